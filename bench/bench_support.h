@@ -1,0 +1,15 @@
+// Shared pieces of the benchmarks: a 12-megapixel test picture and a way to
+// time ImageMagick's command line on the same picture for comparison.
+#pragma once
+
+#include <string>
+
+#include "platform/bitmap.h"
+
+// A 4000 x 3000 24-bit picture with gradients and noise, the same every run.
+const Bitmap& BenchPhoto();
+
+// Runs an ImageMagick command (convert-im6.q16 ARGS) on the benchmark photo
+// written as PPM, and returns its wall time in seconds, or a negative value
+// when the tool is missing. "IN" and "OUT" in args are replaced by file names.
+double TimeImageMagick(const std::string& args);

@@ -1,0 +1,1 @@
+#include "image/metafile_dc.h"

@@ -1,0 +1,41 @@
+// Commands travel as numeric ids. Each object on the route (view, document,
+// child frame, main frame, application) is a CommandTarget; the router
+// (command_router_qt.h) asks them in that order.
+#pragma once
+
+#include <string>
+
+#include "platform/wintypes.h"
+
+// State of one command's user-interface items, filled by an update handler.
+class CCmdUI {
+public:
+    explicit CCmdUI(UINT id) : m_nID(id) {}
+    virtual ~CCmdUI() = default;
+
+    virtual void Enable(BOOL on = TRUE) { m_bEnabled = on != FALSE; m_bHandled = true; }
+    virtual void SetCheck(int check = 1) { m_nCheck = check; m_bHandled = true; }
+    virtual void SetRadio(BOOL on = TRUE) { SetCheck(on ? 1 : 0); }
+    virtual void SetText(const std::string& text) { m_strText = text; m_bTextSet = true; m_bHandled = true; }
+
+    UINT m_nID;
+    bool m_bEnabled = true;
+    int m_nCheck = 0;
+    std::string m_strText;
+    bool m_bTextSet = false;
+    // Set by any of the calls above: some target answered for this command.
+    bool m_bHandled = false;
+};
+
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    // Returns true when this target handled the command.
+    virtual bool OnCommand(UINT /*id*/) { return false; }
+    // Returns true when this target has a handler for the command: the command
+    // is then enabled unless the update handler disabled it.
+    virtual bool OnUpdateCommandUI(CCmdUI& /*cmdUI*/) { return false; }
+    // True when the target has a command handler for id (used to grey out
+    // commands that nobody on the route handles).
+    virtual bool HasCommandHandler(UINT /*id*/) const { return false; }
+};

@@ -1,0 +1,29 @@
+#include "platform/message_sink.h"
+
+#include <cstdio>
+
+namespace {
+
+class StderrMessageSink : public MessageSink {
+public:
+    int Show(const std::string& text, const std::string& caption, UINT type) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+        UINT buttons = type & 0xF;
+        return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+    }
+};
+
+StderrMessageSink g_defaultSink;
+MessageSink* g_sink = &g_defaultSink;
+
+} // namespace
+
+void SetMessageSink(MessageSink* sink) { g_sink = sink ? sink : &g_defaultSink; }
+
+MessageSink& CurrentMessageSink() { return *g_sink; }
+
+int AfxMessageBox(const std::string& text, UINT type)
+{
+    return g_sink->Show(text, std::string(), type);
+}
