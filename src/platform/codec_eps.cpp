@@ -1,33 +1,37 @@
-// Encapsulated PostScript: rendered at 72 dpi by the Ghostscript library in
-// its safe mode (no file access beyond its input and output, no commands),
+// Encapsulated PostScript: rendered at 72 dpi by Ghostscript in its safe mode,
 // cropped to the bounding box. A DOS EPS whose PostScript cannot be rendered
 // falls back to the TIFF preview it carries. ImageMagick's own PostScript
 // coders are not used: the system policy forbids them.
-#include <ghostscript/iapi.h>
-#include <ghostscript/gserrors.h>
-
+//
+// The interpreter runs as a child process, not in ours: a hostile file can
+// then neither crash the editor nor hang it (it is killed after a time
+// limit), and its temporary folder (which the safe mode leaves open to the
+// PostScript program) is a fresh empty folder of ours, not the shared /tmp.
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/codecs_internal.h"
 
+extern char** environ;
+
 namespace codec {
 namespace {
 
-std::mutex g_gsMutex; // the interpreter has one instance per process
-
-int Discard(void*, const char*, int len)
-{
-    return len;
-}
-int NoInput(void*, char*, int)
-{
-    return 0;
-}
+// A picture that takes longer than this to render is given up.
+constexpr int kTimeLimitMs = 30000;
 
 // %%BoundingBox: llx lly urx ury in the comments before the first page.
 bool BoundingBox(const std::uint8_t* ps, std::size_t size, double box[4])
@@ -45,18 +49,36 @@ bool BoundingBox(const std::uint8_t* ps, std::size_t size, double box[4])
 
 int ReadPpm(const std::vector<std::uint8_t>& ppm, Bitmap& out)
 {
-    int w = 0, h = 0, maxv = 0, consumed = 0;
-    const std::string head(reinterpret_cast<const char*>(ppm.data()), std::min<std::size_t>(ppm.size(), 64));
-    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &w, &h, &maxv, &consumed) != 3 || maxv != 255)
+    // "P6", then width, height and maximum, separated by blanks and comments.
+    if (ppm.size() < 2 || ppm[0] != 'P' || ppm[1] != '6')
         return BITMAP_ERROR_INTERPRETER;
-    const std::size_t off = std::size_t(consumed) + 1;
-    if (!SizeOk(w, h) || ppm.size() < off + std::size_t(w) * h * 3)
+    std::size_t pos = 2;
+    long values[3] = {0, 0, 0};
+    for (long& v : values) {
+        for (;;) {
+            while (pos < ppm.size() && std::isspace(ppm[pos]))
+                ++pos;
+            if (pos < ppm.size() && ppm[pos] == '#') {
+                while (pos < ppm.size() && ppm[pos] != '\n')
+                    ++pos;
+                continue;
+            }
+            break;
+        }
+        if (pos >= ppm.size() || !std::isdigit(ppm[pos]))
+            return BITMAP_ERROR_INTERPRETER;
+        while (pos < ppm.size() && std::isdigit(ppm[pos]) && v < 1000000)
+            v = v * 10 + (ppm[pos++] - '0');
+    }
+    const long w = values[0], h = values[1];
+    const std::size_t off = pos + 1; // one blank after the maximum
+    if (values[2] != 255 || !SizeOk(w, h) || ppm.size() < off + std::size_t(w) * std::size_t(h) * 3)
         return BITMAP_ERROR_INTERPRETER;
-    int r = out.Create(w, h, 24);
+    int r = out.Create(int(w), int(h), 24);
     if (r != BITMAP_SUCCESS)
         return r;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = ppm.data() + off + std::size_t(y) * w * 3;
+        const std::uint8_t* s = ppm.data() + off + std::size_t(y) * std::size_t(w) * 3;
         std::uint8_t* d = out.RowPtr(y);
         for (int x = 0; x < w; ++x, s += 3, d += 3) {
             d[0] = s[2];
@@ -79,42 +101,57 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
         return BITMAP_ERROR_TOO_LARGE;
 
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
-    std::string inName = dir + "/paint-eps-in-XXXXXX", outName = dir + "/paint-eps-out-XXXXXX";
-    const int inFd = ::mkstemp(inName.data());
-    if (inFd < 0)
+    std::string dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/paint-eps-XXXXXX";
+    if (!::mkdtemp(dir.data()))
         return BITMAP_ERROR_FILE_WRITE;
-    const int outFd = ::mkstemp(outName.data());
-    if (outFd < 0) {
-        ::close(inFd);
-        ::unlink(inName.c_str());
-        return BITMAP_ERROR_FILE_WRITE;
+    const std::string inName = dir + "/in.eps", outName = dir + "/out.ppm";
+    bool ok = false;
+    if (std::FILE* f = std::fopen(inName.c_str(), "wb")) {
+        ok = std::fwrite(ps, 1, size, f) == size;
+        ok = std::fclose(f) == 0 && ok;
     }
-    ::close(outFd);
-    bool ok = ::write(inFd, ps, size) == ssize_t(size);
-    ::close(inFd);
 
     int result = BITMAP_ERROR_INTERPRETER;
     if (ok) {
-        const std::string outArg = "-sOutputFile=" + outName;
-        std::vector<std::string> args = {"paint", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dQUIET",
+        std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT",
                                          "-dEPSCrop", "-r72", "-sDEVICE=ppmraw", "-dTextAlphaBits=4",
-                                         "-dGraphicsAlphaBits=4", "-dFirstPage=1", "-dLastPage=1", outArg,
-                                         "-f", inName};
+                                         "-dGraphicsAlphaBits=4", "-dFirstPage=1", "-dLastPage=1",
+                                         "-sOutputFile=" + outName, "-f", inName};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
-        std::lock_guard<std::mutex> lock(g_gsMutex);
-        void* gs = nullptr;
-        if (gsapi_new_instance(&gs, nullptr) >= 0) {
-            gsapi_set_stdio(gs, NoInput, Discard, Discard);
-            gsapi_set_arg_encoding(gs, GS_ARG_ENCODING_UTF8);
-            const int code = gsapi_init_with_args(gs, int(argv.size()), argv.data());
-            const int code1 = gsapi_exit(gs);
-            gsapi_delete_instance(gs);
-            if ((code == 0 || code == gs_error_Quit) && code1 == 0) {
-                std::FILE* f = std::fopen(outName.c_str(), "rb");
-                if (f) {
+        argv.push_back(nullptr);
+        std::string tmpEnv = "TMPDIR=" + dir, pathEnv = "PATH=/usr/bin:/bin";
+        char* envp[] = {tmpEnv.data(), pathEnv.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        int spawned = -1;
+        for (const char* exe : {"/usr/bin/gs", "/bin/gs", "/usr/local/bin/gs"}) {
+            spawned = ::posix_spawn(&pid, exe, &actions, nullptr, argv.data(), envp);
+            if (spawned == 0)
+                break;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned == 0) {
+            int status = 0;
+            bool done = false;
+            for (int waited = 0; waited < kTimeLimitMs; waited += 10) {
+                const pid_t w = ::waitpid(pid, &status, WNOHANG);
+                if (w == pid || (w < 0 && errno != EINTR)) {
+                    done = w == pid;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!done) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                if (std::FILE* f = std::fopen(outName.c_str(), "rb")) {
                     std::vector<std::uint8_t> ppm;
                     std::uint8_t buf[65536];
                     std::size_t n;
@@ -126,8 +163,9 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
             }
         }
     }
-    ::unlink(inName.c_str());
-    ::unlink(outName.c_str());
+    // Remove whatever the interpreter left in its folder.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return result;
 }
 

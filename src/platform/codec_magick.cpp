@@ -96,6 +96,9 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
     if (!coder)
         return BITMAP_ERROR_FILE_FORMAT;
     InitMagick();
+    // Photo CD keeps its 768 x 512 base picture at a fixed place: the file must reach its end.
+    if (format == FILE_PCD && size < 0x30000 + 768 * 512 * 3 / 2)
+        return BITMAP_ERROR_TRUNCATED;
     try {
         Magick::Blob blob(data, size);
         Magick::Image img;
@@ -118,7 +121,16 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 return ping.columns() && ping.rows() ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
         }
         img.magick(coder);
-        img.read(blob);
+        // Warnings are reported after the picture is read. A corrupt-image
+        // warning means a damaged or cut-off file: refuse it rather than show
+        // a half-grey picture. Other warnings (an unknown tag) are harmless.
+        img.quiet(false);
+        try {
+            img.read(blob);
+        } catch (const Magick::WarningCorruptImage&) {
+            return BITMAP_ERROR_TRUNCATED;
+        } catch (const Magick::Warning&) {
+        }
         const int w = int(img.columns()), h = int(img.rows());
         if (!SizeOk(w, h))
             return BITMAP_ERROR_BAD_DATA;
