@@ -293,6 +293,14 @@ TEST(Cut, WritesPictureAndPaletteThatImageMagickReads)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(back.GetPixelColor(y, x), src.GetPixelColor(y, x));
+    // Another reader agrees on the colours.
+    if (std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0) {
+        const fs::path bmp = TempDir() / "pic-im.bmp";
+        const std::string cmd = "convert-im6.q16 '" + path.string() + "' -type TrueColor 'bmp3:" + bmp.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(LoadBitmapFile(bmp.string(), back, nullptr, 24), BITMAP_SUCCESS);
+        EXPECT_TRUE(back == src);
+    }
     // Without its palette the indices read as grey levels.
     fs::remove(TempDir() / "pic.pal");
     ImageFileInfo info;

@@ -24,11 +24,6 @@ fs::path TempDir()
     return dir;
 }
 
-void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& b)
-{
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 std::vector<std::uint8_t> ReadBytes(const fs::path& p)
 {
     std::ifstream f(p, std::ios::binary);
@@ -102,7 +97,8 @@ TEST_P(ConvertMade, OpensWithPixelsAndDepth)
     const Bitmap src = Blocks();
     const fs::path in = TempDir() / (std::string(c.name) + "-src.bmp");
     const fs::path out = TempDir() / (std::string(c.name) + "." + c.ext);
-    ASSERT_EQ(SaveBitmapFile(in.string(), src, FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    // An indexed source spares ImageMagick a slow quantisation for the indexed outputs.
+    ASSERT_EQ(SaveBitmapFile(in.string(), src, FILE_BMP, 8, 0), BITMAP_SUCCESS);
     const std::string cmd = "convert-im6.q16 '" + in.string() + "' " + c.args + " '" + c.prefix + ":" + out.string() +
                             "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -126,18 +122,18 @@ TEST_P(ConvertMade, OpensWithPixelsAndDepth)
 INSTANTIATE_TEST_SUITE_P(
     Formats, ConvertMade,
     ::testing::Values(ConvertCase{"gif", "gif", "", "gif", FILE_GIF, 4, true},
-                      ConvertCase{"ico", "ico", "", "ico", FILE_ICO, 32, true},
-                      ConvertCase{"dcx", "dcx", "", "dcx", FILE_DCX, 24, true},
+                      ConvertCase{"ico", "ico", "-type TrueColor", "ico", FILE_ICO, 32, true},
+                      ConvertCase{"dcx", "dcx", "-type TrueColor", "dcx", FILE_DCX, 24, true},
                       ConvertCase{"pcd", "pcd", "", "pcd", FILE_PCD, 24, false},
-                      ConvertCase{"pict", "pict", "", "pict", FILE_PCT, 24, true},
+                      ConvertCase{"pict", "pict", "-type TrueColor", "pict", FILE_PCT, 24, true},
                       ConvertCase{"tga", "tga", "-type TrueColor", "tga", FILE_TGA, 24, true},
                       ConvertCase{"tga8", "tga", "-type Palette", "tga", FILE_TGA, 8, true},
                       ConvertCase{"png", "png", "", "png24", FILE_PNG, 24, true},
                       ConvertCase{"png8", "png", "", "png8", FILE_PNG, 8, true},
                       ConvertCase{"pnggrey", "png", "-colorspace Gray -type Grayscale", "png", FILE_PNG, 8, false},
-                      ConvertCase{"pngmono", "png", "-monochrome", "png", FILE_PNG, 1, false},
-                      ConvertCase{"sgi", "sgi", "", "sgi", FILE_SGI, 24, true},
-                      ConvertCase{"psd", "psd", "", "psd", FILE_PSD, 24, true},
+                      ConvertCase{"pngmono", "png", "-threshold 50% -define png:bit-depth=1 -define png:color-type=0", "png", FILE_PNG, 1, false},
+                      ConvertCase{"sgi", "sgi", "-type TrueColor", "sgi", FILE_SGI, 24, true},
+                      ConvertCase{"psd", "psd", "-type TrueColor", "psd", FILE_PSD, 24, true},
                       ConvertCase{"tif", "tif", "-compress lzw -type TrueColor", "tiff", FILE_TIF, 24, true},
                       ConvertCase{"tifpal", "tif", "-type Palette", "tiff", FILE_TIF, 4, true},
                       ConvertCase{"jpg", "jpg", "-quality 95", "jpeg", FILE_JPEG, 24, false},
