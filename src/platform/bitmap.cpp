@@ -32,6 +32,7 @@ void PixelAllocator<T>::deallocate(T* p, std::size_t n) noexcept
 }
 
 template struct PixelAllocator<std::uint8_t>;
+template struct PixelAllocator<std::int16_t>;
 
 namespace {
 bool ValidDepth(int bits)
