@@ -14,8 +14,9 @@ TEST(FeatherMask, RadiusOneOnALonePixel)
     FeatherMask(m.data(), 7, 7, 1.0);
     EXPECT_EQ(m[3 * 7 + 3], 253); // 255*255/256 = 254, then 254*255/256 = 253
     for (std::size_t i = 0; i < m.size(); ++i) {
-        if (i != 3 * 7 + 3)
+        if (i != 3 * 7 + 3) {
             EXPECT_EQ(m[i], 0) << i;
+        }
     }
 }
 
