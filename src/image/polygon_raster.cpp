@@ -105,24 +105,33 @@ std::vector<BYTE> CPolygonRaster::Render()
         return mask;
     }
 
-    std::vector<int> acc(static_cast<std::size_t>(W));
+    // The accumulator of a pixel row is kept as differences (+255 where a
+    // span starts, -255 where it ends) and summed once per row: the same
+    // totals as adding 255 over every span, without touching each entry.
+    std::vector<int> diff(static_cast<std::size_t>(W) + 1);
     const int area = s * s;
     for (int y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
+        std::fill(diff.begin(), diff.end(), 0);
         for (int sub = 0; sub < s; ++sub) {
             const std::vector<int>& list = m_pCrossings[static_cast<std::size_t>(y * s + sub)];
             for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
                 const int a = std::max(0, list[i]);
                 const int b = std::min(W, list[i + 1]);
-                for (int x = a; x < b; ++x)
-                    acc[static_cast<std::size_t>(x)] += 255;
+                if (a < b) {
+                    diff[static_cast<std::size_t>(a)] += 255;
+                    diff[static_cast<std::size_t>(b)] -= 255;
+                }
             }
         }
         BYTE* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        int acc = 0;
+        const int* d = diff.data();
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = 0; k < s; ++k)
-                sum += acc[static_cast<std::size_t>(x * s + k)];
+            for (int k = 0; k < s; ++k) {
+                acc += *d++;
+                sum += acc;
+            }
             row[x] = static_cast<BYTE>(sum / area);
         }
     }
