@@ -17,7 +17,7 @@ void CPolygonRaster::AddPixelEdge(const PolyPoint& a, const PolyPoint& b)
 {
     // Whole pixels first (truncated toward zero), then sub-samples.
     auto scaled = [this](double v) {
-        const double t = v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v); // keep the int conversion defined
+        const double t = v < -1e8 ? -1e8 : (v > 1e8 ? 1e8 : v); // keep the int arithmetic defined
         return static_cast<int>(t) * m_nSamples;
     };
     AddEdge(scaled(a.x), scaled(a.y), scaled(b.x), scaled(b.y));

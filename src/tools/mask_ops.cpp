@@ -11,6 +11,9 @@
 
 namespace {
 
+// Far beyond any image side; keeps the kernel's length an int.
+constexpr double kMaxRadius = 65536.0;
+
 // The Gaussian curve of a radius and its prefix sums. The sums use the
 // weights c[-L] .. c[L-1] (c[L] enters none of them), so the kernel reaches
 // L pixels back and L - 1 ahead.
@@ -110,7 +113,7 @@ void FeatherMask(BYTE* mask, int width, int height, double radius)
 {
     if (!mask || width <= 0 || height <= 0 || !(radius > 0))
         return;
-    const Curve cv(radius);
+    const Curve cv(std::min(radius, kMaxRadius));
     if (cv.T <= 0)
         return;
     const std::size_t w = static_cast<std::size_t>(width);
@@ -155,7 +158,7 @@ void FeatherMaskReference(BYTE* mask, int width, int height, double radius)
 {
     if (!mask || width <= 0 || height <= 0 || !(radius > 0))
         return;
-    const Curve cv(radius);
+    const Curve cv(std::min(radius, kMaxRadius));
     if (cv.T <= 0)
         return;
     const int L = cv.L;
