@@ -29,6 +29,15 @@ void MapThroughTable(const FilterPass& pass, const BYTE (&table)[3][256])
     });
 }
 
+// Row `row` of a packed w-pixel image into a row buffer with guard pixels.
+void CopyGuarded(const BYTE* image, BYTE* dst, int row, int w)
+{
+    const std::size_t bytes = static_cast<std::size_t>(w) * 3;
+    std::memcpy(dst, image + static_cast<std::size_t>(row) * bytes, bytes);
+    std::memcpy(dst - 3, dst, 3);
+    std::memcpy(dst + bytes, dst + bytes - 3, 3);
+}
+
 // The 3 x 3 filters: fn(prev, cur, next, out, width) gets rows whose pixel -1
 // and pixel width repeat the edge pixels; the row above the first row is row 1
 // and the row below the last row is the last row.
@@ -48,10 +57,12 @@ void RunThreeRowFilter(const FilterPass& pass, RowFn fn)
         BYTE* cur = prev + rowBytes;
         BYTE* next = cur + rowBytes;
         for (int y = r0; y < r1; ++y) {
-            CPaintImage::FetchEdgeRow(image.data(), prev, y, w, h);
-            std::memcpy(cur, image.data() + static_cast<std::size_t>(y) * w * 3, static_cast<std::size_t>(w) * 3);
-            std::memcpy(cur - 3, cur, 3);
-            std::memcpy(cur + 3 * w, cur + 3 * (w - 1), 3);
+            // Above the first row lies row 1; below the last, the last row.
+            if (y == 0)
+                CPaintImage::FetchEdgeRow(image.data(), prev, 0, w, h);
+            else
+                CopyGuarded(image.data(), prev, y - 1, w);
+            CopyGuarded(image.data(), cur, y, w);
             CPaintImage::FetchEdgeRow(image.data(), next, y + 1, w, h);
             fn(prev, cur, next, out.data(), w);
             filters::WriteResultRow(pass, y, out.data());
