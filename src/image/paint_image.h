@@ -108,6 +108,65 @@ public:
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)
 
     // ------------------------------------------------------------ filters (tone, blur, colour)
+    // Filters with a dialog take (pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight,
+    // own values..., bApply): bApply 0 renders the window of pbmpSrc into
+    // pbmpDst (blended through m_pMask over m_bmpBase while a floating
+    // selection exists); bApply 1 filters m_bmpFloat in place while a floating
+    // selection exists, else writes the whole image into m_bmpDisplay.
+    void GaussianBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
+                      BOOL bApply);
+    void UnsharpMask(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
+                     int nAmount, int nThreshold, BOOL bApply);
+    static void FindIirConstants(double* pNp, double* pNm, double* pDp, double* pDm, double* pBp, double* pBm,
+                                 double dStdDev);
+    static void TransferIirPixels(const double* pSp, const double* pSm, BYTE* pOut, int nCount);
+
+    // Filters without a dialog: always on m_bmpFloat (floating selection) or m_bmpDisplay.
+    void Invert();
+    void Desaturate();
+    void Equalize();
+    void Normalize();
+    void Blur();
+    void Sobel();
+    void RemoveScratches();
+    static double GetHistogramValue(int nChannel, int nValue);
+    // Copies row k of an nWidth x nHeight x 3 buffer (row -1 mirrors to 1, row
+    // nHeight repeats the last) to pRow, which points one pixel into a row
+    // buffer with a guard pixel at each end, and fills the guards.
+    static void FetchEdgeRow(const BYTE* pImage, BYTE* pRow, int k, int nWidth, int nHeight);
+
+    void Sharpen(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
+                 BOOL bApply);
+    // Fills g_nSharpenPos / g_nSharpenNeg (filters/sharpen_tables.h).
+    static void BuildSharpenTables(int nStrength);
+    // One row of nCount pixels (3 bytes each); the negative rows point at the
+    // row's second pixel. First and last pixel are copied.
+    static void SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int* pNegAbove, const int* pNegAt,
+                           const int* pNegBelow);
+
+    void BrightnessContrast(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                            int nBrightness, int nContrast, BOOL bApply);
+    void Gamma(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dGamma,
+               BOOL bApply);
+    void Colorize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountRed,
+                  int nAmountGreen, int nAmountBlue, int nTargetRed, int nTargetGreen, int nTargetBlue,
+                  BOOL bApply);
+    // Each array holds 7 values: [0] all colours, [1..6] red, yellow, green, cyan, blue, magenta.
+    void HueSaturation(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                       const double* pdHue, const double* pdLightness, const double* pdSaturation, BOOL bApply);
+    static void BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
+                                         const double* pdSaturation);
+    void Threshold(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
+                   BOOL bApply);
+    void Posterize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevels,
+                   BOOL bApply);
+    void Solarize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nThreshold,
+                  BOOL bApply);
+    // ppTables: the red, green and blue tables (filters/filter_support.h).
+    void Levels(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                const struct LevelsTables* ppTables, BOOL bApply);
+    void OldPhoto(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nIntensity,
+                  BOOL bApply);
 
     // ------------------------------------------------------------ filters (neighbourhood, geometric, random)
 
