@@ -17,15 +17,15 @@ namespace {
 
 using Byte = std::uint8_t;
 
-// Start of the k-wide square for position x in an area of `size`: centred,
-// then pressed inward so that it stays inside.
-inline int WindowStart(int x, int k, int size)
+// Start of the square for position x in an area of `size`: centred for a
+// side of k, then pressed inward so that its clipped side kc stays inside.
+inline int WindowStart(int x, int k, int kc, int size)
 {
     int s = x - k / 2;
     if (s < 0)
         s = 0;
-    if (s > size - k)
-        s = size - k;
+    if (s > size - kc)
+        s = size - kc;
     return s;
 }
 
@@ -71,7 +71,7 @@ void MedianRows(const FilterCall& call, int k, int y0, int y1)
     std::vector<const Byte*> rows(static_cast<std::size_t>(ky));
     MedianTracker tr[3];
     for (int y = y0; y < y1; ++y) {
-        const int top = WindowStart(y, k, h);
+        const int top = WindowStart(y, k, ky, h);
         for (int i = 0; i < ky; ++i)
             rows[i] = call.AreaRow(top + i);
         for (auto& t : tr)
@@ -82,7 +82,7 @@ void MedianRows(const FilterCall& call, int k, int y0, int y1)
                     tr[c].Add(rows[i][3 * x + c]);
         int left = 0;
         for (int x = 0; x < w; ++x) {
-            const int want = WindowStart(x, k, w);
+            const int want = WindowStart(x, k, kx, w);
             while (left < want) {
                 // Slide one column to the right.
                 for (int i = 0; i < ky; ++i) {
@@ -115,7 +115,7 @@ void RankRows(const FilterCall& call, int k, int y0, int y1)
     std::vector<Byte> horiz(static_cast<std::size_t>(3 * starts));
     std::vector<Byte> out(static_cast<std::size_t>(bytes));
     for (int y = y0; y < y1; ++y) {
-        const int top = WindowStart(y, k, h);
+        const int top = WindowStart(y, k, ky, h);
         Byte* __restrict v = vert.data();
         std::memcpy(v, call.AreaRow(top), std::size_t(bytes));
         for (int i = 1; i < ky; ++i) {
@@ -132,7 +132,7 @@ void RankRows(const FilterCall& call, int k, int y0, int y1)
                 hz[b] = kMax ? std::max(hz[b], src[b]) : std::min(hz[b], src[b]);
         }
         for (int x = 0; x < w; ++x) {
-            const Byte* p = hz + 3 * WindowStart(x, k, w);
+            const Byte* p = hz + 3 * WindowStart(x, k, kx, w);
             out[3 * x] = p[0];
             out[3 * x + 1] = p[1];
             out[3 * x + 2] = p[2];
