@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
+#include "app/history_bar.h"
 #include "app/paint_doc.h"
 #include "image/paint_image.h"
 #include "platform/message_sink.h"
@@ -33,6 +34,12 @@ namespace {
 CPaintView* s_pActiveView = nullptr;
 
 ViewShellHooks& Hooks() { return CurrentViewShellHooks(); }
+
+void RefreshHistory()
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->Refresh();
+}
 
 // Qt event handlers must not let an exception out.
 template <class F>
@@ -305,7 +312,7 @@ void CPaintView::OnActivateView(bool activate)
         g_nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
         // A true-colour image has no table: a pointer kept from another image would be stale.
         g_pImagePalette = g_nImageColors <= 256 ? image->m_pPalette : nullptr;
-        Hooks().RefreshHistory();
+        RefreshHistory();
     } else {
         if (s_pActiveView == this)
             s_pActiveView = nullptr;
@@ -355,7 +362,7 @@ void CPaintView::OnUpdate(QObject*, long)
     Invalidate();
 }
 
-void CPaintView::OnIdleUpdateCmdUI() { Hooks().RefreshHistory(); }
+void CPaintView::OnIdleUpdateCmdUI() { RefreshHistory(); }
 
 std::string CPaintView::GetFileNameText() const
 {
@@ -478,7 +485,8 @@ void CPaintView::OnEditUndo()
     if (!CanUndo() || !HistoryUndo(*image))
         return;
     image->m_nHistoryIndex = int(image->m_undoList.size()) - 1;
-    Hooks().HistoryPositionChanged(this);
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->SyncSelection();
     UpdateScrollSizes(); // a step may restore another size
     Invalidate();
 }
@@ -489,7 +497,8 @@ void CPaintView::OnEditRedo()
     if (!CanRedo() || !HistoryRedo(*image))
         return;
     image->m_nHistoryIndex = int(image->m_undoList.size()) - 1;
-    Hooks().HistoryPositionChanged(this);
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->SyncSelection();
     UpdateScrollSizes();
     Invalidate();
 }
@@ -825,7 +834,7 @@ bool CPaintView::viewportEvent(QEvent* event)
 void CPaintView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     CPaintTool* tool = FindTool(g_nCurrentTool);
-    Hooks().RefreshHistory(); // rows of this document before the tool records a step
+    RefreshHistory(); // rows of this document before the tool records a step
     if (tool)
         tool->OnLButtonDown(this, nFlags, point);
     m_bLButtonDown = 1;

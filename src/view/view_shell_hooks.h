@@ -50,10 +50,6 @@ public:
     // returns the frame size W x H it got; an empty size when unknown.
     virtual CSize PlaceFrameForFit(CPaintView*) { return {}; }
 
-    // History panel: refresh before a press, follow undo and redo.
-    virtual void RefreshHistory() {}
-    virtual void HistoryPositionChanged(CPaintView*) {}
-
     // Whole-image drag out of the view (move tool); the drag runs modally.
     virtual void StartImageDrag(CPaintView*) {}
 };
