@@ -163,11 +163,11 @@ void CPaintImage::TraceBoundary(BoundSeg** ppSegs, int* pnSegs)
     if (pnSegs)
         *pnSegs = 0;
 
-    CRect box;
-    if (!MaskNonZeroBox(m_pMask, m_nWidth, m_nHeight, box))
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
         return;
     CRect rect;
-    rect.IntersectRect(CRect(0, 0, m_nWidth, m_nHeight), box);
+    rect.IntersectRect(CRect(0, 0, m_nWidth, m_nHeight), CRect(x1, y1, x2, y2));
     if (rect.IsRectEmpty())
         return;
 

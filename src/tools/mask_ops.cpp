@@ -212,5 +212,5 @@ void ChannelCombineMask(BYTE* target, const BYTE* source, int width, int height,
         }
     }
     if (image)
-        image->m_bMaskBoxValid = FALSE;
+        image->InvalidateMaskBounds();
 }

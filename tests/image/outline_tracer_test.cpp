@@ -33,6 +33,7 @@ struct MaskedImage {
     {
         BoundSeg* segs = nullptr;
         int n = -1;
+        image.InvalidateMaskBounds(); // the bytes were written behind the image's back
         image.TraceBoundary(&segs, &n);
         EXPECT_EQ(segs, image.m_pOutline);
         EXPECT_EQ(n, image.m_nOutlineSegs);
