@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
+
+#include "image/file_helpers.h"
 
 namespace {
 
@@ -113,39 +112,10 @@ int ScaleBitmap(Bitmap& bmp, int width, int height)
 
 std::string LowerFileExtension(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart)
+    std::string ext = GetFileExtension(path);
+    if (ext == " ")
         return std::string();
-    std::string ext = path.substr(dot + 1);
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
-}
-
-BOOL ReadMetafileHeader(CEnhMetaFileDC& meta, const std::string& path)
-{
-    meta.m_nBoxWidth = meta.m_nBoxHeight = meta.m_nUnitsPerInch = 0;
-    std::memset(meta.m_header, 0, sizeof meta.m_header);
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in)
-        return FALSE;
-    std::uint8_t head[22] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const std::streamsize got = in.gcount();
-    if (got < 4)
-        return FALSE;
-    const auto u16 = [&](int at) { return int(head[at] | (head[at + 1] << 8)); };
-    const auto s16 = [&](int at) { return int(static_cast<std::int16_t>(u16(at))); };
-    const std::uint32_t magic = std::uint32_t(u16(0)) | (std::uint32_t(u16(2)) << 16);
-    if (magic != 0x9AC6CDD7u)
-        return TRUE;
-    if (got < 22)
-        return FALSE;
-    std::memcpy(meta.m_header, head, sizeof head);
-    meta.m_nBoxWidth = s16(10) - s16(6);
-    meta.m_nBoxHeight = s16(12) - s16(8);
-    meta.m_nUnitsPerInch = u16(14);
-    return TRUE;
 }

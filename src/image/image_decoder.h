@@ -19,8 +19,6 @@ void SetImageFileDecoder(ImageFileDecoder decoder);
 
 // The extension of the file-name part of path, lower-cased ("" when none).
 std::string LowerFileExtension(const std::string& path);
-// Reads the placeable header of a metafile into meta (see CEnhMetaFileDC::ReadHeader).
-BOOL ReadMetafileHeader(CEnhMetaFileDC& meta, const std::string& path);
 
 // Scales a 24-bit bitmap to width x height (plain resampling).
 int ScaleBitmap(Bitmap& bmp, int width, int height);

@@ -221,7 +221,7 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
     if (metafile) {
         // The placeable header gives the picture's size in inches; at the
         // screen's resolution that is its size in pixels.
-        const BOOL read = ReadMetafileHeader(m_metaFile, path);
+        const BOOL read = m_metaFile.ReadHeader(path);
         const int boxW = m_metaFile.m_nBoxWidth;
         const int boxH = m_metaFile.m_nBoxHeight;
         const int upi = m_metaFile.m_nUnitsPerInch;
