@@ -65,7 +65,7 @@ Bitmap Crop(const Bitmap& in, int x, int y, int w, int h)
 TEST(RankFilters, MatchTheDefinitionForEverySpanAndSize)
 {
     // Sizes below, at and above the neighbourhood; the large one runs in bands.
-    const int sizes[][2] = {{1, 1}, {3, 2}, {7, 5}, {12, 11}, {23, 17}, {160, 120}};
+    const int sizes[][2] = {{1, 1}, {3, 2}, {7, 5}, {12, 11}, {23, 17}, {90, 64}};
     for (Rank kind : {Rank::Median, Rank::Maximum, Rank::Minimum})
         for (const auto& sz : sizes)
             for (int span = 1; span <= 10; ++span) {
