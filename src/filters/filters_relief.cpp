@@ -103,8 +103,8 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
 
 } // namespace
 
-void CPaintImage::Emboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
-                         int nElevation, int nDepth, int bApply)
+void CPaintImage::Emboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
+                         int nElevation, int nDepth, BOOL bApply)
 {
     SetUpEmbossLight(nAngle * (3.14 / 180), nElevation * (3.14 / 180), nDepth);
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
@@ -112,8 +112,8 @@ void CPaintImage::Emboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY,
         EmbossRows(*this, call, false);
 }
 
-void CPaintImage::ColorEmboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                              double dAngle, double dElevation, int nDepth, int bApply)
+void CPaintImage::ColorEmboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                              double dAngle, double dElevation, int nDepth, BOOL bApply)
 {
     SetUpEmbossLight(dAngle * (3.14 / 180), dElevation * (3.14 / 180), nDepth);
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
@@ -121,8 +121,8 @@ void CPaintImage::ColorEmboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
         EmbossRows(*this, call, true);
 }
 
-void CPaintImage::Shade(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
-                        int nElevation, int bColor, int bApply)
+void CPaintImage::Shade(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
+                        int nElevation, int bColor, BOOL bApply)
 {
     if (bApply)
         return; // only the preview is drawn; the image stays as it is

@@ -340,9 +340,9 @@ TEST(NeighbourhoodFilters, BandsGiveTheSameBytesAsOneThread)
     };
     for (int pass = 0; pass < 8; ++pass) {
         Scene one(301, 203, Noise(11, 301)), many(301, 203, Noise(11, 301));
-        filters2::SetMaxFilterThreads(1);
+        filters::SetFilterThreadLimit(1);
         runAll(one, pass);
-        filters2::SetMaxFilterThreads(0);
+        filters::SetFilterThreadLimit(0);
         runAll(many, pass);
         EXPECT_TRUE(one.Out() == many.Out()) << "pass " << pass;
         EXPECT_FALSE(one.Out() == one.source) << "pass " << pass;
