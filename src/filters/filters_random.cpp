@@ -31,7 +31,7 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
     const std::uint32_t start = GlobalRandom().State();
     // Every pixel takes a fixed number of draws, so each band of rows can jump
     // ahead to its own part of the one sequence.
-    filters2::ParallelRows(h, std::int64_t(w) * (perPixel + 3), [&](int r0, int r1) {
+    filters2::ParallelRows(h, std::int64_t(w) * (4 * perPixel + 3), [&](int r0, int r1) {
         RandomGenerator gen(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * r0));
         std::vector<Byte> row(static_cast<std::size_t>(3) * w);
         const double amount[3] = {dRed, dGreen, dBlue};

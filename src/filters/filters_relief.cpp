@@ -77,7 +77,7 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
     // the last column stands in (nothing outside the image is read).
     const int n = std::min(w + 1, inW);
     const int real = std::min(n, inW - call.AreaX());
-    filters2::ParallelRows(h - 2, std::int64_t(3) * w * 4, [&](int r0, int r1) {
+    filters2::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
         std::vector<Byte> band[3];
         for (auto& b : band)
             b.resize(std::size_t(3) * (n + 1));

@@ -339,7 +339,7 @@ TEST(NeighbourhoodFilters, BandsGiveTheSameBytesAsOneThread)
         }
     };
     for (int pass = 0; pass < 8; ++pass) {
-        Scene one(301, 203, Noise(11, 301)), many(301, 203, Noise(11, 301));
+        Scene one(401, 303, Noise(11, 401)), many(401, 303, Noise(11, 401));
         filters::SetFilterThreadLimit(1);
         runAll(one, pass);
         filters::SetFilterThreadLimit(0);
