@@ -163,7 +163,7 @@ TEST_F(ViewTest, ZoomAtPointKeepsTheClickedPixelUnderTheMiddle)
     const CPoint before = view->ClientToImage({300, 250});
     view->ZoomAtPoint(TRUE, 300, 250);
     EXPECT_FLOAT_EQ(view->m_fZoom, 2.0f);
-    const CPoint mid = view->ClientToImage({200, 150});
+    const CPoint mid = view->ClientToImage({view->viewport()->width() / 2, view->viewport()->height() / 2});
     EXPECT_NEAR(mid.x, before.x, 1);
     EXPECT_NEAR(mid.y, before.y, 1);
     EXPECT_EQ(hooks.status[2], "  200 %");
