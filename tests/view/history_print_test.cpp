@@ -7,7 +7,7 @@
 
 #include "app/history_bar.h"
 #include "view/selection_marquee.h"
-#include "view/undo_bridge.h"
+#include "image/undo.h"
 #include "view_test_support.h"
 
 namespace {
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         image = MakeImage(doc, 8, 6);
-        RecordImageSnapshot(*image, 0); // the step that made the image
+        SaveUndoImage(image, 0); // the step that made the image
         view = MakeView(doc, 60, 60);
     }
     void TearDown() override
@@ -27,7 +27,7 @@ protected:
     // One edit: record, then paint the whole image in a colour of its own.
     Bitmap Edit(int code, COLORREF colour)
     {
-        RecordImageSnapshot(*image, code);
+        SaveUndoImage(image, code);
         image->m_bmpDisplay.Fill(colour);
         image->m_bmpBase.Copy(image->m_bmpDisplay);
         return image->m_bmpDisplay;
@@ -112,24 +112,29 @@ TEST_F(HistoryTest, NoActiveViewMeansAnEmptyListThatDoesNothing)
     EXPECT_EQ(history.List()->count(), 0);
     history.OnSelChange(0);
     EXPECT_EQ(image->m_undoList.size(), 2u);
-    // A step added while the same view stays active is not rebuilt by Refresh.
+    // A step added while the same view stays active: the engine's row, no rebuild.
     view->OnActivateView(true);
     EXPECT_EQ(history.List()->count(), 2);
     Edit(23, RGB(4, 5, 6));
+    EXPECT_EQ(history.List()->count(), 3);
+    EXPECT_EQ(history.List()->currentRow(), 2);
+    EXPECT_EQ(history.List()->item(2)->text().toStdString(), GetUndoActionName(23));
     history.Refresh();
-    EXPECT_EQ(history.List()->count(), 2);
+    EXPECT_EQ(history.List()->count(), 3);
 }
 
 TEST(HistoryRows, MoveStopsWhenAListRunsOut)
 {
     CPaintDoc doc;
     CPaintImage* image = MakeImage(doc, 2, 2);
-    RecordImageSnapshot(*image, 0);
-    RecordImageSnapshot(*image, 22);
-    image->m_nHistoryIndex = 5; // out of step with the lists: must not undo the first step
-    EXPECT_EQ(MoveHistoryTo(*image, 0), 4);
+    SaveUndoImage(image, 0);
+    SaveUndoImage(image, 22);
+    EXPECT_EQ(MoveHistoryTo(*image, -1), 1); // no row chosen: nothing undone
+    EXPECT_EQ(image->m_undoList.size(), 2u);
+    EXPECT_EQ(MoveHistoryTo(*image, 0), 0);
+    EXPECT_EQ(MoveHistoryTo(*image, 0), 0); // never below the first step
     EXPECT_EQ(image->m_undoList.size(), 1u);
-    EXPECT_EQ(MoveHistoryTo(*image, 9), 5);
+    EXPECT_EQ(MoveHistoryTo(*image, 9), 1);
     EXPECT_EQ(image->m_redoList.size(), 0u);
 }
 
