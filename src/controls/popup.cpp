@@ -1,0 +1,208 @@
+#include "controls/popup.h"
+
+#include <functional>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
+{
+    const int w = size.cx, h = size.cy;
+    int x = anchor.left, y = anchor.bottom;
+    if (x + w > screen.right) x = anchor.right - w;
+    if (y + h > screen.bottom) y = anchor.top - h;
+    if (x + w > screen.right) x = screen.right - w;
+    if (y + h > screen.bottom) y = screen.bottom - h;
+    if (x < screen.left) x = screen.left;
+    if (y < screen.top) y = screen.top;
+    return CRect(x, y, x + w, y + h);
+}
+
+namespace {
+
+// Button and modifier flags in the classic MK_ layout.
+UINT MouseFlags(const QMouseEvent* e)
+{
+    UINT f = 0;
+    if (e->buttons() & Qt::LeftButton) f |= 0x0001;
+    if (e->buttons() & Qt::RightButton) f |= 0x0002;
+    if (e->modifiers() & Qt::ShiftModifier) f |= 0x0004;
+    if (e->modifiers() & Qt::ControlModifier) f |= 0x0008;
+    if (e->buttons() & Qt::MiddleButton) f |= 0x0010;
+    return f;
+}
+
+CRect ScreenRectFor(const CRect& anchor)
+{
+    QScreen* screen = QGuiApplication::screenAt(QPoint(anchor.CenterPoint().x, anchor.CenterPoint().y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return CRect(0, 0, 1 << 20, 1 << 20);
+    const QRect g = screen->geometry();
+    return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+} // namespace
+
+CPopup::CPopup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+CPopup::~CPopup()
+{
+    // The content belongs to its caller: it must never die with the pop-up.
+    GiveBackContent();
+}
+
+bool CPopup::ShowAt(QWidget* content, QWidget* owner, const CRect& anchor, CPopupClient* client)
+{
+    if (!content) {
+        m_bClosed = true;
+        deleteLater();
+        return false;
+    }
+    m_pContent = content;
+    m_pOwner = owner;
+    m_pClient = client;
+    if (client && !client->OnInit()) {
+        m_pContent = nullptr;
+        m_bClosed = true;
+        deleteLater();
+        return false;
+    }
+    const QSize size = content->size();
+    const CRect r = PlacePopup(anchor, CSize(size.width(), size.height()), ScreenRectFor(anchor));
+
+    m_pOldParent = content->parentWidget();
+    m_ptOldPos = content->pos();
+    setGeometry(r.left, r.top, r.Width(), r.Height());
+    content->setParent(this);
+    content->move(0, 0);
+    content->show();
+    Watch(this);
+    connect(content, &QObject::destroyed, this, [this] { Close(true, false); });
+    show();
+    if (m_pClient) m_pClient->OnShow();
+    return true;
+}
+
+void CPopup::Watch(QObject* object)
+{
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType()) Watch(child);
+}
+
+void CPopup::GiveBackContent()
+{
+    QWidget* content = m_pContent;
+    if (!content || content->parentWidget() != this) return;
+    content->hide();
+    content->setParent(m_pOldParent);
+    content->move(m_ptOldPos);
+    std::function<void(QObject*)> unwatch = [&](QObject* o) {
+        o->removeEventFilter(this);
+        for (QObject* c : o->children()) unwatch(c);
+    };
+    unwatch(content);
+}
+
+void CPopup::Close(bool abort, bool focusOwner)
+{
+    if (m_bClosed) return;
+    m_bClosed = true;
+    if (m_pClient && m_pContent) m_pClient->OnHide(abort);
+    GiveBackContent();
+    const QPointer<QWidget> owner = m_pOwner;
+    emit closed(abort);
+    close(); // deletes the pop-up later (WA_DeleteOnClose)
+    if (focusOwner && owner) owner->setFocus(Qt::PopupFocusReason);
+}
+
+void CPopup::closeEvent(QCloseEvent* event)
+{
+    if (!m_bClosed) {
+        // Closed from outside (a click elsewhere, loss of activation): an
+        // abort. The focus goes back only when the click went to the owner's
+        // own window.
+        bool focus = false;
+        if (m_pOwner) {
+            QWidget* other = QApplication::widgetAt(m_ptOutsidePress);
+            focus = other && other != this && other->window() == m_pOwner->window();
+        }
+        Close(true, focus);
+    }
+    event->accept();
+}
+
+void CPopup::mousePressEvent(QMouseEvent* event)
+{
+    if (!rect().contains(event->position().toPoint()))
+        m_ptOutsidePress = event->globalPosition().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+bool CPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        auto* ce = static_cast<QChildEvent*>(event);
+        if (ce->child()->isWidgetType()) Watch(ce->child());
+        return false;
+    }
+    return PreTranslate(watched, event);
+}
+
+bool CPopup::PreTranslate(QObject* target, QEvent* event)
+{
+    if (m_bClosed) return false;
+    auto* w = qobject_cast<QWidget*>(target);
+    auto targetClient = [&]() -> CPopupClient* {
+        if (!m_pClient) return nullptr;
+        if (w && w == m_pContent) return m_pClient;
+        return m_pClient->GetClientForWindow(w);
+    };
+    bool handled = false, closeIt = false, abort = false;
+    int action = POPUP_CONTINUE;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Escape) {
+            handled = closeIt = abort = true;
+        } else if (CPopupClient* t = targetClient()) {
+            action = t->OnKeyDown(static_cast<UINT>(ke->key()), ke->count() > 0 ? ke->count() : 1,
+                                  static_cast<UINT>(ke->modifiers()));
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton) return false;
+        if (CPopupClient* t = targetClient()) action = t->OnLButtonDown(MouseFlags(me), me->position().toPoint());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton || !m_pClient) return false;
+        action = POPUP_CLOSE;
+        if (CPopupClient* t = targetClient()) action = t->OnLButtonUp(MouseFlags(me), me->position().toPoint());
+        // Puts the drop button back into its up look.
+        if (m_pOwner) m_pOwner->repaint();
+        break;
+    }
+    default:
+        return false;
+    }
+    switch (action) {
+    case POPUP_HANDLED: handled = true; break;
+    case POPUP_CLOSE: handled = closeIt = true; break;
+    case POPUP_ABORT: handled = closeIt = abort = true; break;
+    default: break;
+    }
+    if (closeIt) Close(abort, true);
+    return handled;
+}
