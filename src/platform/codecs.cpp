@@ -365,10 +365,13 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         bits = 24;
     // Raise to the next depth the format holds, or lower to its deepest.
     int target = bits;
-    while (target <= 24 && !FormatTakes(format, target))
+    while (!FormatTakes(format, target)) {
+        if (target >= 24) {
+            target = 8; // formats without true colour (CUT, WPG) keep 256 colours
+            break;
+        }
         target = target == 1 ? 4 : target == 4 ? 8 : 24;
-    if (target > 24)
-        target = FormatTakes(format, 8) ? 8 : 24;
+    }
     // JPEG and SGI store 8 bits only as grey.
     const bool greyOnly8 = format == FILE_JPEG || format == FILE_SGI;
 
