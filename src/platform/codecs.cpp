@@ -219,6 +219,8 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         return BITMAP_ERROR_BAD_DATA;
     info.format = format;
     NormaliseInfo(info, bmp);
+    if (bmp.GetBitsPerPixel() <= 8)
+        info.palette = bmp.GetPalette();
     if (bits == 0 && bmp.GetBitsPerPixel() != 24 && bmp.GetBitsPerPixel() > 8)
         bits = 24;
     if (bits != 0 && bits != bmp.GetBitsPerPixel()) {

@@ -256,6 +256,11 @@ TEST(Load, ContentWinsOverTheNameAndTheProbeTellsTheStoredForm)
     EXPECT_FALSE(b.IsGrayScale());
     EXPECT_EQ(b.GetPixelColor(0, 1), RGB(0, 0, 200));
     EXPECT_EQ(b.GetPixelColor(0, 0), RGB(200, 0, 0));
+    // Asked for the working form, the file's own table still comes with the probe.
+    ASSERT_EQ(LoadBitmapFile(path.string(), b, &info, 24), BITMAP_SUCCESS);
+    EXPECT_EQ(b.GetBitsPerPixel(), 24);
+    ASSERT_EQ(info.palette.size(), 2u);
+    EXPECT_EQ(info.palette[1].rgbBlue, 200);
 }
 
 } // namespace
