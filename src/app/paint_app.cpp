@@ -16,6 +16,7 @@
 #include "app/splash_wnd.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "view/paint_view.h"
 
 CPaintApp theApp;
 
