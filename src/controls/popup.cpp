@@ -154,6 +154,19 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
         if (ce->child()->isWidgetType()) Watch(ce->child());
         return false;
     }
+    // Qt hands mouse events outside the content to the pop-up itself; while
+    // the content holds the mouse capture they belong to it.
+    if (watched == this && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        QWidget* grabber = QWidget::mouseGrabber();
+        if (grabber && grabber != this && isAncestorOf(grabber)) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QMouseEvent forwarded(me->type(), grabber->mapFromGlobal(me->globalPosition()), me->scenePosition(),
+                                  me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
+                                  me->pointingDevice());
+            QCoreApplication::sendEvent(grabber, &forwarded);
+            return true;
+        }
+    }
     return PreTranslate(watched, event);
 }
 
