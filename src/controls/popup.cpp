@@ -120,8 +120,16 @@ void CPopup::Close(bool abort, bool focusOwner)
     GiveBackContent();
     const QPointer<QWidget> owner = m_pOwner;
     emit closed(abort);
+    const bool fromCloseEvent = m_bInCloseEvent;
     close(); // deletes the pop-up later (WA_DeleteOnClose)
-    if (focusOwner && owner) owner->setFocus(Qt::PopupFocusReason);
+    if (focusOwner && owner) {
+        owner->setFocus(Qt::PopupFocusReason);
+        // Closed by Qt itself: its own focus restoring runs after this, so
+        // the owner takes the focus once that is done.
+        if (fromCloseEvent)
+            QMetaObject::invokeMethod(owner, [owner] { if (owner) owner->setFocus(Qt::PopupFocusReason); },
+                                      Qt::QueuedConnection);
+    }
 }
 
 void CPopup::closeEvent(QCloseEvent* event)
@@ -135,7 +143,9 @@ void CPopup::closeEvent(QCloseEvent* event)
             QWidget* other = QApplication::widgetAt(m_ptOutsidePress);
             focus = other && other != this && other->window() == m_pOwner->window();
         }
+        m_bInCloseEvent = true;
         Close(true, focus);
+        m_bInCloseEvent = false;
     }
     event->accept();
 }
