@@ -8,11 +8,17 @@
 
 class CEnhMetaFileDC {
 public:
+    static constexpr std::uint32_t kPlaceableMagic = 0x9AC6CDD7u;
+    static constexpr int kHeaderSize = 22;
+
     CEnhMetaFileDC() = default;
     virtual ~CEnhMetaFileDC() = default;
 
-    // Reads the 22-byte placeable header of path. FALSE when the file cannot be
-    // read or is too short; a file without the magic number gives TRUE and zeros.
+    // Reads the 22-byte placeable header of path (UTF-8). FALSE when the file
+    // cannot be opened or is too short; a file without the magic number gives
+    // TRUE with all three values 0. Callers treat any 0 among them as "not a
+    // usable metafile". A box whose right is left of its left is reported as
+    // a negative width (the same for the height).
     BOOL ReadHeader(const std::string& path);
 
     int m_nBoxWidth = 0;

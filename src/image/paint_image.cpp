@@ -1,14 +1,284 @@
 #include "image/paint_image.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "image/image_decoder.h"
 #include "image/undo_step.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
 
 unsigned int g_nImageColors = 16777216;
 RGBQUAD* g_pImagePalette = nullptr;
+
+namespace {
+
+std::vector<RGBQUAD> BlackWhiteTable()
+{
+    // Entry i is (i * 255) mod 256 in every channel: black, white.
+    return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+}
+
+std::vector<RGBQUAD> GreyRamp()
+{
+    std::vector<RGBQUAD> t(256);
+    for (int i = 0; i < 256; ++i) {
+        const BYTE v = static_cast<BYTE>(i);
+        t[i] = RGBQUAD{v, v, v, 0};
+    }
+    return t;
+}
+
+// The entry with the smallest squared RGB distance; the first one wins ties.
+COLORREF NearestTableColor(const std::vector<RGBQUAD>& table, COLORREF color)
+{
+    long best = 195076;
+    COLORREF result = color;
+    for (const RGBQUAD& e : table) {
+        const long dr = long(e.rgbRed) - GetRValue(color);
+        const long dg = long(e.rgbGreen) - GetGValue(color);
+        const long db = long(e.rgbBlue) - GetBValue(color);
+        const long d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            result = RGB(e.rgbRed, e.rgbGreen, e.rgbBlue);
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 CPaintImage::CPaintImage() = default;
 
 CPaintImage::~CPaintImage()
 {
+    FreeUndoList(this, 0, m_undoList);
+    FreeUndoList(this, 1, m_redoList);
+    if (m_pPalette && g_pImagePalette == m_pPalette)
+        g_pImagePalette = nullptr;
     delete[] m_pMask;
     delete[] m_pFloatMask;
+}
+
+unsigned int CPaintImage::ColorCountForBits(int bits)
+{
+    if (bits <= 0)
+        return 1;
+    if (bits >= 32)
+        return 0xFFFFFFFFu;
+    return 1u << bits;
+}
+
+void CPaintImage::SetPaletteTable(const std::vector<RGBQUAD>& table)
+{
+    const bool wasActive = m_pPalette && g_pImagePalette == m_pPalette;
+    m_paletteTable = table;
+    m_pPalette = m_paletteTable.empty() ? nullptr : m_paletteTable.data();
+    if (wasActive)
+        g_pImagePalette = m_pPalette;
+}
+
+void CPaintImage::ApplyColorModeRule(const ImageSourceInfo& info)
+{
+    m_nBitsPerPixel = info.nBitsPerPixel;
+    g_nImageColors = ColorCountForBits(m_nBitsPerPixel);
+    const int bits = m_nBitsPerPixel;
+    if (info.bGrayScale && (bits == 1 || bits == 8)) {
+        SetPaletteTable(bits == 1 ? BlackWhiteTable() : GreyRamp());
+        m_nColorMode = bits == 1 ? 0 : 3;
+        m_bIndexed = FALSE;
+        g_pImagePalette = m_pPalette;
+    } else if (bits <= 8) {
+        m_nColorMode = bits <= 4 ? 1 : 2;
+        std::vector<RGBQUAD> table(g_nImageColors);
+        std::copy_n(info.palette.begin(), std::min(info.palette.size(), table.size()), table.begin());
+        for (RGBQUAD& e : table)
+            e.rgbReserved = 0;
+        SetPaletteTable(table);
+        m_bIndexed = TRUE;
+        m_dwColorResFlags = 0x10002;
+        g_pImagePalette = m_pPalette;
+    } else {
+        m_nColorMode = 4;
+        m_bIndexed = FALSE;
+        // The table of the previous active image is not this image's.
+        g_pImagePalette = nullptr;
+    }
+    if (g_nImageColors <= 256) {
+        m_pPalette = g_pImagePalette;
+    } else {
+        SetPaletteTable({});
+        m_pPalette = nullptr;
+    }
+}
+
+void CPaintImage::ResetMask()
+{
+    delete[] m_pMask;
+    m_pMask = nullptr;
+    const std::size_t n = std::size_t(std::max(0, m_nWidth)) * std::size_t(std::max(0, m_nHeight));
+    m_pMask = new BYTE[std::max<std::size_t>(1, n)]();
+    m_bMaskEmpty = TRUE;
+    m_bMaskBoxValid = TRUE;
+    m_nMaskX1 = 0;
+    m_nMaskY1 = 0;
+    m_nMaskX2 = m_nWidth;
+    m_nMaskY2 = m_nHeight;
+}
+
+void CPaintImage::AdoptDisplayBitmap()
+{
+    m_nWidth = m_bmpDisplay.GetWidth();
+    m_nHeight = m_bmpDisplay.GetHeight();
+    m_bmpBase = m_bmpDisplay;
+    DropFloatingSelection();
+    ResetMask();
+    m_bSelectionActive = FALSE;
+    m_bFloatDetached = FALSE;
+    m_bSelection = FALSE;
+}
+
+void CPaintImage::StartHistory(int code)
+{
+    FreeUndoList(this, 1, m_redoList);
+    FreeUndoList(this, 0, m_undoList);
+    if (m_pObserver)
+        m_pObserver->OnHistoryRowsTruncated(0);
+    SaveUndoRect(this, 0, 0, m_nWidth, m_nHeight, code);
+    m_nHistoryIndex = 0;
+}
+
+BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORREF crBackground)
+{
+    if (width <= 0 || height <= 0 || kind < 0 || kind > 2)
+        return FALSE;
+    Bitmap bmp;
+    try {
+        if (bmp.Create(width, height, 24) != BITMAP_SUCCESS)
+            return FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+
+    static const int kBits[3] = {1, 8, 24};
+    m_nBitsPerPixel = kBits[kind];
+    g_nImageColors = ColorCountForBits(m_nBitsPerPixel);
+    std::vector<RGBQUAD> table;
+    if (kind == 0) {
+        m_nColorMode = 0;
+        table = BlackWhiteTable();
+    } else if (kind == 1) {
+        m_nColorMode = 3;
+        table = GreyRamp();
+    } else {
+        m_nColorMode = 4;
+    }
+
+    COLORREF fill = RGB(255, 255, 255);
+    if (background == 1)
+        fill = 0;
+    else if (background == 2)
+        fill = table.empty() ? crBackground : NearestTableColor(table, crBackground);
+    bmp.Fill(fill);
+
+    m_bmpDisplay = std::move(bmp);
+    SetPaletteTable(table);
+    g_pImagePalette = m_pPalette;
+    m_bIndexed = FALSE;
+    AdoptDisplayBitmap();
+    if (g_nImageColors > 256)
+        m_pPalette = nullptr;
+    StartHistory(2);
+    return TRUE;
+}
+
+namespace {
+
+constexpr UINT IDS_BAD_FILE_FORMAT = 61001;
+constexpr UINT IDS_LOAD_ERROR = 61002;
+
+std::string LoadErrorText(int code)
+{
+    std::string text = LoadStringRes(IDS_LOAD_ERROR);
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(code));
+    return text;
+}
+
+// Metafiles larger than this many pixels are taken as damaged headers.
+constexpr std::int64_t kMaxMetafilePixels = Bitmap::kMaxPixels;
+
+} // namespace
+
+BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int screenDpiY)
+{
+    int targetWidth = 0;
+    int targetHeight = 0;
+    const bool metafile = LowerFileExtension(path) == "wmf";
+    if (metafile) {
+        // The placeable header gives the picture's size in inches; at the
+        // screen's resolution that is its size in pixels.
+        const BOOL read = m_metaFile.ReadHeader(path);
+        const int boxW = m_metaFile.m_nBoxWidth;
+        const int boxH = m_metaFile.m_nBoxHeight;
+        const int upi = m_metaFile.m_nUnitsPerInch;
+        if (read && boxW > 0 && boxH > 0 && upi > 0) {
+            targetWidth = static_cast<int>(double(boxW) / upi * screenDpiX);
+            targetHeight = static_cast<int>(double(boxH) / upi * screenDpiY);
+        }
+        if (targetWidth <= 0 || targetHeight <= 0 || std::int64_t(targetWidth) * targetHeight > kMaxMetafilePixels) {
+            AfxMessageBox(LoadStringRes(IDS_BAD_FILE_FORMAT), MB_OK);
+            return FALSE;
+        }
+    }
+
+    Bitmap pixels;
+    ImageSourceInfo info;
+    int rc = DecodeImageFile(path, pixels, info);
+    if (rc == BITMAP_SUCCESS && metafile)
+        rc = ScaleBitmap(pixels, targetWidth, targetHeight);
+    if (rc == BITMAP_SUCCESS && (!pixels.IsAllocated() || pixels.GetBitsPerPixel() != 24))
+        rc = BITMAP_ERROR_BAD_DATA;
+    if (rc != BITMAP_SUCCESS) {
+        AfxMessageBox(LoadErrorText(rc), MB_OK);
+        return FALSE;
+    }
+
+    m_strPath = path;
+    ApplyColorModeRule(info);
+    m_bmpDisplay = std::move(pixels);
+    AdoptDisplayBitmap();
+    StartHistory(1);
+    return TRUE;
+}
+
+void CPaintImage::SetHistoryDepth(int depth)
+{
+    m_nHistoryDepth = depth < 0 ? 20 : depth;
+}
+
+std::vector<int> CPaintImage::GetHistoryCodes() const
+{
+    std::vector<int> codes;
+    codes.reserve(m_undoList.size() + m_redoList.size());
+    for (auto it = m_undoList.rbegin(); it != m_undoList.rend(); ++it)
+        codes.push_back((*it)->nCode);
+    for (const auto& step : m_redoList)
+        codes.push_back(step->nCode);
+    return codes;
+}
+
+void CPaintImage::NotifyAreaChanged(const CRect& rcImage)
+{
+    if (m_pObserver)
+        m_pObserver->OnAreaChanged(rcImage);
+}
+
+void CPaintImage::NotifyImageResized()
+{
+    if (m_pObserver)
+        m_pObserver->OnImageResized(m_nWidth, m_nHeight);
 }

@@ -7,14 +7,23 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "image/image_observer.h"
 #include "image/metafile_dc.h"
+#include "image/undo.h"
 #include "platform/bitmap.h"
 #include "platform/wintypes.h"
 
 struct UndoStep;
 struct BoundSeg;
-class ImageObserver;
+
+// What a decoded source stores, as far as the colour-mode rule needs it.
+struct ImageSourceInfo {
+    int nBitsPerPixel = 24;          // as stored: 1, 4, 8, 16, 24 or 32
+    bool bGrayScale = false;         // the source's colours are all greys
+    std::vector<RGBQUAD> palette;    // the source's own colour table (indexed depths)
+};
 
 class CPaintImage {
 public:
@@ -24,20 +33,230 @@ public:
     CPaintImage& operator=(const CPaintImage&) = delete;
 
     // ------------------------------------------------------------ image object
-    BOOL LoadFromFile(const std::string& path);
-    void Create(int width, int height, int background, int kind);
+    // Loads a file into the working form and starts the history with code 1.
+    // Metafiles are sized with the screen resolution given. Failures show a
+    // message and return FALSE; the image is then not usable.
+    BOOL LoadFromFile(const std::string& path, int screenDpiX = 96, int screenDpiY = 96);
+    // kind 0 black-and-white, 1 greyscale, 2 true colour; background 0 white,
+    // 1 black, 2 crBackground (the nearest table entry for kinds 0 and 1).
+    // Starts the history with code 2. FALSE for a bad size or kind, or when
+    // the pixels cannot be allocated.
+    BOOL Create(int width, int height, int background, int kind, COLORREF crBackground = RGB(255, 255, 255));
+
+    // Derives the colour mode from a source that was just decoded and sets
+    // g_nImageColors, g_pImagePalette, m_pPalette and the mode fields.
+    void ApplyColorModeRule(const ImageSourceInfo& info);
+    // Finishes a new source whose pixels are in m_bmpDisplay (24-bit): size,
+    // base copy, zero mask, selection flags cleared, floating selection dropped.
+    void AdoptDisplayBitmap();
+    // Records the first history step over the whole image (code 1 loaded,
+    // 2 new, 6 pasted) and puts the history position on row 0.
+    void StartHistory(int code);
+
+    // 2^bits, saturated so that 32 bits counts as more than 256 colours.
+    static unsigned int ColorCountForBits(int bits);
+    // Replaces the image's own colour table; m_pPalette points into it.
+    void SetPaletteTable(const std::vector<RGBQUAD>& table);
+
+    // The history depth ("General"/"History"): 0 keeps every step; a
+    // negative value is taken as the default 20.
+    void SetHistoryDepth(int depth);
+    int GetHistoryDepth() const { return m_nHistoryDepth; }
+    // The History panel's rows: the undo list oldest first, then the redo
+    // list; m_nHistoryIndex is the row of the newest undo step.
+    std::vector<int> GetHistoryCodes() const;
+
+    // The observer is not owned; nullptr detaches it.
+    void SetObserver(ImageObserver* observer) { m_pObserver = observer; }
+    ImageObserver* GetObserver() const { return m_pObserver; }
+    void NotifyAreaChanged(const CRect& rcImage);
+    void NotifyImageResized();
+
+    // A zero-filled whole-image mask of m_nWidth x m_nHeight.
+    void ResetMask();
 
     // ------------------------------------------------------------ undo engine
+    // Free functions in image/undo.h: SaveUndoRect, SaveUndoImage,
+    // SaveUndoMask, SaveUndoBitmap, UndoLastStep, RedoLastStep ...
 
     // ------------------------------------------------------------ floating selection and mask
+    BOOL HasFloatingSelection() const { return m_pFloatMask != nullptr; }
+    // Weights become 0 or 255 for indexed and non-8-bit images of <= 256 colours.
+    BOOL UsesHardMask() const;
+    // Lifts a rectangle of the displayed image and of the mask into the
+    // floating selection; parts outside the image come out black with mask 0.
+    // An empty rectangle drops the floating selection.
+    void ExtractSelection(int x, int y, int width, int height);
+    // Frees the floating bitmap and mask.
+    void DropFloatingSelection();
+    // The base becomes the displayed image with the selection moved toward
+    // the background colour; nothing when keepCopy is set.
+    void ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy);
+    // The displayed image becomes the base with the floating selection over
+    // it at opacity (percent, clamped to 0..100). FALSE, and nothing changes,
+    // without a floating selection.
+    BOOL CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent);
+    void FlipSelectionHorz();
+    void FlipSelectionVert();
+    BOOL GetMaskBounds(int& x1, int& y1, int& x2, int& y2);
+    void InvalidateMaskBounds() { m_bMaskBoxValid = FALSE; }
+    BOOL IsSelected(int x, int y);
+    void OffsetMask(int dx, int dy);
 
     // ------------------------------------------------------------ selection outline
+    // Traces the outline of m_pMask (bytes above 127 are selected) into
+    // m_pOutline / m_nOutlineSegs, replacing the previous one; no list and 0
+    // for an empty mask. The list is the image's (new[]; FreeOutline frees it).
+    void TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
+    void FreeOutline();
 
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)
 
     // ------------------------------------------------------------ filters (tone, blur, colour)
+    // Filters with a dialog take (pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight,
+    // own values..., bApply): bApply 0 renders the window of pbmpSrc into
+    // pbmpDst (blended through m_pMask over m_bmpBase while a floating
+    // selection exists); bApply 1 filters m_bmpFloat in place while a floating
+    // selection exists, else writes the whole image into m_bmpDisplay.
+    void GaussianBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
+                      BOOL bApply);
+    void UnsharpMask(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
+                     int nAmount, int nThreshold, BOOL bApply);
+    static void FindIirConstants(double* pNp, double* pNm, double* pDp, double* pDm, double* pBp, double* pBm,
+                                 double dStdDev);
+    static void TransferIirPixels(const double* pSp, const double* pSm, BYTE* pOut, int nCount);
+
+    // Filters without a dialog: always on m_bmpFloat (floating selection) or m_bmpDisplay.
+    void Invert();
+    void Desaturate();
+    void Equalize();
+    void Normalize();
+    void Blur();
+    void Sobel();
+    void RemoveScratches();
+    static double GetHistogramValue(int nChannel, int nValue);
+    // Copies row k of an nWidth x nHeight x 3 buffer (row -1 mirrors to 1, row
+    // nHeight repeats the last) to pRow, which points one pixel into a row
+    // buffer with a guard pixel at each end, and fills the guards.
+    static void FetchEdgeRow(const BYTE* pImage, BYTE* pRow, int k, int nWidth, int nHeight);
+
+    void Sharpen(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
+                 BOOL bApply);
+    // Fills g_nSharpenPos / g_nSharpenNeg (filters/sharpen_tables.h).
+    static void BuildSharpenTables(int nStrength);
+    // One row of nCount pixels (3 bytes each); the negative rows point at the
+    // row's second pixel. First and last pixel are copied.
+    static void SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int* pNegAbove, const int* pNegAt,
+                           const int* pNegBelow);
+
+    void BrightnessContrast(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                            int nBrightness, int nContrast, BOOL bApply);
+    void Gamma(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dGamma,
+               BOOL bApply);
+    void Colorize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountRed,
+                  int nAmountGreen, int nAmountBlue, int nTargetRed, int nTargetGreen, int nTargetBlue,
+                  BOOL bApply);
+    // Each array holds 7 values: [0] all colours, [1..6] red, yellow, green, cyan, blue, magenta.
+    void HueSaturation(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                       const double* pdHue, const double* pdLightness, const double* pdSaturation, BOOL bApply);
+    static void BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
+                                         const double* pdSaturation);
+    void Threshold(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
+                   BOOL bApply);
+    void Posterize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevels,
+                   BOOL bApply);
+    void Solarize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nThreshold,
+                  BOOL bApply);
+    // ppTables: the red, green and blue tables (filters/filter_support.h).
+    void Levels(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                const struct LevelsTables* ppTables, BOOL bApply);
+    void OldPhoto(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nIntensity,
+                  BOOL bApply);
 
     // ------------------------------------------------------------ filters (neighbourhood, geometric, random)
+    // Every filter takes (dst, src, x, y, w, h, values..., apply): preview
+    // mode renders the window into dst, apply mode changes the image or the
+    // floating selection (src/filters/).
+    struct TilePolygon {
+        int nCount = 0;
+        double x[12] = {};
+        double y[12] = {};
+    };
+
+    void Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileSize,
+                BOOL bApply);
+    static void ShuffleTileOrder(int n, int* pOrder);
+    static double RandomScaled(double v);
+    static int RandomBelow(int n);
+    static void ClearTilePolygon(TilePolygon& poly);
+    static void AddTileVertex(TilePolygon& poly, double x, double y);
+    static void RotateTilePolygon(TilePolygon& poly, double angle);
+    static void OffsetTilePolygon(TilePolygon& poly, double dx, double dy);
+    static int GetTileBounds(const TilePolygon& poly, double& minX, double& minY, double& maxX, double& maxY);
+    static void FillTilePolygon(const TilePolygon& poly, const BYTE* color, BYTE* pBuffer, int nW, int nH);
+    static void TraceTileEdge(int x1, int y1, int x2, int y2, int nOffset, int* pLeft, int* pRight);
+    static double TileOpacity(const double* dir, double inv, double dx, double dy);
+
+    void GlassTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileWidth,
+                   int nTileHeight, BOOL bApply);
+    void Curtain(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDirection,
+                 BOOL bApply);
+
+    void Emboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
+                int nElevation, int nDepth, BOOL bApply);
+    void ColorEmboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dAngle,
+                     double dElevation, int nDepth, BOOL bApply);
+    void SetUpEmbossLight(double dAzimuth, double dElevation, int nDepth);
+    // Rows are BGR; pixels 1 .. n - 2 of the middle row are shaded.
+    void ShadeEmbossRow(const BYTE* pTop, const BYTE* pMid, const BYTE* pBottom, BYTE* pOut, int n) const;
+    void ShadeColorEmbossRow(const BYTE* pTop, const BYTE* pMid, const BYTE* pBottom, const BYTE* pColor, BYTE* pOut,
+                             int n) const;
+
+    void Despeckle(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
+                   int nMax, BOOL bApply);
+
+    void CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                       int nBrightness, int nQuality, int nSaturation, int nSharpness, int nSpeckRemoval,
+                       int nNoiseStrength, BOOL bApply);
+    static double BrightnessContrastCurve(double v, double b, double c);
+
+    void Median(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                BOOL bApply);
+    void Maximum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                 BOOL bApply);
+    void Minimum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                 BOOL bApply);
+    void UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                    const int* pnKernel, int nScale, int nOffset, BOOL bApply);
+
+    void Shade(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
+               int nElevation, int bColor, BOOL bApply);
+
+    void MotionBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
+                    int nLength, BOOL bApply);
+
+    void AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dRed,
+                  double dGreen, double dBlue, int bIndependent, BOOL bApply);
+    void Spread(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountX,
+                int nAmountY, BOOL bApply);
+    void PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
+                    int nType, BOOL bApply);
+    static double GaussRandom();
+
+    void ChannelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRedX,
+                      int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, BOOL bApply);
+    void PaperTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSize,
+                   int nSpace, BOOL bApply);
+    void ReduceColors(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nColors,
+                      BOOL bApply);
+    // Effects of dialogs that nothing opens: they change nothing.
+    void Oilify(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, BOOL bApply);
+    void Pixelize(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nTileWidth, int nTileHeight,
+                  BOOL bApply);
+    void Smooth(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, BOOL bApply);
+
+    void Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDepth,
+                int nDetail, int nMode, double dGamma, BOOL bApply);
 
     // ------------------------------------------------------------ members
     CEnhMetaFileDC m_metaFile;
@@ -45,14 +264,14 @@ public:
     Bitmap m_bmpBase;
     Bitmap m_bmpFloat;
     DWORD m_dwColorResFlags = 0;
-    RGBQUAD* m_pPalette = nullptr;
+    RGBQUAD* m_pPalette = nullptr; // points into m_paletteTable, or null
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nBitsPerPixel = 0;
     int m_nColorMode = 0;
     BOOL m_bIndexed = FALSE;
-    BYTE* m_pMask = nullptr;
-    BYTE* m_pFloatMask = nullptr;
+    BYTE* m_pMask = nullptr;      // new[] of m_nWidth * m_nHeight, owned
+    BYTE* m_pFloatMask = nullptr; // new[] of m_nFloatWidth * m_nFloatHeight, owned
     std::string m_strPath;
     BOOL m_bSelection = FALSE;
     CRect m_rcFloat;
@@ -87,6 +306,10 @@ public:
     int m_nMaskY2 = 0;
 
     double m_embossLight[7] = {0, 0, 0, 0, 0, 0, 0};
+
+    std::vector<RGBQUAD> m_paletteTable; // the colour table the image owns
+    int m_nHistoryDepth = 20;
+    ImageObserver* m_pObserver = nullptr;
 };
 
 // Colour count and colour table of the active image.

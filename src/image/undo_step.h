@@ -1,4 +1,6 @@
-// One entry of an undo or redo list.
+// One entry of an undo or redo list. Restoring is a swap: the step's saved
+// data goes into the image and what the image held goes into the step, so the
+// same step serves undo and redo.
 #pragma once
 
 #include <cstddef>
@@ -9,4 +11,16 @@ struct UndoStep {
     virtual ~UndoStep() = default;
     int nCode = 0;          // history code, an index of the UndoActionInfo table
     std::size_t nBytes = 0; // size of the saved data
+
+    // Swaps the saved data with the image; direction 0 undo, 1 redo (both
+    // alike). Returns 1. A step without data restores nothing.
+    virtual int Restore(CPaintImage& image, int direction)
+    {
+        (void)image;
+        (void)direction;
+        return 1;
+    }
+    // Frees the saved data early; reason 0 when the document ends, 1 for redo
+    // and trimmed steps. The destructor frees whatever is left.
+    virtual void Release(int reason) { (void)reason; }
 };

@@ -14,13 +14,14 @@ public:
     virtual ~CCmdUI() = default;
 
     virtual void Enable(BOOL on = TRUE) { m_bEnabled = on != FALSE; m_bHandled = true; }
-    virtual void SetCheck(int check = 1) { m_nCheck = check; m_bHandled = true; }
+    virtual void SetCheck(int check = 1) { m_nCheck = check; m_bCheckSet = true; m_bHandled = true; }
     virtual void SetRadio(BOOL on = TRUE) { SetCheck(on ? 1 : 0); }
     virtual void SetText(const std::string& text) { m_strText = text; m_bTextSet = true; m_bHandled = true; }
 
     UINT m_nID;
     bool m_bEnabled = true;
     int m_nCheck = 0;
+    bool m_bCheckSet = false;
     std::string m_strText;
     bool m_bTextSet = false;
     // Set by any of the calls above: some target answered for this command.
@@ -39,3 +40,20 @@ public:
     // commands that nobody on the route handles).
     virtual bool HasCommandHandler(UINT /*id*/) const { return false; }
 };
+
+// Issuing a command from code (the classic SendMessage / PostMessage of
+// WM_COMMAND to the main window): the router installs itself as the
+// dispatcher; without one nothing happens.
+class CommandDispatcher {
+public:
+    virtual ~CommandDispatcher() = default;
+    virtual bool Send(UINT id) = 0; // now; true when handled
+    virtual void Post(UINT id) = 0; // after the current event
+};
+
+void SetCommandDispatcher(CommandDispatcher* dispatcher);
+CommandDispatcher* CurrentCommandDispatcher();
+// Sends id along the active route; false when unhandled or no dispatcher.
+bool SendCommand(UINT id);
+// Queues id to be routed once the current event is done.
+void PostCommand(UINT id);

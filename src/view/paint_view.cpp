@@ -1,12 +1,1006 @@
 #include "view/paint_view.h"
 
-#include "app/paint_doc.h"
+#include <algorithm>
+#include <cstdio>
+#include <exception>
 
-CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
-    : QAbstractScrollArea(parent), m_pDoc(doc)
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+#include "app/history_bar.h"
+#include "app/paint_doc.h"
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "platform/input_qt.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
+#include "view/selection_marquee.h"
+#include "view/tool_commands.h"
+#include "view/tool_cursors.h"
+#include "view/view_shell_hooks.h"
+#include "view/zoom_math.h"
+
+namespace {
+
+CPaintView* s_pActiveView = nullptr;
+
+ViewShellHooks& Hooks() { return CurrentViewShellHooks(); }
+
+void RefreshHistory()
 {
-    if (doc)
-        m_pImage = doc->GetImage();
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->Refresh();
 }
 
-CPaintView::~CPaintView() = default;
+// Qt event handlers must not let an exception out.
+template <class F>
+void Guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        AfxMessageBox(e.what(), MB_ICONERROR);
+    } catch (...) {
+        AfxMessageBox("알 수 없는 오류가 발생했습니다.", MB_ICONERROR);
+    }
+}
+
+const QColor kBackground(192, 192, 192);
+
+} // namespace
+
+// ------------------------------------------------------------------ shell hooks
+
+namespace {
+ViewShellHooks s_defaultHooks;
+ViewShellHooks* s_hooks = nullptr;
+} // namespace
+
+void SetViewShellHooks(ViewShellHooks* hooks) { s_hooks = hooks; }
+ViewShellHooks& CurrentViewShellHooks() { return s_hooks ? *s_hooks : s_defaultHooks; }
+
+// ------------------------------------------------------------------ construction
+
+CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
+    : QAbstractScrollArea(parent), m_pDoc(doc), m_pMarquee(std::make_unique<CSelectionMarquee>(this, 100))
+{
+    if (doc) {
+        m_pImage = doc->GetImage();
+        if (m_pImage && !m_pImage->GetObserver())
+            m_pImage->SetObserver(this);
+        connect(doc, &CPaintDoc::viewsNeedUpdate, this, [this](QObject* sender, long hint) {
+            Guarded([&] { OnUpdate(sender, hint); });
+        });
+    }
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    m_overlay.onChanged = [this](const CRect& r) { InvalidateRect(r); };
+    UpdateScrollSizes();
+}
+
+CPaintView::~CPaintView()
+{
+    if (s_pActiveView == this)
+        s_pActiveView = nullptr;
+    if (CPaintImage* image = GetViewImage(); image && image->GetObserver() == this)
+        image->SetObserver(nullptr);
+    m_overlay.onChanged = nullptr;
+    while (m_nWaitCursor > 0)
+        EndWaitCursor();
+}
+
+CPaintView* CPaintView::GetActiveView() { return s_pActiveView; }
+
+// ------------------------------------------------------------------ ToolHost
+
+CPaintImage* CPaintView::GetViewImage() const
+{
+    // A document that is gone has no image either.
+    return m_pDoc ? m_pDoc->GetImage() : nullptr;
+}
+
+static bool HasPixels(const CPaintImage* image)
+{
+    return image && image->m_bmpDisplay.IsAllocated();
+}
+
+CPoint CPaintView::GetImageOrigin() const
+{
+    const CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return {0, 0};
+    return zoom_math::ImageOrigin(image->m_bmpDisplay.GetWidth(), image->m_bmpDisplay.GetHeight(), m_fZoom,
+                                  viewport()->width(), viewport()->height());
+}
+
+CPoint CPaintView::ClientToImage(CPoint p) const
+{
+    return zoom_math::ClientToImage(p, GetScrollPosition(), GetImageOrigin(), m_fZoom);
+}
+
+CPoint CPaintView::ImageToClient(CPoint p) const
+{
+    return zoom_math::ImageToClient(p, GetScrollPosition(), GetImageOrigin(), m_fZoom);
+}
+
+CRect CPaintView::ClientRectToImage(const CRect& r) const
+{
+    return CRect(ClientToImage(r.TopLeft()), ClientToImage(r.BottomRight()));
+}
+
+CRect CPaintView::ImageRectToClient(const CRect& r) const
+{
+    return CRect(ImageToClient(r.TopLeft()), ImageToClient(r.BottomRight()));
+}
+
+CRect CPaintView::GetClientRect() const { return CRect(0, 0, viewport()->width(), viewport()->height()); }
+
+CPoint CPaintView::GetScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CPaintView::ScrollToPosition(CPoint p)
+{
+    horizontalScrollBar()->setValue(p.x);
+    verticalScrollBar()->setValue(p.y);
+}
+
+void CPaintView::SetToolCursor(int cursorId)
+{
+    m_nCursorId = cursorId;
+    if (cursorId == 0)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(ToolCursor(cursorId));
+}
+
+void CPaintView::BeginWaitCursor()
+{
+    ++m_nWaitCursor;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CPaintView::EndWaitCursor()
+{
+    if (m_nWaitCursor <= 0)
+        return;
+    --m_nWaitCursor;
+    QApplication::restoreOverrideCursor();
+}
+
+void CPaintView::SetTimer(UINT id, UINT milliseconds)
+{
+    KillTimer(id); // the same id again replaces the timer
+    const int qtId = startTimer(int(std::max<UINT>(milliseconds, 1)));
+    if (qtId == 0)
+        return;
+    m_timerIds[qtId] = id;
+    m_qtTimers[id] = qtId;
+}
+
+void CPaintView::KillTimer(UINT id)
+{
+    auto it = m_qtTimers.find(id);
+    if (it == m_qtTimers.end())
+        return;
+    killTimer(it->second);
+    m_timerIds.erase(it->second);
+    m_qtTimers.erase(it);
+}
+
+void CPaintView::ContentChanged() { m_bRestartMarquee = true; }
+
+void CPaintView::Invalidate()
+{
+    ContentChanged();
+    viewport()->update();
+}
+
+void CPaintView::InvalidateRect(const CRect& r)
+{
+    ContentChanged();
+    viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void CPaintView::RepaintNow(const CRect& r)
+{
+    ContentChanged();
+    viewport()->repaint(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void CPaintView::RepaintMarquee(const CRect& r)
+{
+    viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void CPaintView::SuspendMarquee() { m_pMarquee->Suspend(); }
+
+void CPaintView::ResumeMarquee()
+{
+    m_pMarquee->Resume();
+    Invalidate();
+}
+
+int CPaintView::MessageBox(const std::string& text, UINT type) { return AfxMessageBox(text, type); }
+
+// ------------------------------------------------------------------ image observer
+
+void CPaintView::OnHistoryRowsTruncated(int nRows)
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnRowsTruncated(this, nRows);
+}
+
+void CPaintView::OnHistoryRowAppended(int nCode)
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnRowAppended(this, nCode);
+}
+
+void CPaintView::OnHistoryFirstRowDropped()
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnFirstRowDropped(this);
+}
+
+void CPaintView::OnHistoryIndexChanged(int nRow)
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnIndexChanged(this, nRow);
+}
+
+void CPaintView::OnImageResized(int, int)
+{
+    UpdateScrollSizes();
+    Invalidate();
+}
+
+void CPaintView::OnAreaChanged(const CRect& rcImage)
+{
+    CRect r = ImageRectToClient(rcImage);
+    r.InflateRect(int(m_fZoom) + 1, int(m_fZoom) + 1); // partly covered screen pixels at either end
+    InvalidateRect(r);
+}
+
+// ------------------------------------------------------------------ commands
+
+bool CPaintView::HasCommandHandler(UINT id) const
+{
+    switch (id) {
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_VIEW_ZOOMIN:
+    case ID_VIEW_ZOOMOUT:
+    case ID_VIEW_ZOOM_FIT:
+    case ID_VIEW_ACTUAL_SIZE:
+    case ID_TOOL_SPONGE:
+        return true;
+    default:
+        return FindToolCommand(id) != nullptr;
+    }
+}
+
+bool CPaintView::OnCommand(UINT id)
+{
+    bool handled = true;
+    Guarded([&] {
+        switch (id) {
+        case ID_EDIT_UNDO: OnEditUndo(); break;
+        case ID_EDIT_REDO: OnEditRedo(); break;
+        case ID_FILE_PRINT: OnFilePrint(); break;
+        case ID_FILE_PRINT_DIRECT: {
+            QPrinter printer(QPrinter::HighResolution);
+            PrintImage(printer);
+            break;
+        }
+        case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); break;
+        case ID_VIEW_ZOOMIN: OnZoomIn(); break;
+        case ID_VIEW_ZOOMOUT: OnZoomOut(); break;
+        case ID_VIEW_ZOOM_FIT: OnZoomToFit(); break;
+        case ID_VIEW_ACTUAL_SIZE: OnZoomActualSize(); break;
+        default: handled = OnSelectTool(id); break;
+        }
+    });
+    return handled;
+}
+
+bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
+{
+    switch (cmdUI.m_nID) {
+    case ID_EDIT_UNDO: cmdUI.Enable(CanUndo()); return true;
+    case ID_EDIT_REDO: cmdUI.Enable(CanRedo()); return true;
+    case ID_VIEW_ZOOMIN:
+    case ID_VIEW_ZOOMOUT:
+    case ID_VIEW_ZOOM_FIT:
+    case ID_VIEW_ACTUAL_SIZE:
+        cmdUI.Enable(HasPixels(GetViewImage()));
+        return true;
+    default: return HasCommandHandler(cmdUI.m_nID);
+    }
+}
+
+// ------------------------------------------------------------------ activation and update
+
+void CPaintView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0);
+    UpdateScrollSizes();
+}
+
+void CPaintView::OnActivateView(bool activate)
+{
+    if (activate) {
+        s_pActiveView = this;
+        CPaintImage* image = GetViewImage();
+        if (!image)
+            return;
+        m_pImage = image;
+        image->SetObserver(this); // the active view of a document follows its image
+        int bits = image->m_nBitsPerPixel > 0 ? image->m_nBitsPerPixel : image->m_bmpDisplay.GetBitsPerPixel();
+        g_nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
+        // A true-colour image has no table: a pointer kept from another image would be stale.
+        g_pImagePalette = g_nImageColors <= 256 ? image->m_pPalette : nullptr;
+        RefreshHistory();
+    } else {
+        if (s_pActiveView == this)
+            s_pActiveView = nullptr;
+        g_nImageColors = 1000;
+        g_pImagePalette = nullptr;
+    }
+}
+
+CSize CPaintView::GetTotalSize() const
+{
+    const CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return {0, 0};
+    return {int(float(image->m_bmpDisplay.GetWidth()) * m_fZoom), int(float(image->m_bmpDisplay.GetHeight()) * m_fZoom)};
+}
+
+void CPaintView::UpdateScrollSizes()
+{
+    if (!HasPixels(GetViewImage()))
+        return;
+    m_sizeTotal = GetTotalSize();
+    const int vw = viewport()->width(), vh = viewport()->height();
+    horizontalScrollBar()->setRange(0, std::max(0, m_sizeTotal.cx - vw));
+    horizontalScrollBar()->setPageStep(std::max(1, vw));
+    horizontalScrollBar()->setSingleStep(std::max(1, vw / 10));
+    verticalScrollBar()->setRange(0, std::max(0, m_sizeTotal.cy - vh));
+    verticalScrollBar()->setPageStep(std::max(1, vh));
+    verticalScrollBar()->setSingleStep(std::max(1, vh / 10));
+}
+
+void CPaintView::OnUpdate(QObject*, long)
+{
+    // The hint received plays no part: the resize box decides the frame fit.
+    if (Hooks().IsResizeFrameChecked() && HasPixels(GetViewImage())) {
+        const CPoint oldPos = GetScrollPosition();
+        const CSize oldTotal = m_sizeTotal;
+        UpdateScrollSizes();
+        if (oldTotal.cx != 0 && oldTotal.cy != 0) {
+            horizontalScrollBar()->setValue(zoom_math::ScaleScrollPos(m_sizeTotal.cx, oldPos.x, oldTotal.cx));
+            verticalScrollBar()->setValue(zoom_math::ScaleScrollPos(m_sizeTotal.cy, oldPos.y, oldTotal.cy));
+        }
+        if (!Hooks().IsChildFrameMaximized(this))
+            m_sizeFrame = Hooks().FitChildFrame(this, m_sizeTotal);
+    }
+    UpdateScrollSizes();
+    Hooks().UpdateFrameTitle(this);
+    Invalidate();
+}
+
+void CPaintView::OnIdleUpdateCmdUI() { RefreshHistory(); }
+
+std::string CPaintView::GetFileNameText() const
+{
+    const CPaintImage* image = GetViewImage();
+    if (!image)
+        return {};
+    std::string name = image->m_bmpDisplay.GetFileName();
+    if (name.size() > 255)
+        name.resize(255);
+    return name;
+}
+
+// ------------------------------------------------------------------ zoom
+
+static void UpdateViews(CPaintView* view)
+{
+    if (CPaintDoc* doc = view->GetDocument())
+        doc->UpdateAllViews(nullptr, HINT_ZOOM);
+    else
+        view->OnUpdate(nullptr, HINT_ZOOM);
+}
+
+void CPaintView::SetZoom(float zoom)
+{
+    m_fZoom = zoom > 0.0f ? zoom : zoom_math::kMinZoom;
+    UpdateViews(this);
+}
+
+void CPaintView::SetZoomAndCenter(float zoom)
+{
+    m_fZoom = zoom > 0.0f ? zoom : zoom_math::kMinZoom;
+    UpdateViews(this);
+    if (const CPaintImage* image = GetViewImage(); HasPixels(image)) {
+        const int r = viewport()->width(), b = viewport()->height();
+        ScrollToPosition({int(float(image->m_bmpDisplay.GetWidth()) * m_fZoom / 2) - r / 2,
+                          int(float(image->m_bmpDisplay.GetHeight()) * m_fZoom / 2) - b / 2});
+    }
+    RefreshRulers();
+    UpdateZoomText(m_fZoom);
+}
+
+void CPaintView::OnZoomIn() { SetZoomAndCenter(zoom_math::ZoomIn(m_fZoom)); }
+
+void CPaintView::OnZoomOut() { SetZoomAndCenter(zoom_math::ZoomOut(m_fZoom)); }
+
+void CPaintView::OnZoomActualSize()
+{
+    m_fZoom = 1.0f;
+    UpdateViews(this);
+    UpdateZoomText(1.0f);
+}
+
+void CPaintView::OnZoomToFit()
+{
+    const CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return;
+    const int w = image->m_bmpDisplay.GetWidth(), h = image->m_bmpDisplay.GetHeight();
+    CSize frame = Hooks().PlaceFrameForFit(this);
+    if (frame.cx <= 0 || frame.cy <= 0) // no frame to place: fit the view as it stands
+        frame = CSize(viewport()->width() + 16, viewport()->height() + 32);
+    const float zoom = w >= h ? float(frame.cx - 16) / float(w) : float(frame.cy - 32) / float(h);
+    SetZoomAndCenter(zoom_math::ClampFitZoom(zoom));
+}
+
+void CPaintView::ZoomAtPoint(BOOL zoomIn, int x, int y)
+{
+    const CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return;
+    const CPoint p = ClientToImage({x, y});
+    m_fZoom = zoom_math::ZoomAtPointStep(zoomIn != FALSE, m_fZoom);
+    UpdateViews(this);
+    const bool fitFrame = Hooks().IsResizeFrameChecked() && !Hooks().IsChildFrameMaximized(this);
+    ScrollToPosition(zoom_math::ZoomAtPointScroll(zoomIn != FALSE, p, image->m_bmpDisplay.GetWidth(),
+                                                  image->m_bmpDisplay.GetHeight(), viewport()->width(),
+                                                  viewport()->height(), m_fZoom, fitFrame, m_sizeFrame));
+    RefreshRulers();
+    UpdateZoomText(m_fZoom);
+}
+
+void CPaintView::UpdateZoomText(float zoom)
+{
+    const std::string text = zoom_math::ZoomText(zoom);
+    Hooks().SetZoomListText(text);
+    Hooks().SetStatusText(2, text);
+    emit zoomChanged(zoom);
+}
+
+// ------------------------------------------------------------------ rulers and guides
+
+void CPaintView::RedrawTopRuler() { Hooks().RedrawTopRuler(this); }
+void CPaintView::RedrawLeftRuler() { Hooks().RedrawLeftRuler(this); }
+
+void CPaintView::RefreshRulers()
+{
+    RedrawLeftRuler();
+    RedrawTopRuler();
+}
+
+void CPaintView::DrawGuides() { Hooks().DrawGuides(this); }
+
+// ------------------------------------------------------------------ undo and redo
+
+bool CPaintView::CanUndo() const
+{
+    const CPaintImage* image = GetViewImage();
+    return image && image->m_undoList.size() > 1; // the first step is never undone
+}
+
+bool CPaintView::CanRedo() const
+{
+    const CPaintImage* image = GetViewImage();
+    return image && !image->m_redoList.empty();
+}
+
+void CPaintView::OnEditUndo()
+{
+    CPaintImage* image = GetViewImage();
+    if (!CanUndo() || !UndoLastStep(image))
+        return;
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->SyncSelection();
+    UpdateScrollSizes(); // a step may restore another size
+    Invalidate();
+}
+
+void CPaintView::OnEditRedo()
+{
+    CPaintImage* image = GetViewImage();
+    if (!CanRedo() || !RedoLastStep(image))
+        return;
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->SyncSelection();
+    UpdateScrollSizes();
+    Invalidate();
+}
+
+// ------------------------------------------------------------------ printing
+
+bool CPaintView::PrintImage(QPrinter& printer)
+{
+    CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return false;
+    const Bitmap& bmp = image->m_bmpDisplay;
+    if (bmp.GetBitsPerPixel() != 24)
+        return false;
+    const QImage src(bmp.Data(), bmp.GetWidth(), bmp.GetHeight(), bmp.GetBytesPerLine(), QImage::Format_BGR888);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // The image's own size on paper (its resolution), shrunk to the page when larger.
+    const double dpi = printer.resolution();
+    const double xRes = bmp.GetXResolution() > 0 ? bmp.GetXResolution() : 96;
+    const double yRes = bmp.GetYResolution() > 0 ? bmp.GetYResolution() : 96;
+    double tw = bmp.GetWidth() * dpi / xRes, th = bmp.GetHeight() * dpi / yRes;
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double scale = std::min({1.0, page.width() / tw, page.height() / th});
+    tw *= scale;
+    th *= scale;
+    painter.drawImage(QRectF(0, 0, tw, th), src);
+    painter.end();
+    return true;
+}
+
+void CPaintView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintImage(printer); // on the printer the user chose
+}
+
+void CPaintView::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        Guarded([&] { PrintImage(*p); });
+    });
+    dialog.exec();
+}
+
+// ------------------------------------------------------------------ painting
+
+void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
+{
+    CPaintImage* image = GetViewImage();
+    if (!HasPixels(image) || image->m_bmpDisplay.GetBitsPerPixel() != 24)
+        return;
+    Bitmap& bmp = image->m_bmpDisplay;
+    const int w = bmp.GetWidth(), h = bmp.GetHeight();
+    const double z = m_fZoom;
+    const CPoint origin = GetImageOrigin();
+    const CPoint scroll = GetScrollPosition();
+    const int x0 = origin.x - scroll.x, y0 = origin.y - scroll.y;
+    const QRect dest(x0, y0, int(float(w) * m_fZoom), int(float(h) * m_fZoom));
+    const QRect visible = dest.intersected(dirty);
+    if (visible.isEmpty())
+        return;
+    // Only the image pixels under the visible part are wrapped: the cost follows the window.
+    const int sx0 = std::clamp(int((visible.left() - x0) / z), 0, w - 1);
+    const int sy0 = std::clamp(int((visible.top() - y0) / z), 0, h - 1);
+    const int sx1 = std::clamp(int((visible.right() + 1 - x0) / z) + 1, sx0 + 1, w);
+    const int sy1 = std::clamp(int((visible.bottom() + 1 - y0) / z) + 1, sy0 + 1, h);
+    const QImage part(bmp.RowPtr(sy0) + std::size_t(sx0) * 3, sx1 - sx0, sy1 - sy0, bmp.GetBytesPerLine(),
+                      QImage::Format_BGR888);
+    const QRectF target(x0 + sx0 * z, y0 + sy0 * z, (sx1 - sx0) * z, (sy1 - sy0) * z);
+    painter.save();
+    painter.setClipRect(visible);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, part);
+    painter.restore();
+}
+
+static QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+void CPaintView::PaintOverlay(QPainter& painter)
+{
+    if (m_overlay.IsEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& [key, items] : m_overlay.Items()) {
+        for (const OverlayItem& item : items) {
+            if (item.patterned) {
+                painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                painter.setPen(QPen(CSelectionMarquee::PatternBrush(m_pMarquee->Phase()), 1));
+            } else {
+                painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+                painter.setPen(QPen(Qt::white, 1));
+            }
+            painter.setBrush(Qt::NoBrush);
+            switch (item.kind) {
+            case OverlayItem::Line:
+                if (item.points.size() >= 2)
+                    painter.drawLine(item.points[0].x, item.points[0].y, item.points[1].x, item.points[1].y);
+                break;
+            case OverlayItem::Polyline:
+            case OverlayItem::Polygon: {
+                QPolygon poly;
+                for (const CPoint& p : item.points)
+                    poly << QPoint(p.x, p.y);
+                if (item.kind == OverlayItem::Polygon)
+                    painter.drawPolygon(poly);
+                else
+                    painter.drawPolyline(poly);
+                break;
+            }
+            case OverlayItem::Rect: {
+                const QRect r = ToQRect(item.rect).normalized();
+                if (r.width() > 0 && r.height() > 0)
+                    painter.drawRect(r.adjusted(0, 0, -1, -1));
+                break;
+            }
+            case OverlayItem::Ellipse: {
+                const QRect r = ToQRect(item.rect).normalized();
+                if (r.width() > 0 && r.height() > 0)
+                    painter.drawEllipse(r.adjusted(0, 0, -1, -1));
+                break;
+            }
+            case OverlayItem::FillRect:
+                painter.setPen(Qt::NoPen);
+                painter.fillRect(ToQRect(item.rect).normalized(), Qt::white);
+                break;
+            }
+        }
+    }
+    painter.restore();
+}
+
+void CPaintView::PaintClient(QPainter& painter, const QRect& dirty)
+{
+    painter.fillRect(dirty, kBackground);
+    PaintImage(painter, dirty);
+    if (m_bRestartMarquee && !m_pMarquee->IsSuspended()) {
+        m_pMarquee->Start(TRUE);
+        m_bRestartMarquee = false;
+    }
+    m_pMarquee->Paint(painter);
+    PaintOverlay(painter);
+}
+
+void CPaintView::paintEvent(QPaintEvent* event)
+{
+    Guarded([&] {
+        const QRect dirty = event->rect();
+        if (dirty.isEmpty())
+            return;
+        // Double-buffered over the dirty area only, so the inverted overlay
+        // reads the finished pixels under it.
+        QImage back(dirty.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&back);
+            painter.translate(-dirty.topLeft());
+            PaintClient(painter, dirty);
+        }
+        QPainter screen(viewport());
+        screen.drawImage(dirty.topLeft(), back);
+    });
+}
+
+void CPaintView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollSizes();
+    ContentChanged();
+}
+
+void CPaintView::scrollContentsBy(int dx, int dy)
+{
+    // The centred image, the background and the ants are painted afresh.
+    if (dx != 0)
+        RedrawTopRuler();
+    if (dy != 0)
+        RedrawLeftRuler();
+    Invalidate();
+}
+
+// ------------------------------------------------------------------ input
+
+static CPoint EventPoint(const QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    return {p.x(), p.y()};
+}
+
+void CPaintView::mousePressEvent(QMouseEvent* e)
+{
+    Guarded([&] {
+        const UINT flags = MouseKeyFlags(e);
+        if (e->button() == Qt::LeftButton)
+            OnLButtonDown(flags, EventPoint(e));
+        else if (e->button() == Qt::RightButton)
+            OnRButtonDown(flags, EventPoint(e));
+    });
+}
+
+void CPaintView::mouseReleaseEvent(QMouseEvent* e)
+{
+    Guarded([&] {
+        const UINT flags = MouseKeyFlags(e);
+        if (e->button() == Qt::LeftButton)
+            OnLButtonUp(flags, EventPoint(e));
+        else if (e->button() == Qt::RightButton)
+            OnRButtonUp(flags, EventPoint(e));
+    });
+}
+
+void CPaintView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // Not a second press: the double click is its own message.
+    Guarded([&] {
+        if (e->button() == Qt::LeftButton)
+            OnLButtonDblClk(MouseKeyFlags(e), EventPoint(e));
+    });
+}
+
+void CPaintView::mouseMoveEvent(QMouseEvent* e)
+{
+    Guarded([&] { OnMouseMove(MouseKeyFlags(e), EventPoint(e)); });
+}
+
+void CPaintView::keyPressEvent(QKeyEvent* e)
+{
+    VirtualKeyEvent key;
+    if (!TranslateKeyEvent(e, key)) {
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
+    Guarded([&] { OnKeyDown(key.vk, key.repeatCount, key.repeat ? KF_REPEAT : 0); });
+}
+
+void CPaintView::keyReleaseEvent(QKeyEvent* e)
+{
+    // X11 auto-repeat sends release+press pairs: only the last release counts.
+    VirtualKeyEvent key;
+    if (e->isAutoRepeat() || !TranslateKeyEvent(e, key)) {
+        if (!e->isAutoRepeat())
+            QAbstractScrollArea::keyReleaseEvent(e);
+        return;
+    }
+    Guarded([&] { OnKeyUp(key.vk, key.repeatCount, 0); });
+}
+
+void CPaintView::focusOutEvent(QFocusEvent* e)
+{
+    // Space released in another window would leave the hand tool behind.
+    Guarded([&] {
+        if (m_bSpaceDown) {
+            SwitchTool(m_nSavedTool);
+            m_bSpaceDown = FALSE;
+        }
+    });
+    QAbstractScrollArea::focusOutEvent(e);
+}
+
+void CPaintView::timerEvent(QTimerEvent* e)
+{
+    auto it = m_timerIds.find(e->timerId());
+    if (it == m_timerIds.end()) {
+        QAbstractScrollArea::timerEvent(e);
+        return;
+    }
+    const UINT id = it->second;
+    Guarded([&] { OnTimer(id); });
+}
+
+bool CPaintView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Enter)
+        Guarded([&] { OnSetCursor(); });
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CPaintView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CPaintTool* tool = FindTool(g_nCurrentTool);
+    RefreshHistory(); // rows of this document before the tool records a step
+    if (tool)
+        tool->OnLButtonDown(this, nFlags, point);
+    m_bLButtonDown = 1;
+}
+
+void CPaintView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->OnLButtonUp(this, nFlags, point);
+}
+
+void CPaintView::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->OnLButtonDblClk(this, nFlags, point);
+}
+
+void CPaintView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->OnRButtonDown(this, nFlags, point);
+}
+
+void CPaintView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->OnRButtonUp(this, nFlags, point);
+}
+
+void CPaintView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    Hooks().TrackRulerCursor(this, point);
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->OnMouseMove(this, nFlags, point);
+    int x = 0, y = 0;
+    GetCursorImageOffset(point, &x, &y);
+    char text[64];
+    std::snprintf(text, sizeof text, "X = %d  Y = %d", x, y);
+    Hooks().SetStatusText(1, text);
+    if (g_nCurrentTool == TOOL_MOVE) {
+        if (!(nFlags & MK_LBUTTON))
+            return;
+        const CPaintImage* image = GetViewImage();
+        if (image && !image->m_pFloatMask && m_bLButtonDown == 1) {
+            Hooks().StartImageDrag(this);
+            m_bLButtonDown = 0;
+        }
+    }
+    if (!m_bCapture)
+        OnSetCursor();
+}
+
+bool CPaintView::OnSetCursor()
+{
+    if (m_bCapture)
+        return false;
+    CPaintTool* tool = FindTool(g_nCurrentTool);
+    if (tool && tool->OnSetCursor(this, HTCLIENT) == 1)
+        return true;
+    if (m_nCursorId != 0)
+        SetToolCursor(0);
+    return false;
+}
+
+void CPaintView::OnTimer(UINT id)
+{
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->OnTimer(this, id);
+    if (id == m_pMarquee->TimerId())
+        m_pMarquee->Step();
+}
+
+void CPaintView::SwitchTool(ToolId id)
+{
+    if (CPaintTool* old = FindTool(g_nCurrentTool))
+        old->Deactivate();
+    m_bCapture = false; // the old tool's press is over
+    g_nCurrentTool = id;
+    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+        tool->Activate();
+}
+
+void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CPaintTool* tool = FindTool(g_nCurrentTool);
+    if (!tool)
+        return;
+    if (nChar == VK_SPACE) {
+        // Auto-repeat while held: the hand tool is current already.
+        if (m_bSpaceDown && (nFlags & KF_REPEAT))
+            return;
+        if (!m_bSpaceDown) {
+            m_nSavedTool = g_nCurrentTool;
+            m_bSpaceDown = TRUE;
+        }
+        SwitchTool(TOOL_HAND);
+        return;
+    }
+    tool->OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CPaintView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CPaintTool* tool = FindTool(g_nCurrentTool);
+    if (m_bSpaceDown && nChar == VK_SPACE) {
+        SwitchTool(m_nSavedTool);
+        m_bSpaceDown = FALSE;
+    }
+    if (tool)
+        tool->OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+bool CPaintView::OnSelectTool(UINT id)
+{
+    if (id == ID_TOOL_SPONGE)
+        return true;
+    const ToolCommand* cmd = FindToolCommand(id);
+    if (!cmd)
+        return false;
+    ViewShellHooks& hooks = Hooks();
+    auto brushBox = [&] {
+        switch (cmd->brushBox) {
+        case BrushBoxAction::ShowLibrary:
+        case BrushBoxAction::ShowPicture:
+            if (!hooks.IsBrushBoxVisible())
+                hooks.ShowBrushBox(true);
+            hooks.ShowBrushPage(cmd->brushBox == BrushBoxAction::ShowLibrary ? BrushPage::Library
+                                                                             : BrushPage::Picture);
+            break;
+        case BrushBoxAction::Hide:
+            if (hooks.IsBrushBoxVisible())
+                hooks.ShowBrushBox(false);
+            break;
+        case BrushBoxAction::Unchanged: break;
+        }
+    };
+    if (cmd->effectKind >= 0) {
+        brushBox();
+        hooks.ShowOptionPanel(OptionPanel::ArtBrush);
+        m_nEffectKind = cmd->effectKind;
+        const std::string caption = cmd->captionId ? LoadStringRes(cmd->captionId) : std::string();
+        hooks.SetArtPanelTexts(LoadStringRes(cmd->nameId), cmd->captionId ? &caption : nullptr, cmd->captionShown);
+    } else {
+        hooks.ShowOptionPanel(cmd->panel);
+        if (cmd->picture)
+            hooks.SetPanelPicture(cmd->panel, cmd->picture);
+        brushBox();
+    }
+    SwitchTool(cmd->tool);
+    return true;
+}
+
+BOOL CPaintView::GetCursorImageOffset(CPoint client, int* x, int* y) const
+{
+    *x = 0;
+    *y = 0;
+    const CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return TRUE;
+    // Image pixels under the cursor, shown only over the image (ends included).
+    const CPoint origin = GetImageOrigin(), scroll = GetScrollPosition();
+    const CSize total = GetTotalSize();
+    const int left = origin.x - scroll.x, top = origin.y - scroll.y;
+    if (client.x < left || client.x > left + total.cx || client.y < top || client.y > top + total.cy)
+        return TRUE;
+    const CPoint p = ClientToImage(client);
+    *x = p.x;
+    *y = p.y;
+    return TRUE;
+}
+
+BOOL CPaintView::GetCursorImageOffset(int* x, int* y) const
+{
+    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    return GetCursorImageOffset(CPoint(p.x(), p.y()), x, y);
+}

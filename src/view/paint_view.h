@@ -1,24 +1,211 @@
-// The scrolling image view of one document window.
+// The scrolling image view of one document window: paints the zoomed image
+// centred on grey with the marching ants and the overlay of tracking
+// figures, forwards input to the current tool, owns the zoom and the
+// conversions between client and image pixels, Undo/Redo and printing.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+
 #include <QAbstractScrollArea>
+#include <QPointer>
 
+#include "app/paint_doc.h"
+#include "image/image_observer.h"
+#include "image/metafile_dc.h"
 #include "platform/command_target.h"
+#include "tools/paint_tool.h"
+#include "tools/tool_host.h"
+#include "tools/view_overlay.h"
 
-class CPaintDoc;
 class CPaintImage;
+class CSelectionMarquee;
+class QPainter;
+class QPrinter;
 
-class CPaintView : public QAbstractScrollArea, public CommandTarget {
+// Command ids the view handles itself.
+enum : UINT {
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_VIEW_ZOOMIN = 30063,
+    ID_VIEW_ZOOMOUT = 30064,
+    ID_VIEW_ZOOM_FIT = 30065,
+    ID_VIEW_ACTUAL_SIZE = 30066,
+};
+
+// Update hint of the zoom operations.
+constexpr long HINT_ZOOM = 1025;
+
+class CPaintView : public QAbstractScrollArea, public CommandTarget, public ToolHost, public ImageObserver {
     Q_OBJECT
 public:
     explicit CPaintView(CPaintDoc* doc, QWidget* parent = nullptr);
     ~CPaintView() override;
 
     CPaintDoc* GetDocument() const { return m_pDoc; }
+    // The view of the active document window (null when none is active).
+    static CPaintView* GetActiveView();
 
-    CPaintImage* m_pImage = nullptr;
+    // ---- ToolHost
+    CPaintImage* GetViewImage() const override;
+    CPoint GetImageOrigin() const override;
+    CPoint ClientToImage(CPoint p) const override;
+    CPoint ImageToClient(CPoint p) const override;
+    CRect ClientRectToImage(const CRect& r) const override;
+    CRect ImageRectToClient(const CRect& r) const override;
+    float GetZoom() const override { return m_fZoom; }
+    CRect GetClientRect() const override;
+    CPoint GetScrollPosition() const override;
+    void ScrollToPosition(CPoint p) override;
+    void SetCapture() override { m_bCapture = true; }
+    void ReleaseCapture() override { m_bCapture = false; }
+    bool HasCapture() const override { return m_bCapture; }
+    void SetToolCursor(int cursorId) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void SetTimer(UINT id, UINT milliseconds) override;
+    void KillTimer(UINT id) override;
+    ViewOverlay& Overlay() override { return m_overlay; }
+    void Invalidate() override;
+    void InvalidateRect(const CRect& r) override;
+    void RepaintNow(const CRect& r) override;
+    void SuspendMarquee() override;
+    void ResumeMarquee() override;
+    int MessageBox(const std::string& text, UINT type) override;
+
+    // ---- ImageObserver: the image of the view's document reports its own changes
+    void OnHistoryRowsTruncated(int nRows) override;
+    void OnHistoryRowAppended(int nCode) override;
+    void OnHistoryFirstRowDropped() override;
+    void OnHistoryIndexChanged(int nRow) override;
+    void OnImageResized(int nWidth, int nHeight) override;
+    void OnAreaChanged(const CRect& rcImage) override;
+
+    // ---- CommandTarget
+    bool OnCommand(UINT id) override;
+    bool OnUpdateCommandUI(CCmdUI& cmdUI) override;
+    bool HasCommandHandler(UINT id) const override;
+
+    // ---- Document and activation
+    void OnInitialUpdate();
+    // Keeps the image colour globals in step with the active view.
+    void OnActivateView(bool activate);
+    // The document changed (hint 1025 after a zoom): scroll sizes, frame fit, title, repaint.
+    void OnUpdate(QObject* sender, long hint);
+    void OnIdleUpdateCmdUI();
+    // Status pane 3: the image's file name (empty when there is no image).
+    std::string GetFileNameText() const;
+
+    // ---- Zoom
+    void SetZoom(float zoom);
+    void SetZoomAndCenter(float zoom);
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomToFit();
+    void OnZoomActualSize();
+    void ZoomAtPoint(BOOL zoomIn, int x, int y);
+    void UpdateZoomText(float zoom);
+    CSize GetTotalSize() const; // zoomed image size (scroll extent)
+
+    // ---- Input as the tools see it (client point, MK_ flags, virtual keys)
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    // nFlags bit KF_REPEAT marks an auto-repeated key.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // True when the tool set the cursor.
+    bool OnSetCursor();
+    void OnTimer(UINT id);
+    // One tool command (true when id is one).
+    bool OnSelectTool(UINT id);
+    // Position text of status pane 1 for a client point: image pixels,
+    // (0, 0) outside the image.
+    BOOL GetCursorImageOffset(CPoint client, int* x, int* y) const;
+    BOOL GetCursorImageOffset(int* x, int* y) const;
+
+    // ---- Undo and Redo
+    void OnEditUndo();
+    void OnEditRedo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // ---- Rulers and guides
+    void RedrawTopRuler();
+    void RedrawLeftRuler();
+    void RefreshRulers();
+    void DrawGuides();
+
+    // ---- Printing
+    // Prints the image on printer, the one the user chose; false when there is nothing to print.
+    bool PrintImage(QPrinter& printer);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+    // ---- Painting
+    // Paints the client rectangle dirty (client coordinates) as the screen shows it.
+    void PaintClient(QPainter& painter, const QRect& dirty);
+    // The marquee's tick: repaint its outline only.
+    void RepaintMarquee(const CRect& r);
+    CSelectionMarquee* GetMarquee() const { return m_pMarquee.get(); }
+    // Cursor id the current tool set (0 = default).
+    int CurrentCursorId() const { return m_nCursorId; }
+
+    // Members the other parts of the view and the tools use.
+    ToolId m_nSavedTool = TOOL_RECT_SELECT;
+    BOOL m_bSpaceDown = FALSE;
+    BYTE m_bLButtonDown = 0;
+    CEnhMetaFileDC m_metaFile;
     float m_fZoom = 1.0f;
+    CSize m_sizeFrame;
+    CPaintImage* m_pImage = nullptr;
+    // Effect of the effect brushes; -1 until an effect-brush command (no effect).
+    int m_nEffectKind = -1;
+    int m_nFreeRight = 0;
+    int m_nFreeBottom = 0;
+
+signals:
+    void zoomChanged(float zoom);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    CPaintDoc* m_pDoc = nullptr;
+    void SwitchTool(ToolId id);
+    void UpdateScrollSizes();
+    void ContentChanged();
+    void PaintImage(QPainter& painter, const QRect& dirty);
+    void PaintOverlay(QPainter& painter);
+
+    QPointer<CPaintDoc> m_pDoc;
+    std::unique_ptr<CSelectionMarquee> m_pMarquee;
+    ViewOverlay m_overlay;
+    CSize m_sizeTotal; // scroll extent last set
+    bool m_bCapture = false;
+    bool m_bRestartMarquee = true;
+    int m_nCursorId = 0;
+    int m_nWaitCursor = 0;
+    std::map<int, UINT> m_timerIds; // Qt timer id -> view timer id
+    std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id
 };
+
+// Key flags bit of an auto-repeated key-down (the previous key state).
+constexpr UINT KF_REPEAT = 0x4000;

@@ -1,0 +1,52 @@
+// The pure part of the view's whole-image commands: the merge that brings a
+// filter's result into the displayed bitmap, and the table of filter commands
+// (command id, history code, dialog, operation) that the view dispatches on.
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include "platform/wintypes.h"
+
+class CPaintImage;
+
+namespace filters {
+
+// After an operation in apply mode: without a floating selection the base
+// bitmap becomes a copy of the displayed one; with one, the floating bitmap is
+// blended over the base through its own mask into the displayed bitmap, over
+// m_rcFloat only (the part of the selection left of or above the image is
+// skipped).
+void MergeFloatingResult(CPaintImage& image);
+
+// How a command gets its values.
+enum class FilterCommandKind {
+    Simple,       // no dialog: the operation takes no arguments
+    Dialog,       // dialog, then the operation in apply mode with its values
+    DialogWrites, // the dialog writes the image itself on OK
+    Camera,       // the camera enhancement handler
+    Inert,        // no dialog and no operation: merge and repaint only
+};
+
+struct FilterCommand {
+    UINT nID;
+    FilterCommandKind kind;
+    int nHistoryCode;          // 0 for inert ids
+    const char* pszDialog;     // dialog class, nullptr when none
+    const char* pszOperation;  // CPaintImage method, nullptr when none
+    const char* pszParameters; // the dialog values in call order
+    void (CPaintImage::*pfnSimple)(); // the operation of a Simple command
+};
+
+std::span<const FilterCommand> FilterCommandTable();
+// nullptr for an id that is not a filter command.
+const FilterCommand* FindFilterCommand(UINT nID);
+
+// Runs a command without a dialog: records the undo step with the command's
+// history code (through recordUndo, before any pixel changes), runs the
+// operation and merges. Inert ids only merge. Returns false, doing nothing,
+// for ids that need a dialog or are unknown.
+using RecordUndoFn = std::function<void(CPaintImage& image, int nHistoryCode)>;
+bool RunSimpleFilterCommand(CPaintImage& image, UINT nID, const RecordUndoFn& recordUndo);
+
+} // namespace filters

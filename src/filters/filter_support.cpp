@@ -1,0 +1,219 @@
+#include "filters/filter_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "image/paint_image.h"
+
+namespace filters {
+
+namespace {
+
+std::atomic<int> g_threadLimit{0};
+
+bool Is24(const Bitmap* bmp) { return bmp != nullptr && bmp->IsAllocated() && bmp->GetBitsPerPixel() == 24; }
+
+void ClipTo(const Bitmap& bmp, int& x, int& y, int& w, int& h)
+{
+    const int x2 = std::min(x + w, bmp.GetWidth());
+    const int y2 = std::min(y + h, bmp.GetHeight());
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    w = std::max(x2 - x, 0);
+    h = std::max(y2 - y, 0);
+}
+
+} // namespace
+
+FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
+                           int nHeight, BOOL bApply, ApplyInput input)
+{
+    FilterPass pass;
+    pass.pImage = &image;
+    pass.bApply = bApply != 0;
+    if (pass.bApply) {
+        if (image.m_pFloatMask != nullptr) {
+            if (!Is24(&image.m_bmpFloat))
+                return pass;
+            pass.pIn = pass.pOut = &image.m_bmpFloat;
+            pass.nWidth = image.m_bmpFloat.GetWidth();
+            pass.nHeight = image.m_bmpFloat.GetHeight();
+            return pass;
+        }
+        Bitmap* in = (input == ApplyInput::Display || pbmpSrc == nullptr) ? &image.m_bmpDisplay : pbmpSrc;
+        if (!Is24(in) || !Is24(&image.m_bmpDisplay))
+            return pass;
+        pass.pIn = in;
+        pass.pOut = &image.m_bmpDisplay;
+        pass.nWidth = std::min(in->GetWidth(), image.m_bmpDisplay.GetWidth());
+        pass.nHeight = std::min(in->GetHeight(), image.m_bmpDisplay.GetHeight());
+        return pass;
+    }
+
+    if (!Is24(pbmpSrc) || !Is24(pbmpDst))
+        return pass;
+    ClipTo(*pbmpSrc, nX, nY, nWidth, nHeight);
+    ClipTo(*pbmpDst, nX, nY, nWidth, nHeight);
+    pass.pIn = pbmpSrc;
+    pass.pOut = pbmpDst;
+    pass.nX = nX;
+    pass.nY = nY;
+    pass.nWidth = nWidth;
+    pass.nHeight = nHeight;
+    // The blend needs the base and the whole-image mask under the window.
+    pass.bBlend = image.m_pFloatMask != nullptr && image.m_pMask != nullptr && Is24(&image.m_bmpBase) &&
+                  nX + nWidth <= std::min(image.m_nWidth, image.m_bmpBase.GetWidth()) &&
+                  nY + nHeight <= std::min(image.m_nHeight, image.m_bmpBase.GetHeight());
+    return pass;
+}
+
+FilterPass BeginInPlacePass(CPaintImage& image)
+{
+    return BeginFilterPass(image, nullptr, nullptr, 0, 0, image.m_nWidth, image.m_nHeight, TRUE,
+                           ApplyInput::Display);
+}
+
+void BlendRowOverBase(BYTE* bgr, const BYTE* base, const BYTE* mask, int nPixels)
+{
+    for (int j = 0; j < nPixels; ++j) {
+        const int a = mask[j];
+        for (int c = 0; c < 3; ++c) {
+            const int k = 3 * j + c;
+            bgr[k] = static_cast<BYTE>(BlendChannel(base[k], bgr[k], a));
+        }
+    }
+}
+
+void WriteResultRow(const FilterPass& pass, int i, BYTE* bgr)
+{
+    const int row = pass.nY + i;
+    if (pass.bBlend) {
+        const CPaintImage& img = *pass.pImage;
+        const BYTE* base = img.m_bmpBase.RowPtr(row) + 3 * pass.nX;
+        const BYTE* mask = img.m_pMask + static_cast<std::size_t>(row) * img.m_nWidth + pass.nX;
+        BlendRowOverBase(bgr, base, mask, pass.nWidth);
+    }
+    BYTE* out = pass.pOut->RowPtr(row) + 3 * pass.nX;
+    if (out != bgr)
+        std::memcpy(out, bgr, static_cast<std::size_t>(pass.nWidth) * 3);
+}
+
+void WriteResultRowRgb(const FilterPass& pass, int i, const BYTE* rgb)
+{
+    std::vector<BYTE> row(static_cast<std::size_t>(pass.nWidth) * 3);
+    SwapRedBlue(rgb, row.data(), pass.nWidth);
+    WriteResultRow(pass, i, row.data());
+}
+
+void SwapRedBlue(const BYTE* in, BYTE* out, int nPixels)
+{
+    for (int j = 0; j < nPixels; ++j) {
+        const BYTE b = in[3 * j];
+        const BYTE g = in[3 * j + 1];
+        const BYTE r = in[3 * j + 2];
+        out[3 * j] = r;
+        out[3 * j + 1] = g;
+        out[3 * j + 2] = b;
+    }
+}
+
+std::vector<BYTE> ReadArea(const Bitmap& src, int x, int y, int w, int h, bool bRgb)
+{
+    std::vector<BYTE> buf(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0) * 3);
+    const std::size_t stride = static_cast<std::size_t>(w) * 3;
+    ParallelRows(h, static_cast<std::int64_t>(stride), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const BYTE* in = src.RowPtr(y + r) + 3 * x;
+            BYTE* out = buf.data() + r * stride;
+            if (bRgb)
+                SwapRedBlue(in, out, w);
+            else
+                std::memcpy(out, in, stride);
+        }
+    });
+    return buf;
+}
+
+std::vector<BYTE> ReadPassArea(const FilterPass& pass, bool bRgb)
+{
+    if (pass.IsEmpty())
+        return {};
+    return ReadArea(*pass.pIn, pass.nX, pass.nY, pass.nWidth, pass.nHeight, bRgb);
+}
+
+void SetFilterThreadLimit(int nThreads) { g_threadLimit = std::max(nThreads, 0); }
+
+int FilterThreadCount()
+{
+    int n = static_cast<int>(std::thread::hardware_concurrency());
+    if (n <= 0)
+        n = 1;
+    const int limit = g_threadLimit.load();
+    if (limit > 0)
+        n = std::min(n, limit);
+    return n;
+}
+
+void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn)
+{
+    if (nRows <= 0)
+        return;
+    // Below about a megabyte of work a thread costs more than it saves.
+    constexpr std::int64_t kMinWorkPerThread = 1 << 20;
+    const std::int64_t total = static_cast<std::int64_t>(nRows) * std::max<std::int64_t>(nWorkPerRow, 1);
+    int threads = static_cast<int>(std::min<std::int64_t>(FilterThreadCount(), total / kMinWorkPerThread));
+    threads = std::min(threads, nRows);
+    if (threads <= 1) {
+        fn(0, nRows);
+        return;
+    }
+    std::vector<std::thread> pool;
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+    pool.reserve(static_cast<std::size_t>(threads) - 1);
+    const int band = (nRows + threads - 1) / threads;
+    // A failure in a band (out of memory) is rethrown on the calling thread.
+    auto run = [&fn, &errors](int t, int r0, int r1) {
+        try {
+            fn(r0, r1);
+        } catch (...) {
+            errors[static_cast<std::size_t>(t)] = std::current_exception();
+        }
+    };
+    for (int t = 1; t < threads; ++t) {
+        const int r0 = t * band;
+        const int r1 = std::min(nRows, r0 + band);
+        if (r0 < r1)
+            pool.emplace_back(run, t, r0, r1);
+    }
+    run(0, 0, std::min(nRows, band));
+    for (auto& th : pool)
+        th.join();
+    for (auto& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+}
+
+void ApplyRowMapper(const FilterPass& pass, const RowMapper& map)
+{
+    if (pass.IsEmpty())
+        return;
+    const bool inPlace = pass.pIn == pass.pOut && !pass.bBlend;
+    const std::size_t bytes = static_cast<std::size_t>(pass.nWidth) * 3;
+    ParallelRows(pass.nHeight, static_cast<std::int64_t>(bytes), [&](int r0, int r1) {
+        std::vector<BYTE> row(inPlace ? 0 : bytes);
+        for (int i = r0; i < r1; ++i) {
+            if (inPlace) {
+                map(pass.pOut->RowPtr(pass.nY + i) + 3 * pass.nX, pass.nWidth);
+                continue;
+            }
+            std::memcpy(row.data(), pass.InRow(i), bytes);
+            map(row.data(), pass.nWidth);
+            WriteResultRow(pass, i, row.data());
+        }
+    });
+}
+
+} // namespace filters

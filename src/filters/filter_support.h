@@ -1,0 +1,111 @@
+// Shared plumbing of the filter methods of CPaintImage: which bitmap a call
+// reads and writes, the processed area, the preview blend through the
+// selection mask, the red-green-blue working buffer and a row-band splitter
+// for the apply mode.
+//
+// A filter typically does:
+//
+//     FilterPass pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+//     if (pass.IsEmpty()) return;
+//     ... compute result row i (area row nY + i) in blue-green-red order ...
+//     WriteResultRow(pass, i, row);
+//
+// Point filters can hand a row mapper to ApplyRowMapper, which does all of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/wintypes.h"
+
+class CPaintImage;
+
+// Three caller-owned 256-byte tables of the levels filter: red, green, blue.
+struct LevelsTables {
+    BYTE* pTable[3] = {nullptr, nullptr, nullptr};
+};
+
+namespace filters {
+
+// The blend of one channel: filtered value f over base value b with weight a
+// (all 0..255). a = 0 gives b, a = 255 gives f; the result never leaves 0..255.
+inline int BlendChannel(int b, int f, int a)
+{
+    const int t = (f - b) * a + 128;
+    return b + (((t >> 8) + t) >> 8);
+}
+
+// Where the input comes from in apply mode without a floating selection.
+enum class ApplyInput {
+    Source,  // pbmpSrc (the dialog's copy of the image)
+    Display, // m_bmpDisplay itself, filtered in place
+};
+
+// One filter call resolved: the bitmap read, the bitmap written and the area.
+// The area is in the coordinates of both bitmaps (the window in preview mode,
+// the whole floating selection or image in apply mode) and always lies inside
+// both of them.
+struct FilterPass {
+    CPaintImage* pImage = nullptr;
+    const Bitmap* pIn = nullptr;
+    Bitmap* pOut = nullptr;
+    int nX = 0;
+    int nY = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    bool bApply = false;
+    bool bBlend = false; // preview with a floating selection
+
+    bool IsEmpty() const { return pIn == nullptr || pOut == nullptr || nWidth <= 0 || nHeight <= 0; }
+    // Row nY + i of the input, starting at column nX (3 * nWidth bytes, BGR).
+    const BYTE* InRow(int i) const { return pIn->RowPtr(nY + i) + 3 * nX; }
+};
+
+// Resolves the contract's modes. Preview: pbmpSrc → pbmpDst over the window
+// clipped to both bitmaps. Apply: m_bmpFloat in place while a floating
+// selection exists, else the input chosen by `input` → m_bmpDisplay over the
+// whole image (a null pbmpSrc reads m_bmpDisplay). Bitmaps that are not
+// 24-bit give an empty pass.
+FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
+                           int nHeight, BOOL bApply, ApplyInput input = ApplyInput::Source);
+
+// The pass of a filter without a dialog: m_bmpFloat or m_bmpDisplay in place.
+FilterPass BeginInPlacePass(CPaintImage& image);
+
+// Writes result row i (area row nY + i, nWidth pixels, BGR) to the output at
+// column nX; in a preview with a floating selection the row is first blended
+// over m_bmpBase through m_pMask (bgr is modified). Safe to call for distinct
+// rows from several threads.
+void WriteResultRow(const FilterPass& pass, int i, BYTE* bgr);
+// The same from a red-green-blue row; rgb is left unchanged.
+void WriteResultRowRgb(const FilterPass& pass, int i, const BYTE* rgb);
+
+// Blends a BGR row over base through one mask byte per pixel.
+void BlendRowOverBase(BYTE* bgr, const BYTE* base, const BYTE* mask, int nPixels);
+
+// Copies the w x h pixels at (x, y) of src into a packed buffer, each pixel's
+// bytes reversed to red, green, blue when bRgb. The rectangle must lie inside src.
+std::vector<BYTE> ReadArea(const Bitmap& src, int x, int y, int w, int h, bool bRgb = true);
+// Reads the pass's area (see ReadArea).
+std::vector<BYTE> ReadPassArea(const FilterPass& pass, bool bRgb = true);
+
+// Reverses blue-green-red to red-green-blue (or back) for n pixels.
+void SwapRedBlue(const BYTE* in, BYTE* out, int nPixels);
+
+// Runs fn(begin, end) over [0, nRows) in bands on the machine's cores when
+// the work (nRows * nWorkPerRow, roughly bytes touched) is large enough to
+// pay for the threads; else on the calling thread. Bands never overlap, so a
+// row-independent fn gives the same bytes as one thread.
+void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn);
+// Number of threads ParallelRows uses at most (tests may lower it; 0 = all cores).
+void SetFilterThreadLimit(int nThreads);
+int FilterThreadCount();
+
+// A point filter: maps each row of the area in place (BGR, nPixels pixels),
+// then writes it. Rows run in parallel.
+using RowMapper = std::function<void(BYTE* bgr, int nPixels)>;
+void ApplyRowMapper(const FilterPass& pass, const RowMapper& map);
+
+} // namespace filters

@@ -1,0 +1,69 @@
+#include "filters/filters2_common.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+// Placeholder until the application shell defines the background colour; a
+// strong definition elsewhere takes its place at link time.
+__attribute__((weak)) COLORREF g_crBackground = RGB(255, 255, 255);
+
+namespace filters2 {
+
+FilterCall::FilterCall(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, BOOL apply,
+                       filters::ApplyInput applyInput, Input input)
+    : m_pass(filters::BeginFilterPass(image, dst, src, x, y, w, h, apply, applyInput))
+{
+    if (m_pass.IsEmpty())
+        return;
+    const Bitmap& in = *m_pass.pIn;
+    m_inW = in.GetWidth();
+    m_inH = in.GetHeight();
+    m_inStride = in.GetBytesPerLine();
+    if (m_pass.pIn == m_pass.pOut && input == Input::Stable) {
+        m_copy.assign(in.Data(), in.Data() + in.DataSize());
+        m_in = m_copy.data();
+    } else {
+        m_in = in.Data();
+    }
+}
+
+void FilterCall::WriteRowUnblended(int r, const std::uint8_t* bgr) const
+{
+    m_pass.pOut->PutRowCol(bgr, m_pass.nY + r, m_pass.nX, 3 * m_pass.nWidth);
+}
+
+namespace {
+std::function<std::uint32_t()> g_clock;
+} // namespace
+
+std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps)
+{
+    // Compose x -> a*x + c with itself by squaring (mod 2^32).
+    std::uint32_t a = 214013u, c = 2531011u;
+    std::uint32_t accA = 1u, accC = 0u;
+    while (steps) {
+        if (steps & 1u) {
+            accA = accA * a;
+            accC = accC * a + c;
+        }
+        c = c * (a + 1u);
+        a = a * a;
+        steps >>= 1;
+    }
+    return accA * state + accC;
+}
+
+std::uint32_t ClockSeed()
+{
+    if (g_clock)
+        return g_clock();
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void SetClockSeedForTest(std::function<std::uint32_t()> clock) { g_clock = std::move(clock); }
+
+} // namespace filters2

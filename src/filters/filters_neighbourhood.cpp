@@ -1,0 +1,415 @@
+// Median, maximum, minimum, the user's 5 x 5 kernel, motion blur and speck
+// removal. Each works per channel on the computed area only; neighbourhoods
+// never reach outside it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3") // the byte loops below rely on the vectoriser
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "filters/filters2_common.h"
+
+using filters2::FilterCall;
+
+namespace {
+
+using Byte = std::uint8_t;
+
+// Start of the square for position x in an area of `size`: centred for a
+// side of k, then pressed inward so that its clipped side kc stays inside.
+inline int WindowStart(int x, int k, int kc, int size)
+{
+    int s = x - k / 2;
+    if (s < 0)
+        s = 0;
+    if (s > size - kc)
+        s = size - kc;
+    return s;
+}
+
+// Running median of one channel: a histogram and the count below the
+// current median value, which moves only a few bins per step.
+struct MedianTracker {
+    std::uint16_t hist[256];
+    int median = 0;
+    int below = 0;
+
+    void Reset()
+    {
+        std::memset(hist, 0, sizeof(hist));
+        median = 0;
+        below = 0;
+    }
+    void Add(int v)
+    {
+        ++hist[v];
+        below += v < median;
+    }
+    void Remove(int v)
+    {
+        --hist[v];
+        below -= v < median;
+    }
+    int Get(int rank)
+    {
+        while (below > rank)
+            below -= hist[--median];
+        while (below + hist[median] <= rank)
+            below += hist[median++];
+        return median;
+    }
+};
+
+void MedianRows(const FilterCall& call, int k, int y0, int y1)
+{
+    const int w = call.AreaWidth(), h = call.AreaHeight();
+    const int kx = std::min(k, w), ky = std::min(k, h);
+    const int rank = (kx * ky - 1) / 2;
+    std::vector<Byte> out(static_cast<std::size_t>(3) * w);
+    std::vector<const Byte*> rows(static_cast<std::size_t>(ky));
+    MedianTracker tr[3];
+    for (int y = y0; y < y1; ++y) {
+        const int top = WindowStart(y, k, ky, h);
+        for (int i = 0; i < ky; ++i)
+            rows[i] = call.AreaRow(top + i);
+        for (auto& t : tr)
+            t.Reset();
+        for (int i = 0; i < ky; ++i)
+            for (int x = 0; x < kx; ++x)
+                for (int c = 0; c < 3; ++c)
+                    tr[c].Add(rows[i][3 * x + c]);
+        int left = 0;
+        for (int x = 0; x < w; ++x) {
+            const int want = WindowStart(x, k, kx, w);
+            while (left < want) {
+                // Slide one column to the right.
+                for (int i = 0; i < ky; ++i) {
+                    const Byte* gone = rows[i] + 3 * left;
+                    const Byte* come = rows[i] + 3 * (left + kx);
+                    for (int c = 0; c < 3; ++c) {
+                        tr[c].Remove(gone[c]);
+                        tr[c].Add(come[c]);
+                    }
+                }
+                ++left;
+            }
+            for (int c = 0; c < 3; ++c)
+                out[3 * x + c] = static_cast<Byte>(tr[c].Get(rank));
+        }
+        call.WriteRow(y, out.data());
+    }
+}
+
+// Maximum or minimum over the shifted k x k square, separably: the k rows of
+// the square first, then k columns of that result, then spread to pixels.
+template <bool kMax>
+void RankRows(const FilterCall& call, int k, int y0, int y1)
+{
+    const int w = call.AreaWidth(), h = call.AreaHeight();
+    const int kx = std::min(k, w), ky = std::min(k, h);
+    const int bytes = 3 * w;
+    const int starts = w - kx + 1;
+    std::vector<Byte> vert(static_cast<std::size_t>(bytes) + 3 * kx);
+    std::vector<Byte> horiz(static_cast<std::size_t>(3 * starts));
+    std::vector<Byte> out(static_cast<std::size_t>(bytes));
+    for (int y = y0; y < y1; ++y) {
+        const int top = WindowStart(y, k, ky, h);
+        Byte* __restrict v = vert.data();
+        std::memcpy(v, call.AreaRow(top), std::size_t(bytes));
+        for (int i = 1; i < ky; ++i) {
+            const Byte* __restrict row = call.AreaRow(top + i);
+            for (int b = 0; b < bytes; ++b)
+                v[b] = kMax ? std::max(v[b], row[b]) : std::min(v[b], row[b]);
+        }
+        Byte* __restrict hz = horiz.data();
+        const int hb = 3 * starts;
+        std::memcpy(hz, v, std::size_t(hb));
+        for (int dx = 1; dx < kx; ++dx) {
+            const Byte* __restrict src = v + 3 * dx;
+            for (int b = 0; b < hb; ++b)
+                hz[b] = kMax ? std::max(hz[b], src[b]) : std::min(hz[b], src[b]);
+        }
+        for (int x = 0; x < w; ++x) {
+            const Byte* p = hz + 3 * WindowStart(x, k, kx, w);
+            out[3 * x] = p[0];
+            out[3 * x + 1] = p[1];
+            out[3 * x + 2] = p[2];
+        }
+        call.WriteRow(y, out.data());
+    }
+}
+
+template <bool kMax>
+void RankFilter(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, int span, BOOL apply)
+{
+    FilterCall call(image, dst, src, x, y, w, h, apply);
+    if (!call.Valid())
+        return;
+    const int k = std::max(1, span);
+    filters2::ParallelRows(call.AreaHeight(), std::int64_t(3) * call.AreaWidth() * 2 * k,
+                           [&](int a, int b) { RankRows<kMax>(call, k, a, b); });
+}
+
+} // namespace
+
+void CPaintImage::Median(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                         BOOL bApply)
+{
+    FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    if (!call.Valid())
+        return;
+    int k = std::max(1, nSpan);
+    if (k % 2 == 0)
+        ++k;
+    filters2::ParallelRows(call.AreaHeight(), std::int64_t(6) * call.AreaWidth() * k,
+                           [&](int a, int b) { MedianRows(call, k, a, b); });
+}
+
+void CPaintImage::Maximum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                          BOOL bApply)
+{
+    RankFilter<true>(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, nSpan, bApply);
+}
+
+void CPaintImage::Minimum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                          BOOL bApply)
+{
+    RankFilter<false>(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, nSpan, bApply);
+}
+
+void CPaintImage::UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                             const int* pnKernel, int nScale, int nOffset, BOOL bApply)
+{
+    if (!pnKernel)
+        return;
+    FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    if (!call.Valid())
+        return;
+    const int w = call.AreaWidth(), h = call.AreaHeight();
+    const int scale = nScale < 1 ? 1 : nScale;
+    int kernel[25];
+    std::copy(pnKernel, pnKernel + 25, kernel);
+    filters2::ParallelRows(h, std::int64_t(75) * w, [&](int y0, int y1) {
+        const int bytes = 3 * w;
+        std::vector<int> acc(static_cast<std::size_t>(bytes));
+        std::vector<Byte> out(static_cast<std::size_t>(bytes));
+        for (int y = y0; y < y1; ++y) {
+            std::fill(acc.begin(), acc.end(), 0);
+            int* __restrict a = acc.data();
+            for (int r = 0; r < 5; ++r) {
+                const int sy = y + r - 2;
+                if (sy < 0 || sy >= h)
+                    continue; // cells outside the area add nothing
+                const Byte* row = call.AreaRow(sy);
+                for (int c = 0; c < 5; ++c) {
+                    const int kv = kernel[5 * r + c];
+                    const int dx = c - 2;
+                    const int x0 = std::max(0, -dx), x1 = std::min(w, w - dx);
+                    if (kv == 0 || x0 >= x1)
+                        continue;
+                    const Byte* __restrict s = row + 3 * dx;
+                    for (int b = 3 * x0; b < 3 * x1; ++b)
+                        a[b] += kv * s[b];
+                }
+            }
+            for (int b = 0; b < bytes; ++b) {
+                int v = (scale == 1 ? a[b] : a[b] / scale) + nOffset;
+                out[b] = static_cast<Byte>(v >= 255 ? 255 : (v <= 0 ? 0 : v));
+            }
+            call.WriteRow(y, out.data());
+        }
+    });
+}
+
+namespace {
+
+// The trail of a motion blur: offsets of the samples from the pixel, in the
+// order the Bresenham walk reaches them.
+struct MotionTrail {
+    std::vector<int> dx, dy;
+};
+
+MotionTrail BuildTrail(int nAngle, int nLength)
+{
+    const int n = std::max(0, nLength) + 2;
+    const double theta = nAngle / 180.0 * 3.14;
+    const int ex = static_cast<int>(n * std::cos(theta));
+    const int ey = static_cast<int>(n * std::sin(theta));
+    const int sx = (ex > 0) - (ex < 0), sy = (ey > 0) - (ey < 0);
+    const int a = std::abs(ex), b = std::abs(ey);
+    const bool yMajor = b > a;
+    const int major = std::max(a, b), minor = std::min(a, b);
+    int e = 2 * minor - major;
+    MotionTrail t;
+    t.dx.reserve(std::size_t(n));
+    t.dy.reserve(std::size_t(n));
+    int x = 0, y = 0;
+    for (int k = 0; k < n; ++k) {
+        t.dx.push_back(x);
+        t.dy.push_back(y);
+        if (major == 0)
+            break; // cannot happen for n >= 2; never loop on it
+        while (e >= 0) {
+            if (yMajor)
+                x += sx;
+            else
+                y += sy;
+            e -= 2 * major;
+        }
+        if (yMajor)
+            y += sy;
+        else
+            x += sx;
+        e += 2 * minor;
+    }
+    return t;
+}
+
+template <class Acc>
+void MotionRows(const FilterCall& call, const MotionTrail& t, int y0, int y1)
+{
+    const int w = call.AreaWidth(), h = call.AreaHeight();
+    const int n = static_cast<int>(t.dx.size());
+    const int lastX = t.dx.back(), lastY = t.dy.back();
+    // Pixels whose whole trail stays inside: columns [cx0, cx1), rows [ry0, ry1).
+    const int cx0 = std::max(0, -lastX), cx1 = std::min(w, w - lastX);
+    const int ry0 = std::max(0, -lastY), ry1 = std::min(h, h - lastY);
+    const std::uint64_t recip = (std::uint64_t(1) << 32) / std::uint64_t(n) + 1;
+    const bool exactRecip = std::int64_t(255) * n * n < (std::int64_t(1) << 32);
+    std::vector<Acc> acc(static_cast<std::size_t>(3) * w);
+    std::vector<Byte> out(static_cast<std::size_t>(3) * w);
+    auto slowPixel = [&](int x, int y) {
+        int sum[3] = {0, 0, 0};
+        int k = 0;
+        while (k < n) {
+            const Byte* p = call.AreaRow(y + t.dy[k]) + 3 * (x + t.dx[k]);
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+            ++k;
+            if (k < n) {
+                const int nx = x + t.dx[k], ny = y + t.dy[k];
+                if (nx < 0 || nx >= w || ny < 0 || ny >= h)
+                    break;
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            out[3 * x + c] = static_cast<Byte>(sum[c] / k);
+    };
+    for (int y = y0; y < y1; ++y) {
+        const bool rowInside = y >= ry0 && y < ry1 && cx0 < cx1;
+        if (rowInside) {
+            const int b0 = 3 * cx0, b1 = 3 * cx1;
+            Acc* __restrict a = acc.data();
+            std::fill(acc.begin() + b0, acc.begin() + b1, Acc(0));
+            for (int i = 0; i < n; ++i) {
+                const Byte* __restrict s = call.AreaRow(y + t.dy[i]) + 3 * t.dx[i];
+                for (int b = b0; b < b1; ++b)
+                    a[b] = static_cast<Acc>(a[b] + s[b]);
+            }
+            if (exactRecip) {
+                for (int b = b0; b < b1; ++b)
+                    out[b] = static_cast<Byte>((std::uint64_t(a[b]) * recip) >> 32);
+            } else {
+                for (int b = b0; b < b1; ++b)
+                    out[b] = static_cast<Byte>(a[b] / Acc(n));
+            }
+            for (int x = 0; x < cx0; ++x)
+                slowPixel(x, y);
+            for (int x = cx1; x < w; ++x)
+                slowPixel(x, y);
+        } else {
+            for (int x = 0; x < w; ++x)
+                slowPixel(x, y);
+        }
+        call.WriteRow(y, out.data());
+    }
+}
+
+} // namespace
+
+void CPaintImage::MotionBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                             int nAngle, int nLength, BOOL bApply)
+{
+    FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    if (!call.Valid())
+        return;
+    // A negative length would leave the walk without a major axis.
+    const MotionTrail trail = BuildTrail(nAngle, std::max(0, nLength));
+    const int n = static_cast<int>(trail.dx.size());
+    const std::int64_t cost = std::int64_t(3) * call.AreaWidth() * n;
+    if (n <= 257) // 257 x 255 still fits 16 bits
+        filters2::ParallelRows(call.AreaHeight(), cost,
+                               [&](int a, int b) { MotionRows<std::uint16_t>(call, trail, a, b); });
+    else
+        filters2::ParallelRows(call.AreaHeight(), cost,
+                               [&](int a, int b) { MotionRows<std::uint32_t>(call, trail, a, b); });
+}
+
+namespace filters2 {
+
+std::vector<double> SelectiveWeights(int nAmount, int& n)
+{
+    n = std::max(1, nAmount / 10 + 1);
+    const double sd = nAmount / 33.29;
+    const double c1 = 1.0 / std::sqrt(6.283184 * sd);
+    const double c2 = -2.0 * sd * sd;
+    std::vector<double> w(static_cast<std::size_t>(n) * n);
+    for (int a = 0; a < n; ++a)
+        for (int b = a; b < n; ++b)
+            w[std::size_t(a) * n + b] = w[std::size_t(b) * n + a] = std::exp((a * a + b * b) / c2) * c1;
+    return w;
+}
+
+void SelectiveMean(const std::uint8_t* plane, std::ptrdiff_t stride, int w, int h, int x, int y, int n,
+                   const double* weights, int nMax, std::uint8_t out[3])
+{
+    const std::uint8_t* centre = plane + y * stride + 3 * x;
+    double sum[3] = {0.0, 0.0, 0.0}, total[3] = {0.0, 0.0, 0.0};
+    const int i0 = std::max(-(n - 1), -x), i1 = std::min(n - 1, w - 1 - x);
+    const int j0 = std::max(-(n - 1), -y), j1 = std::min(n - 1, h - 1 - y);
+    for (int i = i0; i <= i1; ++i) {
+        const double* wrow = weights + std::size_t(std::abs(i)) * n;
+        for (int j = j0; j <= j1; ++j) {
+            const std::uint8_t* p = centre + j * stride + 3 * i;
+            const double wt = wrow[std::abs(j)];
+            for (int c = 0; c < 3; ++c) {
+                const int d = centre[c] - p[c];
+                if (d >= -nMax && d <= nMax) {
+                    sum[c] += p[c] * wt;
+                    total[c] += wt;
+                }
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (total[c] == 0.0 || std::isnan(total[c]))
+            out[c] = centre[c];
+        else
+            out[c] = static_cast<std::uint8_t>(static_cast<int>(sum[c] / total[c]));
+    }
+}
+
+} // namespace filters2
+
+void CPaintImage::Despeckle(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                            int nAmount, int nMax, BOOL bApply)
+{
+    FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    if (!call.Valid())
+        return;
+    int n = 1;
+    const std::vector<double> weights = filters2::SelectiveWeights(nAmount, n);
+    const int w = call.AreaWidth(), h = call.AreaHeight();
+    filters2::ParallelRows(h, std::int64_t(3) * w * (2 * n - 1) * (2 * n - 1), [&](int y0, int y1) {
+        std::vector<Byte> out(static_cast<std::size_t>(3) * w);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < w; ++x)
+                filters2::SelectiveMean(call.AreaRow(0), call.InStride(), w, h, x, y, n, weights.data(), nMax,
+                                        &out[std::size_t(3) * x]);
+            call.WriteRow(y, out.data());
+        }
+    });
+}

@@ -1,0 +1,150 @@
+// Hue/saturation: every pixel goes to hue, lightness and saturation on a
+// 0..255 scale, through the transfer tables of its hue range, and back.
+#include <algorithm>
+#include <cmath>
+
+#include "filters/filter_support.h"
+#include "filters/filter_tables.h"
+#include "image/paint_image.h"
+
+int g_nHueTable[6][256];
+int g_nLightnessTable[6][256];
+int g_nSaturationTable[6][256];
+
+namespace {
+
+// r, g, b → hue, lightness, saturation (each truncated to 0..255).
+void ToHsl(int& r, int& g, int& b)
+{
+    const int mx = std::max({r, g, b});
+    const int mn = std::min({r, g, b});
+    const double l = (mx + mn) / 2.0;
+    double h = 0.0;
+    double s = 0.0;
+    if (mx != mn) {
+        const double delta = mx - mn;
+        s = l < 128 ? 255.0 * delta / (mx + mn) : 255.0 * delta / (511 - mx - mn);
+        if (r == mx)
+            h = (g - b) / delta;
+        else if (g == mx)
+            h = 2 + (b - r) / delta;
+        else
+            h = 4 + (r - g) / delta;
+        h *= 42.5;
+        if (h < 0)
+            h += 255;
+        if (h > 255)
+            h -= 255;
+    }
+    r = static_cast<int>(h);
+    g = static_cast<int>(l);
+    b = static_cast<int>(s);
+}
+
+double HueChannel(double m1, double m2, int h)
+{
+    if (h > 255)
+        h -= 255;
+    if (h < 0)
+        h += 255;
+    if (h < 42.5)
+        return m1 + (m2 - m1) * h / 42.5;
+    if (h < 127.5)
+        return m2;
+    if (h < 170)
+        return m1 + (m2 - m1) * (170 - h) / 42.5;
+    return m1;
+}
+
+// hue, lightness, saturation → r, g, b.
+void ToRgb(int& h, int& l, int& s)
+{
+    if (s == 0) {
+        h = s = l;
+        return;
+    }
+    const double m2 = l < 128 ? l * (255.0 + s) / 65025 : (l + s - l * s / 255.0) / 255;
+    const double m1 = l / 127.5 - m2;
+    const int hue = h;
+    const int r = static_cast<int>(255 * HueChannel(m1, m2, hue + 85));
+    const int g = static_cast<int>(255 * HueChannel(m1, m2, hue));
+    const int b = static_cast<int>(255 * HueChannel(m1, m2, hue - 85));
+    h = std::clamp(r, 0, 255);
+    l = std::clamp(g, 0, 255);
+    s = std::clamp(b, 0, 255);
+}
+
+int HueRange(int h)
+{
+    if (h < 43)
+        return 0;
+    if (h < 85)
+        return 1;
+    if (h < 128)
+        return 2;
+    if (h < 171)
+        return 3;
+    if (h < 213)
+        return 4;
+    return 5;
+}
+
+// The sum of the master and the range value, limited so that its conversion
+// to int is defined; values from a dialog lie well inside.
+double Adjustment(const double* values, int range)
+{
+    if (values == nullptr)
+        return 0.0;
+    const double v = values[0] + values[range + 1];
+    return std::isnan(v) ? 0.0 : std::clamp(v, -10000.0, 10000.0);
+}
+
+} // namespace
+
+void CPaintImage::BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
+                                           const double* pdSaturation)
+{
+    for (int r = 0; r < 6; ++r) {
+        const int hv = static_cast<int>(Adjustment(pdHue, r) * 255.0 / 360.0);
+        const int lv = std::clamp(static_cast<int>(Adjustment(pdLightness, r) * 127.0 / 100.0), -255, 255);
+        const int sv = std::clamp(static_cast<int>(Adjustment(pdSaturation, r) * 255.0 / 100.0), -255, 255);
+        for (int i = 0; i < 256; ++i) {
+            // The hue circle wraps by 255, not 256.
+            int s = i + hv;
+            if (s < 0)
+                s += 255 * ((-s + 254) / 255);
+            else if (s > 255)
+                s -= 255 * ((s - 1) / 255);
+            g_nHueTable[r][i] = s;
+            g_nLightnessTable[r][i] = lv < 0 ? i * (255 + lv) / 255 : i + (255 - i) * lv / 255;
+            g_nSaturationTable[r][i] = std::clamp(i * (255 + sv) / 255, 0, 255);
+        }
+    }
+}
+
+void CPaintImage::HueSaturation(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                                const double* pdHue, const double* pdLightness, const double* pdSaturation,
+                                BOOL bApply)
+{
+    const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply,
+                                               filters::ApplyInput::Display);
+    if (pass.IsEmpty())
+        return;
+    BuildHueSaturationTables(pdHue, pdLightness, pdSaturation);
+    filters::ApplyRowMapper(pass, [](BYTE* row, int n) {
+        for (int j = 0; j < n; ++j, row += 3) {
+            int a = row[2];
+            int b = row[1];
+            int c = row[0];
+            ToHsl(a, b, c);
+            const int range = HueRange(a);
+            a = g_nHueTable[range][a];
+            b = g_nLightnessTable[range][b];
+            c = g_nSaturationTable[range][c];
+            ToRgb(a, b, c);
+            row[0] = static_cast<BYTE>(c);
+            row[1] = static_cast<BYTE>(b);
+            row[2] = static_cast<BYTE>(a);
+        }
+    });
+}

@@ -1,0 +1,227 @@
+// The floating selection and the whole-image mask of CPaintImage.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "image/blend.h"
+#include "image/paint_image.h"
+
+BOOL CPaintImage::UsesHardMask() const
+{
+    return g_nImageColors <= 256 && (m_bIndexed || m_nBitsPerPixel != 8);
+}
+
+void CPaintImage::DropFloatingSelection()
+{
+    delete[] m_pFloatMask;
+    m_pFloatMask = nullptr;
+    m_bmpFloat.Free();
+}
+
+void CPaintImage::ExtractSelection(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        DropFloatingSelection();
+        return;
+    }
+    Bitmap floating;
+    if (floating.Create(width, height, 24) != BITMAP_SUCCESS) {
+        DropFloatingSelection();
+        return;
+    }
+    BYTE* mask = new BYTE[std::size_t(width) * height]();
+    // Only the part inside the image is copied; the rest stays black with mask 0.
+    const int c1 = std::max(0, -x);
+    const int c2 = std::min(width, m_nWidth - x);
+    for (int r = 0; r < height && c2 > c1; ++r) {
+        const int sy = y + r;
+        const BYTE* src = m_bmpDisplay.RowPtr(sy);
+        if (!src || sy >= m_nHeight)
+            continue;
+        std::memcpy(floating.RowPtr(r) + std::size_t(c1) * 3, src + std::size_t(x + c1) * 3, std::size_t(c2 - c1) * 3);
+        if (m_pMask)
+            std::memcpy(mask + std::size_t(r) * width + c1, m_pMask + std::size_t(sy) * m_nWidth + x + c1, std::size_t(c2 - c1));
+    }
+    delete[] m_pFloatMask;
+    m_pFloatMask = mask;
+    m_bmpFloat = std::move(floating);
+}
+
+void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy)
+{
+    if (keepCopy || !m_pMask || !m_bmpDisplay.IsAllocated())
+        return;
+    const int bg[3] = {GetBValue(crBackground), GetGValue(crBackground), GetRValue(crBackground)};
+    const bool hard = UsesHardMask();
+    if (m_bmpBase.GetWidth() != m_nWidth || m_bmpBase.GetHeight() != m_nHeight)
+        m_bmpBase = m_bmpDisplay;
+    std::vector<BYTE> row(std::size_t(m_nWidth) * 3);
+    for (int y = 0; y < m_nHeight; ++y) {
+        std::memcpy(row.data(), m_bmpDisplay.RowPtr(y), row.size());
+        const BYTE* m = m_pMask + std::size_t(y) * m_nWidth;
+        BYTE* p = row.data();
+        for (int x = 0; x < m_nWidth; ++x, p += 3) {
+            int w = m[x];
+            if (w == 0)
+                continue;
+            if (hard)
+                w = w > 127 ? 255 : 0;
+            p[0] = WeightedStep(p[0], bg[0], w);
+            p[1] = WeightedStep(p[1], bg[1], w);
+            p[2] = WeightedStep(p[2], bg[2], w);
+        }
+        std::memcpy(m_bmpBase.RowPtr(y), row.data(), row.size());
+    }
+}
+
+BOOL CPaintImage::CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent)
+{
+    if (!HasFloatingSelection() || !m_bmpFloat.IsAllocated() || !m_bmpBase.IsAllocated())
+        return FALSE;
+    const int opacity = static_cast<int>(std::clamp(opacityPercent, 0, 100) * 255.0 / 100.0);
+    const int ox = fx < 0 ? -fx : 0;
+    const int oy = fy < 0 ? -fy : 0;
+    m_bmpDisplay = m_bmpBase;
+
+    CRect rc;
+    rc.IntersectRect(m_rcFloat, CRect(0, 0, m_nWidth, m_nHeight));
+    // The floating mask has the floating bitmap's size; fw and fh only bound
+    // the loop, so a stale size never reads past either.
+    const int floatW = m_bmpFloat.GetWidth();
+    const int floatH = m_bmpFloat.GetHeight();
+    const int cols = std::min(rc.Width(), std::min(fw, floatW) - ox);
+    const int rows = std::min(rc.Height(), std::min(fh, floatH) - oy);
+    const bool hard = UsesHardMask();
+    for (int i = 0; i < rows && cols > 0; ++i) {
+        BYTE* dst = m_bmpDisplay.RowPtr(rc.top + i) + std::size_t(rc.left) * 3;
+        const BYTE* src = m_bmpFloat.RowPtr(oy + i) + std::size_t(ox) * 3;
+        const BYTE* m = m_pFloatMask + std::size_t(oy + i) * floatW + ox;
+        for (int j = 0; j < cols; ++j, dst += 3, src += 3) {
+            int a = INT_MULT(m[j], opacity);
+            if (hard)
+                a = a > 127 ? 255 : 0;
+            if (a == 0)
+                continue;
+            dst[0] = WeightedStep(dst[0], src[0], a);
+            dst[1] = WeightedStep(dst[1], src[1], a);
+            dst[2] = WeightedStep(dst[2], src[2], a);
+        }
+    }
+    NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));
+    return TRUE;
+}
+
+void CPaintImage::FlipSelectionHorz()
+{
+    const int w = m_bmpFloat.GetWidth();
+    for (int r = 0; r < m_bmpFloat.GetHeight(); ++r) {
+        BYTE* row = m_bmpFloat.RowPtr(r);
+        for (int c = 0; c < w / 2; ++c)
+            std::swap_ranges(row + std::size_t(c) * 3, row + std::size_t(c) * 3 + 3, row + std::size_t(w - 1 - c) * 3);
+    }
+}
+
+void CPaintImage::FlipSelectionVert()
+{
+    const int h = m_bmpFloat.GetHeight();
+    const std::size_t bytes = std::size_t(m_bmpFloat.GetBytesPerLine());
+    for (int r = 0; r < h / 2; ++r)
+        std::swap_ranges(m_bmpFloat.RowPtr(r), m_bmpFloat.RowPtr(r) + bytes, m_bmpFloat.RowPtr(h - 1 - r));
+}
+
+BOOL CPaintImage::GetMaskBounds(int& x1, int& y1, int& x2, int& y2)
+{
+    if (!m_bMaskBoxValid) {
+        int bx1 = m_nWidth, by1 = m_nHeight, mx = -1, my = -1;
+        if (m_pMask) {
+            for (int y = 0; y < m_nHeight; ++y) {
+                const BYTE* row = m_pMask + std::size_t(y) * m_nWidth;
+                int first = -1, last = -1;
+                for (int x = 0; x < m_nWidth; ++x)
+                    if (row[x]) {
+                        first = x;
+                        break;
+                    }
+                if (first < 0)
+                    continue;
+                for (int x = m_nWidth - 1; x >= first; --x)
+                    if (row[x]) {
+                        last = x;
+                        break;
+                    }
+                bx1 = std::min(bx1, first);
+                mx = std::max(mx, last);
+                by1 = std::min(by1, y);
+                my = y;
+            }
+        }
+        if (mx < 0) {
+            m_bMaskEmpty = TRUE;
+            m_nMaskX1 = 0;
+            m_nMaskY1 = 0;
+            m_nMaskX2 = m_nWidth;
+            m_nMaskY2 = m_nHeight;
+        } else {
+            m_bMaskEmpty = FALSE;
+            m_nMaskX1 = bx1;
+            m_nMaskY1 = by1;
+            m_nMaskX2 = std::clamp(mx + 1, 0, m_nWidth);
+            m_nMaskY2 = std::clamp(my + 1, 0, m_nHeight);
+        }
+        m_bMaskBoxValid = TRUE;
+    }
+    x1 = m_nMaskX1;
+    y1 = m_nMaskY1;
+    x2 = m_nMaskX2;
+    y2 = m_nMaskY2;
+    return m_bMaskEmpty ? FALSE : TRUE;
+}
+
+BOOL CPaintImage::IsSelected(int x, int y)
+{
+    if (m_bMaskBoxValid) {
+        if (m_bMaskEmpty || x < m_nMaskX1 || x >= m_nMaskX2 || y < m_nMaskY1 || y >= m_nMaskY2)
+            return FALSE;
+    }
+    if (!m_pMask || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return FALSE;
+    return m_pMask[std::size_t(y) * m_nWidth + x] > 127 ? TRUE : FALSE;
+}
+
+void CPaintImage::OffsetMask(int dx, int dy)
+{
+    SaveUndoMask(this, 20);
+    int x1, y1, x2, y2;
+    if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
+        return;
+    const int tx1 = std::clamp(x1 + dx, 0, m_nWidth);
+    const int ty1 = std::clamp(y1 + dy, 0, m_nHeight);
+    const int tx2 = std::clamp(x2 + dx, 0, m_nWidth);
+    const int ty2 = std::clamp(y2 + dy, 0, m_nHeight);
+    const int w = tx2 - tx1;
+    const int h = ty2 - ty1;
+    std::vector<BYTE> moved;
+    if (w > 0 && h > 0) {
+        moved.resize(std::size_t(w) * h);
+        for (int r = 0; r < h; ++r)
+            std::memcpy(moved.data() + std::size_t(r) * w, m_pMask + std::size_t(ty1 - dy + r) * m_nWidth + (tx1 - dx), std::size_t(w));
+    }
+    std::memset(m_pMask, 0, std::size_t(m_nWidth) * m_nHeight);
+    if (w > 0 && h > 0) {
+        for (int r = 0; r < h; ++r)
+            std::memcpy(m_pMask + std::size_t(ty1 + r) * m_nWidth + tx1, moved.data() + std::size_t(r) * w, std::size_t(w));
+        m_bMaskEmpty = FALSE;
+        m_nMaskX1 = tx1;
+        m_nMaskY1 = ty1;
+        m_nMaskX2 = tx2;
+        m_nMaskY2 = ty2;
+    } else {
+        m_bMaskEmpty = TRUE;
+        m_nMaskX1 = 0;
+        m_nMaskY1 = 0;
+        m_nMaskX2 = m_nWidth;
+        m_nMaskY2 = m_nHeight;
+    }
+    m_bMaskBoxValid = TRUE;
+    NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));
+}

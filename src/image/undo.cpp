@@ -1,0 +1,421 @@
+#include "image/undo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "image/paint_image.h"
+
+namespace {
+
+struct RectStep : UndoStep {
+    RectPayload payload;
+    int Restore(CPaintImage& image, int) override { return RestoreRectStep(image, payload); }
+    void Release(int) override { std::vector<BYTE>().swap(payload.pixels); }
+};
+
+struct ImageStep : UndoStep {
+    ImagePayload payload;
+    int Restore(CPaintImage& image, int) override { return RestoreImageStep(image, payload); }
+    void Release(int) override { payload.pixels.Free(); }
+};
+
+struct MaskStep : UndoStep {
+    MaskPayload payload;
+    int Restore(CPaintImage& image, int) override { return RestoreMaskStep(image, payload); }
+    void Release(int) override { std::vector<BYTE>().swap(payload.bytes); }
+};
+
+struct BitmapStep : UndoStep {
+    BitmapSnapshot payload;
+    int Restore(CPaintImage& image, int) override { return RestoreBitmapStep(image, payload); }
+    void Release(int) override { payload = BitmapSnapshot(); }
+};
+
+std::size_t MaskSize(const CPaintImage& image)
+{
+    return std::size_t(std::max(0, image.m_nWidth)) * std::size_t(std::max(0, image.m_nHeight));
+}
+
+void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap)
+{
+    snap.floatX = image.m_nFloatX;
+    snap.floatY = image.m_nFloatY;
+    snap.floatWidth = image.m_nFloatWidth;
+    snap.floatHeight = image.m_nFloatHeight;
+    snap.hasFloatMask = image.m_pFloatMask != nullptr;
+    if (snap.hasFloatMask) {
+        const std::size_t n = std::size_t(std::max(0, image.m_nFloatWidth)) * std::size_t(std::max(0, image.m_nFloatHeight));
+        snap.floatMask.assign(image.m_pFloatMask, image.m_pFloatMask + n);
+    } else {
+        snap.floatMask.clear();
+    }
+    if (image.m_pMask)
+        snap.mask.assign(image.m_pMask, image.m_pMask + MaskSize(image));
+    else
+        snap.mask.clear();
+    snap.display = image.m_bmpDisplay;
+    if (image.m_bmpFloat.IsAllocated())
+        snap.floating = image.m_bmpFloat;
+    else
+        snap.floating.Free();
+}
+
+std::size_t SnapshotBytes(const BitmapSnapshot& snap)
+{
+    return snap.display.DataSize() + snap.floating.DataSize() + snap.mask.size() + snap.floatMask.size();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ restore operations
+
+int RestoreRectStep(CPaintImage& image, RectPayload& p)
+{
+    // The image has the size it had when the step was recorded; clip anyway.
+    const int left = std::clamp(p.left, 0, image.m_nWidth);
+    const int right = std::clamp(p.right, 0, image.m_nWidth);
+    const int top = std::clamp(p.top, 0, image.m_nHeight);
+    const int bottom = std::clamp(p.bottom, 0, image.m_nHeight);
+    const std::size_t stride = std::size_t(std::max(0, p.right - p.left)) * 3;
+    const std::size_t bytes = std::size_t(std::max(0, right - left)) * 3;
+    for (int y = top; y < bottom; ++y) {
+        BYTE* row = image.m_bmpDisplay.RowPtr(y);
+        const std::size_t off = std::size_t(y - p.top) * stride + std::size_t(left - p.left) * 3;
+        if (!row || off + bytes > p.pixels.size())
+            break;
+        std::swap_ranges(row + std::size_t(left) * 3, row + std::size_t(left) * 3 + bytes, p.pixels.data() + off);
+    }
+    image.m_bmpBase = image.m_bmpDisplay;
+    if (image.HasFloatingSelection())
+        image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
+    image.NotifyAreaChanged(CRect(left, top, right, bottom));
+    return 1;
+}
+
+int RestoreImageStep(CPaintImage& image, ImagePayload& p)
+{
+    std::swap(image.m_bmpDisplay, p.pixels);
+    const int oldWidth = image.m_nWidth;
+    const int oldHeight = image.m_nHeight;
+    image.m_bmpBase = image.m_bmpDisplay;
+    image.DropFloatingSelection();
+    image.m_nWidth = image.m_bmpDisplay.GetWidth();
+    image.m_nHeight = image.m_bmpDisplay.GetHeight();
+    p.width = oldWidth;
+    p.height = oldHeight;
+    image.ResetMask();
+    image.m_bSelection = FALSE;
+    image.m_bSelectionActive = FALSE;
+    image.m_bFloatDetached = FALSE;
+    image.InvalidateMaskBounds();
+    image.NotifyImageResized();
+    image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+    return 1;
+}
+
+int RestoreMaskStep(CPaintImage& image, MaskPayload& p)
+{
+    const int W = image.m_nWidth;
+    const int H = image.m_nHeight;
+    if (!image.m_pMask)
+        image.ResetMask();
+
+    // 1. Set the current selection aside.
+    MaskPayload current;
+    int x1, y1, x2, y2;
+    current.hasBytes = image.GetMaskBounds(x1, y1, x2, y2) != FALSE;
+    current.left = x1;
+    current.top = y1;
+    current.width = x2 - x1;
+    current.height = y2 - y1;
+    if (current.hasBytes && image.m_pMask) {
+        current.bytes.resize(std::size_t(current.width) * current.height);
+        for (int r = 0; r < current.height; ++r)
+            std::memcpy(current.bytes.data() + std::size_t(r) * current.width,
+                        image.m_pMask + std::size_t(y1 + r) * W + x1, std::size_t(current.width));
+        std::memset(image.m_pMask, 0, MaskSize(image));
+    }
+
+    // 2. Write the stored bytes back.
+    const bool restored = p.hasBytes;
+    if (restored && image.m_pMask) {
+        for (int r = 0; r < p.height; ++r) {
+            const int y = p.top + r;
+            if (y < 0 || y >= H)
+                continue;
+            const int cx1 = std::max(0, p.left);
+            const int cx2 = std::min(W, p.left + p.width);
+            if (cx2 > cx1)
+                std::memcpy(image.m_pMask + std::size_t(y) * W + cx1,
+                            p.bytes.data() + std::size_t(r) * p.width + (cx1 - p.left), std::size_t(cx2 - cx1));
+        }
+    }
+
+    // 3.-4. The cached box is the stored one.
+    if (restored) {
+        image.m_bMaskEmpty = FALSE;
+        image.m_nMaskX1 = std::clamp(p.left, 0, W);
+        image.m_nMaskY1 = std::clamp(p.top, 0, H);
+        image.m_nMaskX2 = std::clamp(p.left + p.width, 0, W);
+        image.m_nMaskY2 = std::clamp(p.top + p.height, 0, H);
+    } else {
+        image.m_bMaskEmpty = TRUE;
+        image.m_nMaskX1 = 0;
+        image.m_nMaskY1 = 0;
+        image.m_nMaskX2 = W;
+        image.m_nMaskY2 = H;
+    }
+    image.m_nFloatX = image.m_nMaskX1;
+    image.m_nFloatY = image.m_nMaskY1;
+    image.m_nFloatWidth = image.m_nMaskX2 - image.m_nMaskX1;
+    image.m_nFloatHeight = image.m_nMaskY2 - image.m_nMaskY1;
+    image.m_rcFloat = CRect(image.m_nMaskX1, image.m_nMaskY1, image.m_nMaskX2, image.m_nMaskY2);
+
+    // 5. Lift the restored selection again, or drop the floating one.
+    if (restored)
+        image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
+    else
+        image.DropFloatingSelection();
+
+    // 6.-7.
+    image.m_bFloatDetached = FALSE;
+    image.m_bSelectionActive = restored ? TRUE : FALSE;
+    image.m_bSelection = restored ? TRUE : FALSE;
+    p = std::move(current);
+    image.m_bMaskBoxValid = TRUE;
+    image.NotifyAreaChanged(CRect(0, 0, W, H));
+    return 1;
+}
+
+int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
+{
+    BitmapSnapshot current;
+    TakeSnapshot(image, current);
+
+    image.m_nFloatX = p.floatX;
+    image.m_nFloatY = p.floatY;
+    image.m_nFloatWidth = p.floatWidth;
+    image.m_nFloatHeight = p.floatHeight;
+    const CRect rcFloat(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
+
+    if (image.m_pMask && p.mask.size() == MaskSize(image))
+        std::memcpy(image.m_pMask, p.mask.data(), p.mask.size());
+    delete[] image.m_pFloatMask;
+    image.m_pFloatMask = nullptr;
+    if (p.hasFloatMask) {
+        image.m_pFloatMask = new BYTE[std::max<std::size_t>(1, p.floatMask.size())]();
+        std::copy(p.floatMask.begin(), p.floatMask.end(), image.m_pFloatMask);
+    }
+    image.m_bmpDisplay = p.display;
+    image.m_bmpBase = p.display;
+    image.m_bmpFloat = p.floating;
+    image.m_rcFloat = rcFloat;
+
+    const bool floating = p.hasFloatMask;
+    image.m_bFloatDetached = FALSE;
+    image.m_bSelectionActive = floating ? TRUE : FALSE;
+    image.m_bSelection = floating ? TRUE : FALSE;
+    if (floating) {
+        // The box covers the floating rectangle (inside the image), so a
+        // rectangle step taken now saves every pixel the floating selection
+        // can change.
+        image.m_nMaskX1 = std::clamp(rcFloat.left, 0, image.m_nWidth);
+        image.m_nMaskY1 = std::clamp(rcFloat.top, 0, image.m_nHeight);
+        image.m_nMaskX2 = std::clamp(rcFloat.right, 0, image.m_nWidth);
+        image.m_nMaskY2 = std::clamp(rcFloat.bottom, 0, image.m_nHeight);
+        image.m_bMaskEmpty = FALSE;
+        image.m_bMaskBoxValid = TRUE;
+    } else {
+        // The floating position may be stale: take the box from the mask.
+        image.InvalidateMaskBounds();
+    }
+    p = std::move(current);
+    image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+    return 1;
+}
+
+// ------------------------------------------------------------ recording
+
+BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, int code)
+{
+    if (!image)
+        return FALSE;
+    if (image->HasFloatingSelection())
+        image->GetMaskBounds(left, top, right, bottom);
+    left = std::clamp(left, 0, image->m_nWidth);
+    right = std::clamp(right, 0, image->m_nWidth);
+    top = std::clamp(top, 0, image->m_nHeight);
+    bottom = std::clamp(bottom, 0, image->m_nHeight);
+
+    auto step = std::make_unique<RectStep>();
+    RectPayload& p = step->payload;
+    p.left = left;
+    p.top = top;
+    p.right = std::max(left, right);
+    p.bottom = std::max(top, bottom);
+    const std::size_t stride = std::size_t(p.right - p.left) * 3;
+    p.pixels.resize(stride * std::size_t(p.bottom - p.top));
+    for (int y = p.top; y < p.bottom; ++y) {
+        const BYTE* row = image->m_bmpDisplay.RowPtr(y);
+        if (row)
+            std::memcpy(p.pixels.data() + std::size_t(y - p.top) * stride, row + std::size_t(p.left) * 3, stride);
+    }
+    step->nBytes = p.pixels.size();
+    PushUndoStep(image, code, std::move(step));
+    return TRUE;
+}
+
+BOOL SaveUndoImage(CPaintImage* image, int code)
+{
+    if (!image)
+        return FALSE;
+    auto step = std::make_unique<ImageStep>();
+    step->payload.pixels = image->m_bmpDisplay;
+    step->payload.width = image->m_nWidth;
+    step->payload.height = image->m_nHeight;
+    step->nBytes = step->payload.pixels.DataSize();
+    PushUndoStep(image, code, std::move(step));
+    return TRUE;
+}
+
+BOOL SaveUndoMask(CPaintImage* image, int code)
+{
+    if (!image)
+        return FALSE;
+    auto step = std::make_unique<MaskStep>();
+    MaskPayload& p = step->payload;
+    int x1, y1, x2, y2;
+    p.hasBytes = image->GetMaskBounds(x1, y1, x2, y2) != FALSE && image->m_pMask;
+    p.left = x1;
+    p.top = y1;
+    p.width = x2 - x1;
+    p.height = y2 - y1;
+    if (p.hasBytes) {
+        p.bytes.resize(std::size_t(p.width) * p.height);
+        for (int r = 0; r < p.height; ++r)
+            std::memcpy(p.bytes.data() + std::size_t(r) * p.width,
+                        image->m_pMask + std::size_t(y1 + r) * image->m_nWidth + x1, std::size_t(p.width));
+    }
+    step->nBytes = p.bytes.size();
+    PushUndoStep(image, code, std::move(step));
+    image->InvalidateMaskBounds();
+    return TRUE;
+}
+
+BOOL SaveUndoBitmap(CPaintImage* image, int code)
+{
+    if (!image)
+        return FALSE;
+    auto step = std::make_unique<BitmapStep>();
+    TakeSnapshot(*image, step->payload);
+    step->nBytes = SnapshotBytes(step->payload);
+    PushUndoStep(image, code, std::move(step));
+    return TRUE;
+}
+
+// ------------------------------------------------------------ lists
+
+UndoStep* PushUndoStep(CPaintImage* image, int code)
+{
+    return PushUndoStep(image, code, std::make_unique<UndoStep>());
+}
+
+UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> step)
+{
+    if (!image || !step)
+        return nullptr;
+    step->nCode = code;
+    if (!image->m_redoList.empty())
+        FreeUndoList(image, 1, image->m_redoList);
+    TrimUndoList(image);
+    image->m_undoList.push_front(std::move(step));
+    UpdateHistoryList(image);
+    return image->m_undoList.front().get();
+}
+
+BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int direction)
+{
+    if (!image || from.empty())
+        return FALSE;
+    from.front()->Restore(*image, direction);
+    to.splice(to.begin(), from, from.begin());
+    return TRUE;
+}
+
+BOOL UndoLastStep(CPaintImage* image)
+{
+    if (!image || !TransferUndoStep(image, image->m_undoList, image->m_redoList, 0))
+        return FALSE;
+    image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
+    if (image->m_pObserver)
+        image->m_pObserver->OnHistoryIndexChanged(image->m_nHistoryIndex);
+    return TRUE;
+}
+
+BOOL RedoLastStep(CPaintImage* image)
+{
+    if (!image || !TransferUndoStep(image, image->m_redoList, image->m_undoList, 1))
+        return FALSE;
+    image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
+    if (image->m_pObserver)
+        image->m_pObserver->OnHistoryIndexChanged(image->m_nHistoryIndex);
+    return TRUE;
+}
+
+void JumpToHistoryRow(CPaintImage* image, int row)
+{
+    if (!image)
+        return;
+    // Row 0 is the first step, which is never undone.
+    while (image->m_nHistoryIndex > std::max(row, 0) && image->m_undoList.size() > 1)
+        if (!UndoLastStep(image))
+            break;
+    while (image->m_nHistoryIndex < row && !image->m_redoList.empty())
+        if (!RedoLastStep(image))
+            break;
+}
+
+void TrimUndoList(CPaintImage* image)
+{
+    if (!image)
+        return;
+    const int depth = image->GetHistoryDepth();
+    if (depth <= 0)
+        return;
+    while (image->m_undoList.size() > std::size_t(depth)) {
+        image->m_undoList.back()->Release(1);
+        image->m_undoList.pop_back();
+        if (image->m_pObserver)
+            image->m_pObserver->OnHistoryFirstRowDropped();
+    }
+}
+
+void UpdateHistoryList(CPaintImage* image)
+{
+    if (!image || image->m_undoList.empty())
+        return;
+    const int rows = static_cast<int>(image->m_undoList.size());
+    image->m_nHistoryIndex = rows - 1;
+    if (ImageObserver* o = image->m_pObserver) {
+        o->OnHistoryRowsTruncated(rows - 1);
+        o->OnHistoryRowAppended(image->m_undoList.front()->nCode);
+        o->OnHistoryIndexChanged(image->m_nHistoryIndex);
+    }
+}
+
+void FreeUndoList(CPaintImage* image, int reason, UndoList& list)
+{
+    (void)image;
+    for (auto& step : list)
+        step->Release(reason);
+    list.clear();
+}
+
+std::size_t UndoListBytes(const UndoList& list)
+{
+    std::size_t n = 0;
+    for (const auto& step : list)
+        n += step->nBytes;
+    return n;
+}

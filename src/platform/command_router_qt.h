@@ -1,0 +1,123 @@
+// Commands as QActions with numeric ids, and the router that sends them along
+// active view -> document -> child frame -> main frame -> application.
+//
+// Typical use by the shell:
+//   CommandRegistry reg;
+//   reg.Add(ID_FILE_NEW, "새 파일(&N)", QKeySequence("Ctrl+N"), "새 이미지를 만듭니다");
+//   CommandRouter router(&reg, &shellRouteProvider);
+//   menu->addAction(reg.Action(ID_FILE_NEW));
+//   router.WatchMenu(menu);          // enable/check before the menu opens
+//   router.StartIdleUpdates();       // toolbars and shortcuts stay current
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+#include <vector>
+
+#include "platform/command_target.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The objects a command visits, in order; any of them may be null.
+struct CommandRoute {
+    CommandTarget* view = nullptr;
+    CommandTarget* document = nullptr;
+    CommandTarget* childFrame = nullptr;
+    CommandTarget* mainFrame = nullptr;
+    CommandTarget* application = nullptr;
+
+    // The non-null targets in routing order, without repeats.
+    std::vector<CommandTarget*> Targets() const;
+};
+
+// Implemented by the shell: who is active right now.
+class CommandRouteProvider {
+public:
+    virtual ~CommandRouteProvider() = default;
+    virtual CommandRoute CurrentRoute() = 0;
+};
+
+// One QAction per command id. The actions are owned by the registry.
+class CommandRegistry : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandRegistry(QObject* parent = nullptr);
+
+    // Creates the action for id, or updates the one already there. The id is
+    // kept in QAction::data() as well.
+    QAction* Add(UINT id, const QString& text, const QKeySequence& shortcut = QKeySequence(),
+                 const QString& statusTip = QString());
+    // Extra shortcuts (accelerator tables often give a command two keys).
+    void AddShortcut(UINT id, const QKeySequence& shortcut);
+    void SetCheckable(UINT id, bool checkable = true);
+
+    // The action of id, or null when none was added.
+    QAction* Action(UINT id) const;
+    bool Contains(UINT id) const { return m_actions.count(id) != 0; }
+    std::vector<UINT> Ids() const;
+
+    // The command id an action carries, or 0 for a foreign action.
+    static UINT IdOf(const QAction* action);
+
+signals:
+    // An action of the registry fired (menu, toolbar button or shortcut).
+    void Triggered(UINT id);
+
+private:
+    std::map<UINT, QAction*> m_actions;
+};
+
+class CommandRouter : public QObject, public CommandDispatcher {
+    Q_OBJECT
+public:
+    CommandRouter(CommandRegistry* registry, CommandRouteProvider* provider, QObject* parent = nullptr);
+    ~CommandRouter() override;
+
+    // Makes SendCommand / PostCommand (command_target.h) go through this
+    // router; undone when the router is destroyed.
+    void InstallAsDispatcher();
+    bool Send(UINT id) override { return Route(id); }
+    void Post(UINT id) override;
+
+    // Sends id along the route; true when some target handled it.
+    bool Route(UINT id);
+
+    // Runs the update handlers for id without touching any action: the state
+    // a menu item or button of id would get. m_bEnabled is false when nobody
+    // on the route has a handler.
+    CCmdUI Evaluate(UINT id);
+
+    // Applies Evaluate to one action, to the actions of a menu, or to every
+    // action of the registry.
+    void UpdateAction(UINT id);
+    void UpdateActions(QMenu* menu);
+    void UpdateActions();
+
+    // Updates the menu's actions whenever it is about to open.
+    void WatchMenu(QMenu* menu);
+    // Updates every action on a timer (Qt has no idle message); 0 stops it.
+    void StartIdleUpdates(int intervalMs = 200);
+    void StopIdleUpdates();
+
+    CommandRegistry* Registry() const { return m_registry; }
+    void SetProvider(CommandRouteProvider* provider) { m_provider = provider; }
+
+signals:
+    // A command went along the route; handled is false when nobody took it.
+    void Routed(UINT id, bool handled);
+
+private:
+    void OnTriggered(UINT id);
+    void Apply(QAction* action, const CCmdUI& ui);
+
+    CommandRegistry* m_registry;
+    CommandRouteProvider* m_provider;
+    QTimer m_idleTimer;
+};

@@ -1,0 +1,44 @@
+// The application profile over QSettings in INI format. The program's file
+// is <config>/<string 130>/<string 57344>.ini; tests give a file of their own.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+#include "platform/profile.h"
+
+class QSettingsProfile : public Profile {
+public:
+    // The user's profile: organisation = product name, application = title.
+    QSettingsProfile();
+    // A profile kept in the INI file at path (tests, portable setups).
+    explicit QSettingsProfile(const QString& iniPath);
+
+    int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) override;
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultValue = std::string()) override;
+    bool WriteProfileInt(const std::string& section, const std::string& entry, int value) override;
+    bool WriteProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value) override;
+    bool GetProfileBinary(const std::string& section, const std::string& entry,
+                          std::vector<std::uint8_t>& data) override;
+    bool WriteProfileBinary(const std::string& section, const std::string& entry,
+                            const std::vector<std::uint8_t>& data) override;
+    bool HasEntry(const std::string& section, const std::string& entry) override;
+
+    // Writes pending changes to disk (QSettings writes a temporary file and
+    // renames it); false when the file could not be written.
+    bool Sync();
+    QString FileName() const { return m_settings->fileName(); }
+    // For the shell's window and bar state (QMainWindow::saveState blobs).
+    QSettings& Settings() { return *m_settings; }
+
+    static QString OrganizationName(); // string 130
+    static QString ApplicationName();  // string 57344
+
+private:
+    static QString Key(const std::string& section, const std::string& entry);
+    std::unique_ptr<QSettings> m_settings;
+};

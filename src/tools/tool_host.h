@@ -1,0 +1,64 @@
+// What an editing tool may ask of the image view it works in. The Qt view
+// implements this; core tests use fakes. Coordinates are the view's client
+// pixels unless a name says otherwise.
+#pragma once
+
+#include <string>
+
+#include "platform/virtual_keys.h"
+#include "platform/wintypes.h"
+
+class CPaintImage;
+class ViewOverlay;
+
+// Hit-test code of a set-cursor request over the client area.
+enum : UINT { HTCLIENT = 1 };
+
+class ToolHost {
+public:
+    virtual ~ToolHost() = default;
+
+    // The image of the view's document; null when it has none.
+    virtual CPaintImage* GetViewImage() const = 0;
+
+    // Conversions, truncating toward zero, as the view paints.
+    virtual CPoint GetImageOrigin() const = 0;
+    virtual CPoint ClientToImage(CPoint p) const = 0;
+    virtual CPoint ImageToClient(CPoint p) const = 0;
+    virtual CRect ClientRectToImage(const CRect& r) const = 0;
+    virtual CRect ImageRectToClient(const CRect& r) const = 0;
+    virtual float GetZoom() const = 0;
+    virtual CRect GetClientRect() const = 0;
+    // Scroll position (view logical = client + scroll).
+    virtual CPoint GetScrollPosition() const = 0;
+    virtual void ScrollToPosition(CPoint p) = 0;
+
+    // Mouse capture.
+    virtual void SetCapture() = 0;
+    virtual void ReleaseCapture() = 0;
+    virtual bool HasCapture() const = 0;
+
+    // Cursor by resource id (0 = the default arrow); the wait cursor.
+    virtual void SetToolCursor(int cursorId) = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // Timers of the view: OnTimer of the current tool receives id.
+    virtual void SetTimer(UINT id, UINT milliseconds) = 0;
+    virtual void KillTimer(UINT id) = 0;
+
+    // Inverted tracking drawing lives here; the view paints it last.
+    virtual ViewOverlay& Overlay() = 0;
+
+    // Repaint: Invalidate queues, RepaintNow paints the rectangle before returning.
+    virtual void Invalidate() = 0;
+    virtual void InvalidateRect(const CRect& r) = 0;
+    virtual void RepaintNow(const CRect& r) = 0;
+
+    // Marching ants while a tool draws over the view.
+    virtual void SuspendMarquee() = 0;
+    virtual void ResumeMarquee() = 0;
+
+    // Message box through the message sink.
+    virtual int MessageBox(const std::string& text, UINT type) = 0;
+};

@@ -1,0 +1,48 @@
+// The one place where the tool objects are made, in registry order. Each
+// line names the tool's class; a tool not built yet stands as the base
+// class with its id until its own class replaces the line.
+#include "tools/paint_tool.h"
+
+namespace {
+
+struct StandardTools {
+    CPaintTool rectSelect{TOOL_RECT_SELECT};       // CRectSelectTool
+    CPaintTool ellipseSelect{TOOL_ELLIPSE_SELECT}; // CEllipseSelectTool
+    CPaintTool lassoSelect{TOOL_LASSO_SELECT};     // CLassoSelectTool
+    CPaintTool polygonSelect{TOOL_POLYGON_SELECT}; // CPolygonSelectTool
+    CPaintTool move{TOOL_MOVE};                    // CMoveTool
+    CPaintTool magicWand{TOOL_MAGIC_WAND};         // CMagicWandTool
+    CPaintTool crop{TOOL_CROP};                    // CCropTool
+    CPaintTool pencil{TOOL_PENCIL};                // CPencilTool
+    CPaintTool brush{TOOL_BRUSH};                  // CBrushTool
+    CPaintTool eraser{TOOL_ERASER};                // CEraserTool
+    CPaintTool airbrush{TOOL_AIRBRUSH};            // CAirbrushTool
+    CPaintTool stamp{TOOL_STAMP};                  // CStampTool
+    CPaintTool photoBrush{TOOL_PHOTO_BRUSH};       // CPhotoBrushTool
+    CPaintTool colorEffect{TOOL_COLOR_EFFECT};     // CColorEffectBrushTool
+    CPaintTool distortBrush{TOOL_DISTORT_BRUSH};   // CDistortBrushTool
+    CPaintTool blur{TOOL_BLUR};                    // CBlurTool
+    CPaintTool sharpen{TOOL_SHARPEN};              // CSharpenTool
+    CPaintTool lighten{TOOL_LIGHTEN};              // CLightenTool
+    CPaintTool darken{TOOL_DARKEN};                // CDarkenTool
+    CPaintTool smudge{TOOL_SMUDGE};                // CSmudgeTool
+    CPaintTool gradient{TOOL_GRADIENT};            // CGradientTool
+    CPaintTool bucket{TOOL_BUCKET};                // CPaintBucketTool
+    CPaintTool selResize{TOOL_SEL_RESIZE};         // CSelResizeTool
+    CPaintTool selRotate{TOOL_SEL_ROTATE};         // CSelRotateTool
+    CPaintTool selSkewH{TOOL_SEL_SKEW_H};          // CSelSkewHTool
+    CPaintTool selSkewV{TOOL_SEL_SKEW_V};          // CSelSkewVTool
+    CPaintTool selDistort{TOOL_SEL_DISTORT};       // CSelDistortTool
+    CPaintTool eyedropper{TOOL_EYEDROPPER};        // CEyedropperTool
+    CPaintTool text{TOOL_TEXT};                    // CTextTool
+    CPaintTool zoom{TOOL_ZOOM};                    // CZoomTool
+    CPaintTool hand{TOOL_HAND};                    // CHandTool
+};
+
+} // namespace
+
+void CreateStandardTools()
+{
+    static StandardTools tools;
+    (void)tools;
+}

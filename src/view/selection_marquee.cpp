@@ -1,0 +1,165 @@
+#include "view/selection_marquee.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QImage>
+#include <QPainter>
+
+#include "image/paint_image.h"
+#include "view/paint_view.h"
+
+CSelectionMarquee::CSelectionMarquee(CPaintView* view, int periodMs) : m_pView(view), m_nPeriod(periodMs) {}
+
+CSelectionMarquee::~CSelectionMarquee() = default;
+
+void CSelectionMarquee::SetTimer()
+{
+    if (m_pView)
+        m_pView->SetTimer(m_nTimerId, UINT(m_nPeriod));
+    m_bTimerSet = true;
+}
+
+void CSelectionMarquee::KillTimer()
+{
+    if (m_pView && m_bTimerSet)
+        m_pView->KillTimer(m_nTimerId);
+    m_bTimerSet = false;
+}
+
+void CSelectionMarquee::Start(BOOL rebuild)
+{
+    if (rebuild)
+        m_bRebuild = TRUE;
+    if (m_nSuspend >= 1)
+        return;
+    KillTimer();
+    if (m_bRebuild) {
+        Trace();
+        m_bRebuild = FALSE;
+    }
+    m_nPhase = 0;
+    m_nTimerState = 2;
+    SetTimer();
+    // The start's own step: the caller is painting already.
+    m_nPhase = (m_nPhase + 1) & 7;
+}
+
+void CSelectionMarquee::Step()
+{
+    m_nPhase = (m_nPhase + 1) & 7;
+    if (m_pView && !m_clientSegs.empty() && m_nSuspend == 0)
+        m_pView->RepaintMarquee(Bounds());
+}
+
+void CSelectionMarquee::Suspend()
+{
+    if (m_nTimerState != 0)
+        KillTimer();
+    ++m_nSuspend;
+}
+
+void CSelectionMarquee::Resume()
+{
+    if (m_nSuspend <= 0)
+        return; // an unbalanced Resume must not make the count negative
+    if (m_nSuspend == 1) {
+        m_nTimerState = 1;
+        SetTimer();
+    }
+    --m_nSuspend;
+}
+
+void CSelectionMarquee::Trace()
+{
+    ++m_nTraces;
+    m_clientSegs.clear();
+    CPaintImage* image = m_pView ? m_pView->GetViewImage() : nullptr;
+    if (!image || !image->m_pMask || image->m_nWidth <= 0 || image->m_nHeight <= 0)
+        return;
+    // TODO(image model): use CPaintImage::TraceBoundary once it lands.
+    std::vector<MarqueeSeg> segs = TraceMaskOutline(image->m_pMask, image->m_nWidth, image->m_nHeight);
+    m_clientSegs.reserve(segs.size());
+    for (const MarqueeSeg& s : segs) {
+        CPoint a = m_pView->ImageToClient({s.x1, s.y1});
+        CPoint b = m_pView->ImageToClient({s.x2, s.y2});
+        m_clientSegs.push_back({a.x, a.y, b.x, b.y});
+    }
+}
+
+QBrush CSelectionMarquee::PatternBrush(int phase)
+{
+    // Diagonal bands, four dark and four light; each phase is the previous
+    // one shifted up by a row so the bands march.
+    QImage pattern(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool dark = ((x + y + phase) & 7) < 4;
+            pattern.setPixel(x, y, dark ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    return QBrush(pattern);
+}
+
+CRect CSelectionMarquee::Bounds() const
+{
+    CRect r;
+    for (const MarqueeSeg& s : m_clientSegs)
+        r.UnionRect(r, CRect(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2) + 1,
+                             std::max(s.y1, s.y2) + 1));
+    return r;
+}
+
+void CSelectionMarquee::Paint(QPainter& painter) const
+{
+    if (m_nSuspend > 0 || m_clientSegs.empty())
+        return;
+    const QBrush brush = PatternBrush(m_nPhase);
+    painter.save();
+    painter.setBrushOrigin(0, 0);
+    for (const MarqueeSeg& s : m_clientSegs) {
+        if (s.y1 == s.y2 && s.x1 != s.x2)
+            painter.fillRect(std::min(s.x1, s.x2), s.y1, std::abs(s.x2 - s.x1) + 1, 1, brush);
+        else if (s.x1 == s.x2)
+            painter.fillRect(s.x1, std::min(s.y1, s.y2), 1, std::abs(s.y2 - s.y1) + 1, brush);
+        else {
+            painter.setPen(QPen(brush, 1));
+            painter.drawLine(s.x1, s.y1, s.x2, s.y2);
+        }
+    }
+    painter.restore();
+}
+
+std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height)
+{
+    std::vector<MarqueeSeg> out;
+    auto sel = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && mask[std::size_t(y) * width + x] > 127;
+    };
+    // Horizontal edges between row y-1 and row y.
+    for (int y = 0; y <= height; ++y) {
+        int start = -1;
+        for (int x = 0; x <= width; ++x) {
+            const bool edge = x < width && sel(x, y - 1) != sel(x, y);
+            if (edge && start < 0)
+                start = x;
+            else if (!edge && start >= 0) {
+                out.push_back({start, y, x, y});
+                start = -1;
+            }
+        }
+    }
+    // Vertical edges between column x-1 and column x.
+    for (int x = 0; x <= width; ++x) {
+        int start = -1;
+        for (int y = 0; y <= height; ++y) {
+            const bool edge = y < height && sel(x - 1, y) != sel(x, y);
+            if (edge && start < 0)
+                start = y;
+            else if (!edge && start >= 0) {
+                out.push_back({x, start, x, y});
+                start = -1;
+            }
+        }
+    }
+    return out;
+}

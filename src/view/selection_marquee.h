@@ -1,0 +1,69 @@
+// Marching ants: the selection outline of one view, painted with one of
+// eight 8 x 8 band patterns that advances on every tick of a view timer.
+#pragma once
+
+#include <vector>
+
+#include <QBrush>
+
+#include "platform/wintypes.h"
+
+class CPaintView;
+class QPainter;
+
+struct MarqueeSeg {
+    int x1, y1, x2, y2;
+};
+
+class CSelectionMarquee {
+public:
+    // Timer id of the marquee on its view, apart from the tools' ids.
+    static constexpr UINT kTimerId = 0x4D51;
+
+    CSelectionMarquee(CPaintView* view, int periodMs);
+    ~CSelectionMarquee();
+    CSelectionMarquee(const CSelectionMarquee&) = delete;
+    CSelectionMarquee& operator=(const CSelectionMarquee&) = delete;
+
+    // Restart from phase 0 (retracing first when rebuild), then one step.
+    // Nothing but the rebuild request while suspended.
+    void Start(BOOL rebuild);
+    // Next phase; repaints the outline.
+    void Step();
+    void Suspend();
+    void Resume();
+
+    // Draws the outline in the current phase (nothing while suspended).
+    void Paint(QPainter& painter) const;
+    // Client area the outline covers.
+    CRect Bounds() const;
+
+    static QBrush PatternBrush(int phase);
+
+    int Phase() const { return m_nPhase; }
+    bool IsSuspended() const { return m_nSuspend > 0; }
+    bool IsTimerRunning() const { return m_bTimerSet; }
+    const std::vector<MarqueeSeg>& Segments() const { return m_clientSegs; }
+    UINT TimerId() const { return m_nTimerId; }
+    int TraceCount() const { return m_nTraces; }
+
+private:
+    void Trace();
+    void SetTimer();
+    void KillTimer();
+
+    CPaintView* m_pView;
+    std::vector<MarqueeSeg> m_clientSegs;
+    int m_nPhase = 0;
+    int m_nTimerState = 0;
+    int m_nSuspend = 0;
+    BOOL m_bRebuild = TRUE;
+    int m_nPeriod;
+    UINT m_nTimerId = kTimerId;
+    bool m_bTimerSet = false;
+    int m_nTraces = 0;
+};
+
+// Outline of the selection mask (above 127 counts as selected) as pixel-edge
+// segments in image coordinates, horizontal runs then vertical runs.
+std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height);

@@ -1,0 +1,71 @@
+#include "view/tool_cursors.h"
+
+#include <map>
+
+#include <QFile>
+#include <QPixmap>
+
+namespace {
+
+struct CursorInfo {
+    int id;
+    int hotX, hotY;
+    Qt::CursorShape fallback;
+};
+
+// Hot spots of the 32 x 32 cursor art, and what stands in while art is missing.
+const CursorInfo kCursors[] = {
+    {147, 4, 27, Qt::CrossCursor},     // pencil
+    {150, 8, 24, Qt::CrossCursor},     // eraser
+    {151, 4, 27, Qt::CrossCursor},     // airbrush
+    {152, 15, 15, Qt::CrossCursor},    // stamp, stroke under way
+    {153, 15, 15, Qt::CrossCursor},    // rectangle selection
+    {154, 15, 15, Qt::CrossCursor},    // ellipse selection
+    {155, 4, 27, Qt::CrossCursor},     // lasso
+    {156, 15, 15, Qt::CrossCursor},    // polygon
+    {157, 8, 8, Qt::CrossCursor},      // magic wand
+    {158, 2, 2, Qt::SizeAllCursor},    // move
+    {160, 4, 27, Qt::CrossCursor},     // paint bucket
+    {161, 15, 15, Qt::CrossCursor},    // effect brushes
+    {162, 15, 15, Qt::CrossCursor},    // crop
+    {163, 15, 15, Qt::CrossCursor},
+    {176, 15, 15, Qt::CrossCursor},
+    {246, 15, 15, Qt::IBeamCursor},    // text
+    {334, 15, 15, Qt::ClosedHandCursor}, // hand while dragging
+    {338, 4, 27, Qt::CrossCursor},     // smudge
+    {341, 4, 27, Qt::CrossCursor},     // lighten
+    {342, 4, 27, Qt::CrossCursor},     // darken
+    {343, 4, 27, Qt::CrossCursor},     // sharpen
+    {344, 4, 27, Qt::CrossCursor},     // blur
+    {387, 4, 27, Qt::CrossCursor},     // brush
+    {390, 4, 27, Qt::CrossCursor},     // photo brush
+    {392, 15, 15, Qt::CrossCursor},    // stamp
+    {818, 12, 12, Qt::CrossCursor},    // zoom
+    {901, 2, 29, Qt::CrossCursor},     // eyedropper, pressed
+    {902, 2, 29, Qt::CrossCursor},     // eyedropper
+    {904, 15, 15, Qt::OpenHandCursor}, // hand
+    {906, 15, 15, Qt::CrossCursor},    // gradient
+    {15024, 2, 2, Qt::SizeAllCursor},  // over a selected pixel
+};
+
+} // namespace
+
+QCursor ToolCursor(int id)
+{
+    static std::map<int, QCursor> cache;
+    if (auto it = cache.find(id); it != cache.end())
+        return it->second;
+    const CursorInfo* info = nullptr;
+    for (const CursorInfo& c : kCursors)
+        if (c.id == id)
+            info = &c;
+    QCursor cursor(Qt::ArrowCursor);
+    const QString path = QStringLiteral(":/art/cursor/%1.svg").arg(id);
+    QPixmap art;
+    if (QFile::exists(path) && art.load(path))
+        cursor = QCursor(art, info ? info->hotX : 0, info ? info->hotY : 0);
+    else if (info)
+        cursor = QCursor(info->fallback);
+    cache.emplace(id, cursor);
+    return cursor;
+}

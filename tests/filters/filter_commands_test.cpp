@@ -1,0 +1,143 @@
+// The merge after an image command and the filter command table.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "filter_fixture.h"
+#include "filters/filter_commands.h"
+#include "filters/filter_support.h"
+
+using namespace filtertest;
+using filters::FilterCommandKind;
+
+TEST(MergeFloatingResult, WithoutSelectionBaseFollowsDisplay)
+{
+    CPaintImage img;
+    Load(img, Noise(6, 4));
+    img.Invert();
+    EXPECT_FALSE(img.m_bmpBase == img.m_bmpDisplay);
+    filters::MergeFloatingResult(img);
+    EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
+}
+
+TEST(MergeFloatingResult, MaskWeightsTable)
+{
+    struct Case {
+        int base, flt, mask, out;
+    } cases[] = {{90, 30, 0, 90}, {90, 30, 255, 30}, {0, 255, 128, 128}, {200, 100, 128, 150}};
+    for (const Case& k : cases) {
+        CPaintImage img;
+        Load(img, Grey(4, 4, [&](int, int) { return k.base; }));
+        Float(img, 1, 1, Grey(2, 2, [&](int, int) { return k.flt; }), static_cast<BYTE>(k.mask));
+        filters::MergeFloatingResult(img);
+        EXPECT_EQ(At(img.m_bmpDisplay, 1, 1).g, k.out) << k.base << " " << k.flt << " " << k.mask;
+        EXPECT_EQ(At(img.m_bmpDisplay, 0, 0).g, k.base); // outside the selection
+        EXPECT_TRUE(img.m_bmpBase == Grey(4, 4, [&](int, int) { return k.base; }));
+    }
+}
+
+TEST(MergeFloatingResult, SelectionAboveAndLeftOfImageReadsFromOffset)
+{
+    // A 4 x 3 selection at (-2, -1): only its lower right 2 x 2 lies on the
+    // image, and each pixel carries its own mask byte.
+    CPaintImage img;
+    const Bitmap pic = Grey(5, 4, [](int, int) { return 0; });
+    Load(img, pic);
+    const Bitmap flt = Make(4, 3, [](int x, int y) { return Rgb{10 * x + 100 * y, 7, 255}; });
+    Float(img, -2, -1, flt, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            img.m_pFloatMask[y * 4 + x] = static_cast<BYTE>(x == 3 && y == 2 ? 128 : 255);
+    ASSERT_EQ(img.m_rcFloat, CRect(0, 0, 2, 2));
+    filters::MergeFloatingResult(img);
+    EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), (Rgb{120, 7, 255}));
+    EXPECT_EQ(At(img.m_bmpDisplay, 1, 0), (Rgb{130, 7, 255}));
+    EXPECT_EQ(At(img.m_bmpDisplay, 0, 1), (Rgb{220, 7, 255}));
+    EXPECT_EQ(At(img.m_bmpDisplay, 1, 1), (Rgb{115, 4, 128})); // mask 128 over black
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            if (x >= 2 || y >= 2) {
+                ASSERT_EQ(At(img.m_bmpDisplay, x, y), (Rgb{0, 0, 0}));
+            }
+}
+
+TEST(FilterCommandTable, IdsCodesAndOperations)
+{
+    std::set<UINT> ids;
+    std::set<int> codes;
+    int inert = 0;
+    for (const auto& cmd : filters::FilterCommandTable()) {
+        EXPECT_TRUE(ids.insert(cmd.nID).second) << cmd.nID;
+        if (cmd.kind == FilterCommandKind::Inert) {
+            ++inert;
+            EXPECT_EQ(cmd.nHistoryCode, 0);
+            continue;
+        }
+        EXPECT_TRUE(codes.insert(cmd.nHistoryCode).second) << cmd.nHistoryCode;
+        EXPECT_EQ(cmd.kind == FilterCommandKind::Simple, cmd.pfnSimple != nullptr) << cmd.nID;
+        EXPECT_EQ(cmd.kind == FilterCommandKind::Simple, cmd.pszDialog == nullptr) << cmd.nID;
+    }
+    EXPECT_EQ(inert, 13);
+    EXPECT_EQ(codes.size(), 41u);
+    EXPECT_EQ(*codes.begin(), 50);
+    EXPECT_EQ(*codes.rbegin(), 90);
+
+    struct Row {
+        UINT id;
+        int code;
+        void (CPaintImage::*fn)();
+    } simple[] = {{30002, 50, &CPaintImage::Blur},     {30029, 84, &CPaintImage::Desaturate},
+                  {30018, 85, &CPaintImage::Equalize}, {30019, 86, &CPaintImage::Invert},
+                  {30102, 87, &CPaintImage::RemoveScratches}, {30103, 88, &CPaintImage::Sobel},
+                  {30104, 89, &CPaintImage::Normalize}};
+    for (const Row& r : simple) {
+        const auto* cmd = filters::FindFilterCommand(r.id);
+        ASSERT_NE(cmd, nullptr);
+        EXPECT_EQ(cmd->nHistoryCode, r.code);
+        EXPECT_TRUE(cmd->pfnSimple == r.fn) << r.id;
+    }
+    EXPECT_EQ(filters::FindFilterCommand(30026)->kind, FilterCommandKind::DialogWrites);
+    EXPECT_EQ(filters::FindFilterCommand(30003)->nHistoryCode, 51);
+    EXPECT_EQ(filters::FindFilterCommand(12345), nullptr);
+}
+
+TEST(RunSimpleFilterCommand, RecordsBeforeFilteringThenMerges)
+{
+    const Bitmap pic = Noise(8, 6);
+    for (UINT id : {30002u, 30029u, 30018u, 30019u, 30102u, 30103u, 30104u}) {
+        CPaintImage img;
+        Load(img, pic);
+        std::vector<int> recorded;
+        Bitmap snapshot;
+        ASSERT_TRUE(filters::RunSimpleFilterCommand(img, id, [&](CPaintImage& i, int code) {
+            recorded.push_back(code);
+            snapshot.Copy(i.m_bmpDisplay);
+        }));
+        ASSERT_EQ(recorded.size(), 1u) << id;
+        EXPECT_EQ(recorded[0], filters::FindFilterCommand(id)->nHistoryCode);
+        EXPECT_TRUE(snapshot == pic) << id << ": recorded after the pixels changed";
+        EXPECT_FALSE(img.m_bmpDisplay == pic) << id;
+        EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay) << id;
+    }
+}
+
+TEST(RunSimpleFilterCommand, FloatingSelectionAndInertIds)
+{
+    CPaintImage img;
+    const Bitmap pic = Noise(8, 6);
+    Load(img, pic);
+    Float(img, 2, 2, Grey(3, 3, [](int, int) { return 40; }), 255);
+    int calls = 0;
+    ASSERT_TRUE(filters::RunSimpleFilterCommand(img, 30019, [&](CPaintImage&, int) { ++calls; }));
+    EXPECT_EQ(At(img.m_bmpFloat, 1, 1), (Rgb{215, 215, 215}));
+    EXPECT_EQ(At(img.m_bmpDisplay, 3, 3), (Rgb{215, 215, 215}));
+    EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), At(pic, 0, 0));
+    EXPECT_TRUE(img.m_bmpBase == pic);
+
+    // Inert ids merge only; dialog ids are not run here.
+    const Bitmap before = img.m_bmpDisplay;
+    EXPECT_TRUE(filters::RunSimpleFilterCommand(img, 30041, [&](CPaintImage&, int) { ++calls; }));
+    EXPECT_TRUE(img.m_bmpDisplay == before);
+    EXPECT_FALSE(filters::RunSimpleFilterCommand(img, 30003, [&](CPaintImage&, int) { ++calls; }));
+    EXPECT_EQ(calls, 1);
+}

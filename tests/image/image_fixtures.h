@@ -1,0 +1,54 @@
+// Small images drawn in code for the image tests.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "image/image_observer.h"
+#include "image/paint_image.h"
+
+namespace image_test {
+
+// A W x H true-colour image whose pixel (x, y) is (x * 10 + y, x + y * 10, 3 * x + y) in B, G, R.
+inline void MakePattern(CPaintImage& img, int w, int h)
+{
+    img.Create(w, h, 0, 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* p = img.m_bmpDisplay.RowPtr(y) + x * 3;
+            p[0] = BYTE(x * 10 + y);
+            p[1] = BYTE(x + y * 10);
+            p[2] = BYTE(3 * x + y);
+        }
+    img.m_bmpBase = img.m_bmpDisplay;
+}
+
+// Sets mask bytes of a rectangle.
+inline void FillMask(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE v)
+{
+    for (int y = y1; y < y2; ++y)
+        std::memset(img.m_pMask + y * img.m_nWidth + x1, v, x2 - x1);
+    img.InvalidateMaskBounds();
+}
+
+inline std::vector<BYTE> MaskBytes(const CPaintImage& img)
+{
+    return std::vector<BYTE>(img.m_pMask, img.m_pMask + img.m_nWidth * img.m_nHeight);
+}
+
+// Records every observer call as text.
+struct RecordingObserver : ImageObserver {
+    std::vector<int> rows; // codes, as a History list would hold them
+    int current = -1;
+    int resized = 0;
+    int areas = 0;
+    CRect lastArea;
+    void OnHistoryRowsTruncated(int n) override { rows.resize(std::min<std::size_t>(rows.size(), n)); }
+    void OnHistoryRowAppended(int code) override { rows.push_back(code); }
+    void OnHistoryFirstRowDropped() override { rows.erase(rows.begin()); }
+    void OnHistoryIndexChanged(int row) override { current = row; }
+    void OnImageResized(int, int) override { ++resized; }
+    void OnAreaChanged(const CRect& rc) override { ++areas; lastArea = rc; }
+};
+
+} // namespace image_test

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "image_fixtures.h"
+
+namespace {
+
+using namespace image_test;
+
+void Scribble(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE v)
+{
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            img.m_bmpDisplay.RowPtr(y)[x * 3 + 1] = v;
+    img.m_bmpBase = img.m_bmpDisplay;
+}
+
+// What a step brings back, by kind: a rectangle step the pixels, an image
+// step the pixels and size, a mask step the selection, a bitmap step the
+// displayed and floating pixels with both masks and the floating position.
+enum Fields { PIXELS = 1, BASE = 2, SIZE = 4, MASK = 8, FLOATING = 16 };
+
+struct State {
+    Bitmap display, base, floating;
+    std::vector<BYTE> mask, floatMask;
+    int w = 0, h = 0, fx = 0, fy = 0, fw = 0, fh = 0;
+    BOOL selection = FALSE;
+    bool hasFloat = false;
+    bool operator==(const State&) const = default;
+};
+
+State Capture(const CPaintImage& img, int fields)
+{
+    State s;
+    if (fields & PIXELS)
+        s.display = img.m_bmpDisplay;
+    if (fields & BASE)
+        s.base = img.m_bmpBase;
+    if (fields & SIZE) {
+        s.w = img.m_nWidth;
+        s.h = img.m_nHeight;
+    }
+    if (fields & MASK) {
+        s.mask = MaskBytes(img);
+        s.selection = img.m_bSelection;
+        s.hasFloat = img.HasFloatingSelection();
+    }
+    if (fields & FLOATING) {
+        s.floating = img.m_bmpFloat;
+        if (img.m_pFloatMask)
+            s.floatMask.assign(img.m_pFloatMask, img.m_pFloatMask + img.m_bmpFloat.GetWidth() * img.m_bmpFloat.GetHeight());
+        s.fx = img.m_nFloatX;
+        s.fy = img.m_nFloatY;
+        s.fw = img.m_nFloatWidth;
+        s.fh = img.m_nFloatHeight;
+    }
+    return s;
+}
+
+// Lifts the mask's box as the selection tools do.
+void Lift(CPaintImage& img)
+{
+    int x1, y1, x2, y2;
+    img.GetMaskBounds(x1, y1, x2, y2);
+    img.m_nFloatX = x1;
+    img.m_nFloatY = y1;
+    img.m_nFloatWidth = x2 - x1;
+    img.m_nFloatHeight = y2 - y1;
+    img.m_rcFloat = CRect(x1, y1, x2, y2);
+    img.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
+    img.m_bSelection = TRUE;
+}
+
+TEST(Undo, EachStepKindRoundTripsExactly)
+{
+    struct Case {
+        const char* what;
+        int fields;
+        void (*record)(CPaintImage&);
+        void (*change)(CPaintImage&);
+    } cases[] = {
+        {"rect", PIXELS | BASE | MASK, [](CPaintImage& i) { SaveUndoRect(&i, 2, 1, 6, 4, 50); },
+         [](CPaintImage& i) { Scribble(i, 2, 1, 6, 4, 99); }},
+        {"rect under a floating selection", PIXELS | BASE | MASK,
+         [](CPaintImage& i) { FillMask(i, 1, 1, 4, 3, 255); Lift(i); SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, 48); },
+         [](CPaintImage& i) { Scribble(i, 1, 1, 4, 3, 5); }},
+        {"image (crop)", PIXELS | BASE | SIZE | MASK, [](CPaintImage& i) { SaveUndoImage(&i, 39); },
+         [](CPaintImage& i) {
+             Bitmap small;
+             small.Create(3, 2, 24);
+             i.m_bmpDisplay = small;
+             i.AdoptDisplayBitmap();
+         }},
+        {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, 8); },
+         [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 255); Lift(i); i.m_bSelectionActive = TRUE; }},
+        {"mask to empty", MASK, [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 200); Lift(i); SaveUndoMask(&i, 14); },
+         [](CPaintImage& i) { FillMask(i, 0, 0, i.m_nWidth, i.m_nHeight, 0); i.DropFloatingSelection(); i.m_bSelection = FALSE; }},
+        {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { FillMask(i, 1, 1, 3, 3, 255); Lift(i); SaveUndoBitmap(&i, 20); },
+         [](CPaintImage& i) {
+             i.ClearSelectionToBackground(RGB(0, 0, 0), FALSE);
+             i.m_nFloatX = 4;
+             i.m_rcFloat = CRect(4, 1, 6, 3);
+             i.CompositeSelection(4, 1, 2, 2, 100);
+             i.OffsetMask(3, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        CPaintImage img;
+        MakePattern(img, 8, 5);
+        c.record(img);
+        const State before = Capture(img, c.fields);
+        c.change(img);
+        const State after = Capture(img, c.fields);
+        ASSERT_FALSE(before == after) << c.what << ": the change must show";
+        // Restore the steps recorded by the change itself first.
+        const std::size_t extra = img.m_undoList.size() - 2;
+        for (std::size_t k = 0; k < extra; ++k)
+            ASSERT_TRUE(UndoLastStep(&img));
+        const State afterOwnSteps = Capture(img, c.fields);
+        ASSERT_TRUE(UndoLastStep(&img)) << c.what;
+        EXPECT_TRUE(Capture(img, c.fields) == before) << c.what << ": undo";
+        ASSERT_TRUE(RedoLastStep(&img)) << c.what;
+        EXPECT_TRUE(Capture(img, c.fields) == afterOwnSteps) << c.what << ": redo";
+        ASSERT_TRUE(UndoLastStep(&img));
+        EXPECT_TRUE(Capture(img, c.fields) == before) << c.what << ": second undo";
+    }
+}
+
+TEST(Undo, MaskStepFromEmptySelection)
+{
+    CPaintImage img;
+    MakePattern(img, 8, 5);
+    SaveUndoMask(&img, 8);
+    FillMask(img, 2, 1, 4, 3, 255);
+    Lift(img);
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_FALSE(img.HasFloatingSelection());
+    EXPECT_FALSE(img.m_bSelection);
+    int x1, y1, x2, y2;
+    EXPECT_FALSE(img.GetMaskBounds(x1, y1, x2, y2));
+    ASSERT_TRUE(RedoLastStep(&img));
+    ASSERT_TRUE(img.HasFloatingSelection()) << "redo lifts the selection again";
+    EXPECT_TRUE(img.m_bSelection && img.m_bSelectionActive);
+    EXPECT_EQ(img.m_rcFloat, CRect(2, 1, 4, 3));
+    EXPECT_EQ(img.m_bmpFloat.GetPixelColor(0, 0), img.m_bmpDisplay.GetPixelColor(1, 2));
+}
+
+TEST(Undo, CropUndoRestoresSizeAndTellsTheView)
+{
+    CPaintImage img;
+    RecordingObserver obs;
+    MakePattern(img, 8, 5);
+    img.SetObserver(&obs);
+    const Bitmap original = img.m_bmpDisplay;
+    SaveUndoImage(&img, 39);
+    Bitmap cropped;
+    cropped.Create(3, 2, 24);
+    img.m_bmpDisplay = cropped;
+    img.AdoptDisplayBitmap();
+    UndoLastStep(&img);
+    EXPECT_EQ(img.m_nWidth, 8);
+    EXPECT_EQ(img.m_nHeight, 5);
+    EXPECT_TRUE(img.m_bmpDisplay == original);
+    EXPECT_EQ(obs.resized, 1);
+    RedoLastStep(&img);
+    EXPECT_EQ(img.m_nWidth, 3);
+    EXPECT_EQ(img.m_nHeight, 2);
+    EXPECT_EQ(MaskBytes(img).size(), 6u);
+}
+
+TEST(Undo, DepthLimitDropsTheOldestStep)
+{
+    CPaintImage img;
+    RecordingObserver obs;
+    img.SetObserver(&obs);
+    img.SetHistoryDepth(20);
+    MakePattern(img, 4, 4); // first step, code 2
+    for (int i = 0; i < 25; ++i)
+        SaveUndoRect(&img, 0, 0, 1, 1, 50 + i);
+    EXPECT_EQ(img.m_undoList.size(), 21u);
+    EXPECT_EQ(img.GetHistoryCodes().front(), 50 + 4) << "row 0 is the fifth change";
+    EXPECT_EQ(obs.rows, img.GetHistoryCodes());
+    EXPECT_EQ(img.m_nHistoryIndex, 20);
+    int undos = 0;
+    while (img.m_undoList.size() > 1 && UndoLastStep(&img))
+        ++undos;
+    EXPECT_EQ(undos, 20);
+    EXPECT_EQ(obs.current, 0);
+
+    CPaintImage unlimited;
+    unlimited.SetHistoryDepth(0);
+    MakePattern(unlimited, 4, 4);
+    for (int i = 0; i < 60; ++i)
+        SaveUndoRect(&unlimited, 0, 0, 1, 1, 21);
+    EXPECT_EQ(unlimited.m_undoList.size(), 61u);
+    unlimited.SetHistoryDepth(-3);
+    EXPECT_EQ(unlimited.GetHistoryDepth(), 20);
+}
+
+TEST(Undo, NewStepEndsRedo)
+{
+    CPaintImage img;
+    RecordingObserver obs;
+    img.SetObserver(&obs);
+    MakePattern(img, 4, 4);
+    SaveUndoRect(&img, 0, 0, 2, 2, 21);
+    SaveUndoRect(&img, 0, 0, 2, 2, 22);
+    SaveUndoRect(&img, 0, 0, 2, 2, 23);
+    UndoLastStep(&img);
+    UndoLastStep(&img);
+    EXPECT_EQ(img.m_nHistoryIndex, 1);
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 21, 22, 23}));
+    SaveUndoRect(&img, 0, 0, 2, 2, 33);
+    EXPECT_TRUE(img.m_redoList.empty());
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 21, 33}));
+    EXPECT_EQ(obs.rows, img.GetHistoryCodes());
+    EXPECT_EQ(obs.current, 2);
+}
+
+TEST(Undo, JumpToHistoryRow)
+{
+    CPaintImage img;
+    MakePattern(img, 4, 4);
+    const Bitmap first = img.m_bmpDisplay;
+    for (int i = 0; i < 3; ++i) {
+        SaveUndoRect(&img, 0, 0, 4, 4, 21);
+        Scribble(img, 0, 0, 4, 4, BYTE(100 + i));
+    }
+    const Bitmap last = img.m_bmpDisplay;
+    JumpToHistoryRow(&img, 0);
+    EXPECT_EQ(img.m_nHistoryIndex, 0);
+    EXPECT_TRUE(img.m_bmpDisplay == first);
+    JumpToHistoryRow(&img, 99);
+    EXPECT_EQ(img.m_nHistoryIndex, 3);
+    EXPECT_TRUE(img.m_bmpDisplay == last);
+}
+
+TEST(Undo, EmptyListsAreNoOps)
+{
+    CPaintImage img;
+    EXPECT_FALSE(UndoLastStep(&img));
+    EXPECT_FALSE(RedoLastStep(&img));
+    EXPECT_FALSE(TransferUndoStep(&img, img.m_redoList, img.m_undoList, 1));
+}
+
+TEST(Undo, RectStepClampsAndUsesTheMaskBoxWhileFloating)
+{
+    CPaintImage img;
+    MakePattern(img, 10, 8);
+    SaveUndoRect(&img, -5, -5, 3, 100, 50);
+    EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 8 * 3));
+    FillMask(img, 4, 2, 7, 5, 255);
+    Lift(img);
+    SaveUndoRect(&img, 0, 0, 10, 8, 50);
+    EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 3 * 3));
+
+    // A snapshot of a floating selection dragged past the right edge: after
+    // its restore the box stays inside the image.
+    img.m_nFloatX = 8;
+    SaveUndoBitmap(&img, 20);
+    SaveUndoRect(&img, 0, 0, 1, 1, 50);
+    UndoLastStep(&img);
+    UndoLastStep(&img);
+    RedoLastStep(&img);
+    SaveUndoRect(&img, 0, 0, 10, 8, 50);
+    EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(2 * 3 * 3));
+}
+
+TEST(Undo, RectRestoreReliftsAFloatingSelectionOutsideTheImage)
+{
+    CPaintImage img;
+    MakePattern(img, 6, 6);
+    FillMask(img, 0, 0, 3, 3, 255);
+    Lift(img);
+    SaveUndoRect(&img, 0, 0, 6, 6, 50);
+    img.m_nFloatX = -2; // dragged partly off the image
+    img.m_nFloatY = 4;
+    UndoLastStep(&img);
+    ASSERT_TRUE(img.HasFloatingSelection());
+    EXPECT_EQ(img.m_bmpFloat.GetPixelColor(0, 0), 0u) << "outside pixels come out black";
+    EXPECT_EQ(img.m_pFloatMask[0], 0) << "and unselected";
+    EXPECT_EQ(img.m_bmpFloat.GetPixelColor(0, 2), img.m_bmpDisplay.GetPixelColor(4, 0));
+}
+
+TEST(Undo, ActionNamesAndIcons)
+{
+    struct Case {
+        int code;
+        const char* name;
+        int icon;
+    } cases[] = {
+        {0, "<<invalid>>", 0},      {1, "<< 원본 이미지 >>", 0},      {2, "<< 새로운 이미지 >>", 0},
+        {6, "붙여넣기", 1},          {8, "[영역선택] 사각형", 2},        {20, "선택영역 이동", 7},
+        {25, "[브러시] 영역복사(도장 도구)", 12}, {39, "이미지 자르기", 22}, {40, "Image scale", 30},
+        {44, "Guide", 34},          {45, "문자 입력", 23},            {90, "[필터] 디지털카메라 화질향상", 1},
+        {91, "Misc", 41},           {92, "", 0},                      {-1, "", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetUndoActionName(c.code), c.name) << c.code;
+        EXPECT_EQ(GetUndoActionIcon(c.code), c.icon) << c.code;
+    }
+    for (int i = 0; i < kUndoActionCount; ++i) {
+        EXPECT_EQ(UndoActionInfo[i].nCode, i);
+        EXPECT_GE(UndoActionInfo[i].nIcon, 0);
+        EXPECT_LE(UndoActionInfo[i].nIcon, 41);
+        EXPECT_FALSE(GetUndoActionName(i).empty());
+    }
+}
+
+TEST(Undo, CustomStepsAndMarkerSteps)
+{
+    struct CountingStep : UndoStep {
+        int* restores;
+        explicit CountingStep(int* r) : restores(r) {}
+        int Restore(CPaintImage&, int) override { ++*restores; return 1; }
+    };
+    CPaintImage img;
+    MakePattern(img, 2, 2);
+    int restores = 0;
+    UndoStep* s = PushUndoStep(&img, 44, std::make_unique<CountingStep>(&restores));
+    EXPECT_EQ(s->nCode, 44);
+    PushUndoStep(&img, 91);
+    UndoLastStep(&img);
+    UndoLastStep(&img);
+    RedoLastStep(&img);
+    EXPECT_EQ(restores, 2);
+}
+
+} // namespace
