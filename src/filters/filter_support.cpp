@@ -28,7 +28,7 @@ void ClipTo(const Bitmap& bmp, int& x, int& y, int& w, int& h)
 
 } // namespace
 
-FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
+FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth,
                            int nHeight, BOOL bApply, ApplyInput input)
 {
     FilterPass pass;
@@ -43,7 +43,7 @@ FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc,
             pass.nHeight = image.m_bmpFloat.GetHeight();
             return pass;
         }
-        Bitmap* in = (input == ApplyInput::Display || pbmpSrc == nullptr) ? &image.m_bmpDisplay : pbmpSrc;
+        const Bitmap* in = (input == ApplyInput::Display || pbmpSrc == nullptr) ? &image.m_bmpDisplay : pbmpSrc;
         if (!Is24(in) || !Is24(&image.m_bmpDisplay))
             return pass;
         pass.pIn = in;

@@ -6,6 +6,7 @@
 #include "filter_fixture.h"
 #include "filters/filter_commands.h"
 #include "filters/filter_support.h"
+#include "image/undo.h"
 
 using namespace filtertest;
 using filters::FilterCommandKind;
@@ -140,4 +141,28 @@ TEST(RunSimpleFilterCommand, FloatingSelectionAndInertIds)
     EXPECT_TRUE(img.m_bmpDisplay == before);
     EXPECT_FALSE(filters::RunSimpleFilterCommand(img, 30003, [&](CPaintImage&, int) { ++calls; }));
     EXPECT_EQ(calls, 1);
+}
+
+
+TEST(RunSimpleFilterCommand, OneUndoStepWithItsCodeAndUndoRestores)
+{
+    const Bitmap pic = Noise(9, 7, 13);
+    for (const auto& cmd : filters::FilterCommandTable()) {
+        if (cmd.kind != FilterCommandKind::Simple)
+            continue;
+        SCOPED_TRACE(cmd.nID);
+        CPaintImage img;
+        ASSERT_TRUE(img.Create(9, 7, 0, 2));
+        img.m_bmpDisplay.Copy(pic);
+        img.m_bmpBase.Copy(pic);
+        const std::size_t before = img.m_undoList.size();
+        ASSERT_TRUE(filters::RunSimpleFilterCommand(img, cmd.nID, [](CPaintImage& i, int code) {
+            SaveUndoRect(&i, 0, 0, i.m_bmpDisplay.GetWidth(), i.m_bmpDisplay.GetHeight(), code);
+        }));
+        ASSERT_EQ(img.m_undoList.size(), before + 1);
+        EXPECT_EQ(img.m_undoList.front()->nCode, cmd.nHistoryCode);
+        EXPECT_FALSE(img.m_bmpDisplay == pic);
+        ASSERT_TRUE(UndoLastStep(&img));
+        EXPECT_TRUE(img.m_bmpDisplay == pic);
+    }
 }
