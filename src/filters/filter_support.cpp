@@ -161,8 +161,8 @@ void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(
 {
     if (nRows <= 0)
         return;
-    // Below about a megabyte of work a thread costs more than it saves.
-    constexpr std::int64_t kMinWorkPerThread = 1 << 20;
+    // Below a quarter megabyte of work a thread costs more than it saves.
+    constexpr std::int64_t kMinWorkPerThread = 1 << 18;
     const std::int64_t total = static_cast<std::int64_t>(nRows) * std::max<std::int64_t>(nWorkPerRow, 1);
     int threads = static_cast<int>(std::min<std::int64_t>(FilterThreadCount(), total / kMinWorkPerThread));
     threads = std::min(threads, nRows);
