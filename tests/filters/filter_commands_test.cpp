@@ -62,6 +62,24 @@ TEST(MergeFloatingResult, SelectionAboveAndLeftOfImageReadsFromOffset)
             }
 }
 
+TEST(BuildFilterSource, FloatingPixelsPastedUnblended)
+{
+    CPaintImage img;
+    const Bitmap pic = Grey(5, 4, [](int, int) { return 9; });
+    Load(img, pic);
+    Bitmap source;
+    ASSERT_TRUE(filters::BuildFilterSource(img, source));
+    EXPECT_TRUE(source == pic);
+    // Selection at (-1, -2), 3 x 4, mask 0: its pixels still replace m_rcFloat.
+    Float(img, -1, -2, Make(3, 4, [](int x, int y) { return Rgb{x, y, 200}; }), 0);
+    ASSERT_TRUE(filters::BuildFilterSource(img, source));
+    EXPECT_EQ(At(source, 0, 0), (Rgb{1, 2, 200}));
+    EXPECT_EQ(At(source, 1, 1), (Rgb{2, 3, 200}));
+    EXPECT_EQ(At(source, 2, 0), (Rgb{9, 9, 9}));
+    EXPECT_EQ(At(source, 0, 2), (Rgb{9, 9, 9}));
+    EXPECT_TRUE(img.m_bmpDisplay == pic);
+}
+
 TEST(FilterCommandTable, IdsCodesAndOperations)
 {
     std::set<UINT> ids;
