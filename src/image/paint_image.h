@@ -137,7 +137,7 @@ public:
 
     void Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
                  BOOL bApply);
-    // Fills g_nSharpenPos / g_nSharpenNeg (filters/sharpen_tables.h).
+    // Fills g_nSharpenPos / g_nSharpenNeg (filters/filter_tables.h).
     static void BuildSharpenTables(int nStrength);
     // One row of nCount pixels (3 bytes each); the negative rows point at the
     // row's second pixel. First and last pixel are copied.
