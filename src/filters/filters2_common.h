@@ -75,10 +75,8 @@ template <class Gen> double GaussFrom(Gen& gen)
     return sum * 5.28596089837e-5 - 3.46410161514;
 }
 
-// Seed of the time-seeded filters: the clock in seconds, or the test's value.
+// Seed of the time-seeded filters: the application clock's time in seconds.
 std::uint32_t ClockSeed();
-// Test hook: replaces the clock of ClockSeed (an empty function restores it).
-void SetClockSeedForTest(std::function<std::uint32_t()> clock);
 
 inline std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
