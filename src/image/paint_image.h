@@ -104,6 +104,11 @@ public:
     void OffsetMask(int dx, int dy);
 
     // ------------------------------------------------------------ selection outline
+    // Traces the outline of m_pMask (bytes above 127 are selected) into
+    // m_pOutline / m_nOutlineSegs, replacing the previous one; no list and 0
+    // for an empty mask. The list is the image's (new[]; FreeOutline frees it).
+    void TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
+    void FreeOutline();
 
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)
 
