@@ -2,9 +2,10 @@
 
 #include "platform/clock.h"
 
-// Placeholder until the application shell defines the background colour; a
-// strong definition elsewhere takes its place at link time.
-__attribute__((weak)) COLORREF g_crBackground = RGB(255, 255, 255);
+// The application shell owns the background colour (main frame); the core
+// library carries a weak stand-in so that it links without the shell, and
+// the shell's definition takes its place in the program.
+__attribute__((weak)) COLORREF g_crBackground = RGB(0, 0, 0);
 
 namespace filters2 {
 
