@@ -1,11 +1,11 @@
-// Shared plumbing of the neighbourhood, geometric, relief, random and camera
-// filters: where a call reads its pixels, which area it computes, where each
-// result row goes, and a row-band splitter for the multi-core paths.
+// Shared pieces of the neighbourhood, geometric, relief, random and camera
+// filters: a view of the whole input on top of the filter pass, the random
+// helpers and the selective mean shared by speck removal and the camera
+// enhancement.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "filters/filter_support.h"
