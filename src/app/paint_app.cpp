@@ -15,6 +15,7 @@
 #include "app/paint_doc.h"
 #include "app/splash_wnd.h"
 #include "platform/profile.h"
+#include "view/paint_view.h"
 #include "platform/string_table.h"
 
 CPaintApp theApp;
@@ -62,10 +63,7 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
     // would slow every start); the broadcast has no receivers.
     BroadcastPrinterChange(TRUE);
     // Settings sections, then five recent files and the document template.
-    m_settings.LoadPreference();
-    m_settings.LoadCapture();
-    m_settings.LoadGeneral();
-    m_settings.LoadImageDefaults();
+    m_settings.LoadAll();
     m_docManager = std::make_unique<CDocManager>();
     m_pDocManager = m_docManager.get();
     m_pDocManager->LoadRecentFileList(AppProfile());
@@ -165,11 +163,10 @@ void CPaintApp::ShowPreferences(int /*page*/) {}
 
 bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int& kind)
 {
-    Profile& pr = AppProfile();
-    width = std::clamp(pr.GetProfileInt("Image", "Width", 100), 1, 5000);
-    height = std::clamp(pr.GetProfileInt("Image", "Height", 100), 1, 5000);
-    kind = pr.GetProfileInt("Image", "Kind", 2);
-    background = std::clamp(pr.GetProfileInt("Image", "Color", 0), 0, 2);
+    width = std::clamp(m_settings.m_nImageWidth, 1, 5000);
+    height = std::clamp(m_settings.m_nImageHeight, 1, 5000);
+    kind = std::clamp(m_settings.m_nImageKind, 0, 2);
+    background = std::clamp(m_settings.m_nImageColor, 0, 2);
     return true;
 }
 

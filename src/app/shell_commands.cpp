@@ -202,6 +202,8 @@ void CShellCommands::UpdateMenu(QMenu* menu)
 
 void CShellCommands::UpdateTracked()
 {
+    if (onIdle)
+        onIdle();
     for (auto it = m_tracked.begin(); it != m_tracked.end();) {
         QPointer<QAction> guard(*it);
         if (!guard) {

@@ -68,6 +68,8 @@ public:
     // Recent files, expanded in place of the placeholder item when its menu opens.
     std::function<QStringList()> recentFiles;
     std::function<void(int)> openRecent;
+    // Runs with every idle update (the view's own idle work).
+    std::function<void()> onIdle;
 
     static UINT IdOf(const QAction* action);
     // Parts of a command's string: the prompt before the newline, the tip after.
