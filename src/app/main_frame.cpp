@@ -79,6 +79,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    // Document windows go first, while the frame is still whole.
+    if (m_pMdiArea) {
+        disconnect(m_pMdiArea, nullptr, this, nullptr);
+        delete m_pMdiArea;
+        m_pMdiArea = nullptr;
+    }
     if (m_pViewHooks && &CurrentViewShellHooks() == m_pViewHooks.get())
         SetViewShellHooks(nullptr);
     delete[] m_pClipMask;

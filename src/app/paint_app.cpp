@@ -64,9 +64,7 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
     BroadcastPrinterChange(TRUE);
     // Settings sections, then five recent files and the document template.
     m_settings.LoadAll();
-    m_docManager = std::make_unique<CDocManager>();
-    m_pDocManager = m_docManager.get();
-    m_pDocManager->LoadRecentFileList(AppProfile());
+    EnsureDocManager()->LoadRecentFileList(AppProfile());
 
     // The splash is shown on every start, before the command line is looked at.
     auto* splash = new CSplashWnd(393, 2500);
@@ -87,18 +85,36 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
             *exitCode = 1;
         return FALSE;
     }
-    m_pMainWnd = frame;
-    QObject::connect(frame, &QObject::destroyed, [this] { m_pMainWnd = nullptr; });
-    m_pDocManager->onDocumentCreated = [frame](CPaintDoc* doc) { frame->CreateChildFrame(doc); };
-    m_pDocManager->onActivateDocument = [frame](CPaintDoc* doc) {
-        for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
-            if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
-                frame->MdiArea()->setActiveSubWindow(w);
-    };
+    AttachFrame(frame);
     frame->RestoreWindowPlacement("FrameWndState");
     if (splash && CSplashWnd::Current() == splash)
         splash->raise();
     return TRUE;
+}
+
+CDocManager* CPaintApp::EnsureDocManager()
+{
+    if (!m_docManager) {
+        m_docManager = std::make_unique<CDocManager>();
+        m_pDocManager = m_docManager.get();
+    }
+    return m_pDocManager;
+}
+
+void CPaintApp::AttachFrame(CMainFrame* frame)
+{
+    m_pMainWnd = frame;
+    CDocManager* mgr = EnsureDocManager();
+    QObject::connect(frame, &QObject::destroyed, [this, frame] {
+        if (m_pMainWnd == frame)
+            m_pMainWnd = nullptr;
+    });
+    mgr->onDocumentCreated = [frame](CPaintDoc* doc) { frame->CreateChildFrame(doc); };
+    mgr->onActivateDocument = [frame](CPaintDoc* doc) {
+        for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
+            if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+                frame->MdiArea()->setActiveSubWindow(w);
+    };
 }
 
 void CPaintApp::ExitInstance()
@@ -125,7 +141,9 @@ QStringList CPaintApp::OpenFilters()
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString pattern = parts[i + 1];
         // Linux file names are case-sensitive: list both spellings.
-        const QString both = pattern == QLatin1String("*.*") ? pattern : pattern + QLatin1Char(' ') + pattern.toLower();
+        // "*.*" means every file, also names without a dot.
+        const QString both = pattern == QLatin1String("*.*") ? QStringLiteral("*")
+                                                             : pattern + QLatin1Char(' ') + pattern.toLower();
         QString name = parts[i];
         name.replace(QRegularExpression(QStringLiteral("\\(.*\\)")), QLatin1Char('(') + both + QLatin1Char(')'));
         out << name;

@@ -39,6 +39,10 @@ public:
     // Saves what start-up loaded that is not saved by the frame (recent files).
     void ExitInstance();
 
+    // The document manager (made once) and the frame that shows its documents.
+    CDocManager* EnsureDocManager();
+    void AttachFrame(CMainFrame* frame);
+
     void BroadcastPrinterChange(BOOL update);
     // Runs the open dialog; TRUE and the chosen path after OK.
     BOOL PromptOpenImage(QString& path);
