@@ -9,32 +9,24 @@
 #include "image/undo_step.h"
 #include "platform/string_table.h"
 #include "view/paint_view.h"
-#include "view/undo_bridge.h"
+#include "image/undo.h"
 
 // ------------------------------------------------------------------ row model
 
 std::vector<HistoryRow> BuildHistoryRows(const CPaintImage& image)
 {
     std::vector<HistoryRow> rows;
-    rows.reserve(image.m_undoList.size() + image.m_redoList.size());
-    for (auto it = image.m_undoList.rbegin(); it != image.m_undoList.rend(); ++it)
-        rows.push_back({HistoryActionName((*it)->nCode), HistoryActionIcon((*it)->nCode)});
-    for (const auto& step : image.m_redoList)
-        rows.push_back({HistoryActionName(step->nCode), HistoryActionIcon(step->nCode)});
+    for (int code : image.GetHistoryCodes())
+        rows.push_back({GetUndoActionName(code), GetUndoActionIcon(code)});
     return rows;
 }
 
 int MoveHistoryTo(CPaintImage& image, int sel)
 {
-    int pos = image.m_nHistoryIndex;
-    if (sel < 0 || sel == pos)
-        return pos;
-    while (sel < pos && image.m_undoList.size() > 1 && HistoryUndo(image))
-        --pos;
-    while (sel > pos && !image.m_redoList.empty() && HistoryRedo(image))
-        ++pos;
-    image.m_nHistoryIndex = pos;
-    return pos;
+    // No row chosen (-1) must not walk back to the first step.
+    if (sel >= 0 && sel != image.m_nHistoryIndex)
+        JumpToHistoryRow(&image, sel);
+    return image.m_nHistoryIndex;
 }
 
 // ------------------------------------------------------------------ icons
@@ -266,4 +258,44 @@ CHistoryBar::CHistoryBar(QWidget* parent) : QDockWidget(parent)
     setWindowTitle(QString::fromStdString(LoadStringRes(61446)));
     m_pDlg = new CDlgHistory(this);
     setWidget(m_pDlg);
+}
+
+// ------------------------------------------------------------------ rows kept by the undo engine
+
+void CDlgHistory::OnRowsTruncated(CPaintView* view, int rows)
+{
+    if (view != m_pShownView)
+        return;
+    m_bFilling = true;
+    while (m_pList->count() > std::max(rows, 0))
+        delete m_pList->takeItem(m_pList->count() - 1);
+    m_bFilling = false;
+}
+
+void CDlgHistory::OnRowAppended(CPaintView* view, int code)
+{
+    if (view != m_pShownView)
+        return;
+    m_bFilling = true;
+    m_pList->AddString(GetUndoActionName(code), GetUndoActionIcon(code));
+    m_bFilling = false;
+}
+
+void CDlgHistory::OnFirstRowDropped(CPaintView* view)
+{
+    if (view != m_pShownView || m_pList->count() == 0)
+        return;
+    m_bFilling = true;
+    delete m_pList->takeItem(0);
+    m_bFilling = false;
+}
+
+void CDlgHistory::OnIndexChanged(CPaintView* view, int row)
+{
+    if (view != m_pShownView)
+        return;
+    m_bFilling = true;
+    m_pList->setCurrentRow(row);
+    m_bFilling = false;
+    m_pList->viewport()->update();
 }

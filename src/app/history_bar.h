@@ -27,7 +27,7 @@ struct HistoryRow {
 std::vector<HistoryRow> BuildHistoryRows(const CPaintImage& image);
 
 // Moves image to history row sel step by step; never undoes the first step
-// and stops when a list runs out. Returns the row reached (the new
+// and stops when a list runs out. Returns the row reached (the image's
 // m_nHistoryIndex); sel < 0 changes nothing.
 int MoveHistoryTo(CPaintImage& image, int sel);
 
@@ -71,6 +71,12 @@ public:
     void SyncSelection();
     // The user chose row sel.
     void OnSelChange(int sel);
+
+    // The shown image's history changed (its view forwards the image's observer calls).
+    void OnRowsTruncated(CPaintView* view, int rows);
+    void OnRowAppended(CPaintView* view, int code);
+    void OnFirstRowDropped(CPaintView* view);
+    void OnIndexChanged(CPaintView* view, int row);
 
     CIconListBox* List() const { return m_pList; }
     CPaintView* ShownView() const { return m_pShownView; }

@@ -5,42 +5,11 @@
 
 #include <string>
 
+#include "platform/virtual_keys.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
 class ViewOverlay;
-
-// Key-state flags of mouse messages (the classic values: tools compare them exactly).
-enum : UINT {
-    MK_LBUTTON = 0x0001,
-    MK_RBUTTON = 0x0002,
-    MK_SHIFT = 0x0004,
-    MK_CONTROL = 0x0008,
-    MK_MBUTTON = 0x0010,
-};
-
-// Virtual-key codes the view and the tools look at.
-enum : UINT {
-    VK_BACK = 0x08,
-    VK_TAB = 0x09,
-    VK_RETURN = 0x0D,
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-    VK_MENU = 0x12,
-    VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20,
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_INSERT = 0x2D,
-    VK_DELETE = 0x2E,
-    VK_F1 = 0x70,
-};
 
 // Hit-test code of a set-cursor request over the client area.
 enum : UINT { HTCLIENT = 1 };

@@ -20,12 +20,13 @@
 #include "app/history_bar.h"
 #include "app/paint_doc.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
+#include "platform/input_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "view/selection_marquee.h"
 #include "view/tool_commands.h"
 #include "view/tool_cursors.h"
-#include "view/undo_bridge.h"
 #include "view/view_shell_hooks.h"
 #include "view/zoom_math.h"
 
@@ -75,6 +76,8 @@ CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
 {
     if (doc) {
         m_pImage = doc->GetImage();
+        if (m_pImage && !m_pImage->GetObserver())
+            m_pImage->SetObserver(this);
         connect(doc, &CPaintDoc::viewsNeedUpdate, this, [this](QObject* sender, long hint) {
             Guarded([&] { OnUpdate(sender, hint); });
         });
@@ -91,6 +94,8 @@ CPaintView::~CPaintView()
 {
     if (s_pActiveView == this)
         s_pActiveView = nullptr;
+    if (CPaintImage* image = GetViewImage(); image && image->GetObserver() == this)
+        image->SetObserver(nullptr);
     m_overlay.onChanged = nullptr;
     while (m_nWaitCursor > 0)
         EndWaitCursor();
@@ -102,9 +107,8 @@ CPaintView* CPaintView::GetActiveView() { return s_pActiveView; }
 
 CPaintImage* CPaintView::GetViewImage() const
 {
-    if (m_pDoc)
-        return m_pDoc->GetImage();
-    return m_pImage;
+    // A document that is gone has no image either.
+    return m_pDoc ? m_pDoc->GetImage() : nullptr;
 }
 
 static bool HasPixels(const CPaintImage* image)
@@ -232,6 +236,45 @@ void CPaintView::ResumeMarquee()
 
 int CPaintView::MessageBox(const std::string& text, UINT type) { return AfxMessageBox(text, type); }
 
+// ------------------------------------------------------------------ image observer
+
+void CPaintView::OnHistoryRowsTruncated(int nRows)
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnRowsTruncated(this, nRows);
+}
+
+void CPaintView::OnHistoryRowAppended(int nCode)
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnRowAppended(this, nCode);
+}
+
+void CPaintView::OnHistoryFirstRowDropped()
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnFirstRowDropped(this);
+}
+
+void CPaintView::OnHistoryIndexChanged(int nRow)
+{
+    if (CDlgHistory* history = CDlgHistory::Current())
+        history->OnIndexChanged(this, nRow);
+}
+
+void CPaintView::OnImageResized(int, int)
+{
+    UpdateScrollSizes();
+    Invalidate();
+}
+
+void CPaintView::OnAreaChanged(const CRect& rcImage)
+{
+    CRect r = ImageRectToClient(rcImage);
+    r.InflateRect(int(m_fZoom) + 1, int(m_fZoom) + 1); // partly covered screen pixels at either end
+    InvalidateRect(r);
+}
+
 // ------------------------------------------------------------------ commands
 
 bool CPaintView::HasCommandHandler(UINT id) const
@@ -308,6 +351,7 @@ void CPaintView::OnActivateView(bool activate)
         if (!image)
             return;
         m_pImage = image;
+        image->SetObserver(this); // the active view of a document follows its image
         int bits = image->m_nBitsPerPixel > 0 ? image->m_nBitsPerPixel : image->m_bmpDisplay.GetBitsPerPixel();
         g_nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
         // A true-colour image has no table: a pointer kept from another image would be stale.
@@ -482,9 +526,8 @@ bool CPaintView::CanRedo() const
 void CPaintView::OnEditUndo()
 {
     CPaintImage* image = GetViewImage();
-    if (!CanUndo() || !HistoryUndo(*image))
+    if (!CanUndo() || !UndoLastStep(image))
         return;
-    image->m_nHistoryIndex = int(image->m_undoList.size()) - 1;
     if (CDlgHistory* history = CDlgHistory::Current())
         history->SyncSelection();
     UpdateScrollSizes(); // a step may restore another size
@@ -494,9 +537,8 @@ void CPaintView::OnEditUndo()
 void CPaintView::OnEditRedo()
 {
     CPaintImage* image = GetViewImage();
-    if (!CanRedo() || !HistoryRedo(*image))
+    if (!CanRedo() || !RedoLastStep(image))
         return;
-    image->m_nHistoryIndex = int(image->m_undoList.size()) - 1;
     if (CDlgHistory* history = CDlgHistory::Current())
         history->SyncSelection();
     UpdateScrollSizes();
@@ -688,54 +730,6 @@ void CPaintView::scrollContentsBy(int dx, int dy)
 
 // ------------------------------------------------------------------ input
 
-UINT MouseFlagsFromQt(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    UINT flags = 0;
-    if (buttons & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        flags |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
-UINT VirtualKeyFromQt(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return UINT('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return UINT('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return UINT(VK_F1 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab: return VK_TAB;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    default: return 0;
-    }
-}
-
 static CPoint EventPoint(const QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
@@ -745,7 +739,7 @@ static CPoint EventPoint(const QMouseEvent* e)
 void CPaintView::mousePressEvent(QMouseEvent* e)
 {
     Guarded([&] {
-        const UINT flags = MouseFlagsFromQt(e->buttons(), e->modifiers());
+        const UINT flags = MouseKeyFlags(e);
         if (e->button() == Qt::LeftButton)
             OnLButtonDown(flags, EventPoint(e));
         else if (e->button() == Qt::RightButton)
@@ -756,7 +750,7 @@ void CPaintView::mousePressEvent(QMouseEvent* e)
 void CPaintView::mouseReleaseEvent(QMouseEvent* e)
 {
     Guarded([&] {
-        const UINT flags = MouseFlagsFromQt(e->buttons(), e->modifiers());
+        const UINT flags = MouseKeyFlags(e);
         if (e->button() == Qt::LeftButton)
             OnLButtonUp(flags, EventPoint(e));
         else if (e->button() == Qt::RightButton)
@@ -769,36 +763,35 @@ void CPaintView::mouseDoubleClickEvent(QMouseEvent* e)
     // Not a second press: the double click is its own message.
     Guarded([&] {
         if (e->button() == Qt::LeftButton)
-            OnLButtonDblClk(MouseFlagsFromQt(e->buttons(), e->modifiers()), EventPoint(e));
+            OnLButtonDblClk(MouseKeyFlags(e), EventPoint(e));
     });
 }
 
 void CPaintView::mouseMoveEvent(QMouseEvent* e)
 {
-    Guarded([&] { OnMouseMove(MouseFlagsFromQt(e->buttons(), e->modifiers()), EventPoint(e)); });
+    Guarded([&] { OnMouseMove(MouseKeyFlags(e), EventPoint(e)); });
 }
 
 void CPaintView::keyPressEvent(QKeyEvent* e)
 {
-    const UINT vk = VirtualKeyFromQt(e->key());
-    if (vk == 0) {
+    VirtualKeyEvent key;
+    if (!TranslateKeyEvent(e, key)) {
         QAbstractScrollArea::keyPressEvent(e);
         return;
     }
-    Guarded([&] { OnKeyDown(vk, 1, e->isAutoRepeat() ? KF_REPEAT : 0); });
+    Guarded([&] { OnKeyDown(key.vk, key.repeatCount, key.repeat ? KF_REPEAT : 0); });
 }
 
 void CPaintView::keyReleaseEvent(QKeyEvent* e)
 {
     // X11 auto-repeat sends release+press pairs: only the last release counts.
-    if (e->isAutoRepeat())
-        return;
-    const UINT vk = VirtualKeyFromQt(e->key());
-    if (vk == 0) {
-        QAbstractScrollArea::keyReleaseEvent(e);
+    VirtualKeyEvent key;
+    if (e->isAutoRepeat() || !TranslateKeyEvent(e, key)) {
+        if (!e->isAutoRepeat())
+            QAbstractScrollArea::keyReleaseEvent(e);
         return;
     }
-    Guarded([&] { OnKeyUp(vk, 1, 0); });
+    Guarded([&] { OnKeyUp(key.vk, key.repeatCount, 0); });
 }
 
 void CPaintView::focusOutEvent(QFocusEvent* e)

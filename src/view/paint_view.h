@@ -9,14 +9,16 @@
 #include <string>
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 
+#include "app/paint_doc.h"
+#include "image/image_observer.h"
 #include "image/metafile_dc.h"
 #include "platform/command_target.h"
 #include "tools/paint_tool.h"
 #include "tools/tool_host.h"
 #include "tools/view_overlay.h"
 
-class CPaintDoc;
 class CPaintImage;
 class CSelectionMarquee;
 class QPainter;
@@ -38,7 +40,7 @@ enum : UINT {
 // Update hint of the zoom operations.
 constexpr long HINT_ZOOM = 1025;
 
-class CPaintView : public QAbstractScrollArea, public CommandTarget, public ToolHost {
+class CPaintView : public QAbstractScrollArea, public CommandTarget, public ToolHost, public ImageObserver {
     Q_OBJECT
 public:
     explicit CPaintView(CPaintDoc* doc, QWidget* parent = nullptr);
@@ -74,6 +76,14 @@ public:
     void SuspendMarquee() override;
     void ResumeMarquee() override;
     int MessageBox(const std::string& text, UINT type) override;
+
+    // ---- ImageObserver: the image of the view's document reports its own changes
+    void OnHistoryRowsTruncated(int nRows) override;
+    void OnHistoryRowAppended(int nCode) override;
+    void OnHistoryFirstRowDropped() override;
+    void OnHistoryIndexChanged(int nRow) override;
+    void OnImageResized(int nWidth, int nHeight) override;
+    void OnAreaChanged(const CRect& rcImage) override;
 
     // ---- CommandTarget
     bool OnCommand(UINT id) override;
@@ -185,7 +195,7 @@ private:
     void PaintImage(QPainter& painter, const QRect& dirty);
     void PaintOverlay(QPainter& painter);
 
-    CPaintDoc* m_pDoc = nullptr;
+    QPointer<CPaintDoc> m_pDoc;
     std::unique_ptr<CSelectionMarquee> m_pMarquee;
     ViewOverlay m_overlay;
     CSize m_sizeTotal; // scroll extent last set
@@ -197,8 +207,5 @@ private:
     std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id
 };
 
-// Translation of Qt input to the codes the tools take.
-// (Moves to the platform layer's translation once that is in.)
+// Key flags bit of an auto-repeated key-down (the previous key state).
 constexpr UINT KF_REPEAT = 0x4000;
-UINT MouseFlagsFromQt(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-UINT VirtualKeyFromQt(int key);

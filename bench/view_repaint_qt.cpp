@@ -1,0 +1,103 @@
+// Repainting the view: a 1000 x 800 client area over the 12-megapixel photo.
+// The cost must follow the visible area, not the image.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/paint_doc.h"
+#include "bench_support.h"
+#include "image/paint_image.h"
+#include "view/paint_view.h"
+
+namespace {
+
+struct ViewBench {
+    ViewBench()
+    {
+        if (!QApplication::instance()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "bench";
+            static char* argv[] = {name, nullptr};
+            app = new QApplication(argc, argv);
+        }
+        auto* image = new CPaintImage;
+        image->m_bmpDisplay.Copy(BenchPhoto());
+        image->m_nWidth = image->m_bmpDisplay.GetWidth();
+        image->m_nHeight = image->m_bmpDisplay.GetHeight();
+        image->m_nBitsPerPixel = 24;
+        doc.m_pImage = image;
+        view = new CPaintView(&doc);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(1000, 800);
+        view->show();
+    }
+    QApplication* app = nullptr;
+    CPaintDoc doc;
+    CPaintView* view = nullptr;
+};
+
+ViewBench& Bench()
+{
+    static ViewBench bench;
+    return bench;
+}
+
+void Repaint(benchmark::State& state, float zoom)
+{
+    CPaintView& view = *Bench().view;
+    view.SetZoomAndCenter(zoom);
+    QImage target(1000, 800, QImage::Format_RGB32);
+    const QRect all(0, 0, 1000, 800);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        view.PaintClient(painter, all);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000 * 800);
+}
+
+} // namespace
+
+static void BM_ViewRepaint100(benchmark::State& state) { Repaint(state, 1.0f); }
+static void BM_ViewRepaint33(benchmark::State& state) { Repaint(state, 0.33f); }
+static void BM_ViewRepaint400(benchmark::State& state) { Repaint(state, 4.0f); }
+BENCHMARK(BM_ViewRepaint100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaint33)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaint400)->Unit(benchmark::kMillisecond);
+
+// One zoom-tool click (zoom, scroll sizes, centring on the point) and the repaint after it.
+static void BM_ViewZoomAtPoint(benchmark::State& state)
+{
+    CPaintView& view = *Bench().view;
+    QImage target(1000, 800, QImage::Format_RGB32);
+    bool in = true;
+    for (auto _ : state) {
+        view.SetZoom(1.0f);
+        view.ZoomAtPoint(in, 400, 300);
+        in = !in;
+        QPainter painter(&target);
+        view.PaintClient(painter, QRect(0, 0, 1000, 800));
+    }
+}
+BENCHMARK(BM_ViewZoomAtPoint)->Unit(benchmark::kMillisecond);
+
+// For comparison: ImageMagick scaling a 33 % viewport's worth of the photo.
+static void BM_ImageMagickViewport33(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = TimeImageMagick("IN -crop 3030x2424+485+288 -sample 1000x800! OUT");
+        if (seconds < 0) {
+            state.SkipWithError("convert-im6.q16 not found");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ImageMagickViewport33)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
