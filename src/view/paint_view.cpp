@@ -290,6 +290,7 @@ bool CPaintView::HasCommandHandler(UINT id) const
     case ID_VIEW_ZOOM_FIT:
     case ID_VIEW_ACTUAL_SIZE:
     case ID_TOOL_SPONGE:
+    case ID_INDICATOR_FILENAME:
         return true;
     default:
         return FindToolCommand(id) != nullptr;
@@ -323,6 +324,11 @@ bool CPaintView::OnCommand(UINT id)
 bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
 {
     switch (cmdUI.m_nID) {
+    case ID_INDICATOR_FILENAME:
+        // Without an image the pane keeps its text.
+        if (GetViewImage())
+            cmdUI.SetText(GetFileNameText());
+        return true;
     case ID_EDIT_UNDO: cmdUI.Enable(CanUndo()); return true;
     case ID_EDIT_REDO: cmdUI.Enable(CanRedo()); return true;
     case ID_VIEW_ZOOMIN:

@@ -2,8 +2,7 @@
 
 #include <map>
 
-#include <QFile>
-#include <QPixmap>
+#include "platform/art_qt.h"
 
 namespace {
 
@@ -59,13 +58,8 @@ QCursor ToolCursor(int id)
     for (const CursorInfo& c : kCursors)
         if (c.id == id)
             info = &c;
-    QCursor cursor(Qt::ArrowCursor);
-    const QString path = QStringLiteral(":/art/cursor/%1.svg").arg(id);
-    QPixmap art;
-    if (QFile::exists(path) && art.load(path))
-        cursor = QCursor(art, info ? info->hotX : 0, info ? info->hotY : 0);
-    else if (info)
-        cursor = QCursor(info->fallback);
+    const QCursor cursor = info ? LoadArtCursor(UINT(id), info->hotX, info->hotY, info->fallback)
+                                : LoadArtCursor(UINT(id), -1, -1, Qt::ArrowCursor);
     cache.emplace(id, cursor);
     return cursor;
 }

@@ -368,3 +368,18 @@ TEST_F(ViewTest, ChoosingTheCurrentToolAgainDeactivatesAndActivatesIt)
     view->OnCommand(1003);
     EXPECT_EQ(log, (std::vector<std::string>{"wand.Deactivate", "wand.Activate"}));
 }
+
+TEST_F(ViewTest, FileNamePaneShowsTheImageFileOrKeepsItsText)
+{
+    CPaintImage* image = MakeImage(doc, 4, 4);
+    image->m_bmpDisplay.SetFileName("/tmp/사진.png");
+    auto view = MakeView(doc, 20, 20);
+    CCmdUI pane(ID_INDICATOR_FILENAME);
+    EXPECT_TRUE(view->OnUpdateCommandUI(pane));
+    EXPECT_EQ(pane.m_strText, "/tmp/사진.png");
+    CPaintDoc empty;
+    CPaintView blank(&empty);
+    CCmdUI untouched(ID_INDICATOR_FILENAME);
+    blank.OnUpdateCommandUI(untouched);
+    EXPECT_FALSE(untouched.m_bTextSet);
+}
