@@ -24,6 +24,7 @@
 #include "platform/input_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
 #include "view/tool_commands.h"
 #include "view/tool_cursors.h"
@@ -218,7 +219,11 @@ void CPaintView::InvalidateRect(const CRect& r)
 void CPaintView::RepaintNow(const CRect& r)
 {
     ContentChanged();
-    viewport()->repaint(QRect(r.left, r.top, r.Width(), r.Height()));
+    // A dab shows at once when zoomed in; below 100 % many dabs share a pixel, so batch them.
+    if (m_fZoom >= 1.0f)
+        viewport()->repaint(QRect(r.left, r.top, r.Width(), r.Height()));
+    else
+        viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
 void CPaintView::RepaintMarquee(const CRect& r)
@@ -412,7 +417,12 @@ void CPaintView::OnUpdate(QObject*, long)
     Invalidate();
 }
 
-void CPaintView::OnIdleUpdateCmdUI() { RefreshHistory(); }
+void CPaintView::OnIdleUpdateCmdUI()
+{
+    RefreshHistory();
+    // The frame fit never runs on a maximized child: its box is off meanwhile.
+    Hooks().EnableResizeFrameBox(!Hooks().IsChildFrameMaximized(this));
+}
 
 std::string CPaintView::GetFileNameText() const
 {
@@ -630,61 +640,7 @@ void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
     painter.restore();
 }
 
-static QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-
-void CPaintView::PaintOverlay(QPainter& painter)
-{
-    if (m_overlay.IsEmpty())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto& [key, items] : m_overlay.Items()) {
-        for (const OverlayItem& item : items) {
-            if (item.patterned) {
-                painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                painter.setPen(QPen(CSelectionMarquee::PatternBrush(m_pMarquee->Phase()), 1));
-            } else {
-                painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-                painter.setPen(QPen(Qt::white, 1));
-            }
-            painter.setBrush(Qt::NoBrush);
-            switch (item.kind) {
-            case OverlayItem::Line:
-                if (item.points.size() >= 2)
-                    painter.drawLine(item.points[0].x, item.points[0].y, item.points[1].x, item.points[1].y);
-                break;
-            case OverlayItem::Polyline:
-            case OverlayItem::Polygon: {
-                QPolygon poly;
-                for (const CPoint& p : item.points)
-                    poly << QPoint(p.x, p.y);
-                if (item.kind == OverlayItem::Polygon)
-                    painter.drawPolygon(poly);
-                else
-                    painter.drawPolyline(poly);
-                break;
-            }
-            case OverlayItem::Rect: {
-                const QRect r = ToQRect(item.rect).normalized();
-                if (r.width() > 0 && r.height() > 0)
-                    painter.drawRect(r.adjusted(0, 0, -1, -1));
-                break;
-            }
-            case OverlayItem::Ellipse: {
-                const QRect r = ToQRect(item.rect).normalized();
-                if (r.width() > 0 && r.height() > 0)
-                    painter.drawEllipse(r.adjusted(0, 0, -1, -1));
-                break;
-            }
-            case OverlayItem::FillRect:
-                painter.setPen(Qt::NoPen);
-                painter.fillRect(ToQRect(item.rect).normalized(), Qt::white);
-                break;
-            }
-        }
-    }
-    painter.restore();
-}
+void CPaintView::PaintOverlay(QPainter& painter) { PaintOverlayItems(painter, m_overlay, m_pMarquee->Phase()); }
 
 void CPaintView::PaintClient(QPainter& painter, const QRect& dirty)
 {
