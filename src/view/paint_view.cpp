@@ -87,7 +87,8 @@ CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    m_overlay.onChanged = [this](const CRect& r) { InvalidateRect(r); };
+    // Tracking figures change nothing under them: no marquee restart.
+    m_overlay.onChanged = [this](const CRect& r) { viewport()->update(QRect(r.left, r.top, r.Width(), r.Height())); };
     UpdateScrollSizes();
 }
 
