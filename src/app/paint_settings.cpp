@@ -203,3 +203,23 @@ void CPaintSettings::SaveAtShutdown(Profile& p)
     SaveGeneral(p);
     SaveImageDefaults(p);
 }
+
+void LoadColorValues(Profile& p, COLORREF& foreground, COLORREF& background)
+{
+    auto channel = [&p](const char* entry, int fallback) {
+        const int v = p.GetProfileInt(kColorValue, entry, fallback);
+        return v < 0 ? 0 : (v > 255 ? 255 : v);
+    };
+    background = RGB(channel("RedPen", 0), channel("GreenPen", 0), channel("BluePen", 0));
+    foreground = RGB(channel("RedBr", 255), channel("GreenBr", 255), channel("BlueBr", 255));
+}
+
+void SaveColorValues(Profile& p, COLORREF foreground, COLORREF background)
+{
+    p.WriteProfileInt(kColorValue, "RedPen", GetRValue(background));
+    p.WriteProfileInt(kColorValue, "GreenPen", GetGValue(background));
+    p.WriteProfileInt(kColorValue, "BluePen", GetBValue(background));
+    p.WriteProfileInt(kColorValue, "RedBr", GetRValue(foreground));
+    p.WriteProfileInt(kColorValue, "GreenBr", GetGValue(foreground));
+    p.WriteProfileInt(kColorValue, "BlueBr", GetBValue(foreground));
+}

@@ -95,5 +95,16 @@ inline constexpr const char* kCapture = "Capture";
 inline constexpr const char* kGeneral = "General";
 inline constexpr const char* kImage = "Image";
 inline constexpr const char* kColorValue = "Color Value";
-inline constexpr const char* kBrowser = "Browser";
+inline constexpr const char* kBrowser = "Browser";             // entry "Path", read only
+inline constexpr const char* kFrameWndState = "FrameWndState"; // entry "FrameWndPlacement"
+inline constexpr const char* kFrameWndPlacement = "FrameWndPlacement";
+inline constexpr const char* kBarState = "BarState";
+inline constexpr const char* kInformationBarState = "InformationBarState";
 } // namespace settings_keys
+
+// The two global colours as the main frame keeps them in "Color Value":
+// "RedPen"/"GreenPen"/"BluePen" the background (default black), "RedBr"/
+// "GreenBr"/"BlueBr" the foreground (default white). Stored values outside
+// 0..255 are clamped.
+void LoadColorValues(Profile& profile, COLORREF& foreground, COLORREF& background);
+void SaveColorValues(Profile& profile, COLORREF foreground, COLORREF background);

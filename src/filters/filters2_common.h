@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "filters/filter_support.h"
 #include "image/paint_image.h"
 #include "platform/random.h"
 
@@ -16,61 +17,49 @@ extern COLORREF g_crBackground;
 
 namespace filters2 {
 
-// One filter call: the input of the mode as packed BGR rows, the area that is
-// computed (a window of the input in preview mode, all of it in apply mode),
-// and the row writer (preview blend or apply target).
+// One filter call on top of the contract's pass: the whole input of the
+// mode (kept as a copy when the pass writes where it reads, so neighbours are
+// read before any row is written), the computed area, and the row writer.
 class FilterCall {
 public:
-    FilterCall(CPaintImage& image, Bitmap* dst, const Bitmap* src, int x, int y, int w, int h, int apply);
+    enum class Input { Stable, RowByRow };
+    // RowByRow: the filter reads each area row only before writing that same
+    // row, so an in-place pass needs no copy.
+    FilterCall(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, BOOL apply,
+               filters::ApplyInput applyInput = filters::ApplyInput::Source, Input input = Input::Stable);
 
-    bool Valid() const { return m_inW > 0 && m_inH > 0 && m_aw > 0 && m_ah > 0; }
-    bool Apply() const { return m_apply; }
-    bool Floating() const { return m_floating; }
+    bool Valid() const { return !m_pass.IsEmpty() && m_in != nullptr; }
+    bool Apply() const { return m_pass.bApply; }
 
-    // The whole input (image or floating selection).
+    // The whole input (image or floating selection), packed BGR rows.
     int InWidth() const { return m_inW; }
     int InHeight() const { return m_inH; }
     std::ptrdiff_t InStride() const { return m_inStride; }
     const std::uint8_t* InRow(int y) const { return m_in + y * m_inStride; }
 
     // The computed area, in input coordinates.
-    int AreaX() const { return m_ax; }
-    int AreaY() const { return m_ay; }
-    int AreaWidth() const { return m_aw; }
-    int AreaHeight() const { return m_ah; }
-    const std::uint8_t* AreaRow(int r) const { return InRow(m_ay + r) + 3 * m_ax; }
+    int AreaX() const { return m_pass.nX; }
+    int AreaY() const { return m_pass.nY; }
+    int AreaWidth() const { return m_pass.nWidth; }
+    int AreaHeight() const { return m_pass.nHeight; }
+    const std::uint8_t* AreaRow(int r) const { return InRow(m_pass.nY + r) + 3 * m_pass.nX; }
 
-    // Writes area row r (AreaWidth() BGR pixels). Safe to call from several
-    // threads for different rows; bgr may be changed (the blend works in place).
-    void WriteRow(int r, std::uint8_t* bgr) const;
+    // Writes area row r (AreaWidth() BGR pixels) through the contract's
+    // writer (preview blend included); bgr may be changed. Thread-safe for
+    // distinct rows.
+    void WriteRow(int r, std::uint8_t* bgr) const { filters::WriteResultRow(m_pass, r, bgr); }
     // The same without the preview blend (filters that show no selection).
     void WriteRowUnblended(int r, const std::uint8_t* bgr) const;
 
 private:
-    CPaintImage& m_image;
-    Bitmap* m_dst = nullptr;
-    bool m_apply = false;
-    bool m_floating = false;
+    filters::FilterPass m_pass;
     std::vector<std::uint8_t> m_copy;
     const std::uint8_t* m_in = nullptr;
     std::ptrdiff_t m_inStride = 0;
     int m_inW = 0, m_inH = 0;
-    int m_ax = 0, m_ay = 0, m_aw = 0, m_ah = 0;
 };
 
-// The preview blend of one channel: base b, filtered f, weight a (0..255).
-inline int BlendChannel(int b, int f, int a)
-{
-    const int t = (f - b) * a + 128;
-    return b + (((t >> 8) + t) >> 8);
-}
-
-// Runs fn(first, last) over [0, rows) in contiguous bands on all cores when
-// the work (rows x costPerRow) is large enough; otherwise inline.
-void ParallelRows(int rows, std::int64_t costPerRow, const std::function<void(int, int)>& fn);
-
-// Test hook: limits the band splitter to n threads (0 = all cores).
-void SetMaxFilterThreads(int n);
+using filters::ParallelRows;
 
 // The generator state after `steps` draws from `state` (jump-ahead of the
 // platform generator's recurrence), so row bands can draw their own part of

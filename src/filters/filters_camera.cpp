@@ -4,69 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "filters/filter_tables.h"
 #include "filters/filters2_common.h"
+#include "image/color_models.h"
 
 using filters2::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;
-
-// Hue, lightness and saturation on 0..255 scales (the image model's
-// conversion; kept here until it is shared).
-void ToHsl(int& r, int& g, int& b)
-{
-    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const double l = (mx + mn) / 2.0;
-    double h = 0.0, s = 0.0;
-    if (mx != mn) {
-        const double d = mx - mn;
-        s = l < 128 ? 255.0 * d / (mx + mn) : 255.0 * d / (511 - mx - mn);
-        if (r == mx)
-            h = 42.5 * ((g - b) / d);
-        else if (g == mx)
-            h = 42.5 * (2 + (b - r) / d);
-        else
-            h = 42.5 * (4 + (r - g) / d);
-        if (h < 0)
-            h += 255;
-        if (h > 255)
-            h -= 255;
-    }
-    r = static_cast<int>(h);
-    g = static_cast<int>(l);
-    b = static_cast<int>(s);
-}
-
-void FromHsl(int& h, int& l, int& s)
-{
-    if (s == 0) {
-        h = s = l;
-        return;
-    }
-    const double m2 = l < 128 ? l * (255.0 + s) / 65025 : (l + s - l * s / 255.0) / 255;
-    const double m1 = l / 127.5 - m2;
-    auto channel = [&](double hh) {
-        if (hh > 255)
-            hh -= 255;
-        if (hh < 0)
-            hh += 255;
-        double v;
-        if (hh < 42.5)
-            v = m1 + (m2 - m1) * hh / 42.5;
-        else if (hh < 127.5)
-            v = m2;
-        else if (hh < 170)
-            v = m1 + (m2 - m1) * (170 - hh) / 42.5;
-        else
-            v = m1;
-        return static_cast<int>(255 * v);
-    };
-    const int hue = h;
-    const int r = channel(hue + 85), g = channel(hue), b = channel(hue - 85);
-    h = r;
-    l = g;
-    s = b;
-}
 
 } // namespace
 
@@ -88,9 +33,9 @@ double CPaintImage::BrightnessContrastCurve(double v, double b, double c)
     return v > 0.5 ? 1 - m : m;
 }
 
-void CPaintImage::CameraEnhance(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                                 int nBrightness, int nQuality, int nSaturation, int nSharpness, int nSpeckRemoval,
-                                int nNoiseStrength, int bApply)
+                                int nNoiseStrength, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -105,12 +50,12 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, 
             static_cast<int>(BrightnessContrastCurve(i / 255.0, 10 / 255.0, nQuality / 127.0) * 255.0));
         saturation[i] = filters2::ClampByte((i * (nSaturation + 255)) / 255);
     }
+    // The sharpening tables are shared with Sharpen, which rebuilds them too.
     // A sharpness of 100 or more would divide by zero or less.
     const int f = std::max(1, 100 - nSharpness);
-    int pos[256], neg[256];
     for (int i = 0; i < 256; ++i) {
-        pos[i] = (800 * i) / f;
-        neg[i] = (pos[i] + 4 - 8 * i) >> 3;
+        g_nSharpenPos[i] = (800 * i) / f;
+        g_nSharpenNeg[i] = (g_nSharpenPos[i] + 4 - 8 * i) >> 3;
     }
     int n = 1;
     const std::vector<double> weights = filters2::SelectiveWeights(nSpeckRemoval, n);
@@ -127,9 +72,9 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, 
             Byte* p = &work[stride * r];
             for (int x = 0; x < w; ++x, p += 3) {
                 int red = gamma[p[2]], green = gamma[p[1]], blue = gamma[p[0]];
-                ToHsl(red, green, blue);
+                RgbToHsl(&red, &green, &blue);
                 blue = saturation[blue];
-                FromHsl(red, green, blue);
+                HslToRgb(&red, &green, &blue);
                 p[2] = contrast[red];
                 p[1] = contrast[green];
                 p[0] = contrast[blue];
@@ -154,20 +99,20 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, 
     // pixels of a row, and the first and last rows, stay as they are.
     filters2::ParallelRows(h, std::int64_t(w) * 30, [&](int r0, int r1) {
         std::vector<Byte> out(stride);
+        std::vector<int> neg(3 * stride); // rows y - 1, y, y + 1
+        auto fill = [&](int slot, int row) {
+            const Byte* p = &work[stride * row];
+            for (std::size_t i = 0; i < stride; ++i)
+                neg[slot * stride + i] = g_nSharpenNeg[p[i]];
+        };
         for (int y = r0; y < r1; ++y) {
             const Byte* mid = &work[stride * y];
-            if (y == 0 || y == h - 1 || h < 3) {
+            if (y == 0 || y == h - 1) {
                 std::memcpy(out.data(), mid, stride);
             } else {
-                const Byte* up = mid - stride;
-                const Byte* down = mid + stride;
-                std::memcpy(out.data(), mid, 3);
-                std::memcpy(&out[stride - 3], mid + stride - 3, 3);
-                for (int b = 3; b < int(stride) - 3; ++b) {
-                    const int p = pos[mid[b]] - neg[up[b - 3]] - neg[up[b]] - neg[up[b + 3]] - neg[mid[b - 3]] -
-                                  neg[mid[b + 3]] - neg[down[b - 3]] - neg[down[b]] - neg[down[b + 3]];
-                    out[b] = filters2::ClampByte((p + 4) >> 3);
-                }
+                for (int k = 0; k < 3; ++k)
+                    fill(k, y - 1 + k);
+                SharpenRow(w, mid, out.data(), &neg[3], &neg[stride + 3], &neg[2 * stride + 3]);
             }
             call.WriteRow(y, out.data());
         }

@@ -163,8 +163,8 @@ void CPaintImage::FillTilePolygon(const TilePolygon& poly, const BYTE* color, BY
     }
 }
 
-void CPaintImage::Cubism(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                         int nTileSize, int bApply)
+void CPaintImage::Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                         int nTileSize, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -206,8 +206,8 @@ void CPaintImage::Cubism(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY,
 
 // ---------------------------------------------------------------- glass tile, curtain
 
-void CPaintImage::GlassTile(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                            int nTileWidth, int nTileHeight, int bApply)
+void CPaintImage::GlassTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                            int nTileWidth, int nTileHeight, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -238,8 +238,8 @@ void CPaintImage::GlassTile(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int 
     }
 }
 
-void CPaintImage::Curtain(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                          int nDirection, int bApply)
+void CPaintImage::Curtain(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                          int nDirection, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -265,8 +265,8 @@ void CPaintImage::Curtain(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY
 
 // ---------------------------------------------------------------- channel shift, paper pieces
 
-void CPaintImage::ChannelShift(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                               int nRedX, int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, int bApply)
+void CPaintImage::ChannelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                               int nRedX, int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -308,8 +308,8 @@ void RandomMove(int& x, int& y, int max)
 
 } // namespace
 
-void CPaintImage::PaperTile(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                            int nSize, int nSpace, int bApply)
+void CPaintImage::PaperTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                            int nSize, int nSpace, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -357,10 +357,10 @@ void CPaintImage::PaperTile(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int 
         call.WriteRow(r, &result[stride * (call.AreaY() + r) + 3 * std::size_t(call.AreaX())]);
 }
 
-void CPaintImage::ReduceColors(Bitmap*, const Bitmap*, int, int, int, int, int, int) {}
+void CPaintImage::ReduceColors(Bitmap*, Bitmap*, int, int, int, int, int, BOOL) {}
 
-void CPaintImage::Oilify(Bitmap*, int, int, int, int, int, int) {}
+void CPaintImage::Oilify(Bitmap*, int, int, int, int, int, BOOL) {}
 
-void CPaintImage::Pixelize(Bitmap*, int, int, int, int, int, int, int) {}
+void CPaintImage::Pixelize(Bitmap*, int, int, int, int, int, int, BOOL) {}
 
-void CPaintImage::Smooth(Bitmap*, int, int, int, int, int, int) {}
+void CPaintImage::Smooth(Bitmap*, int, int, int, int, int, BOOL) {}

@@ -142,7 +142,7 @@ void RankRows(const FilterCall& call, int k, int y0, int y1)
 }
 
 template <bool kMax>
-void RankFilter(CPaintImage& image, Bitmap* dst, const Bitmap* src, int x, int y, int w, int h, int span, int apply)
+void RankFilter(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, int span, BOOL apply)
 {
     FilterCall call(image, dst, src, x, y, w, h, apply);
     if (!call.Valid())
@@ -154,8 +154,8 @@ void RankFilter(CPaintImage& image, Bitmap* dst, const Bitmap* src, int x, int y
 
 } // namespace
 
-void CPaintImage::Median(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
-                         int bApply)
+void CPaintImage::Median(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                         BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -167,20 +167,20 @@ void CPaintImage::Median(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY,
                            [&](int a, int b) { MedianRows(call, k, a, b); });
 }
 
-void CPaintImage::Maximum(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
-                          int bApply)
+void CPaintImage::Maximum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                          BOOL bApply)
 {
     RankFilter<true>(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, nSpan, bApply);
 }
 
-void CPaintImage::Minimum(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
-                          int bApply)
+void CPaintImage::Minimum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                          BOOL bApply)
 {
     RankFilter<false>(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, nSpan, bApply);
 }
 
-void CPaintImage::UserFilter(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                             const int* pnKernel, int nScale, int nOffset, int bApply)
+void CPaintImage::UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                             const int* pnKernel, int nScale, int nOffset, BOOL bApply)
 {
     if (!pnKernel)
         return;
@@ -330,8 +330,8 @@ void MotionRows(const FilterCall& call, const MotionTrail& t, int y0, int y1)
 
 } // namespace
 
-void CPaintImage::MotionBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                             int nAngle, int nLength, int bApply)
+void CPaintImage::MotionBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                             int nAngle, int nLength, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -394,8 +394,8 @@ void SelectiveMean(const std::uint8_t* plane, std::ptrdiff_t stride, int w, int 
 
 } // namespace filters2
 
-void CPaintImage::Despeckle(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                            int nAmount, int nMax, int bApply)
+void CPaintImage::Despeckle(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                            int nAmount, int nMax, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())

@@ -15,11 +15,13 @@ using Byte = std::uint8_t;
 
 double CPaintImage::GaussRandom() { return filters2::GaussFrom(GlobalRandom()); }
 
-void CPaintImage::AddNoise(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                           double dRed, double dGreen, double dBlue, int bIndependent, int bApply)
+void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                           double dRed, double dGreen, double dBlue, int bIndependent, BOOL bApply)
 {
-    // Apply mode reads the displayed image (or the floating selection) itself.
-    FilterCall call(*this, pbmpDst, bApply ? nullptr : pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    // Apply mode changes the displayed image (or the floating selection) row
+    // by row in place.
+    FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, filters::ApplyInput::Display,
+                    FilterCall::Input::RowByRow);
     PaintSrand(0);
     if (!call.Valid())
         return;
@@ -29,7 +31,7 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int n
     const std::uint32_t start = GlobalRandom().State();
     // Every pixel takes a fixed number of draws, so each band of rows can jump
     // ahead to its own part of the one sequence.
-    filters2::ParallelRows(h, std::int64_t(w) * (perPixel + 3), [&](int r0, int r1) {
+    filters2::ParallelRows(h, std::int64_t(w) * (4 * perPixel + 3), [&](int r0, int r1) {
         RandomGenerator gen(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * r0));
         std::vector<Byte> row(static_cast<std::size_t>(3) * w);
         const double amount[3] = {dRed, dGreen, dBlue};
@@ -55,8 +57,8 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int n
     GlobalRandom().Seed(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * h));
 }
 
-void CPaintImage::Spread(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                         int nAmountX, int nAmountY, int bApply)
+void CPaintImage::Spread(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                         int nAmountX, int nAmountY, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
@@ -90,8 +92,8 @@ void CPaintImage::Spread(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY,
         call.WriteRow(r, &result[stride * r]);
 }
 
-void CPaintImage::PixelShift(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                             int nAmount, int nType, int bApply)
+void CPaintImage::PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                             int nAmount, int nType, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     PaintSrand(filters2::ClockSeed());
@@ -141,8 +143,8 @@ const int kFibrePatterns[9][4][4] = {
 
 } // namespace
 
-void CPaintImage::Fibers(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDepth,
-                         int nDetail, int nMode, double dGamma, int bApply)
+void CPaintImage::Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDepth,
+                         int nDetail, int nMode, double dGamma, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     Byte gamma[256];

@@ -77,7 +77,7 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
     // the last column stands in (nothing outside the image is read).
     const int n = std::min(w + 1, inW);
     const int real = std::min(n, inW - call.AreaX());
-    filters2::ParallelRows(h - 2, std::int64_t(3) * w * 4, [&](int r0, int r1) {
+    filters2::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
         std::vector<Byte> band[3];
         for (auto& b : band)
             b.resize(std::size_t(3) * (n + 1));
@@ -103,8 +103,8 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
 
 } // namespace
 
-void CPaintImage::Emboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
-                         int nElevation, int nDepth, int bApply)
+void CPaintImage::Emboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
+                         int nElevation, int nDepth, BOOL bApply)
 {
     SetUpEmbossLight(nAngle * (3.14 / 180), nElevation * (3.14 / 180), nDepth);
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
@@ -112,8 +112,8 @@ void CPaintImage::Emboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY,
         EmbossRows(*this, call, false);
 }
 
-void CPaintImage::ColorEmboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                              double dAngle, double dElevation, int nDepth, int bApply)
+void CPaintImage::ColorEmboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                              double dAngle, double dElevation, int nDepth, BOOL bApply)
 {
     SetUpEmbossLight(dAngle * (3.14 / 180), dElevation * (3.14 / 180), nDepth);
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
@@ -121,8 +121,8 @@ void CPaintImage::ColorEmboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
         EmbossRows(*this, call, true);
 }
 
-void CPaintImage::Shade(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
-                        int nElevation, int bColor, int bApply)
+void CPaintImage::Shade(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
+                        int nElevation, int bColor, BOOL bApply)
 {
     if (bApply)
         return; // only the preview is drawn; the image stays as it is

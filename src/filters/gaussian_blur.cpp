@@ -3,6 +3,7 @@
 // column, then over every row, at a cost that does not grow with the radius.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -25,87 +26,143 @@ IirCoefficients CoefficientsForRadius(int nRadius)
     return k;
 }
 
-// One run of L pixels (3 interleaved channels) of p into out. sp and sm hold
-// 3 * L doubles each. Samples before the run count as its first pixel, after
-// it as its last. The sums keep the order of the reference formula.
-void FilterRun(const IirCoefficients& k, const BYTE* p, int L, double* sp, double* sm, BYTE* out)
+// The recursive filter along `steps` samples of `lanes` independent values
+// (channels of neighbouring pixels), sample n of lane l at in[n * inStride + l].
+// sp holds steps * lanes doubles, ring 5 * lanes. Per lane this is exactly the
+// run of the reference formula: the causal sum forward, samples before the
+// start counting as the first sample; the anti-causal sum backward, samples
+// after the end counting as the last; the byte is their sum clamped and
+// truncated. Lanes are independent, so the inner loops vectorise.
+__attribute__((target_clones("avx2", "default"))) void IirLanes(const IirCoefficients& k, const BYTE* in,
+                                                                std::ptrdiff_t inStride, BYTE* out,
+                                                                std::ptrdiff_t outStride, int steps, int lanes,
+                                                                double* sp, double* ring)
 {
-    double edgeP[5][3];
-    double edgeM[5][3];
-    for (int j = 0; j < 5; ++j)
-        for (int c = 0; c < 3; ++c) {
-            edgeP[j][c] = (k.Np[j] - k.Bp[j]) * p[c];
-            edgeM[j][c] = (k.Nm[j] - k.Bm[j]) * p[3 * (L - 1) + c];
-        }
-    const double* Np = k.Np;
-    const double* Nm = k.Nm;
-    const double* Dp = k.Dp;
-    const double* Dm = k.Dm;
-    for (int n = 0; n < L; ++n) {
-        const int terms = std::min(n, 4);
-        const int m = L - 1 - n;
-        if (terms == 4) {
-            const BYTE* pp = p + 3 * n;
-            const double* s = sp + 3 * n;
-            const BYTE* pm = p + 3 * m;
-            const double* t = sm + 3 * m;
-            for (int c = 0; c < 3; ++c) {
-                double a = Np[0] * pp[c] - Dp[0] * 0.0;
-                a += Np[1] * pp[c - 3] - Dp[1] * s[c - 3];
-                a += Np[2] * pp[c - 6] - Dp[2] * s[c - 6];
-                a += Np[3] * pp[c - 9] - Dp[3] * s[c - 9];
-                a += Np[4] * pp[c - 12] - Dp[4] * s[c - 12];
-                sp[3 * n + c] = a;
-                double b = Nm[0] * pm[c] - Dm[0] * 0.0;
-                b += Nm[1] * pm[c + 3] - Dm[1] * t[c + 3];
-                b += Nm[2] * pm[c + 6] - Dm[2] * t[c + 6];
-                b += Nm[3] * pm[c + 9] - Dm[3] * t[c + 9];
-                b += Nm[4] * pm[c + 12] - Dm[4] * t[c + 12];
-                sm[3 * m + c] = b;
+    const double N0 = k.Np[0], N1 = k.Np[1], N2 = k.Np[2], N3 = k.Np[3], N4 = k.Np[4];
+    const double D1 = k.Dp[1], D2 = k.Dp[2], D3 = k.Dp[3], D4 = k.Dp[4];
+    const double M1 = k.Nm[1], M2 = k.Nm[2], M3 = k.Nm[3], M4 = k.Nm[4];
+    const double E1 = k.Dm[1], E2 = k.Dm[2], E3 = k.Dm[3], E4 = k.Dm[4];
+    const BYTE* first = in;
+    const BYTE* last = in + static_cast<std::ptrdiff_t>(steps - 1) * inStride;
+
+    for (int n = 0; n < steps; ++n) {
+        double* __restrict s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
+        const BYTE* __restrict p0 = in + n * inStride;
+        if (n >= 4) {
+            const BYTE* __restrict p1 = p0 - inStride;
+            const BYTE* __restrict p2 = p1 - inStride;
+            const BYTE* __restrict p3 = p2 - inStride;
+            const BYTE* __restrict p4 = p3 - inStride;
+            const double* __restrict s1 = s - lanes;
+            const double* __restrict s2 = s1 - lanes;
+            const double* __restrict s3 = s2 - lanes;
+            const double* __restrict s4 = s3 - lanes;
+            for (int l = 0; l < lanes; ++l) {
+                // Dp[0] is 0 and the sum starts at 0, so the first term is N0 * p.
+                double a = N0 * p0[l];
+                a += N1 * p1[l] - D1 * s1[l];
+                a += N2 * p2[l] - D2 * s2[l];
+                a += N3 * p3[l] - D3 * s3[l];
+                a += N4 * p4[l] - D4 * s4[l];
+                s[l] = a;
             }
             continue;
         }
-        for (int c = 0; c < 3; ++c) {
+        for (int l = 0; l < lanes; ++l) {
             double a = 0.0;
-            double b = 0.0;
-            for (int i = 0; i <= terms; ++i) {
-                a += Np[i] * p[3 * (n - i) + c] - Dp[i] * (i == 0 ? 0.0 : sp[3 * (n - i) + c]);
-                b += Nm[i] * p[3 * (m + i) + c] - Dm[i] * (i == 0 ? 0.0 : sm[3 * (m + i) + c]);
-            }
-            for (int j = terms + 1; j <= 4; ++j) {
-                a += edgeP[j][c];
-                b += edgeM[j][c];
-            }
-            sp[3 * n + c] = a;
-            sm[3 * m + c] = b;
+            for (int i = 0; i <= n; ++i)
+                a += k.Np[i] * in[(n - i) * inStride + l] -
+                     k.Dp[i] * (i == 0 ? 0.0 : sp[static_cast<std::ptrdiff_t>(n - i) * lanes + l]);
+            for (int j = n + 1; j <= 4; ++j)
+                a += (k.Np[j] - k.Bp[j]) * first[l];
+            s[l] = a;
         }
     }
-    CPaintImage::TransferIirPixels(sp, sm, out, 3 * L);
+
+    for (int n = steps - 1; n >= 0; --n) {
+        const int d = steps - 1 - n;
+        const double* __restrict s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
+        double* __restrict m0 = ring + (n % 5) * lanes;
+        BYTE* __restrict o = out + n * outStride;
+        if (d >= 4) {
+            const BYTE* __restrict p1 = in + (n + 1) * inStride;
+            const BYTE* __restrict p2 = p1 + inStride;
+            const BYTE* __restrict p3 = p2 + inStride;
+            const BYTE* __restrict p4 = p3 + inStride;
+            const double* __restrict m1 = ring + ((n + 1) % 5) * lanes;
+            const double* __restrict m2 = ring + ((n + 2) % 5) * lanes;
+            const double* __restrict m3 = ring + ((n + 3) % 5) * lanes;
+            const double* __restrict m4 = ring + ((n + 4) % 5) * lanes;
+            for (int l = 0; l < lanes; ++l) {
+                // Nm[0] and Dm[0] are 0: the first term adds nothing.
+                double b = M1 * p1[l] - E1 * m1[l];
+                b += M2 * p2[l] - E2 * m2[l];
+                b += M3 * p3[l] - E3 * m3[l];
+                b += M4 * p4[l] - E4 * m4[l];
+                m0[l] = b;
+                double sum = s[l] + b;
+                sum = sum > 255 ? 255 : (sum < 0 ? 0 : sum);
+                o[l] = static_cast<BYTE>(sum);
+            }
+            continue;
+        }
+        for (int l = 0; l < lanes; ++l) {
+            double b = 0.0;
+            for (int i = 0; i <= d; ++i)
+                b += k.Nm[i] * in[(n + i) * inStride + l] -
+                     k.Dm[i] * (i == 0 ? 0.0 : ring[((n + i) % 5) * lanes + l]);
+            for (int j = d + 1; j <= 4; ++j)
+                b += (k.Nm[j] - k.Bm[j]) * last[l];
+            m0[l] = b;
+            CPaintImage::TransferIirPixels(s + l, m0 + l, o + l, 1);
+        }
+    }
 }
 
-// Blurs the w x h pixels (3 bytes each, row-major) of src into dst (same
-// layout): every column, then every row.
-void BlurArea(const IirCoefficients& k, const BYTE* src, BYTE* dst, int w, int h)
+// Blurs w x h pixels: src rows at srcStride bytes, dst packed (3 * w bytes a
+// row). Every column first, then every row, as the reference does.
+void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, int w, int h)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
-    std::vector<BYTE> vertical(rowBytes * h);
-    // Columns, a band of them per thread; each column is gathered into a run.
-    filters::ParallelRows(w, static_cast<std::int64_t>(h) * 3 * 8, [&](int c0, int c1) {
-        std::vector<BYTE> run(static_cast<std::size_t>(h) * 3);
-        std::vector<BYTE> res(run.size());
-        std::vector<double> sp(run.size()), sm(run.size());
-        for (int c = c0; c < c1; ++c) {
-            for (int r = 0; r < h; ++r)
-                std::memcpy(&run[static_cast<std::size_t>(r) * 3], src + r * rowBytes + 3 * c, 3);
-            FilterRun(k, run.data(), h, sp.data(), sm.data(), res.data());
-            for (int r = 0; r < h; ++r)
-                std::memcpy(vertical.data() + r * rowBytes + 3 * c, &res[static_cast<std::size_t>(r) * 3], 3);
+    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(w) * 3;
+    std::vector<BYTE> vertical(static_cast<std::size_t>(rowBytes) * h);
+    // Columns: bands of kBand pixels, each stepping down the rows.
+    constexpr int kBand = 16;
+    const int bands = (w + kBand - 1) / kBand;
+    filters::ParallelRows(bands, static_cast<std::int64_t>(h) * kBand * 3 * 8, [&](int b0, int b1) {
+        std::vector<double> sp(static_cast<std::size_t>(h) * kBand * 3);
+        std::vector<double> ring(5 * kBand * 3);
+        for (int b = b0; b < b1; ++b) {
+            const int x0 = b * kBand;
+            const int lanes = std::min(kBand, w - x0) * 3;
+            IirLanes(k, src + 3 * x0, srcStride, vertical.data() + 3 * x0, rowBytes, h, lanes, sp.data(),
+                     ring.data());
         }
     });
-    filters::ParallelRows(h, static_cast<std::int64_t>(w) * 3 * 8, [&](int r0, int r1) {
-        std::vector<double> sp(rowBytes), sm(rowBytes);
-        for (int r = r0; r < r1; ++r)
-            FilterRun(k, vertical.data() + r * rowBytes, w, sp.data(), sm.data(), dst + r * rowBytes);
+    // Rows: blocks of kRows rows, gathered so that one pixel of every row
+    // lies side by side, then scattered back.
+    constexpr int kRows = 8;
+    const int blocks = (h + kRows - 1) / kRows;
+    filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
+        std::vector<BYTE> in(static_cast<std::size_t>(w) * kRows * 3);
+        std::vector<BYTE> out(in.size());
+        std::vector<double> sp(in.size());
+        std::vector<double> ring(5 * kRows * 3);
+        for (int b = b0; b < b1; ++b) {
+            const int y0 = b * kRows;
+            const int rows = std::min(kRows, h - y0);
+            const int lanes = rows * 3;
+            for (int r = 0; r < rows; ++r) {
+                const BYTE* row = vertical.data() + (y0 + r) * rowBytes;
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(&in[static_cast<std::size_t>(x) * lanes + 3 * r], row + 3 * x, 3);
+            }
+            IirLanes(k, in.data(), lanes, out.data(), lanes, w, lanes, sp.data(), ring.data());
+            for (int r = 0; r < rows; ++r) {
+                BYTE* row = dst + (y0 + r) * rowBytes;
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(row + 3 * x, &out[static_cast<std::size_t>(x) * lanes + 3 * r], 3);
+            }
+        }
     });
 }
 
@@ -180,10 +237,11 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY,
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (pass.IsEmpty())
         return;
-    // Channels are filtered alike, so the rows keep their own byte order.
-    const std::vector<BYTE> input = filters::ReadPassArea(pass, false);
-    std::vector<BYTE> blurred(input.size());
-    BlurArea(CoefficientsForRadius(nRadius), input.data(), blurred.data(), pass.nWidth, pass.nHeight);
+    // Channels are filtered alike, so the rows keep their own byte order. The
+    // whole input is read before the first row is written.
+    std::vector<BYTE> blurred(static_cast<std::size_t>(pass.nWidth) * pass.nHeight * 3);
+    BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), blurred.data(),
+             pass.nWidth, pass.nHeight);
     const std::size_t rowBytes = static_cast<std::size_t>(pass.nWidth) * 3;
     filters::ParallelRows(pass.nHeight, static_cast<std::int64_t>(rowBytes), [&](int r0, int r1) {
         for (int i = r0; i < r1; ++i)
@@ -199,7 +257,8 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, 
         return;
     const std::vector<BYTE> input = filters::ReadPassArea(pass, false);
     std::vector<BYTE> blurred(input.size());
-    BlurArea(CoefficientsForRadius(nRadius), input.data(), blurred.data(), pass.nWidth, pass.nHeight);
+    BlurArea(CoefficientsForRadius(nRadius), input.data(), static_cast<std::ptrdiff_t>(pass.nWidth) * 3,
+             blurred.data(), pass.nWidth, pass.nHeight);
 
     // The amount is a percentage: 5 sharpens by a twentieth of the difference.
     const double factor = nAmount / 100.0;

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "image/image_decoder.h"
 #include "image/undo_step.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
 
 unsigned int g_nImageColors = 16777216;
 RGBQUAD* g_pImagePalette = nullptr;
@@ -188,6 +191,67 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
     if (g_nImageColors > 256)
         m_pPalette = nullptr;
     StartHistory(2);
+    return TRUE;
+}
+
+namespace {
+
+constexpr UINT IDS_BAD_FILE_FORMAT = 61001;
+constexpr UINT IDS_LOAD_ERROR = 61002;
+
+std::string LoadErrorText(int code)
+{
+    std::string text = LoadStringRes(IDS_LOAD_ERROR);
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(code));
+    return text;
+}
+
+// Metafiles larger than this many pixels are taken as damaged headers.
+constexpr std::int64_t kMaxMetafilePixels = Bitmap::kMaxPixels;
+
+} // namespace
+
+BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int screenDpiY)
+{
+    int targetWidth = 0;
+    int targetHeight = 0;
+    const bool metafile = LowerFileExtension(path) == "wmf";
+    if (metafile) {
+        // The placeable header gives the picture's size in inches; at the
+        // screen's resolution that is its size in pixels.
+        const BOOL read = m_metaFile.ReadHeader(path);
+        const int boxW = m_metaFile.m_nBoxWidth;
+        const int boxH = m_metaFile.m_nBoxHeight;
+        const int upi = m_metaFile.m_nUnitsPerInch;
+        if (read && boxW > 0 && boxH > 0 && upi > 0) {
+            targetWidth = static_cast<int>(double(boxW) / upi * screenDpiX);
+            targetHeight = static_cast<int>(double(boxH) / upi * screenDpiY);
+        }
+        if (targetWidth <= 0 || targetHeight <= 0 || std::int64_t(targetWidth) * targetHeight > kMaxMetafilePixels) {
+            AfxMessageBox(LoadStringRes(IDS_BAD_FILE_FORMAT), MB_OK);
+            return FALSE;
+        }
+    }
+
+    Bitmap pixels;
+    ImageSourceInfo info;
+    int rc = DecodeImageFile(path, pixels, info);
+    if (rc == BITMAP_SUCCESS && metafile)
+        rc = ScaleBitmap(pixels, targetWidth, targetHeight);
+    if (rc == BITMAP_SUCCESS && (!pixels.IsAllocated() || pixels.GetBitsPerPixel() != 24))
+        rc = BITMAP_ERROR_BAD_DATA;
+    if (rc != BITMAP_SUCCESS) {
+        AfxMessageBox(LoadErrorText(rc), MB_OK);
+        return FALSE;
+    }
+
+    m_strPath = path;
+    ApplyColorModeRule(info);
+    m_bmpDisplay = std::move(pixels);
+    AdoptDisplayBitmap();
+    StartHistory(1);
     return TRUE;
 }
 

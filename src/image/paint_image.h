@@ -104,6 +104,11 @@ public:
     void OffsetMask(int dx, int dy);
 
     // ------------------------------------------------------------ selection outline
+    // Traces the outline of m_pMask (bytes above 127 are selected) into
+    // m_pOutline / m_nOutlineSegs, replacing the previous one; no list and 0
+    // for an empty mask. The list is the image's (new[]; FreeOutline frees it).
+    void TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
+    void FreeOutline();
 
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)
 
@@ -178,8 +183,8 @@ public:
         double y[12] = {};
     };
 
-    void Cubism(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileSize,
-                int bApply);
+    void Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileSize,
+                BOOL bApply);
     static void ShuffleTileOrder(int n, int* pOrder);
     static double RandomScaled(double v);
     static int RandomBelow(int n);
@@ -192,66 +197,66 @@ public:
     static void TraceTileEdge(int x1, int y1, int x2, int y2, int nOffset, int* pLeft, int* pRight);
     static double TileOpacity(const double* dir, double inv, double dx, double dy);
 
-    void GlassTile(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileWidth,
-                   int nTileHeight, int bApply);
-    void Curtain(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDirection,
-                 int bApply);
+    void GlassTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileWidth,
+                   int nTileHeight, BOOL bApply);
+    void Curtain(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDirection,
+                 BOOL bApply);
 
-    void Emboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
-                int nElevation, int nDepth, int bApply);
-    void ColorEmboss(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dAngle,
-                     double dElevation, int nDepth, int bApply);
+    void Emboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
+                int nElevation, int nDepth, BOOL bApply);
+    void ColorEmboss(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dAngle,
+                     double dElevation, int nDepth, BOOL bApply);
     void SetUpEmbossLight(double dAzimuth, double dElevation, int nDepth);
     // Rows are BGR; pixels 1 .. n - 2 of the middle row are shaded.
     void ShadeEmbossRow(const BYTE* pTop, const BYTE* pMid, const BYTE* pBottom, BYTE* pOut, int n) const;
     void ShadeColorEmbossRow(const BYTE* pTop, const BYTE* pMid, const BYTE* pBottom, const BYTE* pColor, BYTE* pOut,
                              int n) const;
 
-    void Despeckle(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
-                   int nMax, int bApply);
+    void Despeckle(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
+                   int nMax, BOOL bApply);
 
-    void CameraEnhance(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+    void CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                        int nBrightness, int nQuality, int nSaturation, int nSharpness, int nSpeckRemoval,
-                       int nNoiseStrength, int bApply);
+                       int nNoiseStrength, BOOL bApply);
     static double BrightnessContrastCurve(double v, double b, double c);
 
-    void Median(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
-                int bApply);
-    void Maximum(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
-                 int bApply);
-    void Minimum(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
-                 int bApply);
-    void UserFilter(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
-                    const int* pnKernel, int nScale, int nOffset, int bApply);
+    void Median(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                BOOL bApply);
+    void Maximum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                 BOOL bApply);
+    void Minimum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSpan,
+                 BOOL bApply);
+    void UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+                    const int* pnKernel, int nScale, int nOffset, BOOL bApply);
 
-    void Shade(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
-               int nElevation, int bColor, int bApply);
+    void Shade(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAzimuth,
+               int nElevation, int bColor, BOOL bApply);
 
-    void MotionBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
-                    int nLength, int bApply);
+    void MotionBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAngle,
+                    int nLength, BOOL bApply);
 
-    void AddNoise(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dRed,
-                  double dGreen, double dBlue, int bIndependent, int bApply);
-    void Spread(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountX,
-                int nAmountY, int bApply);
-    void PixelShift(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
-                    int nType, int bApply);
+    void AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dRed,
+                  double dGreen, double dBlue, int bIndependent, BOOL bApply);
+    void Spread(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountX,
+                int nAmountY, BOOL bApply);
+    void PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
+                    int nType, BOOL bApply);
     static double GaussRandom();
 
-    void ChannelShift(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRedX,
-                      int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, int bApply);
-    void PaperTile(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSize,
-                   int nSpace, int bApply);
-    void ReduceColors(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nColors,
-                      int bApply);
+    void ChannelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRedX,
+                      int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, BOOL bApply);
+    void PaperTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nSize,
+                   int nSpace, BOOL bApply);
+    void ReduceColors(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nColors,
+                      BOOL bApply);
     // Effects of dialogs that nothing opens: they change nothing.
-    void Oilify(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, int bApply);
+    void Oilify(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, BOOL bApply);
     void Pixelize(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nTileWidth, int nTileHeight,
-                  int bApply);
-    void Smooth(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, int bApply);
+                  BOOL bApply);
+    void Smooth(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, BOOL bApply);
 
-    void Fibers(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDepth,
-                int nDetail, int nMode, double dGamma, int bApply);
+    void Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDepth,
+                int nDetail, int nMode, double dGamma, BOOL bApply);
 
     // ------------------------------------------------------------ members
     CEnhMetaFileDC m_metaFile;

@@ -217,12 +217,13 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     image.m_bSelectionActive = floating ? TRUE : FALSE;
     image.m_bSelection = floating ? TRUE : FALSE;
     if (floating) {
-        // The box covers the floating rectangle, so a rectangle step taken
-        // now saves every pixel the floating selection can change.
-        image.m_nMaskX1 = rcFloat.left;
-        image.m_nMaskY1 = rcFloat.top;
-        image.m_nMaskX2 = rcFloat.right;
-        image.m_nMaskY2 = rcFloat.bottom;
+        // The box covers the floating rectangle (inside the image), so a
+        // rectangle step taken now saves every pixel the floating selection
+        // can change.
+        image.m_nMaskX1 = std::clamp(rcFloat.left, 0, image.m_nWidth);
+        image.m_nMaskY1 = std::clamp(rcFloat.top, 0, image.m_nHeight);
+        image.m_nMaskX2 = std::clamp(rcFloat.right, 0, image.m_nWidth);
+        image.m_nMaskY2 = std::clamp(rcFloat.bottom, 0, image.m_nHeight);
         image.m_bMaskEmpty = FALSE;
         image.m_bMaskBoxValid = TRUE;
     } else {
@@ -240,12 +241,12 @@ BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, 
 {
     if (!image)
         return FALSE;
+    if (image->HasFloatingSelection())
+        image->GetMaskBounds(left, top, right, bottom);
     left = std::clamp(left, 0, image->m_nWidth);
     right = std::clamp(right, 0, image->m_nWidth);
     top = std::clamp(top, 0, image->m_nHeight);
     bottom = std::clamp(bottom, 0, image->m_nHeight);
-    if (image->HasFloatingSelection())
-        image->GetMaskBounds(left, top, right, bottom);
 
     auto step = std::make_unique<RectStep>();
     RectPayload& p = step->payload;

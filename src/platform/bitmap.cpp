@@ -1,5 +1,7 @@
 #include "platform/bitmap.h"
 
+#include "platform/string_table.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -237,4 +239,201 @@ bool Bitmap::operator==(const Bitmap& other) const
 {
     return m_width == other.m_width && m_height == other.m_height && m_bits == other.m_bits &&
            m_data == other.m_data && m_palette == other.m_palette;
+}
+
+std::string BitmapErrorText(int code)
+{
+    if (code == BITMAP_SUCCESS)
+        return {};
+    UINT id = 49121;
+    switch (code) {
+    case BITMAP_ERROR_NO_MEMORY: id = 49101; break;
+    case BITMAP_ERROR_NO_BITMAP: id = 49102; break;
+    case BITMAP_ERROR_FILE_FORMAT: id = 49109; break;
+    case BITMAP_ERROR_FILE_OPEN: id = 49110; break;
+    case BITMAP_ERROR_FILE_READ: id = 49111; break;
+    case BITMAP_ERROR_FILE_WRITE: id = 49112; break;
+    case BITMAP_ERROR_INV_PARAMETER: id = 49113; break;
+    case BITMAP_ERROR_INV_FILENAME: id = 49114; break;
+    case BITMAP_ERROR_BAD_DATA: id = 49115; break;
+    case BITMAP_ERROR_TOO_LARGE: id = 49116; break;
+    case BITMAP_ERROR_NOT_SUPPORTED: id = 49117; break;
+    case BITMAP_ERROR_TRUNCATED: id = 49118; break;
+    case BITMAP_ERROR_INTERPRETER: id = 49119; break;
+    case BITMAP_ERROR_BAD_HEADER: id = 49120; break;
+    default: break;
+    }
+    return LoadStringRes(id);
+}
+
+int Bitmap::Trim(int left, int top, int width, int height)
+{
+    if (!IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int x1 = int(std::min<std::int64_t>(std::int64_t(left) + width, m_width));
+    const int y1 = int(std::min<std::int64_t>(std::int64_t(top) + height, m_height));
+    if (width <= 0 || height <= 0 || x1 <= x0 || y1 <= y0)
+        return BITMAP_ERROR_INV_PARAMETER;
+    if (x0 == 0 && y0 == 0 && x1 == m_width && y1 == m_height)
+        return BITMAP_SUCCESS;
+    Bitmap out;
+    int r = out.Create(x1 - x0, y1 - y0, m_bits, m_palette.data(), int(m_palette.size()));
+    if (r != BITMAP_SUCCESS)
+        return r;
+    for (int y = y0; y < y1; ++y) {
+        if (m_bits >= 8) {
+            std::memcpy(out.RowPtr(y - y0), RowPtr(y) + std::size_t(x0) * (m_bits / 8),
+                        std::size_t(out.m_stride));
+        } else {
+            for (int x = x0; x < x1; ++x)
+                out.SetIndex(y - y0, x - x0, GetIndex(y, x));
+        }
+    }
+    out.m_xRes = m_xRes;
+    out.m_yRes = m_yRes;
+    out.m_fileName = m_fileName;
+    *this = std::move(out);
+    return BITMAP_SUCCESS;
+}
+
+int Bitmap::Combine(const Bitmap& src, int width, int height, int dstX, int dstY, int srcX, int srcY,
+                    std::uint32_t /*flags*/)
+{
+    if (!IsAllocated() || !src.IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    if (src.m_bits != m_bits || width < 0 || height < 0)
+        return BITMAP_ERROR_INV_PARAMETER;
+    // Clip the block to both bitmaps.
+    std::int64_t sx = srcX, sy = srcY, dx = dstX, dy = dstY, w = width, h = height;
+    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    w = std::min({w, std::int64_t(src.m_width) - sx, std::int64_t(m_width) - dx});
+    h = std::min({h, std::int64_t(src.m_height) - sy, std::int64_t(m_height) - dy});
+    if (w <= 0 || h <= 0)
+        return BITMAP_SUCCESS;
+    if (&src == this) {
+        Bitmap copy(src);
+        return Combine(copy, int(w), int(h), int(dx), int(dy), int(sx), int(sy));
+    }
+    for (std::int64_t y = 0; y < h; ++y) {
+        if (m_bits >= 8) {
+            const int bpp = m_bits / 8;
+            std::memcpy(RowPtr(int(dy + y)) + dx * bpp, src.RowPtr(int(sy + y)) + sx * bpp, std::size_t(w * bpp));
+        } else {
+            for (std::int64_t x = 0; x < w; ++x)
+                SetIndex(int(dy + y), int(dx + x), src.GetIndex(int(sy + y), int(sx + x)));
+        }
+    }
+    return BITMAP_SUCCESS;
+}
+
+int Bitmap::GetIndex(int row, int col) const
+{
+    const std::uint8_t* p = m_data.data() + std::size_t(row) * m_stride;
+    switch (m_bits) {
+    case 8: return p[col];
+    case 4: return (col & 1) ? (p[col / 2] & 0x0F) : (p[col / 2] >> 4);
+    case 1: return (p[col / 8] >> (7 - (col & 7))) & 1;
+    default: return 0;
+    }
+}
+
+void Bitmap::SetIndex(int row, int col, int index)
+{
+    std::uint8_t* p = m_data.data() + std::size_t(row) * m_stride;
+    switch (m_bits) {
+    case 8: p[col] = std::uint8_t(index); break;
+    case 4: {
+        std::uint8_t& b = p[col / 2];
+        b = (col & 1) ? std::uint8_t((b & 0xF0) | (index & 15)) : std::uint8_t((b & 0x0F) | ((index & 15) << 4));
+        break;
+    }
+    case 1: {
+        std::uint8_t mask = std::uint8_t(0x80 >> (col & 7));
+        std::uint8_t& b = p[col / 8];
+        b = (index & 1) ? std::uint8_t(b | mask) : std::uint8_t(b & ~mask);
+        break;
+    }
+    default: break;
+    }
+}
+
+int Bitmap::GrayScale(int bits)
+{
+    if (!IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    if (bits != 8)
+        return BITMAP_ERROR_INV_PARAMETER;
+    Bitmap out;
+    int r = out.Create(m_width, m_height, 8);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    for (int y = 0; y < m_height; ++y) {
+        std::uint8_t* d = out.RowPtr(y);
+        for (int x = 0; x < m_width; ++x) {
+            COLORREF c = GetPixelColor(y, x);
+            d[x] = std::uint8_t((GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 + 500) / 1000);
+        }
+    }
+    out.m_xRes = m_xRes;
+    out.m_yRes = m_yRes;
+    out.m_fileName = m_fileName;
+    *this = std::move(out);
+    return BITMAP_SUCCESS;
+}
+
+bool Bitmap::IsGrayScale() const
+{
+    if (!IsAllocated())
+        return false;
+    if (m_bits <= 8) {
+        for (const RGBQUAD& q : m_palette)
+            if (q.rgbRed != q.rgbGreen || q.rgbGreen != q.rgbBlue)
+                return false;
+        return true;
+    }
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            COLORREF c = GetPixelColor(y, x);
+            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c))
+                return false;
+        }
+    return true;
+}
+
+std::int64_t Bitmap::GetColorCount() const
+{
+    if (!IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    std::vector<std::uint64_t> seen;
+    try {
+        seen.assign((1u << 24) / 64, 0);
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+    std::int64_t count = 0;
+    auto mark = [&](std::uint32_t key) {
+        std::uint64_t bit = std::uint64_t(1) << (key & 63);
+        if (!(seen[key >> 6] & bit)) {
+            seen[key >> 6] |= bit;
+            ++count;
+        }
+    };
+    for (int y = 0; y < m_height; ++y) {
+        const std::uint8_t* p = RowPtr(y);
+        if (m_bits == 24 || m_bits == 32) {
+            const int step = m_bits / 8;
+            for (int x = 0; x < m_width; ++x, p += step)
+                mark(p[0] | (p[1] << 8) | (std::uint32_t(p[2]) << 16));
+        } else {
+            for (int x = 0; x < m_width; ++x) {
+                COLORREF c = GetPixelColor(y, x);
+                mark(c & 0xFFFFFF);
+            }
+        }
+    }
+    return count;
 }

@@ -26,7 +26,42 @@ enum BitmapResult : int {
     BITMAP_ERROR_BAD_DATA = -15,
     BITMAP_ERROR_TOO_LARGE = -16,
     BITMAP_ERROR_NOT_SUPPORTED = -17,
+    BITMAP_ERROR_TRUNCATED = -18,     // the file ends before its data does
+    BITMAP_ERROR_INTERPRETER = -19,   // the PostScript interpreter failed
+    BITMAP_ERROR_BAD_HEADER = -20,    // DIB header malformed
 };
+
+// Korean text for a result code (an empty string for success).
+std::string BitmapErrorText(int code);
+
+// Flags of Bitmap::ColorRes. A palette choice ORed with a dither method.
+// Palettes: for 1 bit fixed is black and white; for 4 bits fixed and Windows are
+// the 16 standard colours; for 8 bits fixed and Windows are the 20 system colours,
+// the 6x6x6 colour cube and a grey ramp; web is the 6x6x6 cube (8 bits only;
+// for fewer bits it falls back to fixed). Optimised is median cut over the
+// image, exact when the image has no more colours than the palette holds.
+// With no palette flag, optimised is used, or the caller's palette if given.
+constexpr std::uint32_t CRF_FIXEDPALETTE = 0x0001;
+constexpr std::uint32_t CRF_OPTIMIZEDPALETTE = 0x0002;
+constexpr std::uint32_t CRF_BYTEORDERBGR = 0x0004;   // only byte order there is
+constexpr std::uint32_t CRF_WINDOWSPALETTE = 0x0008;
+constexpr std::uint32_t CRF_USERPALETTE = 0x0010;
+constexpr std::uint32_t CRF_WEBPALETTE = 0x0040;
+constexpr std::uint32_t CRF_DITHERMASK = 0xF0000;
+constexpr std::uint32_t CRF_NODITHERING = 0x00000;
+constexpr std::uint32_t CRF_FLOYDSTEINDITHERING = 0x10000;
+constexpr std::uint32_t CRF_STUCKIDITHERING = 0x20000;
+constexpr std::uint32_t CRF_BURKESDITHERING = 0x30000;
+constexpr std::uint32_t CRF_SIERRADITHERING = 0x40000;
+constexpr std::uint32_t CRF_STEVENSONARCEDITHERING = 0x50000;
+constexpr std::uint32_t CRF_JARVISDITHERING = 0x60000;
+constexpr std::uint32_t CRF_ORDEREDDITHERING = 0x70000;
+constexpr std::uint32_t CRF_CLUSTEREDDITHERING = 0x80000;
+
+// Flags of Bitmap::Size.
+constexpr std::uint32_t SIZE_NORMAL = 0;     // nearest pixel
+constexpr std::uint32_t SIZE_RESAMPLE = 2;   // linear interpolation (area-weighted when shrinking)
+constexpr std::uint32_t SIZE_BICUBIC = 4;    // cubic interpolation (Catmull-Rom)
 
 class Bitmap {
 public:
@@ -90,6 +125,53 @@ public:
     const std::string& GetFileName() const { return m_fileName; }
 
     bool operator==(const Bitmap& other) const;
+
+    // --- shape ----------------------------------------------------------
+    // Resizes to width x height (flags: SIZE_NORMAL, SIZE_RESAMPLE, SIZE_BICUBIC).
+    // Interpolating modes turn an indexed bitmap into 24 bits first.
+    int Size(int width, int height, std::uint32_t flags = SIZE_NORMAL);
+    // Keeps the rectangle left, top, width x height (clipped to the bitmap).
+    int Trim(int left, int top, int width, int height);
+    // Copies width x height pixels of src at (srcX, srcY) to (dstX, dstY), clipped
+    // to both bitmaps. Depths must match; flags are accepted for the callers'
+    // sake and mean a plain copy.
+    int Combine(const Bitmap& src, int width, int height, int dstX, int dstY, int srcX, int srcY,
+                std::uint32_t flags = 0);
+    // Rows are always top row first; kept so callers read like their design.
+    int ChangeViewPerspective(int /*perspective*/) { return IsAllocated() ? BITMAP_SUCCESS : BITMAP_ERROR_NO_BITMAP; }
+
+    // --- colour ---------------------------------------------------------
+    // Converts to bits (1, 4, 8, 16, 24 or 32). To 1/4/8 bits the palette and
+    // dither method come from flags (CRF_*); palette/colors give a palette of
+    // the caller's (CRF_USERPALETTE or no palette flag). Deterministic.
+    int ColorRes(int bits, std::uint32_t flags = CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING,
+                 const RGBQUAD* palette = nullptr, int colors = 0);
+    // Converts to an 8-bit grey bitmap (luma 0.299/0.587/0.114, grey ramp palette).
+    int GrayScale(int bits = 8);
+    // True when every colour the bitmap can show is a grey (r == g == b):
+    // the palette of an indexed bitmap, the pixels of a deeper one.
+    bool IsGrayScale() const;
+    // Number of distinct colours the pixels use, or a negative error code.
+    std::int64_t GetColorCount() const;
+
+    // --- device-independent bitmaps ---------------------------------------
+    // A packed DIB (BITMAPINFOHEADER, colour table, bottom-up rows padded to
+    // 4 bytes) at 1/4/8/24 bits; 16 and 32-bit bitmaps are written as 24.
+    int ConvertToDIB(std::vector<std::uint8_t>& out) const;
+    // Reads a packed DIB of size bytes (core, info, V4 or V5 header; 1/4/8/16/
+    // 24/32 bits; uncompressed, RLE4, RLE8 or bit fields). Every offset is
+    // checked against size. Keeps the DIB's depth for 1/4/8 bits, else 24.
+    int ConvertFromDIB(const std::uint8_t* dib, std::size_t size);
+
+    // --- files (see platform/codecs.h) -------------------------------------
+    // Loads the file named by SetFileName. bits 0 keeps the stored depth.
+    int Load(int bits = 0);
+    // Saves under the file name in format (ImageFileFormat), bits, quality.
+    int Save(int format, int bits, int quality) const;
+
+    // Palette index of a pixel of a 1/4/8-bit bitmap (no range check).
+    int GetIndex(int row, int col) const;
+    void SetIndex(int row, int col, int index);
 
 private:
     int m_width = 0;

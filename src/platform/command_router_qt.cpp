@@ -87,6 +87,23 @@ CommandRouter::CommandRouter(CommandRegistry* registry, CommandRouteProvider* pr
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
 }
 
+CommandRouter::~CommandRouter()
+{
+    if (CurrentCommandDispatcher() == this)
+        SetCommandDispatcher(nullptr);
+}
+
+void CommandRouter::InstallAsDispatcher() { SetCommandDispatcher(this); }
+
+void CommandRouter::Post(UINT id)
+{
+    QPointer<CommandRouter> self(this);
+    QTimer::singleShot(0, this, [self, id] {
+        if (self)
+            self->OnTriggered(id);
+    });
+}
+
 bool CommandRouter::Route(UINT id)
 {
     bool handled = false;

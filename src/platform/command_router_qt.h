@@ -74,10 +74,17 @@ private:
     std::map<UINT, QAction*> m_actions;
 };
 
-class CommandRouter : public QObject {
+class CommandRouter : public QObject, public CommandDispatcher {
     Q_OBJECT
 public:
     CommandRouter(CommandRegistry* registry, CommandRouteProvider* provider, QObject* parent = nullptr);
+    ~CommandRouter() override;
+
+    // Makes SendCommand / PostCommand (command_target.h) go through this
+    // router; undone when the router is destroyed.
+    void InstallAsDispatcher();
+    bool Send(UINT id) override { return Route(id); }
+    void Post(UINT id) override;
 
     // Sends id along the route; true when some target handled it.
     bool Route(UINT id);

@@ -40,3 +40,20 @@ public:
     // commands that nobody on the route handles).
     virtual bool HasCommandHandler(UINT /*id*/) const { return false; }
 };
+
+// Issuing a command from code (the classic SendMessage / PostMessage of
+// WM_COMMAND to the main window): the router installs itself as the
+// dispatcher; without one nothing happens.
+class CommandDispatcher {
+public:
+    virtual ~CommandDispatcher() = default;
+    virtual bool Send(UINT id) = 0; // now; true when handled
+    virtual void Post(UINT id) = 0; // after the current event
+};
+
+void SetCommandDispatcher(CommandDispatcher* dispatcher);
+CommandDispatcher* CurrentCommandDispatcher();
+// Sends id along the active route; false when unhandled or no dispatcher.
+bool SendCommand(UINT id);
+// Queues id to be routed once the current event is done.
+void PostCommand(UINT id);

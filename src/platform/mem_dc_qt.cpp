@@ -38,8 +38,10 @@ CMemDC::~CMemDC()
     if (!m_bMemDC || !m_memPainter)
         return;
     m_memPainter->end();
+    // Drawn over the target: what the caller left untouched (transparent)
+    // keeps the target's pixels, everything drawn replaces them.
     m_pDC->save();
-    m_pDC->setCompositionMode(QPainter::CompositionMode_Source);
+    m_pDC->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_pDC->drawImage(m_rect.topLeft(), m_bitmap);
     m_pDC->restore();
 }

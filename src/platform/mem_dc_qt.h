@@ -20,7 +20,7 @@ class CMemDC {
 public:
     // rect: the area drawn off screen, in the target's coordinates; an empty
     // one takes the target's clip box, or its whole device. The buffer starts
-    // filled with fill.
+    // filled with fill; transparent parts of it leave the target as it was.
     explicit CMemDC(QPainter* target, const QRect& rect = QRect(), const QColor& fill = Qt::transparent);
     ~CMemDC();
     CMemDC(const CMemDC&) = delete;

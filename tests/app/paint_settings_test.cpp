@@ -123,3 +123,20 @@ TEST(PaintSettings, BadStoredValuesFallBack)
     EXPECT_EQ(s.m_nImageHeight, 100);
     EXPECT_EQ(s.m_nImageColor, 0);
 }
+
+TEST(PaintSettings, GlobalColoursInColorValue)
+{
+    MemoryProfile profile;
+    COLORREF fore = 1, back = 1;
+    LoadColorValues(profile, fore, back);
+    EXPECT_EQ(fore, RGB(255, 255, 255));
+    EXPECT_EQ(back, RGB(0, 0, 0));
+
+    SaveColorValues(profile, RGB(10, 20, 30), RGB(40, 50, 60));
+    EXPECT_EQ(profile.GetProfileInt("Color Value", "RedPen", -1), 40);
+    EXPECT_EQ(profile.GetProfileInt("Color Value", "BlueBr", -1), 30);
+    profile.WriteProfileInt("Color Value", "GreenBr", 999);
+    LoadColorValues(profile, fore, back);
+    EXPECT_EQ(fore, RGB(10, 255, 30));
+    EXPECT_EQ(back, RGB(40, 50, 60));
+}

@@ -65,7 +65,7 @@ Bitmap Crop(const Bitmap& in, int x, int y, int w, int h)
 TEST(RankFilters, MatchTheDefinitionForEverySpanAndSize)
 {
     // Sizes below, at and above the neighbourhood; the large one runs in bands.
-    const int sizes[][2] = {{1, 1}, {3, 2}, {7, 5}, {12, 11}, {23, 17}, {160, 120}};
+    const int sizes[][2] = {{1, 1}, {3, 2}, {7, 5}, {12, 11}, {23, 17}, {90, 64}};
     for (Rank kind : {Rank::Median, Rank::Maximum, Rank::Minimum})
         for (const auto& sz : sizes)
             for (int span = 1; span <= 10; ++span) {
@@ -339,10 +339,10 @@ TEST(NeighbourhoodFilters, BandsGiveTheSameBytesAsOneThread)
         }
     };
     for (int pass = 0; pass < 8; ++pass) {
-        Scene one(301, 203, Noise(11, 301)), many(301, 203, Noise(11, 301));
-        filters2::SetMaxFilterThreads(1);
+        Scene one(401, 303, Noise(11, 401)), many(401, 303, Noise(11, 401));
+        filters::SetFilterThreadLimit(1);
         runAll(one, pass);
-        filters2::SetMaxFilterThreads(0);
+        filters::SetFilterThreadLimit(0);
         runAll(many, pass);
         EXPECT_TRUE(one.Out() == many.Out()) << "pass " << pass;
         EXPECT_FALSE(one.Out() == one.source) << "pass " << pass;

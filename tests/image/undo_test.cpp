@@ -254,9 +254,20 @@ TEST(Undo, RectStepClampsAndUsesTheMaskBoxWhileFloating)
     Lift(img);
     SaveUndoRect(&img, 0, 0, 10, 8, 50);
     EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 3 * 3));
+
+    // A snapshot of a floating selection dragged past the right edge: after
+    // its restore the box stays inside the image.
+    img.m_nFloatX = 8;
+    SaveUndoBitmap(&img, 20);
+    SaveUndoRect(&img, 0, 0, 1, 1, 50);
+    UndoLastStep(&img);
+    UndoLastStep(&img);
+    RedoLastStep(&img);
+    SaveUndoRect(&img, 0, 0, 10, 8, 50);
+    EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(2 * 3 * 3));
 }
 
-TEST(Undo, RectRestoreRelifsAFloatingSelectionOutsideTheImage)
+TEST(Undo, RectRestoreReliftsAFloatingSelectionOutsideTheImage)
 {
     CPaintImage img;
     MakePattern(img, 6, 6);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -140,4 +141,15 @@ TEST_F(RouterFixture, MenuIsUpdatedBeforeItOpens)
     emit menu.aboutToShow();
     EXPECT_FALSE(registry.Action(999)->isEnabled());
     EXPECT_TRUE(registry.Action(100)->isEnabled());
+}
+
+TEST_F(RouterFixture, CodeCanSendAndPostCommands)
+{
+    EXPECT_FALSE(SendCommand(100)); // no dispatcher yet
+    router.InstallAsDispatcher();
+    EXPECT_TRUE(SendCommand(100));
+    PostCommand(300);
+    EXPECT_EQ(log, (std::vector<std::string>{"view:100"})); // posted: not yet
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"view:100", "doc:300"}));
 }

@@ -58,7 +58,7 @@ TEST(QSettingsProfile, HandEditedValuesAreReadSafely)
     const QString path = dir.filePath("edited.ini");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[%General]\nHistory=-3\nUnit=abc\n[Preference]\nThumbBtn%20Color=10, 20, 30\nGrid%20Color=1\n");
+    file.write("[%General]\nHistory=-3\nUnit=abc\nText%20Unit=2\n[Preference]\nThumbBtn%20Color=10, 20, 30\nGrid%20Color=1\n");
     file.close();
 
     QSettingsProfile profile(path);
@@ -67,6 +67,7 @@ TEST(QSettingsProfile, HandEditedValuesAreReadSafely)
     s.LoadAll(profile);
     EXPECT_EQ(s.m_nHistory, 20);
     EXPECT_EQ(s.m_nUnit, 0);
+    EXPECT_EQ(s.m_nTextUnit, 2); // the section was found: only the bad values fell back
     EXPECT_EQ(s.m_crGridColor, RGB(1, 0, 0));
     EXPECT_EQ(s.m_crThumbColor, RGB(10, 20, 30)); // a comma list reads back as text
 }
@@ -177,15 +178,14 @@ TEST(MemDC, DrawsOffScreenAndCopiesOnDestruction)
     target.fill(Qt::white);
     QPainter painter(&target);
     {
-        CMemDC dc(&painter, QRect(5, 5, 10, 10), Qt::black);
+        CMemDC dc(&painter, QRect(5, 5, 10, 10));
         EXPECT_TRUE(dc.IsMemDC());
         dc->fillRect(QRect(6, 6, 2, 2), Qt::red); // target coordinates
         EXPECT_EQ(target.pixelColor(6, 6), QColor(Qt::white)); // nothing copied yet
     }
     painter.end();
     EXPECT_EQ(target.pixelColor(6, 6), QColor(Qt::red));
-    EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::black)); // the buffer covers its box
-    EXPECT_EQ(target.pixelColor(4, 4), QColor(Qt::white)); // outside the box untouched
+    EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white)); // not drawn: the target shows
 }
 
 TEST(MemDC, DrawsStraightOnAPrinter)

@@ -1,0 +1,118 @@
+// Neighbourhood and noise filters applied to a 12-megapixel picture, beside
+// ImageMagick's command line doing the matching operation. The ImageMagick
+// time includes reading and writing the picture; imagemagick_io_ms is that
+// part alone (a plain copy), so the filter's own share is the difference.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "bench_support.h"
+#include "image/paint_image.h"
+
+namespace {
+
+struct Setup {
+    CPaintImage image;
+    Bitmap preview;
+    Bitmap source;
+    Setup()
+    {
+        const Bitmap& photo = BenchPhoto();
+        image.m_bmpDisplay.Copy(photo);
+        image.m_bmpBase.Copy(photo);
+        image.m_nWidth = photo.GetWidth();
+        image.m_nHeight = photo.GetHeight();
+        preview.Copy(photo);
+        source.Copy(photo);
+    }
+};
+
+Setup& Shared()
+{
+    static Setup s;
+    return s;
+}
+
+double ImageMagickMs(const std::string& args)
+{
+    static std::map<std::string, double> cache;
+    auto it = cache.find(args);
+    if (it == cache.end())
+        it = cache.emplace(args, TimeImageMagick(args) * 1000.0).first;
+    return it->second;
+}
+
+void Run(benchmark::State& state, const std::function<void(Setup&)>& filter, const std::string& imArgs)
+{
+    Setup& s = Shared();
+    for (auto _ : state) {
+        filter(s);
+        benchmark::DoNotOptimize(s.image.m_bmpDisplay.Data());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(s.image.m_nWidth) * s.image.m_nHeight);
+    state.counters["imagemagick_ms"] = ImageMagickMs(imArgs);
+    state.counters["imagemagick_io_ms"] = ImageMagickMs("IN OUT.ppm");
+}
+
+void BM_Median10(benchmark::State& state)
+{
+    Run(state, [](Setup& s) { s.image.Median(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
+        "IN -statistic Median 11x11 OUT.ppm");
+}
+
+void BM_Maximum10(benchmark::State& state)
+{
+    Run(state, [](Setup& s) { s.image.Maximum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
+        "IN -morphology Dilate Square:5 OUT.ppm");
+}
+
+void BM_Minimum10(benchmark::State& state)
+{
+    Run(state, [](Setup& s) { s.image.Minimum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
+        "IN -morphology Erode Square:5 OUT.ppm");
+}
+
+void BM_MotionBlur30(benchmark::State& state)
+{
+    Run(state,
+        [](Setup& s) { s.image.MotionBlur(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 30, 30, 1); },
+        "IN -motion-blur 0x10+30 OUT.ppm");
+}
+
+void BM_Emboss(benchmark::State& state)
+{
+    Run(state,
+        [](Setup& s) { s.image.Emboss(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 135, 45, 20, 1); },
+        "IN -emboss 1 OUT.ppm");
+}
+
+void BM_AddNoise(benchmark::State& state)
+{
+    Run(state,
+        [](Setup& s) {
+            s.image.AddNoise(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 0.5, 0.5, 0.5, 1, 1);
+        },
+        "IN -attenuate 0.5 +noise Gaussian OUT.ppm");
+}
+
+void BM_UserFilter5x5(benchmark::State& state)
+{
+    static const int kernel[25] = {1, 2, 3, 2, 1, 2, 4, 6, 4, 2, 3, 6, 9, 6, 3, 2, 4, 6, 4, 2, 1, 2, 3, 2, 1};
+    Run(state,
+        [](Setup& s) {
+            s.image.UserFilter(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, kernel, 81, 0, 1);
+        },
+        "IN -morphology Convolve '5x5: 1,2,3,2,1 2,4,6,4,2 3,6,9,6,3 2,4,6,4,2 1,2,3,2,1' OUT.ppm");
+}
+
+BENCHMARK(BM_Median10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Maximum10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Minimum10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotionBlur30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Emboss)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UserFilter5x5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

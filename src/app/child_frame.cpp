@@ -1,0 +1,272 @@
+#include "app/child_frame.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+#include "app/doc_manager.h"
+#include "app/main_frame.h"
+#include "app/paint_doc.h"
+#include "app/shell_commands.h"
+#include "image/paint_image.h"
+#include "platform/profile.h"
+#include "platform/string_table.h"
+#include "view/paint_view.h"
+
+namespace {
+
+// PLACEHOLDER for the rulers and the corner box until they land: a strip
+// with pixel ticks in the ruler colour.
+class RulerStrip : public QWidget {
+public:
+    RulerStrip(Qt::Orientation o, const QColor* color, QWidget* parent)
+        : QWidget(parent), m_orient(o), m_color(color)
+    {
+        if (o == Qt::Horizontal)
+            setFixedHeight(16);
+        else
+            setFixedWidth(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_color->isValid() ? *m_color : palette().color(QPalette::Base));
+        p.setPen(palette().color(QPalette::WindowText));
+        const int len = m_orient == Qt::Horizontal ? width() : height();
+        for (int i = 0; i < len; i += 10) {
+            const int t = i % 100 == 0 ? 10 : (i % 50 == 0 ? 6 : 3);
+            if (m_orient == Qt::Horizontal)
+                p.drawLine(i, height() - t, i, height() - 1);
+            else
+                p.drawLine(width() - t, i, width() - 1, i);
+        }
+    }
+
+private:
+    Qt::Orientation m_orient;
+    const QColor* m_color;
+};
+
+QColor ProfileGuideColor()
+{
+    const std::string s = AppProfile().GetProfileString("Preference", "Guide Color", "  0 128 255");
+    auto at = [&](std::size_t off) {
+        if (off >= s.size())
+            return 0;
+        return std::atoi(s.c_str() + off) & 0xFF;
+    };
+    return QColor(at(0), at(4), at(8));
+}
+
+} // namespace
+
+std::function<QColor(const QColor&)> CChildFrame::s_pickColor = [](const QColor& start) {
+    // PLACEHOLDER for the program's own colour picker.
+    return QColorDialog::getColor(start);
+};
+
+CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFrame(frame)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon());
+    m_pContent = new QWidget(this);
+    m_pGrid = new QGridLayout(m_pContent);
+    m_pGrid->setContentsMargins(0, 0, 0, 0);
+    m_pGrid->setSpacing(0);
+    m_pView = new CPaintView(doc, m_pContent);
+    m_pGrid->addWidget(m_pView, 1, 1);
+    m_pView->viewport()->installEventFilter(this);
+    setWidget(m_pContent);
+
+    // Caption menu: image size, canvas size, separator, preferences.
+    auto* menu = new QMenu(this);
+    if (frame && frame->Commands()) {
+        menu->addAction(frame->Commands()->MakeItem(30012, QString::fromStdString(LoadStringRes(10242)), menu));
+        menu->addAction(frame->Commands()->MakeItem(30013, QString::fromStdString(LoadStringRes(10241)), menu));
+        menu->addSeparator();
+        menu->addAction(frame->Commands()->MakeItem(30212, QString::fromStdString(LoadStringRes(10244)), menu));
+        connect(menu, &QMenu::aboutToShow, frame->Commands(), [menu, c = frame->Commands()] { c->UpdateMenu(menu); });
+    }
+    setSystemMenu(menu);
+
+    if (doc) {
+        connect(doc, &CPaintDoc::titleChanged, this, &CChildFrame::OnUpdateFrameTitle);
+        connect(doc, &CPaintDoc::viewsNeedUpdate, this, [this] {
+            OnUpdateFrameTitle();
+            if (m_pView)
+                m_pView->viewport()->update();
+        });
+    }
+    int w = 400, h = 300;
+    if (doc && doc->GetImage()) {
+        w = std::clamp(doc->GetImage()->m_bmpDisplay.GetWidth() + 40, 240, 1000);
+        h = std::clamp(doc->GetImage()->m_bmpDisplay.GetHeight() + 60, 180, 760);
+    }
+    resize(w, h);
+    OnUpdateFrameTitle();
+}
+
+CChildFrame::~CChildFrame() = default;
+
+QString CChildFrame::ModeText(int colorMode, int bits)
+{
+    if (colorMode == 0 && bits == 1)
+        return QStringLiteral(" @ 비트맵");
+    if (colorMode == 1 && bits == 4)
+        return QStringLiteral(" @ 16 색상");
+    if (colorMode == 2 && bits == 8)
+        return QStringLiteral(" @ 인덱스 색상");
+    if (colorMode == 3 && bits == 8)
+        return QStringLiteral(" @ 그레이 스케일");
+    return QStringLiteral(" @ RGB 색상");
+}
+
+QString CChildFrame::FormatCaption(const QString& title, double zoom, int width, int height, int colorMode, int bits)
+{
+    // Halves round up ("%4.0f" of 12.5 shows 13), as the program shows every zoom.
+    const double percent = std::floor(zoom * 100.0 + 0.5);
+    return title + QString::asprintf(" (%4.0f%%)", percent) + QString::asprintf(" %dx%d", width, height)
+           + ModeText(colorMode, bits);
+}
+
+void CChildFrame::OnUpdateFrameTitle()
+{
+    if (!m_pDoc)
+        return;
+    QString title = m_pDoc->GetTitle();
+    const CPaintImage* img = m_pDoc->GetImage();
+    if (m_pView && img)
+        title = FormatCaption(title, m_pView->m_fZoom, img->m_bmpDisplay.GetWidth(), img->m_bmpDisplay.GetHeight(),
+                              img->m_nColorMode, img->m_nBitsPerPixel);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (m_pFrame)
+        m_pFrame->OnChildTitleChanged(this);
+}
+
+bool CChildFrame::CreateRulers()
+{
+    m_pCornerBox = new RulerStrip(Qt::Horizontal, &m_crRuler, m_pContent);
+    m_pCornerBox->setFixedSize(16, 16);
+    m_pRulerTop = new RulerStrip(Qt::Horizontal, &m_crRuler, m_pContent);
+    m_pRulerLeft = new RulerStrip(Qt::Vertical, &m_crRuler, m_pContent);
+    m_pGrid->addWidget(m_pCornerBox, 0, 0);
+    m_pGrid->addWidget(m_pRulerTop, 0, 1);
+    m_pGrid->addWidget(m_pRulerLeft, 1, 0);
+    m_crGuide = ProfileGuideColor();
+    return true;
+}
+
+bool CChildFrame::RulersShown() const { return m_pRulerTop && !m_pRulerTop->isHidden(); }
+
+void CChildFrame::OnShowRulers()
+{
+    if (!m_pView)
+        return;
+    if (!m_pRulerTop) {
+        if (!CreateRulers())
+            return;
+    } else {
+        const bool show = m_pRulerTop->isHidden();
+        for (QWidget* w : {m_pRulerTop, m_pRulerLeft, m_pCornerBox})
+            w->setVisible(show);
+    }
+    if (m_pDoc)
+        m_pDoc->UpdateAllViews(nullptr, 1025);
+}
+
+bool CChildFrame::HasCommandHandler(UINT id) const
+{
+    return id == 30067 || (m_pView && id >= 12201 && id <= 12204);
+}
+
+bool CChildFrame::OnUpdateCommandUI(CCmdUI& ui)
+{
+    if (ui.m_nID == 30067) {
+        if (m_pRulerTop)
+            ui.SetCheck(RulersShown() ? 1 : 0);
+        else
+            ui.Enable(TRUE);
+        return true;
+    }
+    return false;
+}
+
+bool CChildFrame::OnCommand(UINT id)
+{
+    if (id == 30067) {
+        OnShowRulers();
+        return true;
+    }
+    if (id < 12201 || id > 12204 || !m_pView || !m_pDoc)
+        return false;
+    switch (id) {
+    case 12201: {
+        GuideList& list = m_bLeftRulerClicked ? m_pDoc->m_guidesVert : m_pDoc->m_guidesHorz;
+        if (m_pDoc->m_posSelectedGuide >= 0 && m_pDoc->m_posSelectedGuide < static_cast<int>(list.size())) {
+            list.erase(std::next(list.begin(), m_pDoc->m_posSelectedGuide));
+            m_pDoc->m_posSelectedGuide = -1;
+        }
+        break;
+    }
+    case 12202: m_pDoc->ClearGuides(); break;
+    case 12203: {
+        const QColor c = s_pickColor ? s_pickColor(QColor(255, 255, 255)) : QColor();
+        if (c.isValid())
+            m_crRuler = c;
+        break;
+    }
+    case 12204: {
+        const QColor c = s_pickColor ? s_pickColor(m_crGuide.isValid() ? m_crGuide : ProfileGuideColor()) : QColor();
+        if (c.isValid())
+            m_crGuide = c;
+        break;
+    }
+    }
+    update();
+    if (m_pContent)
+        m_pContent->update();
+    return true;
+}
+
+void CChildFrame::closeEvent(QCloseEvent* e)
+{
+    CDocManager* mgr = m_pDoc ? m_pDoc->m_pManager : nullptr;
+    const bool lastFrame = !m_pFrame || m_pFrame->FramesOf(m_pDoc) <= 1;
+    if (mgr && lastFrame && !mgr->SaveModified(m_pDoc)) {
+        e->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(e);
+    if (e->isAccepted() && mgr && lastFrame) {
+        CPaintDoc* doc = m_pDoc;
+        m_pDoc = nullptr;
+        if (m_pView)
+            m_pView->viewport()->removeEventFilter(this);
+        mgr->RemoveDocument(doc);
+    }
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    // PLACEHOLDER until the view paints itself: the image, centred, under
+    // whatever the view draws.
+    if (e->type() == QEvent::Paint && m_pView && watched == m_pView->viewport() && m_pDoc && m_pDoc->GetImage()) {
+        const Bitmap& bmp = m_pDoc->GetImage()->m_bmpDisplay;
+        if (bmp.GetWidth() > 0 && bmp.GetBitsPerPixel() == 24) {
+            QImage img(bmp.Data(), bmp.GetWidth(), bmp.GetHeight(), bmp.GetBytesPerLine(), QImage::Format_BGR888);
+            QPainter p(m_pView->viewport());
+            const QRect vr = m_pView->viewport()->rect();
+            p.fillRect(vr, QColor(128, 128, 128));
+            const QPoint at(std::max(0, (vr.width() - img.width()) / 2), std::max(0, (vr.height() - img.height()) / 2));
+            p.drawImage(at, img);
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, e);
+}

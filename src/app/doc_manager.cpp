@@ -1,0 +1,117 @@
+#include "app/doc_manager.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "app/paint_doc.h"
+#include "platform/message_sink.h"
+#include "platform/profile.h"
+#include "platform/string_table.h"
+
+namespace {
+const char* const kRecentSection = "Recent File List";
+}
+
+CDocManager::CDocManager(QObject* parent) : QObject(parent) {}
+
+CDocManager::~CDocManager()
+{
+    for (CPaintDoc* d : m_docs)
+        delete d;
+}
+
+CPaintDoc* CDocManager::OpenDocumentFile(const QString& path)
+{
+    if (!path.isEmpty()) {
+        const QString abs = QFileInfo(path).absoluteFilePath();
+        for (CPaintDoc* d : m_docs) {
+            if (d->GetPathName() == abs) {
+                if (onActivateDocument)
+                    onActivateDocument(d);
+                return d;
+            }
+        }
+    }
+    auto* doc = new CPaintDoc;
+    doc->m_pManager = this;
+    BOOL ok = FALSE;
+    try {
+        ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+    } catch (...) {
+        ok = FALSE;
+    }
+    if (!ok) {
+        delete doc;
+        return nullptr;
+    }
+    if (path.isEmpty()) {
+        // "벨루믹스" and a running number
+        const QString base = QString::fromStdString(LoadStringRes(130));
+        doc->SetTitle(base + QString::number(++m_nUntitled));
+    } else {
+        doc->SetPathName(path);
+    }
+    m_docs.push_back(doc);
+    if (onDocumentCreated)
+        onDocumentCreated(doc);
+    return doc;
+}
+
+bool CDocManager::SaveModified(CPaintDoc* doc)
+{
+    if (!doc || !doc->IsModified())
+        return true;
+    const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : QDir::toNativeSeparators(doc->GetPathName());
+    const QString text = QString::fromStdString(LoadStringRes(61703)).arg(name);
+    switch (AfxMessageBox(text.toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return doc->DoFileSave() != FALSE;
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+bool CDocManager::SaveAllModified()
+{
+    const auto docs = m_docs;
+    for (CPaintDoc* d : docs)
+        if (!SaveModified(d))
+            return false;
+    return true;
+}
+
+void CDocManager::RemoveDocument(CPaintDoc* doc)
+{
+    auto it = std::find(m_docs.begin(), m_docs.end(), doc);
+    if (it == m_docs.end())
+        return;
+    m_docs.erase(it);
+    doc->deleteLater();
+}
+
+void CDocManager::AddToRecentFileList(const QString& path)
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    m_recent.removeAll(abs);
+    m_recent.prepend(abs);
+    while (m_recent.size() > kMaxRecent)
+        m_recent.removeLast();
+}
+
+void CDocManager::LoadRecentFileList(Profile& profile)
+{
+    m_recent.clear();
+    for (int i = 1; i <= kMaxRecent; ++i) {
+        const QString f = QString::fromStdString(profile.GetProfileString(kRecentSection, "File" + std::to_string(i)));
+        if (!f.isEmpty() && !m_recent.contains(f))
+            m_recent << f;
+    }
+}
+
+void CDocManager::SaveRecentFileList(Profile& profile) const
+{
+    for (int i = 1; i <= kMaxRecent; ++i)
+        profile.WriteProfileString(kRecentSection, "File" + std::to_string(i),
+                                   i <= m_recent.size() ? m_recent[i - 1].toStdString() : std::string());
+}

@@ -1,0 +1,533 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstring>
+
+#include "app/child_frame.h"
+#include "app/doc_manager.h"
+#include "app/paint_app.h"
+#include "app/paint_doc.h"
+#include "app/shell_art.h"
+#include "app/shell_commands.h"
+#include "platform/message_sink.h"
+#include "platform/profile.h"
+#include "platform/string_table.h"
+#include "view/paint_view.h"
+
+COLORREF g_crForeground = RGB(255, 255, 255);
+COLORREF g_crBackground = RGB(0, 0, 0);
+int g_nColorTarget = 0;
+
+namespace {
+
+constexpr int kLayoutVersion = 1;
+const char* const kColorSection = "Color Value";
+const char* const kBarSection = "BarState";
+const char* const kBarEntry = "Layout";
+const char* const kPlacementEntry = "FrameWndPlacement";
+
+QString Str(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
+
+COLORREF ReadColor(const char* r, const char* g, const char* b, int def)
+{
+    Profile& pr = AppProfile();
+    return RGB(pr.GetProfileInt(kColorSection, r, def) & 0xFF, pr.GetProfileInt(kColorSection, g, def) & 0xFF,
+               pr.GetProfileInt(kColorSection, b, def) & 0xFF);
+}
+
+std::vector<std::uint8_t> ToBytes(const QByteArray& a) { return std::vector<std::uint8_t>(a.begin(), a.end()); }
+QByteArray FromBytes(const std::vector<std::uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+QLabel* MakePane(QStatusBar* bar, int blanks)
+{
+    auto* l = new QLabel(bar);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setFixedWidth(l->fontMetrics().horizontalAdvance(QString(blanks, QLatin1Char(' '))) + 8);
+    bar->addPermanentWidget(l);
+    return l;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    g_crBackground = ReadColor("RedPen", "GreenPen", "BluePen", 0);
+    g_crForeground = ReadColor("RedBr", "GreenBr", "BlueBr", 255);
+    m_pClipMask = nullptr;
+    m_bClipFull = FALSE;
+    m_szStartDir = QCoreApplication::applicationDirPath();
+}
+
+CMainFrame::~CMainFrame()
+{
+    delete[] m_pClipMask;
+    m_pClipMask = nullptr;
+}
+
+BOOL CMainFrame::LoadFrame()
+{
+    setWindowTitle(Str(57344));
+    setWindowIcon(shell_art::AppIcon());
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setBackground(QColor(118, 124, 134));
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_pMdiArea);
+
+    m_pCommands = new CShellCommands(this, [this] {
+        std::vector<CommandTarget*> route;
+        CChildFrame* child = MDIGetActive();
+        if (child) {
+            if (auto* view = dynamic_cast<CommandTarget*>(child->GetActiveView()))
+                route.push_back(view);
+            if (child->GetDocument())
+                route.push_back(child->GetDocument());
+            route.push_back(child);
+        }
+        route.push_back(this);
+        route.push_back(&theApp);
+        return route;
+    });
+    m_pCommands->recentFiles = [] {
+        return theApp.m_pDocManager ? theApp.m_pDocManager->RecentFiles() : QStringList();
+    };
+    m_pCommands->openRecent = [](int i) {
+        if (!theApp.m_pDocManager || i >= theApp.m_pDocManager->RecentFiles().size())
+            return;
+        const QString path = theApp.m_pDocManager->RecentFiles()[i];
+        theApp.m_pDocManager->OpenDocumentFile(path);
+    };
+
+    m_menus128 = m_pCommands->BuildMenus(menus::kMenu128, this);
+    m_menus129 = m_pCommands->BuildMenus(menus::kMenu129, this);
+    m_pMenu134 = m_pCommands->BuildMenus(menus::kMenu134, this).front();
+    m_pMenu197 = m_pCommands->BuildMenus(menus::kMenu197, this).front();
+    m_pMenu268 = m_pCommands->BuildMenus(menus::kMenu268, this).front();
+
+    // Main toolbar, then the option bar on a row of its own.
+    addToolBar(Qt::TopToolBarArea, &m_wndMainToolBar);
+    m_wndMainToolBar.Init(m_pCommands, m_pMenu134, m_pMenu197, m_pMenu268);
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_pOptionToolBar = new QToolBar(QStringLiteral("&Option Bar"), this);
+    m_pOptionToolBar->setObjectName(QStringLiteral("Bar-59397"));
+    if (!m_wndOptionBar.Create(m_pOptionToolBar, 128, 0, 0xE805))
+        return FALSE;
+    m_pOptionToolBar->addWidget(&m_wndOptionBar);
+    addToolBar(Qt::TopToolBarArea, m_pOptionToolBar);
+
+    // Status bar: message pane, then position, zoom and file name.
+    m_pStatusBar = statusBar();
+    m_pStatusBar->setObjectName(QStringLiteral("Bar-59393"));
+    m_pPanePosition = MakePane(m_pStatusBar, 33);
+    m_pPaneZoom = MakePane(m_pStatusBar, 15);
+    m_pPaneFile = MakePane(m_pStatusBar, 166 / 3); // 166 blanks of the classic font are about a third as wide here
+    m_pStatusBar->showMessage(Str(61706));
+
+    // Tool box along the left edge; it cannot be docked elsewhere.
+    addToolBar(Qt::LeftToolBarArea, &m_wndToolBox);
+    if (!m_wndToolBox.LoadToolBar(254, m_pCommands))
+        return FALSE;
+    static const std::pair<int, UINT> flyouts[] = {{0, 258}, {3, 269}, {4, 312},  {7, 314},  {8, 271},
+                                                   {9, 316}, {10, 260}, {11, 262}, {12, 264}, {13, 266}};
+    for (const auto& [index, res] : flyouts)
+        m_wndToolBox.AddFlyout(index, res);
+    m_wndToolBox.setWindowTitle(QStringLiteral("그리기 도구 상자"));
+
+    m_pCommands->InstallAccelerators(this);
+    CreateDockingBars();
+
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        UpdateMenuBar();
+        OnChildTitleChanged(qobject_cast<CChildFrame*>(w));
+        UpdateStatusPanes();
+    });
+    UpdateMenuBar();
+    UpdateStatusPanes();
+    setAcceptDrops(true);
+    return TRUE;
+}
+
+void CMainFrame::CreateDockingBars()
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1280, 1024);
+    struct Panel {
+        CSizingControlBarG* bar;
+        UINT id;
+        UINT title;
+        QSize size;
+        Qt::DockWidgetAreas areas;
+        QPoint floatAt;
+        bool shown;
+    };
+    const Panel panels[] = {
+        {&m_wndColorBox, 5001, 10175, {198, 144}, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+         {screen.width() - 210, 140}, true},
+        {&m_wndHelperBox, 5006, 10171, {198, 144}, Qt::RightDockWidgetArea, {screen.width() - 210, 572}, false},
+        {&m_wndBrowserBox, 5002, 10176, {720, 150}, Qt::AllDockWidgetAreas, {35, screen.height() - 200}, true},
+        {&m_wndHistoryBox, 5004, 61446, {198, 138}, Qt::RightDockWidgetArea, {screen.width() - 210, 286}, true},
+        {&m_wndBrushBox, 5003, 10231, {198, 144}, Qt::RightDockWidgetArea, {screen.width() - 210, 426}, true},
+    };
+    for (const Panel& p : panels) {
+        if (!p.bar->Create(Str(p.title), this, p.size, FALSE, p.id))
+            continue;
+        p.bar->setAllowedAreas(p.areas);
+        addDockWidget(p.areas & Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, p.bar);
+        p.bar->setFloating(true);
+        p.bar->resize(p.size);
+        p.bar->move(screen.topLeft() + p.floatAt);
+        p.bar->setVisible(p.shown);
+    }
+    m_defaultState = saveState(kLayoutVersion);
+
+    std::vector<std::uint8_t> saved;
+    if (AppProfile().GetProfileBinary(kBarSection, kBarEntry, saved)) {
+        const QByteArray state = FromBytes(saved);
+        // A layout naming a bar this build lacks is not applied.
+        if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
+            restoreState(m_defaultState, kLayoutVersion);
+    }
+}
+
+QList<UINT> CMainFrame::BarIdsInState(const QByteArray& state)
+{
+    // Bars are saved under their object names ("Bar-<id>"), as UTF-16 text.
+    QList<UINT> ids;
+    static const char16_t prefix[] = u"Bar-";
+    const int n = static_cast<int>(state.size());
+    for (int i = 0; i + 8 <= n; ++i) {
+        bool match = true;
+        for (int k = 0; k < 4 && match; ++k)
+            match = state[i + 2 * k] == 0 && static_cast<char16_t>(static_cast<uchar>(state[i + 2 * k + 1])) == prefix[k];
+        if (!match)
+            continue;
+        int j = i + 8;
+        quint64 id = 0;
+        int digits = 0;
+        while (j + 1 < n && state[j] == 0 && state[j + 1] >= '0' && state[j + 1] <= '9' && digits < 10) {
+            id = id * 10 + static_cast<quint64>(state[j + 1] - '0');
+            j += 2;
+            ++digits;
+        }
+        if (digits)
+            ids << static_cast<UINT>(id % 65536);
+        i = j - 1;
+    }
+    return ids;
+}
+
+BOOL CMainFrame::VerifyBarState(const QByteArray& state) const
+{
+    if (state.isEmpty())
+        return FALSE;
+    for (UINT id : BarIdsInState(state))
+        if (!findChild<QWidget*>(QStringLiteral("Bar-%1").arg(id)))
+            return FALSE;
+    return TRUE;
+}
+
+void CMainFrame::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    theApp.m_settings.SavePreference();
+    theApp.m_settings.SaveGeneral();
+    theApp.m_settings.SaveImageDefaults();
+    Profile& pr = AppProfile();
+    pr.WriteProfileInt(kColorSection, "RedPen", GetRValue(g_crBackground));
+    pr.WriteProfileInt(kColorSection, "GreenPen", GetGValue(g_crBackground));
+    pr.WriteProfileInt(kColorSection, "BluePen", GetBValue(g_crBackground));
+    pr.WriteProfileInt(kColorSection, "RedBr", GetRValue(g_crForeground));
+    pr.WriteProfileInt(kColorSection, "GreenBr", GetGValue(g_crForeground));
+    pr.WriteProfileInt(kColorSection, "BlueBr", GetBValue(g_crForeground));
+    pr.WriteProfileBinary(kBarSection, kBarEntry, ToBytes(saveState(kLayoutVersion)));
+    if (theApp.m_pDocManager)
+        theApp.m_pDocManager->SaveRecentFileList(pr);
+}
+
+bool CMainFrame::PlacementUsable(const QRect& normal, const QRect& desktop)
+{
+    return normal.isValid() && normal.intersects(desktop);
+}
+
+void CMainFrame::SaveWindowPlacement()
+{
+    if (m_strPlacementSection.isEmpty())
+        return;
+    AppProfile().WriteProfileBinary(m_strPlacementSection.toStdString(), kPlacementEntry, ToBytes(saveGeometry()));
+}
+
+void CMainFrame::RestoreWindowPlacement(const char* section)
+{
+    m_strPlacementSection = QString::fromLatin1(section);
+    std::vector<std::uint8_t> blob;
+    bool applied = false;
+    if (!m_strPlacementSection.isEmpty() && AppProfile().GetProfileBinary(section, kPlacementEntry, blob)
+        && restoreGeometry(FromBytes(blob))) {
+        QRect desktop;
+        for (QScreen* s : QGuiApplication::screens())
+            desktop |= s->geometry();
+        applied = PlacementUsable(isMaximized() ? normalGeometry() : geometry(), desktop);
+    }
+    if (applied) {
+        show();
+    } else {
+        // Without a window manager "maximised" means nothing: fill the screen ourselves.
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            setGeometry(s->availableGeometry());
+        showMaximized();
+    }
+}
+
+void CMainFrame::SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode)
+{
+    if (m_bClipFull) {
+        m_bmpClip.Free();
+        delete[] m_pClipMask;
+        m_pClipMask = nullptr;
+    }
+    m_bmpClip.Copy(bmp);
+    const std::size_t n = static_cast<std::size_t>(std::max(0, bmp.GetWidth())) * std::max(0, bmp.GetHeight());
+    m_pClipMask = new BYTE[n > 0 ? n : 1];
+    if (mask)
+        std::memcpy(m_pClipMask, mask, n);
+    else
+        std::memset(m_pClipMask, 255, n);
+    m_nClipBits = bits;
+    m_nClipMode = mode;
+    m_bClipFull = TRUE;
+}
+
+void CMainFrame::ShowControlBar(QWidget* bar, BOOL show, BOOL /*delay*/)
+{
+    if (bar)
+        bar->setVisible(show != FALSE);
+}
+
+CChildFrame* CMainFrame::MDIGetActive() const
+{
+    // The current window stays current while a floating panel has the focus.
+    return m_pMdiArea ? qobject_cast<CChildFrame*>(m_pMdiArea->currentSubWindow()) : nullptr;
+}
+
+CPaintView* CMainFrame::GetActiveView() const
+{
+    CChildFrame* c = MDIGetActive();
+    return c ? c->GetActiveView() : nullptr;
+}
+
+CPaintDoc* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* c = MDIGetActive();
+    return c ? c->GetDocument() : nullptr;
+}
+
+int CMainFrame::FramesOf(const CPaintDoc* doc) const
+{
+    int n = 0;
+    if (m_pMdiArea)
+        for (QMdiSubWindow* w : m_pMdiArea->subWindowList())
+            if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+                ++n;
+    return n;
+}
+
+CChildFrame* CMainFrame::CreateChildFrame(CPaintDoc* doc)
+{
+    auto* child = new CChildFrame(doc, this);
+    m_pMdiArea->addSubWindow(child);
+    connect(child, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            UpdateMenuBar();
+            UpdateStatusPanes();
+            if (!MDIGetActive())
+                setWindowTitle(Str(57344));
+        });
+    });
+    child->show();
+    m_pMdiArea->setActiveSubWindow(child);
+    UpdateMenuBar();
+    return child;
+}
+
+void CMainFrame::OnChildTitleChanged(CChildFrame* child)
+{
+    if (child && child != MDIGetActive())
+        return;
+    const CPaintDoc* doc = child ? child->GetDocument() : nullptr;
+    setWindowTitle(doc ? Str(57344) + QStringLiteral(" - ") + doc->GetTitle() : Str(57344));
+    UpdateStatusPanes();
+}
+
+void CMainFrame::UpdateMenuBar()
+{
+    const bool doc = m_pMdiArea && !m_pMdiArea->subWindowList().isEmpty();
+    if (doc == m_bDocMenu && !menuBar()->actions().isEmpty())
+        return;
+    m_bDocMenu = doc;
+    menuBar()->clear();
+    for (QMenu* m : doc ? m_menus129 : m_menus128)
+        menuBar()->addMenu(m);
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    if (!m_pPaneFile)
+        return;
+    CPaintView* view = GetActiveView();
+    CPaintDoc* doc = GetActiveDocument();
+    if (!view || !doc) {
+        m_pPaneFile->clear();
+        m_pPaneZoom->clear();
+        m_pPanePosition->clear();
+        return;
+    }
+    // Until the view fills its panes itself.
+    m_pPaneFile->setText(QDir::toNativeSeparators(doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName()));
+    m_pPaneZoom->setText(QString::asprintf("%.0f%%", view->m_fZoom * 100.0));
+}
+
+QWidget* CMainFrame::BarOfToggle(UINT id) const
+{
+    switch (id) {
+    case 30135: return const_cast<CToolBoxBar*>(&m_wndToolBox);
+    case 30136: return const_cast<CColorBar*>(&m_wndColorBox);
+    case 30139: return const_cast<CGuideBar*>(&m_wndHelperBox);
+    case 30140: return const_cast<CBrowserBar*>(&m_wndBrowserBox);
+    case 30143: return const_cast<CHistoryBar*>(&m_wndHistoryBox);
+    case 59392: return const_cast<CMainToolBar*>(&m_wndMainToolBar);
+    case 59393: return m_pStatusBar;
+    default: return nullptr;
+    }
+}
+
+bool CMainFrame::HasCommandHandler(UINT id) const
+{
+    switch (id) {
+    case 57637: case 57670: case 30160: case 57665:
+        return true;
+    case 57602: case 57648: case 57649: case 57650: case 57651:
+        return MDIGetActive() != nullptr;
+    default:
+        return BarOfToggle(id) != nullptr;
+    }
+}
+
+bool CMainFrame::OnUpdateCommandUI(CCmdUI& ui)
+{
+    if (QWidget* bar = BarOfToggle(ui.m_nID)) {
+        ui.SetCheck(bar->isVisible() ? 1 : 0);
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::OnCommand(UINT id)
+{
+    if (QWidget* bar = BarOfToggle(id)) {
+        const bool visible = bar->isVisible();
+        ShowControlBar(bar, !visible, visible ? FALSE : TRUE);
+        return true;
+    }
+    switch (id) {
+    case 57637: return true; // the Paste button only opens its drop-down
+    case 57670: OnHelp(); return true;
+    case 30160: m_wndBrowserBox.RefreshFolders(); return true;
+    case 57665: close(); return true;
+    case 57602:
+        if (CChildFrame* c = MDIGetActive())
+            c->close();
+        return true;
+    case 57648:
+        if (CPaintDoc* d = GetActiveDocument())
+            CreateChildFrame(d);
+        return true;
+    case 57650: m_pMdiArea->cascadeSubWindows(); return true;
+    case 57651: m_pMdiArea->tileSubWindows(); return true;
+    case 57649: {
+        // Line the minimised windows up along the bottom edge.
+        int x = 0;
+        for (QMdiSubWindow* w : m_pMdiArea->subWindowList()) {
+            if (!w->isMinimized())
+                continue;
+            w->move(x, m_pMdiArea->viewport()->height() - w->height());
+            x += w->width();
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CMainFrame::OnHelp()
+{
+    // Help files lie below the program's folder, never the current directory.
+    const QStringList candidates = {m_szStartDir + QStringLiteral("/Vellumix.chm"),
+                                    m_szStartDir + QStringLiteral("/help/Vellumix.chm")};
+    for (const QString& f : candidates) {
+        if (QFileInfo::exists(f)) {
+            // PLACEHOLDER until the help viewer lands: it is opened there.
+            AfxMessageBox(QString::fromStdString(LoadStringRes(61707)).arg(QDir::toNativeSeparators(f)).toStdString(),
+                          MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+    }
+    AfxMessageBox(QString::fromStdString(LoadStringRes(61707)).arg(QStringLiteral("Vellumix.chm")).toStdString(),
+                  MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    SaveWindowPlacement();
+    CDocManager* mgr = theApp.m_pDocManager;
+    if (mgr && !mgr->SaveAllModified()) {
+        e->ignore();
+        return;
+    }
+    if (mgr)
+        for (CPaintDoc* d : mgr->Documents())
+            d->SetModifiedFlag(FALSE); // answered already
+    if (m_pMdiArea)
+        m_pMdiArea->closeAllSubWindows();
+    DestroyWindow();
+    // Floating panels are windows of their own; they go with the frame.
+    for (auto* bar : findChildren<QDockWidget*>())
+        bar->close();
+    e->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e)
+{
+    // Dropped files are opened, never run.
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile() && theApp.m_pDocManager)
+            theApp.m_pDocManager->OpenDocumentFile(url.toLocalFile());
+    e->acceptProposedAction();
+}

@@ -1,0 +1,141 @@
+// The MDI main window: menus, main toolbar, option bar, status bar, tool
+// box and five docking panels; the two paint colours and the internal image
+// clipboard; saves the settings and the layout when it goes.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+#include "app/main_tool_bar.h"
+#include "controls/tool_box_bar.h"
+#include "controls/transparent_dialog_bar.h"
+#include "platform/bitmap.h"
+#include "platform/command_target.h"
+
+#include "app/browser_bar.h"
+#include "app/guide_bar.h"
+#include "panels/brush_bar.h"
+#include "panels/color_bar.h"
+#if __has_include("app/history_bar.h")
+#include "app/history_bar.h"
+#else
+#include "app/history_bar_placeholder.h"
+#endif
+
+class CChildFrame;
+class CPaintDoc;
+class CPaintView;
+class CShellCommands;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+// Process-wide paint colours and which of them the colour panels edit.
+extern COLORREF g_crForeground;
+extern COLORREF g_crBackground;
+extern int g_nColorTarget;
+
+class CMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds bars, panels and menus (the frame's creation); FALSE when a bar cannot be made.
+    BOOL LoadFrame();
+    void CreateDockingBars();
+    // Whether a saved layout names only bars this frame has.
+    BOOL VerifyBarState(const QByteArray& state) const;
+    // The bar ids a saved layout names.
+    static QList<UINT> BarIdsInState(const QByteArray& state);
+    // Saves the settings, the colours and the layout (once).
+    void DestroyWindow();
+
+    // Window placement in the profile section ("FrameWndState").
+    void SaveWindowPlacement();
+    void RestoreWindowPlacement(const char* section);
+    // Whether a stored normal rectangle can be used on this desktop.
+    static bool PlacementUsable(const QRect& normal, const QRect& desktop);
+
+    COLORREF GetForegroundColor() const { return g_crForeground; }
+    void SetForegroundColor(COLORREF c) { g_crForeground = c; }
+    COLORREF GetBackgroundColor() const { return g_crBackground; }
+    void SetBackgroundColor(COLORREF c) { g_crBackground = c; }
+    int GetColorTarget() const { return g_nColorTarget; }
+
+    // Internal image clipboard: replaces the content (frees the old one).
+    void SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode);
+
+    // Shows or hides a bar (panel, toolbar or status bar).
+    void ShowControlBar(QWidget* bar, BOOL show, BOOL delay);
+
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CChildFrame* MDIGetActive() const;
+    CPaintView* GetActiveView() const;
+    CPaintDoc* GetActiveDocument() const;
+    CShellCommands* Commands() const { return m_pCommands; }
+    int FramesOf(const CPaintDoc* doc) const;
+    void OnChildTitleChanged(CChildFrame* child);
+    // Makes the child frame and view of a new document.
+    CChildFrame* CreateChildFrame(CPaintDoc* doc);
+    // Swaps the menu bar between the no-document and the document menus.
+    void UpdateMenuBar();
+    bool ShowingDocumentMenu() const { return m_bDocMenu; }
+
+    bool OnCommand(UINT id) override;
+    bool OnUpdateCommandUI(CCmdUI& cmdUI) override;
+    bool HasCommandHandler(UINT id) const override;
+
+    // Bars and panels.
+    CTransparentDialogBar m_wndOptionBar;
+    CMainToolBar m_wndMainToolBar;
+    QStatusBar* m_pStatusBar = nullptr;
+    CToolBoxBar m_wndToolBox;
+    CColorBar m_wndColorBox;
+    CBrowserBar m_wndBrowserBox;
+    CGuideBar m_wndHelperBox;
+    CHistoryBar m_wndHistoryBox;
+    CBrushBar m_wndBrushBox;
+    QToolBar* m_pOptionToolBar = nullptr;
+    QLabel* m_pPanePosition = nullptr; // 201
+    QLabel* m_pPaneZoom = nullptr;     // 202
+    QLabel* m_pPaneFile = nullptr;     // 205
+
+    BYTE m_bShowBackground = 1;
+    BYTE m_bShowForeground = 1;
+
+    // Internal image clipboard.
+    Bitmap m_bmpClip;
+    BYTE* m_pClipMask = nullptr;
+    BOOL m_bClipFull = FALSE;
+    int m_nClipBits = 0;
+    int m_nClipMode = 0;
+
+    // The program's folder: every data folder and help file lies below it.
+    QString m_szStartDir;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    QWidget* BarOfToggle(UINT id) const;
+    void OnHelp();
+    void UpdateStatusPanes();
+
+    QMdiArea* m_pMdiArea = nullptr;
+    CShellCommands* m_pCommands = nullptr;
+    std::vector<QMenu*> m_menus128;
+    std::vector<QMenu*> m_menus129;
+    QMenu* m_pMenu134 = nullptr;
+    QMenu* m_pMenu197 = nullptr;
+    QMenu* m_pMenu268 = nullptr;
+    bool m_bDocMenu = false;
+    bool m_bDestroyed = false;
+    QByteArray m_defaultState;
+    QString m_strPlacementSection;
+};

@@ -1,0 +1,208 @@
+#include "app/paint_app.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/child_frame.h"
+#include "app/doc_manager.h"
+#include "app/main_frame.h"
+#include "app/paint_doc.h"
+#include "app/splash_wnd.h"
+#include "platform/profile.h"
+#include "platform/string_table.h"
+
+CPaintApp theApp;
+
+namespace {
+// Entries separated by '|', name then pattern, exactly as the open dialog lists them.
+const char kOpenFilter[] =
+    "ALL FILE (*.*)|*.*|BMP FILE (*.BMP)|*.BMP|Windows Clipboard (*.CLP)|*.CLP|Dr. Halo (*.CUT)|*.CUT|"
+    "DIB FILE (*.DIB)|*.DIB|DCX FILE (*.DCX)|*.DCX|EPS FILE (*.EPS)|*.EPS|GIF FILE (*.GIF)|*.GIF|"
+    "ICON FILE (*.ICO)|*.ICO|JPEG (*.JPG)|*.JPG|MacPaint (*.PNTG)|*.PNTG|MS Paint (*.MSP)|*.MSP|"
+    "Photo CD (*.PCD)|*.PCD|Paintbrush (*.PCX)|*.PCX|Mac PICT (*.PICT)|*.PICT|PNG (*.PNG)|*.PNG|"
+    "PhotoShop FILE (*.PSD)|*.PSD|SGI (*.SGI)|*.SGI|TGA (*.TGA)|*.TGA|TIFF FILE (*.TIF)|*.TIF|"
+    "Metafile (*.WMF)|*.WMF|WordPerfect Metafile (*.WPG)|*.WPG|";
+} // namespace
+
+CPaintApp::CPaintApp() = default;
+CPaintApp::~CPaintApp() = default;
+
+CPrinterNotifier* CPaintApp::PrinterNotifier()
+{
+    if (!m_pPrinterNotifier)
+        m_pPrinterNotifier = new CPrinterNotifier;
+    return m_pPrinterNotifier;
+}
+
+bool CPaintApp::IsAutomationSwitch(const QStringList& args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        QString a = args[i];
+        if (!a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1Char('/')))
+            continue;
+        a = a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (a.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0
+            || a.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
+{
+    if (exitCode)
+        *exitCode = 0;
+    // Default printer: selected when first needed (a print-system query here
+    // would slow every start); the broadcast has no receivers.
+    BroadcastPrinterChange(TRUE);
+    // Settings sections, then five recent files and the document template.
+    m_settings.LoadPreference();
+    m_settings.LoadCapture();
+    m_settings.LoadGeneral();
+    m_settings.LoadImageDefaults();
+    m_docManager = std::make_unique<CDocManager>();
+    m_pDocManager = m_docManager.get();
+    m_pDocManager->LoadRecentFileList(AppProfile());
+
+    // The splash is shown on every start, before the command line is looked at.
+    auto* splash = new CSplashWnd(393, 2500);
+    splash->Show();
+
+    // A file named on the command line is never opened. The embedding and
+    // automation switches would wait for clients that never come: end cleanly.
+    if (IsAutomationSwitch(args)) {
+        splash->close();
+        return FALSE;
+    }
+
+    auto* frame = new CMainFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (!frame->LoadFrame()) {
+        delete frame;
+        if (exitCode)
+            *exitCode = 1;
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+    QObject::connect(frame, &QObject::destroyed, [this] { m_pMainWnd = nullptr; });
+    m_pDocManager->onDocumentCreated = [frame](CPaintDoc* doc) { frame->CreateChildFrame(doc); };
+    m_pDocManager->onActivateDocument = [frame](CPaintDoc* doc) {
+        for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
+            if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+                frame->MdiArea()->setActiveSubWindow(w);
+    };
+    frame->RestoreWindowPlacement("FrameWndState");
+    if (splash && CSplashWnd::Current() == splash)
+        splash->raise();
+    return TRUE;
+}
+
+void CPaintApp::ExitInstance()
+{
+    m_pDocManager = nullptr;
+    m_docManager.reset();
+    delete m_pPrinter;
+    m_pPrinter = nullptr;
+    delete m_pPrinterNotifier;
+    m_pPrinterNotifier = nullptr;
+}
+
+void CPaintApp::BroadcastPrinterChange(BOOL update)
+{
+    if (update && m_pPrinter)
+        m_pPrinter->setPrinterName(QString()); // back to the default printer
+    emit PrinterNotifier()->printerChanged();
+}
+
+QStringList CPaintApp::OpenFilters()
+{
+    QStringList out;
+    const QStringList parts = QString::fromLatin1(kOpenFilter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = parts[i + 1];
+        // Linux file names are case-sensitive: list both spellings.
+        const QString both = pattern == QLatin1String("*.*") ? pattern : pattern + QLatin1Char(' ') + pattern.toLower();
+        QString name = parts[i];
+        name.replace(QRegularExpression(QStringLiteral("\\(.*\\)")), QLatin1Char('(') + both + QLatin1Char(')'));
+        out << name;
+    }
+    return out;
+}
+
+bool CPaintApp::MatchesOpenFilter(const QString& filter, const QString& fileName)
+{
+    const int open = filter.lastIndexOf(QLatin1Char('(')), close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return false;
+    for (const QString& pat : filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pat),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+BOOL CPaintApp::PromptOpenImage(QString& path)
+{
+    if (promptOpen) {
+        path = promptOpen();
+    } else {
+        // PLACEHOLDER for the open-image dialog with preview.
+        path = QFileDialog::getOpenFileName(m_pMainWnd, QStringLiteral("Open Bitmap File"), QString(),
+                                            OpenFilters().join(QStringLiteral(";;")));
+    }
+    return path.isEmpty() ? FALSE : TRUE;
+}
+
+void CPaintApp::ShowPreferences(int /*page*/) {}
+
+bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int& kind)
+{
+    Profile& pr = AppProfile();
+    width = std::clamp(pr.GetProfileInt("Image", "Width", 100), 1, 5000);
+    height = std::clamp(pr.GetProfileInt("Image", "Height", 100), 1, 5000);
+    kind = pr.GetProfileInt("Image", "Kind", 2);
+    background = std::clamp(pr.GetProfileInt("Image", "Color", 0), 0, 2);
+    return true;
+}
+
+void CPaintApp::OnFileNew()
+{
+    if (m_pDocManager)
+        m_pDocManager->OpenDocumentFile(QString());
+}
+
+void CPaintApp::OnFileOpen()
+{
+    QString path;
+    if (PromptOpenImage(path) && m_pDocManager)
+        m_pDocManager->OpenDocumentFile(path);
+}
+
+void CPaintApp::OnFilePrintSetup()
+{
+    if (!m_pPrinter)
+        m_pPrinter = new QPrinter;
+    QPageSetupDialog dlg(m_pPrinter, m_pMainWnd);
+    if (dlg.exec() == QDialog::Accepted)
+        BroadcastPrinterChange(FALSE);
+}
+
+bool CPaintApp::HasCommandHandler(UINT id) const { return id == 57600 || id == 57601 || id == 57606; }
+
+bool CPaintApp::OnCommand(UINT id)
+{
+    switch (id) {
+    case 57600: OnFileNew(); return true;
+    case 57601: OnFileOpen(); return true;
+    case 57606: OnFilePrintSetup(); return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,101 @@
+// The application object: start-up, the settings record, the fields through
+// which commands hand a ready image to a new document, and the file commands
+// New, Open and Printer set-up.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/command_target.h"
+
+#if __has_include("app/paint_settings.h")
+#include "app/paint_settings.h"
+#else
+// PLACEHOLDER until the settings record lands: loads and saves nothing.
+class CPaintSettings {
+public:
+    void LoadPreference() {}
+    void LoadCapture() {}
+    void LoadGeneral() {}
+    void LoadImageDefaults() {}
+    void SavePreference() {}
+    void SaveCapture() {}
+    void SaveGeneral() {}
+    void SaveImageDefaults() {}
+};
+#endif
+
+class CDocManager;
+class CMainFrame;
+class CSplashWnd;
+class QPrinter;
+class QWidget;
+
+// Carries the printer-changed broadcast; nothing listens to it yet.
+class CPrinterNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void printerChanged();
+};
+
+class CPaintApp : public CommandTarget {
+public:
+    CPaintApp();
+    ~CPaintApp() override;
+
+    // Runs the start-up sequence; false ends the process (exit code in *exitCode).
+    BOOL InitInstance(const QStringList& args, int* exitCode = nullptr);
+    // Saves what start-up loaded that is not saved by the frame (recent files).
+    void ExitInstance();
+
+    void BroadcastPrinterChange(BOOL update);
+    // Runs the open dialog; TRUE and the chosen path after OK.
+    BOOL PromptOpenImage(QString& path);
+    void ShowPreferences(int page);
+    // The New Image dialog's answers. PLACEHOLDER until that dialog lands:
+    // the values proposed in the profile's "Image" section, without asking.
+    bool RunNewImageDialog(int& width, int& height, int& background, int& kind);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup();
+
+    bool OnCommand(UINT id) override;
+    bool HasCommandHandler(UINT id) const override;
+
+    // The open dialog's filter: "ALL FILE" and 21 formats, as Qt filter strings.
+    static QStringList OpenFilters();
+    // Whether a file name matches one filter entry (case-insensitively).
+    static bool MatchesOpenFilter(const QString& filter, const QString& fileName);
+    // Whether the command line asks for the embedding or automation switch.
+    static bool IsAutomationSwitch(const QStringList& args);
+
+    // Test seam for the open dialog: returns the chosen path, empty on cancel.
+    std::function<QString()> promptOpen;
+
+    CPaintSettings m_settings;
+    BOOL m_bImageSupplied = FALSE;
+    BOOL m_bCreateBlank = FALSE;
+    int m_nNewWidth = 0;
+    int m_nNewHeight = 0;
+    // Windows told about printer changes; nothing adds to it.
+    std::vector<QPointer<QWidget>> m_printerWindows;
+    // Made on first use, once the Qt application exists.
+    CPrinterNotifier* PrinterNotifier();
+
+    CDocManager* m_pDocManager = nullptr;
+    CMainFrame* m_pMainWnd = nullptr;
+    QPrinter* m_pPrinter = nullptr;
+
+private:
+    std::unique_ptr<CDocManager> m_docManager;
+    CPrinterNotifier* m_pPrinterNotifier = nullptr;
+};
+
+extern CPaintApp theApp;

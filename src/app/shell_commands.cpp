@@ -1,0 +1,246 @@
+#include "app/shell_commands.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/string_table.h"
+
+namespace {
+
+constexpr const char* kIdProperty = "commandId";
+constexpr const char* kRecentProperty = "recentItem";
+
+// Records whether an update handler touched the check mark at all.
+class ShellCmdUI : public CCmdUI {
+public:
+    using CCmdUI::CCmdUI;
+    void SetCheck(int check) override
+    {
+        CCmdUI::SetCheck(check);
+        m_bCheckSet = true;
+    }
+    bool m_bCheckSet = false;
+};
+
+} // namespace
+
+CShellCommands::CShellCommands(QWidget* frame, RouteFn route)
+    : QObject(frame), m_pFrame(frame), m_route(std::move(route))
+{
+    m_idle.setInterval(200);
+    connect(&m_idle, &QTimer::timeout, this, &CShellCommands::UpdateTracked);
+    m_idle.start();
+}
+
+UINT CShellCommands::IdOf(const QAction* action)
+{
+    return action ? action->property(kIdProperty).toUInt() : 0;
+}
+
+QString CShellCommands::Prompt(UINT id)
+{
+    const QString s = QString::fromStdString(LoadStringRes(id));
+    return s.section(QLatin1Char('\n'), 0, 0);
+}
+
+QString CShellCommands::Tip(UINT id)
+{
+    const QString s = QString::fromStdString(LoadStringRes(id));
+    return s.contains(QLatin1Char('\n')) ? s.section(QLatin1Char('\n'), 1) : QString();
+}
+
+CShellCommands::State CShellCommands::Evaluate(UINT id) const
+{
+    State st;
+    if (!m_route)
+        return st;
+    for (CommandTarget* t : m_route()) {
+        if (!t)
+            continue;
+        ShellCmdUI ui(id);
+        bool answered = false;
+        try {
+            answered = t->OnUpdateCommandUI(ui);
+        } catch (...) {
+            answered = false;
+        }
+        if (answered || ui.m_bHandled) {
+            st.enabled = ui.m_bEnabled;
+            st.checkSet = ui.m_bCheckSet;
+            st.check = ui.m_nCheck;
+            st.textSet = ui.m_bTextSet;
+            st.text = QString::fromStdString(ui.m_strText);
+            return st;
+        }
+        if (t->HasCommandHandler(id)) {
+            st.enabled = true;
+            return st;
+        }
+    }
+    return st; // nobody handles it: greyed
+}
+
+bool CShellCommands::Execute(UINT id)
+{
+    if (!m_route || !Evaluate(id).enabled)
+        return false;
+    for (CommandTarget* t : m_route()) {
+        if (!t)
+            continue;
+        try {
+            if (t->OnCommand(id))
+                return true;
+        } catch (const std::exception& e) {
+            qWarning("command %u failed: %s", id, e.what());
+            return true;
+        } catch (...) {
+            qWarning("command %u failed", id);
+            return true;
+        }
+    }
+    return false;
+}
+
+QAction* CShellCommands::MakeItem(UINT id, const QString& text, QObject* parent)
+{
+    auto* a = new QAction(text, parent);
+    a->setProperty(kIdProperty, id);
+    a->setStatusTip(Prompt(id));
+    connect(a, &QAction::triggered, this, [this, id] { Execute(id); });
+    return a;
+}
+
+QAction* CShellCommands::MakeButton(UINT id, const QIcon& icon, QObject* parent)
+{
+    QString tip = Tip(id);
+    auto* a = MakeItem(id, tip, parent);
+    a->setIcon(icon);
+    a->setToolTip(tip);
+    TrackAction(a);
+    return a;
+}
+
+std::vector<QMenu*> CShellCommands::BuildMenus(const menus::Entry* begin, const menus::Entry* end, QWidget* parent)
+{
+    std::vector<QMenu*> tops;
+    std::vector<QMenu*> stack;
+    for (const menus::Entry* e = begin; e != end; ++e) {
+        switch (e->kind) {
+        case menus::Kind::Popup: {
+            QMenu* m = stack.empty() ? new QMenu(QString::fromUtf8(e->text), parent)
+                                     : stack.back()->addMenu(QString::fromUtf8(e->text));
+            if (stack.empty())
+                tops.push_back(m);
+            connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenu(m); });
+            stack.push_back(m);
+            break;
+        }
+        case menus::Kind::Item:
+            if (!stack.empty())
+                stack.back()->addAction(MakeItem(e->id, QString::fromUtf8(e->text), stack.back()));
+            break;
+        case menus::Kind::Separator:
+            if (!stack.empty())
+                stack.back()->addSeparator();
+            break;
+        case menus::Kind::End:
+            if (!stack.empty())
+                stack.pop_back();
+            break;
+        }
+    }
+    return tops;
+}
+
+void CShellCommands::InstallAccelerators(QWidget* frame)
+{
+    for (const auto& acc : menus::kAccel128) {
+        const QKeySequence key(QString::fromLatin1(acc.key));
+        auto* a = new QAction(frame);
+        a->setProperty(kIdProperty, acc.id);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        const UINT id = acc.id;
+        connect(a, &QAction::triggered, this, [this, id] { Execute(id); });
+        frame->addAction(a);
+        m_accels[key.toString(QKeySequence::PortableText)] = acc.id;
+    }
+}
+
+UINT CShellCommands::AcceleratorCommand(const QKeySequence& key) const
+{
+    auto it = m_accels.find(key.toString(QKeySequence::PortableText));
+    return it == m_accels.end() ? 0 : it->second;
+}
+
+void CShellCommands::UpdateAction(QAction* a)
+{
+    const UINT id = IdOf(a);
+    if (!id || a->property(kRecentProperty).toBool())
+        return;
+    const State st = Evaluate(id);
+    a->setEnabled(st.enabled);
+    if (st.checkSet) {
+        a->setCheckable(true);
+        a->setChecked(st.check != 0);
+    } else if (a->isCheckable()) {
+        a->setChecked(false);
+    }
+    if (st.textSet)
+        a->setText(st.text);
+}
+
+void CShellCommands::UpdateMenu(QMenu* menu)
+{
+    ExpandRecent(menu);
+    for (QAction* a : menu->actions())
+        UpdateAction(a);
+}
+
+void CShellCommands::UpdateTracked()
+{
+    for (auto it = m_tracked.begin(); it != m_tracked.end();) {
+        QPointer<QAction> guard(*it);
+        if (!guard) {
+            it = m_tracked.erase(it);
+            continue;
+        }
+        UpdateAction(*it);
+        ++it;
+    }
+}
+
+void CShellCommands::ExpandRecent(QMenu* menu)
+{
+    QAction* placeholder = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->property(kRecentProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        } else if (IdOf(a) == menus::kRecentFilePlaceholder) {
+            placeholder = a;
+        }
+    }
+    if (!placeholder)
+        return;
+    const QStringList files = recentFiles ? recentFiles() : QStringList();
+    placeholder->setVisible(files.isEmpty());
+    placeholder->setEnabled(false);
+    placeholder->setProperty(kRecentProperty, false);
+    for (int i = 0; i < files.size() && i < 5; ++i) {
+        QString shown = files[i];
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), menu);
+        a->setProperty(kIdProperty, menus::kRecentFilePlaceholder + i);
+        a->setProperty(kRecentProperty, true);
+        a->setStatusTip(Prompt(menus::kRecentFilePlaceholder));
+        connect(a, &QAction::triggered, this, [this, i] {
+            if (openRecent)
+                openRecent(i);
+        });
+        menu->insertAction(placeholder, a);
+    }
+}

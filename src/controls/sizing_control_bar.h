@@ -1,0 +1,123 @@
+// Base of every docking panel of the main frame: a dock widget with its own
+// caption band (title, close button and, while floating, a collapse button).
+#pragma once
+
+#include <QColor>
+#include <QDockWidget>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class QMainWindow;
+class CCaptionBand;
+
+class CSizingControlBarG : public QDockWidget {
+    Q_OBJECT
+public:
+    // Hit codes of the caption buttons.
+    enum : int { HT_COLLAPSE = 8, HT_CLOSE = 20 };
+    // Where the bar is.
+    enum class Side { Floating, Left, Right, Top, Bottom };
+
+    // Caption geometry inside a window rectangle (window coordinates).
+    struct CaptionLayout {
+        bool leftBand = false;    // vertical band on the left (docked top or bottom)
+        QRect client;             // what remains for the panel
+        QRect band;               // the painted band (9 px thick)
+        QPoint closeOrigin;       // 11 x 11 button, relative to the window's top-left
+        bool hasCollapse = false; // only while floating
+        QPoint collapseOrigin;
+    };
+
+    explicit CSizingControlBarG(QWidget* parent = nullptr);
+    ~CSizingControlBarG() override;
+
+    // Makes the bar a dock of parent with the given title, default size and bar id.
+    // Returns FALSE when the bar cannot be made (no parent).
+    BOOL Create(const QString& title, QMainWindow* parent, QSize defaultSize, BOOL gripper, UINT barId,
+                DWORD style = 0);
+    UINT GetBarId() const { return m_nBarId; }
+    QSize GetDefaultSize() const { return m_szDefault; }
+
+    virtual BOOL ShowsCaption() const { return TRUE; }
+    Side CurrentSide() const;
+    bool IsFloatingBar() const { return CurrentSide() == Side::Floating; }
+
+    // Flips the collapsed flag and gives the floating window the height cy,
+    // keeping the width remembered at the last collapse.
+    void ToggleCollapse(int cy);
+    BOOL IsCollapsed() const { return m_bCollapsed; }
+    void SetCollapsed(BOOL collapsed) { m_bCollapsed = collapsed; }
+    QSize FloatingSize() const { return m_szFloat; }
+
+    // Hit test in bar coordinates: HT_CLOSE, HT_COLLAPSE or 0.
+    int CaptionHitTest(QPoint pt) const;
+    // The non-client button release of the design: the close code hides the bar.
+    virtual void OnNcLButtonUp(int hitCode, QPoint pt);
+
+    // Pure helpers (tested on their own).
+    static constexpr int kCaptionSize = 12;
+    static CaptionLayout CalcCaptionLayout(QRect window, Side side);
+    struct Slice {
+        QRect rect;
+        QColor color;
+    };
+    // The band's background: one slice when gradients are off, else 64 slices
+    // blending start to end (left to right on a top band, bottom to top on a left band).
+    static std::vector<Slice> CaptionSlices(QRect band, bool leftBand, QColor start, QColor end, bool gradient);
+    // "Tahoma" when present, else "Arial".
+    static QString ChooseCaptionFace(const std::function<bool(const QString&)>& hasFamily);
+    // Our stand-in for the desktop's gradient-caption setting (default on).
+    static bool s_bGradientCaptions;
+
+    QString m_strCaptionFace;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    friend class CCaptionBand;
+    void UpdateTitleOrientation();
+
+    UINT m_nBarId = 0;
+    QSize m_szDefault;
+    QSize m_szFloat;
+    QSize m_szRemembered; // invalid until the first collapse
+    BOOL m_bCollapsed = FALSE;
+    CCaptionBand* m_pBand = nullptr;
+};
+
+// The caption band widget (the dock's title bar).
+class CCaptionBand : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCaptionBand(CSizingControlBarG* bar);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    int HitTest(QPoint pt) const;
+    int HotCode() const { return m_nHot; }
+    int PushedCode() const { return m_nPushed; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QRect ButtonRect(int code) const;
+    CSizingControlBarG* m_pBar;
+    int m_nHot = 0;
+    int m_nPushed = 0;
+    QPoint m_ptPress;
+    bool m_bDragging = false;
+};

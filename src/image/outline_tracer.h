@@ -1,0 +1,47 @@
+// The selection outline: horizontal and vertical pieces on the grid lines
+// between pixels, wherever a selected pixel (mask byte above 127) borders one
+// that is not selected or lies outside the traced rectangle.
+#pragma once
+
+#include <vector>
+
+#include "platform/wintypes.h"
+
+// One outline piece, in image coordinates of pixel corners. A horizontal
+// piece has y1 == y2, a vertical one x1 == x2. open is 1 for a top edge
+// (selected pixels below it) and 0 for a bottom edge; a vertical piece takes
+// its flag from the horizontal edge that closes it.
+struct BoundSeg {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    int open = 0;
+    friend bool operator==(const BoundSeg&, const BoundSeg&) = default;
+};
+
+// Traces masks row by row over runs of selected pixels. Its working buffers
+// live in the object, so one tracer reused for repeated traces allocates
+// only when an image is wider or an outline longer than before; separate
+// tracers never share state.
+class COutlineTracer {
+public:
+    // The outline of the mask (width x height bytes, row-major) inside rect,
+    // which is clipped to the mask. The result stays valid until the next call.
+    const std::vector<BoundSeg>& Trace(const BYTE* mask, int width, int height, CRect rect);
+
+private:
+    void BuildRuns(std::vector<int>& runs, const BYTE* mask, int width, int y) const;
+    void HorizontalEdges(int s, int e, int y, const std::vector<int>& neighbour, int open, std::size_t& cursor);
+    void MakeHorizontal(int xa, int xb, int y, int open);
+
+    CRect m_rect;
+    int m_nHeight = 0;
+    std::vector<int> m_runs[3];
+    std::vector<int> m_vertStart;
+    std::vector<BoundSeg> m_segs;
+};
+
+// The box of the non-zero bytes of a mask; false (and rect 0,0,width,height)
+// when every byte is 0.
+bool MaskNonZeroBox(const BYTE* mask, int width, int height, CRect& box);

@@ -1,0 +1,212 @@
+// Encapsulated PostScript: rendered at 72 dpi by Ghostscript in its safe mode,
+// cropped to the bounding box. A DOS EPS whose PostScript cannot be rendered
+// falls back to the TIFF preview it carries. ImageMagick's own PostScript
+// coders are not used: the system policy forbids them.
+//
+// The interpreter runs as a child process, not in ours: a hostile file can
+// then neither crash the editor nor hang it (it is killed after a time
+// limit), and its temporary folder (which the safe mode leaves open to the
+// PostScript program) is a fresh empty folder of ours, not the shared /tmp.
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/codecs_internal.h"
+
+extern char** environ;
+
+namespace codec {
+namespace {
+
+// A picture that takes longer than this to render is given up.
+constexpr int kTimeLimitMs = 30000;
+
+// %%BoundingBox: llx lly urx ury in the comments before the first page.
+bool BoundingBox(const std::uint8_t* ps, std::size_t size, double box[4])
+{
+    const std::size_t limit = std::min<std::size_t>(size, 65536);
+    const std::string head(reinterpret_cast<const char*>(ps), limit);
+    std::size_t at = 0;
+    while ((at = head.find("%%BoundingBox:", at)) != std::string::npos) {
+        at += 14;
+        if (std::sscanf(head.c_str() + at, "%lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) == 4)
+            return true;
+    }
+    return false;
+}
+
+int ReadPpm(const std::vector<std::uint8_t>& ppm, Bitmap& out)
+{
+    // "P6", then width, height and maximum, separated by blanks and comments.
+    if (ppm.size() < 2 || ppm[0] != 'P' || ppm[1] != '6')
+        return BITMAP_ERROR_INTERPRETER;
+    std::size_t pos = 2;
+    long values[3] = {0, 0, 0};
+    for (long& v : values) {
+        for (;;) {
+            while (pos < ppm.size() && std::isspace(ppm[pos]))
+                ++pos;
+            if (pos < ppm.size() && ppm[pos] == '#') {
+                while (pos < ppm.size() && ppm[pos] != '\n')
+                    ++pos;
+                continue;
+            }
+            break;
+        }
+        if (pos >= ppm.size() || !std::isdigit(ppm[pos]))
+            return BITMAP_ERROR_INTERPRETER;
+        while (pos < ppm.size() && std::isdigit(ppm[pos]) && v < 1000000)
+            v = v * 10 + (ppm[pos++] - '0');
+    }
+    const long w = values[0], h = values[1];
+    const std::size_t off = pos + 1; // one blank after the maximum
+    if (values[2] != 255 || !SizeOk(w, h) || ppm.size() < off + std::size_t(w) * std::size_t(h) * 3)
+        return BITMAP_ERROR_INTERPRETER;
+    int r = out.Create(int(w), int(h), 24);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = ppm.data() + off + std::size_t(y) * std::size_t(w) * 3;
+        std::uint8_t* d = out.RowPtr(y);
+        for (int x = 0; x < w; ++x, s += 3, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return BITMAP_SUCCESS;
+}
+
+int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
+{
+    double box[4];
+    if (!BoundingBox(ps, size, box))
+        return BITMAP_ERROR_FILE_FORMAT;
+    const double w = box[2] - box[0], h = box[3] - box[1];
+    if (!(w >= 1 && h >= 1) || w > 100000 || h > 100000)
+        return BITMAP_ERROR_BAD_DATA;
+    if (!SizeOk(std::int64_t(w) + 1, std::int64_t(h) + 1))
+        return BITMAP_ERROR_TOO_LARGE;
+
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/paint-eps-XXXXXX";
+    if (!::mkdtemp(dir.data()))
+        return BITMAP_ERROR_FILE_WRITE;
+    const std::string inName = dir + "/in.eps", outName = dir + "/out.ppm";
+    bool ok = false;
+    if (std::FILE* f = std::fopen(inName.c_str(), "wb")) {
+        ok = std::fwrite(ps, 1, size, f) == size;
+        ok = std::fclose(f) == 0 && ok;
+    }
+
+    int result = BITMAP_ERROR_INTERPRETER;
+    if (ok) {
+        std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT",
+                                         "-dEPSCrop", "-r72", "-sDEVICE=ppmraw", "-dTextAlphaBits=4",
+                                         "-dGraphicsAlphaBits=4", "-dFirstPage=1", "-dLastPage=1",
+                                         "-sOutputFile=" + outName, "-f", inName};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string tmpEnv = "TMPDIR=" + dir, pathEnv = "PATH=/usr/bin:/bin";
+        char* envp[] = {tmpEnv.data(), pathEnv.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        int spawned = -1;
+        for (const char* exe : {"/usr/bin/gs", "/bin/gs", "/usr/local/bin/gs"}) {
+            spawned = ::posix_spawn(&pid, exe, &actions, nullptr, argv.data(), envp);
+            if (spawned == 0)
+                break;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned == 0) {
+            int status = 0;
+            bool done = false;
+            for (int waited = 0; waited < kTimeLimitMs; waited += 10) {
+                const pid_t w = ::waitpid(pid, &status, WNOHANG);
+                if (w == pid || (w < 0 && errno != EINTR)) {
+                    done = w == pid;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!done) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                if (std::FILE* f = std::fopen(outName.c_str(), "rb")) {
+                    std::vector<std::uint8_t> ppm;
+                    std::uint8_t buf[65536];
+                    std::size_t n;
+                    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                        ppm.insert(ppm.end(), buf, buf + n);
+                    std::fclose(f);
+                    result = ReadPpm(ppm, out);
+                }
+            }
+        }
+    }
+    // Remove whatever the interpreter left in its folder.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return result;
+}
+
+} // namespace
+
+int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+{
+    Reader r{data, size};
+    const std::uint8_t* ps = data;
+    std::size_t psSize = size;
+    std::size_t tiffOff = 0, tiffLen = 0;
+    if (r.U32(0) == 0xC6D3D0C5u) { // DOS EPS: a binary header with the sections
+        if (size < 30)
+            return BITMAP_ERROR_TRUNCATED;
+        const std::uint32_t psOff = r.U32(4);
+        std::uint32_t psLen = r.U32(8);
+        tiffOff = r.U32(20);
+        tiffLen = r.U32(24);
+        if (!r.Has(tiffOff, tiffLen))
+            tiffLen = 0;
+        if (!r.Has(psOff, psLen))
+            psLen = 0;
+        ps = data + psOff;
+        psSize = psLen;
+    }
+    int res = psSize ? Render(ps, psSize, out) : BITMAP_ERROR_TRUNCATED;
+    if (res != BITMAP_SUCCESS && tiffLen) {
+        ImageFileInfo preview;
+        const int r2 = LoadBitmapMemory(data + tiffOff, tiffLen, "tif", out, &preview, 0);
+        if (r2 == BITMAP_SUCCESS)
+            res = BITMAP_SUCCESS;
+    }
+    if (res != BITMAP_SUCCESS)
+        return res;
+    info.width = out.GetWidth();
+    info.height = out.GetHeight();
+    info.bitsPerPixel = 24;
+    info.xResolution = info.yResolution = 72;
+    out.SetXResolution(72);
+    out.SetYResolution(72);
+    return BITMAP_SUCCESS;
+}
+
+} // namespace codec

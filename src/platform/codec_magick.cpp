@@ -1,0 +1,309 @@
+// The formats read and written through ImageMagick's Magick++. Data always goes
+// through memory with the coder named explicitly, so neither a file name nor
+// the file's content can pick another coder (no script or vector formats).
+#include <Magick++.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/codecs_internal.h"
+
+namespace codec {
+using MagickCore::Quantum; // QuantumRange names it unqualified
+namespace {
+
+void InitMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // Within Debian's policy; a picture beyond these fails instead of
+        // swapping the machine to death.
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(1) << 30);
+        Magick::ResourceLimits::map(MagickCore::MagickSizeType(2) << 30);
+        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(4) << 30);
+        Magick::ResourceLimits::width(65535);
+        Magick::ResourceLimits::height(65535);
+        Magick::ResourceLimits::listLength(64);
+    });
+}
+
+const char* CoderName(int format)
+{
+    switch (format) {
+    case FILE_PCX: return "PCX";
+    case FILE_DCX: return "DCX";
+    case FILE_TIF: return "TIFF";
+    case FILE_BMP: return "BMP";
+    case FILE_DIB: return "BMP";
+    case FILE_JPEG: return "JPEG";
+    case FILE_WPG: return "WPG";
+    case FILE_PCT: return "PICT";
+    case FILE_PSD: return "PSD";
+    case FILE_CUT: return "CUT";
+    case FILE_SGI: return "SGI";
+    case FILE_GIF: return "GIF";
+    case FILE_ICO: return "ICO";
+    case FILE_MAC: return "MAC";
+    case FILE_PCD: return "PCD";
+    case FILE_PNG: return "PNG";
+    case FILE_TGA: return "TGA";
+    case FILE_WMF: return "WMF";
+    default: return nullptr;
+    }
+}
+
+int ErrorFor(const Magick::Exception& e)
+{
+    const std::string what = e.what();
+    if (what.find("resource limit") != std::string::npos || what.find("ResourceLimit") != std::string::npos ||
+        what.find("too large") != std::string::npos || what.find("exceeds") != std::string::npos)
+        return BITMAP_ERROR_TOO_LARGE;
+    if (what.find("nsufficient") != std::string::npos || what.find("nexpected end") != std::string::npos ||
+        what.find("runcat") != std::string::npos)
+        return BITMAP_ERROR_TRUNCATED;
+    if (what.find("MemoryAllocationFailed") != std::string::npos)
+        return BITMAP_ERROR_NO_MEMORY;
+    return BITMAP_ERROR_FILE_FORMAT;
+}
+
+std::uint8_t Q8(double q)
+{
+    return std::uint8_t(std::lround(std::clamp(q, 0.0, double(QuantumRange)) * 255.0 / QuantumRange));
+}
+
+MagickCore::Quantum FromChar(unsigned v)
+{
+    return MagickCore::Quantum(double(v) * QuantumRange / 255.0 + 0.5);
+}
+
+int Dpi(double res, Magick::ResolutionType units)
+{
+    if (!(res > 0) || res > 100000)
+        return 0;
+    if (units == Magick::PixelsPerCentimeterResolution)
+        res *= 2.54;
+    return int(std::lround(res));
+}
+
+} // namespace
+
+int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
+               ImageFileInfo& info)
+{
+    const char* coder = CoderName(format);
+    if (!coder)
+        return BITMAP_ERROR_FILE_FORMAT;
+    InitMagick();
+    // Photo CD keeps its 768 x 512 base picture at a fixed place: the file must reach its end.
+    if (format == FILE_PCD && size < 0x30000 + 768 * 512 * 3 / 2)
+        return BITMAP_ERROR_TRUNCATED;
+    try {
+        Magick::Blob blob(data, size);
+        Magick::Image img;
+        img.quiet(true);
+        img.subImage(0);
+        img.subRange(1);
+        if (format == FILE_WMF)
+            img.density(Magick::Geometry(96, 96));
+        // Size first: refuse a huge picture before its pixels are allocated.
+        {
+            Magick::Image ping;
+            ping.quiet(true);
+            ping.subImage(0);
+            ping.subRange(1);
+            ping.magick(coder);
+            if (format == FILE_WMF)
+                ping.density(Magick::Geometry(96, 96));
+            ping.ping(blob);
+            if (!SizeOk(std::int64_t(ping.columns()), std::int64_t(ping.rows())))
+                return ping.columns() && ping.rows() ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+        }
+        img.magick(coder);
+        // Warnings are reported after the picture is read. A corrupt-image
+        // warning means a damaged or cut-off file: refuse it rather than show
+        // a half-grey picture. Other warnings (an unknown tag) are harmless.
+        img.quiet(false);
+        try {
+            img.read(blob);
+        } catch (const Magick::WarningCorruptImage&) {
+            return BITMAP_ERROR_TRUNCATED;
+        } catch (const Magick::Warning&) {
+        }
+        const int w = int(img.columns()), h = int(img.rows());
+        if (!SizeOk(w, h))
+            return BITMAP_ERROR_BAD_DATA;
+        info.width = w;
+        info.height = h;
+        info.xResolution = Dpi(img.xResolution(), img.resolutionUnits());
+        info.yResolution = Dpi(img.yResolution(), img.resolutionUnits());
+
+        const Magick::ImageType type = img.type();
+        const bool pseudo = img.classType() == Magick::PseudoClass && img.colorMapSize() > 0 &&
+                            img.colorMapSize() <= 256;
+        const bool grey = type == Magick::GrayscaleType || type == Magick::BilevelType ||
+                          type == Magick::GrayscaleMatteType;
+        int storedBits = probe.bitsPerPixel;
+        if (storedBits <= 0) {
+            if (pseudo)
+                storedBits = img.colorMapSize() <= 2 ? 1 : img.colorMapSize() <= 16 ? 4 : 8;
+            else if (grey)
+                storedBits = type == Magick::BilevelType ? 1 : 8;
+            else
+                storedBits = img.matte() ? 32 : 24;
+            info.bitsPerPixel = storedBits;
+        }
+        if (!probe.hasPalette && pseudo && storedBits <= 8 && !grey) {
+            info.hasPalette = true;
+            info.paletteColors = int(img.colorMapSize());
+        }
+        if (grey)
+            info.grayscale = true;
+
+        int r;
+        if (pseudo && storedBits <= 8) {
+            // Indexed: keep the file's colour table and indices.
+            const int colors = int(img.colorMapSize());
+            const int bits = colors <= 2 && storedBits <= 1 ? 1 : colors <= 16 && storedBits <= 4 ? 4 : 8;
+            std::vector<RGBQUAD> pal(std::size_t(1) << bits, RGBQUAD{0, 0, 0, 0});
+            for (int i = 0; i < colors; ++i) {
+                const Magick::Color c = img.colorMap(std::size_t(i));
+                pal[i] = RGBQUAD{Q8(c.blueQuantum()), Q8(c.greenQuantum()), Q8(c.redQuantum()), 0};
+            }
+            r = out.Create(w, h, bits, pal.data(), int(pal.size()));
+            if (r != BITMAP_SUCCESS)
+                return r;
+            for (int y = 0; y < h; ++y) {
+                img.getConstPixels(0, y, std::size_t(w), 1);
+                const MagickCore::IndexPacket* idx = img.getConstIndexes();
+                if (!idx)
+                    return BITMAP_ERROR_BAD_DATA;
+                for (int x = 0; x < w; ++x) {
+                    int v = int(idx[x]);
+                    out.SetIndex(y, x, v < colors ? v : 0);
+                }
+            }
+        } else if (grey && storedBits <= 8) {
+            const bool bilevel = storedBits == 1;
+            r = out.Create(w, h, bilevel ? 1 : 8);
+            if (r != BITMAP_SUCCESS)
+                return r;
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+            for (int y = 0; y < h; ++y) {
+                img.write(0, y, std::size_t(w), 1, "R", Magick::CharPixel, row.data());
+                if (bilevel)
+                    for (int x = 0; x < w; ++x)
+                        out.SetIndex(y, x, row[std::size_t(x)] >= 128 ? 1 : 0);
+                else
+                    std::copy(row.begin(), row.end(), out.RowPtr(y));
+            }
+        } else {
+            r = out.Create(w, h, 24);
+            if (r != BITMAP_SUCCESS)
+                return r;
+            if (img.matte()) {
+                // Transparent parts show over white, as an editor without layers shows them.
+                Magick::Image canvas(Magick::Geometry(std::size_t(w), std::size_t(h)), Magick::Color("white"));
+                canvas.composite(img, 0, 0, Magick::OverCompositeOp);
+                img = canvas;
+            }
+            img.write(0, 0, std::size_t(w), std::size_t(h), "BGR", Magick::CharPixel, out.Data());
+        }
+        out.SetXResolution(info.xResolution > 0 ? info.xResolution : 96);
+        out.SetYResolution(info.yResolution > 0 ? info.yResolution : 96);
+        return BITMAP_SUCCESS;
+    } catch (const Magick::Exception& e) {
+        return ErrorFor(e);
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    } catch (const std::exception&) {
+        return BITMAP_ERROR_FILE_FORMAT;
+    }
+}
+
+int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& outBytes)
+{
+    const char* coder = CoderName(format);
+    if (!coder)
+        return BITMAP_ERROR_NOT_SUPPORTED;
+    InitMagick();
+    try {
+        const int w = bmp.GetWidth(), h = bmp.GetHeight();
+        Magick::Image img;
+        if (bmp.GetBitsPerPixel() <= 8) {
+            // Build the colour-mapped picture directly so the file keeps our
+            // table and indices (no second quantisation).
+            std::vector<std::uint8_t> bgr(std::size_t(w) * h * 3);
+            img.read(std::size_t(w), std::size_t(h), "BGR", Magick::CharPixel, bgr.data());
+            img.modifyImage();
+            MagickCore::Image* im = img.image();
+            const auto& pal = bmp.GetPalette();
+            const std::size_t colors = std::max<std::size_t>(pal.size(), 1);
+            if (!MagickCore::AcquireImageColormap(im, colors))
+                return BITMAP_ERROR_NO_MEMORY;
+            for (std::size_t i = 0; i < pal.size(); ++i) {
+                im->colormap[i].red = FromChar(pal[i].rgbRed);
+                im->colormap[i].green = FromChar(pal[i].rgbGreen);
+                im->colormap[i].blue = FromChar(pal[i].rgbBlue);
+                im->colormap[i].opacity = 0;
+            }
+            MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+            bool ok = true;
+            for (int y = 0; y < h && ok; ++y) {
+                MagickCore::PixelPacket* px = MagickCore::GetAuthenticPixels(im, 0, y, std::size_t(w), 1, ex);
+                MagickCore::IndexPacket* idx = MagickCore::GetAuthenticIndexQueue(im);
+                if (!px || !idx) {
+                    ok = false;
+                    break;
+                }
+                for (int x = 0; x < w; ++x) {
+                    const int i = bmp.GetIndex(y, x);
+                    idx[x] = MagickCore::IndexPacket(i);
+                    px[x] = im->colormap[std::size_t(i) < colors ? i : 0];
+                }
+                if (!MagickCore::SyncAuthenticPixels(im, ex))
+                    ok = false;
+            }
+            MagickCore::DestroyExceptionInfo(ex);
+            if (!ok)
+                return BITMAP_ERROR_NO_MEMORY;
+            if (bmp.IsGrayScale() && (format == FILE_JPEG || format == FILE_SGI))
+                img.type(Magick::GrayscaleType);
+        } else {
+            Bitmap rgb;
+            const Bitmap* src = &bmp;
+            if (bmp.GetBitsPerPixel() != 24) {
+                rgb.Copy(bmp);
+                int r = rgb.ColorRes(24, CRF_BYTEORDERBGR);
+                if (r != BITMAP_SUCCESS)
+                    return r;
+                src = &rgb;
+            }
+            img.read(std::size_t(w), std::size_t(h), "BGR", Magick::CharPixel, src->Data());
+            img.type(Magick::TrueColorType);
+        }
+        img.resolutionUnits(Magick::PixelsPerInchResolution);
+        img.density(Magick::Geometry(std::size_t(std::max(bmp.GetXResolution(), 1)),
+                                     std::size_t(std::max(bmp.GetYResolution(), 1))));
+        img.depth(8);
+        if (format == FILE_JPEG)
+            img.quality(std::size_t(JpegQualityFromFactor(quality)));
+        if (format == FILE_TIF)
+            img.compressType(Magick::LZWCompression);
+        if (format == FILE_PSD || format == FILE_BMP || format == FILE_PCT)
+            img.compressType(Magick::NoCompression);
+        Magick::Blob blob;
+        img.magick(coder);
+        img.write(&blob);
+        const auto* p = static_cast<const std::uint8_t*>(blob.data());
+        outBytes.assign(p, p + blob.length());
+        return outBytes.empty() ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+    } catch (const Magick::Exception& e) {
+        return ErrorFor(e) == BITMAP_ERROR_TOO_LARGE ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_FILE_WRITE;
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+}
+
+} // namespace codec

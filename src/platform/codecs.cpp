@@ -1,0 +1,425 @@
+#include "platform/codecs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/codecs_internal.h"
+
+namespace {
+
+// Files larger than this are refused before reading (no image we open needs it).
+constexpr std::int64_t kMaxFileBytes = std::int64_t(1) << 30;
+
+std::string LowerExtension(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+int ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    if (path.empty())
+        return BITMAP_ERROR_INV_FILENAME;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return BITMAP_ERROR_FILE_OPEN;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return BITMAP_ERROR_FILE_OPEN;
+    }
+    if (st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        return BITMAP_ERROR_TOO_LARGE;
+    }
+    try {
+        bytes.resize(std::size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return BITMAP_ERROR_FILE_READ;
+        }
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return BITMAP_SUCCESS;
+}
+
+void NormaliseInfo(ImageFileInfo& info, const Bitmap& bmp)
+{
+    if (info.width <= 0 || info.height <= 0) {
+        info.width = bmp.GetWidth();
+        info.height = bmp.GetHeight();
+    }
+    if (info.bitsPerPixel <= 0)
+        info.bitsPerPixel = bmp.GetBitsPerPixel();
+    int b = info.bitsPerPixel;
+    b = b <= 1 ? 1 : b <= 4 ? 4 : b <= 8 ? 8 : b <= 16 ? 16 : b <= 24 ? 24 : b == 32 ? 32 : b <= 48 ? 24 : 32;
+    if (info.grayscale && b > 8)
+        b = 8;
+    info.bitsPerPixel = b;
+    if (info.xResolution <= 0)
+        info.xResolution = 0;
+    if (info.yResolution <= 0)
+        info.yResolution = info.xResolution;
+}
+
+} // namespace
+
+int FormatFromExtension(const std::string& path)
+{
+    static const struct { const char* ext; int format; } kTable[] = {
+        {"bmp", FILE_BMP}, {"dib", FILE_DIB}, {"rle", FILE_BMP}, {"clp", FILE_CLP}, {"cut", FILE_CUT},
+        {"dcx", FILE_DCX}, {"eps", FILE_EPS}, {"epsf", FILE_EPS}, {"epsi", FILE_EPS}, {"gif", FILE_GIF},
+        {"ico", FILE_ICO}, {"jpg", FILE_JPEG}, {"jpeg", FILE_JPEG}, {"jpe", FILE_JPEG}, {"jfif", FILE_JPEG},
+        {"pntg", FILE_MAC}, {"mac", FILE_MAC}, {"pnt", FILE_MAC}, {"msp", FILE_MSP}, {"pcd", FILE_PCD},
+        {"pcx", FILE_PCX}, {"pict", FILE_PCT}, {"pct", FILE_PCT}, {"pic", FILE_PCT}, {"png", FILE_PNG},
+        {"psd", FILE_PSD}, {"sgi", FILE_SGI}, {"rgb", FILE_SGI}, {"bw", FILE_SGI}, {"tga", FILE_TGA},
+        {"tif", FILE_TIF}, {"tiff", FILE_TIF}, {"wmf", FILE_WMF}, {"wpg", FILE_WPG},
+    };
+    const std::string ext = path.find('/') == std::string::npos && path.find('.') == std::string::npos
+                                ? path
+                                : LowerExtension(path);
+    std::string e = ext;
+    for (char& c : e)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& row : kTable)
+        if (e == row.ext)
+            return row.format;
+    return FILE_UNKNOWN;
+}
+
+int JpegQualityFromFactor(int factor)
+{
+    // The document speaks the original library's scale: 2 (best) .. 255
+    // (smallest file). Halving and subtracting from 100 puts its usual 20..40
+    // at libjpeg's 90..80, where photos look clean.
+    return std::clamp(100 - std::max(factor, 0) / 2, 5, 100);
+}
+
+int codec::DetectFormat(const std::uint8_t* d, std::size_t n, const std::string& extIn)
+{
+    Reader r{d, n};
+    const int byExt = FormatFromExtension(extIn);
+    auto is = [&](std::size_t off, const char* sig, std::size_t len) {
+        return r.Has(off, len) && std::memcmp(d + off, sig, len) == 0;
+    };
+    if (is(0, "BM", 2))
+        return byExt == FILE_DIB ? FILE_DIB : FILE_BMP;
+    if (is(0, "\x89PNG", 4))
+        return FILE_PNG;
+    if (is(0, "GIF8", 4))
+        return FILE_GIF;
+    if (is(0, "\xFF\xD8\xFF", 3))
+        return FILE_JPEG;
+    if (is(0, "II*\0", 4) || is(0, "MM\0*", 4))
+        return FILE_TIF;
+    if (is(0, "8BPS", 4))
+        return FILE_PSD;
+    if (r.U32(0) == 0x3ADE68B1u)
+        return FILE_DCX;
+    if (is(0, "\xFFWPC", 4))
+        return FILE_WPG;
+    if (is(0, "%!PS", 4) || r.U32(0) == 0xC6D3D0C5u)
+        return FILE_EPS;
+    if (r.U32(0) == 0x9AC6CDD7u)
+        return FILE_WMF;
+    if (is(0, "DanM", 4) || is(0, "LinS", 4))
+        return FILE_MSP;
+    if (n >= 4 && (r.U16(0) == 0xC350 || r.U16(0) == 0xC351 || r.U16(0) == 0xC352) && r.U16(2) > 0)
+        return FILE_CLP;
+    if (is(2048, "PCD_IPI", 7))
+        return FILE_PCD;
+    if (r.B16(0) == 0x01DA && (r.U8(2) == 0 || r.U8(2) == 1))
+        return FILE_SGI;
+    if (r.U8(0) == 0x0A && r.U8(1) <= 5 && r.U8(2) == 1 && byExt != FILE_CUT && byExt != FILE_TGA)
+        return byExt == FILE_DCX ? FILE_DCX : FILE_PCX;
+    if (r.U16(0) == 0 && r.U16(2) == 1 && r.U16(4) > 0 && byExt != FILE_CUT && byExt != FILE_TGA &&
+        byExt != FILE_MAC)
+        return FILE_ICO;
+    if (r.U8(0) == 0 && r.U8(1) >= 1 && r.U8(1) <= 63 && is(65, "PNTG", 4))
+        return FILE_MAC;
+    if (is(522, "\x00\x11\x02\xFF", 4))
+        return FILE_PCT;
+    if ((r.U16(0) == 1 || r.U16(0) == 2) && r.U16(2) == 9 && byExt == FILE_WMF)
+        return FILE_WMF;
+    if (byExt == FILE_DIB || byExt == FILE_BMP) {
+        const std::uint32_t hs = r.U32(0);
+        if (hs == 12 || hs == 40 || hs == 52 || hs == 56 || hs == 64 || hs == 108 || hs == 124)
+            return FILE_DIB;
+    }
+    return byExt;
+}
+
+int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::string& ext, Bitmap& out,
+                     ImageFileInfo* infoOut, int bits)
+{
+    return codec::LoadImpl(data, size, ext, nullptr, out, infoOut, bits);
+}
+
+int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
+                    const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* infoOut, int bits)
+{
+    if (bits != 0 && bits != 1 && bits != 4 && bits != 8 && bits != 24)
+        return BITMAP_ERROR_INV_PARAMETER;
+    if (!data || size == 0)
+        return BITMAP_ERROR_FILE_FORMAT;
+    const int format = codec::DetectFormat(data, size, ext);
+    if (format == FILE_UNKNOWN)
+        return BITMAP_ERROR_FILE_FORMAT;
+    ImageFileInfo probe;
+    probe.format = format;
+    codec::ProbeHeader(data, size, format, probe);
+    if ((probe.width || probe.height) && !codec::SizeOk(probe.width, probe.height))
+        return probe.width > 0 && probe.height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+
+    Bitmap bmp;
+    ImageFileInfo info = probe;
+    int r;
+    switch (format) {
+    case FILE_BMP:
+    case FILE_DIB: r = codec::ReadBmp(data, size, bmp, info); break;
+    case FILE_MSP: r = codec::ReadMsp(data, size, bmp, info); break;
+    case FILE_CLP: r = codec::ReadClp(data, size, bmp, info); break;
+    case FILE_MAC: r = codec::ReadMacPaint(data, size, bmp, info); break;
+    case FILE_EPS: r = codec::ReadEps(data, size, bmp, info); break;
+    case FILE_CUT: r = codec::ReadCut(data, size, sidecar, bmp, info); break;
+    default: r = codec::ReadMagick(data, size, format, probe, bmp, info); break;
+    }
+    if (r != BITMAP_SUCCESS)
+        return r;
+    if (!bmp.IsAllocated())
+        return BITMAP_ERROR_BAD_DATA;
+    info.format = format;
+    NormaliseInfo(info, bmp);
+    if (bits == 0 && bmp.GetBitsPerPixel() != 24 && bmp.GetBitsPerPixel() > 8)
+        bits = 24;
+    if (bits != 0 && bits != bmp.GetBitsPerPixel()) {
+        r = bmp.ColorRes(bits, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
+        if (r != BITMAP_SUCCESS)
+            return r;
+    }
+    out = std::move(bmp);
+    if (infoOut)
+        *infoOut = info;
+    return BITMAP_SUCCESS;
+}
+
+int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits)
+{
+    std::vector<std::uint8_t> bytes;
+    int r = ReadWholeFile(path, bytes);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    const std::string ext = LowerExtension(path);
+    std::vector<std::uint8_t> pal;
+    const std::vector<std::uint8_t>* sidecar = nullptr;
+    if (codec::DetectFormat(bytes.data(), bytes.size(), ext) == FILE_CUT) {
+        // The colours of a CUT picture are in NAME.pal (either case) beside it.
+        const std::string stem = path.substr(0, path.size() - ext.size());
+        for (const char* pe : {"pal", "PAL", "Pal"}) {
+            std::vector<std::uint8_t> candidate;
+            if (ReadWholeFile(stem + pe, candidate) == BITMAP_SUCCESS && candidate.size() < (1u << 20)) {
+                pal.swap(candidate);
+                sidecar = &pal;
+                break;
+            }
+        }
+    }
+    r = codec::LoadImpl(bytes.data(), bytes.size(), ext, sidecar, out, info, bits);
+    if (r == BITMAP_SUCCESS)
+        out.SetFileName(path);
+    return r;
+}
+
+int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
+{
+    std::vector<std::uint8_t> bytes;
+    int r = ReadWholeFile(path, bytes);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    info = ImageFileInfo{};
+    info.format = codec::DetectFormat(bytes.data(), bytes.size(), LowerExtension(path));
+    if (info.format == FILE_UNKNOWN)
+        return BITMAP_ERROR_FILE_FORMAT;
+    codec::ProbeHeader(bytes.data(), bytes.size(), info.format, info);
+    if (info.width <= 0 || info.height <= 0 || info.bitsPerPixel <= 0) {
+        // The header alone did not tell: decode.
+        Bitmap bmp;
+        return LoadBitmapMemory(bytes.data(), bytes.size(), LowerExtension(path), bmp, &info, 0);
+    }
+    Bitmap none;
+    NormaliseInfo(info, none);
+    return BITMAP_SUCCESS;
+}
+
+int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    if (path.empty())
+        return BITMAP_ERROR_INV_FILENAME;
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return BITMAP_ERROR_FILE_WRITE;
+    // Keep the old file's permissions, else the usual ones for a new file.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += std::size_t(n);
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(name.data(), path.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        ::unlink(name.data());
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    return BITMAP_SUCCESS;
+}
+
+namespace {
+
+// The depths each save format can hold, best first for raising.
+bool FormatTakes(int format, int bits)
+{
+    switch (format) {
+    case FILE_JPEG: return bits == 8 || bits == 24;
+    case FILE_BMP:
+    case FILE_TIF:
+    case FILE_PCX: return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+    case FILE_PSD: return bits == 8 || bits == 24;
+    case FILE_CUT: return bits == 8;
+    case FILE_PCT: return bits == 8 || bits == 24;
+    case FILE_SGI: return bits == 8 || bits == 24;
+    case FILE_WPG: return bits == 1 || bits == 4 || bits == 8;
+    default: return false;
+    }
+}
+
+} // namespace
+
+int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int bits, int quality)
+{
+    if (!bmp.IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    if (path.empty())
+        return BITMAP_ERROR_INV_FILENAME;
+    if (!FormatTakes(format, 24) && !FormatTakes(format, 8))
+        return BITMAP_ERROR_NOT_SUPPORTED;
+    if (bits == 0)
+        bits = bmp.GetBitsPerPixel();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return BITMAP_ERROR_INV_PARAMETER;
+    if (bits > 24)
+        bits = 24;
+    // Raise to the next depth the format holds, or lower to its deepest.
+    int target = bits;
+    while (target <= 24 && !FormatTakes(format, target))
+        target = target == 1 ? 4 : target == 4 ? 8 : 24;
+    if (target > 24)
+        target = FormatTakes(format, 8) ? 8 : 24;
+    // JPEG and SGI store 8 bits only as grey.
+    const bool greyOnly8 = format == FILE_JPEG || format == FILE_SGI;
+
+    Bitmap work;
+    const Bitmap* src = &bmp;
+    if (target != bmp.GetBitsPerPixel() || (greyOnly8 && target == 8 && !bmp.IsGrayScale())) {
+        int r = work.Copy(bmp);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        if (greyOnly8 && target == 8)
+            r = work.GrayScale(8);
+        else
+            r = work.ColorRes(target, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        src = &work;
+    }
+
+    std::vector<std::uint8_t> bytes;
+    int r;
+    try {
+        switch (format) {
+        case FILE_BMP: r = codec::WriteBmp(*src, bytes); break;
+        case FILE_WPG: r = codec::WriteWpg(*src, bytes); break;
+        case FILE_CUT: {
+            std::vector<std::uint8_t> pal;
+            r = codec::WriteCut(*src, bytes, pal);
+            if (r == BITMAP_SUCCESS) {
+                // The palette file sits beside the picture under the same name.
+                std::string palPath = path;
+                const std::size_t slash = palPath.find_last_of('/');
+                const std::size_t dot = palPath.find_last_of('.');
+                if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                    palPath.erase(dot);
+                palPath += ".pal";
+                r = WriteFileAtomic(palPath, pal);
+            }
+            break;
+        }
+        default: r = codec::WriteMagick(*src, format, quality, bytes); break;
+        }
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+    if (r != BITMAP_SUCCESS)
+        return r;
+    return WriteFileAtomic(path, bytes);
+}
+
+int Bitmap::Load(int bits)
+{
+    Bitmap loaded;
+    const std::string name = m_fileName;
+    const int r = LoadBitmapFile(name, loaded, nullptr, bits);
+    if (r == BITMAP_SUCCESS)
+        *this = std::move(loaded);
+    return r;
+}
+
+int Bitmap::Save(int format, int bits, int quality) const
+{
+    return SaveBitmapFile(m_fileName, *this, format, bits, quality);
+}

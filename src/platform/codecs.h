@@ -1,0 +1,87 @@
+// Image files: load any of the formats the Open dialog lists, save in the nine
+// formats of Save As. Pure functions over Bitmap; errors are the negative
+// BitmapResult codes (text through BitmapErrorText), nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+// Format codes. The nine save formats keep the codes the document passes.
+enum ImageFileFormat : int {
+    FILE_UNKNOWN = 0,
+    FILE_PCX = 1,
+    FILE_TIF = 3,
+    FILE_BMP = 6,
+    FILE_JPEG = 10,
+    FILE_WPG = 54,
+    FILE_PCT = 56,
+    FILE_PSD = 76,
+    FILE_CUT = 108,
+    FILE_SGI = 142,
+    // read only
+    FILE_CLP = 300,
+    FILE_DIB = 301,
+    FILE_DCX = 302,
+    FILE_EPS = 303,
+    FILE_GIF = 304,
+    FILE_ICO = 305,
+    FILE_MAC = 306,   // MacPaint
+    FILE_MSP = 307,
+    FILE_PCD = 308,   // Photo CD
+    FILE_PNG = 309,
+    FILE_TGA = 310,
+    FILE_WMF = 311,
+};
+
+// What a file stores, as found by its header (not what it was converted to).
+struct ImageFileInfo {
+    int format = FILE_UNKNOWN;
+    int width = 0;
+    int height = 0;
+    // 1, 4, 8, 16, 24 or 32. Greyscale files count as 8 (1 when bilevel) at any
+    // sample depth; 2-bit indexed files count as 4; 48/64-bit colour as 24/32.
+    int bitsPerPixel = 0;
+    bool grayscale = false;
+    bool hasPalette = false;   // the file carries its own colour table
+    int paletteColors = 0;     // entries of that table
+    int xResolution = 0;       // dots per inch, 0 when unknown
+    int yResolution = 0;
+};
+
+// Loads path into out. bits 0: the stored depth where it is 1, 4 or 8 bits
+// (with the file's palette, or a grey ramp for grey files), else 24 bits BGR.
+// bits 24: always the 24-bit working form. bits 1/4/8: reduced with an
+// optimised palette and Floyd-Steinberg. info (may be null) gets the probe.
+// The format comes from the file's signature, else from its extension.
+int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = nullptr, int bits = 0);
+// The same from bytes in memory; ext (without dot, any case) helps formats
+// without a signature (CUT, TGA, PICT, MacPaint).
+int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::string& ext, Bitmap& out,
+                     ImageFileInfo* info = nullptr, int bits = 0);
+// Reads only the header: fills info without decoding the pixels (cheap probe).
+int ProbeBitmapFile(const std::string& path, ImageFileInfo& info);
+
+// Saves bmp in format (one of the nine save codes) at bits (0 = the bitmap's
+// own depth) with the quality factor the document passes (JPEG only: 0..255,
+// smaller is better, see JpegQualityFromFactor). Bitmaps deeper than bits are
+// reduced (optimised palette, Floyd-Steinberg: exact when the image already
+// holds no more colours than the depth allows). Depths a format cannot store
+// are raised to the nearest it can. The file is written to a temporary file
+// beside it and renamed over it, so a failure leaves an existing file intact.
+// CUT also writes its palette as NAME.pal beside it (8-bit colour data needs it).
+int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int bits, int quality);
+
+// The format a file name's extension names (case-insensitive), or FILE_UNKNOWN.
+int FormatFromExtension(const std::string& path);
+
+// JPEG quality factor (0..255, smaller is better, the scale the document
+// passes) to libjpeg's 1..100: 100 - factor / 2, clamped to 5..100. The
+// document's factor 30 gives 85, a good-looking photo; 2 gives 99.
+int JpegQualityFromFactor(int factor);
+
+// Writes bytes to path through a temporary file in the same folder and a
+// rename. Returns BITMAP_SUCCESS or BITMAP_ERROR_FILE_WRITE.
+int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,79 @@
+// Shared pieces of the codec layer; included by the codec sources only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/codecs.h"
+
+namespace codec {
+
+// Bounds-checked little/big-endian readers over a byte span.
+struct Reader {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool Has(std::size_t off, std::size_t n) const { return off <= size && n <= size - off; }
+    unsigned U8(std::size_t off) const { return Has(off, 1) ? data[off] : 0; }
+    unsigned U16(std::size_t off) const { return Has(off, 2) ? unsigned(data[off] | (data[off + 1] << 8)) : 0; }
+    std::uint32_t U32(std::size_t off) const
+    {
+        return Has(off, 4) ? std::uint32_t(data[off]) | (std::uint32_t(data[off + 1]) << 8) |
+                                 (std::uint32_t(data[off + 2]) << 16) | (std::uint32_t(data[off + 3]) << 24)
+                           : 0;
+    }
+    unsigned B16(std::size_t off) const { return Has(off, 2) ? unsigned((data[off] << 8) | data[off + 1]) : 0; }
+    std::uint32_t B32(std::size_t off) const
+    {
+        return Has(off, 4) ? (std::uint32_t(data[off]) << 24) | (std::uint32_t(data[off + 1]) << 16) |
+                                 (std::uint32_t(data[off + 2]) << 8) | std::uint32_t(data[off + 3])
+                           : 0;
+    }
+};
+
+inline void Put16(std::vector<std::uint8_t>& v, unsigned x)
+{
+    v.push_back(std::uint8_t(x & 0xFF));
+    v.push_back(std::uint8_t((x >> 8) & 0xFF));
+}
+inline void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
+
+// True when width x height is positive and within Bitmap::kMaxPixels.
+inline bool SizeOk(std::int64_t w, std::int64_t h)
+{
+    return w > 0 && h > 0 && w * h <= Bitmap::kMaxPixels;
+}
+
+// Format by signature, else by the extension (lower case, no dot).
+int DetectFormat(const std::uint8_t* data, std::size_t size, const std::string& ext);
+// Load with the palette file of a CUT picture (may be null).
+int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
+             const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits);
+// Header probe: fills what the header tells (size, stored depth, palette).
+void ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& info);
+
+// Decoders: out gets 1/4/8-bit indexed or 24-bit BGR pixels.
+int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
+               ImageFileInfo& info);
+int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadMsp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadMacPaint(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+// pal: the bytes of the picture's .pal file, or null.
+int ReadCut(const std::uint8_t* data, std::size_t size, const std::vector<std::uint8_t>* pal, Bitmap& out,
+            ImageFileInfo& info);
+int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+
+// Encoders: bmp is already at the depth to store.
+int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& out);
+int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out);
+int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
+int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);
+
+} // namespace codec

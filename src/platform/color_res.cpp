@@ -1,0 +1,476 @@
+#include "platform/color_res.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace colorres {
+namespace {
+
+int Luma(const RGBQUAD& q)
+{
+    return q.rgbRed * 299 + q.rgbGreen * 587 + q.rgbBlue * 114;
+}
+
+void SortByBrightness(std::vector<RGBQUAD>& pal)
+{
+    std::stable_sort(pal.begin(), pal.end(), [](const RGBQUAD& a, const RGBQUAD& b) {
+        const int la = Luma(a), lb = Luma(b);
+        if (la != lb)
+            return la < lb;
+        const std::uint32_t ka = (a.rgbRed << 16) | (a.rgbGreen << 8) | a.rgbBlue;
+        const std::uint32_t kb = (b.rgbRed << 16) | (b.rgbGreen << 8) | b.rgbBlue;
+        return ka < kb;
+    });
+}
+
+// Nearest palette entry by squared distance, the first entry winning ties.
+// Large pictures cache the answer per 24-bit colour.
+class Mapper {
+public:
+    Mapper(const std::vector<RGBQUAD>& pal, int entries, std::int64_t pixels)
+        : m_pal(pal.begin(), pal.begin() + std::min<std::size_t>(std::size_t(std::max(entries, 1)), pal.size()))
+    {
+        if (pixels > 65536 && m_pal.size() > 4) {
+            try {
+                m_cache.assign(std::size_t(1) << 24, -1);
+            } catch (const std::bad_alloc&) {
+                m_cache.clear();
+            }
+        }
+    }
+    int Find(int r, int g, int b)
+    {
+        if (!m_cache.empty()) {
+            std::int16_t& c = m_cache[(std::size_t(r) << 16) | (std::size_t(g) << 8) | std::size_t(b)];
+            if (c < 0)
+                c = std::int16_t(Search(r, g, b));
+            return c;
+        }
+        return Search(r, g, b);
+    }
+    const RGBQUAD& operator[](int i) const { return m_pal[std::size_t(i)]; }
+
+private:
+    int Search(int r, int g, int b) const
+    {
+        int best = 0;
+        int bestDist = 1 << 30;
+        for (std::size_t i = 0; i < m_pal.size(); ++i) {
+            const int dr = r - m_pal[i].rgbRed, dg = g - m_pal[i].rgbGreen, db = b - m_pal[i].rgbBlue;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDist) {
+                bestDist = d;
+                best = int(i);
+                if (d == 0)
+                    break;
+            }
+        }
+        return best;
+    }
+    std::vector<RGBQUAD> m_pal;
+    std::vector<std::int16_t> m_cache;
+};
+
+struct Tap {
+    int dx, dy, weight;
+};
+struct Kernel {
+    int divisor;
+    std::vector<Tap> taps;
+};
+
+const Kernel* KernelFor(std::uint32_t dither)
+{
+    static const Kernel kFloyd{16, {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}};
+    static const Kernel kStucki{42, {{1, 0, 8}, {2, 0, 4},
+                                     {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2},
+                                     {-2, 2, 1}, {-1, 2, 2}, {0, 2, 4}, {1, 2, 2}, {2, 2, 1}}};
+    static const Kernel kBurkes{32, {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}}};
+    static const Kernel kSierra{32, {{1, 0, 5}, {2, 0, 3},
+                                     {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5}, {1, 1, 4}, {2, 1, 2},
+                                     {-1, 2, 2}, {0, 2, 3}, {1, 2, 2}}};
+    static const Kernel kStevensonArce{200, {{2, 0, 32},
+                                             {-3, 1, 12}, {-1, 1, 26}, {1, 1, 30}, {3, 1, 16},
+                                             {-2, 2, 12}, {0, 2, 26}, {2, 2, 12},
+                                             {-3, 3, 5}, {-1, 3, 12}, {1, 3, 12}, {3, 3, 5}}};
+    static const Kernel kJarvis{48, {{1, 0, 7}, {2, 0, 5},
+                                     {-2, 1, 3}, {-1, 1, 5}, {0, 1, 7}, {1, 1, 5}, {2, 1, 3},
+                                     {-2, 2, 1}, {-1, 2, 3}, {0, 2, 5}, {1, 2, 3}, {2, 2, 1}}};
+    switch (dither) {
+    case CRF_FLOYDSTEINDITHERING: return &kFloyd;
+    case CRF_STUCKIDITHERING: return &kStucki;
+    case CRF_BURKESDITHERING: return &kBurkes;
+    case CRF_SIERRADITHERING: return &kSierra;
+    case CRF_STEVENSONARCEDITHERING: return &kStevensonArce;
+    case CRF_JARVISDITHERING: return &kJarvis;
+    default: return nullptr;
+    }
+}
+
+// Rounded division that treats negative numerators symmetrically.
+inline int DivRound(int a, int d)
+{
+    return a >= 0 ? (a + d / 2) / d : -((-a + d / 2) / d);
+}
+
+inline int Clamp255(int v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+// 8x8 Bayer matrix and a 4x4 clustered-dot (spiral) matrix.
+constexpr int kBayer8[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr int kCluster4[4][4] = {{12, 5, 6, 13}, {4, 0, 1, 7}, {11, 3, 2, 8}, {15, 10, 9, 14}};
+
+// Threshold offset spread: about one palette step per channel.
+int Spread(int entries)
+{
+    if (entries <= 2)
+        return 255;
+    return int(std::lround(256.0 / std::cbrt(double(entries))));
+}
+
+} // namespace
+
+std::vector<RGBQUAD> FixedPalette(int bits)
+{
+    static const RGBQUAD kVga[16] = {
+        {0, 0, 0, 0},       {0, 0, 128, 0},     {0, 128, 0, 0},     {0, 128, 128, 0},
+        {128, 0, 0, 0},     {128, 0, 128, 0},   {128, 128, 0, 0},   {192, 192, 192, 0},
+        {128, 128, 128, 0}, {0, 0, 255, 0},     {0, 255, 0, 0},     {0, 255, 255, 0},
+        {255, 0, 0, 0},     {255, 0, 255, 0},   {255, 255, 0, 0},   {255, 255, 255, 0}};
+    if (bits == 1)
+        return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    if (bits == 4)
+        return std::vector<RGBQUAD>(kVga, kVga + 16);
+    // 256: the first ten system colours, the colour cube, greys, the last ten.
+    std::vector<RGBQUAD> pal(kVga, kVga + 8);
+    pal.push_back(RGBQUAD{192, 220, 192, 0});
+    pal.push_back(RGBQUAD{240, 202, 166, 0});
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                pal.push_back(RGBQUAD{BYTE(b * 51), BYTE(g * 51), BYTE(r * 51), 0});
+    for (int i = 1; i <= 20; ++i) {
+        const BYTE v = BYTE(i * 255 / 21);
+        pal.push_back(RGBQUAD{v, v, v, 0});
+    }
+    pal.push_back(RGBQUAD{240, 251, 255, 0});
+    pal.push_back(RGBQUAD{164, 160, 160, 0});
+    pal.insert(pal.end(), kVga + 8, kVga + 16);
+    return pal;
+}
+
+std::vector<RGBQUAD> WebPalette()
+{
+    std::vector<RGBQUAD> pal;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                pal.push_back(RGBQUAD{BYTE(b * 51), BYTE(g * 51), BYTE(r * 51), 0});
+    return pal;
+}
+
+std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
+{
+    const int w = src.GetWidth(), h = src.GetHeight();
+    // The image's own colours when they fit.
+    {
+        std::vector<std::uint32_t> seen;
+        std::vector<std::uint64_t> marks(std::size_t(1) << 18, 0);
+        seen.reserve(std::size_t(maxColors) + 1);
+        bool fits = true;
+        for (int y = 0; y < h && fits; ++y) {
+            const std::uint8_t* p = src.RowPtr(y);
+            for (int x = 0; x < w; ++x, p += 3) {
+                const std::uint32_t key = (std::uint32_t(p[2]) << 16) | (p[1] << 8) | p[0];
+                std::uint64_t& word = marks[key >> 6];
+                const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+                if (!(word & bit)) {
+                    if (int(seen.size()) == maxColors) {
+                        fits = false;
+                        break;
+                    }
+                    word |= bit;
+                    seen.push_back(key);
+                }
+            }
+        }
+        if (fits) {
+            std::vector<RGBQUAD> pal;
+            for (std::uint32_t k : seen)
+                pal.push_back(RGBQUAD{BYTE(k & 0xFF), BYTE((k >> 8) & 0xFF), BYTE(k >> 16), 0});
+            SortByBrightness(pal);
+            return pal;
+        }
+    }
+    // Median cut over a 5-bit-per-channel histogram.
+    struct Bin {
+        std::int64_t count = 0, r = 0, g = 0, b = 0;
+    };
+    std::vector<Bin> hist(32768);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* p = src.RowPtr(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            Bin& bin = hist[std::size_t(((p[2] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[0] >> 3))];
+            ++bin.count;
+            bin.r += p[2];
+            bin.g += p[1];
+            bin.b += p[0];
+        }
+    }
+    std::vector<int> cells;
+    for (int i = 0; i < 32768; ++i)
+        if (hist[std::size_t(i)].count)
+            cells.push_back(i);
+    struct Box {
+        std::size_t begin, end; // range in cells
+        std::int64_t count;
+        int axis;
+        int extent;
+    };
+    auto comp = [](int cell, int axis) { return (cell >> (10 - 5 * axis)) & 31; };
+    auto measure = [&](Box& box) {
+        int lo[3] = {31, 31, 31}, hi[3] = {0, 0, 0};
+        box.count = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            box.count += hist[std::size_t(cells[i])].count;
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], comp(cells[i], a));
+                hi[a] = std::max(hi[a], comp(cells[i], a));
+            }
+        }
+        box.axis = 0;
+        box.extent = hi[0] - lo[0];
+        for (int a = 1; a < 3; ++a)
+            if (hi[a] - lo[a] > box.extent) {
+                box.extent = hi[a] - lo[a];
+                box.axis = a;
+            }
+    };
+    std::vector<Box> boxes;
+    Box all{0, cells.size(), 0, 0, 0};
+    measure(all);
+    boxes.push_back(all);
+    while (int(boxes.size()) < maxColors) {
+        // Split the box with the most pixels times extent.
+        int pick = -1;
+        double bestScore = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].extent == 0 || boxes[i].end - boxes[i].begin < 2)
+                continue;
+            const double score = double(boxes[i].count) * boxes[i].extent;
+            if (score > bestScore) {
+                bestScore = score;
+                pick = int(i);
+            }
+        }
+        if (pick < 0)
+            break;
+        Box box = boxes[std::size_t(pick)];
+        const int axis = box.axis;
+        std::stable_sort(cells.begin() + std::ptrdiff_t(box.begin), cells.begin() + std::ptrdiff_t(box.end),
+                         [&](int a, int b) { return comp(a, axis) < comp(b, axis); });
+        std::int64_t half = box.count / 2, acc = 0;
+        std::size_t mid = box.begin;
+        while (mid < box.end - 1) {
+            acc += hist[std::size_t(cells[mid])].count;
+            ++mid;
+            if (acc >= half)
+                break;
+        }
+        // Never split between equal values of the axis.
+        while (mid < box.end && mid > box.begin + 1 &&
+               comp(cells[mid], axis) == comp(cells[mid - 1], axis))
+            ++mid;
+        if (mid >= box.end) {
+            mid = box.begin + 1;
+            while (mid < box.end - 1 && comp(cells[mid], axis) == comp(cells[mid - 1], axis))
+                ++mid;
+        }
+        Box a{box.begin, mid, 0, 0, 0}, b{mid, box.end, 0, 0, 0};
+        measure(a);
+        measure(b);
+        boxes[std::size_t(pick)] = a;
+        boxes.push_back(b);
+    }
+    std::vector<RGBQUAD> pal;
+    for (const Box& box : boxes) {
+        std::int64_t n = 0, r = 0, g = 0, b = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            const Bin& bin = hist[std::size_t(cells[i])];
+            n += bin.count;
+            r += bin.r;
+            g += bin.g;
+            b += bin.b;
+        }
+        if (n)
+            pal.push_back(RGBQUAD{BYTE((b + n / 2) / n), BYTE((g + n / 2) / n), BYTE((r + n / 2) / n), 0});
+    }
+    SortByBrightness(pal);
+    return pal;
+}
+
+int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int entries, int bits,
+                 std::uint32_t dither, Bitmap& out)
+{
+    const int w = src.GetWidth(), h = src.GetHeight();
+    const int n = 1 << bits;
+    std::vector<RGBQUAD> full(std::size_t(n), RGBQUAD{0, 0, 0, 0});
+    std::copy_n(palette.begin(), std::min<std::size_t>(palette.size(), full.size()), full.begin());
+    entries = std::clamp(entries, 1, n);
+    int r = out.Create(w, h, bits, full.data(), n);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    Mapper map(full, entries, std::int64_t(w) * h);
+    const Kernel* kernel = KernelFor(dither & CRF_DITHERMASK);
+    const bool ordered = (dither & CRF_DITHERMASK) == CRF_ORDEREDDITHERING;
+    const bool clustered = (dither & CRF_DITHERMASK) == CRF_CLUSTEREDDITHERING;
+    const int spread = Spread(entries);
+
+    constexpr int kPad = 3;
+    const std::size_t rowLen = std::size_t(w + 2 * kPad) * 3;
+    std::vector<std::vector<int>> acc;
+    if (kernel)
+        acc.assign(4, std::vector<int>(rowLen, 0));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* p = src.RowPtr(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            int v[3] = {p[2], p[1], p[0]};
+            if (kernel) {
+                int* a = &acc[0][std::size_t(x + kPad) * 3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = Clamp255(v[c] + DivRound(a[c], kernel->divisor));
+            } else if (ordered || clustered) {
+                const int off = ordered ? ((2 * kBayer8[y & 7][x & 7] + 1 - 64) * spread) / 128
+                                        : ((2 * kCluster4[y & 3][x & 3] + 1 - 16) * spread) / 32;
+                for (int c = 0; c < 3; ++c)
+                    v[c] = Clamp255(v[c] + off);
+            }
+            const int idx = map.Find(v[0], v[1], v[2]);
+            out.SetIndex(y, x, idx);
+            if (kernel) {
+                const RGBQUAD& q = map[idx];
+                const int e[3] = {v[0] - q.rgbRed, v[1] - q.rgbGreen, v[2] - q.rgbBlue};
+                if (e[0] | e[1] | e[2])
+                    for (const Tap& t : kernel->taps) {
+                        int* a = &acc[std::size_t(t.dy)][std::size_t(x + t.dx + kPad) * 3];
+                        for (int c = 0; c < 3; ++c)
+                            a[c] += e[c] * t.weight;
+                    }
+            }
+        }
+        if (kernel) {
+            std::rotate(acc.begin(), acc.begin() + 1, acc.end());
+            std::fill(acc.back().begin(), acc.back().end(), 0);
+        }
+    }
+    return BITMAP_SUCCESS;
+}
+
+} // namespace colorres
+
+int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int colors)
+{
+    if (!IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return BITMAP_ERROR_INV_PARAMETER;
+    // Everything goes through the 24-bit form.
+    Bitmap rgb;
+    if (m_bits == 24) {
+        if (bits == 24)
+            return BITMAP_SUCCESS;
+    } else {
+        int r = rgb.Create(m_width, m_height, 24);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        for (int y = 0; y < m_height; ++y) {
+            std::uint8_t* d = rgb.RowPtr(y);
+            const std::uint8_t* s = RowPtr(y);
+            if (m_bits == 32) {
+                for (int x = 0; x < m_width; ++x, d += 3, s += 4) {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+            } else if (m_bits <= 8) {
+                std::uint8_t lut[256][3] = {};
+                for (std::size_t i = 0; i < m_palette.size() && i < 256; ++i) {
+                    lut[i][0] = m_palette[i].rgbBlue;
+                    lut[i][1] = m_palette[i].rgbGreen;
+                    lut[i][2] = m_palette[i].rgbRed;
+                }
+                for (int x = 0; x < m_width; ++x, d += 3)
+                    std::memcpy(d, lut[GetIndex(y, x)], 3);
+            } else {
+                for (int x = 0; x < m_width; ++x, d += 3) {
+                    const COLORREF c = GetPixelColor(y, x);
+                    d[0] = GetBValue(c);
+                    d[1] = GetGValue(c);
+                    d[2] = GetRValue(c);
+                }
+            }
+        }
+        rgb.m_xRes = m_xRes;
+        rgb.m_yRes = m_yRes;
+        rgb.m_fileName = m_fileName;
+    }
+    const Bitmap& src = m_bits == 24 ? *this : rgb;
+
+    Bitmap out;
+    if (bits >= 16) {
+        if (bits == 24) {
+            *this = std::move(rgb);
+            return BITMAP_SUCCESS;
+        }
+        int r = out.Create(m_width, m_height, bits);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* s = src.RowPtr(y);
+            for (int x = 0; x < m_width; ++x, s += 3)
+                out.PutPixelColor(y, x, RGB(s[2], s[1], s[0]));
+        }
+    } else {
+        const int n = 1 << bits;
+        std::vector<RGBQUAD> pal;
+        int entries = n;
+        if (palette && colors > 0 && (flags & (CRF_FIXEDPALETTE | CRF_OPTIMIZEDPALETTE | CRF_WINDOWSPALETTE |
+                                               CRF_WEBPALETTE)) == 0) {
+            pal.assign(palette, palette + std::min(colors, n));
+            entries = int(pal.size());
+        } else if ((flags & CRF_WEBPALETTE) && bits == 8) {
+            pal = colorres::WebPalette();
+            entries = int(pal.size());
+        } else if (flags & (CRF_FIXEDPALETTE | CRF_WINDOWSPALETTE | CRF_WEBPALETTE)) {
+            pal = colorres::FixedPalette(bits);
+        } else {
+            try {
+                pal = colorres::OptimizedPalette(src, n);
+            } catch (const std::bad_alloc&) {
+                return BITMAP_ERROR_NO_MEMORY;
+            }
+            entries = std::max<int>(int(pal.size()), 1);
+        }
+        int r;
+        try {
+            r = colorres::MapToPalette(src, pal, entries, bits, flags & CRF_DITHERMASK, out);
+        } catch (const std::bad_alloc&) {
+            return BITMAP_ERROR_NO_MEMORY;
+        }
+        if (r != BITMAP_SUCCESS)
+            return r;
+    }
+    out.m_xRes = m_xRes;
+    out.m_yRes = m_yRes;
+    out.m_fileName = m_fileName;
+    *this = std::move(out);
+    return BITMAP_SUCCESS;
+}

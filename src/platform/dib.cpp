@@ -1,0 +1,360 @@
+// Packed device-independent bitmaps (the clipboard's CF_DIB, the body of BMP
+// and DIB files). Every count and offset is checked against the data's size
+// before it is used, since these bytes come from other programs.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/codecs_internal.h"
+
+namespace {
+
+struct DibHeader {
+    std::int64_t width = 0, height = 0;
+    bool topDown = false;
+    int bits = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t masks[3] = {0, 0, 0};
+    std::size_t headerSize = 0;
+    std::size_t tableOffset = 0;
+    std::size_t tableEntries = 0;   // entries present in the data
+    std::size_t entrySize = 4;
+    int xDpi = 0, yDpi = 0;
+};
+
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+
+int ParseHeader(const codec::Reader& r, DibHeader& h)
+{
+    const std::uint32_t hs = r.U32(0);
+    if (hs < 12 || !r.Has(0, hs))
+        return BITMAP_ERROR_BAD_HEADER;
+    h.headerSize = hs;
+    if (hs == 12) {
+        h.width = r.U16(4);
+        h.height = std::int16_t(r.U16(6));
+        h.bits = int(r.U16(10));
+        h.entrySize = 3;
+        if (r.U16(8) != 1)
+            return BITMAP_ERROR_BAD_HEADER;
+    } else {
+        if (hs < 40)
+            return BITMAP_ERROR_BAD_HEADER;
+        h.width = std::int32_t(r.U32(4));
+        h.height = std::int32_t(r.U32(8));
+        if (r.U16(12) != 1)
+            return BITMAP_ERROR_BAD_HEADER;
+        h.bits = int(r.U16(14));
+        h.compression = r.U32(16);
+        const std::int32_t xppm = std::int32_t(r.U32(24)), yppm = std::int32_t(r.U32(28));
+        h.xDpi = xppm > 0 && xppm < 400000 ? int((std::int64_t(xppm) * 254 + 5000) / 10000) : 0;
+        h.yDpi = yppm > 0 && yppm < 400000 ? int((std::int64_t(yppm) * 254 + 5000) / 10000) : 0;
+        std::size_t maskBytes = 0;
+        if (h.compression == kBiBitfields) {
+            if (h.bits != 16 && h.bits != 32)
+                return BITMAP_ERROR_BAD_HEADER;
+            const std::size_t at = hs >= 52 ? 40 : hs;
+            if (hs < 52)
+                maskBytes = 12;
+            if (!r.Has(at, 12))
+                return BITMAP_ERROR_BAD_HEADER;
+            for (int i = 0; i < 3; ++i)
+                h.masks[i] = r.U32(at + 4 * i);
+        }
+        const std::uint32_t used = r.U32(32);
+        h.tableOffset = hs + maskBytes;
+        if (h.bits <= 8)
+            h.tableEntries = used ? used : (std::size_t(1) << h.bits);
+        else
+            h.tableEntries = used;
+        if (h.tableEntries > 65536)
+            return BITMAP_ERROR_BAD_HEADER;
+    }
+    if (hs == 12) {
+        h.tableOffset = hs;
+        h.tableEntries = h.bits <= 8 ? (std::size_t(1) << h.bits) : 0;
+    }
+    if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32)
+        return BITMAP_ERROR_BAD_HEADER;
+    if (h.height < 0) {
+        h.topDown = true;
+        h.height = -h.height;
+    }
+    if (h.width <= 0 || h.height <= 0)
+        return BITMAP_ERROR_BAD_HEADER;
+    if (!codec::SizeOk(h.width, h.height))
+        return BITMAP_ERROR_TOO_LARGE;
+    if (h.compression == kBiRle8 && h.bits != 8)
+        return BITMAP_ERROR_BAD_HEADER;
+    if (h.compression == kBiRle4 && h.bits != 4)
+        return BITMAP_ERROR_BAD_HEADER;
+    if (h.compression > kBiBitfields)
+        return BITMAP_ERROR_NOT_SUPPORTED;
+    if ((h.compression == kBiRle8 || h.compression == kBiRle4) && h.topDown)
+        return BITMAP_ERROR_BAD_HEADER;
+    if (h.bits <= 8 && h.compression == kBiBitfields)
+        return BITMAP_ERROR_BAD_HEADER;
+    return BITMAP_SUCCESS;
+}
+
+unsigned Channel(std::uint32_t px, std::uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    std::uint32_t m = mask >> shift;
+    const std::uint32_t v = (px & mask) >> shift;
+    if (m > 0xFFFF)
+        return unsigned((std::uint64_t(v) * 255 + m / 2) / m);
+    return unsigned((v * 255 + m / 2) / m);
+}
+
+// Decodes RLE8/RLE4 into indices, bottom-up row order as stored.
+int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitmap& out)
+{
+    const int w = int(h.width), ht = int(h.height);
+    int x = 0, y = 0; // y counts from the bottom row
+    const bool four = h.compression == kBiRle4;
+    auto put = [&](int index) {
+        if (x < w && y < ht)
+            out.SetIndex(ht - 1 - y, x, index);
+        ++x;
+    };
+    while (r.Has(off, 2)) {
+        const unsigned n = r.U8(off), c = r.U8(off + 1);
+        off += 2;
+        if (n > 0) {
+            for (unsigned i = 0; i < n; ++i)
+                put(four ? int((i & 1) ? (c & 15) : (c >> 4)) : int(c));
+            continue;
+        }
+        if (c == 0) { // end of line
+            x = 0;
+            if (++y >= ht)
+                return BITMAP_SUCCESS;
+        } else if (c == 1) { // end of bitmap
+            return BITMAP_SUCCESS;
+        } else if (c == 2) { // delta
+            if (!r.Has(off, 2))
+                return BITMAP_ERROR_TRUNCATED;
+            x += int(r.U8(off));
+            y += int(r.U8(off + 1));
+            off += 2;
+            if (y >= ht)
+                return BITMAP_SUCCESS;
+        } else { // absolute run of c pixels, padded to a word
+            const std::size_t bytes = four ? (c + 1) / 2 : c;
+            if (!r.Has(off, bytes))
+                return BITMAP_ERROR_TRUNCATED;
+            for (unsigned i = 0; i < c; ++i) {
+                const unsigned b = r.U8(off + (four ? i / 2 : i));
+                put(four ? int((i & 1) ? (b & 15) : (b >> 4)) : int(b));
+            }
+            off += (bytes + 1) & ~std::size_t(1);
+        }
+    }
+    // Many writers omit the end marker: accept what was there once rows exist.
+    return y > 0 || x > 0 ? BITMAP_SUCCESS : BITMAP_ERROR_TRUNCATED;
+}
+
+int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset, Bitmap& out,
+              ImageFileInfo* info)
+{
+    codec::Reader r{dib, size};
+    DibHeader h;
+    int res = ParseHeader(r, h);
+    if (res != BITMAP_SUCCESS)
+        return res;
+    const std::size_t tableBytes = h.tableEntries * h.entrySize;
+    if (!r.Has(h.tableOffset, tableBytes))
+        return BITMAP_ERROR_TRUNCATED;
+    std::size_t off = h.tableOffset + tableBytes;
+    if (bitsOffset >= 0) {
+        if (std::uint64_t(bitsOffset) > size)
+            return BITMAP_ERROR_TRUNCATED;
+        off = std::size_t(bitsOffset);
+    }
+    const int w = int(h.width), ht = int(h.height);
+    const std::size_t stride = std::size_t(((std::int64_t(w) * h.bits + 31) / 32) * 4);
+    if (h.compression != kBiRle8 && h.compression != kBiRle4 && !r.Has(off, stride * std::size_t(ht)))
+        return BITMAP_ERROR_TRUNCATED;
+
+    if (h.bits <= 8) {
+        std::vector<RGBQUAD> pal(std::size_t(1) << h.bits, RGBQUAD{0, 0, 0, 0});
+        const std::size_t n = std::min(h.tableEntries, pal.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t e = h.tableOffset + i * h.entrySize;
+            pal[i] = RGBQUAD{BYTE(r.U8(e)), BYTE(r.U8(e + 1)), BYTE(r.U8(e + 2)), 0};
+        }
+        res = out.Create(w, ht, h.bits, pal.data(), int(pal.size()));
+        if (res != BITMAP_SUCCESS)
+            return res;
+        if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+            res = DecodeRle(r, off, h, out);
+            if (res != BITMAP_SUCCESS)
+                return res;
+        } else {
+            const std::size_t rowBytes = std::size_t(out.GetBytesPerLine());
+            for (int y = 0; y < ht; ++y) {
+                const int src = h.topDown ? y : ht - 1 - y;
+                std::memcpy(out.RowPtr(y), dib + off + std::size_t(src) * stride, rowBytes);
+            }
+            // Clear the padding bits past the last pixel of each row.
+            const int tail = (w * h.bits) % 8;
+            if (tail)
+                for (int y = 0; y < ht; ++y)
+                    out.RowPtr(y)[rowBytes - 1] &= std::uint8_t(0xFF << (8 - tail));
+        }
+        if (info) {
+            info->hasPalette = true;
+            info->paletteColors = int(n);
+        }
+    } else {
+        res = out.Create(w, ht, 24);
+        if (res != BITMAP_SUCCESS)
+            return res;
+        std::uint32_t rm = 0x7C00, gm = 0x03E0, bm = 0x001F;
+        if (h.bits == 32) {
+            rm = 0xFF0000;
+            gm = 0xFF00;
+            bm = 0xFF;
+        }
+        if (h.compression == kBiBitfields) {
+            rm = h.masks[0];
+            gm = h.masks[1];
+            bm = h.masks[2];
+        }
+        for (int y = 0; y < ht; ++y) {
+            const std::uint8_t* s = dib + off + std::size_t(h.topDown ? y : ht - 1 - y) * stride;
+            std::uint8_t* d = out.RowPtr(y);
+            if (h.bits == 24) {
+                std::memcpy(d, s, std::size_t(w) * 3);
+                continue;
+            }
+            for (int x = 0; x < w; ++x, d += 3) {
+                std::uint32_t px;
+                if (h.bits == 16) {
+                    px = std::uint32_t(s[2 * x] | (s[2 * x + 1] << 8));
+                } else {
+                    const std::uint8_t* q = s + 4 * x;
+                    px = std::uint32_t(q[0]) | (std::uint32_t(q[1]) << 8) | (std::uint32_t(q[2]) << 16) |
+                         (std::uint32_t(q[3]) << 24);
+                }
+                d[0] = std::uint8_t(Channel(px, bm));
+                d[1] = std::uint8_t(Channel(px, gm));
+                d[2] = std::uint8_t(Channel(px, rm));
+            }
+        }
+    }
+    if (h.xDpi > 0) {
+        out.SetXResolution(h.xDpi);
+        out.SetYResolution(h.yDpi > 0 ? h.yDpi : h.xDpi);
+    }
+    if (info) {
+        info->width = w;
+        info->height = ht;
+        info->bitsPerPixel = h.bits;
+        info->xResolution = h.xDpi;
+        info->yResolution = h.yDpi;
+        info->grayscale = h.bits <= 8 && out.IsGrayScale();
+    }
+    return BITMAP_SUCCESS;
+}
+
+} // namespace
+
+int Bitmap::ConvertFromDIB(const std::uint8_t* dib, std::size_t size)
+{
+    if (!dib || size < 12)
+        return BITMAP_ERROR_BAD_HEADER;
+    Bitmap out;
+    const int r = DecodeDib(dib, size, -1, out, nullptr);
+    if (r == BITMAP_SUCCESS)
+        *this = std::move(out);
+    return r;
+}
+
+int Bitmap::ConvertToDIB(std::vector<std::uint8_t>& out) const
+{
+    if (!IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    const int bits = m_bits <= 8 ? m_bits : 24;
+    const std::size_t stride = std::size_t(((std::int64_t(m_width) * bits + 31) / 32) * 4);
+    const std::size_t colors = bits <= 8 ? (std::size_t(1) << bits) : 0;
+    try {
+        out.clear();
+        out.reserve(40 + colors * 4 + stride * std::size_t(m_height));
+        codec::Put32(out, 40);
+        codec::Put32(out, std::uint32_t(m_width));
+        codec::Put32(out, std::uint32_t(m_height));
+        codec::Put16(out, 1);
+        codec::Put16(out, unsigned(bits));
+        codec::Put32(out, 0);
+        codec::Put32(out, std::uint32_t(stride * std::size_t(m_height)));
+        codec::Put32(out, std::uint32_t((std::int64_t(m_xRes) * 10000 + 127) / 254));
+        codec::Put32(out, std::uint32_t((std::int64_t(m_yRes) * 10000 + 127) / 254));
+        codec::Put32(out, std::uint32_t(colors));
+        codec::Put32(out, 0);
+        for (std::size_t i = 0; i < colors; ++i) {
+            const RGBQUAD q = i < m_palette.size() ? m_palette[i] : RGBQUAD{0, 0, 0, 0};
+            out.push_back(q.rgbBlue);
+            out.push_back(q.rgbGreen);
+            out.push_back(q.rgbRed);
+            out.push_back(0);
+        }
+        const std::size_t start = out.size();
+        out.resize(start + stride * std::size_t(m_height), 0);
+        for (int y = 0; y < m_height; ++y) {
+            std::uint8_t* d = out.data() + start + std::size_t(m_height - 1 - y) * stride;
+            if (m_bits == 24 || m_bits <= 8) {
+                std::memcpy(d, RowPtr(y), std::size_t(m_stride));
+            } else {
+                for (int x = 0; x < m_width; ++x) {
+                    const COLORREF c = GetPixelColor(y, x);
+                    d[3 * x] = GetBValue(c);
+                    d[3 * x + 1] = GetGValue(c);
+                    d[3 * x + 2] = GetRValue(c);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+    return BITMAP_SUCCESS;
+}
+
+namespace codec {
+
+int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+{
+    Reader r{data, size};
+    if (r.Has(0, 2) && data[0] == 'B' && data[1] == 'M') {
+        if (size < 14 + 12)
+            return BITMAP_ERROR_TRUNCATED;
+        const std::uint32_t offBits = r.U32(10);
+        const std::int64_t bitsOffset = offBits >= 14 + 12 ? std::int64_t(offBits) - 14 : -1;
+        return DecodeDib(data + 14, size - 14, bitsOffset, out, &info);
+    }
+    return DecodeDib(data, size, -1, out, &info);
+}
+
+int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out)
+{
+    std::vector<std::uint8_t> dib;
+    const int r = bmp.ConvertToDIB(dib);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    const std::uint32_t hs = 40;
+    const std::uint32_t colors = bmp.GetBitsPerPixel() <= 8 ? (1u << bmp.GetBitsPerPixel()) : 0;
+    out.clear();
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, std::uint32_t(14 + dib.size()));
+    Put32(out, 0);
+    Put32(out, 14 + hs + colors * 4);
+    out.insert(out.end(), dib.begin(), dib.end());
+    return BITMAP_SUCCESS;
+}
+
+} // namespace codec

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "image/image_decoder.h"
+#include "image/paint_image.h"
+#include "image_fixtures.h"
+#include "platform/message_sink.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace image_test;
+
+class LoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("paint_image_load_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        SetImageFileDecoder(nullptr);
+        fs::remove_all(dir);
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    // A decoder that hands out a 4 x 3 picture and records what it was asked.
+    void InstallFake(ImageSourceInfo info, int result = BITMAP_SUCCESS)
+    {
+        SetImageFileDecoder([this, info, result](const std::string& path, Bitmap& px, ImageSourceInfo& out) -> int {
+            decoded.push_back(path);
+            if (result != BITMAP_SUCCESS)
+                return result;
+            px.Create(4, 3, 24);
+            px.Fill(RGB(1, 2, 3));
+            out = info;
+            return BITMAP_SUCCESS;
+        });
+    }
+    static std::string PlaceableHeader(int left, int top, int right, int bottom, int upi)
+    {
+        std::string h(22, '\0');
+        auto put16 = [&](int at, int v) {
+            h[at] = char(v & 0xFF);
+            h[at + 1] = char((v >> 8) & 0xFF);
+        };
+        put16(0, 0xCDD7);
+        put16(2, 0x9AC6);
+        put16(6, left);
+        put16(8, top);
+        put16(10, right);
+        put16(12, bottom);
+        put16(14, upi);
+        return h + std::string(40, '\0');
+    }
+
+    fs::path dir;
+    std::vector<std::string> decoded;
+    RecordingMessageSink sink;
+    ScopedMessageSink scope{&sink};
+};
+
+TEST_F(LoadTest, LoadedImageIsAFreshWorkingImage)
+{
+    InstallFake({8, false, std::vector<RGBQUAD>(256, RGBQUAD{5, 6, 7, 0})});
+    CPaintImage img;
+    RecordingObserver obs;
+    img.SetObserver(&obs);
+    const std::string path = Write("a.bmp", "x");
+    ASSERT_TRUE(img.LoadFromFile(path));
+    EXPECT_EQ(img.m_strPath, path);
+    EXPECT_EQ(img.m_nWidth, 4);
+    EXPECT_EQ(img.m_nHeight, 3);
+    EXPECT_EQ(img.m_bmpDisplay.GetBitsPerPixel(), 24);
+    EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
+    EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(12, 0));
+    EXPECT_FALSE(img.m_bSelection || img.m_bSelectionActive || img.m_bFloatDetached);
+    EXPECT_EQ(img.m_nColorMode, 2);
+    EXPECT_EQ(img.m_dwColorResFlags, 0x10002u);
+    EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{1});
+    EXPECT_EQ(img.m_nHistoryIndex, 0);
+    EXPECT_EQ(obs.rows, std::vector<int>{1});
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(LoadTest, DecoderFailureShowsTheCode)
+{
+    InstallFake({}, BITMAP_ERROR_FILE_FORMAT);
+    CPaintImage img;
+    EXPECT_FALSE(img.LoadFromFile(Write("b.png", "x")));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, "이미지를 로딩하는 도중 오류가 발생하였습니다.! -> 오류 코드:-9");
+    EXPECT_TRUE(img.m_undoList.empty());
+}
+
+TEST_F(LoadTest, MetafilesAreSizedFromTheirHeader)
+{
+    InstallFake({24, false, {}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int dpi;
+        bool ok;
+        int w, h;
+    } cases[] = {
+        // 2 x 1 inches at 96 and at 120 pixels per inch; upper case extension too.
+        {"pic.wmf", PlaceableHeader(0, 0, 2880, 1440, 1440), 96, true, 192, 96},
+        {"PIC2.WMF", PlaceableHeader(-100, -50, 2780, 1390, 1440), 120, true, 240, 120},
+        {"zero.wmf", PlaceableHeader(0, 0, 0, 1440, 1440), 96, false, 0, 0},
+        {"negative.wmf", PlaceableHeader(500, 0, 100, 1440, 1440), 96, false, 0, 0},
+        {"noupi.wmf", PlaceableHeader(0, 0, 100, 100, 0), 96, false, 0, 0},
+        {"nomagic.wmf", std::string(40, 'z'), 96, false, 0, 0},
+        {"short.wmf", "ab", 96, false, 0, 0},
+        {"huge.wmf", PlaceableHeader(0, 0, 32767, 32767, 1), 96, false, 0, 0},
+        // Not metafiles: a name without a dot, a dot in a folder name only.
+        {"wmf", PlaceableHeader(0, 0, 0, 0, 0), 96, true, 4, 3},
+        {"x.wmf/plain", PlaceableHeader(0, 0, 0, 0, 0), 96, true, 4, 3},
+    };
+    for (const Case& c : cases) {
+        sink.entries.clear();
+        decoded.clear();
+        CPaintImage img;
+        EXPECT_EQ(img.LoadFromFile(Write(c.name, c.bytes), c.dpi, c.dpi), c.ok ? TRUE : FALSE) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(img.m_nWidth, c.w) << c.name;
+            EXPECT_EQ(img.m_nHeight, c.h) << c.name;
+            EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(c.h - 1, c.w - 1), RGB(1, 2, 3)) << c.name;
+        } else {
+            EXPECT_TRUE(decoded.empty()) << c.name << ": a bad header is not decoded";
+            ASSERT_EQ(sink.entries.size(), 1u) << c.name;
+            EXPECT_EQ(sink.entries[0].text, "올바른 파일 형식이 아닙니다.");
+        }
+    }
+}
+
+// The built-in decoder, on a file written here under a path far longer than
+// any fixed buffer.
+TEST_F(LoadTest, LongPathThroughTheBuiltInDecoder)
+{
+    std::string name;
+    for (int i = 0; i < 6; ++i)
+        name += std::string(100, char('a' + i)) + "/";
+    name += "이미지.ppm";
+    // 2 x 1: red, blue.
+    const std::string ppm = std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\x00\xff", 6);
+    const std::string path = Write(name, ppm);
+    ASSERT_GT(path.size(), 600u);
+    CPaintImage img;
+    ASSERT_TRUE(img.LoadFromFile(path)) << (sink.entries.empty() ? "" : sink.entries[0].text);
+    EXPECT_EQ(img.m_nWidth, 2);
+    EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 1), RGB(0, 0, 255));
+    EXPECT_EQ(img.m_nColorMode, 4);
+
+    CPaintImage bad;
+    EXPECT_FALSE(bad.LoadFromFile(Write("broken.png", "\x89PNG\r\n\x1a\n garbage")));
+    EXPECT_FALSE(bad.LoadFromFile((dir / "missing.bmp").string()));
+    EXPECT_EQ(sink.entries.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// Colour reduction: palettes, dither methods on tiny hand-worked cases, and
+// the colour table matching the pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/bitmap.h"
+
+namespace {
+
+Bitmap Grey(int w, int h, int level)
+{
+    Bitmap b;
+    b.Create(w, h, 24);
+    b.Fill(RGB(level, level, level));
+    return b;
+}
+
+Bitmap Photo(int w = 64, int h = 48)
+{
+    Bitmap b;
+    b.Create(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.PutPixelColor(y, x, RGB(x * 4, y * 5, (x + y) * 2));
+    return b;
+}
+
+std::vector<int> Indices(const Bitmap& b)
+{
+    std::vector<int> v;
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x)
+            v.push_back(b.GetIndex(y, x));
+    return v;
+}
+
+TEST(ColorRes, FloydSteinbergByHand)
+{
+    // One row of mid grey: white (error -127, 7/16 of it to the right: -56),
+    // then 72 -> black (error +72, +32 to the right), then 160 -> white.
+    Bitmap row = Grey(3, 1, 128);
+    ASSERT_EQ(row.ColorRes(1, CRF_FIXEDPALETTE | CRF_FLOYDSTEINDITHERING), BITMAP_SUCCESS);
+    EXPECT_EQ(Indices(row), (std::vector<int>{1, 0, 1}));
+    // Two rows: the errors sent down turn the second row into the opposite phase.
+    Bitmap square = Grey(2, 2, 128);
+    ASSERT_EQ(square.ColorRes(1, CRF_FIXEDPALETTE | CRF_FLOYDSTEINDITHERING), BITMAP_SUCCESS);
+    EXPECT_EQ(Indices(square), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(square.GetPixelColor(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(square.GetPixelColor(0, 1), RGB(0, 0, 0));
+}
+
+TEST(ColorRes, NoDitherAndOrderedByHand)
+{
+    Bitmap flat = Grey(4, 2, 128);
+    ASSERT_EQ(flat.ColorRes(1, CRF_FIXEDPALETTE | CRF_NODITHERING), BITMAP_SUCCESS);
+    EXPECT_EQ(Indices(flat), std::vector<int>(8, 1)); // 128 is nearer to white
+
+    // Ordered: a flat mid grey lights exactly the Bayer cells of 32 and up.
+    Bitmap tile = Grey(8, 8, 128);
+    ASSERT_EQ(tile.ColorRes(1, CRF_FIXEDPALETTE | CRF_ORDEREDDITHERING), BITMAP_SUCCESS);
+    int white = 0;
+    for (int v : Indices(tile))
+        white += v;
+    EXPECT_EQ(white, 32);
+    EXPECT_EQ(tile.GetIndex(0, 0), 0);  // threshold cell 0
+    EXPECT_EQ(tile.GetIndex(1, 0), 1);  // threshold cell 48
+
+    // Clustered dots grow from the centre of each 4 x 4 cell.
+    Bitmap dark = Grey(4, 4, 40);
+    ASSERT_EQ(dark.ColorRes(1, CRF_FIXEDPALETTE | CRF_CLUSTEREDDITHERING), BITMAP_SUCCESS);
+    EXPECT_EQ(dark.GetIndex(0, 0), 0);
+    EXPECT_EQ(dark.GetIndex(3, 3), 1);
+}
+
+TEST(ColorRes, EveryDitherKeepsTheMeanOfAFlatGrey)
+{
+    const std::uint32_t methods[] = {CRF_FLOYDSTEINDITHERING, CRF_STUCKIDITHERING, CRF_BURKESDITHERING,
+                                     CRF_SIERRADITHERING, CRF_STEVENSONARCEDITHERING, CRF_JARVISDITHERING,
+                                     CRF_ORDEREDDITHERING, CRF_CLUSTEREDDITHERING};
+    for (std::uint32_t m : methods) {
+        for (int level : {64, 191}) {
+            Bitmap b = Grey(32, 32, level);
+            ASSERT_EQ(b.ColorRes(1, CRF_FIXEDPALETTE | m), BITMAP_SUCCESS);
+            double sum = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    sum += GetRValue(b.GetPixelColor(y, x));
+            EXPECT_NEAR(sum / 1024, level, 12) << std::hex << m << " level " << std::dec << level;
+        }
+    }
+}
+
+TEST(ColorRes, ColourTableMatchesThePixelsAndHoldsAtMostNColours)
+{
+    struct Case {
+        int bits;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {1, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING}, {4, CRF_OPTIMIZEDPALETTE | CRF_NODITHERING},
+        {4, CRF_WINDOWSPALETTE | CRF_STUCKIDITHERING},       {8, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING},
+        {8, CRF_WINDOWSPALETTE | CRF_ORDEREDDITHERING},      {8, CRF_WEBPALETTE | CRF_JARVISDITHERING},
+    };
+    for (const Case& c : cases) {
+        Bitmap b = Photo();
+        ASSERT_EQ(b.ColorRes(c.bits, c.flags), BITMAP_SUCCESS);
+        EXPECT_EQ(b.GetBitsPerPixel(), c.bits);
+        std::vector<RGBQUAD> table(std::size_t(1) << c.bits);
+        ASSERT_EQ(b.GetColors(0, int(table.size()), table.data()), int(table.size()));
+        EXPECT_LE(b.GetColorCount(), 1 << c.bits);
+        for (int y = 0; y < b.GetHeight(); ++y)
+            for (int x = 0; x < b.GetWidth(); ++x) {
+                const RGBQUAD& q = table[std::size_t(b.GetIndex(y, x))];
+                ASSERT_EQ(b.GetPixelColor(y, x), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+            }
+        if (c.flags & CRF_WEBPALETTE) {
+            for (int y = 0; y < b.GetHeight(); ++y)
+                for (int x = 0; x < b.GetWidth(); ++x)
+                    ASSERT_EQ(GetRValue(b.GetPixelColor(y, x)) % 51, 0);
+        }
+    }
+}
+
+TEST(ColorRes, OptimisedPaletteIsExactForFewColoursAndCloseForPhotos)
+{
+    Bitmap few;
+    few.Create(10, 10, 24);
+    const COLORREF c[6] = {RGB(1, 2, 3), RGB(200, 10, 10), RGB(10, 200, 10), RGB(10, 10, 200), RGB(255, 255, 0),
+                           RGB(128, 128, 128)};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            few.PutPixelColor(y, x, c[(x * 7 + y) % 6]);
+    for (int bits : {4, 8}) {
+        Bitmap b = few;
+        ASSERT_EQ(b.ColorRes(bits, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING), BITMAP_SUCCESS);
+        ASSERT_EQ(b.ColorRes(24, CRF_BYTEORDERBGR), BITMAP_SUCCESS);
+        EXPECT_TRUE(b == few) << bits;
+    }
+
+    Bitmap photo = Photo();
+    Bitmap b = photo;
+    ASSERT_EQ(b.ColorRes(8, CRF_OPTIMIZEDPALETTE | CRF_NODITHERING), BITMAP_SUCCESS);
+    double se = 0;
+    for (int y = 0; y < photo.GetHeight(); ++y)
+        for (int x = 0; x < photo.GetWidth(); ++x) {
+            const COLORREF p = photo.GetPixelColor(y, x), q = b.GetPixelColor(y, x);
+            for (int s = 0; s < 24; s += 8) {
+                const double d = double((p >> s) & 255) - double((q >> s) & 255);
+                se += d * d;
+            }
+        }
+    const double psnr = 10 * std::log10(255.0 * 255 * 3 * photo.GetWidth() * photo.GetHeight() / se);
+    EXPECT_GT(psnr, 35.0);
+}
+
+TEST(ColorRes, UserPaletteAndDepthChanges)
+{
+    const RGBQUAD pal[3] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}}; // red, green, blue
+    Bitmap b;
+    b.Create(3, 1, 24);
+    b.PutPixelColor(0, 0, RGB(250, 5, 5));
+    b.PutPixelColor(0, 1, RGB(5, 5, 250));
+    b.PutPixelColor(0, 2, RGB(5, 250, 5));
+    ASSERT_EQ(b.ColorRes(8, CRF_USERPALETTE, pal, 3), BITMAP_SUCCESS);
+    EXPECT_EQ(Indices(b), (std::vector<int>{0, 2, 1}));
+
+    // 24 -> 16 -> 32 -> 24 keeps the top five bits of every channel.
+    Bitmap d = Grey(2, 2, 0);
+    d.PutPixelColor(1, 1, RGB(255, 128, 8));
+    ASSERT_EQ(d.ColorRes(16), BITMAP_SUCCESS);
+    ASSERT_EQ(d.ColorRes(32), BITMAP_SUCCESS);
+    ASSERT_EQ(d.ColorRes(24), BITMAP_SUCCESS);
+    EXPECT_EQ(d.GetBitsPerPixel(), 24);
+    EXPECT_EQ(d.GetPixelColor(1, 1), RGB(255, 131, 8));
+    EXPECT_EQ(d.ColorRes(2), BITMAP_ERROR_INV_PARAMETER);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// Every format of the Open dialog opens a small file with the right pixels and
+// the stored depth; cut-off files of each fail with an error code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/codecs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir()
+{
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("paint-read-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+bool HaveConvert()
+{
+    static const bool have = std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0;
+    return have;
+}
+
+// Five colours in blocks: exact in every format, indexed or not.
+Bitmap Blocks(int w = 21, int h = 13)
+{
+    Bitmap b;
+    b.Create(w, h, 24);
+    const COLORREF c[5] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 255, 0)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.PutPixelColor(y, x, c[(x / 4 + y / 3) % 5]);
+    return b;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetPixelColor(y, x) != b.GetPixelColor(y, x))
+                return false;
+    return true;
+}
+
+// Cutting a file short gives an error, never a crash; a few formats keep
+// trailing data that is not needed for the picture, and there a cut file may
+// still open, but only with the full file's pixels.
+void ExpectTruncationsFail(const std::vector<std::uint8_t>& bytes, const std::string& ext)
+{
+    Bitmap full;
+    ASSERT_EQ(LoadBitmapMemory(bytes.data(), bytes.size(), ext, full, nullptr, 0), BITMAP_SUCCESS);
+    for (double part : {0.02, 0.3, 0.6, 0.9}) {
+        const std::size_t n = std::max<std::size_t>(1, std::size_t(double(bytes.size()) * part));
+        Bitmap b;
+        const int r = LoadBitmapMemory(bytes.data(), n, ext, b, nullptr, 0);
+        if (r == BITMAP_SUCCESS)
+            EXPECT_TRUE(SamePixels(full, b)) << ext << " cut at " << n << " opened with other pixels";
+        else
+            EXPECT_FALSE(BitmapErrorText(r).empty());
+    }
+}
+
+struct ConvertCase {
+    const char* name;
+    const char* ext;
+    const char* args;   // between the input and the output
+    const char* prefix; // output coder
+    int format;
+    int storedBits;
+    bool exact;
+};
+
+class ConvertMade : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertMade, OpensWithPixelsAndDepth)
+{
+    if (!HaveConvert())
+        GTEST_SKIP() << "convert-im6.q16 not installed";
+    const ConvertCase c = GetParam();
+    const Bitmap src = Blocks();
+    const fs::path in = TempDir() / (std::string(c.name) + "-src.bmp");
+    const fs::path out = TempDir() / (std::string(c.name) + "." + c.ext);
+    // An indexed source spares ImageMagick a slow quantisation for the indexed outputs.
+    ASSERT_EQ(SaveBitmapFile(in.string(), src, FILE_BMP, 8, 0), BITMAP_SUCCESS);
+    const std::string cmd = "convert-im6.q16 '" + in.string() + "' " + c.args + " '" + c.prefix + ":" + out.string() +
+                            "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    Bitmap b;
+    ImageFileInfo info;
+    ASSERT_EQ(LoadBitmapFile(out.string(), b, &info, 0), BITMAP_SUCCESS) << c.name;
+    EXPECT_EQ(info.format, c.format);
+    EXPECT_EQ(info.bitsPerPixel, c.storedBits) << c.name;
+    if (c.exact) {
+        EXPECT_TRUE(SamePixels(src, b)) << c.name;
+    } else {
+        EXPECT_GT(b.GetWidth(), 0);
+    }
+    Bitmap work;
+    ASSERT_EQ(LoadBitmapFile(out.string(), work, nullptr, 24), BITMAP_SUCCESS);
+    EXPECT_EQ(work.GetBitsPerPixel(), 24);
+    ExpectTruncationsFail(ReadBytes(out), c.ext);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConvertMade,
+    ::testing::Values(ConvertCase{"gif", "gif", "", "gif", FILE_GIF, 4, true},
+                      ConvertCase{"ico", "ico", "-type TrueColor", "ico", FILE_ICO, 32, true},
+                      ConvertCase{"dcx", "dcx", "-type TrueColor", "dcx", FILE_DCX, 24, true},
+                      ConvertCase{"pcd", "pcd", "", "pcd", FILE_PCD, 24, false},
+                      ConvertCase{"pict", "pict", "-type TrueColor", "pict", FILE_PCT, 24, true},
+                      ConvertCase{"tga", "tga", "-type TrueColor", "tga", FILE_TGA, 24, true},
+                      ConvertCase{"tga8", "tga", "-type Palette", "tga", FILE_TGA, 8, true},
+                      ConvertCase{"png", "png", "", "png24", FILE_PNG, 24, true},
+                      ConvertCase{"png8", "png", "", "png8", FILE_PNG, 8, true},
+                      ConvertCase{"pnggrey", "png", "-colorspace Gray -type Grayscale", "png", FILE_PNG, 8, false},
+                      ConvertCase{"pngmono", "png", "-threshold 50% -define png:bit-depth=1 -define png:color-type=0", "png", FILE_PNG, 1, false},
+                      ConvertCase{"sgi", "sgi", "-type TrueColor", "sgi", FILE_SGI, 24, true},
+                      ConvertCase{"psd", "psd", "-type TrueColor", "psd", FILE_PSD, 24, true},
+                      ConvertCase{"tif", "tif", "-compress lzw -type TrueColor", "tiff", FILE_TIF, 24, true},
+                      ConvertCase{"tifpal", "tif", "-type Palette", "tiff", FILE_TIF, 4, true},
+                      ConvertCase{"jpg", "jpg", "-quality 95", "jpeg", FILE_JPEG, 24, false},
+                      ConvertCase{"pcx", "pcx", "-type Palette", "pcx", FILE_PCX, 8, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
