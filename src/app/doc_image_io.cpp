@@ -8,7 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/message_sink.h"
 
-extern COLORREF g_crBackground;
+#include "image/global_colors.h"
 
 namespace {
 
