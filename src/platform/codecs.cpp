@@ -198,6 +198,7 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
 
     Bitmap bmp;
     ImageFileInfo info = probe;
+    try {
     switch (format) {
     case FILE_BMP:
     case FILE_DIB: r = codec::ReadBmp(data, size, bmp, info); break;
@@ -206,12 +207,16 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     case FILE_MAC: r = codec::ReadMacPaint(data, size, bmp, info); break;
     case FILE_EPS: r = codec::ReadEps(data, size, bmp, info); break;
     case FILE_CUT: r = codec::ReadCut(data, size, sidecar, bmp, info); break;
+    case FILE_PNG: r = codec::ReadPng(data, size, probe.bitsPerPixel, bmp, info); break;
     case FILE_JPEG:
         r = codec::ReadJpeg(data, size, bmp, info);
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // CMYK and other rare kinds
             r = codec::ReadMagick(data, size, format, probe, bmp, info);
         break;
     default: r = codec::ReadMagick(data, size, format, probe, bmp, info); break;
+    }
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
     }
     if (r != BITMAP_SUCCESS)
         return r;

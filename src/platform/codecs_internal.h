@@ -64,6 +64,7 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                ImageFileInfo& info);
 int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& out, ImageFileInfo& info);
 int ReadMsp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadMacPaint(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);

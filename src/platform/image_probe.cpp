@@ -1,6 +1,8 @@
 // Header probe: what a file stores (size, bits per pixel, grey, own palette),
 // read from the header alone. Magick++ tells the class of the decoded picture,
 // not the depth the file had, which the colour-mode rule needs.
+#include <cstring>
+
 #include "platform/codecs_internal.h"
 
 namespace codec {
@@ -131,6 +133,22 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         case 4: info.grayscale = true; info.bitsPerPixel = 8; break;
         case 6: info.bitsPerPixel = 4 * depth; break;
         default: break;
+        }
+        // Resolution from the pHYs chunk, in pixels per metre.
+        for (std::size_t at = 8; r.Has(at, 12);) {
+            const std::size_t len = r.B32(at);
+            if (r.Has(at + 4, 4) && std::memcmp(data + at + 4, "pHYs", 4) == 0 && len >= 9 && r.Has(at + 8, 9)) {
+                if (r.U8(at + 16) == 1) {
+                    info.xResolution = int((std::uint64_t(r.B32(at + 8)) * 254 + 5000) / 10000);
+                    info.yResolution = int((std::uint64_t(r.B32(at + 12)) * 254 + 5000) / 10000);
+                }
+                break;
+            }
+            if (r.Has(at + 4, 4) && std::memcmp(data + at + 4, "IDAT", 4) == 0)
+                break;
+            if (len > size)
+                break;
+            at += 12 + len;
         }
         return BITMAP_SUCCESS;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/codecs.h"
 
@@ -11,14 +12,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder of this run's files, removed when the tests end.
+struct ScratchDir {
+    fs::path path;
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path TempDir()
 {
-    static const fs::path dir = [] {
+    static const ScratchDir dir{[] {
         fs::path d = fs::temp_directory_path() / ("paint-codec-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 // A small picture with gradients, an edge and an odd width.
