@@ -10,6 +10,7 @@
 
 #include "controls/control_bitmaps.h"
 #include "platform/art_qt.h"
+#include "platform/fonts_qt.h"
 
 QStringList BuildFontFamilyList(const QStringList& families, const std::function<bool(const QString&)>& isScalable,
                                 const QCollator& collator)
@@ -134,6 +135,14 @@ void CFontCombo::Fill(const QStringList& families)
 {
     clear();
     addItems(families);
+}
+
+int CFontCombo::SelectFace(const QString& face)
+{
+    int index = findText(face, Qt::MatchExactly);
+    if (index < 0) index = findText(MapFontFace(face), Qt::MatchExactly);
+    setCurrentIndex(index);
+    return index;
 }
 
 void CFontCombo::CheckPreview()
