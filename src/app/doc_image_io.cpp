@@ -20,6 +20,8 @@ void FinishImage(CPaintImage& image, const std::string& path)
     image.m_nBitsPerPixel = 24;
     image.m_nColorMode = 4; // RGB
     image.m_strPath = path;
+    image.m_bmpDisplay.SetFileName(path);
+    image.StartHistory(1);
 }
 
 const char* MagickName(int code)
@@ -63,18 +65,9 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
     }
 }
 
-bool DocCreateImage(CPaintImage& image, int width, int height, int background, int /*kind*/)
+bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind)
 {
-    if (width <= 0 || height <= 0 || image.m_bmpDisplay.Create(width, height, 24) != 1)
-        return false;
-    COLORREF fill = RGB(255, 255, 255);
-    if (background == 1)
-        fill = RGB(0, 0, 0);
-    else if (background == 2)
-        fill = g_crBackground;
-    image.m_bmpDisplay.Fill(fill);
-    FinishImage(image, std::string());
-    return true;
+    return image.Create(width, height, background, kind, g_crBackground) != FALSE;
 }
 
 int DocWriteBitmap(const Bitmap& bitmap, const std::string& path, int formatCode, int bits, int quality)

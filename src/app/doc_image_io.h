@@ -1,7 +1,7 @@
-// How the document reads, makes and writes its image. PLACEHOLDER: until the
-// image object's LoadFromFile/Create and the codec layer's SaveBitmapFile are
-// in, these read and write through Magick++ directly and build the image's
-// bitmaps by hand. The document calls only these three functions.
+// How the document reads, makes and writes its image. Reading and writing are
+// PLACEHOLDERS until the image's LoadFromFile and the codec layer's
+// SaveBitmapFile are in: they go through Magick++ directly. The document
+// calls only these three functions.
 #pragma once
 
 #include <string>
