@@ -252,7 +252,7 @@ void CDlgHistory::OnSelChange(int sel)
     view->Invalidate();
 }
 
-CHistoryBar::CHistoryBar(QWidget* parent) : QDockWidget(parent)
+CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)
 {
     setObjectName(QStringLiteral("HistoryBar"));
     setWindowTitle(QString::fromStdString(LoadStringRes(61446)));

@@ -6,6 +6,8 @@
 // bar base CSizingControlBarG (with its collapse button) once that is in.
 #pragma once
 
+#include "controls/sizing_control_bar.h"
+
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@
 #include <QPointer>
 
 class CPaintImage;
-class CPaintView;
+#include "view/paint_view.h"
 
 struct HistoryRow {
     std::string text;
@@ -92,7 +94,7 @@ private:
     bool m_bFilling = false;
 };
 
-class CHistoryBar : public QDockWidget {
+class CHistoryBar : public CSizingControlBarG {
     Q_OBJECT
 public:
     explicit CHistoryBar(QWidget* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "view/paint_view.h"
 #include "platform/string_table.h"
+#include "view/paint_view.h"
 
 CPaintApp theApp;
 

@@ -120,8 +120,16 @@ void CPopup::Close(bool abort, bool focusOwner)
     GiveBackContent();
     const QPointer<QWidget> owner = m_pOwner;
     emit closed(abort);
+    const bool fromCloseEvent = m_bInCloseEvent;
     close(); // deletes the pop-up later (WA_DeleteOnClose)
-    if (focusOwner && owner) owner->setFocus(Qt::PopupFocusReason);
+    if (focusOwner && owner) {
+        owner->setFocus(Qt::PopupFocusReason);
+        // Closed by Qt itself: its own focus restoring runs after this, so
+        // the owner takes the focus once that is done.
+        if (fromCloseEvent)
+            QMetaObject::invokeMethod(owner, [owner] { if (owner) owner->setFocus(Qt::PopupFocusReason); },
+                                      Qt::QueuedConnection);
+    }
 }
 
 void CPopup::closeEvent(QCloseEvent* event)
@@ -135,7 +143,9 @@ void CPopup::closeEvent(QCloseEvent* event)
             QWidget* other = QApplication::widgetAt(m_ptOutsidePress);
             focus = other && other != this && other->window() == m_pOwner->window();
         }
+        m_bInCloseEvent = true;
         Close(true, focus);
+        m_bInCloseEvent = false;
     }
     event->accept();
 }
@@ -153,6 +163,19 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
         auto* ce = static_cast<QChildEvent*>(event);
         if (ce->child()->isWidgetType()) Watch(ce->child());
         return false;
+    }
+    // Qt hands mouse events outside the content to the pop-up itself; while
+    // the content holds the mouse capture they belong to it.
+    if (watched == this && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        QWidget* grabber = QWidget::mouseGrabber();
+        if (grabber && grabber != this && isAncestorOf(grabber)) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QMouseEvent forwarded(me->type(), grabber->mapFromGlobal(me->globalPosition()), me->scenePosition(),
+                                  me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
+                                  me->pointingDevice());
+            QCoreApplication::sendEvent(grabber, &forwarded);
+            return true;
+        }
     }
     return PreTranslate(watched, event);
 }

@@ -71,5 +71,6 @@ private:
     QPointer<QWidget> m_pOldParent;
     QPoint m_ptOldPos;
     bool m_bClosed = false;
+    bool m_bInCloseEvent = false;
     QPoint m_ptOutsidePress{-1000000, -1000000};
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "image/paint_image.h"
+
 std::vector<CPaintTool*> g_toolList;
 ToolId g_nCurrentTool = TOOL_RECT_SELECT;
 
@@ -38,6 +40,21 @@ BOOL CPaintTool::OnSetCursor(ToolHost*, UINT) { return FALSE; }
 void CPaintTool::OnTimer(ToolHost*, UINT) {}
 void CPaintTool::Activate() {}
 void CPaintTool::Deactivate() {}
+
+CPoint CPaintTool::ClampToImage(const ToolHost* view, CPoint point)
+{
+    const CPaintImage* image = view ? view->GetViewImage() : nullptr;
+    if (!image)
+        return point;
+    const CPoint origin = view->GetImageOrigin();
+    const CPoint scroll = view->GetScrollPosition();
+    const float zoom = view->GetZoom();
+    // The image's corners in client coordinates.
+    const double left = origin.x - scroll.x, top = origin.y - scroll.y;
+    const double right = left + double(image->m_bmpDisplay.GetWidth()) * zoom;
+    const double bottom = top + double(image->m_bmpDisplay.GetHeight()) * zoom;
+    return {int(std::clamp(double(point.x), left, right)), int(std::clamp(double(point.y), top, bottom))};
+}
 
 CPaintTool* FindTool(ToolId id)
 {

@@ -72,6 +72,10 @@ public:
     // (commit, free, stop timers): switching mid-press must not lose work.
     virtual void Deactivate();
 
+    // The painting tools' clamp: a client point limited, per axis, to the
+    // displayed image (origin .. origin + size x zoom), truncated toward zero.
+    static CPoint ClampToImage(const ToolHost* view, CPoint point);
+
     // Replaces the temporary buffer (the old one is freed).
     void SetTempBuffer(std::vector<BYTE> buffer) { m_pTempBuffer = std::move(buffer); }
 

@@ -24,6 +24,7 @@
 #include "platform/input_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
 #include "view/tool_commands.h"
 #include "view/tool_cursors.h"
@@ -86,7 +87,8 @@ CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    m_overlay.onChanged = [this](const CRect& r) { InvalidateRect(r); };
+    // Tracking figures change nothing under them: no marquee restart.
+    m_overlay.onChanged = [this](const CRect& r) { viewport()->update(QRect(r.left, r.top, r.Width(), r.Height())); };
     UpdateScrollSizes();
 }
 
@@ -218,7 +220,11 @@ void CPaintView::InvalidateRect(const CRect& r)
 void CPaintView::RepaintNow(const CRect& r)
 {
     ContentChanged();
-    viewport()->repaint(QRect(r.left, r.top, r.Width(), r.Height()));
+    // A dab shows at once when zoomed in; below 100 % many dabs share a pixel, so batch them.
+    if (m_fZoom >= 1.0f)
+        viewport()->repaint(QRect(r.left, r.top, r.Width(), r.Height()));
+    else
+        viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
 void CPaintView::RepaintMarquee(const CRect& r)
@@ -290,6 +296,7 @@ bool CPaintView::HasCommandHandler(UINT id) const
     case ID_VIEW_ZOOM_FIT:
     case ID_VIEW_ACTUAL_SIZE:
     case ID_TOOL_SPONGE:
+    case ID_INDICATOR_FILENAME:
         return true;
     default:
         return FindToolCommand(id) != nullptr;
@@ -323,6 +330,11 @@ bool CPaintView::OnCommand(UINT id)
 bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
 {
     switch (cmdUI.m_nID) {
+    case ID_INDICATOR_FILENAME:
+        // Without an image the pane keeps its text.
+        if (GetViewImage())
+            cmdUI.SetText(GetFileNameText());
+        return true;
     case ID_EDIT_UNDO: cmdUI.Enable(CanUndo()); return true;
     case ID_EDIT_REDO: cmdUI.Enable(CanRedo()); return true;
     case ID_VIEW_ZOOMIN:
@@ -406,7 +418,12 @@ void CPaintView::OnUpdate(QObject*, long)
     Invalidate();
 }
 
-void CPaintView::OnIdleUpdateCmdUI() { RefreshHistory(); }
+void CPaintView::OnIdleUpdateCmdUI()
+{
+    RefreshHistory();
+    // The frame fit never runs on a maximized child: its box is off meanwhile.
+    Hooks().EnableResizeFrameBox(!Hooks().IsChildFrameMaximized(this));
+}
 
 std::string CPaintView::GetFileNameText() const
 {
@@ -624,61 +641,7 @@ void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
     painter.restore();
 }
 
-static QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-
-void CPaintView::PaintOverlay(QPainter& painter)
-{
-    if (m_overlay.IsEmpty())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto& [key, items] : m_overlay.Items()) {
-        for (const OverlayItem& item : items) {
-            if (item.patterned) {
-                painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                painter.setPen(QPen(CSelectionMarquee::PatternBrush(m_pMarquee->Phase()), 1));
-            } else {
-                painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-                painter.setPen(QPen(Qt::white, 1));
-            }
-            painter.setBrush(Qt::NoBrush);
-            switch (item.kind) {
-            case OverlayItem::Line:
-                if (item.points.size() >= 2)
-                    painter.drawLine(item.points[0].x, item.points[0].y, item.points[1].x, item.points[1].y);
-                break;
-            case OverlayItem::Polyline:
-            case OverlayItem::Polygon: {
-                QPolygon poly;
-                for (const CPoint& p : item.points)
-                    poly << QPoint(p.x, p.y);
-                if (item.kind == OverlayItem::Polygon)
-                    painter.drawPolygon(poly);
-                else
-                    painter.drawPolyline(poly);
-                break;
-            }
-            case OverlayItem::Rect: {
-                const QRect r = ToQRect(item.rect).normalized();
-                if (r.width() > 0 && r.height() > 0)
-                    painter.drawRect(r.adjusted(0, 0, -1, -1));
-                break;
-            }
-            case OverlayItem::Ellipse: {
-                const QRect r = ToQRect(item.rect).normalized();
-                if (r.width() > 0 && r.height() > 0)
-                    painter.drawEllipse(r.adjusted(0, 0, -1, -1));
-                break;
-            }
-            case OverlayItem::FillRect:
-                painter.setPen(Qt::NoPen);
-                painter.fillRect(ToQRect(item.rect).normalized(), Qt::white);
-                break;
-            }
-        }
-    }
-    painter.restore();
-}
+void CPaintView::PaintOverlay(QPainter& painter) { PaintOverlayItems(painter, m_overlay, m_pMarquee->Phase()); }
 
 void CPaintView::PaintClient(QPainter& painter, const QRect& dirty)
 {

@@ -35,6 +35,7 @@ enum : UINT {
     ID_VIEW_ZOOMOUT = 30064,
     ID_VIEW_ZOOM_FIT = 30065,
     ID_VIEW_ACTUAL_SIZE = 30066,
+    ID_INDICATOR_FILENAME = 205, // status pane 3
 };
 
 // Update hint of the zoom operations.

@@ -77,8 +77,12 @@ void CSelectionMarquee::Trace()
     CPaintImage* image = m_pView ? m_pView->GetViewImage() : nullptr;
     if (!image || !image->m_pMask || image->m_nWidth <= 0 || image->m_nHeight <= 0)
         return;
-    // TODO(image model): use CPaintImage::TraceBoundary once it lands.
-    std::vector<MarqueeSeg> segs = TraceMaskOutline(image->m_pMask, image->m_nWidth, image->m_nHeight);
+    // Until the image model's TraceBoundary is in: trace the mask inside its box.
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!image->GetMaskBounds(x1, y1, x2, y2))
+        return; // nothing selected
+    std::vector<MarqueeSeg> segs =
+        TraceMaskOutline(image->m_pMask, image->m_nWidth, image->m_nHeight, CRect(x1, y1, x2, y2));
     m_clientSegs.reserve(segs.size());
     for (const MarqueeSeg& s : segs) {
         CPoint a = m_pView->ImageToClient({s.x1, s.y1});
@@ -129,17 +133,20 @@ void CSelectionMarquee::Paint(QPainter& painter) const
     painter.restore();
 }
 
-std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height)
+std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height, CRect box)
 {
+    if (box.IsRectEmpty())
+        box = CRect(0, 0, width, height);
+    box.IntersectRect(box, CRect(0, 0, width, height));
     std::vector<MarqueeSeg> out;
     auto sel = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height && mask[std::size_t(y) * width + x] > 127;
     };
     // Horizontal edges between row y-1 and row y.
-    for (int y = 0; y <= height; ++y) {
+    for (int y = box.top; y <= box.bottom; ++y) {
         int start = -1;
-        for (int x = 0; x <= width; ++x) {
-            const bool edge = x < width && sel(x, y - 1) != sel(x, y);
+        for (int x = box.left; x <= box.right; ++x) {
+            const bool edge = x < box.right && sel(x, y - 1) != sel(x, y);
             if (edge && start < 0)
                 start = x;
             else if (!edge && start >= 0) {
@@ -149,10 +156,10 @@ std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height
         }
     }
     // Vertical edges between column x-1 and column x.
-    for (int x = 0; x <= width; ++x) {
+    for (int x = box.left; x <= box.right; ++x) {
         int start = -1;
-        for (int y = 0; y <= height; ++y) {
-            const bool edge = y < height && sel(x - 1, y) != sel(x, y);
+        for (int y = box.top; y <= box.bottom; ++y) {
+            const bool edge = y < box.bottom && sel(x - 1, y) != sel(x, y);
             if (edge && start < 0)
                 start = y;
             else if (!edge && start >= 0) {

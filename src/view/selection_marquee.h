@@ -65,5 +65,6 @@ private:
 };
 
 // Outline of the selection mask (above 127 counts as selected) as pixel-edge
-// segments in image coordinates, horizontal runs then vertical runs.
-std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height);
+// segments in image coordinates, horizontal runs then vertical runs. Only
+// box is scanned (the mask's bounding box; empty = the whole mask).
+std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height, CRect box = CRect());

@@ -2,8 +2,7 @@
 
 #include <map>
 
-#include <QFile>
-#include <QPixmap>
+#include "platform/art_qt.h"
 
 namespace {
 
@@ -16,27 +15,28 @@ struct CursorInfo {
 // Hot spots of the 32 x 32 cursor art, and what stands in while art is missing.
 const CursorInfo kCursors[] = {
     {147, 4, 27, Qt::CrossCursor},     // pencil
-    {150, 8, 24, Qt::CrossCursor},     // eraser
+    {150, 9, 29, Qt::CrossCursor},     // eraser
     {151, 4, 27, Qt::CrossCursor},     // airbrush
     {152, 15, 15, Qt::CrossCursor},    // stamp, stroke under way
     {153, 15, 15, Qt::CrossCursor},    // rectangle selection
     {154, 15, 15, Qt::CrossCursor},    // ellipse selection
     {155, 4, 27, Qt::CrossCursor},     // lasso
     {156, 15, 15, Qt::CrossCursor},    // polygon
-    {157, 8, 8, Qt::CrossCursor},      // magic wand
+    {157, 5, 5, Qt::CrossCursor},      // magic wand
     {158, 2, 2, Qt::SizeAllCursor},    // move
-    {160, 4, 27, Qt::CrossCursor},     // paint bucket
+    {160, 20, 27, Qt::CrossCursor},     // paint bucket
     {161, 15, 15, Qt::CrossCursor},    // effect brushes
+    {159, 15, 15, Qt::CrossCursor},
     {162, 15, 15, Qt::CrossCursor},    // crop
     {163, 15, 15, Qt::CrossCursor},
     {176, 15, 15, Qt::CrossCursor},
-    {246, 15, 15, Qt::IBeamCursor},    // text
+    {246, 16, 16, Qt::IBeamCursor},    // text
     {334, 15, 15, Qt::ClosedHandCursor}, // hand while dragging
     {338, 4, 27, Qt::CrossCursor},     // smudge
-    {341, 4, 27, Qt::CrossCursor},     // lighten
-    {342, 4, 27, Qt::CrossCursor},     // darken
-    {343, 4, 27, Qt::CrossCursor},     // sharpen
-    {344, 4, 27, Qt::CrossCursor},     // blur
+    {341, 8, 25, Qt::CrossCursor},     // lighten
+    {342, 8, 25, Qt::CrossCursor},     // darken
+    {343, 10, 20, Qt::CrossCursor},     // sharpen
+    {344, 11, 23, Qt::CrossCursor},     // blur
     {387, 4, 27, Qt::CrossCursor},     // brush
     {390, 4, 27, Qt::CrossCursor},     // photo brush
     {392, 15, 15, Qt::CrossCursor},    // stamp
@@ -50,8 +50,20 @@ const CursorInfo kCursors[] = {
 
 } // namespace
 
+// The art is compiled into the static UI library, whose resource object the
+// linker keeps only when something refers to it.
+static void InitArtResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(paint_art);
+        return true;
+    }();
+    (void)done;
+}
+
 QCursor ToolCursor(int id)
 {
+    InitArtResources();
     static std::map<int, QCursor> cache;
     if (auto it = cache.find(id); it != cache.end())
         return it->second;
@@ -59,13 +71,8 @@ QCursor ToolCursor(int id)
     for (const CursorInfo& c : kCursors)
         if (c.id == id)
             info = &c;
-    QCursor cursor(Qt::ArrowCursor);
-    const QString path = QStringLiteral(":/art/cursor/%1.svg").arg(id);
-    QPixmap art;
-    if (QFile::exists(path) && art.load(path))
-        cursor = QCursor(art, info ? info->hotX : 0, info ? info->hotY : 0);
-    else if (info)
-        cursor = QCursor(info->fallback);
+    const QCursor cursor = info ? LoadArtCursor(UINT(id), info->hotX, info->hotY, info->fallback)
+                                : LoadArtCursor(UINT(id), -1, -1, Qt::ArrowCursor);
     cache.emplace(id, cursor);
     return cursor;
 }

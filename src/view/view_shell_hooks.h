@@ -42,6 +42,7 @@ public:
     virtual void UpdateFrameTitle(CPaintView*) {}
     // Zoom panel's resize-frame box: the child frame follows the zoomed image.
     virtual bool IsResizeFrameChecked() const { return false; }
+    virtual void EnableResizeFrameBox(bool) {}
     virtual bool IsChildFrameMaximized(CPaintView*) const { return false; }
     // Sizes the (not maximized, not minimized) child frame to show zoomedSize
     // within the free part of the main window; returns its new outer size.

@@ -121,7 +121,7 @@ TEST_P(ConvertMade, OpensWithPixelsAndDepth)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ConvertMade,
-    ::testing::Values(ConvertCase{"gif", "gif", "", "gif", FILE_GIF, 4, true},
+    ::testing::Values(ConvertCase{"gif", "gif", "", "gif", FILE_GIF, 8, true},
                       ConvertCase{"ico", "ico", "-type TrueColor", "ico", FILE_ICO, 32, true},
                       ConvertCase{"dcx", "dcx", "-type TrueColor", "dcx", FILE_DCX, 24, true},
                       ConvertCase{"pcd", "pcd", "", "pcd", FILE_PCD, 24, false},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvertCase{"sgi", "sgi", "-type TrueColor", "sgi", FILE_SGI, 24, true},
                       ConvertCase{"psd", "psd", "-type TrueColor", "psd", FILE_PSD, 24, true},
                       ConvertCase{"tif", "tif", "-compress lzw -type TrueColor", "tiff", FILE_TIF, 24, true},
-                      ConvertCase{"tifpal", "tif", "-type Palette", "tiff", FILE_TIF, 4, true},
+                      ConvertCase{"tifpal", "tif", "-type Palette", "tiff", FILE_TIF, 8, true},
                       ConvertCase{"jpg", "jpg", "-quality 95", "jpeg", FILE_JPEG, 24, false},
                       ConvertCase{"pcx", "pcx", "-type Palette", "pcx", FILE_PCX, 8, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/paint_image.h"
 #include "tools/paint_tool.h"
 #include "tools/view_overlay.h"
 
@@ -10,15 +11,15 @@ namespace {
 // A view that only records capture; the base tool needs nothing else.
 class CaptureHost : public ToolHost {
 public:
-    CPaintImage* GetViewImage() const override { return nullptr; }
-    CPoint GetImageOrigin() const override { return {}; }
+    CPaintImage* GetViewImage() const override { return image; }
+    CPoint GetImageOrigin() const override { return origin; }
     CPoint ClientToImage(CPoint p) const override { return p; }
     CPoint ImageToClient(CPoint p) const override { return p; }
     CRect ClientRectToImage(const CRect& r) const override { return r; }
     CRect ImageRectToClient(const CRect& r) const override { return r; }
-    float GetZoom() const override { return 1.0f; }
+    float GetZoom() const override { return zoom; }
     CRect GetClientRect() const override { return {}; }
-    CPoint GetScrollPosition() const override { return {}; }
+    CPoint GetScrollPosition() const override { return scroll; }
     void ScrollToPosition(CPoint) override {}
     void SetCapture() override { capture = true; }
     void ReleaseCapture() override { capture = false; ++releases; }
@@ -36,6 +37,9 @@ public:
     void ResumeMarquee() override {}
     int MessageBox(const std::string&, UINT) override { return 1; }
 
+    CPaintImage* image = nullptr;
+    CPoint origin, scroll;
+    float zoom = 1.0f;
     bool capture = false;
     int releases = 0;
     ViewOverlay overlay;
@@ -112,4 +116,24 @@ TEST(ViewOverlay, ReportsOldAndNewAreaOnEachChange)
     EXPECT_EQ(overlay.Bounds(), CRect(-1, -1, 10, 11));
     overlay.Set(OverlayKey::kCrop, std::vector<OverlayItem>{}); // an empty set clears the owner
     EXPECT_FALSE(overlay.Has(OverlayKey::kCrop));
+}
+
+TEST(ToolRegistry, PaintingToolsClampThePointToTheShownImage)
+{
+    CPaintImage image;
+    image.m_bmpDisplay.Create(10, 5, 24);
+    CaptureHost host;
+    host.image = &image;
+    host.origin = {100, 75};
+    host.zoom = 1.5f; // the image covers client 100..115 x 75..82.5
+    struct {
+        CPoint in, out;
+    } cases[] = {{{50, 50}, {100, 75}}, {{200, 200}, {115, 82}}, {{105, 80}, {105, 80}}, {{116, 60}, {115, 75}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CPaintTool::ClampToImage(&host, c.in), c.out) << c.in.x << "," << c.in.y;
+    host.origin = {0, 0};
+    host.scroll = {30, 0}; // scrolled: the image's left edge lies left of the client area
+    EXPECT_EQ(CPaintTool::ClampToImage(&host, {-40, 2}), CPoint(-30, 2));
+    host.image = nullptr; // no image: the point stays
+    EXPECT_EQ(CPaintTool::ClampToImage(&host, {-40, 2}), CPoint(-40, 2));
 }

@@ -182,11 +182,11 @@ TEST(Marquee, PhasesSuspendAndRetrace)
         ants.Step();
     EXPECT_EQ(ants.Phase(), start);
 
-    std::vector<BYTE> mask(20 * 10, 0);
+    image->ResetMask();
     for (int y = 2; y < 6; ++y)
         for (int x = 3; x < 9; ++x)
-            mask[std::size_t(y) * 20 + x] = 255;
-    image->m_pMask = mask.data();
+            image->m_pMask[y * 20 + x] = 255;
+    image->InvalidateMaskBounds();
     view->Invalidate();
     Grab(*view);
     ASSERT_EQ(ants.Segments().size(), 4u);
@@ -206,7 +206,6 @@ TEST(Marquee, PhasesSuspendAndRetrace)
     Grab(*view);
     EXPECT_GT(ants.TraceCount(), traces);
     EXPECT_EQ(view->ImageToClient({3, 2}), CPoint(ants.Bounds().left, ants.Bounds().top));
-    image->m_pMask = nullptr;
 }
 
 TEST(Marquee, DrawsThePhasePatternAlongTheOutline)
@@ -214,11 +213,11 @@ TEST(Marquee, DrawsThePhasePatternAlongTheOutline)
     CPaintDoc doc;
     CPaintImage* image = MakeImage(doc, 40, 20);
     image->m_bmpDisplay.Fill(RGB(100, 100, 100));
-    std::vector<BYTE> mask(40 * 20, 0);
+    image->ResetMask();
     for (int x = 0; x < 40; ++x)
         for (int y = 5; y < 20; ++y)
-            mask[std::size_t(y) * 40 + x] = 200;
-    image->m_pMask = mask.data();
+            image->m_pMask[y * 40 + x] = 200;
+    image->InvalidateMaskBounds();
     auto view = MakeView(doc, 40, 20);
     const QImage shot = Grab(*view);
     const int phase = view->GetMarquee()->Phase();
@@ -227,7 +226,6 @@ TEST(Marquee, DrawsThePhasePatternAlongTheOutline)
     for (int x = 0; x < 16; ++x)
         EXPECT_EQ(shot.pixel(x, 5) & 0xFFFFFF, pattern.pixel(x % 8, 5 % 8) & 0xFFFFFF) << x;
     EXPECT_EQ(shot.pixel(4, 3), qRgb(100, 100, 100));
-    image->m_pMask = nullptr;
 }
 
 TEST(Overlay, FiguresAreDrawnInvertedAndVanishWhenCleared)

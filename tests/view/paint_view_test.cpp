@@ -6,6 +6,7 @@
 
 #include "view/selection_marquee.h"
 #include "view/tool_commands.h"
+#include "view/tool_cursors.h"
 #include "view/zoom_math.h"
 #include "view_test_support.h"
 
@@ -367,4 +368,29 @@ TEST_F(ViewTest, ChoosingTheCurrentToolAgainDeactivatesAndActivatesIt)
     g_nCurrentTool = TOOL_MAGIC_WAND;
     view->OnCommand(1003);
     EXPECT_EQ(log, (std::vector<std::string>{"wand.Deactivate", "wand.Activate"}));
+}
+
+TEST_F(ViewTest, FileNamePaneShowsTheImageFileOrKeepsItsText)
+{
+    CPaintImage* image = MakeImage(doc, 4, 4);
+    image->m_bmpDisplay.SetFileName("/tmp/사진.png");
+    auto view = MakeView(doc, 20, 20);
+    CCmdUI pane(ID_INDICATOR_FILENAME);
+    EXPECT_TRUE(view->OnUpdateCommandUI(pane));
+    EXPECT_EQ(pane.m_strText, "/tmp/사진.png");
+    CPaintDoc empty;
+    CPaintView blank(&empty);
+    CCmdUI untouched(ID_INDICATOR_FILENAME);
+    blank.OnUpdateCommandUI(untouched);
+    EXPECT_FALSE(untouched.m_bTextSet);
+}
+
+TEST(ToolCursors, EveryToolCursorHasItsArt)
+{
+    for (int id : {147, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 176, 246, 334, 338, 341,
+                   342, 343, 344, 387, 390, 392, 818, 901, 902, 904, 906, 15024}) {
+        const QCursor cursor = ToolCursor(id);
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << id;
+        EXPECT_FALSE(cursor.pixmap().isNull()) << id;
+    }
 }
