@@ -30,8 +30,6 @@
 #include "platform/string_table.h"
 #include "view/paint_view.h"
 
-COLORREF g_crForeground = RGB(255, 255, 255);
-COLORREF g_crBackground = RGB(0, 0, 0);
 int g_nColorTarget = 0;
 
 namespace {

@@ -32,8 +32,7 @@ class QMenu;
 class QToolBar;
 
 // Process-wide paint colours and which of them the colour panels edit.
-extern COLORREF g_crForeground;
-extern COLORREF g_crBackground;
+#include "image/global_colors.h"
 extern int g_nColorTarget;
 
 class CMainFrame : public QMainWindow, public CommandTarget {

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "platform/input_qt.h"
+
 CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
 {
     const int w = size.cx, h = size.cy;
@@ -24,17 +26,7 @@ CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
 
 namespace {
 
-// Button and modifier flags in the classic MK_ layout.
-UINT MouseFlags(const QMouseEvent* e)
-{
-    UINT f = 0;
-    if (e->buttons() & Qt::LeftButton) f |= 0x0001;
-    if (e->buttons() & Qt::RightButton) f |= 0x0002;
-    if (e->modifiers() & Qt::ShiftModifier) f |= 0x0004;
-    if (e->modifiers() & Qt::ControlModifier) f |= 0x0008;
-    if (e->buttons() & Qt::MiddleButton) f |= 0x0010;
-    return f;
-}
+UINT MouseFlags(const QMouseEvent* e) { return MouseKeyFlags(e); }
 
 CRect ScreenRectFor(const CRect& anchor)
 {
@@ -197,8 +189,9 @@ bool CPopup::PreTranslate(QObject* target, QEvent* event)
         if (ke->key() == Qt::Key_Escape) {
             handled = closeIt = abort = true;
         } else if (CPopupClient* t = targetClient()) {
-            action = t->OnKeyDown(static_cast<UINT>(ke->key()), ke->count() > 0 ? ke->count() : 1,
-                                  static_cast<UINT>(ke->modifiers()));
+            VirtualKeyEvent vk;
+            TranslateKeyEvent(ke, vk);
+            action = t->OnKeyDown(vk.vk, vk.repeatCount, vk.repeat ? 0x4000u : 0u);
         }
         break;
     }

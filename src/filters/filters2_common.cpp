@@ -2,11 +2,6 @@
 
 #include "platform/clock.h"
 
-// The application shell owns the background colour (main frame); the core
-// library carries a weak stand-in so that it links without the shell, and
-// the shell's definition takes its place in the program.
-__attribute__((weak)) COLORREF g_crBackground = RGB(0, 0, 0);
-
 namespace filters2 {
 
 FilterCall::FilterCall(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, BOOL apply,

@@ -12,8 +12,7 @@
 #include "image/paint_image.h"
 #include "platform/random.h"
 
-// The process-wide background colour (red in the low byte).
-extern COLORREF g_crBackground;
+#include "image/global_colors.h"
 
 namespace filters2 {
 

@@ -133,21 +133,16 @@ TEST_F(DocumentTest, SaveEveryFormatAndOpenAgain)
         doc->OnFileSave();
         EXPECT_EQ(initial, title); // an untitled document offers its title
         const QString expected = base + QLatin1Char('.') + exts[i];
-        if (!QFileInfo::exists(expected)) {
-            // The codec layer has no writer for this format yet: the failure is
-            // reported and nothing is lost.
-            EXPECT_EQ(sink.entries.size(), 1u);
-            EXPECT_TRUE(doc->IsModified());
-            EXPECT_TRUE(doc->GetPathName().isEmpty());
-            EXPECT_FALSE(QFileInfo::exists(base));
-            continue;
-        }
+        ASSERT_TRUE(QFileInfo::exists(expected));
         EXPECT_TRUE(sink.entries.empty());
         EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(doc->GetPathName(), expected);
         EXPECT_EQ(doc->GetTitle(), QFileInfo(expected).fileName());
         EXPECT_FALSE(QFileInfo::exists(base)); // no file without the extension
 
+        if (exts[i] == "cut") { // its colours travel in a side file of the same name
+            EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("img%1.pal").arg(i))));
+        }
         CPaintDoc reopened;
         ASSERT_TRUE(reopened.OnOpenDocument(expected));
         EXPECT_EQ(reopened.GetImage()->m_bmpDisplay.GetWidth(), 4);

@@ -41,6 +41,11 @@ TEST_F(FontComboTest, ListsInstalledFamiliesOnce)
     EXPECT_EQ(items.removeDuplicates(), 0);
     EXPECT_TRUE(items.contains("NanumGothic")) << "fonts-nanum is installed by scripts/setup";
     for (const QString& f : items) EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(f)) << f.toStdString();
+
+    // A Windows face that is not installed selects the face it maps to.
+    EXPECT_GE(combo->SelectFace(QStringLiteral("굴림체")), 0);
+    EXPECT_EQ(combo->currentText(), "NanumGothicCoding");
+    EXPECT_EQ(combo->SelectFace(QStringLiteral("NanumMyeongjo")), combo->findText("NanumMyeongjo"));
 }
 
 TEST_F(FontComboTest, PreviewBesideTheHighlightedRowAndHiddenOnClose)
