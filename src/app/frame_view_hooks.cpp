@@ -17,7 +17,18 @@ CChildFrame* CFrameViewHooks::FrameOf(CPaintView* view) const
     return nullptr;
 }
 
-void CFrameViewHooks::ShowOptionPanel(OptionPanel) { m_pFrame->m_wndOptionBar.ShowEmptyOptions(); }
+void CFrameViewHooks::ShowOptionPanel(OptionPanel panel)
+{
+    // Until the option panels land the bar names the tool family.
+    static const char* const names[] = {
+        "", "사각형 선택 도구", "타원형 선택 도구", "임의 선택 도구", "다각형 선택 도구", "마술봉 선택 도구",
+        "이동 도구", "이미지 자르기 도구", "화면 이동 도구", "확대/축소 도구", "", "연필 도구", "브러시 도구",
+        "지우개 도구", "에어 브러시 도구", "도장 도구", "사진 브러시 도구", "그레디언트 도구", "뺑기통 도구",
+        "흐리게 / 선명하게", "문지르기", "밝게 / 진하게", "효과 브러시"};
+    const auto i = static_cast<std::size_t>(panel);
+    m_pFrame->m_wndOptionBar.SetToolText(QString::fromUtf8(i < std::size(names) ? names[i] : ""));
+    m_pFrame->m_wndOptionBar.ShowEmptyOptions();
+}
 
 bool CFrameViewHooks::IsBrushBoxVisible() const { return m_pFrame->m_wndBrushBox.isVisible(); }
 

@@ -136,6 +136,11 @@ BOOL CMainFrame::LoadFrame()
 
     m_menus128 = m_pCommands->BuildMenus(menus::kMenu128, this);
     m_menus129 = m_pCommands->BuildMenus(menus::kMenu129, this);
+    // The Window menu lists the document windows after its own items.
+    if (m_menus129.size() > 8) {
+        QMenu* window = m_menus129[8];
+        connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
+    }
     m_pMenu134 = m_pCommands->BuildMenus(menus::kMenu134, this).front();
     m_pMenu197 = m_pCommands->BuildMenus(menus::kMenu197, this).front();
     m_pMenu268 = m_pCommands->BuildMenus(menus::kMenu268, this).front();
@@ -410,6 +415,35 @@ void CMainFrame::UpdateMenuBar()
     menuBar()->clear();
     for (QMenu* m : doc ? m_menus129 : m_menus128)
         menuBar()->addMenu(m);
+}
+
+void CMainFrame::FillWindowList(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->property("windowItem").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const auto windows = m_pMdiArea ? m_pMdiArea->subWindowList() : QList<QMdiSubWindow*>();
+    if (windows.isEmpty())
+        return;
+    auto* sep = menu->addSeparator();
+    sep->setProperty("windowItem", true);
+    for (int i = 0; i < windows.size() && i < 9; ++i) {
+        QMdiSubWindow* w = windows[i];
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        a->setProperty("windowItem", true);
+        a->setCheckable(true);
+        a->setChecked(w == m_pMdiArea->currentSubWindow());
+        QPointer<QMdiSubWindow> guard(w);
+        connect(a, &QAction::triggered, this, [this, guard] {
+            if (guard)
+                m_pMdiArea->setActiveSubWindow(guard);
+        });
+    }
 }
 
 void CMainFrame::UpdateStatusPanes()

@@ -123,6 +123,7 @@ private:
     QWidget* BarOfToggle(UINT id) const;
     void OnHelp();
     void UpdateStatusPanes();
+    void FillWindowList(QMenu* menu);
 
     QMdiArea* m_pMdiArea = nullptr;
     CShellCommands* m_pCommands = nullptr;

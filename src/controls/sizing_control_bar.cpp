@@ -226,7 +226,8 @@ void CCaptionBand::paintEvent(QPaintEvent*)
         p.fillRect(s.rect, s.color);
 
     QFont font(m_pBar->m_strCaptionFace);
-    font.setPixelSize(11); // 8.5 pt at 96 dpi, the same at every resolution
+    // 8.5 pt at 96 dpi is 11 px; Hangul glyphs need a pixel less to fit the 12 px band.
+    font.setPixelSize(10);
     p.setFont(font);
     p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
     const QString title = TitleOf(m_pBar);

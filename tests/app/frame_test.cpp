@@ -86,6 +86,16 @@ TEST_F(FrameTest, MenusSwitchWithDocumentWindowsAndCaptionFollows)
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->windowTitle(), QStringLiteral("벨루믹스1 ( 100%) 640x480 @ RGB 색상"));
 
+    // The Window menu lists the document windows, the active one checked.
+    QMenu* window = frame->menuBar()->actions()[8]->menu();
+    emit window->aboutToShow();
+    emit window->aboutToShow(); // refilled, not doubled
+    QStringList listed;
+    for (QAction* a : window->actions())
+        if (a->text().startsWith(QLatin1Char('&')) && a->isCheckable() && a->isChecked())
+            listed << a->text();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("&1 ") + child->windowTitle()});
+
     child->close(); // asks first: answer No
     sink.answer = IDNO;
     child->close();
