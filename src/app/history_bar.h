@@ -1,18 +1,16 @@
 // The History panel: one row per undo step of the active image, oldest
 // first, then the steps that can be redone (grey). Choosing a row undoes or
 // redoes step by step to it.
-//
-// CHistoryBar derives from QDockWidget for now; it moves onto the docking
-// bar base CSizingControlBarG (with its collapse button) once that is in.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include <QDockWidget>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
+
+#include "controls/sizing_control_bar.h"
 
 class CPaintImage;
 class CPaintView;
@@ -79,7 +77,7 @@ public:
     void OnIndexChanged(CPaintView* view, int row);
 
     CIconListBox* List() const { return m_pList; }
-    CPaintView* ShownView() const { return m_pShownView; }
+    CPaintView* ShownView() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -88,15 +86,22 @@ private:
     void Fill(CPaintImage* image);
 
     CIconListBox* m_pList = nullptr;
-    QPointer<CPaintView> m_pShownView;
+    QPointer<QObject> m_pShownView; // the view shown last, compared by identity
     bool m_bFilling = false;
 };
 
-class CHistoryBar : public QDockWidget {
+class CHistoryBar : public CSizingControlBarG {
     Q_OBJECT
 public:
     explicit CHistoryBar(QWidget* parent = nullptr);
     CDlgHistory* Dialog() const { return m_pDlg; }
+
+    // The collapse button switches the floating bar between 138 pixels high
+    // and its caption alone (24).
+    void OnNcLButtonUp(int hitCode, QPoint pt) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     CDlgHistory* m_pDlg = nullptr;
