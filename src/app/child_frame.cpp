@@ -11,6 +11,7 @@
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
+#include "app/shell_art.h"
 #include "app/shell_commands.h"
 #include "image/paint_image.h"
 #include "platform/profile.h"
@@ -74,15 +75,19 @@ std::function<QColor(const QColor&)> CChildFrame::s_pickColor = [](const QColor&
 CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFrame(frame)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon());
+    setWindowIcon(shell_art::AppIcon());
     m_pContent = new QWidget(this);
     m_pGrid = new QGridLayout(m_pContent);
     m_pGrid->setContentsMargins(0, 0, 0, 0);
     m_pGrid->setSpacing(0);
     m_pView = new CPaintView(doc, m_pContent);
     m_pGrid->addWidget(m_pView, 1, 1);
-    m_pView->viewport()->installEventFilter(this);
     setWidget(m_pContent);
+    // The view learns when its window becomes the active one.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+        if (m_pView)
+            m_pView->OnActivateView(true);
+    });
 
     // Caption menu: image size, canvas size, separator, preferences.
     auto* menu = new QMenu(this);
@@ -97,11 +102,7 @@ CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFr
 
     if (doc) {
         connect(doc, &CPaintDoc::titleChanged, this, &CChildFrame::OnUpdateFrameTitle);
-        connect(doc, &CPaintDoc::viewsNeedUpdate, this, [this] {
-            OnUpdateFrameTitle();
-            if (m_pView)
-                m_pView->viewport()->update();
-        });
+        connect(doc, &CPaintDoc::viewsNeedUpdate, this, &CChildFrame::OnUpdateFrameTitle);
     }
     int w = 400, h = 300;
     if (doc && doc->GetImage()) {
@@ -109,6 +110,7 @@ CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFr
         h = std::clamp(doc->GetImage()->m_bmpDisplay.GetHeight() + 60, 180, 760);
     }
     resize(w, h);
+    m_pView->OnInitialUpdate();
     OnUpdateFrameTitle();
 }
 
@@ -247,26 +249,7 @@ void CChildFrame::closeEvent(QCloseEvent* e)
     if (e->isAccepted() && mgr && lastFrame) {
         CPaintDoc* doc = m_pDoc;
         m_pDoc = nullptr;
-        if (m_pView)
-            m_pView->viewport()->removeEventFilter(this);
         mgr->RemoveDocument(doc);
     }
 }
 
-bool CChildFrame::eventFilter(QObject* watched, QEvent* e)
-{
-    // PLACEHOLDER until the view paints itself: the image, centred, under
-    // whatever the view draws.
-    if (e->type() == QEvent::Paint && m_pView && watched == m_pView->viewport() && m_pDoc && m_pDoc->GetImage()) {
-        const Bitmap& bmp = m_pDoc->GetImage()->m_bmpDisplay;
-        if (bmp.GetWidth() > 0 && bmp.GetBitsPerPixel() == 24) {
-            QImage img(bmp.Data(), bmp.GetWidth(), bmp.GetHeight(), bmp.GetBytesPerLine(), QImage::Format_BGR888);
-            QPainter p(m_pView->viewport());
-            const QRect vr = m_pView->viewport()->rect();
-            p.fillRect(vr, QColor(128, 128, 128));
-            const QPoint at(std::max(0, (vr.width() - img.width()) / 2), std::max(0, (vr.height() - img.height()) / 2));
-            p.drawImage(at, img);
-        }
-    }
-    return QMdiSubWindow::eventFilter(watched, e);
-}

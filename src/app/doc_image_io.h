@@ -1,7 +1,4 @@
-// How the document reads, makes and writes its image. PLACEHOLDER: until the
-// image object's LoadFromFile/Create and the codec layer's SaveBitmapFile are
-// in, these read and write through Magick++ directly and build the image's
-// bitmaps by hand. The document calls only these three functions.
+// How the document reads, makes and writes its image.
 #pragma once
 
 #include <string>
@@ -9,12 +6,11 @@
 class Bitmap;
 class CPaintImage;
 
-// Loads a file into the image's displayed and base bitmaps (24-bit). Shows
-// its own Korean message on failure. TRUE on success.
+// Loads a file into the image; shows its own Korean message on failure.
 bool DocLoadImage(CPaintImage& image, const std::string& path);
 // A new image of the given size; background 0 white, 1 black, 2 the current
 // background colour; kind as the New Image dialog codes it.
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind);
 // Writes bitmap to path in the format of the save table (format code, bits
-// per pixel, quality). Returns 0 on success, a negative error code otherwise.
+// per pixel, quality factor). Returns 0 or more on success, a negative error code otherwise.
 int DocWriteBitmap(const Bitmap& bitmap, const std::string& path, int formatCode, int bits, int quality);

@@ -5,11 +5,14 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/doc_manager.h"
 #include "app/main_frame.h"
+#include "app/paint_doc.h"
 #include "app/paint_app.h"
 #include "app/shell_art.h"
-#include "app/shell_ini_profile.h"
-#include "app/shell_message_sink.h"
+#include "view/paint_view.h"
+#include "platform/message_box_qt.h"
+#include "platform/profile_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 
@@ -20,23 +23,29 @@ int main(int argc, char** argv)
     app.setWindowIcon(shell_art::AppIcon());
 
     // The profile: organisation = the product name, application = the title.
-    ShellIniProfile profile(QString::fromStdString(LoadStringRes(130)), QString::fromStdString(LoadStringRes(57344)));
+    QSettingsProfile profile;
     SetAppProfile(&profile);
-    ShellMessageSink sink;
-    SetMessageSink(&sink);
+    InstallQMessageBoxSink();
 
     int exitCode = 0;
     if (!theApp.InitInstance(app.arguments(), &exitCode)) {
         theApp.ExitInstance();
-        SetMessageSink(nullptr);
         SetAppProfile(nullptr);
         return exitCode;
     }
 
     // For tests and screenshots: PAINT_SCREENSHOT=<file.png> saves the screen
-    // once the editor is up (PAINT_SCREENSHOT_DELAY ms, default 1500), then quits.
+    // once the editor is up (PAINT_SCREENSHOT_DELAY ms, default 1500), then
+    // quits; PAINT_SCREENSHOT_NEW=1 first makes a new image.
     const QString shot = qEnvironmentVariable("PAINT_SCREENSHOT");
     if (!shot.isEmpty()) {
+        if (qEnvironmentVariableIntValue("PAINT_SCREENSHOT_NEW") == 1)
+            QTimer::singleShot(300, &app, [] {
+                theApp.OnFileNew();
+                if (theApp.m_pDocManager)
+                    for (CPaintDoc* d : theApp.m_pDocManager->Documents())
+                        d->SetModifiedFlag(FALSE); // nothing to ask about when the shot quits
+            });
         const int delay = qEnvironmentVariableIntValue("PAINT_SCREENSHOT_DELAY");
         QTimer::singleShot(delay > 0 ? delay : 1500, &app, [shot] {
             if (QScreen* s = QGuiApplication::primaryScreen())
@@ -50,7 +59,6 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     profile.Sync();
     theApp.ExitInstance();
-    SetMessageSink(nullptr);
     SetAppProfile(nullptr);
     return rc;
 }

@@ -20,6 +20,7 @@
 
 #include "app/child_frame.h"
 #include "app/doc_manager.h"
+#include "app/frame_view_hooks.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
@@ -29,8 +30,6 @@
 #include "platform/string_table.h"
 #include "view/paint_view.h"
 
-COLORREF g_crForeground = RGB(255, 255, 255);
-COLORREF g_crBackground = RGB(0, 0, 0);
 int g_nColorTarget = 0;
 
 namespace {
@@ -78,6 +77,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    // Document windows go first, while the frame is still whole.
+    if (m_pMdiArea) {
+        disconnect(m_pMdiArea, nullptr, this, nullptr);
+        delete m_pMdiArea;
+        m_pMdiArea = nullptr;
+    }
+    if (m_pViewHooks && &CurrentViewShellHooks() == m_pViewHooks.get())
+        SetViewShellHooks(nullptr);
     delete[] m_pClipMask;
     m_pClipMask = nullptr;
 }
@@ -117,6 +124,15 @@ BOOL CMainFrame::LoadFrame()
         const QString path = theApp.m_pDocManager->RecentFiles()[i];
         theApp.m_pDocManager->OpenDocumentFile(path);
     };
+
+    m_pCommands->onIdle = [this] {
+        if (CPaintView* view = GetActiveView())
+            view->OnIdleUpdateCmdUI();
+        else
+            UpdateStatusPanes();
+    };
+    m_pViewHooks = std::make_unique<CFrameViewHooks>(this);
+    SetViewShellHooks(m_pViewHooks.get());
 
     m_menus128 = m_pCommands->BuildMenus(menus::kMenu128, this);
     m_menus129 = m_pCommands->BuildMenus(menus::kMenu129, this);
@@ -172,7 +188,7 @@ void CMainFrame::CreateDockingBars()
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                           : QRect(0, 0, 1280, 1024);
     struct Panel {
-        CSizingControlBarG* bar;
+        QDockWidget* bar;
         UINT id;
         UINT title;
         QSize size;
@@ -189,8 +205,15 @@ void CMainFrame::CreateDockingBars()
         {&m_wndBrushBox, 5003, 10231, {198, 144}, Qt::RightDockWidgetArea, {screen.width() - 210, 426}, true},
     };
     for (const Panel& p : panels) {
-        if (!p.bar->Create(Str(p.title), this, p.size, FALSE, p.id))
-            continue;
+        if (auto* g = dynamic_cast<CSizingControlBarG*>(p.bar)) {
+            if (!g->Create(Str(p.title), this, p.size, FALSE, p.id))
+                continue;
+        } else {
+            // a panel not yet on the docking bar base
+            p.bar->setParent(this);
+            p.bar->setWindowTitle(Str(p.title));
+            p.bar->setObjectName(QStringLiteral("Bar-%1").arg(p.id));
+        }
         p.bar->setAllowedAreas(p.areas);
         addDockWidget(p.areas & Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, p.bar);
         p.bar->setFloating(true);
@@ -251,9 +274,7 @@ void CMainFrame::DestroyWindow()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
-    theApp.m_settings.SavePreference();
-    theApp.m_settings.SaveGeneral();
-    theApp.m_settings.SaveImageDefaults();
+    theApp.m_settings.SaveAtShutdown();
     Profile& pr = AppProfile();
     pr.WriteProfileInt(kColorSection, "RedPen", GetRValue(g_crBackground));
     pr.WriteProfileInt(kColorSection, "GreenPen", GetGValue(g_crBackground));
@@ -403,9 +424,7 @@ void CMainFrame::UpdateStatusPanes()
         m_pPanePosition->clear();
         return;
     }
-    // Until the view fills its panes itself.
-    m_pPaneFile->setText(QDir::toNativeSeparators(doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName()));
-    m_pPaneZoom->setText(QString::asprintf("%.0f%%", view->m_fZoom * 100.0));
+    m_pPaneFile->setText(QString::fromStdString(view->GetFileNameText()));
 }
 
 QWidget* CMainFrame::BarOfToggle(UINT id) const

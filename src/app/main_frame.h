@@ -18,13 +18,11 @@
 #include "app/guide_bar.h"
 #include "panels/brush_bar.h"
 #include "panels/color_bar.h"
-#if __has_include("app/history_bar.h")
 #include "app/history_bar.h"
-#else
-#include "app/history_bar_placeholder.h"
-#endif
+#include "view/paint_view.h" // history_bar.h keeps a QPointer to the view
 
 class CChildFrame;
+class CFrameViewHooks;
 class CPaintDoc;
 class CPaintView;
 class CShellCommands;
@@ -34,8 +32,7 @@ class QMenu;
 class QToolBar;
 
 // Process-wide paint colours and which of them the colour panels edit.
-extern COLORREF g_crForeground;
-extern COLORREF g_crBackground;
+#include "image/global_colors.h"
 extern int g_nColorTarget;
 
 class CMainFrame : public QMainWindow, public CommandTarget {
@@ -138,4 +135,5 @@ private:
     bool m_bDestroyed = false;
     QByteArray m_defaultState;
     QString m_strPlacementSection;
+    std::unique_ptr<CFrameViewHooks> m_pViewHooks;
 };

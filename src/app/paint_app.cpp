@@ -15,7 +15,9 @@
 #include "app/paint_doc.h"
 #include "app/splash_wnd.h"
 #include "platform/profile.h"
+#include "view/paint_view.h"
 #include "platform/string_table.h"
+#include "view/paint_view.h"
 
 CPaintApp theApp;
 
@@ -62,13 +64,8 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
     // would slow every start); the broadcast has no receivers.
     BroadcastPrinterChange(TRUE);
     // Settings sections, then five recent files and the document template.
-    m_settings.LoadPreference();
-    m_settings.LoadCapture();
-    m_settings.LoadGeneral();
-    m_settings.LoadImageDefaults();
-    m_docManager = std::make_unique<CDocManager>();
-    m_pDocManager = m_docManager.get();
-    m_pDocManager->LoadRecentFileList(AppProfile());
+    m_settings.LoadAll();
+    EnsureDocManager()->LoadRecentFileList(AppProfile());
 
     // The splash is shown on every start, before the command line is looked at.
     auto* splash = new CSplashWnd(393, 2500);
@@ -89,18 +86,36 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
             *exitCode = 1;
         return FALSE;
     }
-    m_pMainWnd = frame;
-    QObject::connect(frame, &QObject::destroyed, [this] { m_pMainWnd = nullptr; });
-    m_pDocManager->onDocumentCreated = [frame](CPaintDoc* doc) { frame->CreateChildFrame(doc); };
-    m_pDocManager->onActivateDocument = [frame](CPaintDoc* doc) {
-        for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
-            if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
-                frame->MdiArea()->setActiveSubWindow(w);
-    };
+    AttachFrame(frame);
     frame->RestoreWindowPlacement("FrameWndState");
     if (splash && CSplashWnd::Current() == splash)
         splash->raise();
     return TRUE;
+}
+
+CDocManager* CPaintApp::EnsureDocManager()
+{
+    if (!m_docManager) {
+        m_docManager = std::make_unique<CDocManager>();
+        m_pDocManager = m_docManager.get();
+    }
+    return m_pDocManager;
+}
+
+void CPaintApp::AttachFrame(CMainFrame* frame)
+{
+    m_pMainWnd = frame;
+    CDocManager* mgr = EnsureDocManager();
+    QObject::connect(frame, &QObject::destroyed, [this, frame] {
+        if (m_pMainWnd == frame)
+            m_pMainWnd = nullptr;
+    });
+    mgr->onDocumentCreated = [frame](CPaintDoc* doc) { frame->CreateChildFrame(doc); };
+    mgr->onActivateDocument = [frame](CPaintDoc* doc) {
+        for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
+            if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+                frame->MdiArea()->setActiveSubWindow(w);
+    };
 }
 
 void CPaintApp::ExitInstance()
@@ -127,7 +142,9 @@ QStringList CPaintApp::OpenFilters()
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString pattern = parts[i + 1];
         // Linux file names are case-sensitive: list both spellings.
-        const QString both = pattern == QLatin1String("*.*") ? pattern : pattern + QLatin1Char(' ') + pattern.toLower();
+        // "*.*" means every file, also names without a dot.
+        const QString both = pattern == QLatin1String("*.*") ? QStringLiteral("*")
+                                                             : pattern + QLatin1Char(' ') + pattern.toLower();
         QString name = parts[i];
         name.replace(QRegularExpression(QStringLiteral("\\(.*\\)")), QLatin1Char('(') + both + QLatin1Char(')'));
         out << name;
@@ -165,11 +182,10 @@ void CPaintApp::ShowPreferences(int /*page*/) {}
 
 bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int& kind)
 {
-    Profile& pr = AppProfile();
-    width = std::clamp(pr.GetProfileInt("Image", "Width", 100), 1, 5000);
-    height = std::clamp(pr.GetProfileInt("Image", "Height", 100), 1, 5000);
-    kind = pr.GetProfileInt("Image", "Kind", 2);
-    background = std::clamp(pr.GetProfileInt("Image", "Color", 0), 0, 2);
+    width = std::clamp(m_settings.m_nImageWidth, 1, 5000);
+    height = std::clamp(m_settings.m_nImageHeight, 1, 5000);
+    kind = std::clamp(m_settings.m_nImageKind, 0, 2);
+    background = std::clamp(m_settings.m_nImageColor, 0, 2);
     return true;
 }
 

@@ -14,22 +14,7 @@
 
 #include "platform/command_target.h"
 
-#if __has_include("app/paint_settings.h")
 #include "app/paint_settings.h"
-#else
-// PLACEHOLDER until the settings record lands: loads and saves nothing.
-class CPaintSettings {
-public:
-    void LoadPreference() {}
-    void LoadCapture() {}
-    void LoadGeneral() {}
-    void LoadImageDefaults() {}
-    void SavePreference() {}
-    void SaveCapture() {}
-    void SaveGeneral() {}
-    void SaveImageDefaults() {}
-};
-#endif
 
 class CDocManager;
 class CMainFrame;
@@ -54,12 +39,16 @@ public:
     // Saves what start-up loaded that is not saved by the frame (recent files).
     void ExitInstance();
 
+    // The document manager (made once) and the frame that shows its documents.
+    CDocManager* EnsureDocManager();
+    void AttachFrame(CMainFrame* frame);
+
     void BroadcastPrinterChange(BOOL update);
     // Runs the open dialog; TRUE and the chosen path after OK.
     BOOL PromptOpenImage(QString& path);
     void ShowPreferences(int page);
     // The New Image dialog's answers. PLACEHOLDER until that dialog lands:
-    // the values proposed in the profile's "Image" section, without asking.
+    // the values the settings propose, without asking.
     bool RunNewImageDialog(int& width, int& height, int& background, int& kind);
 
     void OnFileNew();

@@ -223,8 +223,11 @@ BOOL CPaintDoc::SaveImageAs(const QString& path, int formatIndex, QString* writt
     const QString target = TargetName(path, formatIndex);
     const QFileInfo info(target);
     // Written beside the target and renamed over it, so a failed write never
-    // damages the old file.
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // damages the old file. The temporary name keeps the extension, so a
+    // format that writes a side file (CUT's NAME.pal) names it after it.
+    const QString suffix = info.suffix();
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
+                        + QStringLiteral(".XXXXXX.") + suffix);
     temp.setAutoRemove(true);
     if (!temp.open())
         return FALSE;
@@ -236,13 +239,23 @@ BOOL CPaintDoc::SaveImageAs(const QString& path, int formatIndex, QString* writt
     } catch (...) {
         rc = -1;
     }
-    if (rc < 0 || QFileInfo(tempPath).size() <= 0)
+    const QFileInfo tempInfo(tempPath);
+    const QString tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
+    if (rc < 0 || QFileInfo(tempPath).size() <= 0) {
+        QFile::remove(tempSide);
         return FALSE;
+    }
     std::error_code ec;
     std::filesystem::rename(tempPath.toStdString(), info.absoluteFilePath().toStdString(), ec);
-    if (ec)
+    if (ec) {
+        QFile::remove(tempSide);
         return FALSE;
+    }
     temp.setAutoRemove(false); // renamed away
+    if (QFileInfo::exists(tempSide)) {
+        const QString side = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal");
+        std::filesystem::rename(tempSide.toStdString(), side.toStdString(), ec);
+    }
     if (written)
         *written = info.absoluteFilePath();
     return TRUE;
@@ -343,7 +356,7 @@ void CPaintDoc::OnCopyToClipboard()
     if (!m_pImage)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // PLACEHOLDER for the image's own clipboard copy: the displayed bitmap as a QImage.
+    // The displayed bitmap goes to the system clipboard as an image.
     const Bitmap& bmp = m_pImage->m_bmpDisplay;
     bool ok = bmp.GetWidth() > 0 && bmp.GetHeight() > 0;
     if (ok) {

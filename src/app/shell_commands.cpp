@@ -13,22 +13,24 @@ namespace {
 constexpr const char* kIdProperty = "commandId";
 constexpr const char* kRecentProperty = "recentItem";
 
-// Records whether an update handler touched the check mark at all.
-class ShellCmdUI : public CCmdUI {
-public:
-    using CCmdUI::CCmdUI;
-    void SetCheck(int check) override
-    {
-        CCmdUI::SetCheck(check);
-        m_bCheckSet = true;
-    }
-    bool m_bCheckSet = false;
-};
-
 } // namespace
 
+CommandRoute CShellCommands::RouteAdapter::CurrentRoute()
+{
+    CommandRoute r;
+    if (!route)
+        return r;
+    CommandTarget** fields[] = {&r.view, &r.document, &r.childFrame, &r.mainFrame, &r.application};
+    std::size_t i = 0;
+    for (CommandTarget* t : route())
+        if (t && i < std::size(fields))
+            *fields[i++] = t;
+    return r;
+}
+
 CShellCommands::CShellCommands(QWidget* frame, RouteFn route)
-    : QObject(frame), m_pFrame(frame), m_route(std::move(route))
+    : QObject(frame), m_pFrame(frame), m_adapter(std::move(route)), m_registry(this),
+      m_router(&m_registry, &m_adapter, this)
 {
     m_idle.setInterval(200);
     connect(&m_idle, &QTimer::timeout, this, &CShellCommands::UpdateTracked);
@@ -55,53 +57,32 @@ QString CShellCommands::Tip(UINT id)
 CShellCommands::State CShellCommands::Evaluate(UINT id) const
 {
     State st;
-    if (!m_route)
-        return st;
-    for (CommandTarget* t : m_route()) {
-        if (!t)
-            continue;
-        ShellCmdUI ui(id);
-        bool answered = false;
-        try {
-            answered = t->OnUpdateCommandUI(ui);
-        } catch (...) {
-            answered = false;
-        }
-        if (answered || ui.m_bHandled) {
-            st.enabled = ui.m_bEnabled;
-            st.checkSet = ui.m_bCheckSet;
-            st.check = ui.m_nCheck;
-            st.textSet = ui.m_bTextSet;
-            st.text = QString::fromStdString(ui.m_strText);
-            return st;
-        }
-        if (t->HasCommandHandler(id)) {
-            st.enabled = true;
-            return st;
-        }
+    CCmdUI ui(id);
+    try {
+        ui = const_cast<CommandRouter&>(m_router).Evaluate(id);
+    } catch (...) {
+        return st; // a failing update handler leaves the item greyed
     }
-    return st; // nobody handles it: greyed
+    st.enabled = ui.m_bEnabled;
+    st.check = ui.m_nCheck;
+    st.checkSet = ui.m_nCheck != 0;
+    st.textSet = ui.m_bTextSet;
+    st.text = QString::fromStdString(ui.m_strText);
+    return st;
 }
 
 bool CShellCommands::Execute(UINT id)
 {
-    if (!m_route || !Evaluate(id).enabled)
+    if (!Evaluate(id).enabled)
         return false;
-    for (CommandTarget* t : m_route()) {
-        if (!t)
-            continue;
-        try {
-            if (t->OnCommand(id))
-                return true;
-        } catch (const std::exception& e) {
-            qWarning("command %u failed: %s", id, e.what());
-            return true;
-        } catch (...) {
-            qWarning("command %u failed", id);
-            return true;
-        }
+    try {
+        return m_router.Route(id);
+    } catch (const std::exception& e) {
+        qWarning("command %u failed: %s", id, e.what());
+    } catch (...) {
+        qWarning("command %u failed", id);
     }
-    return false;
+    return true;
 }
 
 QAction* CShellCommands::MakeItem(UINT id, const QString& text, QObject* parent)
@@ -185,7 +166,7 @@ void CShellCommands::UpdateAction(QAction* a)
     a->setEnabled(st.enabled);
     if (st.checkSet) {
         a->setCheckable(true);
-        a->setChecked(st.check != 0);
+        a->setChecked(true);
     } else if (a->isCheckable()) {
         a->setChecked(false);
     }
@@ -202,6 +183,8 @@ void CShellCommands::UpdateMenu(QMenu* menu)
 
 void CShellCommands::UpdateTracked()
 {
+    if (onIdle)
+        onIdle();
     for (auto it = m_tracked.begin(); it != m_tracked.end();) {
         QPointer<QAction> guard(*it);
         if (!guard) {

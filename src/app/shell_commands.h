@@ -1,8 +1,10 @@
 // The shell's side of the command layer: menus and the accelerator table
 // built from the data in res/menus, every item a QAction carrying its command
-// id, and one place that sends an id along the route (view, document, child
-// frame, main frame, application) and asks the same route whether a command
-// is enabled or checked. A command nobody on the route handles is greyed.
+// id (one action per menu item, since the same command is worded differently
+// in different menus). Commands go along the route (view, document, child
+// frame, main frame, application) through the platform's CommandRouter, which
+// also decides whether an item is enabled or checked; a command nobody on the
+// route handles is greyed.
 #pragma once
 
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/command_router_qt.h"
 #include "platform/command_target.h"
 #include "res/menus/menus.h"
 
@@ -68,6 +71,8 @@ public:
     // Recent files, expanded in place of the placeholder item when its menu opens.
     std::function<QStringList()> recentFiles;
     std::function<void(int)> openRecent;
+    // Runs with every idle update (the view's own idle work).
+    std::function<void()> onIdle;
 
     static UINT IdOf(const QAction* action);
     // Parts of a command's string: the prompt before the newline, the tip after.
@@ -77,8 +82,18 @@ public:
 private:
     void ExpandRecent(QMenu* menu);
 
+    // Hands the router the targets of the route function, in order.
+    class RouteAdapter : public CommandRouteProvider {
+    public:
+        explicit RouteAdapter(RouteFn fn) : route(std::move(fn)) {}
+        CommandRoute CurrentRoute() override;
+        RouteFn route;
+    };
+
     QWidget* m_pFrame;
-    RouteFn m_route;
+    RouteAdapter m_adapter;
+    CommandRegistry m_registry; // the router's; our items live in the menus
+    CommandRouter m_router;
     std::map<QString, UINT> m_accels; // portable key text -> id
     std::vector<QAction*> m_tracked;
     QTimer m_idle;

@@ -1,7 +1,8 @@
 #include "controls/control_bitmaps.h"
 
-#include <QFile>
 #include <QPainter>
+
+#include "platform/art_qt.h"
 
 namespace {
 
@@ -93,13 +94,8 @@ QImage Generated(UINT id)
 QImage LoadBitmapRes(UINT id)
 {
     if (id == 0) return {};
-    for (const char* ext : {"png", "bmp", "xpm"}) {
-        const QString path = QStringLiteral(":/art/bitmap/%1.%2").arg(id).arg(QLatin1String(ext));
-        if (QFile::exists(path)) {
-            QImage img(path);
-            if (!img.isNull()) return img.convertToFormat(QImage::Format_RGB32);
-        }
-    }
+    const QImage art = LoadArtImage(art_kind::kBitmap, id);
+    if (!art.isNull()) return art.convertToFormat(QImage::Format_RGB32);
     return Generated(id);
 }
 
@@ -119,9 +115,4 @@ QImage MapBitmapColor(const QImage& image, QRgb from, QRgb to)
 QImage LoadMappedBitmap(UINT id, const QColor& face)
 {
     return MapBitmapColor(LoadBitmapRes(id), kMappedGrey, face.rgb());
-}
-
-QImage ApplyColorKey(const QImage& image, QRgb key)
-{
-    return MapBitmapColor(image, key, 0x00000000u);
 }

@@ -1,5 +1,5 @@
-// Bitmaps of the common controls, by resource id. A file under
-// :/art/bitmap/<id>.(png|bmp|xpm) wins; the controls' own small pictures
+// Bitmaps of the common controls, by resource id. Bitmap art of the program
+// (:/art/bitmap/<id>.svg or .png) wins; the controls' own small pictures
 // (slider thumbs, drop button, font-type icons) are drawn here in code so the
 // controls work without any art files.
 #pragma once
@@ -34,6 +34,3 @@ QImage MapBitmapColor(const QImage& image, QRgb from, QRgb to);
 
 // The picture with light grey mapped to `face` (the button face).
 QImage LoadMappedBitmap(UINT id, const QColor& face);
-
-// Pixels of the colour key become fully transparent.
-QImage ApplyColorKey(const QImage& image, QRgb key);

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 
 #include "controls/control_bitmaps.h"
+#include "platform/art_qt.h"
+#include "platform/fonts_qt.h"
 
 QStringList BuildFontFamilyList(const QStringList& families, const std::function<bool(const QString&)>& isScalable,
                                 const QCollator& collator)
@@ -99,7 +101,7 @@ private:
 
 CFontCombo::CFontCombo(QWidget* parent) : QComboBox(parent)
 {
-    m_typeIcon = ApplyColorKey(LoadBitmapRes(IDB_FONT_TYPES), kMagentaKey);
+    m_typeIcon = ApplyColorKey(LoadBitmapRes(IDB_FONT_TYPES), QColor::fromRgb(kMagentaKey));
     setItemDelegate(new FontItemDelegate(m_typeIcon, this));
     // Qt names a family found at several foundries "Name [Foundry]"; the
     // list shows each family once, by the name fonts are created with.
@@ -133,6 +135,14 @@ void CFontCombo::Fill(const QStringList& families)
 {
     clear();
     addItems(families);
+}
+
+int CFontCombo::SelectFace(const QString& face)
+{
+    int index = findText(face, Qt::MatchExactly);
+    if (index < 0) index = findText(MapFontFace(face), Qt::MatchExactly);
+    setCurrentIndex(index);
+    return index;
 }
 
 void CFontCombo::CheckPreview()

@@ -49,6 +49,11 @@ public:
     // Replaces the list (the installed families by default).
     void Fill(const QStringList& families);
 
+    // Selects a face by name; a Windows face that is not installed (the text
+    // dialog asks for "굴림체") selects the installed face it maps to.
+    // Returns the index selected, -1 when neither is listed.
+    int SelectFace(const QString& face);
+
     CTipWnd* Preview() { return &m_preview; }
     // One tick of the preview timer (every 500 ms).
     void CheckPreview();

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "platform/input_qt.h"
+
 CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
 {
     const int w = size.cx, h = size.cy;
@@ -24,17 +26,7 @@ CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
 
 namespace {
 
-// Button and modifier flags in the classic MK_ layout.
-UINT MouseFlags(const QMouseEvent* e)
-{
-    UINT f = 0;
-    if (e->buttons() & Qt::LeftButton) f |= 0x0001;
-    if (e->buttons() & Qt::RightButton) f |= 0x0002;
-    if (e->modifiers() & Qt::ShiftModifier) f |= 0x0004;
-    if (e->modifiers() & Qt::ControlModifier) f |= 0x0008;
-    if (e->buttons() & Qt::MiddleButton) f |= 0x0010;
-    return f;
-}
+UINT MouseFlags(const QMouseEvent* e) { return MouseKeyFlags(e); }
 
 CRect ScreenRectFor(const CRect& anchor)
 {
@@ -120,8 +112,16 @@ void CPopup::Close(bool abort, bool focusOwner)
     GiveBackContent();
     const QPointer<QWidget> owner = m_pOwner;
     emit closed(abort);
+    const bool fromCloseEvent = m_bInCloseEvent;
     close(); // deletes the pop-up later (WA_DeleteOnClose)
-    if (focusOwner && owner) owner->setFocus(Qt::PopupFocusReason);
+    if (focusOwner && owner) {
+        owner->setFocus(Qt::PopupFocusReason);
+        // Closed by Qt itself: its own focus restoring runs after this, so
+        // the owner takes the focus once that is done.
+        if (fromCloseEvent)
+            QMetaObject::invokeMethod(owner, [owner] { if (owner) owner->setFocus(Qt::PopupFocusReason); },
+                                      Qt::QueuedConnection);
+    }
 }
 
 void CPopup::closeEvent(QCloseEvent* event)
@@ -135,7 +135,9 @@ void CPopup::closeEvent(QCloseEvent* event)
             QWidget* other = QApplication::widgetAt(m_ptOutsidePress);
             focus = other && other != this && other->window() == m_pOwner->window();
         }
+        m_bInCloseEvent = true;
         Close(true, focus);
+        m_bInCloseEvent = false;
     }
     event->accept();
 }
@@ -153,6 +155,19 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
         auto* ce = static_cast<QChildEvent*>(event);
         if (ce->child()->isWidgetType()) Watch(ce->child());
         return false;
+    }
+    // Qt hands mouse events outside the content to the pop-up itself; while
+    // the content holds the mouse capture they belong to it.
+    if (watched == this && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        QWidget* grabber = QWidget::mouseGrabber();
+        if (grabber && grabber != this && isAncestorOf(grabber)) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QMouseEvent forwarded(me->type(), grabber->mapFromGlobal(me->globalPosition()), me->scenePosition(),
+                                  me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
+                                  me->pointingDevice());
+            QCoreApplication::sendEvent(grabber, &forwarded);
+            return true;
+        }
     }
     return PreTranslate(watched, event);
 }
@@ -174,8 +189,9 @@ bool CPopup::PreTranslate(QObject* target, QEvent* event)
         if (ke->key() == Qt::Key_Escape) {
             handled = closeIt = abort = true;
         } else if (CPopupClient* t = targetClient()) {
-            action = t->OnKeyDown(static_cast<UINT>(ke->key()), ke->count() > 0 ? ke->count() : 1,
-                                  static_cast<UINT>(ke->modifiers()));
+            VirtualKeyEvent vk;
+            TranslateKeyEvent(ke, vk);
+            action = t->OnKeyDown(vk.vk, vk.repeatCount, vk.repeat ? 0x4000u : 0u);
         }
         break;
     }

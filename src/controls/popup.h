@@ -22,7 +22,9 @@ public:
     virtual bool OnInit() = 0;            // before the pop-up exists; false cancels
     virtual void OnShow() = 0;            // once the pop-up is visible
     virtual void OnHide(bool abort) = 0;  // first thing when it closes
+    // Virtual-key code, repeat count, flags (0x4000: the key was already down).
     virtual int OnKeyDown(UINT key, UINT repeat, UINT flags) = 0;
+    // MK_ flags and the point in the coordinates of the widget aimed at.
     virtual int OnLButtonDown(UINT flags, QPoint point) = 0;
     virtual int OnLButtonUp(UINT flags, QPoint point) = 0;
     // The client that takes events aimed at a widget other than the content.
@@ -71,5 +73,6 @@ private:
     QPointer<QWidget> m_pOldParent;
     QPoint m_ptOldPos;
     bool m_bClosed = false;
+    bool m_bInCloseEvent = false;
     QPoint m_ptOutsidePress{-1000000, -1000000};
 };

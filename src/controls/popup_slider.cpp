@@ -4,6 +4,7 @@
 #include <qdrawutil.h>
 
 #include "controls/drop_button.h"
+#include "platform/virtual_keys.h"
 
 CRect PopupSliderAnchor(const CRect& buttonScreenRect, int value)
 {
@@ -64,7 +65,7 @@ void CPopupSlider::OnShow()
 
 int CPopupSlider::OnKeyDown(UINT key, UINT, UINT)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter ? POPUP_CLOSE : POPUP_CONTINUE;
+    return key == VK_RETURN ? POPUP_CLOSE : POPUP_CONTINUE;
 }
 
 int CPopupSlider::OnLButtonUp(UINT, QPoint)

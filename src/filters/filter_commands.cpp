@@ -47,6 +47,25 @@ void MergeFloatingResult(CPaintImage& image)
     });
 }
 
+bool BuildFilterSource(const CPaintImage& image, Bitmap& source)
+{
+    if (!image.m_bmpDisplay.IsAllocated() || source.Copy(image.m_bmpDisplay) != BITMAP_SUCCESS)
+        return false;
+    if (image.m_pFloatMask == nullptr)
+        return true;
+    const int ox = image.m_nFloatX < 0 ? -image.m_nFloatX : 0;
+    const int oy = image.m_nFloatY < 0 ? -image.m_nFloatY : 0;
+    const int left = std::max(0, static_cast<int>(image.m_rcFloat.left));
+    const int top = std::max(0, static_cast<int>(image.m_rcFloat.top));
+    const int width = std::min({static_cast<int>(image.m_rcFloat.right), source.GetWidth()}) - left;
+    const int height = std::min({static_cast<int>(image.m_rcFloat.bottom), source.GetHeight()}) - top;
+    const int w = std::min(width, image.m_bmpFloat.GetWidth() - ox);
+    const int h = std::min(height, image.m_bmpFloat.GetHeight() - oy);
+    for (int r = 0; r < h; ++r)
+        source.PutRowCol(image.m_bmpFloat.RowPtr(oy + r) + 3 * ox, top + r, left, w * 3);
+    return true;
+}
+
 namespace {
 
 using K = FilterCommandKind;

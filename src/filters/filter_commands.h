@@ -8,6 +8,8 @@
 
 #include "platform/wintypes.h"
 
+class Bitmap;
+
 class CPaintImage;
 
 namespace filters {
@@ -18,6 +20,12 @@ namespace filters {
 // m_rcFloat only (the part of the selection left of or above the image is
 // skipped).
 void MergeFloatingResult(CPaintImage& image);
+
+// The source bitmap a filter dialog hands to its filter: a copy of the
+// displayed image in which, while a floating selection exists, the floating
+// pixels replace m_rcFloat unblended (no mask). Returns false when the image
+// has no pixels.
+bool BuildFilterSource(const CPaintImage& image, Bitmap& source);
 
 // How a command gets its values.
 enum class FilterCommandKind {

@@ -28,7 +28,7 @@ void ClipTo(const Bitmap& bmp, int& x, int& y, int& w, int& h)
 
 } // namespace
 
-FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
+FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth,
                            int nHeight, BOOL bApply, ApplyInput input)
 {
     FilterPass pass;
@@ -43,7 +43,7 @@ FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc,
             pass.nHeight = image.m_bmpFloat.GetHeight();
             return pass;
         }
-        Bitmap* in = (input == ApplyInput::Display || pbmpSrc == nullptr) ? &image.m_bmpDisplay : pbmpSrc;
+        const Bitmap* in = (input == ApplyInput::Display || pbmpSrc == nullptr) ? &image.m_bmpDisplay : pbmpSrc;
         if (!Is24(in) || !Is24(&image.m_bmpDisplay))
             return pass;
         pass.pIn = in;
@@ -161,8 +161,8 @@ void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(
 {
     if (nRows <= 0)
         return;
-    // Below about a megabyte of work a thread costs more than it saves.
-    constexpr std::int64_t kMinWorkPerThread = 1 << 20;
+    // Below a quarter megabyte of work a thread costs more than it saves.
+    constexpr std::int64_t kMinWorkPerThread = 1 << 18;
     const std::int64_t total = static_cast<std::int64_t>(nRows) * std::max<std::int64_t>(nWorkPerRow, 1);
     int threads = static_cast<int>(std::min<std::int64_t>(FilterThreadCount(), total / kMinWorkPerThread));
     threads = std::min(threads, nRows);

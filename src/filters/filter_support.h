@@ -68,7 +68,7 @@ struct FilterPass {
 // selection exists, else the input chosen by `input` → m_bmpDisplay over the
 // whole image (a null pbmpSrc reads m_bmpDisplay). Bitmaps that are not
 // 24-bit give an empty pass.
-FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
+FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth,
                            int nHeight, BOOL bApply, ApplyInput input = ApplyInput::Source);
 
 // The pass of a filter without a dialog: m_bmpFloat or m_bmpDisplay in place.

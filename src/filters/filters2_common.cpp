@@ -1,14 +1,6 @@
 #include "filters/filters2_common.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstring>
-#include <thread>
-
-// Placeholder until the application shell defines the background colour; a
-// strong definition elsewhere takes its place at link time.
-__attribute__((weak)) COLORREF g_crBackground = RGB(255, 255, 255);
+#include "platform/clock.h"
 
 namespace filters2 {
 
@@ -35,10 +27,6 @@ void FilterCall::WriteRowUnblended(int r, const std::uint8_t* bgr) const
     m_pass.pOut->PutRowCol(bgr, m_pass.nY + r, m_pass.nX, 3 * m_pass.nWidth);
 }
 
-namespace {
-std::function<std::uint32_t()> g_clock;
-} // namespace
-
 std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps)
 {
     // Compose x -> a*x + c with itself by squaring (mod 2^32).
@@ -56,14 +44,6 @@ std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps)
     return accA * state + accC;
 }
 
-std::uint32_t ClockSeed()
-{
-    if (g_clock)
-        return g_clock();
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
-}
-
-void SetClockSeedForTest(std::function<std::uint32_t()> clock) { g_clock = std::move(clock); }
+std::uint32_t ClockSeed() { return static_cast<std::uint32_t>(AppClock().UnixTimeMs() / 1000); }
 
 } // namespace filters2

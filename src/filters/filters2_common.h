@@ -1,19 +1,18 @@
-// Shared plumbing of the neighbourhood, geometric, relief, random and camera
-// filters: where a call reads its pixels, which area it computes, where each
-// result row goes, and a row-band splitter for the multi-core paths.
+// Shared pieces of the neighbourhood, geometric, relief, random and camera
+// filters: a view of the whole input on top of the filter pass, the random
+// helpers and the selective mean shared by speck removal and the camera
+// enhancement.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "filters/filter_support.h"
 #include "image/paint_image.h"
 #include "platform/random.h"
 
-// The process-wide background colour (red in the low byte).
-extern COLORREF g_crBackground;
+#include "image/global_colors.h"
 
 namespace filters2 {
 
@@ -75,10 +74,8 @@ template <class Gen> double GaussFrom(Gen& gen)
     return sum * 5.28596089837e-5 - 3.46410161514;
 }
 
-// Seed of the time-seeded filters: the clock in seconds, or the test's value.
+// Seed of the time-seeded filters: the application clock's time in seconds.
 std::uint32_t ClockSeed();
-// Test hook: replaces the clock of ClockSeed (an empty function restores it).
-void SetClockSeedForTest(std::function<std::uint32_t()> clock);
 
 inline std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 

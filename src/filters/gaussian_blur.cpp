@@ -231,7 +231,7 @@ void CPaintImage::TransferIirPixels(const double* pSp, const double* pSm, BYTE* 
     }
 }
 
-void CPaintImage::GaussianBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                                int nRadius, BOOL bApply)
 {
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
@@ -249,7 +249,7 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY,
     });
 }
 
-void CPaintImage::UnsharpMask(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                               int nRadius, int nAmount, int nThreshold, BOOL bApply)
 {
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);

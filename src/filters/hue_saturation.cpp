@@ -122,7 +122,7 @@ void CPaintImage::BuildHueSaturationTables(const double* pdHue, const double* pd
     }
 }
 
-void CPaintImage::HueSaturation(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::HueSaturation(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                                 const double* pdHue, const double* pdLightness, const double* pdSaturation,
                                 BOOL bApply)
 {

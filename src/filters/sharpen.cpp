@@ -38,7 +38,7 @@ void CPaintImage::SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int
     }
 }
 
-void CPaintImage::Sharpen(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
+void CPaintImage::Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
                           BOOL bApply)
 {
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);

@@ -41,7 +41,7 @@ int SafeTrunc(double v, int fallback = 0)
 
 } // namespace
 
-void CPaintImage::BrightnessContrast(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::BrightnessContrast(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                                      int nBrightness, int nContrast, BOOL bApply)
 {
     const auto pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, ApplyInput::Display);
@@ -59,7 +59,7 @@ void CPaintImage::BrightnessContrast(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, i
     MapAll(pass, table);
 }
 
-void CPaintImage::Gamma(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dGamma,
+void CPaintImage::Gamma(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dGamma,
                         BOOL bApply)
 {
     const auto pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, ApplyInput::Display);
@@ -77,7 +77,7 @@ void CPaintImage::Gamma(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nW
     MapAll(pass, table);
 }
 
-void CPaintImage::Colorize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::Colorize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                            int nAmountRed, int nAmountGreen, int nAmountBlue, int nTargetRed, int nTargetGreen,
                            int nTargetBlue, BOOL bApply)
 {
@@ -98,7 +98,7 @@ void CPaintImage::Colorize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
     MapChannels(pass, blue, green, red);
 }
 
-void CPaintImage::Threshold(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
+void CPaintImage::Threshold(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
                             BOOL bApply)
 {
     const auto pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, ApplyInput::Display);
@@ -110,7 +110,7 @@ void CPaintImage::Threshold(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, in
     });
 }
 
-void CPaintImage::Posterize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::Posterize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                             int nLevels, BOOL bApply)
 {
     const auto pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, ApplyInput::Display);
@@ -125,7 +125,7 @@ void CPaintImage::Posterize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, in
     MapAll(pass, table);
 }
 
-void CPaintImage::Solarize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::Solarize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                            int nThreshold, BOOL bApply)
 {
     const auto pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, ApplyInput::Display);
@@ -138,7 +138,7 @@ void CPaintImage::Solarize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
     MapAll(pass, table);
 }
 
-void CPaintImage::Levels(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::Levels(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                          const LevelsTables* ppTables, BOOL bApply)
 {
     if (ppTables == nullptr || ppTables->pTable[0] == nullptr || ppTables->pTable[1] == nullptr ||
@@ -157,7 +157,7 @@ void CPaintImage::Levels(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     });
 }
 
-void CPaintImage::OldPhoto(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+void CPaintImage::OldPhoto(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                            int nIntensity, BOOL bApply)
 {
     const auto pass = BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, ApplyInput::Display);

@@ -20,5 +20,5 @@ void SetImageFileDecoder(ImageFileDecoder decoder);
 // The extension of the file-name part of path, lower-cased ("" when none).
 std::string LowerFileExtension(const std::string& path);
 
-// Scales a 24-bit bitmap to width x height (plain resampling).
+// Scales a bitmap to width x height (plain resize, as metafiles are sized).
 int ScaleBitmap(Bitmap& bmp, int width, int height);

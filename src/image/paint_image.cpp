@@ -54,6 +54,7 @@ CPaintImage::CPaintImage() = default;
 
 CPaintImage::~CPaintImage()
 {
+    FreeOutline();
     FreeUndoList(this, 0, m_undoList);
     FreeUndoList(this, 1, m_redoList);
     if (m_pPalette && g_pImagePalette == m_pPalette)

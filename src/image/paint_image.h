@@ -118,9 +118,9 @@ public:
     // pbmpDst (blended through m_pMask over m_bmpBase while a floating
     // selection exists); bApply 1 filters m_bmpFloat in place while a floating
     // selection exists, else writes the whole image into m_bmpDisplay.
-    void GaussianBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
+    void GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
                       BOOL bApply);
-    void UnsharpMask(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
+    void UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRadius,
                      int nAmount, int nThreshold, BOOL bApply);
     static void FindIirConstants(double* pNp, double* pNm, double* pDp, double* pDm, double* pBp, double* pBm,
                                  double dStdDev);
@@ -140,37 +140,37 @@ public:
     // buffer with a guard pixel at each end, and fills the guards.
     static void FetchEdgeRow(const BYTE* pImage, BYTE* pRow, int k, int nWidth, int nHeight);
 
-    void Sharpen(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
+    void Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
                  BOOL bApply);
-    // Fills g_nSharpenPos / g_nSharpenNeg (filters/sharpen_tables.h).
+    // Fills g_nSharpenPos / g_nSharpenNeg (filters/filter_tables.h).
     static void BuildSharpenTables(int nStrength);
     // One row of nCount pixels (3 bytes each); the negative rows point at the
     // row's second pixel. First and last pixel are copied.
     static void SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int* pNegAbove, const int* pNegAt,
                            const int* pNegBelow);
 
-    void BrightnessContrast(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+    void BrightnessContrast(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                             int nBrightness, int nContrast, BOOL bApply);
-    void Gamma(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dGamma,
+    void Gamma(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, double dGamma,
                BOOL bApply);
-    void Colorize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountRed,
+    void Colorize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmountRed,
                   int nAmountGreen, int nAmountBlue, int nTargetRed, int nTargetGreen, int nTargetBlue,
                   BOOL bApply);
     // Each array holds 7 values: [0] all colours, [1..6] red, yellow, green, cyan, blue, magenta.
-    void HueSaturation(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+    void HueSaturation(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                        const double* pdHue, const double* pdLightness, const double* pdSaturation, BOOL bApply);
     static void BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
                                          const double* pdSaturation);
-    void Threshold(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
+    void Threshold(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
                    BOOL bApply);
-    void Posterize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevels,
+    void Posterize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevels,
                    BOOL bApply);
-    void Solarize(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nThreshold,
+    void Solarize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nThreshold,
                   BOOL bApply);
     // ppTables: the red, green and blue tables (filters/filter_support.h).
-    void Levels(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
+    void Levels(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                 const struct LevelsTables* ppTables, BOOL bApply);
-    void OldPhoto(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nIntensity,
+    void OldPhoto(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nIntensity,
                   BOOL bApply);
 
     // ------------------------------------------------------------ filters (neighbourhood, geometric, random)

@@ -5,8 +5,7 @@
 
 #include "controls/panel_placeholder.h"
 
-extern COLORREF g_crForeground;
-extern COLORREF g_crBackground;
+#include "image/global_colors.h"
 
 CColorBar::CColorBar(QWidget* parent) : CSizingControlBarG(parent)
 {

@@ -4,7 +4,35 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
+
+template <class T>
+T* PixelAllocator<T>::allocate(std::size_t n)
+{
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < 4 * kHuge)
+        return static_cast<T*>(::operator new(bytes));
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = std::aligned_alloc(kHuge, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    return static_cast<T*>(p);
+}
+
+template <class T>
+void PixelAllocator<T>::deallocate(T* p, std::size_t n) noexcept
+{
+    if (n * sizeof(T) < 4 * kHuge)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
+
+template struct PixelAllocator<std::uint8_t>;
+template struct PixelAllocator<std::int16_t>;
 
 namespace {
 bool ValidDepth(int bits)
@@ -38,7 +66,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
         return BITMAP_ERROR_TOO_LARGE;
     const int stride = static_cast<int>((std::int64_t(width) * bits + 7) / 8);
     try {
-        std::vector<std::uint8_t> data(std::size_t(stride) * height, 0);
+        PixelBuffer data(std::size_t(stride) * height, 0);
         std::vector<RGBQUAD> pal;
         if (bits <= 8) {
             const int entries = 1 << bits;
@@ -66,7 +94,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
 
 void Bitmap::Free()
 {
-    std::vector<std::uint8_t>().swap(m_data);
+    PixelBuffer().swap(m_data);
     m_palette.clear();
     m_width = m_height = m_stride = 0;
 }

@@ -63,6 +63,23 @@ constexpr std::uint32_t SIZE_NORMAL = 0;     // nearest pixel
 constexpr std::uint32_t SIZE_RESAMPLE = 2;   // linear interpolation (area-weighted when shrinking)
 constexpr std::uint32_t SIZE_BICUBIC = 4;    // cubic interpolation (Catmull-Rom)
 
+// Allocator of pixel buffers. Large buffers are aligned to 2 MiB and asked
+// to be backed by huge pages: first touching fresh memory page by page is the
+// dominant cost of loading a large picture.
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n);
+    void deallocate(T* p, std::size_t n) noexcept;
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
+};
+using PixelBuffer = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
 class Bitmap {
 public:
     // Largest pixel count a bitmap may hold; anything larger fails to allocate
@@ -180,7 +197,7 @@ private:
     int m_stride = 0;
     int m_xRes = 96;
     int m_yRes = 96;
-    std::vector<std::uint8_t> m_data;
+    PixelBuffer m_data;
     std::vector<RGBQUAD> m_palette;
     std::string m_fileName;
 };

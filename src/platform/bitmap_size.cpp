@@ -154,7 +154,7 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
     const std::vector<Contrib> cx = Contributions(m_width, width, cubic);
     const std::vector<Contrib> cy = Contributions(m_height, height, cubic);
     // Horizontal pass into 16-bit intermediate rows (value << 4 keeps precision).
-    std::vector<std::int16_t> mid;
+    std::vector<std::int16_t, PixelAllocator<std::int16_t>> mid;
     try {
         mid.resize(std::size_t(width) * channels * m_height);
     } catch (const std::bad_alloc&) {

@@ -270,6 +270,11 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
                 return BITMAP_ERROR_NO_MEMORY;
             if (bmp.IsGrayScale() && (format == FILE_JPEG || format == FILE_SGI))
                 img.type(Magick::GrayscaleType);
+            const bool blackWhite = bmp.GetBitsPerPixel() == 1 && pal.size() == 2 && pal[0].rgbRed == 0 &&
+                                    pal[0].rgbGreen == 0 && pal[0].rgbBlue == 0 && pal[1].rgbRed == 255 &&
+                                    pal[1].rgbGreen == 255 && pal[1].rgbBlue == 255;
+            if (blackWhite && format == FILE_TIF)
+                img.type(Magick::BilevelType); // stored as one bit a pixel, not as grey bytes
         } else {
             Bitmap rgb;
             const Bitmap* src = &bmp;
@@ -286,7 +291,7 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
         img.resolutionUnits(Magick::PixelsPerInchResolution);
         img.density(Magick::Geometry(std::size_t(std::max(bmp.GetXResolution(), 1)),
                                      std::size_t(std::max(bmp.GetYResolution(), 1))));
-        img.depth(8);
+        img.depth(img.type() == Magick::BilevelType ? 1 : 8);
         if (format == FILE_JPEG)
             img.quality(std::size_t(JpegQualityFromFactor(quality)));
         if (format == FILE_TIF)

@@ -28,7 +28,8 @@ std::string LowerExtension(const std::string& path)
     return ext;
 }
 
-int ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+template <class Buffer>
+int ReadWholeFile(const std::string& path, Buffer& bytes)
 {
     if (path.empty())
         return BITMAP_ERROR_INV_FILENAME;
@@ -189,13 +190,15 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         return BITMAP_ERROR_FILE_FORMAT;
     ImageFileInfo probe;
     probe.format = format;
-    codec::ProbeHeader(data, size, format, probe);
+    int r = codec::ProbeHeader(data, size, format, probe);
+    if (r != BITMAP_SUCCESS)
+        return r;
     if ((probe.width || probe.height) && !codec::SizeOk(probe.width, probe.height))
         return probe.width > 0 && probe.height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
 
     Bitmap bmp;
     ImageFileInfo info = probe;
-    int r;
+    try {
     switch (format) {
     case FILE_BMP:
     case FILE_DIB: r = codec::ReadBmp(data, size, bmp, info); break;
@@ -204,7 +207,16 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     case FILE_MAC: r = codec::ReadMacPaint(data, size, bmp, info); break;
     case FILE_EPS: r = codec::ReadEps(data, size, bmp, info); break;
     case FILE_CUT: r = codec::ReadCut(data, size, sidecar, bmp, info); break;
+    case FILE_PNG: r = codec::ReadPng(data, size, probe.bitsPerPixel, bmp, info); break;
+    case FILE_JPEG:
+        r = codec::ReadJpeg(data, size, bmp, info);
+        if (r == BITMAP_ERROR_NOT_SUPPORTED) // CMYK and other rare kinds
+            r = codec::ReadMagick(data, size, format, probe, bmp, info);
+        break;
     default: r = codec::ReadMagick(data, size, format, probe, bmp, info); break;
+    }
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
     }
     if (r != BITMAP_SUCCESS)
         return r;
@@ -212,6 +224,8 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         return BITMAP_ERROR_BAD_DATA;
     info.format = format;
     NormaliseInfo(info, bmp);
+    if (bmp.GetBitsPerPixel() <= 8)
+        info.palette = bmp.GetPalette();
     if (bits == 0 && bmp.GetBitsPerPixel() != 24 && bmp.GetBitsPerPixel() > 8)
         bits = 24;
     if (bits != 0 && bits != bmp.GetBitsPerPixel()) {
@@ -227,7 +241,7 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
 
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits)
 {
-    std::vector<std::uint8_t> bytes;
+    PixelBuffer bytes;
     int r = ReadWholeFile(path, bytes);
     if (r != BITMAP_SUCCESS)
         return r;
@@ -262,7 +276,9 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
     info.format = codec::DetectFormat(bytes.data(), bytes.size(), LowerExtension(path));
     if (info.format == FILE_UNKNOWN)
         return BITMAP_ERROR_FILE_FORMAT;
-    codec::ProbeHeader(bytes.data(), bytes.size(), info.format, info);
+    r = codec::ProbeHeader(bytes.data(), bytes.size(), info.format, info);
+    if (r != BITMAP_SUCCESS)
+        return r;
     if (info.width <= 0 || info.height <= 0 || info.bitsPerPixel <= 0) {
         // The header alone did not tell: decode.
         Bitmap bmp;
@@ -356,10 +372,13 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         bits = 24;
     // Raise to the next depth the format holds, or lower to its deepest.
     int target = bits;
-    while (target <= 24 && !FormatTakes(format, target))
+    while (!FormatTakes(format, target)) {
+        if (target >= 24) {
+            target = 8; // formats without true colour (CUT, WPG) keep 256 colours
+            break;
+        }
         target = target == 1 ? 4 : target == 4 ? 8 : 24;
-    if (target > 24)
-        target = FormatTakes(format, 8) ? 8 : 24;
+    }
     // JPEG and SGI store 8 bits only as grey.
     const bool greyOnly8 = format == FILE_JPEG || format == FILE_SGI;
 
@@ -383,6 +402,7 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
     try {
         switch (format) {
         case FILE_BMP: r = codec::WriteBmp(*src, bytes); break;
+        case FILE_JPEG: r = codec::WriteJpeg(*src, quality, bytes); break;
         case FILE_WPG: r = codec::WriteWpg(*src, bytes); break;
         case FILE_CUT: {
             std::vector<std::uint8_t> pal;

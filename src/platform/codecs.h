@@ -47,6 +47,9 @@ struct ImageFileInfo {
     bool grayscale = false;
     bool hasPalette = false;   // the file carries its own colour table
     int paletteColors = 0;     // entries of that table
+    // The colour table of a picture stored at 1, 4 or 8 bits (its own, or a
+    // grey ramp for grey files), as decoded, whatever depth was asked for.
+    std::vector<RGBQUAD> palette;
     int xResolution = 0;       // dots per inch, 0 when unknown
     int yResolution = 0;
 };

@@ -55,13 +55,16 @@ int DetectFormat(const std::uint8_t* data, std::size_t size, const std::string& 
 // Load with the palette file of a CUT picture (may be null).
 int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
              const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits);
-// Header probe: fills what the header tells (size, stored depth, palette).
-void ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& info);
+// Header probe: fills what the header tells (size, stored depth, palette);
+// an error when the header shows the file is cut off.
+int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& info);
 
 // Decoders: out gets 1/4/8-bit indexed or 24-bit BGR pixels.
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
                ImageFileInfo& info);
 int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& out, ImageFileInfo& info);
 int ReadMsp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadMacPaint(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
@@ -72,6 +75,7 @@ int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
 
 // Encoders: bmp is already at the depth to store.
 int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& out);
+int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& out);
 int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
 int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);

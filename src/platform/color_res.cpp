@@ -27,7 +27,10 @@ void SortByBrightness(std::vector<RGBQUAD>& pal)
 }
 
 // Nearest palette entry by squared distance, the first entry winning ties.
-// Large pictures cache the answer per 24-bit colour.
+// Large pictures cache the answer per 24-bit colour, and search only the
+// entries that can be nearest for some colour of the colour's 8x8x8 cell: an
+// entry whose closest point of the cell is farther than some other entry's
+// farthest point never wins there, so the answer is the same as a full search.
 class Mapper {
 public:
     Mapper(const std::vector<RGBQUAD>& pal, int entries, std::int64_t pixels)
@@ -36,6 +39,8 @@ public:
         if (pixels > 65536 && m_pal.size() > 4) {
             try {
                 m_cache.assign(std::size_t(1) << 24, -1);
+                m_cellStart.assign(kCells, -1);
+                m_cellCount.assign(kCells, 0);
             } catch (const std::bad_alloc&) {
                 m_cache.clear();
             }
@@ -46,7 +51,7 @@ public:
         if (!m_cache.empty()) {
             std::int16_t& c = m_cache[(std::size_t(r) << 16) | (std::size_t(g) << 8) | std::size_t(b)];
             if (c < 0)
-                c = std::int16_t(Search(r, g, b));
+                c = std::int16_t(SearchCell(r, g, b));
             return c;
         }
         return Search(r, g, b);
@@ -54,6 +59,9 @@ public:
     const RGBQUAD& operator[](int i) const { return m_pal[std::size_t(i)]; }
 
 private:
+    static constexpr int kShift = 3, kCellSize = 1 << kShift, kSide = 256 >> kShift;
+    static constexpr std::size_t kCells = std::size_t(kSide) * kSide * kSide;
+
     int Search(int r, int g, int b) const
     {
         int best = 0;
@@ -70,8 +78,59 @@ private:
         }
         return best;
     }
+
+    int SearchCell(int r, int g, int b)
+    {
+        const std::size_t cell = (std::size_t(r >> kShift) * kSide + std::size_t(g >> kShift)) * kSide +
+                                 std::size_t(b >> kShift);
+        if (m_cellStart[cell] < 0)
+            BuildCell(cell, (r >> kShift) << kShift, (g >> kShift) << kShift, (b >> kShift) << kShift);
+        const std::uint8_t* cand = m_candidates.data() + m_cellStart[cell];
+        int best = 0;
+        int bestDist = 1 << 30;
+        for (int k = 0; k < m_cellCount[cell]; ++k) {
+            const RGBQUAD& q = m_pal[cand[k]];
+            const int dr = r - q.rgbRed, dg = g - q.rgbGreen, db = b - q.rgbBlue;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDist) {
+                bestDist = d;
+                best = cand[k];
+            }
+        }
+        return best;
+    }
+
+    void BuildCell(std::size_t cell, int r0, int g0, int b0)
+    {
+        auto axis = [](int v, int lo, int& nearSq, int& farSq) {
+            const int hi = lo + kCellSize - 1;
+            const int n = v < lo ? lo - v : v > hi ? v - hi : 0;
+            const int f = std::max(std::abs(v - lo), std::abs(v - hi));
+            nearSq = n * n;
+            farSq = f * f;
+        };
+        std::vector<int> nearest(m_pal.size());
+        int bound = 1 << 30;
+        for (std::size_t i = 0; i < m_pal.size(); ++i) {
+            int nr, fr, ng, fg, nb, fb;
+            axis(m_pal[i].rgbRed, r0, nr, fr);
+            axis(m_pal[i].rgbGreen, g0, ng, fg);
+            axis(m_pal[i].rgbBlue, b0, nb, fb);
+            nearest[i] = nr + ng + nb;
+            bound = std::min(bound, fr + fg + fb);
+        }
+        m_cellStart[cell] = int(m_candidates.size());
+        for (std::size_t i = 0; i < m_pal.size(); ++i)
+            if (nearest[i] <= bound)
+                m_candidates.push_back(std::uint8_t(i));
+        m_cellCount[cell] = std::int16_t(int(m_candidates.size()) - m_cellStart[cell]);
+    }
+
     std::vector<RGBQUAD> m_pal;
-    std::vector<std::int16_t> m_cache;
+    std::vector<std::int16_t, PixelAllocator<std::int16_t>> m_cache;
+    std::vector<int> m_cellStart;
+    std::vector<std::int16_t> m_cellCount;
+    std::vector<std::uint8_t> m_candidates;
 };
 
 struct Tap {

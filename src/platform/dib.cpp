@@ -153,8 +153,9 @@ int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitma
             off += (bytes + 1) & ~std::size_t(1);
         }
     }
-    // Many writers omit the end marker: accept what was there once rows exist.
-    return y > 0 || x > 0 ? BITMAP_SUCCESS : BITMAP_ERROR_TRUNCATED;
+    // The data ended before the end-of-picture marker or the last row's end:
+    // a cut-off file, not a picture with a blank bottom.
+    return BITMAP_ERROR_TRUNCATED;
 }
 
 int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset, Bitmap& out,

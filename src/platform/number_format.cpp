@@ -118,8 +118,11 @@ double LeadingDoubleC(const std::string& text)
     std::size_t b = 0;
     while (b < text.size() && IsBlank(text[b]))
         ++b;
-    if (b < text.size() && text[b] == '+')
+    if (b < text.size() && text[b] == '+') {
         ++b;
+        if (b < text.size() && text[b] == '-')
+            return 0.0;
+    }
     double v = 0;
     auto [ptr, ec] = std::from_chars(text.data() + b, text.data() + text.size(), v, std::chars_format::general);
     if (ec != std::errc() || !std::isfinite(v) || ptr == text.data() + b)

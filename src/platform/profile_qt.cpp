@@ -104,3 +104,10 @@ bool QSettingsProfile::Sync()
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
+
+QSettingsProfile& InstallAppProfile()
+{
+    static QSettingsProfile profile;
+    SetAppProfile(&profile);
+    return profile;
+}

@@ -42,3 +42,8 @@ private:
     static QString Key(const std::string& section, const std::string& entry);
     std::unique_ptr<QSettings> m_settings;
 };
+
+// Creates the program's profile (once) and makes it AppProfile(). Its file
+// follows XDG_CONFIG_HOME, so a test that runs the program can point it at a
+// folder of its own.
+QSettingsProfile& InstallAppProfile();

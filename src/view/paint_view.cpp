@@ -63,14 +63,13 @@ const QColor kBackground(192, 192, 192);
 
 // ------------------------------------------------------------------ shell hooks
 
-ViewShellHooks& MainFrameHooks(); // main_frame_hooks.cpp
-
 namespace {
+ViewShellHooks s_defaultHooks; // a view on its own: nothing around it to tell
 ViewShellHooks* s_hooks = nullptr;
 } // namespace
 
 void SetViewShellHooks(ViewShellHooks* hooks) { s_hooks = hooks; }
-ViewShellHooks& CurrentViewShellHooks() { return s_hooks ? *s_hooks : MainFrameHooks(); }
+ViewShellHooks& CurrentViewShellHooks() { return s_hooks ? *s_hooks : s_defaultHooks; }
 
 // ------------------------------------------------------------------ construction
 

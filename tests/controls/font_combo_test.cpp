@@ -4,6 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "wait_for.h"
+
 #include "controls/font_combo.h"
 
 namespace {
@@ -39,6 +41,11 @@ TEST_F(FontComboTest, ListsInstalledFamiliesOnce)
     EXPECT_EQ(items.removeDuplicates(), 0);
     EXPECT_TRUE(items.contains("NanumGothic")) << "fonts-nanum is installed by scripts/setup";
     for (const QString& f : items) EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(f)) << f.toStdString();
+
+    // A Windows face that is not installed selects the face it maps to.
+    EXPECT_GE(combo->SelectFace(QStringLiteral("굴림체")), 0);
+    EXPECT_EQ(combo->currentText(), "NanumGothicCoding");
+    EXPECT_EQ(combo->SelectFace(QStringLiteral("NanumMyeongjo")), combo->findText("NanumMyeongjo"));
 }
 
 TEST_F(FontComboTest, PreviewBesideTheHighlightedRowAndHiddenOnClose)
@@ -50,7 +57,7 @@ TEST_F(FontComboTest, PreviewBesideTheHighlightedRowAndHiddenOnClose)
     QAbstractItemView* list = combo->view();
     ASSERT_TRUE(list->isVisible());
     list->setCurrentIndex(list->model()->index(row, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(combo->Preview()->isVisible(), 1500);
+    ASSERT_SOON(combo->Preview()->isVisible(), 1500);
     EXPECT_EQ(combo->Preview()->Text(), "NanumGothic");
     const QRect popup = list->window()->geometry();
     const QPoint rowTop = list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).topLeft());
@@ -73,10 +80,10 @@ TEST_F(FontComboTest, CloseUpWithoutSelectionRestoresTheTextAtFocus)
     other->move(200, 10);
     other->show();
     other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    ASSERT_SOON(other->hasFocus(), 5000);
     combo->setCurrentIndex(combo->findText("NanumGothic"));
     combo->setFocus();
-    QTRY_VERIFY(combo->hasFocus());
+    ASSERT_SOON(combo->hasFocus(), 5000);
     combo->setCurrentIndex(-1); // as after selecting a face that is not installed
     combo->showPopup();
     combo->hidePopup();

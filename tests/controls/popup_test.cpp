@@ -120,6 +120,7 @@ TEST_F(PopupSliderTest, OpensWithTheThumbOverTheButtonAndDragsUntilRelease)
         EXPECT_EQ(panel.slider->parentWidget(), &panel);
         EXPECT_FALSE(panel.slider->isVisible());
         EXPECT_FALSE(panel.slider->IsDragging());
+        EXPECT_EQ(panel.focusWidget(), panel.button);
         EXPECT_TRUE(PopupGone());
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
@@ -164,6 +165,29 @@ TEST_F(PopupSliderTest, ContentSurvivesThePopup)
     delete panel.popup.data();
     EXPECT_EQ(panel.slider->parentWidget(), &panel);
     panel.slider->SetPos(3); // still alive
+}
+
+TEST_F(PopupSliderTest, ClickOutsideAbortsAndFocusesTheButtonOnlyForItsOwnWindow)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(600, 400, 100, 100);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+
+    struct { QWidget* target; bool focus; } cases[] = {{&elsewhere, false}, {&panel, true}};
+    for (const auto& c : cases) {
+        ASSERT_NE(panel.Open(20), nullptr);
+        panel.slider->OnLButtonUp(0, {}); // the opening drag is over
+        QSignalSpy closed(panel.popup.data(), &CPopup::closed);
+        const QPoint global = c.target->mapToGlobal(QPoint(50, 10));
+        QTest::mouseClick(panel.popup->windowHandle(), Qt::LeftButton, {}, panel.popup->mapFromGlobal(global));
+        ASSERT_EQ(closed.count(), 1);
+        EXPECT_TRUE(closed.at(0).at(0).toBool());
+        EXPECT_TRUE(PopupGone());
+        QCoreApplication::processEvents();
+        // The panel's window need not be active here: ask for its focus child.
+        EXPECT_EQ(panel.focusWidget() == panel.button, c.focus);
+    }
 }
 
 class RecordingClient : public CPopupClient {
@@ -215,7 +239,7 @@ TEST(PopupHost, ClientRoutingAndRefusal)
     EXPECT_EQ(client.log, "show;key;key;down;up;hide;");
     ASSERT_TRUE(popup.isNull() || popup->IsClosed());
     EXPECT_EQ(content->parentWidget(), &owner);
-    EXPECT_TRUE(owner.hasFocus() || QApplication::focusWidget() == &owner);
+    EXPECT_EQ(owner.focusWidget(), &owner); // the owner gets the focus back
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
 }

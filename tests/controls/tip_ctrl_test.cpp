@@ -2,6 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "wait_for.h"
+
 #include "controls/tip_ctrl.h"
 
 namespace {
@@ -63,7 +65,7 @@ TEST_F(TipTest, ShowsAfterRestBelowTheCursorAndTurnsPages)
     QTest::mouseMove(&owner, at);
     QTest::qWait(250);
     EXPECT_FALSE(tip.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 2000);
+    ASSERT_SOON(tip.isVisible(), 2000);
     EXPECT_EQ(tip.geometry().topLeft(), owner.mapToGlobal(at) + QPoint(0, 20));
     EXPECT_FALSE(tip.isActiveWindow());
     EXPECT_TRUE(tip.HasPages());
@@ -89,10 +91,10 @@ TEST_F(TipTest, TimelineOfHidingAndRestarting)
 {
     tip.SetDelayTimes(40, 20, 200);
     QTest::mouseMove(&owner, QPoint(30, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 1000);
     // Taken down after the display time, and not shown again while the
     // cursor stays on the control.
-    QTRY_VERIFY_WITH_TIMEOUT(!tip.isVisible(), 1000);
+    ASSERT_SOON(!tip.isVisible(), 1000);
     QTest::mouseMove(&owner, QPoint(32, 21));
     QTest::qWait(150);
     EXPECT_FALSE(tip.isVisible());
@@ -100,20 +102,20 @@ TEST_F(TipTest, TimelineOfHidingAndRestarting)
     // Leaving every control and coming back starts the delay again.
     QTest::mouseMove(&owner, QPoint(150, 150));
     QTest::mouseMove(&owner, QPoint(30, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 1000);
 
     // Straight onto another (disabled) control: the first tip goes, the
     // second comes after the delay.
     QTest::mouseMove(&owner, QPoint(220, 20));
     EXPECT_FALSE(tip.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 1000);
     EXPECT_EQ(tip.CurrentTool()->window, two);
     EXPECT_FALSE(tip.HasPages());
 
     // A press hides it; one on the tip itself does not.
     QTest::mouseMove(&owner, QPoint(150, 150));
     QTest::mouseMove(&owner, QPoint(230, 22));
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 1000);
     QTest::mousePress(&owner, Qt::RightButton, {}, QPoint(150, 150));
     QTest::mouseRelease(&owner, Qt::RightButton, {}, QPoint(150, 150));
     EXPECT_FALSE(tip.isVisible());
@@ -123,12 +125,12 @@ TEST_F(TipTest, CursorOnTheTipKeepsItBeyondTheDisplayTime)
 {
     tip.SetDelayTimes(40, 20, 150);
     QTest::mouseMove(&owner, QPoint(30, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 1000);
     QTest::mouseMove(&tip, QPoint(5, 5));
     QTest::qWait(400);
     EXPECT_TRUE(tip.isVisible());
     QTest::mouseMove(&owner, QPoint(150, 150));
-    QTRY_VERIFY_WITH_TIMEOUT(!tip.isVisible(), 1000);
+    ASSERT_SOON(!tip.isVisible(), 1000);
 }
 
 TEST_F(TipTest, SizeIsWidestLinePlusTwoBlanksAndMargins)

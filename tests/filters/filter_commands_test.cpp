@@ -6,6 +6,7 @@
 #include "filter_fixture.h"
 #include "filters/filter_commands.h"
 #include "filters/filter_support.h"
+#include "image/undo.h"
 
 using namespace filtertest;
 using filters::FilterCommandKind;
@@ -59,6 +60,24 @@ TEST(MergeFloatingResult, SelectionAboveAndLeftOfImageReadsFromOffset)
             if (x >= 2 || y >= 2) {
                 ASSERT_EQ(At(img.m_bmpDisplay, x, y), (Rgb{0, 0, 0}));
             }
+}
+
+TEST(BuildFilterSource, FloatingPixelsPastedUnblended)
+{
+    CPaintImage img;
+    const Bitmap pic = Grey(5, 4, [](int, int) { return 9; });
+    Load(img, pic);
+    Bitmap source;
+    ASSERT_TRUE(filters::BuildFilterSource(img, source));
+    EXPECT_TRUE(source == pic);
+    // Selection at (-1, -2), 3 x 4, mask 0: its pixels still replace m_rcFloat.
+    Float(img, -1, -2, Make(3, 4, [](int x, int y) { return Rgb{x, y, 200}; }), 0);
+    ASSERT_TRUE(filters::BuildFilterSource(img, source));
+    EXPECT_EQ(At(source, 0, 0), (Rgb{1, 2, 200}));
+    EXPECT_EQ(At(source, 1, 1), (Rgb{2, 3, 200}));
+    EXPECT_EQ(At(source, 2, 0), (Rgb{9, 9, 9}));
+    EXPECT_EQ(At(source, 0, 2), (Rgb{9, 9, 9}));
+    EXPECT_TRUE(img.m_bmpDisplay == pic);
 }
 
 TEST(FilterCommandTable, IdsCodesAndOperations)
@@ -140,4 +159,28 @@ TEST(RunSimpleFilterCommand, FloatingSelectionAndInertIds)
     EXPECT_TRUE(img.m_bmpDisplay == before);
     EXPECT_FALSE(filters::RunSimpleFilterCommand(img, 30003, [&](CPaintImage&, int) { ++calls; }));
     EXPECT_EQ(calls, 1);
+}
+
+
+TEST(RunSimpleFilterCommand, OneUndoStepWithItsCodeAndUndoRestores)
+{
+    const Bitmap pic = Noise(9, 7, 13);
+    for (const auto& cmd : filters::FilterCommandTable()) {
+        if (cmd.kind != FilterCommandKind::Simple)
+            continue;
+        SCOPED_TRACE(cmd.nID);
+        CPaintImage img;
+        ASSERT_TRUE(img.Create(9, 7, 0, 2));
+        img.m_bmpDisplay.Copy(pic);
+        img.m_bmpBase.Copy(pic);
+        const std::size_t before = img.m_undoList.size();
+        ASSERT_TRUE(filters::RunSimpleFilterCommand(img, cmd.nID, [](CPaintImage& i, int code) {
+            SaveUndoRect(&i, 0, 0, i.m_bmpDisplay.GetWidth(), i.m_bmpDisplay.GetHeight(), code);
+        }));
+        ASSERT_EQ(img.m_undoList.size(), before + 1);
+        EXPECT_EQ(img.m_undoList.front()->nCode, cmd.nHistoryCode);
+        EXPECT_FALSE(img.m_bmpDisplay == pic);
+        ASSERT_TRUE(UndoLastStep(&img));
+        EXPECT_TRUE(img.m_bmpDisplay == pic);
+    }
 }

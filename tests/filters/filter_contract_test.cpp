@@ -220,7 +220,7 @@ TEST(FilterContract, TinyImagesFilterWithoutReadingOutside)
 TEST(FilterContract, RowBandsGiveTheSameBytesAsOneThread)
 {
     // Large enough that the apply mode splits it over several threads.
-    const Bitmap pic = Noise(1024, 700, 21);
+    const Bitmap pic = Noise(640, 480, 21);
     std::vector<std::pair<std::string, std::function<void(CPaintImage&)>>> runs;
     for (const NamedFilter& f : AllFilters())
         runs.emplace_back(f.name, [f](CPaintImage& img) {

@@ -40,6 +40,11 @@ TEST(Curtain, MirrorsEveryOtherLineAndUndoesItself)
     Scene other(4, 4, Place);
     other.image.Curtain(&other.preview, &other.source, 0, 0, 4, 4, 2, 1);
     EXPECT_TRUE(other.Out() == other.source);
+    // Apply reads the dialog's source bitmap, not the bitmap it writes.
+    Scene src(4, 4, Place);
+    src.image.m_bmpDisplay.Fill(RGB(9, 9, 9));
+    src.image.Curtain(&src.preview, &src.source, 0, 0, 4, 4, 0, 1);
+    EXPECT_EQ(At(src.Out(), 0, 0), Place(3, 0));
 }
 
 TEST(GlassTile, SourceColumnsAndRows)

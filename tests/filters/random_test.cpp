@@ -6,14 +6,17 @@
 
 #include "filters/filters2_common.h"
 #include "filters2_test_util.h"
+#include "platform/clock.h"
 
 using namespace ftest;
 
 namespace {
 
+// The time-seeded filters read the application clock.
 struct FixedClock {
-    explicit FixedClock(std::uint32_t t) { filters2::SetClockSeedForTest([t] { return t; }); }
-    ~FixedClock() { filters2::SetClockSeedForTest({}); }
+    explicit FixedClock(std::int64_t seconds) : clock(0, seconds * 1000), scope(&clock) {}
+    ManualClock clock;
+    ScopedClock scope;
 };
 
 } // namespace

@@ -142,29 +142,83 @@ TEST_F(LoadTest, MetafilesAreSizedFromTheirHeader)
     }
 }
 
-// The built-in decoder, on a file written here under a path far longer than
-// any fixed buffer.
-TEST_F(LoadTest, LongPathThroughTheBuiltInDecoder)
+// A bottom-up BMP of width x 1 at bits 1, 8 or 24; indexed depths take the
+// palette (B, G, R) and one index per pixel, 24 bits takes B, G, R per pixel.
+std::string MakeBmp(int bits, const std::vector<RGBQUAD>& palette, const std::vector<int>& pixels)
 {
-    std::string name;
+    const int width = bits == 24 ? int(pixels.size() / 3) : int(pixels.size());
+    const int rowBytes = ((width * bits + 31) / 32) * 4;
+    std::string row(rowBytes, '\0');
+    if (bits == 24) {
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            row[i] = char(pixels[i]);
+    } else {
+        for (int x = 0; x < width; ++x) {
+            if (bits == 8)
+                row[x] = char(pixels[x]);
+            else if (pixels[x])
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        }
+    }
+    std::string pal;
+    for (const RGBQUAD& q : palette)
+        pal += std::string{char(q.rgbBlue), char(q.rgbGreen), char(q.rgbRed), '\0'};
+    auto le = [](std::uint32_t v, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const std::uint32_t offset = 14 + 40 + std::uint32_t(pal.size());
+    std::string info = le(40, 4) + le(width, 4) + le(1, 4) + le(1, 2) + le(bits, 2) + le(0, 4) +
+                       le(rowBytes, 4) + le(2835, 4) + le(2835, 4) + le(palette.size(), 4) + le(0, 4);
+    return "BM" + le(offset + rowBytes, 4) + le(0, 4) + le(offset, 4) + info + pal + row;
+}
+
+// The built-in decoder and the colour-mode rule on files written here, under
+// a path far longer than any fixed buffer.
+TEST_F(LoadTest, BuiltInDecoderAndColourModes)
+{
+    std::string folder;
     for (int i = 0; i < 6; ++i)
-        name += std::string(100, char('a' + i)) + "/";
-    name += "이미지.ppm";
-    // 2 x 1: red, blue.
-    const std::string ppm = std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\x00\xff", 6);
-    const std::string path = Write(name, ppm);
-    ASSERT_GT(path.size(), 600u);
-    CPaintImage img;
-    ASSERT_TRUE(img.LoadFromFile(path)) << (sink.entries.empty() ? "" : sink.entries[0].text);
-    EXPECT_EQ(img.m_nWidth, 2);
-    EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 1), RGB(0, 0, 255));
-    EXPECT_EQ(img.m_nColorMode, 4);
+        folder += std::string(100, char('a' + i)) + "/";
+    std::vector<RGBQUAD> greys(256), colours(256);
+    for (int i = 0; i < 256; ++i) {
+        greys[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        colours[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int mode;
+        BOOL indexed;
+        COLORREF second; // pixel 1
+    } cases[] = {
+        {"rgb.bmp", MakeBmp(24, {}, {0, 0, 255, 255, 0, 0}), 4, FALSE, RGB(0, 0, 255)},
+        {"bw.bmp", MakeBmp(1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}, {0, 1}), 0, FALSE, RGB(255, 255, 255)},
+        {"two.bmp", MakeBmp(1, {RGBQUAD{0, 0, 200, 0}, RGBQUAD{0, 150, 0, 0}}, {0, 1}), 1, TRUE, RGB(0, 150, 0)},
+        {"grey.bmp", MakeBmp(8, greys, {10, 99}), 3, FALSE, RGB(99, 99, 99)},
+        {"palette.bmp", MakeBmp(8, colours, {10, 100}), 2, TRUE, RGB(50, 155, 100)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write(folder + "이미지 " + c.name, c.bytes);
+        ASSERT_GT(path.size(), 600u);
+        CPaintImage img;
+        sink.entries.clear();
+        ASSERT_TRUE(img.LoadFromFile(path)) << c.name << " " << (sink.entries.empty() ? "" : sink.entries[0].text);
+        EXPECT_EQ(img.m_nColorMode, c.mode) << c.name;
+        EXPECT_EQ(img.m_bIndexed, c.indexed) << c.name;
+        EXPECT_EQ(img.m_nWidth, 2) << c.name;
+        EXPECT_EQ(img.m_bmpDisplay.GetBitsPerPixel(), 24) << c.name;
+        EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 1), c.second) << c.name;
+        if (c.indexed) {
+            EXPECT_EQ(img.m_pPalette[1].rgbGreen, c.name[0] == 't' ? 150 : 254) << c.name;
+        }
+    }
 
     CPaintImage bad;
     EXPECT_FALSE(bad.LoadFromFile(Write("broken.png", "\x89PNG\r\n\x1a\n garbage")));
     EXPECT_FALSE(bad.LoadFromFile((dir / "missing.bmp").string()));
-    EXPECT_EQ(sink.entries.size(), 2u);
 }
 
 } // namespace

@@ -178,3 +178,38 @@ TEST(ColorRes, UserPaletteAndDepthChanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorRes, LargePicturesMapToTheTrueNearestEntry)
+{
+    // Past 65536 pixels the mapping goes through a cache and per-cell candidate
+    // lists; it must still pick the nearest entry, the first one on ties.
+    Bitmap b;
+    b.Create(320, 240, 24);
+    unsigned seed = 12345;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            b.PutPixelColor(y, x, RGB((seed >> 8) & 255, (seed >> 16) & 255, (seed >> 24) & 255));
+        }
+    const Bitmap src = b;
+    ASSERT_EQ(b.ColorRes(8, CRF_WINDOWSPALETTE | CRF_NODITHERING), BITMAP_SUCCESS);
+    const auto& pal = b.GetPalette();
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const COLORREF c = src.GetPixelColor(y, x);
+            int best = 0, bestDist = 1 << 30;
+            for (int i = 0; i < 256; ++i) {
+                const int dr = GetRValue(c) - pal[i].rgbRed, dg = GetGValue(c) - pal[i].rgbGreen,
+                          db = GetBValue(c) - pal[i].rgbBlue;
+                if (dr * dr + dg * dg + db * db < bestDist) {
+                    bestDist = dr * dr + dg * dg + db * db;
+                    best = i;
+                }
+            }
+            ASSERT_EQ(b.GetIndex(y, x), best) << x << "," << y;
+        }
+}
+
+} // namespace

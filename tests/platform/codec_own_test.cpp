@@ -14,14 +14,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder of this run's files, removed when the tests end.
+struct ScratchDir {
+    fs::path path;
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path TempDir()
 {
-    static const fs::path dir = [] {
+    static const ScratchDir dir{[] {
         fs::path d = fs::temp_directory_path() / ("paint-own-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 using Bytes = std::vector<std::uint8_t>;

@@ -14,14 +14,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder of this run's files, removed when the tests end.
+struct ScratchDir {
+    fs::path path;
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path TempDir()
 {
-    static const fs::path dir = [] {
+    static const ScratchDir dir{[] {
         fs::path d = fs::temp_directory_path() / ("paint-read-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p)
@@ -121,7 +131,7 @@ TEST_P(ConvertMade, OpensWithPixelsAndDepth)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ConvertMade,
-    ::testing::Values(ConvertCase{"gif", "gif", "", "gif", FILE_GIF, 4, true},
+    ::testing::Values(ConvertCase{"gif", "gif", "", "gif", FILE_GIF, 8, true},
                       ConvertCase{"ico", "ico", "-type TrueColor", "ico", FILE_ICO, 32, true},
                       ConvertCase{"dcx", "dcx", "-type TrueColor", "dcx", FILE_DCX, 24, true},
                       ConvertCase{"pcd", "pcd", "", "pcd", FILE_PCD, 24, false},
@@ -134,8 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvertCase{"pngmono", "png", "-threshold 50% -define png:bit-depth=1 -define png:color-type=0", "png", FILE_PNG, 1, false},
                       ConvertCase{"sgi", "sgi", "-type TrueColor", "sgi", FILE_SGI, 24, true},
                       ConvertCase{"psd", "psd", "-type TrueColor", "psd", FILE_PSD, 24, true},
+                      ConvertCase{"psdrle", "psd", "-type TrueColor -compress RLE", "psd", FILE_PSD, 24, true},
+                      ConvertCase{"psdgrey", "psd", "-colorspace Gray -type Grayscale", "psd", FILE_PSD, 8, false},
+                      ConvertCase{"bmprle", "bmp", "-type Palette -compress RLE", "bmp3", FILE_BMP, 8, true},
+                      ConvertCase{"dib", "dib", "-type TrueColor", "bmp3", FILE_DIB, 24, true},
                       ConvertCase{"tif", "tif", "-compress lzw -type TrueColor", "tiff", FILE_TIF, 24, true},
-                      ConvertCase{"tifpal", "tif", "-type Palette", "tiff", FILE_TIF, 4, true},
+                      ConvertCase{"tifpal", "tif", "-type Palette", "tiff", FILE_TIF, 8, true},
                       ConvertCase{"jpg", "jpg", "-quality 95", "jpeg", FILE_JPEG, 24, false},
                       ConvertCase{"pcx", "pcx", "-type Palette", "pcx", FILE_PCX, 8, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/codecs.h"
 
@@ -11,14 +12,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder of this run's files, removed when the tests end.
+struct ScratchDir {
+    fs::path path;
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path TempDir()
 {
-    static const fs::path dir = [] {
+    static const ScratchDir dir{[] {
         fs::path d = fs::temp_directory_path() / ("paint-codec-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 // A small picture with gradients, an edge and an odd width.
@@ -111,5 +122,156 @@ INSTANTIATE_TEST_SUITE_P(NineFormats, SaveRoundTrip,
                                            SaveCase{"wpg", FILE_WPG, 8, 8, true},
                                            SaveCase{"pcx", FILE_PCX, 24, 24, true}),
                          [](const auto& info) { return std::string(info.param.ext); });
+
+} // namespace
+
+namespace {
+
+Bitmap BlackWhite()
+{
+    Bitmap b;
+    b.Create(11, 7, 24);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 11; ++x)
+            b.PutPixelColor(y, x, (x * y) % 3 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    return b;
+}
+
+TEST(Save, DepthIsWhatWasAskedOrTheNearestTheFormatHolds)
+{
+    struct Case {
+        int format;
+        const char* ext;
+        int bits;
+        int stored;
+    };
+    const Case cases[] = {
+        {FILE_BMP, "bmp", 1, 1}, {FILE_BMP, "bmp", 4, 4},  {FILE_BMP, "bmp", 8, 8},  {FILE_TIF, "tif", 1, 1},
+        {FILE_WPG, "wpg", 24, 8}, {FILE_CUT, "cut", 24, 8}, {FILE_PSD, "psd", 4, 8}, {FILE_WPG, "wpg", 1, 1},
+    };
+    const Bitmap src = BlackWhite();
+    for (const Case& c : cases) {
+        const fs::path path = TempDir() / (std::string("depth.") + c.ext);
+        ASSERT_EQ(SaveBitmapFile(path.string(), src, c.format, c.bits, 0), BITMAP_SUCCESS) << c.ext << c.bits;
+        Bitmap back;
+        ImageFileInfo info;
+        ASSERT_EQ(LoadBitmapFile(path.string(), back, &info, 0), BITMAP_SUCCESS) << c.ext << c.bits;
+        EXPECT_EQ(info.bitsPerPixel, c.stored) << c.ext << " asked " << c.bits;
+        EXPECT_TRUE(SamePixels(src, back)) << c.ext << " asked " << c.bits;
+    }
+    // JPEG holds 8 bits only as grey.
+    const fs::path jpg = TempDir() / "grey.jpg";
+    ASSERT_EQ(SaveBitmapFile(jpg.string(), Photo(), FILE_JPEG, 8, 30), BITMAP_SUCCESS);
+    ImageFileInfo info;
+    Bitmap back;
+    ASSERT_EQ(LoadBitmapFile(jpg.string(), back, &info, 0), BITMAP_SUCCESS);
+    EXPECT_TRUE(info.grayscale);
+    EXPECT_EQ(info.bitsPerPixel, 8);
+}
+
+TEST(Save, JpegQualityFactorSmallerIsBetter)
+{
+    EXPECT_EQ(JpegQualityFromFactor(30), 85); // what the document passes: a clean photo
+    EXPECT_EQ(JpegQualityFromFactor(2), 99);
+    EXPECT_EQ(JpegQualityFromFactor(0), 100);
+    EXPECT_EQ(JpegQualityFromFactor(255), 5);
+    const Bitmap src = Photo(200, 150);
+    const fs::path good = TempDir() / "q30.jpg", poor = TempDir() / "q180.jpg";
+    ASSERT_EQ(SaveBitmapFile(good.string(), src, FILE_JPEG, 24, 30), BITMAP_SUCCESS);
+    ASSERT_EQ(SaveBitmapFile(poor.string(), src, FILE_JPEG, 24, 180), BITMAP_SUCCESS);
+    EXPECT_GT(fs::file_size(good), fs::file_size(poor));
+    Bitmap back;
+    ASSERT_EQ(LoadBitmapFile(good.string(), back, nullptr, 24), BITMAP_SUCCESS);
+    EXPECT_GT(Psnr(src, back), 38.0);
+}
+
+TEST(Save, ReplacesWholeFilesAndNeverLeavesHalfWrittenOnes)
+{
+    const fs::path dir = TempDir() / "atomic";
+    fs::create_directories(dir);
+    const fs::path path = dir / "pic.bmp";
+    ASSERT_EQ(SaveBitmapFile(path.string(), Photo(40, 30), FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    const auto bigSize = fs::file_size(path);
+    ASSERT_EQ(SaveBitmapFile(path.string(), Photo(4, 3), FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    EXPECT_LT(fs::file_size(path), bigSize);
+    const auto size = fs::file_size(path);
+    // Failures leave the old file as it was, and no temporary files behind.
+    EXPECT_EQ(SaveBitmapFile(path.string(), Photo(), 999, 24, 0), BITMAP_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(SaveBitmapFile(path.string(), Bitmap(), FILE_BMP, 24, 0), BITMAP_ERROR_NO_BITMAP);
+    EXPECT_EQ(SaveBitmapFile((dir / "missing" / "pic.bmp").string(), Photo(), FILE_BMP, 24, 0),
+              BITMAP_ERROR_FILE_WRITE);
+    EXPECT_EQ(fs::file_size(path), size);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(Load, RefusesWhatIsNotAPictureOrTooLarge)
+{
+    Bitmap b;
+    EXPECT_EQ(LoadBitmapFile((TempDir() / "nothing-here.png").string(), b), BITMAP_ERROR_FILE_OPEN);
+    EXPECT_EQ(LoadBitmapFile(TempDir().string(), b), BITMAP_ERROR_FILE_OPEN);
+    EXPECT_FALSE(BitmapErrorText(BITMAP_ERROR_FILE_OPEN).empty());
+
+    const std::string text = "hello, not a picture";
+    EXPECT_EQ(LoadBitmapMemory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "xyz", b),
+              BITMAP_ERROR_FILE_FORMAT);
+    // A drawing script named as a PNG is read as a PNG, never run.
+    const std::string mvg = "push graphic-context\nviewbox 0 0 10 10\nimage over 0,0 0,0 '/etc/passwd'\n";
+    EXPECT_LT(LoadBitmapMemory(reinterpret_cast<const std::uint8_t*>(mvg.data()), mvg.size(), "png", b), 0);
+
+    // Headers that claim huge pictures fail before anything that size is made.
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(LoadBitmapMemory(png.data(), png.size(), "png", b), BITMAP_ERROR_TOO_LARGE);
+    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, ';'};
+    EXPECT_EQ(LoadBitmapMemory(gif.data(), gif.size(), "gif", b), BITMAP_ERROR_TOO_LARGE);
+}
+
+TEST(Load, ContentWinsOverTheNameAndTheProbeTellsTheStoredForm)
+{
+    // A PNG named .jpg.
+    const fs::path png = TempDir() / "really-png.png", jpg = TempDir() / "really-png.jpg";
+    std::vector<std::uint8_t> bytes;
+    {
+        Bitmap mono = BlackWhite();
+        ASSERT_EQ(mono.ColorRes(1, CRF_FIXEDPALETTE), BITMAP_SUCCESS);
+        const fs::path bmp = TempDir() / "mono.bmp";
+        ASSERT_EQ(SaveBitmapFile(bmp.string(), mono, FILE_BMP, 1, 0), BITMAP_SUCCESS);
+        ImageFileInfo info;
+        ASSERT_EQ(ProbeBitmapFile(bmp.string(), info), BITMAP_SUCCESS);
+        EXPECT_EQ(info.bitsPerPixel, 1);
+        EXPECT_TRUE(info.grayscale);
+        EXPECT_TRUE(info.hasPalette);
+        fs::copy_file(bmp, jpg, fs::copy_options::overwrite_existing);
+    }
+    Bitmap b;
+    ImageFileInfo info;
+    ASSERT_EQ(LoadBitmapFile(jpg.string(), b, &info), BITMAP_SUCCESS);
+    EXPECT_EQ(info.format, FILE_BMP);
+    EXPECT_EQ(b.GetBitsPerPixel(), 1);
+
+    // A 1-bit picture in two colours other than black and white is not grey.
+    const RGBQUAD two[2] = {{0, 0, 200, 0}, {200, 0, 0, 0}};
+    Bitmap rb;
+    rb.Create(5, 2, 1, two, 2);
+    rb.PutPixelColor(0, 1, RGB(0, 0, 200));
+    const fs::path path = TempDir() / "redblue.bmp";
+    ASSERT_EQ(SaveBitmapFile(path.string(), rb, FILE_BMP, 1, 0), BITMAP_SUCCESS);
+    ASSERT_EQ(LoadBitmapFile(path.string(), b, &info, 0), BITMAP_SUCCESS);
+    EXPECT_EQ(info.bitsPerPixel, 1);
+    EXPECT_FALSE(info.grayscale);
+    EXPECT_FALSE(b.IsGrayScale());
+    EXPECT_EQ(b.GetPixelColor(0, 1), RGB(0, 0, 200));
+    EXPECT_EQ(b.GetPixelColor(0, 0), RGB(200, 0, 0));
+    // Asked for the working form, the file's own table still comes with the probe.
+    ASSERT_EQ(LoadBitmapFile(path.string(), b, &info, 24), BITMAP_SUCCESS);
+    EXPECT_EQ(b.GetBitsPerPixel(), 24);
+    ASSERT_EQ(info.palette.size(), 2u);
+    EXPECT_EQ(info.palette[1].rgbBlue, 200);
+}
 
 } // namespace

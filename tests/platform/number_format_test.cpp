@@ -58,6 +58,8 @@ TEST(NumberFormat, ParsesInTheCLocaleWhateverTheUserLocale)
     EXPECT_EQ(LeadingDoubleC("  3.75abc"), 3.75);
     EXPECT_EQ(LeadingDoubleC("x1"), 0.0);
     EXPECT_EQ(LeadingDoubleC("-inf"), 0.0);
+    EXPECT_EQ(LeadingDoubleC("+-1"), 0.0);
+    EXPECT_EQ(LeadingDoubleC("-2e1x"), -20.0);
     EXPECT_EQ(FormatDoubleC(12.5), "12.5");
     EXPECT_EQ(FormatFixed(2.5, 0, 1), "2.5");
 

@@ -1,0 +1,158 @@
+// JPEG through libjpeg-turbo directly: it decodes into and encodes from our
+// blue-green-red rows without the 16-bit intermediate picture Magick++ builds,
+// which makes a 12-megapixel photo several times faster both ways.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+
+#include "platform/codecs_internal.h"
+
+namespace codec {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    int warnings;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    // Level -1 is a warning about damaged data (a cut-off file among them).
+    if (level < 0)
+        ++reinterpret_cast<ErrorManager*>(cinfo->err)->warnings;
+}
+
+int Dpi(int unit, int density)
+{
+    if (density <= 0)
+        return 0;
+    if (unit == 1)
+        return density;
+    if (unit == 2)
+        return (density * 254 + 50) / 100;
+    return 0;
+}
+
+} // namespace
+
+int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.warnings = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        out.Free();
+        return BITMAP_ERROR_FILE_FORMAT;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_ERROR_FILE_FORMAT;
+    }
+    const bool grey = cinfo.num_components == 1;
+    if (!grey && cinfo.num_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_ERROR_NOT_SUPPORTED; // CMYK: left to the general reader
+    }
+    const int w = int(cinfo.image_width), h = int(cinfo.image_height);
+    if (!SizeOk(w, h)) {
+        jpeg_destroy_decompress(&cinfo);
+        return w > 0 && h > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+    }
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    const int r = out.Create(w, h, grey ? 8 : 24);
+    if (r != BITMAP_SUCCESS) {
+        jpeg_destroy_decompress(&cinfo);
+        return r;
+    }
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.RowPtr(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    const int xDpi = Dpi(cinfo.density_unit, cinfo.X_density), yDpi = Dpi(cinfo.density_unit, cinfo.Y_density);
+    jpeg_destroy_decompress(&cinfo);
+    if (err.warnings > 0) {
+        out.Free();
+        return BITMAP_ERROR_TRUNCATED;
+    }
+    info.width = w;
+    info.height = h;
+    info.bitsPerPixel = grey ? 8 : 24;
+    info.grayscale = grey;
+    info.xResolution = xDpi;
+    info.yResolution = yDpi;
+    if (xDpi > 0) {
+        out.SetXResolution(xDpi);
+        out.SetYResolution(yDpi > 0 ? yDpi : xDpi);
+    }
+    return BITMAP_SUCCESS;
+}
+
+int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
+{
+    const bool grey = bmp.GetBitsPerPixel() == 8;
+    if (!grey && bmp.GetBitsPerPixel() != 24)
+        return BITMAP_ERROR_INV_PARAMETER;
+    if (bmp.GetWidth() > 65500 || bmp.GetHeight() > 65500)
+        return BITMAP_ERROR_TOO_LARGE;
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.warnings = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = JDIMENSION(bmp.GetWidth());
+    cinfo.image_height = JDIMENSION(bmp.GetHeight());
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, JpegQualityFromFactor(quality), TRUE);
+    cinfo.optimize_coding = TRUE;
+    cinfo.density_unit = 1;
+    cinfo.X_density = UINT16(std::clamp(bmp.GetXResolution(), 1, 65535));
+    cinfo.Y_density = UINT16(std::clamp(bmp.GetYResolution(), 1, 65535));
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(bmp.RowPtr(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    bool ok = buffer && length > 0;
+    if (ok) {
+        try {
+            bytes.assign(buffer, buffer + length);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    std::free(buffer);
+    return ok ? BITMAP_SUCCESS : BITMAP_ERROR_NO_MEMORY;
+}
+
+} // namespace codec

@@ -1,0 +1,114 @@
+// The docking panels' base: caption geometry, gradient, collapse, font.
+#include <QMainWindow>
+
+#include "controls/sizing_control_bar.h"
+#include "shell_fixture.h"
+
+using Side = CSizingControlBarG::Side;
+
+TEST(DockingBar, CaptionGeometryBySide)
+{
+    const QRect window(0, 0, 200, 150);
+    for (Side side : {Side::Top, Side::Bottom}) {
+        const auto lay = CSizingControlBarG::CalcCaptionLayout(window, side);
+        EXPECT_TRUE(lay.leftBand);
+        EXPECT_EQ(lay.client.left(), 1 + 12);
+        EXPECT_EQ(lay.band.width(), 9);
+        EXPECT_EQ(lay.closeOrigin, QPoint(0, 1));
+        EXPECT_FALSE(lay.hasCollapse);
+    }
+    for (Side side : {Side::Left, Side::Right, Side::Floating}) {
+        const auto lay = CSizingControlBarG::CalcCaptionLayout(window, side);
+        EXPECT_FALSE(lay.leftBand);
+        EXPECT_EQ(lay.client.top(), 1 + 12);
+        EXPECT_EQ(lay.band.height(), 9);
+        EXPECT_EQ(lay.closeOrigin, QPoint(200 - 1 - 12, 0));
+        EXPECT_EQ(lay.hasCollapse, side == Side::Floating);
+        if (lay.hasCollapse) {
+            EXPECT_EQ(lay.collapseOrigin, lay.closeOrigin - QPoint(18, 0));
+        }
+    }
+    // Origins are relative to the window's corner wherever it is.
+    EXPECT_EQ(CSizingControlBarG::CalcCaptionLayout(QRect(500, 300, 200, 150), Side::Right).closeOrigin,
+              QPoint(187, 0));
+}
+
+TEST(DockingBar, GradientSlices)
+{
+    const QColor start(0, 64, 128), end(64, 128, 255);
+    const QRect band(10, 20, 128, 9);
+    auto top = CSizingControlBarG::CaptionSlices(band, false, start, end, true);
+    ASSERT_EQ(top.size(), 64u);
+    EXPECT_EQ(top[0].rect, QRect(10, 20, 2, 9));
+    EXPECT_EQ(top[0].color, start);
+    EXPECT_EQ(top[63].rect.right(), band.right());
+    EXPECT_EQ(top[32].color, QColor((0 * 32 + 64 * 32) / 64, (64 * 32 + 128 * 32) / 64, (128 * 32 + 255 * 32) / 64));
+
+    const QRect vband(0, 0, 9, 64);
+    auto left = CSizingControlBarG::CaptionSlices(vband, true, start, end, true);
+    ASSERT_EQ(left.size(), 64u);
+    EXPECT_EQ(left[0].rect, QRect(0, 63, 9, 1)); // the first shade at the bottom
+    EXPECT_EQ(left[63].rect, QRect(0, 0, 9, 1));
+
+    // Narrow bands skip the empty slices; with the setting off the band is solid.
+    EXPECT_EQ(CSizingControlBarG::CaptionSlices(QRect(0, 0, 10, 9), false, start, end, true).size(), 10u);
+    auto solid = CSizingControlBarG::CaptionSlices(band, false, start, end, false);
+    ASSERT_EQ(solid.size(), 1u);
+    EXPECT_EQ(solid[0].rect, band);
+    EXPECT_EQ(solid[0].color, start);
+}
+
+TEST(DockingBar, CaptionFontFallsBackToArial)
+{
+    EXPECT_EQ(CSizingControlBarG::ChooseCaptionFace([](const QString&) { return true; }), QStringLiteral("Tahoma"));
+    EXPECT_EQ(CSizingControlBarG::ChooseCaptionFace([](const QString&) { return false; }), QStringLiteral("Arial"));
+}
+
+TEST(DockingBar, CollapseKeepsTheWidthAndExpandRestoresIt)
+{
+    QMainWindow frame;
+    CSizingControlBarG bar;
+    ASSERT_TRUE(bar.Create("패널", &frame, QSize(198, 144), FALSE, 5001));
+    EXPECT_EQ(bar.objectName(), QStringLiteral("Bar-5001"));
+    frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
+
+    // Expand before any collapse while docked: the remembered width is the bar's own.
+    bar.ToggleCollapse(144);
+    EXPECT_TRUE(bar.IsCollapsed());
+    bar.ToggleCollapse(144);
+    EXPECT_EQ(bar.FloatingSize(), QSize(198, 144));
+
+    bar.setFloating(true);
+    bar.resize(230, 160);
+    bar.ToggleCollapse(24);
+    EXPECT_TRUE(bar.IsCollapsed());
+    EXPECT_EQ(bar.FloatingSize(), QSize(230, 24));
+    EXPECT_EQ(bar.size(), QSize(230, 24));
+    bar.ToggleCollapse(160);
+    EXPECT_FALSE(bar.IsCollapsed());
+    EXPECT_EQ(bar.size(), QSize(230, 160));
+    bar.setFloating(false);
+    frame.removeDockWidget(&bar);
+}
+
+TEST(DockingBar, CloseButtonHidesAndTitleTitleBarFollows)
+{
+    QMainWindow frame;
+    auto* bar = new CSizingControlBarG;
+    ASSERT_TRUE(bar->Create("색상 상자", &frame, QSize(198, 144), FALSE, 5001));
+    frame.addDockWidget(Qt::TopDockWidgetArea, bar);
+    frame.show();
+    EXPECT_TRUE(bar->features() & QDockWidget::DockWidgetVerticalTitleBar); // left band when docked on top
+    bar->setFloating(true);
+    EXPECT_FALSE(bar->features() & QDockWidget::DockWidgetVerticalTitleBar);
+    bar->resize(198, 144);
+    bar->show();
+    // The close button sits at the caption's right end.
+    const QPoint close = bar->titleBarWidget()->mapTo(bar, QPoint(bar->titleBarWidget()->width() - 8, 5));
+    EXPECT_EQ(bar->CaptionHitTest(close), CSizingControlBarG::HT_CLOSE);
+    EXPECT_EQ(bar->CaptionHitTest(close - QPoint(18, 0)), CSizingControlBarG::HT_COLLAPSE);
+    bar->OnNcLButtonUp(CSizingControlBarG::HT_CLOSE, close);
+    EXPECT_FALSE(bar->isVisible());
+    bar->setWindowTitle(QStringLiteral("새 제목"));
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("새 제목"));
+}

@@ -1,0 +1,248 @@
+// Document: creation, open, the save rules and the nine save formats.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "image/paint_image.h"
+#include "shell_fixture.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+using DocumentTest = ShellTest;
+
+} // namespace
+
+TEST(SaveRules, ExtensionFormatAndTargetName)
+{
+    struct Case {
+        const char* path;
+        const char* ext;
+        int index;  // format index of the extension, 0 when not a save format
+        int format; // format used for the target name
+        const char* target;
+    };
+    const Case cases[] = {
+        {"/d/Photo.BMP", "BMP", 3, 3, "/d/Photo.BMP"}, // upper case counts
+        {"/d/photo.gif", "gif", 0, 2, "/d/photo.gif"}, // not one of the nine
+        {"/d/photo.png", "png", 0, 2, "/d/photo.png"},
+        {"/d/photo", "", 0, 3, "/d/photo.bmp"},          // BMP filter chosen
+        {"/my.pics/pic", "", 0, 2, "/my.pics/pic.jpg"}, // dotted folder: no extension
+        {"pic", "", 0, 2, "pic.jpg"},
+        {"/d/a.TiF", "TiF", 5, 5, "/d/a.TiF"},
+        {"/d/a.pcx", "pcx", 10, 10, "/d/a.pcx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CPaintDoc::FileExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.ext));
+        EXPECT_EQ(CPaintDoc::FormatIndexOfExtension(QString::fromUtf8(c.ext)), c.index);
+        EXPECT_EQ(CPaintDoc::TargetName(QString::fromUtf8(c.path), c.format), QString::fromUtf8(c.target));
+    }
+    EXPECT_EQ(CPaintDoc::TargetName("x", 1), QString());
+    EXPECT_EQ(CPaintDoc::TargetName("x", 11), QString());
+    EXPECT_EQ(CPaintDoc::PromptName(QStringLiteral("벨루믹스1")), QStringLiteral("벨루믹스1"));
+    EXPECT_EQ(CPaintDoc::PromptName(QStringLiteral("my pic#2")), QStringLiteral("my"));
+    EXPECT_EQ(CPaintDoc::SaveFilters().size(), 9);
+}
+
+TEST_F(DocumentTest, NewDocumentIsModifiedAndClosingAsks)
+{
+    CPaintDoc* doc = NewBlankDocument(5, 6);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetImage(), nullptr);
+    EXPECT_EQ(doc->GetImage()->m_bmpDisplay.GetWidth(), 5);
+    EXPECT_EQ(doc->GetImage()->m_bmpDisplay.GetHeight(), 6);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("벨루믹스1"));
+    EXPECT_FALSE(theApp.m_bCreateBlank);
+
+    sink.answer = IDCANCEL;
+    EXPECT_FALSE(theApp.m_pDocManager->SaveModified(doc));
+    sink.answer = IDNO;
+    EXPECT_TRUE(theApp.m_pDocManager->SaveModified(doc));
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_NE(sink.entries[0].text.find("벨루믹스1"), std::string::npos);
+    EXPECT_EQ(sink.entries[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+}
+
+TEST_F(DocumentTest, NewCommandUsesTheSettingsAndImageSuppliedMakesNoImage)
+{
+    theApp.m_settings.m_nImageWidth = 7;
+    theApp.m_settings.m_nImageHeight = 9;
+    theApp.m_settings.m_nImageKind = 2;
+    theApp.m_settings.m_nImageColor = 0;
+    CPaintDoc* doc = theApp.EnsureDocManager()->OpenDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetImage(), nullptr);
+    EXPECT_EQ(doc->GetImage()->m_bmpDisplay.GetWidth(), 7);
+    EXPECT_EQ(doc->GetImage()->m_bmpDisplay.GetPixelColor(0, 0), RGB(255, 255, 255));
+
+    CPaintDoc supplied;
+    theApp.m_bImageSupplied = TRUE;
+    EXPECT_TRUE(supplied.OnNewDocument());
+    EXPECT_EQ(supplied.GetImage(), nullptr);
+    EXPECT_FALSE(theApp.m_bImageSupplied);
+}
+
+TEST_F(DocumentTest, UndecodableOrEmptyFileOpensNothing)
+{
+    WriteAll(Path("junk.bmp"), QByteArray("this is not a picture"));
+    WriteAll(Path("empty.png"), QByteArray());
+    CDocManager* mgr = theApp.EnsureDocManager();
+    int created = 0;
+    mgr->onDocumentCreated = [&](CPaintDoc*) { ++created; };
+    EXPECT_EQ(mgr->OpenDocumentFile(Path("junk.bmp")), nullptr);
+    EXPECT_EQ(mgr->OpenDocumentFile(Path("empty.png")), nullptr);
+    EXPECT_EQ(mgr->OpenDocumentFile(Path("missing.png")), nullptr);
+    EXPECT_EQ(created, 0);
+    EXPECT_TRUE(mgr->Documents().empty());
+    EXPECT_EQ(sink.entries.size(), 3u); // one Korean message each
+}
+
+// Save of an untitled document in each of the nine formats: the file gets the
+// format's extension, becomes the document's path, and opens again.
+TEST_F(DocumentTest, SaveEveryFormatAndOpenAgain)
+{
+    const QStringList exts = {"jpg", "bmp", "psd", "tif", "cut", "pct", "sgi", "wpg", "pcx"};
+    for (int i = 0; i < exts.size(); ++i) {
+        SCOPED_TRACE(exts[i].toStdString());
+        CPaintDoc* doc = NewBlankDocument(4, 3);
+        ASSERT_NE(doc, nullptr);
+        const QString base = Path(QStringLiteral("img%1").arg(i));
+        QString initial;
+        CPaintDoc::s_promptSaveName = [&](const QString& init, int& filter, bool saveAs) {
+            EXPECT_FALSE(saveAs);
+            initial = init;
+            filter = i;
+            return base;
+        };
+        sink.entries.clear();
+        const QString title = doc->GetTitle();
+        doc->OnFileSave();
+        EXPECT_EQ(initial, title); // an untitled document offers its title
+        const QString expected = base + QLatin1Char('.') + exts[i];
+        ASSERT_TRUE(QFileInfo::exists(expected));
+        EXPECT_TRUE(sink.entries.empty());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), expected);
+        EXPECT_EQ(doc->GetTitle(), QFileInfo(expected).fileName());
+        EXPECT_FALSE(QFileInfo::exists(base)); // no file without the extension
+
+        if (exts[i] == "cut") { // its colours travel in a side file of the same name
+            EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("img%1.pal").arg(i))));
+        }
+        CPaintDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(expected));
+        EXPECT_EQ(reopened.GetImage()->m_bmpDisplay.GetWidth(), 4);
+        EXPECT_EQ(reopened.GetImage()->m_bmpDisplay.GetHeight(), 3);
+    }
+}
+
+TEST_F(DocumentTest, SaveKeepsUpperCaseExtensionsAndSendsForeignOnesToTheDialog)
+{
+    CPaintDoc* doc = NewBlankDocument();
+    ASSERT_NE(doc, nullptr);
+    int prompts = 0;
+    CPaintDoc::s_promptSaveName = [&](const QString&, int&, bool) {
+        ++prompts;
+        return QString();
+    };
+
+    // Photo.BMP is saved as BMP under its own name.
+    WriteAll(Path("Photo.BMP"), "old");
+    doc->SetPathName(Path("Photo.BMP"));
+    doc->OnFileSave();
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(ReadAll(Path("Photo.BMP")).startsWith("BM"));
+    EXPECT_FALSE(doc->IsModified());
+
+    // photo.gif cannot be written as GIF: the dialog is asked, and after a
+    // cancel the file is untouched and the document still modified.
+    WriteAll(Path("photo.gif"), "GIF89a-original");
+    doc->SetPathName(Path("photo.gif"));
+    doc->OnFileSave();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(ReadAll(Path("photo.gif")), QByteArray("GIF89a-original"));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DocumentTest, FailedWriteReportsKeepsModifiedAndLeavesTheOldFile)
+{
+    CPaintDoc* doc = NewBlankDocument();
+    ASSERT_NE(doc, nullptr);
+    QDir(dir.path()).mkdir("w");
+    WriteAll(Path("w/keep.jpg"), "original bytes");
+    doc->SetPathName(Path("w/keep.jpg"));
+    CPaintDoc::s_writer = [](const Bitmap&, const std::string& path, int, int, int) {
+        QFile f(QString::fromStdString(path));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("half a file"); // the disk fills up half-way
+        return -7;
+    };
+    doc->OnFileSave();
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_NE(sink.entries[0].text.find("keep.jpg"), std::string::npos);
+    EXPECT_EQ(ReadAll(Path("w/keep.jpg")), QByteArray("original bytes"));
+    EXPECT_EQ(QDir(Path("w")).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+}
+
+TEST_F(DocumentTest, SaveIntoAMissingFolderReportsAndKeepsTheDocument)
+{
+    CPaintDoc* doc = NewBlankDocument();
+    ASSERT_NE(doc, nullptr);
+    CPaintDoc::s_promptSaveName = [&](const QString&, int& filter, bool) {
+        filter = 1;
+        return Path("no/such/folder/x");
+    };
+    doc->OnFileSave();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_NE(sink.entries[0].text.find("x.bmp"), std::string::npos);
+}
+
+TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheChosenCase)
+{
+    CPaintDoc* doc = NewBlankDocument();
+    ASSERT_NE(doc, nullptr);
+    QDir(dir.path()).mkdir("Mixed.Case");
+    const QString title = doc->GetTitle();
+    struct Case {
+        QString chosen;
+        int filter;
+        QString written;
+        QByteArray magic;
+    };
+    const Case cases[] = {
+        {Path("Mixed.Case/Photo.BMP"), 0, Path("Mixed.Case/Photo.BMP"), "BM"},
+        {Path("Mixed.Case/photo"), 8, Path("Mixed.Case/photo.pcx"), QByteArray("\x0a", 1)},
+        {Path("Mixed.Case/pic.png"), 1, Path("Mixed.Case/pic.png.bmp"), "BM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        CPaintDoc::s_promptSaveName = [&](const QString&, int& filter, bool saveAs) {
+            EXPECT_TRUE(saveAs);
+            filter = c.filter;
+            return c.chosen;
+        };
+        doc->OnFileSaveAs();
+        EXPECT_TRUE(ReadAll(c.written).startsWith(c.magic));
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_TRUE(doc->GetPathName().isEmpty());
+        EXPECT_TRUE(doc->IsModified());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path("mixed.case/photo.bmp")));
+}

@@ -1,0 +1,393 @@
+// Main frame, child frame, menus, accelerators, layout and start-up pieces.
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <set>
+
+#include "app/child_frame.h"
+#include "app/shell_commands.h"
+#include "app/splash_wnd.h"
+#include "image/paint_image.h"
+#include "res/menus/menus.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using FrameTest = ShellTest;
+
+QStringList MenuTitles(QMainWindow* w)
+{
+    QStringList out;
+    for (QAction* a : w->menuBar()->actions())
+        out << a->text();
+    return out;
+}
+
+std::vector<UINT> ItemsOf(const menus::Entry* b, const menus::Entry* e)
+{
+    std::vector<UINT> ids;
+    for (; b != e; ++b)
+        if (b->kind == menus::Kind::Item)
+            ids.push_back(b->id);
+    return ids;
+}
+
+} // namespace
+
+TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
+{
+    MakeFrame();
+    frame->show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Expect {
+        QDockWidget* bar;
+        const char* title;
+        bool shown;
+        QPoint at;
+    };
+    const Expect expect[] = {
+        {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}},
+        {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}},
+        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}},
+        {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}},
+        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}},
+    };
+    for (const Expect& e : expect) {
+        SCOPED_TRACE(e.title);
+        EXPECT_EQ(e.bar->windowTitle(), QString::fromUtf8(e.title));
+        EXPECT_TRUE(e.bar->isFloating());
+        EXPECT_EQ(e.bar->isVisible(), e.shown);
+        EXPECT_EQ(e.bar->pos(), screen.topLeft() + e.at);
+    }
+    EXPECT_EQ(frame->m_wndToolBox.windowTitle(), QStringLiteral("그리기 도구 상자"));
+    EXPECT_EQ(frame->m_wndToolBox.actions().size(), 14);
+    EXPECT_EQ(frame->m_wndToolBox.m_flyouts.size(), 10u);
+    EXPECT_EQ(g_crForeground, RGB(255, 255, 255));
+    EXPECT_EQ(g_crBackground, RGB(0, 0, 0));
+    EXPECT_EQ(frame->m_szStartDir, QCoreApplication::applicationDirPath());
+}
+
+TEST_F(FrameTest, MenusSwitchWithDocumentWindowsAndCaptionFollows)
+{
+    MakeFrame();
+    const QStringList noDoc = {"파일(&F)", "편집(&E)", "갈무리(&P)", "보기(&V)", "도움말(&H)"};
+    EXPECT_EQ(MenuTitles(frame), noDoc);
+    CPaintDoc* doc = NewBlankDocument(640, 480);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(MenuTitles(frame).size(), 10);
+    EXPECT_EQ(MenuTitles(frame)[2], QStringLiteral("이미지(&I)"));
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("벨루믹스1 ( 100%) 640x480 @ RGB 색상"));
+
+    child->close(); // asks first: answer No
+    sink.answer = IDNO;
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MenuTitles(frame), noDoc);
+    EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
+}
+
+TEST(CaptionText, ZoomSizeAndMode)
+{
+    struct Case {
+        double zoom;
+        int mode, bits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0, 4, 24, "doc ( 100%) 640x480 @ RGB 색상"},
+        {0.125, 0, 1, "doc (  13%) 640x480 @ 비트맵"}, // half rounds up
+        {32.0, 1, 4, "doc (3200%) 640x480 @ 16 색상"},
+        {0.5, 2, 8, "doc (  50%) 640x480 @ 인덱스 색상"},
+        {2.0, 3, 8, "doc ( 200%) 640x480 @ 그레이 스케일"},
+        {1.0, 3, 24, "doc ( 100%) 640x480 @ RGB 색상"}, // unknown pair
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CChildFrame::FormatCaption("doc", c.zoom, 640, 480, c.mode, c.bits), QString::fromUtf8(c.text));
+}
+
+TEST_F(FrameTest, CommandsWithoutHandlerAreGreyed)
+{
+    MakeFrame();
+    CShellCommands* cmds = frame->Commands();
+    for (UINT id : {30089u, 30091u, 57603u, 57607u})
+        EXPECT_FALSE(cmds->Evaluate(id).enabled) << id;
+    for (UINT id : {57600u, 57601u, 57606u, 57670u, 30136u, 57637u})
+        EXPECT_TRUE(cmds->Evaluate(id).enabled) << id;
+
+    ASSERT_NE(NewBlankDocument(), nullptr);
+    // The print drop-down and the print submenu offer only the general print.
+    for (UINT id : ItemsOf(std::begin(menus::kMenu268), std::end(menus::kMenu268)))
+        EXPECT_EQ(cmds->Evaluate(id).enabled, id == 57607) << id;
+    for (UINT id : menus::kUnhandledCommands)
+        EXPECT_FALSE(cmds->Evaluate(id).enabled) << id;
+    EXPECT_TRUE(cmds->Evaluate(57603).enabled);
+    EXPECT_TRUE(cmds->Evaluate(57604).enabled);
+
+    // A menu greys its items when it opens.
+    QMenu* file = frame->menuBar()->actions().front()->menu();
+    emit file->aboutToShow();
+    for (QAction* a : file->actions())
+        if (CShellCommands::IdOf(a) == 30093) {
+            EXPECT_FALSE(a->isEnabled());
+        }
+}
+
+TEST_F(FrameTest, AcceleratorTable)
+{
+    std::set<QString> keys;
+    for (const auto& a : menus::kAccel128)
+        EXPECT_TRUE(keys.insert(QKeySequence(QString::fromLatin1(a.key)).toString(QKeySequence::PortableText)).second)
+            << a.key;
+    EXPECT_EQ(keys.size(), 35u); // every entry of the table, none twice
+
+    MakeFrame();
+    CShellCommands* cmds = frame->Commands();
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+V")), 30082u);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+E")), 30084u);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+Shift+V")), 30152u);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+Ins")), 57634u);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Alt+Backspace")), 57643u);
+    // Shift+Insert reaches the frame's Paste, which does nothing.
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Shift+Ins")), 57637u);
+    EXPECT_TRUE(cmds->Execute(57637));
+    EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
+
+    // Ctrl+N through the real shortcut makes a document.
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+}
+
+TEST(CommandRouting, FirstTargetOnTheRouteWins)
+{
+    struct Target : CommandTarget {
+        explicit Target(std::vector<UINT> ids) : handles(std::move(ids)) {}
+        bool OnCommand(UINT id) override
+        {
+            if (!HasCommandHandler(id))
+                return false;
+            hits.push_back(id);
+            return true;
+        }
+        bool HasCommandHandler(UINT id) const override
+        {
+            return std::find(handles.begin(), handles.end(), id) != handles.end();
+        }
+        std::vector<UINT> handles, hits;
+    };
+    Target view({57634, 1}), frameTarget({57634, 2});
+    QWidget w;
+    CShellCommands cmds(&w, [&] { return std::vector<CommandTarget*>{&view, &frameTarget}; });
+    EXPECT_TRUE(cmds.Execute(57634));
+    EXPECT_TRUE(cmds.Execute(2));
+    EXPECT_FALSE(cmds.Execute(3)); // nobody: greyed, not run
+    EXPECT_EQ(view.hits, std::vector<UINT>{57634});
+    EXPECT_EQ(frameTarget.hits, std::vector<UINT>{2});
+}
+
+TEST_F(FrameTest, PanelTogglesAndTheirChecks)
+{
+    MakeFrame();
+    frame->show();
+    CShellCommands* cmds = frame->Commands();
+    struct Toggle {
+        UINT id;
+        QWidget* bar;
+    };
+    const Toggle toggles[] = {{30135, &frame->m_wndToolBox},   {30136, &frame->m_wndColorBox},
+                              {30139, &frame->m_wndHelperBox}, {30140, &frame->m_wndBrowserBox},
+                              {30143, &frame->m_wndHistoryBox}, {59393, frame->m_pStatusBar}};
+    for (const Toggle& t : toggles) {
+        SCOPED_TRACE(t.id);
+        const bool before = t.bar->isVisible();
+        EXPECT_EQ(cmds->Evaluate(t.id).check, before ? 1 : 0);
+        ASSERT_TRUE(cmds->Execute(t.id));
+        EXPECT_EQ(t.bar->isVisible(), !before);
+        EXPECT_EQ(cmds->Evaluate(t.id).check, before ? 0 : 1);
+        cmds->Execute(t.id);
+        EXPECT_EQ(t.bar->isVisible(), before);
+    }
+    // The close button of a panel's caption hides it.
+    frame->m_wndColorBox.OnNcLButtonUp(CSizingControlBarG::HT_CLOSE, QPoint());
+    EXPECT_FALSE(frame->m_wndColorBox.isVisible());
+}
+
+TEST_F(FrameTest, LayoutColoursAndPlacementSurviveARestart)
+{
+    MakeFrame();
+    frame->RestoreWindowPlacement("FrameWndState");
+    EXPECT_TRUE(frame->isMaximized() || frame->geometry() == QGuiApplication::primaryScreen()->availableGeometry());
+    frame->showNormal();
+    frame->setGeometry(40, 50, 500, 400);
+    frame->m_wndBrushBox.hide();
+    frame->m_wndHelperBox.show();
+    frame->m_wndColorBox.move(100, 120);
+    g_crForeground = RGB(10, 20, 30);
+    g_crBackground = RGB(200, 100, 50);
+    frame->SaveWindowPlacement();
+    CloseFrame();
+
+    g_crForeground = g_crBackground = 0;
+    OpenProfile();
+    EXPECT_EQ(profile->GetProfileInt("Color Value", "RedPen", -1), 200); // background is the pen
+    EXPECT_EQ(profile->GetProfileInt("Color Value", "BlueBr", -1), 30);  // foreground is the brush
+    MakeFrame();
+    frame->RestoreWindowPlacement("FrameWndState");
+    EXPECT_EQ(g_crForeground, RGB(10, 20, 30));
+    EXPECT_EQ(g_crBackground, RGB(200, 100, 50));
+    EXPECT_FALSE(frame->m_wndBrushBox.isVisible());
+    EXPECT_TRUE(frame->m_wndHelperBox.isVisible());
+    EXPECT_EQ(frame->m_wndColorBox.pos(), QPoint(100, 120));
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry().size(), QSize(500, 400));
+}
+
+TEST_F(FrameTest, ALayoutNamingAnUnknownPanelIsNotApplied)
+{
+    MakeFrame();
+    auto* extra = new QDockWidget(QStringLiteral("extra"), frame);
+    extra->setObjectName(QStringLiteral("Bar-9999"));
+    frame->addDockWidget(Qt::LeftDockWidgetArea, extra);
+    frame->m_wndBrushBox.hide();
+    const QByteArray state = frame->saveState(1);
+    EXPECT_TRUE(CMainFrame::BarIdsInState(state).contains(9999u));
+    EXPECT_TRUE(CMainFrame::BarIdsInState(state).contains(5003u));
+    CloseFrame();
+
+    MakeFrame();
+    EXPECT_FALSE(frame->VerifyBarState(state));
+    EXPECT_TRUE(frame->m_wndBrushBox.isVisible() || !frame->isVisible()); // default layout kept
+    EXPECT_FALSE(frame->m_wndBrushBox.isHidden());
+}
+
+TEST_F(FrameTest, InternalClipboardReplacesAndStaysFull)
+{
+    MakeFrame();
+    EXPECT_FALSE(frame->m_bClipFull);
+    Bitmap a, b;
+    a.Create(2, 2, 24);
+    b.Create(3, 1, 24);
+    const BYTE mask[3] = {0, 128, 255};
+    frame->SetClipContent(a, nullptr, 24, 4);
+    EXPECT_TRUE(frame->m_bClipFull);
+    EXPECT_EQ(frame->m_pClipMask[3], 255);
+    frame->SetClipContent(b, mask, 8, 2);
+    EXPECT_EQ(frame->m_bmpClip.GetWidth(), 3);
+    EXPECT_EQ(frame->m_pClipMask[1], 128);
+    EXPECT_EQ(frame->m_nClipBits, 8);
+    EXPECT_EQ(frame->m_nClipMode, 2);
+    EXPECT_TRUE(frame->m_bClipFull);
+}
+
+TEST_F(FrameTest, RulersToggleAndColoursStayPerWindow)
+{
+    MakeFrame();
+    ASSERT_NE(NewBlankDocument(), nullptr);
+    ASSERT_NE(NewBlankDocument(), nullptr);
+    auto windows = frame->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    auto* first = qobject_cast<CChildFrame*>(windows[0]);
+    auto* second = qobject_cast<CChildFrame*>(windows[1]);
+    frame->MdiArea()->setActiveSubWindow(first);
+    CShellCommands* cmds = frame->Commands();
+
+    EXPECT_TRUE(cmds->Evaluate(30067).enabled);
+    EXPECT_FALSE(cmds->Evaluate(30067).checkSet); // unchecked before the first Ctrl+R
+    cmds->Execute(30067);
+    ASSERT_NE(first->m_pRulerTop, nullptr);
+    EXPECT_TRUE(first->RulersShown());
+    EXPECT_EQ(cmds->Evaluate(30067).check, 1);
+    cmds->Execute(30067);
+    EXPECT_FALSE(first->RulersShown());
+    EXPECT_TRUE(first->m_pCornerBox->isHidden() && first->m_pRulerLeft->isHidden());
+    EXPECT_EQ(cmds->Evaluate(30067).check, 0);
+
+    CChildFrame::s_pickColor = [](const QColor&) { return QColor(1, 2, 3); };
+    cmds->Execute(30067);
+    cmds->Execute(12204);
+    EXPECT_EQ(first->GuideColor(), QColor(1, 2, 3));
+    EXPECT_NE(second->GuideColor(), QColor(1, 2, 3));
+
+    // 12201 deletes the selected guide from the list of the ruler clicked last.
+    CPaintDoc* doc = first->GetDocument();
+    doc->m_guidesHorz = {10, 20};
+    doc->m_guidesVert = {30, 40};
+    doc->m_posSelectedGuide = 1;
+    first->m_bLeftRulerClicked = TRUE;
+    cmds->Execute(12201);
+    EXPECT_EQ(doc->m_guidesVert, GuideList{30});
+    EXPECT_EQ(doc->m_guidesHorz.size(), 2u);
+    cmds->Execute(12202);
+    EXPECT_TRUE(doc->m_guidesHorz.empty() && doc->m_guidesVert.empty());
+}
+
+TEST_F(FrameTest, WindowPlacementIsUsedOnlyOnTheDesktop)
+{
+    const QRect desktop(0, 0, 1280, 1024);
+    EXPECT_TRUE(CMainFrame::PlacementUsable(QRect(10, 10, 300, 200), desktop));
+    EXPECT_TRUE(CMainFrame::PlacementUsable(QRect(-100, -50, 300, 200), desktop)); // partly visible
+    EXPECT_FALSE(CMainFrame::PlacementUsable(QRect(3000, 10, 300, 200), desktop));
+    EXPECT_FALSE(CMainFrame::PlacementUsable(QRect(), desktop));
+
+    // A stored value that is not a geometry record gives the maximised default.
+    profile->WriteProfileBinary("FrameWndState", "FrameWndPlacement", {1, 2, 3, 4});
+    MakeFrame();
+    frame->RestoreWindowPlacement("FrameWndState");
+    EXPECT_TRUE(frame->isMaximized() || frame->geometry() == QGuiApplication::primaryScreen()->availableGeometry());
+}
+
+TEST_F(FrameTest, SplashClosesAfterItsTimeOrAtTheFirstClick)
+{
+    const int saved = CSplashWnd::s_nTimeoutMs;
+    CSplashWnd::s_nTimeoutMs = 30;
+    auto* splash = new CSplashWnd(393, 100000); // the constructor's time is not used
+    ASSERT_TRUE(splash->Show());
+    EXPECT_EQ(splash->size(), QSize(394, 315));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 2000));
+
+    CSplashWnd::s_nTimeoutMs = 100000;
+    QPushButton other(QStringLiteral("other"));
+    other.show();
+    QSignalSpy clicked(&other, &QPushButton::clicked);
+    auto* second = new CSplashWnd(393, 2500);
+    ASSERT_TRUE(second->Show());
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 2000));
+    EXPECT_EQ(clicked.count(), 0); // the click only closed the splash
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    CSplashWnd::s_nTimeoutMs = saved;
+}
+
+TEST_F(FrameTest, OpenFilterOpenCancelAndStartUpSwitches)
+{
+    const QStringList filters = CPaintApp::OpenFilters();
+    ASSERT_EQ(filters.size(), 22);
+    EXPECT_EQ(filters[0], QStringLiteral("ALL FILE (*)"));
+    EXPECT_EQ(filters[21], QStringLiteral("WordPerfect Metafile (*.WPG *.wpg)"));
+    EXPECT_TRUE(CPaintApp::MatchesOpenFilter(filters[1], "a.bmp"));
+    EXPECT_TRUE(CPaintApp::MatchesOpenFilter(filters[1], "A.BMP"));
+    EXPECT_FALSE(CPaintApp::MatchesOpenFilter(filters[1], "a.png"));
+    EXPECT_TRUE(CPaintApp::MatchesOpenFilter(filters[0], "anything"));
+
+    MakeFrame();
+    theApp.promptOpen = [] { return QString(); };
+    EXPECT_TRUE(frame->Commands()->Execute(57601));
+    EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
+
+    EXPECT_TRUE(CPaintApp::IsAutomationSwitch({"Paint", "/Embedding"}));
+    EXPECT_TRUE(CPaintApp::IsAutomationSwitch({"Paint", "-automation"}));
+    EXPECT_FALSE(CPaintApp::IsAutomationSwitch({"Paint", "Embedding.png"}));
+    EXPECT_FALSE(CPaintApp::IsAutomationSwitch({"Paint", "picture.jpg"}));
+}

@@ -1,0 +1,104 @@
+// A temporary settings file, a recording message sink and, on demand, a
+// main frame wired to the application's document manager.
+#pragma once
+
+#include <Magick++.h>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/doc_manager.h"
+#include "app/main_frame.h"
+#include "app/paint_app.h"
+#include "app/paint_doc.h"
+#include "platform/message_sink.h"
+#include "platform/profile_qt.h"
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool magick = [] {
+            Magick::InitializeMagick(nullptr);
+            return true;
+        }();
+        (void)magick;
+        ASSERT_TRUE(dir.isValid());
+        OpenProfile();
+        scopedSink = std::make_unique<ScopedMessageSink>(&sink);
+        theApp.m_settings.LoadAll();
+        savedPrompt = CPaintDoc::s_promptSaveName;
+        savedWriter = CPaintDoc::s_writer;
+    }
+
+    void TearDown() override
+    {
+        CPaintDoc::s_promptSaveName = savedPrompt;
+        CPaintDoc::s_writer = savedWriter;
+        DeleteFrame();
+        theApp.ExitInstance();
+        theApp.m_bCreateBlank = FALSE;
+        theApp.m_bImageSupplied = FALSE;
+        theApp.promptOpen = nullptr;
+        scopedSink.reset();
+        SetAppProfile(nullptr);
+        profile.reset();
+    }
+
+    // (Re)opens the settings file, as a restart does.
+    void OpenProfile()
+    {
+        SetAppProfile(nullptr);
+        if (profile)
+            profile->Sync();
+        profile = std::make_unique<QSettingsProfile>(dir.filePath(QStringLiteral("paint.ini")));
+        SetAppProfile(profile.get());
+    }
+
+    CMainFrame* MakeFrame()
+    {
+        frame = new CMainFrame;
+        EXPECT_TRUE(frame->LoadFrame());
+        theApp.AttachFrame(frame);
+        return frame;
+    }
+
+    // Ends the frame the way closing the program does (settings and layout saved).
+    void CloseFrame()
+    {
+        if (!frame)
+            return;
+        frame->DestroyWindow();
+        DeleteFrame();
+    }
+
+    void DeleteFrame()
+    {
+        delete frame;
+        frame = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // An untitled document of w x h through the creation protocol (black pixels).
+    CPaintDoc* NewBlankDocument(int w = 4, int h = 3)
+    {
+        theApp.m_bCreateBlank = TRUE;
+        theApp.m_nNewWidth = w;
+        theApp.m_nNewHeight = h;
+        CPaintDoc* doc = theApp.EnsureDocManager()->OpenDocumentFile();
+        theApp.m_bCreateBlank = FALSE;
+        return doc;
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettingsProfile> profile;
+    RecordingMessageSink sink;
+    std::unique_ptr<ScopedMessageSink> scopedSink;
+    CMainFrame* frame = nullptr;
+    CPaintDoc::PromptFn savedPrompt;
+    CPaintDoc::WriterFn savedWriter;
+};
