@@ -384,7 +384,8 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
 
     Bitmap work;
     const Bitmap* src = &bmp;
-    if (target != bmp.GetBitsPerPixel() || (greyOnly8 && target == 8 && !bmp.IsGrayScale())) {
+    // (An 8-bit grey picture is rebuilt too: its table need not be the plain ramp.)
+    if (target != bmp.GetBitsPerPixel() || (greyOnly8 && target == 8)) {
         int r = work.Copy(bmp);
         if (r != BITMAP_SUCCESS)
             return r;

@@ -167,6 +167,16 @@ TEST(Save, DepthIsWhatWasAskedOrTheNearestTheFormatHolds)
     ASSERT_EQ(LoadBitmapFile(jpg.string(), back, &info, 0), BITMAP_SUCCESS);
     EXPECT_TRUE(info.grayscale);
     EXPECT_EQ(info.bitsPerPixel, 8);
+    // An 8-bit grey picture whose table is not in ramp order keeps its greys.
+    std::vector<RGBQUAD> reversed(256);
+    for (int i = 0; i < 256; ++i)
+        reversed[std::size_t(i)] = RGBQUAD{BYTE(255 - i), BYTE(255 - i), BYTE(255 - i), 0};
+    Bitmap grey;
+    grey.Create(16, 16, 8, reversed.data(), 256);
+    grey.Fill(RGB(200, 200, 200));
+    ASSERT_EQ(SaveBitmapFile(jpg.string(), grey, FILE_JPEG, 8, 30), BITMAP_SUCCESS);
+    ASSERT_EQ(LoadBitmapFile(jpg.string(), back, nullptr, 0), BITMAP_SUCCESS);
+    EXPECT_NEAR(GetRValue(back.GetPixelColor(8, 8)), 200, 2);
 }
 
 TEST(Save, JpegQualityFactorSmallerIsBetter)
