@@ -203,7 +203,7 @@ void CDlgHistory::Refresh()
         m_bFilling = false;
         return;
     }
-    if (view == m_pShownView)
+    if (view == ShownView())
         return;
     Fill(view->GetViewImage());
     m_pShownView = view;
@@ -218,7 +218,7 @@ void CDlgHistory::Rebuild()
 void CDlgHistory::SyncSelection()
 {
     CPaintView* view = CPaintView::GetActiveView();
-    if (!view || view != m_pShownView) {
+    if (!view || view != ShownView()) {
         Refresh();
         return;
     }
@@ -252,19 +252,44 @@ void CDlgHistory::OnSelChange(int sel)
     view->Invalidate();
 }
 
+CPaintView* CDlgHistory::ShownView() const { return static_cast<CPaintView*>(m_pShownView.data()); }
+
 CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)
 {
-    setObjectName(QStringLiteral("HistoryBar"));
     setWindowTitle(QString::fromStdString(LoadStringRes(61446)));
     m_pDlg = new CDlgHistory(this);
     setWidget(m_pDlg);
+}
+
+void CHistoryBar::OnNcLButtonUp(int hitCode, QPoint pt)
+{
+    if (hitCode == HT_COLLAPSE && m_pDlg) {
+        if (!IsCollapsed()) {
+            ToggleCollapse(138);
+            SetCollapsed(TRUE);
+        } else if (height() == 138) {
+            ToggleCollapse(24);
+            SetCollapsed(FALSE);
+        } else {
+            ToggleCollapse(138);
+            SetCollapsed(TRUE);
+        }
+    }
+    CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
+}
+
+void CHistoryBar::mousePressEvent(QMouseEvent* event)
+{
+    CSizingControlBarG::mousePressEvent(event);
+    if (m_pDlg)
+        m_pDlg->setFocus();
 }
 
 // ------------------------------------------------------------------ rows kept by the undo engine
 
 void CDlgHistory::OnRowsTruncated(CPaintView* view, int rows)
 {
-    if (view != m_pShownView)
+    if (view != ShownView())
         return;
     m_bFilling = true;
     while (m_pList->count() > std::max(rows, 0))
@@ -274,7 +299,7 @@ void CDlgHistory::OnRowsTruncated(CPaintView* view, int rows)
 
 void CDlgHistory::OnRowAppended(CPaintView* view, int code)
 {
-    if (view != m_pShownView)
+    if (view != ShownView())
         return;
     m_bFilling = true;
     m_pList->AddString(GetUndoActionName(code), GetUndoActionIcon(code));
@@ -283,7 +308,7 @@ void CDlgHistory::OnRowAppended(CPaintView* view, int code)
 
 void CDlgHistory::OnFirstRowDropped(CPaintView* view)
 {
-    if (view != m_pShownView || m_pList->count() == 0)
+    if (view != ShownView() || m_pList->count() == 0)
         return;
     m_bFilling = true;
     delete m_pList->takeItem(0);
@@ -292,7 +317,7 @@ void CDlgHistory::OnFirstRowDropped(CPaintView* view)
 
 void CDlgHistory::OnIndexChanged(CPaintView* view, int row)
 {
-    if (view != m_pShownView)
+    if (view != ShownView())
         return;
     m_bFilling = true;
     m_pList->setCurrentRow(row);

@@ -1,23 +1,19 @@
 // The History panel: one row per undo step of the active image, oldest
 // first, then the steps that can be redone (grey). Choosing a row undoes or
 // redoes step by step to it.
-//
-// CHistoryBar derives from QDockWidget for now; it moves onto the docking
-// bar base CSizingControlBarG (with its collapse button) once that is in.
 #pragma once
-
-#include "controls/sizing_control_bar.h"
 
 #include <string>
 #include <vector>
 
-#include <QDockWidget>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
 
+#include "controls/sizing_control_bar.h"
+
 class CPaintImage;
-#include "view/paint_view.h"
+class CPaintView;
 
 struct HistoryRow {
     std::string text;
@@ -81,7 +77,7 @@ public:
     void OnIndexChanged(CPaintView* view, int row);
 
     CIconListBox* List() const { return m_pList; }
-    CPaintView* ShownView() const { return m_pShownView; }
+    CPaintView* ShownView() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,7 +86,7 @@ private:
     void Fill(CPaintImage* image);
 
     CIconListBox* m_pList = nullptr;
-    QPointer<CPaintView> m_pShownView;
+    QPointer<QObject> m_pShownView; // the view shown last, compared by identity
     bool m_bFilling = false;
 };
 
@@ -99,6 +95,13 @@ class CHistoryBar : public CSizingControlBarG {
 public:
     explicit CHistoryBar(QWidget* parent = nullptr);
     CDlgHistory* Dialog() const { return m_pDlg; }
+
+    // The collapse button switches the floating bar between 138 pixels high
+    // and its caption alone (24).
+    void OnNcLButtonUp(int hitCode, QPoint pt) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     CDlgHistory* m_pDlg = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/paint_image.h"
+#include "tools/mask_ops.h"
 
 std::vector<CPaintTool*> g_toolList;
 ToolId g_nCurrentTool = TOOL_RECT_SELECT;
@@ -54,6 +55,17 @@ CPoint CPaintTool::ClampToImage(const ToolHost* view, CPoint point)
     const double right = left + double(image->m_bmpDisplay.GetWidth()) * zoom;
     const double bottom = top + double(image->m_bmpDisplay.GetHeight()) * zoom;
     return {int(std::clamp(double(point.x), left, right)), int(std::clamp(double(point.y), top, bottom))};
+}
+
+void CPaintTool::FeatherMask(BYTE* mask, int width, int height, double radius)
+{
+    ::FeatherMask(mask, width, height, radius);
+}
+
+void CPaintTool::ChannelCombineMask(BYTE* target, const BYTE* source, int width, int height, int op,
+                                    CPaintImage* image)
+{
+    ::ChannelCombineMask(target, source, width, height, op, image);
 }
 
 CPaintTool* FindTool(ToolId id)

@@ -76,6 +76,11 @@ public:
     // displayed image (origin .. origin + size x zoom), truncated toward zero.
     static CPoint ClampToImage(const ToolHost* view, CPoint point);
 
+    // Mask operations the selection tools share (tools/mask_ops.h).
+    static void FeatherMask(BYTE* mask, int width, int height, double radius);
+    static void ChannelCombineMask(BYTE* target, const BYTE* source, int width, int height, int op,
+                                   CPaintImage* image = nullptr);
+
     // Replaces the temporary buffer (the old one is freed).
     void SetTempBuffer(std::vector<BYTE> buffer) { m_pTempBuffer = std::move(buffer); }
 

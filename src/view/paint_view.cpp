@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -63,7 +64,7 @@ const QColor kBackground(192, 192, 192);
 // ------------------------------------------------------------------ shell hooks
 
 namespace {
-ViewShellHooks s_defaultHooks;
+ViewShellHooks s_defaultHooks; // a view on its own: nothing around it to tell
 ViewShellHooks* s_hooks = nullptr;
 } // namespace
 
@@ -672,6 +673,27 @@ void CPaintView::paintEvent(QPaintEvent* event)
         QPainter screen(viewport());
         screen.drawImage(dirty.topLeft(), back);
     });
+}
+
+void CPaintView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // In a document window the view follows its activation.
+    if (m_bActivationHooked)
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            m_bActivationHooked = true;
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+                const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
+                if (was != is)
+                    Guarded([&] { OnActivateView(is); });
+            });
+            if (sub->windowState() & Qt::WindowActive)
+                OnActivateView(true);
+            break;
+        }
+    }
 }
 
 void CPaintView::resizeEvent(QResizeEvent* event)

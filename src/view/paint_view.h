@@ -177,6 +177,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -201,6 +202,7 @@ private:
     ViewOverlay m_overlay;
     CSize m_sizeTotal; // scroll extent last set
     bool m_bCapture = false;
+    bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
     int m_nCursorId = 0;
     int m_nWaitCursor = 0;

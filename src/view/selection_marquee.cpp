@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "image/paint_image.h"
+#include "tools/outline_draw_qt.h"
 #include "view/paint_view.h"
 
 CSelectionMarquee::CSelectionMarquee(CPaintView* view, int periodMs) : m_pView(view), m_nPeriod(periodMs) {}
@@ -93,15 +94,8 @@ void CSelectionMarquee::Trace()
 
 QBrush CSelectionMarquee::PatternBrush(int phase)
 {
-    // Diagonal bands, four dark and four light; each phase is the previous
-    // one shifted up by a row so the bands march.
-    QImage pattern(8, 8, QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const bool dark = ((x + y + phase) & 7) < 4;
-            pattern.setPixel(x, y, dark ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        }
-    return QBrush(pattern);
+    // Diagonal bands, four dark and four light, one row further each phase.
+    return QBrush(MakeMarqueePattern(phase));
 }
 
 CRect CSelectionMarquee::Bounds() const
@@ -117,19 +111,10 @@ void CSelectionMarquee::Paint(QPainter& painter) const
 {
     if (m_nSuspend > 0 || m_clientSegs.empty())
         return;
-    const QBrush brush = PatternBrush(m_nPhase);
     painter.save();
     painter.setBrushOrigin(0, 0);
-    for (const MarqueeSeg& s : m_clientSegs) {
-        if (s.y1 == s.y2 && s.x1 != s.x2)
-            painter.fillRect(std::min(s.x1, s.x2), s.y1, std::abs(s.x2 - s.x1) + 1, 1, brush);
-        else if (s.x1 == s.x2)
-            painter.fillRect(s.x1, std::min(s.y1, s.y2), 1, std::abs(s.y2 - s.y1) + 1, brush);
-        else {
-            painter.setPen(QPen(brush, 1));
-            painter.drawLine(s.x1, s.y1, s.x2, s.y2);
-        }
-    }
+    DrawOutlineSegments(painter, m_clientSegs.data(), int(m_clientSegs.size()), PatternBrush(m_nPhase),
+                        QPainter::CompositionMode_SourceOver);
     painter.restore();
 }
 

@@ -7,13 +7,12 @@
 #include <QBrush>
 
 #include "platform/wintypes.h"
+#include "tools/mask_ops.h"
 
 class CPaintView;
 class QPainter;
 
-struct MarqueeSeg {
-    int x1, y1, x2, y2;
-};
+using MarqueeSeg = OutlineSegment;
 
 class CSelectionMarquee {
 public:
