@@ -3,8 +3,21 @@
 #include <QFile>
 #include <QImageReader>
 
+// The art is compiled into the static UI library, whose resource object the
+// linker keeps only when something refers to it. Every art lookup comes
+// through here, so the registration happens once for everyone.
+static void InitArtResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(paint_art);
+        return true;
+    }();
+    (void)done;
+}
+
 QString ArtPath(const QString& kind, UINT id)
 {
+    InitArtResources();
     for (const char* ext : {"svg", "png"}) {
         const QString path = QStringLiteral(":/art/%1/%2.%3").arg(kind).arg(id).arg(QLatin1String(ext));
         if (QFile::exists(path))

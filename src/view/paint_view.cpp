@@ -300,7 +300,7 @@ bool CPaintView::HasCommandHandler(UINT id) const
     case ID_INDICATOR_FILENAME:
         return true;
     default:
-        return FindToolCommand(id) != nullptr;
+        return FindToolCommand(id) != nullptr || HasImageCommandHandler(id);
     }
 }
 
@@ -322,7 +322,7 @@ bool CPaintView::OnCommand(UINT id)
         case ID_VIEW_ZOOMOUT: OnZoomOut(); break;
         case ID_VIEW_ZOOM_FIT: OnZoomToFit(); break;
         case ID_VIEW_ACTUAL_SIZE: OnZoomActualSize(); break;
-        default: handled = OnSelectTool(id); break;
+        default: handled = OnImageCommand(id) || OnSelectTool(id); break;
         }
     });
     return handled;
@@ -344,7 +344,7 @@ bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
     case ID_VIEW_ACTUAL_SIZE:
         cmdUI.Enable(HasPixels(GetViewImage()));
         return true;
-    default: return HasCommandHandler(cmdUI.m_nID);
+    default: return OnUpdateImageCommand(cmdUI) || HasCommandHandler(cmdUI.m_nID);
     }
 }
 

@@ -36,6 +36,8 @@ enum : UINT {
     ID_VIEW_ZOOM_FIT = 30065,
     ID_VIEW_ACTUAL_SIZE = 30066,
     ID_INDICATOR_FILENAME = 205, // status pane 3
+    ID_FILTER_BLUR = 30002,
+    ID_IMAGE_COLOR_COUNT = 30080,
 };
 
 // Update hint of the zoom operations.
@@ -138,6 +140,16 @@ public:
     bool CanUndo() const;
     bool CanRedo() const;
 
+    // ---- Whole-image commands (filters, colour adjustments, colour count)
+    // The common finish of the filters: the filtered floating selection is
+    // blended through its mask into the displayed image, or without one the
+    // base becomes the displayed image.
+    void MergeFloatingResult();
+    void OnFilterBlur();
+    // A filter without a dialog, or an id that only merges and repaints.
+    void OnSimpleFilter(UINT id);
+    void OnColorCount();
+
     // ---- Rulers and guides
     void RedrawTopRuler();
     void RedrawLeftRuler();
@@ -191,6 +203,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The whole-image commands on the command route (true when id is one of them).
+    bool OnImageCommand(UINT id);
+    bool OnUpdateImageCommand(CCmdUI& cmdUI);
+    static bool HasImageCommandHandler(UINT id);
     void SwitchTool(ToolId id);
     void UpdateScrollSizes();
     void ContentChanged();

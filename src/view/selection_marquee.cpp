@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 #include <QImage>
 #include <QPainter>
 
+#include "image/outline_tracer.h"
 #include "image/paint_image.h"
 #include "tools/outline_draw_qt.h"
 #include "view/paint_view.h"
@@ -78,14 +80,13 @@ void CSelectionMarquee::Trace()
     CPaintImage* image = m_pView ? m_pView->GetViewImage() : nullptr;
     if (!image || !image->m_pMask || image->m_nWidth <= 0 || image->m_nHeight <= 0)
         return;
-    // Until the image model's TraceBoundary is in: trace the mask inside its box.
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!image->GetMaskBounds(x1, y1, x2, y2))
+    BoundSeg* segs = nullptr;
+    int count = 0;
+    image->TraceBoundary(&segs, &count);
+    if (!segs || count <= 0)
         return; // nothing selected
-    std::vector<MarqueeSeg> segs =
-        TraceMaskOutline(image->m_pMask, image->m_nWidth, image->m_nHeight, CRect(x1, y1, x2, y2));
-    m_clientSegs.reserve(segs.size());
-    for (const MarqueeSeg& s : segs) {
+    m_clientSegs.reserve(std::size_t(count));
+    for (const BoundSeg& s : std::span<const BoundSeg>(segs, std::size_t(count))) {
         CPoint a = m_pView->ImageToClient({s.x1, s.y1});
         CPoint b = m_pView->ImageToClient({s.x2, s.y2});
         m_clientSegs.push_back({a.x, a.y, b.x, b.y});
@@ -116,42 +117,4 @@ void CSelectionMarquee::Paint(QPainter& painter) const
     DrawOutlineSegments(painter, m_clientSegs.data(), int(m_clientSegs.size()), PatternBrush(m_nPhase),
                         QPainter::CompositionMode_SourceOver);
     painter.restore();
-}
-
-std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height, CRect box)
-{
-    if (box.IsRectEmpty())
-        box = CRect(0, 0, width, height);
-    box.IntersectRect(box, CRect(0, 0, width, height));
-    std::vector<MarqueeSeg> out;
-    auto sel = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && mask[std::size_t(y) * width + x] > 127;
-    };
-    // Horizontal edges between row y-1 and row y.
-    for (int y = box.top; y <= box.bottom; ++y) {
-        int start = -1;
-        for (int x = box.left; x <= box.right; ++x) {
-            const bool edge = x < box.right && sel(x, y - 1) != sel(x, y);
-            if (edge && start < 0)
-                start = x;
-            else if (!edge && start >= 0) {
-                out.push_back({start, y, x, y});
-                start = -1;
-            }
-        }
-    }
-    // Vertical edges between column x-1 and column x.
-    for (int x = box.left; x <= box.right; ++x) {
-        int start = -1;
-        for (int y = box.top; y <= box.bottom; ++y) {
-            const bool edge = y < box.bottom && sel(x - 1, y) != sel(x, y);
-            if (edge && start < 0)
-                start = y;
-            else if (!edge && start >= 0) {
-                out.push_back({x, start, x, y});
-                start = -1;
-            }
-        }
-    }
-    return out;
 }

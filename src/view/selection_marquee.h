@@ -62,8 +62,3 @@ private:
     bool m_bTimerSet = false;
     int m_nTraces = 0;
 };
-
-// Outline of the selection mask (above 127 counts as selected) as pixel-edge
-// segments in image coordinates, horizontal runs then vertical runs. Only
-// box is scanned (the mask's bounding box; empty = the whole mask).
-std::vector<MarqueeSeg> TraceMaskOutline(const BYTE* mask, int width, int height, CRect box = CRect());

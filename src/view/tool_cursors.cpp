@@ -50,20 +50,8 @@ const CursorInfo kCursors[] = {
 
 } // namespace
 
-// The art is compiled into the static UI library, whose resource object the
-// linker keeps only when something refers to it.
-static void InitArtResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(paint_art);
-        return true;
-    }();
-    (void)done;
-}
-
 QCursor ToolCursor(int id)
 {
-    InitArtResources();
     static std::map<int, QCursor> cache;
     if (auto it = cache.find(id); it != cache.end())
         return it->second;

@@ -1,0 +1,120 @@
+// The view's whole-image commands: each records one undo step of the whole
+// image with its history code before anything changes, runs the filter on
+// the image (its floating selection, when there is one), merges the result
+// into the displayed image and repaints. The History panel follows through
+// the image observer.
+#include <cinttypes>
+#include <cstdio>
+
+#include <QString>
+
+#include "filters/filter_commands.h"
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
+#include "view/paint_view.h"
+
+namespace {
+
+constexpr UINT IDS_COLOR_COUNT = 10095;
+
+bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
+
+// A filter on a large photo takes a moment; the cursor says so, whatever happens.
+class WaitCursor {
+public:
+    explicit WaitCursor(CPaintView& view) : m_view(view) { m_view.BeginWaitCursor(); }
+    ~WaitCursor() { m_view.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    CPaintView& m_view;
+};
+
+// The commands that run now: no dialog, or nothing but the merge.
+bool RunsWithoutDialog(const filters::FilterCommand& cmd)
+{
+    return cmd.kind == filters::FilterCommandKind::Simple || cmd.kind == filters::FilterCommandKind::Inert;
+}
+
+} // namespace
+
+void CPaintView::MergeFloatingResult()
+{
+    if (m_pImage)
+        filters::MergeFloatingResult(*m_pImage);
+}
+
+void CPaintView::OnFilterBlur() { OnSimpleFilter(ID_FILTER_BLUR); }
+
+void CPaintView::OnSimpleFilter(UINT id)
+{
+    CPaintImage* image = GetViewImage();
+    const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
+    if (!HasPixels(image) || !cmd || !RunsWithoutDialog(*cmd))
+        return;
+    m_pImage = image;
+    const int width = image->m_bmpDisplay.GetWidth();
+    const int height = image->m_bmpDisplay.GetHeight();
+    {
+        WaitCursor wait(*this);
+        filters::RunSimpleFilterCommand(*image, id, [&](CPaintImage& img, int code) {
+            SaveUndoRect(&img, 0, 0, width, height, code);
+        });
+    }
+    Invalidate();
+}
+
+void CPaintView::OnColorCount()
+{
+    CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return;
+    m_pImage = image;
+    std::int64_t count = 0;
+    {
+        WaitCursor wait(*this);
+        count = image->m_bmpDisplay.GetColorCount();
+    }
+    if (count < 0)
+        return; // the count could not be taken: nothing to show
+    char number[32];
+    std::snprintf(number, sizeof number, "%" PRId64, count);
+    const QString text = QString::fromStdString(LoadStringRes(IDS_COLOR_COUNT)).arg(QString::fromLatin1(number));
+    MessageBox(text.toStdString(), MB_OK);
+}
+
+bool CPaintView::HasImageCommandHandler(UINT id)
+{
+    if (id == ID_IMAGE_COLOR_COUNT)
+        return true;
+    const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
+    return cmd && RunsWithoutDialog(*cmd);
+}
+
+bool CPaintView::OnImageCommand(UINT id)
+{
+    if (id == ID_IMAGE_COLOR_COUNT) {
+        OnColorCount();
+        return true;
+    }
+    if (id == ID_FILTER_BLUR) {
+        OnFilterBlur();
+        return true;
+    }
+    if (!HasImageCommandHandler(id))
+        return false; // filters whose dialog is not there yet are not handled
+    OnSimpleFilter(id);
+    return true;
+}
+
+bool CPaintView::OnUpdateImageCommand(CCmdUI& cmdUI)
+{
+    if (cmdUI.m_nID != ID_IMAGE_COLOR_COUNT && !filters::FindFilterCommand(cmdUI.m_nID))
+        return false;
+    // Commands that need a dialog stay off until their dialog exists.
+    cmdUI.Enable(HasImageCommandHandler(cmdUI.m_nID) && HasPixels(GetViewImage()));
+    return true;
+}

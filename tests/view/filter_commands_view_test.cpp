@@ -1,0 +1,194 @@
+// The whole-image commands from the view's command route: each filter
+// without a dialog changes the image, adds exactly one History row with its
+// code, and Undo brings back the exact bytes; with a floating selection only
+// the selection's area changes; filters whose dialog is missing stay off.
+#include <gtest/gtest.h>
+
+#include "app/history_bar.h"
+#include "filters/filter_commands.h"
+#include "image/undo.h"
+#include "platform/message_sink.h"
+#include "view_test_support.h"
+
+namespace {
+
+// Busy pixels in 30..220, so every filter has something to change.
+void FillNoise(CPaintImage& image, unsigned seed)
+{
+    unsigned s = seed;
+    auto next = [&] {
+        s = s * 1103515245u + 12345u;
+        return BYTE(30 + (s >> 16) % 191);
+    };
+    for (int y = 0; y < image.m_nHeight; ++y) {
+        BYTE* row = image.m_bmpDisplay.RowPtr(y);
+        for (int i = 0; i < image.m_nWidth * 3; ++i)
+            row[i] = next();
+    }
+    image.m_bmpBase.Copy(image.m_bmpDisplay);
+}
+
+// A document whose image has its first History row, in an active view with
+// the History panel showing it.
+struct Scene {
+    explicit Scene(int w = 16, int h = 12, unsigned seed = 5)
+    {
+        image = MakeImage(doc, w, h);
+        image->ResetMask();
+        FillNoise(*image, seed);
+        image->StartHistory(2);
+        view = MakeView(doc, 80, 80);
+        view->OnActivateView(true);
+        history.Rebuild();
+    }
+    ~Scene() { view->OnActivateView(false); }
+
+    CCmdUI Update(UINT id)
+    {
+        CCmdUI ui(id);
+        view->OnUpdateCommandUI(ui);
+        return ui;
+    }
+    std::string HistoryRow(int row) const { return history.List()->item(row)->text().toStdString(); }
+
+    CPaintDoc doc;
+    CPaintImage* image = nullptr;
+    std::unique_ptr<CPaintView> view;
+    CDlgHistory history;
+};
+
+} // namespace
+
+TEST(ViewFilterCommands, EachFilterWithoutDialogIsOneUndoableStep)
+{
+    int simple = 0;
+    for (const filters::FilterCommand& cmd : filters::FilterCommandTable()) {
+        if (cmd.kind != filters::FilterCommandKind::Simple)
+            continue;
+        ++simple;
+        SCOPED_TRACE(cmd.pszOperation);
+        Scene s;
+        const Bitmap original = s.image->m_bmpDisplay;
+        EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
+
+        ASSERT_TRUE(s.view->OnCommand(cmd.nID));
+        const Bitmap filtered = s.image->m_bmpDisplay;
+        EXPECT_FALSE(filtered == original);
+        EXPECT_TRUE(s.image->m_bmpBase == filtered);
+        EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, cmd.nHistoryCode}));
+        ASSERT_EQ(s.history.List()->count(), 2);
+        EXPECT_EQ(s.HistoryRow(1), GetUndoActionName(cmd.nHistoryCode));
+        EXPECT_EQ(s.history.List()->currentRow(), 1);
+
+        ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+        EXPECT_TRUE(s.image->m_bmpDisplay == original);
+        EXPECT_TRUE(s.image->m_bmpBase == original);
+        EXPECT_EQ(s.history.List()->currentRow(), 0);
+
+        ASSERT_TRUE(s.view->OnCommand(ID_EDIT_REDO));
+        EXPECT_TRUE(s.image->m_bmpDisplay == filtered);
+    }
+    EXPECT_EQ(simple, 7); // blur, desaturate, equalize, invert, scratches, Sobel, normalize
+}
+
+TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
+{
+    Scene s;
+    CPaintImage& img = *s.image;
+    const CRect box(3, 2, 9, 7);
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            img.m_pMask[y * img.m_nWidth + x] = 255;
+    img.InvalidateMaskBounds();
+    img.ExtractSelection(box.left, box.top, box.Width(), box.Height());
+    img.m_nFloatX = box.left;
+    img.m_nFloatY = box.top;
+    img.m_nFloatWidth = box.Width();
+    img.m_nFloatHeight = box.Height();
+    img.m_rcFloat = box;
+    const Bitmap original = img.m_bmpDisplay;
+
+    ASSERT_TRUE(s.view->OnCommand(30019)); // invert
+    for (int y = 0; y < img.m_nHeight; ++y) {
+        for (int x = 0; x < img.m_nWidth; ++x) {
+            const BYTE* before = original.RowPtr(y) + 3 * x;
+            const BYTE* now = img.m_bmpDisplay.RowPtr(y) + 3 * x;
+            const bool inside = box.PtInRect(CPoint(x, y));
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(now[k], inside ? 255 - before[k] : before[k]) << x << "," << y;
+        }
+    }
+    // The base still holds what lies under the selection, which keeps its place.
+    EXPECT_TRUE(img.m_bmpBase == original);
+    EXPECT_TRUE(img.HasFloatingSelection());
+    EXPECT_EQ(img.m_rcFloat, box);
+    EXPECT_EQ(img.GetHistoryCodes().back(), 86);
+
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_TRUE(img.m_bmpDisplay == original);
+}
+
+TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
+{
+    Scene s;
+    const Bitmap original = s.image->m_bmpDisplay;
+    int off = 0, inert = 0;
+    for (const filters::FilterCommand& cmd : filters::FilterCommandTable()) {
+        SCOPED_TRACE(cmd.nID);
+        switch (cmd.kind) {
+        case filters::FilterCommandKind::Simple: continue;
+        case filters::FilterCommandKind::Inert:
+            ++inert;
+            EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
+            EXPECT_TRUE(s.view->OnCommand(cmd.nID));
+            break;
+        default: // a dialog, not there yet
+            ++off;
+            EXPECT_FALSE(s.Update(cmd.nID).m_bEnabled);
+            EXPECT_FALSE(s.view->HasCommandHandler(cmd.nID));
+            EXPECT_FALSE(s.view->OnCommand(cmd.nID));
+            break;
+        }
+        EXPECT_TRUE(s.image->m_bmpDisplay == original);
+        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    }
+    EXPECT_EQ(off, 34);
+    EXPECT_EQ(inert, 13);
+    EXPECT_EQ(s.history.List()->count(), 1);
+}
+
+TEST(ViewFilterCommands, NothingToDoWithoutAnImage)
+{
+    CPaintDoc doc;
+    auto view = MakeView(doc, 40, 40);
+    for (UINT id : {30019u, 30002u, 30041u, UINT(ID_IMAGE_COLOR_COUNT)}) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(view->OnUpdateCommandUI(ui));
+        EXPECT_FALSE(ui.m_bEnabled) << id;
+        EXPECT_TRUE(view->OnCommand(id)); // handled, and nothing happens
+    }
+}
+
+TEST(ViewFilterCommands, ColourCountShowsTheNumberOfColours)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink scoped(&sink);
+    Scene s(6, 4);
+    const Bitmap before = s.image->m_bmpDisplay;
+    struct Case {
+        int colours; // 1: one colour; 2: a second one in one pixel
+        const char* text;
+    } cases[] = {{1, " 1개의 색상이 사용되고 있습니다."}, {2, " 2개의 색상이 사용되고 있습니다."}};
+    for (const Case& c : cases) {
+        s.image->m_bmpDisplay.Fill(RGB(10, 20, 30));
+        if (c.colours == 2)
+            s.image->m_bmpDisplay.PutPixelColor(3, 5, RGB(10, 20, 31));
+        sink.entries.clear();
+        EXPECT_TRUE(s.Update(ID_IMAGE_COLOR_COUNT).m_bEnabled);
+        ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_COLOR_COUNT));
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, c.text);
+        EXPECT_EQ(sink.entries[0].type & 0xF, UINT(MB_OK));
+    }
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2}); // counting changes nothing
+}

@@ -1,0 +1,85 @@
+// Filters from the main frame's menus: a new image, a filter item triggered
+// as the user picks it, one History row, and Undo from the Edit menu. Needs a
+// real X server.
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "../app/shell_fixture.h"
+#include "app/child_frame.h"
+#include "app/history_bar.h"
+#include "app/shell_commands.h"
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "view/paint_view.h"
+
+namespace {
+
+// The menu item of id below menu, made current as its menu shows it.
+QAction* FindItem(CShellCommands& commands, QMenu* menu, UINT id)
+{
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu()) {
+            if (QAction* found = FindItem(commands, sub, id))
+                return found;
+        } else if (CShellCommands::IdOf(a) == id) {
+            commands.UpdateMenu(menu);
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+QAction* MenuItem(CMainFrame& frame, UINT id)
+{
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->menu())
+            if (QAction* a = FindItem(*frame.Commands(), top->menu(), id))
+                return a;
+    return nullptr;
+}
+
+} // namespace
+
+class FilterMenu : public ShellTest {};
+
+TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
+{
+    MakeFrame();
+    frame->resize(900, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CPaintDoc* doc = NewBlankDocument(40, 30);
+    ASSERT_NE(doc, nullptr);
+    CPaintImage* image = doc->GetImage();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            image->m_bmpDisplay.PutPixelColor(y, x, RGB(x * 6, y * 8, 100));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    image->StartHistory(2); // as the creator of a blank document does
+    const Bitmap original = image->m_bmpDisplay;
+    QTest::qWait(50);
+
+    QAction* invert = MenuItem(*frame, 30019);
+    ASSERT_NE(invert, nullptr);
+    EXPECT_TRUE(invert->isEnabled());
+    QAction* gaussian = MenuItem(*frame, 30003); // its dialog is not there yet
+    ASSERT_NE(gaussian, nullptr);
+    EXPECT_FALSE(gaussian->isEnabled());
+
+    invert->trigger();
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(5, 7), RGB(255 - 42, 255 - 40, 155));
+    EXPECT_TRUE(image->m_bmpBase == image->m_bmpDisplay);
+    EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 86}));
+    CDlgHistory* history = CDlgHistory::Current();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->List()->count(), 2);
+    EXPECT_EQ(history->List()->item(1)->text().toStdString(), GetUndoActionName(86));
+
+    QAction* undo = MenuItem(*frame, ID_EDIT_UNDO);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(image->m_bmpDisplay == original);
+    EXPECT_EQ(history->List()->currentRow(), 0);
+}
