@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/fonts_qt.h"
+
 bool CSizingControlBarG::s_bGradientCaptions = true;
 
 namespace {
@@ -225,9 +227,11 @@ void CCaptionBand::paintEvent(QPaintEvent*)
                                                            CSizingControlBarG::s_bGradientCaptions))
         p.fillRect(s.rect, s.color);
 
-    QFont font(m_pBar->m_strCaptionFace);
-    // 8.5 pt at 96 dpi is 11 px; Hangul glyphs need a pixel less to fit the 12 px band.
-    font.setPixelSize(10);
+    // The face the caption asks for may not be installed; the font map gives
+    // one that has Hangul. 8.5 pt at 96 dpi is 11 px, but Hangul glyphs fill
+    // their whole em, so 9 px is what fits the band.
+    QFont font(MapFontFace(m_pBar->m_strCaptionFace));
+    font.setPixelSize(9);
     p.setFont(font);
     p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
     const QString title = TitleOf(m_pBar);
@@ -241,7 +245,8 @@ void CCaptionBand::paintEvent(QPaintEvent*)
         p.drawText(QRect(0, 0, lay.band.height(), width()), Qt::AlignLeft | Qt::AlignVCenter, title);
     } else {
         p.setClipRect(QRect(lay.band.left(), 0, lay.band.width() - 30, height()));
-        p.drawText(QRect(lay.band.left() + 3, 0, lay.band.width(), height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+        // Baseline on the band's last row: Hangul has no descenders.
+        p.drawText(QPoint(lay.band.left() + 3, lay.band.bottom()), title);
     }
     p.restore();
 

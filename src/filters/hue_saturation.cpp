@@ -5,6 +5,7 @@
 
 #include "filters/filter_support.h"
 #include "filters/filter_tables.h"
+#include "image/color_models.h"
 #include "image/paint_image.h"
 
 int g_nHueTable[6][256];
@@ -13,65 +14,16 @@ int g_nSaturationTable[6][256];
 
 namespace {
 
-// r, g, b → hue, lightness, saturation (each truncated to 0..255).
-void ToHsl(int& r, int& g, int& b)
-{
-    const int mx = std::max({r, g, b});
-    const int mn = std::min({r, g, b});
-    const double l = (mx + mn) / 2.0;
-    double h = 0.0;
-    double s = 0.0;
-    if (mx != mn) {
-        const double delta = mx - mn;
-        s = l < 128 ? 255.0 * delta / (mx + mn) : 255.0 * delta / (511 - mx - mn);
-        if (r == mx)
-            h = (g - b) / delta;
-        else if (g == mx)
-            h = 2 + (b - r) / delta;
-        else
-            h = 4 + (r - g) / delta;
-        h *= 42.5;
-        if (h < 0)
-            h += 255;
-        if (h > 255)
-            h -= 255;
-    }
-    r = static_cast<int>(h);
-    g = static_cast<int>(l);
-    b = static_cast<int>(s);
-}
+// The shared conversions, with the result kept in 0..255 when the tables
+// have pushed lightness or saturation to their limits.
+void ToHsl(int& r, int& g, int& b) { RgbToHsl(&r, &g, &b); }
 
-double HueChannel(double m1, double m2, int h)
-{
-    if (h > 255)
-        h -= 255;
-    if (h < 0)
-        h += 255;
-    if (h < 42.5)
-        return m1 + (m2 - m1) * h / 42.5;
-    if (h < 127.5)
-        return m2;
-    if (h < 170)
-        return m1 + (m2 - m1) * (170 - h) / 42.5;
-    return m1;
-}
-
-// hue, lightness, saturation → r, g, b.
 void ToRgb(int& h, int& l, int& s)
 {
-    if (s == 0) {
-        h = s = l;
-        return;
-    }
-    const double m2 = l < 128 ? l * (255.0 + s) / 65025 : (l + s - l * s / 255.0) / 255;
-    const double m1 = l / 127.5 - m2;
-    const int hue = h;
-    const int r = static_cast<int>(255 * HueChannel(m1, m2, hue + 85));
-    const int g = static_cast<int>(255 * HueChannel(m1, m2, hue));
-    const int b = static_cast<int>(255 * HueChannel(m1, m2, hue - 85));
-    h = std::clamp(r, 0, 255);
-    l = std::clamp(g, 0, 255);
-    s = std::clamp(b, 0, 255);
+    HslToRgb(&h, &l, &s);
+    h = std::clamp(h, 0, 255);
+    l = std::clamp(l, 0, 255);
+    s = std::clamp(s, 0, 255);
 }
 
 int HueRange(int h)

@@ -4,28 +4,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "filter_fixture.h"
 #include "image/paint_image.h"
 
 namespace ftest {
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-inline Rgb At(const Bitmap& bmp, int x, int y)
-{
-    const std::uint8_t* p = bmp.RowPtr(y) + 3 * x;
-    return {p[2], p[1], p[0]};
-}
-
-inline void Set(Bitmap& bmp, int x, int y, Rgb c)
-{
-    std::uint8_t* p = bmp.RowPtr(y) + 3 * x;
-    p[0] = static_cast<std::uint8_t>(c.b);
-    p[1] = static_cast<std::uint8_t>(c.g);
-    p[2] = static_cast<std::uint8_t>(c.r);
-}
+using filtertest::At;
+using filtertest::Rgb;
+using filtertest::Set;
 
 // The image with its displayed and base bitmaps drawn by f(x, y), and the
 // dialog's two bitmaps (preview and source) as copies of it.

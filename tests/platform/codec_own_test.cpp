@@ -9,30 +9,17 @@
 #include <unistd.h>
 
 #include "platform/codecs.h"
+#include "codec_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this run's files, removed when the tests end.
-struct ScratchDir {
-    fs::path path;
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using codec_test::HaveConvert;
+using codec_test::ReadBytes;
+using codec_test::SamePixels;
 
-fs::path TempDir()
-{
-    static const ScratchDir dir{[] {
-        fs::path d = fs::temp_directory_path() / ("paint-own-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }()};
-    return dir.path;
-}
+fs::path TempDir() { return codec_test::ScratchFolder("paint-own"); }
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -9,42 +9,17 @@
 #include <unistd.h>
 
 #include "platform/codecs.h"
+#include "codec_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this run's files, removed when the tests end.
-struct ScratchDir {
-    fs::path path;
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using codec_test::HaveConvert;
+using codec_test::ReadBytes;
+using codec_test::SamePixels;
 
-fs::path TempDir()
-{
-    static const ScratchDir dir{[] {
-        fs::path d = fs::temp_directory_path() / ("paint-read-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }()};
-    return dir.path;
-}
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-bool HaveConvert()
-{
-    static const bool have = std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0;
-    return have;
-}
+fs::path TempDir() { return codec_test::ScratchFolder("paint-read"); }
 
 // Five colours in blocks: exact in every format, indexed or not.
 Bitmap Blocks(int w = 21, int h = 13)
@@ -56,17 +31,6 @@ Bitmap Blocks(int w = 21, int h = 13)
         for (int x = 0; x < w; ++x)
             b.PutPixelColor(y, x, c[(x / 4 + y / 3) % 5]);
     return b;
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b)
-{
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
-        return false;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            if (a.GetPixelColor(y, x) != b.GetPixelColor(y, x))
-                return false;
-    return true;
 }
 
 // Cutting a file short gives an error, never a crash; a few formats keep

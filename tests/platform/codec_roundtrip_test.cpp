@@ -7,30 +7,17 @@
 #include <unistd.h>
 
 #include "platform/codecs.h"
+#include "codec_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this run's files, removed when the tests end.
-struct ScratchDir {
-    fs::path path;
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using codec_test::HaveConvert;
+using codec_test::ReadBytes;
+using codec_test::SamePixels;
 
-fs::path TempDir()
-{
-    static const ScratchDir dir{[] {
-        fs::path d = fs::temp_directory_path() / ("paint-codec-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }()};
-    return dir.path;
-}
+fs::path TempDir() { return codec_test::ScratchFolder("paint-codec"); }
 
 // A small picture with gradients, an edge and an odd width.
 Bitmap Photo(int w = 37, int h = 23)
@@ -53,17 +40,6 @@ Bitmap FewColours(int w = 19, int h = 11)
         for (int x = 0; x < w; ++x)
             b.PutPixelColor(y, x, colours[(x / 3 + y / 2) % 5]);
     return b;
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b)
-{
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
-        return false;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            if (a.GetPixelColor(y, x) != b.GetPixelColor(y, x))
-                return false;
-    return true;
 }
 
 double Psnr(const Bitmap& a, const Bitmap& b)
