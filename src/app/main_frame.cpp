@@ -35,19 +35,11 @@ int g_nColorTarget = 0;
 namespace {
 
 constexpr int kLayoutVersion = 1;
-const char* const kColorSection = "Color Value";
 const char* const kBarSection = "BarState";
 const char* const kBarEntry = "Layout";
 const char* const kPlacementEntry = "FrameWndPlacement";
 
 QString Str(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
-
-COLORREF ReadColor(const char* r, const char* g, const char* b, int def)
-{
-    Profile& pr = AppProfile();
-    return RGB(pr.GetProfileInt(kColorSection, r, def) & 0xFF, pr.GetProfileInt(kColorSection, g, def) & 0xFF,
-               pr.GetProfileInt(kColorSection, b, def) & 0xFF);
-}
 
 std::vector<std::uint8_t> ToBytes(const QByteArray& a) { return std::vector<std::uint8_t>(a.begin(), a.end()); }
 QByteArray FromBytes(const std::vector<std::uint8_t>& v)
@@ -68,8 +60,7 @@ QLabel* MakePane(QStatusBar* bar, int blanks)
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
-    g_crBackground = ReadColor("RedPen", "GreenPen", "BluePen", 0);
-    g_crForeground = ReadColor("RedBr", "GreenBr", "BlueBr", 255);
+    LoadColorValues(AppProfile(), g_crForeground, g_crBackground);
     m_pClipMask = nullptr;
     m_bClipFull = FALSE;
     m_szStartDir = QCoreApplication::applicationDirPath();
@@ -281,12 +272,7 @@ void CMainFrame::DestroyWindow()
     m_bDestroyed = true;
     theApp.m_settings.SaveAtShutdown();
     Profile& pr = AppProfile();
-    pr.WriteProfileInt(kColorSection, "RedPen", GetRValue(g_crBackground));
-    pr.WriteProfileInt(kColorSection, "GreenPen", GetGValue(g_crBackground));
-    pr.WriteProfileInt(kColorSection, "BluePen", GetBValue(g_crBackground));
-    pr.WriteProfileInt(kColorSection, "RedBr", GetRValue(g_crForeground));
-    pr.WriteProfileInt(kColorSection, "GreenBr", GetGValue(g_crForeground));
-    pr.WriteProfileInt(kColorSection, "BlueBr", GetBValue(g_crForeground));
+    SaveColorValues(pr, g_crForeground, g_crBackground);
     pr.WriteProfileBinary(kBarSection, kBarEntry, ToBytes(saveState(kLayoutVersion)));
     if (theApp.m_pDocManager)
         theApp.m_pDocManager->SaveRecentFileList(pr);
