@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/paint_image.h"
 #include "platform/random.h"
 
 const Bitmap& BenchPhoto()
@@ -26,6 +27,16 @@ const Bitmap& BenchPhoto()
         return b;
     }();
     return photo;
+}
+
+void PutBenchPhoto(CPaintImage& image)
+{
+    const Bitmap& photo = BenchPhoto();
+    image.m_bmpDisplay.Copy(photo);
+    image.m_bmpBase.Copy(photo);
+    image.m_nWidth = photo.GetWidth();
+    image.m_nHeight = photo.GetHeight();
+    image.m_nBitsPerPixel = 24;
 }
 
 namespace {

@@ -6,8 +6,13 @@
 
 #include "platform/bitmap.h"
 
+class CPaintImage;
+
 // A 4000 x 3000 24-bit picture with gradients and noise, the same every run.
 const Bitmap& BenchPhoto();
+
+// Gives image the benchmark photo as its displayed and base bitmaps.
+void PutBenchPhoto(CPaintImage& image);
 
 // Runs an ImageMagick command (convert-im6.q16 ARGS) on the benchmark photo
 // written as PPM, and returns its wall time in seconds, or a negative value

@@ -19,13 +19,9 @@ struct Setup {
     Bitmap source;
     Setup()
     {
-        const Bitmap& photo = BenchPhoto();
-        image.m_bmpDisplay.Copy(photo);
-        image.m_bmpBase.Copy(photo);
-        image.m_nWidth = photo.GetWidth();
-        image.m_nHeight = photo.GetHeight();
-        preview.Copy(photo);
-        source.Copy(photo);
+        PutBenchPhoto(image);
+        preview.Copy(BenchPhoto());
+        source.Copy(BenchPhoto());
     }
 };
 

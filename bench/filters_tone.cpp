@@ -21,12 +21,8 @@ struct BenchImage {
     Bitmap source;
     BenchImage()
     {
-        const Bitmap& photo = BenchPhoto();
-        image.m_bmpDisplay.Copy(photo);
-        image.m_bmpBase.Copy(photo);
-        image.m_nWidth = photo.GetWidth();
-        image.m_nHeight = photo.GetHeight();
-        source.Copy(photo);
+        PutBenchPhoto(image);
+        source.Copy(BenchPhoto());
     }
 };
 

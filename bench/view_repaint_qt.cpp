@@ -25,10 +25,7 @@ struct ViewBench {
             app = new QApplication(argc, argv);
         }
         auto* image = new CPaintImage;
-        image->m_bmpDisplay.Copy(BenchPhoto());
-        image->m_nWidth = image->m_bmpDisplay.GetWidth();
-        image->m_nHeight = image->m_bmpDisplay.GetHeight();
-        image->m_nBitsPerPixel = 24;
+        PutBenchPhoto(*image);
         doc.m_pImage = image;
         view = new CPaintView(&doc);
         view->setFrameShape(QFrame::NoFrame);
