@@ -15,12 +15,14 @@
 #include "platform/profile_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/translations_qt.h"
 
 int main(int argc, char** argv)
 {
     Magick::InitializeMagick(argv[0]);
     QApplication app(argc, argv);
     app.setWindowIcon(shell_art::AppIcon());
+    InstallQtKoreanTranslation(app);
 
     // The profile: organisation = the product name, application = the title.
     QSettingsProfile profile;

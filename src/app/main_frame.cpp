@@ -536,19 +536,26 @@ void CMainFrame::OnHelp()
                   MB_OK | MB_ICONWARNING);
 }
 
+bool CMainFrame::CloseAllDocuments()
+{
+    CDocManager* mgr = theApp.m_pDocManager;
+    if (mgr && !mgr->SaveAllModified())
+        return false;
+    if (mgr)
+        for (CPaintDoc* d : mgr->Documents())
+            d->SetModifiedFlag(FALSE); // answered already: the windows close without asking again
+    if (m_pMdiArea)
+        m_pMdiArea->closeAllSubWindows();
+    return true;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
     SaveWindowPlacement();
-    CDocManager* mgr = theApp.m_pDocManager;
-    if (mgr && !mgr->SaveAllModified()) {
+    if (!CloseAllDocuments()) {
         e->ignore();
         return;
     }
-    if (mgr)
-        for (CPaintDoc* d : mgr->Documents())
-            d->SetModifiedFlag(FALSE); // answered already
-    if (m_pMdiArea)
-        m_pMdiArea->closeAllSubWindows();
     DestroyWindow();
     // Floating panels are windows of their own; they go with the frame.
     for (auto* bar : findChildren<QDockWidget*>())

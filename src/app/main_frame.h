@@ -75,6 +75,10 @@ public:
     CPaintDoc* GetActiveDocument() const;
     CShellCommands* Commands() const { return m_pCommands; }
     int FramesOf(const CPaintDoc* doc) const;
+    // Asks once about each modified document (save, discard, cancel), then
+    // closes every document window. False, closing nothing, when the user
+    // cancels or a save fails.
+    bool CloseAllDocuments();
     void OnChildTitleChanged(CChildFrame* child);
     // Makes the child frame and view of a new document.
     CChildFrame* CreateChildFrame(CPaintDoc* doc);

@@ -14,8 +14,9 @@
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
 #include "app/splash_wnd.h"
+#include "image/paint_image.h"
+#include "platform/printer_qt.h"
 #include "platform/profile.h"
-#include "view/paint_view.h"
 #include "platform/string_table.h"
 #include "view/paint_view.h"
 
@@ -32,7 +33,12 @@ const char kOpenFilter[] =
     "Metafile (*.WMF)|*.WMF|WordPerfect Metafile (*.WPG)|*.WPG|";
 } // namespace
 
-CPaintApp::CPaintApp() = default;
+CPaintApp::CPaintApp()
+{
+    // The undo depth is read at every new step, so a changed setting counts at once.
+    CPaintImage::SetHistoryDepthSource([this] { return m_settings.m_nHistory; });
+}
+
 CPaintApp::~CPaintApp() = default;
 
 CPrinterNotifier* CPaintApp::PrinterNotifier()
@@ -122,16 +128,15 @@ void CPaintApp::ExitInstance()
 {
     m_pDocManager = nullptr;
     m_docManager.reset();
-    delete m_pPrinter;
-    m_pPrinter = nullptr;
+    ReleaseAppPrinter();
     delete m_pPrinterNotifier;
     m_pPrinterNotifier = nullptr;
 }
 
 void CPaintApp::BroadcastPrinterChange(BOOL update)
 {
-    if (update && m_pPrinter)
-        m_pPrinter->setPrinterName(QString()); // back to the default printer
+    if (update && HasAppPrinter())
+        AppPrinter().setPrinterName(QString()); // back to the default printer
     emit PrinterNotifier()->printerChanged();
 }
 
@@ -204,14 +209,33 @@ void CPaintApp::OnFileOpen()
 
 void CPaintApp::OnFilePrintSetup()
 {
-    if (!m_pPrinter)
-        m_pPrinter = new QPrinter;
-    QPageSetupDialog dlg(m_pPrinter, m_pMainWnd);
-    if (dlg.exec() == QDialog::Accepted)
+    // The set-up changes the printer every later print and preview uses.
+    const bool accepted = runPageSetup ? runPageSetup(AppPrinter()) : [this] {
+        QPageSetupDialog dlg(&AppPrinter(), m_pMainWnd);
+        return dlg.exec() == QDialog::Accepted;
+    }();
+    if (accepted)
         BroadcastPrinterChange(FALSE);
 }
 
-bool CPaintApp::HasCommandHandler(UINT id) const { return id == 57600 || id == 57601 || id == 57606; }
+bool CPaintApp::HasCommandHandler(UINT id) const
+{
+    return id == 57600 || id == 57601 || id == 57606 || id == 30108;
+}
+
+bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
+{
+    if (cmdUI.m_nID != 30108)
+        return false;
+    cmdUI.Enable(m_pDocManager && !m_pDocManager->Documents().empty());
+    return true;
+}
+
+bool CPaintApp::OnCloseAll()
+{
+    // Modified documents are asked about first, as on quitting.
+    return m_pMainWnd ? m_pMainWnd->CloseAllDocuments() : true;
+}
 
 bool CPaintApp::OnCommand(UINT id)
 {
@@ -219,6 +243,7 @@ bool CPaintApp::OnCommand(UINT id)
     case 57600: OnFileNew(); return true;
     case 57601: OnFileOpen(); return true;
     case 57606: OnFilePrintSetup(); return true;
+    case 30108: OnCloseAll(); return true;
     default: return false;
     }
 }

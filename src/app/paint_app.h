@@ -54,9 +54,13 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnFilePrintSetup();
+    // Close all: asks about each modified document, then closes every
+    // window; false when the user cancelled.
+    bool OnCloseAll();
 
     bool OnCommand(UINT id) override;
     bool HasCommandHandler(UINT id) const override;
+    bool OnUpdateCommandUI(CCmdUI& cmdUI) override;
 
     // The open dialog's filter: "ALL FILE" and 21 formats, as Qt filter strings.
     static QStringList OpenFilters();
@@ -67,6 +71,8 @@ public:
 
     // Test seam for the open dialog: returns the chosen path, empty on cancel.
     std::function<QString()> promptOpen;
+    // Test seam for the page set-up dialog: true when accepted.
+    std::function<bool(QPrinter&)> runPageSetup;
 
     CPaintSettings m_settings;
     BOOL m_bImageSupplied = FALSE;
@@ -80,7 +86,6 @@ public:
 
     CDocManager* m_pDocManager = nullptr;
     CMainFrame* m_pMainWnd = nullptr;
-    QPrinter* m_pPrinter = nullptr;
 
 private:
     std::unique_ptr<CDocManager> m_docManager;

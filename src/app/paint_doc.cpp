@@ -6,16 +6,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryFile>
+#include <algorithm>
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "app/doc_image_io.h"
 #include "app/doc_manager.h"
 #include "app/paint_app.h"
 #include "image/paint_image.h"
 #include "image/undo_step.h"
+#include "platform/atomic_file.h"
+#include "platform/file_name.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -41,6 +43,14 @@ constexpr SaveFormat kFormats[] = {
     {"wpg", 54, 8, 0, "WPG - WordPerfect Metafile (*.wpg)"},
     {"pcx", 1, 24, 0, "PCX - PaintBrush (*.pcx)"},
 };
+
+// Other names of three of the formats.
+constexpr struct {
+    const char* ext;
+    int index;
+} kAliases[] = {{"jpeg", 2}, {"jpe", 2}, {"tiff", 5}, {"pict", 7}};
+
+constexpr UINT IDS_SAVE_FORMATS = 61708;
 
 QString Msg(UINT id, const QString& arg)
 {
@@ -68,12 +78,30 @@ CPaintDoc::CPaintDoc(QObject* parent) : QObject(parent) {}
 
 CPaintDoc::~CPaintDoc()
 {
-    if (m_pImage) {
-        // The image owns its undo and redo steps; deleting it releases them.
-        delete m_pImage;
-        m_pImage = nullptr;
-    }
+    // The image owns its undo and redo steps; deleting it releases them.
+    SetImage(nullptr);
     ClearGuides();
+}
+
+void CPaintDoc::SetImage(CPaintImage* image)
+{
+    if (image == m_pImage)
+        return;
+    if (m_pImage) {
+        m_pImage->RemoveObserver(&m_watch);
+        delete m_pImage;
+    }
+    m_pImage = image;
+    if (m_pImage)
+        m_pImage->AddObserver(&m_watch);
+}
+
+void CPaintDoc::AdoptCreatedImage(CPaintImage* image)
+{
+    SetImage(image);
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    theApp.m_bCreateBlank = FALSE;
 }
 
 void CPaintDoc::UpdateAllViews(QObject* sender, long hint) { emit viewsNeedUpdate(sender, hint); }
@@ -81,6 +109,11 @@ void CPaintDoc::UpdateAllViews(QObject* sender, long hint) { emit viewsNeedUpdat
 void CPaintDoc::SetPathName(const QString& path, bool addToRecent)
 {
     m_strPathName = QFileInfo(path).absoluteFilePath();
+    if (m_pImage) {
+        // The status bar shows the image's file name.
+        m_pImage->m_strPath = m_strPathName.toStdString();
+        m_pImage->m_bmpDisplay.SetFileName(m_pImage->m_strPath);
+    }
     SetTitle(QFileInfo(path).fileName());
     if (addToRecent && m_pManager)
         m_pManager->AddToRecentFileList(m_strPathName);
@@ -110,30 +143,32 @@ BOOL CPaintDoc::OnNewDocument()
     } else if (theApp.m_bCreateBlank) {
         // A placeholder of the requested size, so the new view lays itself out
         // for it; the creator swaps in its own image at once.
-        m_pImage = new CPaintImage;
-        if (m_pImage->m_bmpDisplay.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
-            delete m_pImage;
-            m_pImage = nullptr;
+        auto* image = new CPaintImage;
+        if (image->m_bmpDisplay.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
+            delete image;
             return FALSE;
         }
-        m_pImage->m_nWidth = theApp.m_nNewWidth;
-        m_pImage->m_nHeight = theApp.m_nNewHeight;
-        m_pImage->m_nBitsPerPixel = 24;
-        m_pImage->m_nColorMode = 4;
+        image->m_nWidth = theApp.m_nNewWidth;
+        image->m_nHeight = theApp.m_nNewHeight;
+        image->m_nBitsPerPixel = 24;
+        image->m_nColorMode = 4;
+        SetImage(image);
+        // What the creator brings exists nowhere else: closing asks to save it.
+        SetModifiedFlag(TRUE);
     } else {
         int width = 0, height = 0, background = 0, kind = 0;
         if (!theApp.RunNewImageDialog(width, height, background, kind))
             return FALSE;
-        m_pImage = new CPaintImage;
-        if (!DocCreateImage(*m_pImage, width, height, background, kind) || m_pImage->m_bmpDisplay.GetWidth() <= 0
-            || m_pImage->m_bmpDisplay.GetHeight() <= 0) {
-            delete m_pImage;
-            m_pImage = nullptr;
+        auto* image = new CPaintImage;
+        if (!DocCreateImage(*image, width, height, background, kind) || image->m_bmpDisplay.GetWidth() <= 0
+            || image->m_bmpDisplay.GetHeight() <= 0) {
+            delete image;
             return FALSE;
         }
+        // An untouched new image holds nothing worth a question on closing.
+        SetImage(image);
+        SetModifiedFlag(FALSE);
     }
-    // A new document is modified from the start: closing it asks to save.
-    SetModifiedFlag(TRUE);
     theApp.m_bImageSupplied = FALSE;
     return result;
 }
@@ -146,30 +181,18 @@ BOOL CPaintDoc::OnOpenDocument(const QString& path)
         return FALSE;
     }
     probe.close();
-    SetModifiedFlag(FALSE);
-    delete m_pImage;
-    m_pImage = new CPaintImage;
-    if (!DocLoadImage(*m_pImage, path.toStdString()) || m_pImage->m_bmpDisplay.GetWidth() <= 0
-        || m_pImage->m_bmpDisplay.GetHeight() <= 0) {
-        delete m_pImage;
-        m_pImage = nullptr;
+    auto* image = new CPaintImage;
+    if (!DocLoadImage(*image, path.toStdString()) || image->m_bmpDisplay.GetWidth() <= 0
+        || image->m_bmpDisplay.GetHeight() <= 0) {
+        delete image;
         return FALSE;
     }
+    SetImage(image);
+    SetModifiedFlag(FALSE);
     return TRUE;
 }
 
 // ---------------------------------------------------------------- save rules
-
-QString CPaintDoc::FileExtension(const QString& path)
-{
-    // Only the file name counts: "a.b/pic" has no extension.
-    QString name = path;
-    const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    if (slash >= 0)
-        name = name.mid(slash + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
 
 int CPaintDoc::FormatIndexOfExtension(const QString& ext)
 {
@@ -177,7 +200,16 @@ int CPaintDoc::FormatIndexOfExtension(const QString& ext)
     for (int i = 0; i < 9; ++i)
         if (lower == QLatin1String(kFormats[i].ext))
             return i + 2;
+    for (const auto& a : kAliases)
+        if (lower == QLatin1String(a.ext))
+            return a.index;
     return 0;
+}
+
+int CPaintDoc::FormatIndexOfPath(const QString& path)
+{
+    const QString ext = QString::fromStdString(LowerFileExtension(path.toStdString()));
+    return ext.isEmpty() ? 0 : FormatIndexOfExtension(ext);
 }
 
 QString CPaintDoc::ExtensionOfFormat(int index)
@@ -190,8 +222,9 @@ QString CPaintDoc::TargetName(const QString& path, int index)
     if (index < 2 || index > 10)
         return QString();
     QString name = path;
-    const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    if (!name.mid(slash + 1).contains(QLatin1Char('.')))
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1); // "pic." is "pic"
+    if (LowerFileExtension(name.toStdString()).empty())
         name += QLatin1Char('.') + ExtensionOfFormat(index);
     return name;
 }
@@ -220,55 +253,73 @@ BOOL CPaintDoc::SaveImageAs(const QString& path, int formatIndex, QString* writt
     if (formatIndex < 2 || formatIndex > 10 || !m_pImage || path.isEmpty())
         return FALSE;
     const SaveFormat& fmt = kFormats[formatIndex - 2];
-    const QString target = TargetName(path, formatIndex);
-    const QFileInfo info(target);
-    // Written beside the target and renamed over it, so a failed write never
-    // damages the old file. The temporary name keeps the extension, so a
-    // format that writes a side file (CUT's NAME.pal) names it after it.
-    const QString suffix = info.suffix();
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
-                        + QStringLiteral(".XXXXXX.") + suffix);
-    temp.setAutoRemove(true);
-    if (!temp.open())
+    const QFileInfo info(TargetName(path, formatIndex));
+    const QString target = info.absoluteFilePath();
+    // The temporary name keeps the extension, so a format that writes a side
+    // file (CUT's NAME.pal) names it after it.
+    AtomicFile file(target.toStdString(), "." + info.suffix().toStdString());
+    if (!file.Create())
         return FALSE;
-    const QString tempPath = temp.fileName();
-    temp.close();
+    const QString tempPath = QString::fromStdString(file.TempPath());
+    const QFileInfo tempInfo(tempPath);
+    const QString tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
     int rc = -1;
     try {
-        rc = s_writer ? s_writer(m_pImage->m_bmpDisplay, tempPath.toStdString(), fmt.code, fmt.bits, fmt.quality) : -1;
+        rc = s_writer ? s_writer(m_pImage->m_bmpDisplay, file.TempPath(), fmt.code, fmt.bits, fmt.quality) : -1;
     } catch (...) {
         rc = -1;
     }
-    const QFileInfo tempInfo(tempPath);
-    const QString tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
-    if (rc < 0 || QFileInfo(tempPath).size() <= 0) {
+    if (rc < 0 || QFileInfo(tempPath).size() <= 0 || !file.Commit()) {
         QFile::remove(tempSide);
         return FALSE;
     }
-    std::error_code ec;
-    std::filesystem::rename(tempPath.toStdString(), info.absoluteFilePath().toStdString(), ec);
-    if (ec) {
-        QFile::remove(tempSide);
-        return FALSE;
-    }
-    temp.setAutoRemove(false); // renamed away
     if (QFileInfo::exists(tempSide)) {
-        const QString side = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal");
-        std::filesystem::rename(tempSide.toStdString(), side.toStdString(), ec);
+        const std::string side = (info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal")).toStdString();
+        ::chmod(tempSide.toStdString().c_str(), ModeForReplacing(side));
+        std::rename(tempSide.toStdString().c_str(), side.c_str());
     }
     if (written)
-        *written = info.absoluteFilePath();
+        *written = target;
     return TRUE;
+}
+
+bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex)
+{
+    if (!s_promptSaveName)
+        return false;
+    QString name = initial;
+    int filter = std::max(0, FormatIndexOfPath(initial) - 2);
+    for (;;) {
+        const QString chosen = s_promptSaveName(name, filter, saveAs);
+        if (chosen.isEmpty())
+            return false;
+        if (LowerFileExtension(chosen.toStdString()).empty()) {
+            formatIndex = std::clamp(filter, 0, 8) + 2;
+            target = TargetName(chosen, formatIndex);
+            return true;
+        }
+        formatIndex = FormatIndexOfPath(chosen);
+        if (formatIndex != 0) {
+            target = chosen;
+            return true;
+        }
+        // Never add an extension behind the user's back ("x.png.jpg"): say
+        // which formats are written and let them choose again.
+        AfxMessageBox(Msg(IDS_SAVE_FORMATS, QFileInfo(chosen).fileName()).toStdString(), MB_OK | MB_ICONWARNING);
+        name = chosen;
+    }
 }
 
 BOOL CPaintDoc::OnSaveDocument(const QString& path)
 {
-    const QString ext = FileExtension(path);
-    int index = ext.isEmpty() ? 2 : FormatIndexOfExtension(ext);
-    if (index == 0) {
-        // Never write JPEG data under a foreign extension.
-        AfxMessageBox(Msg(61705, QDir::toNativeSeparators(path)).toStdString(), MB_OK | MB_ICONWARNING);
-        return FALSE;
+    int index = 2;
+    if (!LowerFileExtension(path.toStdString()).empty()) {
+        index = FormatIndexOfPath(path);
+        if (index == 0) {
+            // Never write JPEG data under a foreign extension.
+            AfxMessageBox(Msg(61705, QDir::toNativeSeparators(path)).toStdString(), MB_OK | MB_ICONWARNING);
+            return FALSE;
+        }
     }
     QString written;
     if (!SaveImageAs(path, index, &written)) {
@@ -276,42 +327,33 @@ BOOL CPaintDoc::OnSaveDocument(const QString& path)
                       MB_OK | MB_ICONERROR);
         return FALSE;
     }
-    SetModifiedFlag(FALSE);
     // The document now is the file actually written ("pic" saved as "pic.jpg").
     SetPathName(written);
+    SetModifiedFlag(FALSE);
     return TRUE;
 }
 
-BOOL CPaintDoc::DoSave(const QString& path, BOOL replace)
+BOOL CPaintDoc::DoSave(const QString& path)
 {
     QString name = path;
     if (name.isEmpty()) {
-        int filter = 0;
         QString initial = m_strPathName.isEmpty() ? PromptName(m_strTitle) : m_strPathName;
-        if (!m_strPathName.isEmpty() && FormatIndexOfExtension(FileExtension(initial)) == 0) {
+        if (!m_strPathName.isEmpty() && FormatIndexOfPath(initial) == 0) {
             // offer the same name with a format we can write
             const QFileInfo fi(initial);
             initial = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
         }
-        name = s_promptSaveName ? s_promptSaveName(initial, filter, false) : QString();
-        if (name.isEmpty())
+        int index = 0;
+        if (!PromptSaveTarget(initial, false, name, index))
             return FALSE;
-        if (FileExtension(name).isEmpty())
-            name = TargetName(name, filter + 2);
-        else if (FormatIndexOfExtension(FileExtension(name)) == 0)
-            name = name + QLatin1Char('.') + ExtensionOfFormat(filter + 2);
     }
-    if (!OnSaveDocument(name))
-        return FALSE;
-    (void)replace; // OnSaveDocument already made the written file the document's path
-    return TRUE;
+    return OnSaveDocument(name);
 }
 
 BOOL CPaintDoc::DoFileSave()
 {
     const QFileInfo info(m_strPathName);
-    if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable()
-        || FormatIndexOfExtension(FileExtension(m_strPathName)) == 0) {
+    if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable() || FormatIndexOfPath(m_strPathName) == 0) {
         if (!m_strPathName.isEmpty() && info.exists() && !info.isWritable())
             AfxMessageBox(Msg(61704, QDir::toNativeSeparators(m_strPathName)).toStdString(), MB_OK | MB_ICONWARNING);
         return DoSave(QString());
@@ -330,25 +372,19 @@ void CPaintDoc::OnFileSaveAs()
 {
     if (!m_pImage)
         return;
-    int filter = 0;
-    const QString chosen = s_promptSaveName ? s_promptSaveName(m_strPathName.isEmpty() ? PromptName(m_strTitle)
-                                                                                         : m_strPathName,
-                                                                filter, true)
-                                            : QString();
-    if (chosen.isEmpty())
+    QString target;
+    int index = 0;
+    if (!PromptSaveTarget(m_strPathName.isEmpty() ? PromptName(m_strTitle) : m_strPathName, true, target, index))
         return;
-    // The chosen path keeps its case; only the extension is compared without it.
-    const QString ext = FileExtension(chosen);
-    int index = ext.isEmpty() ? filter + 2 : FormatIndexOfExtension(ext);
-    QString target = chosen;
-    if (index == 0) {
-        index = filter + 2;
-        target = chosen + QLatin1Char('.') + ExtensionOfFormat(index);
-    }
-    if (!SaveImageAs(target, index))
+    QString written;
+    if (!SaveImageAs(target, index, &written)) {
         AfxMessageBox(Msg(61702, QDir::toNativeSeparators(TargetName(target, index))).toStdString(),
                       MB_OK | MB_ICONERROR);
-    // Save As writes a copy: path, title and modified flag stay.
+        return;
+    }
+    // From now on the document is the file just written: the next Save goes there.
+    SetPathName(written);
+    SetModifiedFlag(FALSE);
 }
 
 void CPaintDoc::OnCopyToClipboard()

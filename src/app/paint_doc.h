@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 
+#include "image/image_observer.h"
 #include "platform/command_target.h"
 
 class CPaintImage;
@@ -25,11 +26,20 @@ public:
     ~CPaintDoc() override;
 
     CPaintImage* GetImage() const { return m_pImage; }
+    // Makes image (owned from now on) the document's image; the old one is
+    // deleted. Every history step, undo and redo of it marks the document
+    // modified.
+    void SetImage(CPaintImage* image);
+    // The last step of the creation protocol: the creator's image replaces
+    // the placeholder and the document is modified (its image is on no disk).
+    void AdoptCreatedImage(CPaintImage* image);
     // Tells every view of this document to update; hint 1025 means the zoom changed.
     void UpdateAllViews(QObject* sender, long hint = 0);
 
     // ---------------------------------------------------------------- document state
     const QString& GetPathName() const { return m_strPathName; }
+    // The document becomes the file at path: path, title, caption, the
+    // image's file name and (when asked) the recent-file entry.
     void SetPathName(const QString& path, bool addToRecent = true);
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
@@ -42,22 +52,30 @@ public:
     virtual BOOL OnSaveDocument(const QString& path);
     // Save with a name prompt when the document has no usable path.
     BOOL DoFileSave();
-    // Saves under path, or asks for a name when path is empty; replace makes
-    // the written file the document's path and title.
-    BOOL DoSave(const QString& path, BOOL replace = TRUE);
+    // Saves under path, or asks for a name when path is empty. The written
+    // file becomes the document's path and title.
+    BOOL DoSave(const QString& path);
     void OnFileSave();
+    // Writes the image under a name the user chooses and makes that file the
+    // document's file.
     void OnFileSaveAs();
     // Writes the displayed bitmap to path (extension appended when the file
-    // name has none) through a temporary file; FALSE when nothing was written.
+    // name has none) through a temporary file renamed over the target; the
+    // target keeps its mode, a new file gets the umask's. FALSE when nothing
+    // was written; the old file is then untouched.
     BOOL SaveImageAs(const QString& path, int formatIndex, QString* written = nullptr);
+    // Asks for a file name until it names one of the save formats; a name
+    // without extension gets the chosen filter's. False on cancel.
+    bool PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex);
     void OnCopyToClipboard();
     void ClearGuides();
 
     // ---------------------------------------------------------------- save rules
-    // Extension of the file name (not of dotted folders), without the dot; empty when none.
-    static QString FileExtension(const QString& path);
-    // Format index 2..10 of an extension (compared case-insensitively), 0 when it is not one of the nine.
+    // Format index 2..10 of an extension, compared case-insensitively ("jpeg",
+    // "jpe", "tiff" and "pict" name their formats too); 0 for any other.
     static int FormatIndexOfExtension(const QString& ext);
+    // Format index of a file name's extension; 0 when it has none or another.
+    static int FormatIndexOfPath(const QString& path);
     // The extension ("jpg" ...) of a format index, empty outside 2..10.
     static QString ExtensionOfFormat(int index);
     // The file a save writes: path, with the format's extension appended when
@@ -94,6 +112,18 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    // Marks the document modified whenever its image records, undoes or redoes a step.
+    class ImageWatch : public ImageObserver {
+    public:
+        explicit ImageWatch(CPaintDoc& doc) : m_doc(doc) {}
+        void OnHistoryRowAppended(int) override { m_doc.SetModifiedFlag(TRUE); }
+        void OnHistoryIndexChanged(int) override { m_doc.SetModifiedFlag(TRUE); }
+
+    private:
+        CPaintDoc& m_doc;
+    };
+    ImageWatch m_watch{*this};
+
     QString m_strPathName;
     QString m_strTitle;
     BOOL m_bModified = FALSE;

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-// The text after the last '.' of the file-name part of path (folders are not
-// searched, so "/a/my.pics/scan" has none); " " when the name has no '.',
-// "" when it ends in one.
-std::string GetFileExtension(const std::string& path);
+#include "platform/file_name.h" // GetFileExtension
 
 // A copy of a clipboard block. Blocks are plain byte vectors here; an empty
 // block copies to an empty one.

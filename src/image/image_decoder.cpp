@@ -1,8 +1,5 @@
 #include "image/image_decoder.h"
 
-#include <cctype>
-
-#include "image/file_helpers.h"
 #include "platform/codecs.h"
 
 namespace {
@@ -49,12 +46,3 @@ int ScaleBitmap(Bitmap& bmp, int width, int height)
     return bmp.Size(width, height, SIZE_NORMAL);
 }
 
-std::string LowerFileExtension(const std::string& path)
-{
-    std::string ext = GetFileExtension(path);
-    if (ext == " ")
-        return std::string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}

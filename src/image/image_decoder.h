@@ -8,6 +8,7 @@
 
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
+#include "platform/file_name.h"
 
 // Decodes path into 24-bit blue-green-red rows and reports what the file
 // stores. Returns BITMAP_SUCCESS or a negative error code; never throws.
@@ -17,8 +18,6 @@ int DecodeImageFile(const std::string& path, Bitmap& pixels, ImageSourceInfo& in
 // Installs a decoder (tests); an empty one restores the built-in decoder.
 void SetImageFileDecoder(ImageFileDecoder decoder);
 
-// The extension of the file-name part of path, lower-cased ("" when none).
-std::string LowerFileExtension(const std::string& path);
 
 // Scales a bitmap to width x height (plain resize, as metafiles are sized).
 int ScaleBitmap(Bitmap& bmp, int width, int height);

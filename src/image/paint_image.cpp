@@ -255,10 +255,29 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
     return TRUE;
 }
 
+namespace {
+constexpr int kDefaultHistoryDepth = 20;
+CPaintImage::HistoryDepthSource& DepthSource()
+{
+    static CPaintImage::HistoryDepthSource source;
+    return source;
+}
+} // namespace
+
 void CPaintImage::SetHistoryDepth(int depth)
 {
-    m_nHistoryDepth = depth < 0 ? 20 : depth;
+    m_nHistoryDepth = depth < 0 ? kDefaultHistoryDepth : depth;
 }
+
+int CPaintImage::GetHistoryDepth() const
+{
+    if (m_nHistoryDepth >= 0)
+        return m_nHistoryDepth;
+    const int depth = DepthSource() ? DepthSource()() : kDefaultHistoryDepth;
+    return depth < 0 ? kDefaultHistoryDepth : depth;
+}
+
+void CPaintImage::SetHistoryDepthSource(HistoryDepthSource source) { DepthSource() = std::move(source); }
 
 std::vector<int> CPaintImage::GetHistoryCodes() const
 {

@@ -4,6 +4,7 @@
 // too (src/filters/).
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -59,9 +60,13 @@ public:
     void SetPaletteTable(const std::vector<RGBQUAD>& table);
 
     // The history depth ("General"/"History"): 0 keeps every step; a
-    // negative value is taken as the default 20.
+    // negative value is taken as the default 20. An image without a depth of
+    // its own asks the depth source at every new step, so a changed setting
+    // reaches every open image.
     void SetHistoryDepth(int depth);
-    int GetHistoryDepth() const { return m_nHistoryDepth; }
+    int GetHistoryDepth() const;
+    using HistoryDepthSource = std::function<int()>;
+    static void SetHistoryDepthSource(HistoryDepthSource source);
     // The History panel's rows: the undo list oldest first, then the redo
     // list; m_nHistoryIndex is the row of the newest undo step.
     std::vector<int> GetHistoryCodes() const;
@@ -322,7 +327,7 @@ public:
     double m_embossLight[7] = {0, 0, 0, 0, 0, 0, 0};
 
     std::vector<RGBQUAD> m_paletteTable; // the colour table the image owns
-    int m_nHistoryDepth = 20;
+    int m_nHistoryDepth = -1; // -1: follow the depth source
 
 private:
     void PruneObservers();

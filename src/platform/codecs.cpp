@@ -9,24 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/file_name.h"
 
 namespace {
 
 // Files larger than this are refused before reading (no image we open needs it).
 constexpr std::int64_t kMaxFileBytes = std::int64_t(1) << 30;
-
-std::string LowerExtension(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 template <class Buffer>
 int ReadWholeFile(const std::string& path, Buffer& bytes)
@@ -100,7 +90,7 @@ int FormatFromExtension(const std::string& path)
     };
     const std::string ext = path.find('/') == std::string::npos && path.find('.') == std::string::npos
                                 ? path
-                                : LowerExtension(path);
+                                : LowerFileExtension(path);
     std::string e = ext;
     for (char& c : e)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -245,7 +235,7 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, in
     int r = ReadWholeFile(path, bytes);
     if (r != BITMAP_SUCCESS)
         return r;
-    const std::string ext = LowerExtension(path);
+    const std::string ext = LowerFileExtension(path);
     std::vector<std::uint8_t> pal;
     const std::vector<std::uint8_t>* sidecar = nullptr;
     if (codec::DetectFormat(bytes.data(), bytes.size(), ext) == FILE_CUT) {
@@ -273,7 +263,7 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
     if (r != BITMAP_SUCCESS)
         return r;
     info = ImageFileInfo{};
-    info.format = codec::DetectFormat(bytes.data(), bytes.size(), LowerExtension(path));
+    info.format = codec::DetectFormat(bytes.data(), bytes.size(), LowerFileExtension(path));
     if (info.format == FILE_UNKNOWN)
         return BITMAP_ERROR_FILE_FORMAT;
     r = codec::ProbeHeader(bytes.data(), bytes.size(), info.format, info);
@@ -282,7 +272,7 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
     if (info.width <= 0 || info.height <= 0 || info.bitsPerPixel <= 0) {
         // The header alone did not tell: decode.
         Bitmap bmp;
-        return LoadBitmapMemory(bytes.data(), bytes.size(), LowerExtension(path), bmp, &info, 0);
+        return LoadBitmapMemory(bytes.data(), bytes.size(), LowerFileExtension(path), bmp, &info, 0);
     }
     Bitmap none;
     NormaliseInfo(info, none);
@@ -293,46 +283,7 @@ int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& by
 {
     if (path.empty())
         return BITMAP_ERROR_INV_FILENAME;
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return BITMAP_ERROR_FILE_WRITE;
-    // Keep the old file's permissions, else the usual ones for a new file.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += std::size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(name.data(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(name.data());
-        return BITMAP_ERROR_FILE_WRITE;
-    }
-    return BITMAP_SUCCESS;
+    return WriteWholeFileAtomic(path, bytes) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "image/undo.h"
 #include "platform/input_qt.h"
 #include "platform/message_sink.h"
+#include "platform/printer_qt.h"
 #include "platform/string_table.h"
 #include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
@@ -312,11 +313,7 @@ bool CPaintView::OnCommand(UINT id)
         case ID_EDIT_UNDO: OnEditUndo(); break;
         case ID_EDIT_REDO: OnEditRedo(); break;
         case ID_FILE_PRINT: OnFilePrint(); break;
-        case ID_FILE_PRINT_DIRECT: {
-            QPrinter printer(QPrinter::HighResolution);
-            PrintImage(printer);
-            break;
-        }
+        case ID_FILE_PRINT_DIRECT: PrintImage(AppPrinter()); break;
         case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); break;
         case ID_VIEW_ZOOMIN: OnZoomIn(); break;
         case ID_VIEW_ZOOMOUT: OnZoomOut(); break;
@@ -402,6 +399,11 @@ void CPaintView::UpdateScrollSizes()
 
 void CPaintView::OnUpdate(QObject*, long)
 {
+    // A creator may have replaced the document's image.
+    if (CPaintImage* image = GetViewImage(); image && image != m_pImage) {
+        m_pImage = image;
+        image->AddObserver(this);
+    }
     // The hint received plays no part: the resize box decides the frame fit.
     if (Hooks().IsResizeFrameChecked() && HasPixels(GetViewImage())) {
         const CPoint oldPos = GetScrollPosition();
@@ -593,7 +595,8 @@ bool CPaintView::PrintImage(QPrinter& printer)
 
 void CPaintView::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    // The printer and page the user set up, not a fresh default one.
+    QPrinter& printer = AppPrinter();
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -602,8 +605,7 @@ void CPaintView::OnFilePrint()
 
 void CPaintView::OnFilePrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, this);
+    QPrintPreviewDialog dialog(&AppPrinter(), this);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
         Guarded([&] { PrintImage(*p); });
     });

@@ -29,25 +29,29 @@ TEST(SaveRules, ExtensionFormatAndTargetName)
 {
     struct Case {
         const char* path;
-        const char* ext;
-        int index;  // format index of the extension, 0 when not a save format
+        int index;  // format index of the file name, 0 when not a save format
         int format; // format used for the target name
         const char* target;
     };
     const Case cases[] = {
-        {"/d/Photo.BMP", "BMP", 3, 3, "/d/Photo.BMP"}, // upper case counts
-        {"/d/photo.gif", "gif", 0, 2, "/d/photo.gif"}, // not one of the nine
-        {"/d/photo.png", "png", 0, 2, "/d/photo.png"},
-        {"/d/photo", "", 0, 3, "/d/photo.bmp"},          // BMP filter chosen
-        {"/my.pics/pic", "", 0, 2, "/my.pics/pic.jpg"}, // dotted folder: no extension
-        {"pic", "", 0, 2, "pic.jpg"},
-        {"/d/a.TiF", "TiF", 5, 5, "/d/a.TiF"},
-        {"/d/a.pcx", "pcx", 10, 10, "/d/a.pcx"},
+        {"/d/Photo.BMP", 3, 3, "/d/Photo.BMP"}, // upper case counts
+        {"/d/photo.gif", 0, 2, "/d/photo.gif"}, // not one of the nine
+        {"/d/photo.png", 0, 2, "/d/photo.png"},
+        {"/d/photo", 0, 3, "/d/photo.bmp"},          // BMP filter chosen
+        {"/my.pics/pic", 0, 2, "/my.pics/pic.jpg"}, // dotted folder: no extension
+        {"pic", 0, 2, "pic.jpg"},
+        {"pic.", 0, 2, "pic.jpg"},
+        {"/d/a.TiF", 5, 5, "/d/a.TiF"},
+        {"/d/a.pcx", 10, 10, "/d/a.pcx"},
+        // other names of the JPEG, TIFF and PICT formats
+        {"/d/a.jpeg", 2, 2, "/d/a.jpeg"},
+        {"/d/a.JPE", 2, 2, "/d/a.JPE"},
+        {"/d/a.tiff", 5, 5, "/d/a.tiff"},
+        {"/d/a.pict", 7, 7, "/d/a.pict"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(CPaintDoc::FileExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.ext));
-        EXPECT_EQ(CPaintDoc::FormatIndexOfExtension(QString::fromUtf8(c.ext)), c.index);
+        EXPECT_EQ(CPaintDoc::FormatIndexOfPath(QString::fromUtf8(c.path)), c.index);
         EXPECT_EQ(CPaintDoc::TargetName(QString::fromUtf8(c.path), c.format), QString::fromUtf8(c.target));
     }
     EXPECT_EQ(CPaintDoc::TargetName("x", 1), QString());
@@ -214,12 +218,11 @@ TEST_F(DocumentTest, SaveIntoAMissingFolderReportsAndKeepsTheDocument)
     EXPECT_NE(sink.entries[0].text.find("x.bmp"), std::string::npos);
 }
 
-TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheChosenCase)
+TEST_F(DocumentTest, SaveAsWritesTheChosenNameInItsCaseAndTakesIt)
 {
     CPaintDoc* doc = NewBlankDocument();
     ASSERT_NE(doc, nullptr);
     QDir(dir.path()).mkdir("Mixed.Case");
-    const QString title = doc->GetTitle();
     struct Case {
         QString chosen;
         int filter;
@@ -229,7 +232,7 @@ TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheChosenCase)
     const Case cases[] = {
         {Path("Mixed.Case/Photo.BMP"), 0, Path("Mixed.Case/Photo.BMP"), "BM"},
         {Path("Mixed.Case/photo"), 8, Path("Mixed.Case/photo.pcx"), QByteArray("\x0a", 1)},
-        {Path("Mixed.Case/pic.png"), 1, Path("Mixed.Case/pic.png.bmp"), "BM"},
+        {Path("Mixed.Case/shot.JPEG"), 3, Path("Mixed.Case/shot.JPEG"), "\xff\xd8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
@@ -238,11 +241,13 @@ TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheChosenCase)
             filter = c.filter;
             return c.chosen;
         };
+        doc->SetModifiedFlag(TRUE);
         doc->OnFileSaveAs();
         EXPECT_TRUE(ReadAll(c.written).startsWith(c.magic));
-        EXPECT_EQ(doc->GetTitle(), title);
-        EXPECT_TRUE(doc->GetPathName().isEmpty());
-        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), c.written);
+        EXPECT_EQ(doc->GetTitle(), QFileInfo(c.written).fileName());
+        EXPECT_FALSE(doc->IsModified());
     }
     EXPECT_FALSE(QFileInfo::exists(Path("mixed.case/photo.bmp")));
+    EXPECT_TRUE(sink.entries.empty());
 }

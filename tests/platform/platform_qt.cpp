@@ -18,6 +18,7 @@
 #include "platform/message_box_qt.h"
 #include "platform/profile_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/translations_qt.h"
 #include "platform/wintypes_qt.h"
 
 TEST(QSettingsProfile, SettingsSurviveOnDiskAsIni)
@@ -238,4 +239,13 @@ TEST(WinTypesQt, RectanglesKeepExclusiveEdges)
     EXPECT_EQ(q.height(), 5);
     EXPECT_EQ(ToCRect(q), r);
     EXPECT_EQ(ToColorRef(ToQColor(RGB(1, 2, 3))), RGB(1, 2, 3));
+}
+
+TEST(QtTranslation, StandardButtonsSpeakKorean)
+{
+    ASSERT_TRUE(InstallQtKoreanTranslation(*QCoreApplication::instance())) << "qt6-translations-l10n installed?";
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("취소"));
+    EXPECT_NE(box.button(QMessageBox::Save)->text(), QStringLiteral("Save"));
 }

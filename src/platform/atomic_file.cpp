@@ -1,0 +1,90 @@
+#include "platform/atomic_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+mode_t ModeForReplacing(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    // umask can only be read by setting it; put it straight back.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+AtomicFile::AtomicFile(std::string target, std::string tempSuffix)
+    : m_target(std::move(target)), m_suffix(std::move(tempSuffix))
+{
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_temp.empty())
+        ::unlink(m_temp.c_str());
+}
+
+bool AtomicFile::Create()
+{
+    if (m_target.empty() || m_fd >= 0)
+        return false;
+    const std::size_t slash = m_target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    std::string tmpl = folder + "." + name + ".XXXXXX" + m_suffix;
+    const int fd = ::mkostemps(tmpl.data(), static_cast<int>(m_suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_temp = tmpl;
+    // mkstemp makes the file 0600; the replaced file keeps its own mode.
+    if (::fchmod(m_fd, ModeForReplacing(m_target)) != 0)
+        return false;
+    return true;
+}
+
+bool AtomicFile::Write(const std::uint8_t* data, std::size_t size)
+{
+    if (m_fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_temp.empty() || m_committed)
+        return false;
+    bool ok = true;
+    if (m_fd >= 0) {
+        ok = ::fsync(m_fd) == 0;
+        ok = ::close(m_fd) == 0 && ok;
+        m_fd = -1;
+    }
+    if (!ok || ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return false;
+    m_committed = true;
+    return true;
+}
+
+bool WriteWholeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    AtomicFile file(path);
+    return file.Create() && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}

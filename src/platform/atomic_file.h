@@ -1,0 +1,45 @@
+// Replacing a file without ever leaving it half written: the new contents go
+// to a temporary file in the same folder, which is renamed over the target
+// only once it is complete. The temporary file gets the mode the target will
+// keep: the old file's mode when it is replaced, else the usual mode for a new
+// file under the process's umask (0644 under umask 022).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The mode a file written at path should get.
+mode_t ModeForReplacing(const std::string& path);
+
+class AtomicFile {
+public:
+    // tempSuffix ends the temporary name (e.g. ".jpg"), for writers that
+    // derive side files from it.
+    explicit AtomicFile(std::string target, std::string tempSuffix = std::string());
+    ~AtomicFile(); // removes the temporary file unless committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file (hidden, beside the target) with the
+    // target's mode; false when the folder cannot take it.
+    bool Create();
+    const std::string& TempPath() const { return m_temp; }
+    const std::string& Target() const { return m_target; }
+    // Appends bytes to the temporary file; false on a write error.
+    bool Write(const std::uint8_t* data, std::size_t size);
+    // Flushes, closes and renames the temporary file over the target.
+    bool Commit();
+
+private:
+    std::string m_target;
+    std::string m_suffix;
+    std::string m_temp;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+// Writes bytes to path through an AtomicFile; true when the file was replaced.
+bool WriteWholeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
