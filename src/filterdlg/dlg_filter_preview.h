@@ -77,6 +77,9 @@ public:
     // Replaces the filter call (tests count and inspect renders).
     void SetFilterCall(filters::FilterFunction call) { m_call = std::move(call); }
 
+    // OK: stores the values (the dialog's SaveSettings) and closes.
+    void accept() override;
+
     // After OK: records the undo step, applies the filter to the image with
     // this dialog's bitmaps and values, merges the result.
     virtual void ApplyToImage(const filters::RecordUndoFn& recordUndo);
@@ -129,7 +132,6 @@ protected:
     void UpdateZoomLabel();
     int RowOfParam(int param) const;
 
-    void accept() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

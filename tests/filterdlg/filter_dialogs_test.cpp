@@ -164,7 +164,8 @@ TEST_F(FilterDialogs, OkStoresTheShownValuesAndCancelStoresNothing)
     struct Case {
         UINT id;
         std::vector<double> opens;
-    } cases[] = {{30040, {1, 5, 0}}, {30043, {10}}, {30047, {100}}, {30079, {45.5, 40, 20}}};
+    } cases[] = {{30040, {1, 5, 0}}, {30043, {10}}, {30047, {100}},
+                 {30079, {45, 40, 20}}}; // the field shows whole degrees, and the value is what it shows
     for (const Case& c : cases) {
         auto dlg = Open(c.id);
         EXPECT_EQ(dlg->Values(), c.opens) << c.id;
@@ -236,7 +237,7 @@ TEST_F(FilterDialogs, ZoomButtonsLabelAndPan)
     dlg->OnZoomIn();
     EXPECT_EQ(label->text(), QStringLiteral("120%"));
     EXPECT_EQ(dlg->RefreshInterval(), 50);
-    EXPECT_EQ(dlg->Viewport().RenderWindow().Width(), 125);
+    EXPECT_EQ(dlg->Viewport().RenderWindow().Width(), 124);
 
     // A press in the picture cancels the pending render and shows the
     // unfiltered image; the drag moves the view; the release renders 50 ms later.

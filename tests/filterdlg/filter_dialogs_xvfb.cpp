@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QDir>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
