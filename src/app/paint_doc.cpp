@@ -51,6 +51,7 @@ constexpr struct {
 } kAliases[] = {{"jpeg", 2}, {"jpe", 2}, {"tiff", 5}, {"pict", 7}};
 
 constexpr UINT IDS_SAVE_FORMATS = 61708;
+constexpr UINT IDS_NO_MEMORY_NEW = 61004;
 
 QString Msg(UINT id, const QString& arg)
 {
@@ -146,6 +147,7 @@ BOOL CPaintDoc::OnNewDocument()
         auto* image = new CPaintImage;
         if (image->m_bmpDisplay.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
             delete image;
+            AfxMessageBox(LoadStringRes(IDS_NO_MEMORY_NEW), MB_OK | MB_ICONWARNING);
             return FALSE;
         }
         image->m_nWidth = theApp.m_nNewWidth;
@@ -163,6 +165,7 @@ BOOL CPaintDoc::OnNewDocument()
         if (!DocCreateImage(*image, width, height, background, kind) || image->m_bmpDisplay.GetWidth() <= 0
             || image->m_bmpDisplay.GetHeight() <= 0) {
             delete image;
+            AfxMessageBox(LoadStringRes(IDS_NO_MEMORY_NEW), MB_OK | MB_ICONWARNING);
             return FALSE;
         }
         // An untouched new image holds nothing worth a question on closing.

@@ -147,17 +147,26 @@ const FilterCommand* FindFilterCommand(UINT nID)
     return nullptr;
 }
 
-bool RunSimpleFilterCommand(CPaintImage& image, UINT nID, const RecordUndoFn& recordUndo)
+bool RunSimpleFilterCommand(CPaintImage& image, UINT nID, const RecordUndoFn& recordUndo, bool* outOfMemory)
 {
+    if (outOfMemory)
+        *outOfMemory = false;
     const FilterCommand* cmd = FindFilterCommand(nID);
     if (cmd == nullptr || (cmd->kind != FilterCommandKind::Simple && cmd->kind != FilterCommandKind::Inert))
         return false;
-    if (cmd->kind == FilterCommandKind::Simple) {
-        if (recordUndo)
-            recordUndo(image, cmd->nHistoryCode);
-        (image.*(cmd->pfnSimple))();
-    }
-    MergeFloatingResult(image);
+    const bool done = RunRecorded(
+        image,
+        [&] {
+            if (recordUndo && cmd->kind == FilterCommandKind::Simple)
+                recordUndo(image, cmd->nHistoryCode);
+        },
+        [&] {
+            if (cmd->kind == FilterCommandKind::Simple)
+                (image.*(cmd->pfnSimple))();
+            MergeFloatingResult(image);
+        });
+    if (!done && outOfMemory)
+        *outOfMemory = true;
     return true;
 }
 

@@ -54,7 +54,9 @@ const FilterCommand* FindFilterCommand(UINT nID);
 // history code (through recordUndo, before any pixel changes), runs the
 // operation and merges. Inert ids only merge. Returns false, doing nothing,
 // for ids that need a dialog or are unknown.
+// A recorder that cannot record throws std::bad_alloc; so does a filter that
+// runs out of memory. Then the image is left as it was and *outOfMemory is set.
 using RecordUndoFn = std::function<void(CPaintImage& image, int nHistoryCode)>;
-bool RunSimpleFilterCommand(CPaintImage& image, UINT nID, const RecordUndoFn& recordUndo);
+bool RunSimpleFilterCommand(CPaintImage& image, UINT nID, const RecordUndoFn& recordUndo, bool* outOfMemory = nullptr);
 
 } // namespace filters

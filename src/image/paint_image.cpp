@@ -141,13 +141,65 @@ void CPaintImage::AdoptDisplayBitmap()
     m_bSelection = FALSE;
 }
 
-void CPaintImage::StartHistory(int code)
+BOOL CPaintImage::StartHistory(int code)
 {
+    UndoList first;
+    try {
+        first.push_front(MakeRectUndoStep(m_bmpDisplay, 0, 0, std::max(0, m_nWidth), std::max(0, m_nHeight)));
+    } catch (const std::bad_alloc&) {
+        return FALSE; // the old history stays
+    }
+    first.front()->nCode = code;
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);
     ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });
-    SaveUndoRect(this, 0, 0, m_nWidth, m_nHeight, code);
-    m_nHistoryIndex = 0;
+    m_undoList.splice(m_undoList.begin(), first);
+    UpdateHistoryList(this);
+    return TRUE;
+}
+
+template <class SetMode>
+BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setMode)
+{
+    // Everything that needs memory is made first; only then does the image change.
+    Bitmap base;
+    std::unique_ptr<BYTE[]> mask;
+    UndoList first;
+    try {
+        base = pixels;
+        const std::size_t n = std::size_t(pixels.GetWidth()) * std::size_t(pixels.GetHeight());
+        mask.reset(new BYTE[std::max<std::size_t>(1, n)]());
+        first.push_front(MakeRectUndoStep(pixels, 0, 0, pixels.GetWidth(), pixels.GetHeight()));
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    first.front()->nCode = historyCode;
+
+    setMode();
+    m_bmpDisplay = std::move(pixels);
+    m_bmpBase = std::move(base);
+    m_nWidth = m_bmpDisplay.GetWidth();
+    m_nHeight = m_bmpDisplay.GetHeight();
+    DropFloatingSelection();
+    delete[] m_pMask;
+    m_pMask = mask.release();
+    m_bMaskEmpty = TRUE;
+    m_bMaskBoxValid = TRUE;
+    m_nMaskX1 = 0;
+    m_nMaskY1 = 0;
+    m_nMaskX2 = m_nWidth;
+    m_nMaskY2 = m_nHeight;
+    m_bSelectionActive = FALSE;
+    m_bFloatDetached = FALSE;
+    m_bSelection = FALSE;
+
+    FreeUndoList(this, 1, m_redoList);
+    FreeUndoList(this, 0, m_undoList);
+    ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });
+    m_undoList.splice(m_undoList.begin(), first);
+    UpdateHistoryList(this);
+    NotifyImageResized();
+    return TRUE;
 }
 
 BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORREF crBackground)
@@ -155,27 +207,19 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
     if (width <= 0 || height <= 0 || kind < 0 || kind > 2)
         return FALSE;
     Bitmap bmp;
+    std::vector<RGBQUAD> table;
     try {
         if (bmp.Create(width, height, 24) != BITMAP_SUCCESS)
             return FALSE;
+        if (kind == 0)
+            table = BlackWhiteTable();
+        else if (kind == 1)
+            table = GreyRamp();
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
 
     static const int kBits[3] = {1, 8, 24};
-    m_nBitsPerPixel = kBits[kind];
-    g_nImageColors = ColorCountForBits(m_nBitsPerPixel);
-    std::vector<RGBQUAD> table;
-    if (kind == 0) {
-        m_nColorMode = 0;
-        table = BlackWhiteTable();
-    } else if (kind == 1) {
-        m_nColorMode = 3;
-        table = GreyRamp();
-    } else {
-        m_nColorMode = 4;
-    }
-
     COLORREF fill = RGB(255, 255, 255);
     if (background == 1)
         fill = 0;
@@ -183,15 +227,17 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
         fill = table.empty() ? crBackground : NearestTableColor(table, crBackground);
     bmp.Fill(fill);
 
-    m_bmpDisplay = std::move(bmp);
-    SetPaletteTable(table);
-    g_pImagePalette = m_pPalette;
-    m_bIndexed = FALSE;
-    AdoptDisplayBitmap();
-    if (g_nImageColors > 256)
-        m_pPalette = nullptr;
-    StartHistory(2);
-    return TRUE;
+    const int bits = kBits[kind];
+    const int mode = kind == 0 ? 0 : kind == 1 ? 3 : 4;
+    return AdoptNewSource(bmp, 2, [&] {
+        m_nBitsPerPixel = bits;
+        g_nImageColors = ColorCountForBits(bits);
+        m_nColorMode = mode;
+        m_paletteTable.swap(table);
+        m_pPalette = m_paletteTable.empty() || g_nImageColors > 256 ? nullptr : m_paletteTable.data();
+        g_pImagePalette = m_pPalette;
+        m_bIndexed = FALSE;
+    });
 }
 
 namespace {
@@ -247,11 +293,13 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
         return FALSE;
     }
 
-    m_strPath = path;
-    ApplyColorModeRule(info);
-    m_bmpDisplay = std::move(pixels);
-    AdoptDisplayBitmap();
-    StartHistory(1);
+    if (!AdoptNewSource(pixels, 1, [&] {
+            m_strPath = path;
+            ApplyColorModeRule(info);
+        })) {
+        AfxMessageBox(LoadErrorText(BITMAP_ERROR_NO_MEMORY), MB_OK);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -52,7 +52,8 @@ public:
     void AdoptDisplayBitmap();
     // Records the first history step over the whole image (code 1 loaded,
     // 2 new, 6 pasted) and puts the history position on row 0.
-    void StartHistory(int code);
+    // FALSE, the old history kept, when memory runs out.
+    BOOL StartHistory(int code);
 
     // 2^bits, saturated so that 32 bits counts as more than 256 colours.
     static unsigned int ColorCountForBits(int bits);
@@ -331,6 +332,12 @@ public:
 
 private:
     void PruneObservers();
+    // Makes pixels (24-bit) the image's new source: base copy, empty mask,
+    // no selection, the history started with historyCode; setMode sets the
+    // colour-mode fields. Every allocation comes first: FALSE, and the image
+    // unchanged, when memory runs out.
+    template <class SetMode>
+    BOOL AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setMode);
     // Removed entries stay as nullptr while a notification runs.
     std::vector<ImageObserver*> m_observers;
     int m_nNotifyDepth = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "image/paint_image.h"
@@ -237,6 +238,27 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
 
 // ------------------------------------------------------------ recording
 
+std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int top, int right, int bottom)
+{
+    auto step = std::make_unique<RectStep>();
+    RectPayload& p = step->payload;
+    p.left = left;
+    p.top = top;
+    p.right = std::max(left, right);
+    p.bottom = std::max(top, bottom);
+    const std::size_t stride = std::size_t(p.right - p.left) * 3;
+    p.pixels.resize(stride * std::size_t(p.bottom - p.top));
+    for (int y = p.top; y < p.bottom; ++y) {
+        const BYTE* row = bitmap.RowPtr(y);
+        if (row)
+            std::memcpy(p.pixels.data() + std::size_t(y - p.top) * stride, row + std::size_t(p.left) * 3, stride);
+    }
+    step->nBytes = p.pixels.size();
+    return step;
+}
+
+// Each recorder builds its whole step before it touches the lists: when memory
+// runs out the image and its history stay exactly as they were.
 BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, int code)
 {
     if (!image)
@@ -247,58 +269,58 @@ BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, 
     right = std::clamp(right, 0, image->m_nWidth);
     top = std::clamp(top, 0, image->m_nHeight);
     bottom = std::clamp(bottom, 0, image->m_nHeight);
-
-    auto step = std::make_unique<RectStep>();
-    RectPayload& p = step->payload;
-    p.left = left;
-    p.top = top;
-    p.right = std::max(left, right);
-    p.bottom = std::max(top, bottom);
-    const std::size_t stride = std::size_t(p.right - p.left) * 3;
-    p.pixels.resize(stride * std::size_t(p.bottom - p.top));
-    for (int y = p.top; y < p.bottom; ++y) {
-        const BYTE* row = image->m_bmpDisplay.RowPtr(y);
-        if (row)
-            std::memcpy(p.pixels.data() + std::size_t(y - p.top) * stride, row + std::size_t(p.left) * 3, stride);
+    std::unique_ptr<UndoStep> step;
+    try {
+        step = MakeRectUndoStep(image->m_bmpDisplay, left, top, right, bottom);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
     }
-    step->nBytes = p.pixels.size();
-    PushUndoStep(image, code, std::move(step));
-    return TRUE;
+    return PushUndoStep(image, code, std::move(step)) ? TRUE : FALSE;
 }
 
 BOOL SaveUndoImage(CPaintImage* image, int code)
 {
     if (!image)
         return FALSE;
-    auto step = std::make_unique<ImageStep>();
-    step->payload.pixels = image->m_bmpDisplay;
+    std::unique_ptr<ImageStep> step;
+    try {
+        step = std::make_unique<ImageStep>();
+        step->payload.pixels = image->m_bmpDisplay;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     step->payload.width = image->m_nWidth;
     step->payload.height = image->m_nHeight;
     step->nBytes = step->payload.pixels.DataSize();
-    PushUndoStep(image, code, std::move(step));
-    return TRUE;
+    return PushUndoStep(image, code, std::move(step)) ? TRUE : FALSE;
 }
 
 BOOL SaveUndoMask(CPaintImage* image, int code)
 {
     if (!image)
         return FALSE;
-    auto step = std::make_unique<MaskStep>();
-    MaskPayload& p = step->payload;
-    int x1, y1, x2, y2;
-    p.hasBytes = image->GetMaskBounds(x1, y1, x2, y2) != FALSE && image->m_pMask;
-    p.left = x1;
-    p.top = y1;
-    p.width = x2 - x1;
-    p.height = y2 - y1;
-    if (p.hasBytes) {
-        p.bytes.resize(std::size_t(p.width) * p.height);
-        for (int r = 0; r < p.height; ++r)
-            std::memcpy(p.bytes.data() + std::size_t(r) * p.width,
-                        image->m_pMask + std::size_t(y1 + r) * image->m_nWidth + x1, std::size_t(p.width));
+    std::unique_ptr<MaskStep> step;
+    try {
+        step = std::make_unique<MaskStep>();
+        MaskPayload& p = step->payload;
+        int x1, y1, x2, y2;
+        p.hasBytes = image->GetMaskBounds(x1, y1, x2, y2) != FALSE && image->m_pMask;
+        p.left = x1;
+        p.top = y1;
+        p.width = x2 - x1;
+        p.height = y2 - y1;
+        if (p.hasBytes) {
+            p.bytes.resize(std::size_t(p.width) * p.height);
+            for (int r = 0; r < p.height; ++r)
+                std::memcpy(p.bytes.data() + std::size_t(r) * p.width,
+                            image->m_pMask + std::size_t(y1 + r) * image->m_nWidth + x1, std::size_t(p.width));
+        }
+    } catch (const std::bad_alloc&) {
+        return FALSE;
     }
-    step->nBytes = p.bytes.size();
-    PushUndoStep(image, code, std::move(step));
+    step->nBytes = step->payload.bytes.size();
+    if (!PushUndoStep(image, code, std::move(step)))
+        return FALSE;
     image->InvalidateMaskBounds();
     return TRUE;
 }
@@ -307,18 +329,28 @@ BOOL SaveUndoBitmap(CPaintImage* image, int code)
 {
     if (!image)
         return FALSE;
-    auto step = std::make_unique<BitmapStep>();
-    TakeSnapshot(*image, step->payload);
+    std::unique_ptr<BitmapStep> step;
+    try {
+        step = std::make_unique<BitmapStep>();
+        TakeSnapshot(*image, step->payload);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     step->nBytes = SnapshotBytes(step->payload);
-    PushUndoStep(image, code, std::move(step));
-    return TRUE;
+    return PushUndoStep(image, code, std::move(step)) ? TRUE : FALSE;
 }
 
 // ------------------------------------------------------------ lists
 
 UndoStep* PushUndoStep(CPaintImage* image, int code)
 {
-    return PushUndoStep(image, code, std::make_unique<UndoStep>());
+    std::unique_ptr<UndoStep> step;
+    try {
+        step = std::make_unique<UndoStep>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return PushUndoStep(image, code, std::move(step));
 }
 
 UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> step)
@@ -326,12 +358,35 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
     if (!image || !step)
         return nullptr;
     step->nCode = code;
+    // The list node is the last allocation: made before the redo steps go.
+    UndoList node;
+    try {
+        node.push_front(std::move(step));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     if (!image->m_redoList.empty())
         FreeUndoList(image, 1, image->m_redoList);
     TrimUndoList(image);
-    image->m_undoList.push_front(std::move(step));
+    image->m_undoList.splice(image->m_undoList.begin(), node);
     UpdateHistoryList(image);
     return image->m_undoList.front().get();
+}
+
+BOOL DiscardLastStep(CPaintImage* image)
+{
+    if (!image || image->m_undoList.empty() || !UndoLastStep(image))
+        return FALSE;
+    image->m_redoList.front()->Release(1);
+    image->m_redoList.pop_front();
+    const int rows = static_cast<int>(image->m_undoList.size() + image->m_redoList.size());
+    image->ForEachObserver([rows](ImageObserver& o) { o.OnHistoryRowsTruncated(rows); });
+    return TRUE;
+}
+
+const UndoStep* NewestUndoStep(const CPaintImage& image)
+{
+    return image.m_undoList.empty() ? nullptr : image.m_undoList.front().get();
 }
 
 BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int direction)

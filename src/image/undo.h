@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ int RestoreImageStep(CPaintImage& image, ImagePayload& payload);
 int RestoreMaskStep(CPaintImage& image, MaskPayload& payload);
 int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& payload);
 
+// The four recorders return FALSE, leaving the image and its history as they
+// were, when memory runs out.
 // Records the pixels of the rectangle (clamped to the image; the mask's box
 // while a floating selection exists).
 BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, int code);
@@ -61,7 +64,34 @@ BOOL SaveUndoBitmap(CPaintImage* image, int code);
 // of the undo list and appends its History row. Returns the step.
 UndoStep* PushUndoStep(CPaintImage* image, int code);
 // The same for a step of the caller's own kind; its code is set to code.
+// Null, nothing changed, when memory runs out.
 UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> step);
+// The step SaveUndoRect records, of bitmap's pixels (the rectangle already
+// clamped); throws std::bad_alloc.
+std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int top, int right, int bottom);
+// Takes back the newest step: restores what it saved and forgets it (no redo).
+BOOL DiscardLastStep(CPaintImage* image);
+// The newest step of the undo list, null when it is empty.
+const UndoStep* NewestUndoStep(const CPaintImage& image);
+// Runs record, then operation. When memory runs out in either, the image is
+// left as it was (a step recorded on the way is taken back) and the result is
+// false. (A template: wrapping the callables could itself run out of memory.)
+template <class Record, class Operation>
+bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
+{
+    const UndoStep* before = NewestUndoStep(image);
+    try {
+        record();
+        operation();
+    } catch (const std::bad_alloc&) {
+        // A step recorded on the way holds the pixels from before: swap them
+        // back and forget it.
+        if (const UndoStep* now = NewestUndoStep(image); now && now != before)
+            DiscardLastStep(&image);
+        return false;
+    }
+    return true;
+}
 
 // Undo and redo of the newest step; each moves m_nHistoryIndex one row and
 // tells the observer. FALSE, and nothing happens, when the list is empty.

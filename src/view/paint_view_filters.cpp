@@ -5,6 +5,7 @@
 // the image observer.
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 
 #include <QString>
 
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr UINT IDS_COLOR_COUNT = 10095;
+constexpr UINT IDS_OUT_OF_MEMORY = 61003;
 constexpr UINT ID_FILTER_CAMERA_ENHANCE = 30119;
 
 bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
@@ -68,13 +70,20 @@ void CPaintView::OnSimpleFilter(UINT id)
     m_pImage = image;
     const int width = image->m_bmpDisplay.GetWidth();
     const int height = image->m_bmpDisplay.GetHeight();
+    bool outOfMemory = false;
     {
         WaitCursor wait(*this);
-        filters::RunSimpleFilterCommand(*image, id, [&](CPaintImage& img, int code) {
-            SaveUndoRect(&img, 0, 0, width, height, code);
-        });
+        filters::RunSimpleFilterCommand(
+            *image, id,
+            [&](CPaintImage& img, int code) {
+                if (!SaveUndoRect(&img, 0, 0, width, height, code))
+                    throw std::bad_alloc(); // no step, no change
+            },
+            &outOfMemory);
     }
     Invalidate();
+    if (outOfMemory)
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintView::OnFilterDialog(UINT id)
@@ -87,16 +96,22 @@ void CPaintView::OnFilterDialog(UINT id)
     std::unique_ptr<CDlgFilterPreview> dlg = CreateFilterDialog(id, image, window());
     if (!dlg || dlg->exec() != QDialog::Accepted)
         return;
+    bool done = true;
     {
         WaitCursor wait(*this);
         // The step holds the image as it was before the dialog's values
         // (or a dialog that writes the image itself) change it.
-        dlg->ApplyToImage([&](CPaintImage& img, int code) {
-            SaveUndoRect(&img, 0, 0, dlg->m_bmpPreview.GetWidth(), dlg->m_bmpPreview.GetHeight(), code);
+        done = RunRecorded(*image, [] {}, [&] {
+            dlg->ApplyToImage([&](CPaintImage& img, int code) {
+                if (!SaveUndoRect(&img, 0, 0, dlg->m_bmpPreview.GetWidth(), dlg->m_bmpPreview.GetHeight(), code))
+                    throw std::bad_alloc(); // no step, no change
+            });
         });
     }
     dlg.reset();
     Invalidate();
+    if (!done)
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintView::OnCameraEnhance() { OnFilterDialog(ID_FILTER_CAMERA_ENHANCE); }

@@ -1,0 +1,133 @@
+// The real program on the X server, driven with xdotool as a user would:
+// an edited photo is not closed without a question, and after Save As the
+// next Save goes to the new file, never over the original.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Runs xdotool; its output, trimmed.
+QString Xdo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(15000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+// Visible windows whose title matches the pattern (a regular expression).
+QStringList Windows(const QString& pattern)
+{
+    return Xdo({"search", "--onlyvisible", "--name", pattern}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool WaitForWindow(const QString& pattern, int ms = 15000)
+{
+    for (int waited = 0; waited < ms; waited += 200) {
+        if (!Windows(pattern).isEmpty())
+            return true;
+        Pause(200);
+    }
+    return false;
+}
+
+void Keys(const QString& keys)
+{
+    Xdo({"key", "--clearmodifiers", keys});
+    Pause(700);
+}
+
+void TypeIntoDialog(const QString& text)
+{
+    Pause(1200); // the file dialog lists its folder first
+    Xdo({"type", "--delay", "15", text});
+    Pause(300);
+    Keys(QStringLiteral("Return"));
+    Pause(800);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Screenshot(const QString& path)
+{
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", path});
+}
+
+} // namespace
+
+TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString photo = dir.filePath("photo.jpg");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    ASSERT_TRUE(picture.save(photo, "JPG"));
+    const QByteArray original = ReadAll(photo);
+    const QString copy = dir.filePath("copy.jpg");
+
+    ::umask(022); // the program inherits it: new files become 0644
+    QProcess paint;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    paint.setProcessEnvironment(env);
+    paint.setProcessChannelMode(QProcess::ForwardedChannels);
+    paint.start(QStringLiteral(PAINT_BINARY), {});
+    ASSERT_TRUE(paint.waitForStarted(10000));
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트")));
+    Pause(3500); // the splash goes away
+
+    // Open the photo, invert it, close its window: the question comes.
+    Keys(QStringLiteral("ctrl+o"));
+    TypeIntoDialog(photo);
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("photo\\.jpg"))) << "the photo opened";
+    Keys(QStringLiteral("ctrl+i"));
+    Keys(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트$"), 5000)) << "the save question is shown";
+    Screenshot(dir.filePath("question.png"));
+    if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
+        QFile::copy(dir.filePath("question.png"), qEnvironmentVariable("PAINT_KEEP_SHOTS") + "/question.png");
+    Keys(QStringLiteral("Escape")); // cancel: the window stays
+    EXPECT_TRUE(Windows(QStringLiteral("^벨루믹스 페인트$")).isEmpty());
+    EXPECT_FALSE(Windows(QStringLiteral("photo\\.jpg")).isEmpty()) << "cancel keeps the window";
+
+    // Save As to a new name: the document now is that file.
+    Keys(QStringLiteral("alt+f"));
+    Keys(QStringLiteral("a"));
+    TypeIntoDialog(copy);
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("copy\\.jpg"), 5000)) << "the title follows Save As";
+    const QByteArray saved = ReadAll(copy);
+    EXPECT_FALSE(saved.isEmpty());
+
+    // Invert back and Save: the copy changes, the original does not.
+    Keys(QStringLiteral("ctrl+i"));
+    Keys(QStringLiteral("ctrl+s"));
+    Pause(800);
+    EXPECT_NE(ReadAll(copy), saved);
+    EXPECT_EQ(ReadAll(photo), original);
+    EXPECT_EQ(QFileInfo(copy).permissions() & QFile::ReadOther, QFile::ReadOther) << "readable by others";
+
+    // Everything is saved: quitting asks nothing.
+    Keys(QStringLiteral("ctrl+q"));
+    const bool ended = paint.waitForFinished(15000);
+    if (!ended)
+        paint.kill();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(paint.exitCode(), 0);
+}

@@ -1,0 +1,198 @@
+// Running out of memory: image creation, the undo recorders and a whole-image
+// filter either complete or leave the image exactly as it was.
+//
+// This program's operator new can be told to fail the n-th allocation; each
+// test walks n over every allocation the operation makes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "filters/filter_commands.h"
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "image_fixtures.h"
+
+namespace {
+std::atomic<long> g_allocsLeft{-1}; // -1: never fail
+std::atomic<bool> g_failed{false};
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (g_allocsLeft.load() >= 0 && g_allocsLeft.fetch_sub(1) == 0) {
+        g_failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+// Blocks come from malloc above, so they go back to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace image_test;
+
+// Fails the n-th allocation (0-based) made while it lives.
+class FailAllocation {
+public:
+    explicit FailAllocation(long n)
+    {
+        g_failed = false;
+        g_allocsLeft = n;
+    }
+    ~FailAllocation() { g_allocsLeft = -1; }
+    bool Failed() const { return g_failed; }
+};
+
+// What must not change when an operation fails.
+struct State {
+    Bitmap display;
+    Bitmap base;
+    std::vector<BYTE> mask;
+    std::vector<int> history;
+    int index;
+    int width;
+    int height;
+    int bits;
+    int mode;
+    explicit State(const CPaintImage& img)
+        : display(img.m_bmpDisplay), base(img.m_bmpBase),
+          mask(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>()), history(img.GetHistoryCodes()),
+          index(img.m_nHistoryIndex), width(img.m_nWidth), height(img.m_nHeight), bits(img.m_nBitsPerPixel),
+          mode(img.m_nColorMode)
+    {
+    }
+    void ExpectSame(const CPaintImage& img) const
+    {
+        EXPECT_TRUE(img.m_bmpDisplay == display);
+        EXPECT_TRUE(img.m_bmpBase == base);
+        EXPECT_EQ(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>(), mask);
+        EXPECT_EQ(img.GetHistoryCodes(), history);
+        EXPECT_EQ(img.m_nHistoryIndex, index);
+        EXPECT_EQ(img.m_nWidth, width);
+        EXPECT_EQ(img.m_nHeight, height);
+        EXPECT_EQ(img.m_nBitsPerPixel, bits);
+        EXPECT_EQ(img.m_nColorMode, mode);
+    }
+};
+
+// Runs op with the n-th allocation failing, for n = 0, 1, ... until op makes
+// no allocation that fails; after each failed run check(result) is called.
+template <class Op, class Check>
+int EveryFailurePoint(Op&& op, Check&& check)
+{
+    for (long n = 0; n < 10000; ++n) {
+        bool result;
+        bool failed;
+        {
+            FailAllocation fail(n);
+            result = op();
+            failed = fail.Failed();
+        }
+        if (!failed)
+            return static_cast<int>(n);
+        SCOPED_TRACE(n);
+        check(result);
+    }
+    ADD_FAILURE() << "never completed";
+    return -1;
+}
+
+} // namespace
+
+TEST(OutOfMemory, CreateCompletesOrLeavesTheImageAsItWas)
+{
+    // A fresh image stays empty; one with pixels and history keeps them.
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "fresh" : "used");
+        CPaintImage img;
+        RecordingObserver obs;
+        if (!fresh) {
+            MakePattern(img, 9, 7);
+            SaveUndoRect(&img, 0, 0, 3, 3, 21);
+        }
+        img.AddObserver(&obs);
+        obs.rows.reserve(8); // the recorder itself must not run out
+        const State before(img);
+        const int points = EveryFailurePoint([&] { return img.Create(40, 30, 1, 1) != FALSE; },
+                                             [&](bool ok) {
+                                                 EXPECT_FALSE(ok);
+                                                 before.ExpectSame(img);
+                                                 EXPECT_TRUE(obs.rows.empty()) << "no history change told";
+                                             });
+        EXPECT_GT(points, 3);
+        EXPECT_EQ(img.m_nWidth, 40);
+        EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{2});
+        EXPECT_EQ(obs.rows, std::vector<int>{2});
+    }
+}
+
+TEST(OutOfMemory, RecordersReportFailureAndChangeNothing)
+{
+    using Recorder = BOOL (*)(CPaintImage*);
+    const struct {
+        const char* name;
+        Recorder record;
+    } recorders[] = {
+        {"rect", [](CPaintImage* i) { return SaveUndoRect(i, 1, 1, 7, 5, 21); }},
+        {"image", [](CPaintImage* i) { return SaveUndoImage(i, 41); }},
+        {"mask", [](CPaintImage* i) { return SaveUndoMask(i, 8); }},
+        {"bitmap", [](CPaintImage* i) { return SaveUndoBitmap(i, 20); }},
+    };
+    for (const auto& r : recorders) {
+        SCOPED_TRACE(r.name);
+        CPaintImage img;
+        MakePattern(img, 9, 7);
+        FillMask(img, 2, 2, 6, 5, 255);
+        SaveUndoRect(&img, 0, 0, 2, 2, 22);
+        SaveUndoRect(&img, 0, 0, 2, 2, 23);
+        UndoLastStep(&img); // a redo step a failed recording must not end
+        const State before(img);
+        const std::size_t redo = img.m_redoList.size();
+        EveryFailurePoint([&] { return r.record(&img) != FALSE; },
+                          [&](bool ok) {
+                              EXPECT_FALSE(ok) << "a failed recording is not a success";
+                              before.ExpectSame(img);
+                              EXPECT_EQ(img.m_redoList.size(), redo);
+                          });
+        EXPECT_TRUE(img.m_redoList.empty()) << "the completed recording ends redo";
+    }
+}
+
+TEST(OutOfMemory, WholeImageFilterCompletesOrChangesNothing)
+{
+    for (const UINT id : {30002u /* blur */, 30018u /* equalize */, 30103u /* sobel */}) {
+        SCOPED_TRACE(id);
+        CPaintImage img;
+        MakePattern(img, 24, 16);
+        const State before(img);
+        const auto record = [](CPaintImage& i, int code) {
+            if (!SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, code))
+                throw std::bad_alloc();
+        };
+        EveryFailurePoint(
+            [&] {
+                bool oom = false;
+                EXPECT_TRUE(filters::RunSimpleFilterCommand(img, id, record, &oom));
+                return !oom;
+            },
+            [&](bool ok) {
+                EXPECT_FALSE(ok);
+                before.ExpectSame(img);
+                EXPECT_TRUE(img.m_redoList.empty());
+            });
+        EXPECT_EQ(img.GetHistoryCodes().size(), 2u) << "one step once it completes";
+        EXPECT_FALSE(img.m_bmpDisplay == before.display);
+    }
+}
