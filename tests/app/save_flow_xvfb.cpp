@@ -40,19 +40,38 @@ bool WaitForWindow(const QString& pattern, int ms = 15000)
     return false;
 }
 
-void Keys(const QString& keys)
+// There is no window manager: keys go to the window given the focus.
+bool Focus(const QString& pattern)
 {
+    const QStringList ids = Windows(pattern);
+    if (ids.isEmpty())
+        return false;
+    Xdo({"windowfocus", "--sync", ids.front()});
+    return true;
+}
+
+const QString kMain = QStringLiteral("^벨루믹스 페인트 - ");
+const QString kQuestion = QStringLiteral("^벨루믹스 페인트$");
+
+void Keys(const QString& keys, const QString& window = kMain)
+{
+    Focus(window);
     Xdo({"key", "--clearmodifiers", keys});
     Pause(700);
 }
 
-void TypeIntoDialog(const QString& text)
+// Types a file name into the file dialog of that title and confirms it.
+bool TypeIntoDialog(const QString& title, const QString& text)
 {
-    Pause(1200); // the file dialog lists its folder first
+    if (!WaitForWindow(title, 5000))
+        return false;
+    Pause(800); // the dialog lists its folder first
+    Focus(title);
     Xdo({"type", "--delay", "15", text});
     Pause(300);
-    Keys(QStringLiteral("Return"));
-    Pause(800);
+    Xdo({"key", "Return"});
+    Pause(1000);
+    return true;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -94,23 +113,23 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     Pause(3500); // the splash goes away
 
     // Open the photo, invert it, close its window: the question comes.
-    Keys(QStringLiteral("ctrl+o"));
-    TypeIntoDialog(photo);
+    Keys(QStringLiteral("ctrl+o"), QStringLiteral("^벨루믹스 페인트"));
+    ASSERT_TRUE(TypeIntoDialog(QStringLiteral("^Open Bitmap File$"), photo));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("photo\\.jpg"))) << "the photo opened";
     Keys(QStringLiteral("ctrl+i"));
     Keys(QStringLiteral("ctrl+w"));
-    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트$"), 5000)) << "the save question is shown";
+    ASSERT_TRUE(WaitForWindow(kQuestion, 5000)) << "the save question is shown";
     Screenshot(dir.filePath("question.png"));
     if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
         QFile::copy(dir.filePath("question.png"), qEnvironmentVariable("PAINT_KEEP_SHOTS") + "/question.png");
-    Keys(QStringLiteral("Escape")); // cancel: the window stays
-    EXPECT_TRUE(Windows(QStringLiteral("^벨루믹스 페인트$")).isEmpty());
+    Keys(QStringLiteral("Escape"), kQuestion); // cancel: the window stays
+    EXPECT_TRUE(Windows(kQuestion).isEmpty());
     EXPECT_FALSE(Windows(QStringLiteral("photo\\.jpg")).isEmpty()) << "cancel keeps the window";
 
     // Save As to a new name: the document now is that file.
     Keys(QStringLiteral("alt+f"));
-    Keys(QStringLiteral("a"));
-    TypeIntoDialog(copy);
+    Xdo({"key", "a"});
+    ASSERT_TRUE(TypeIntoDialog(QStringLiteral("^다른 이름으로 저장$"), copy));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("copy\\.jpg"), 5000)) << "the title follows Save As";
     const QByteArray saved = ReadAll(copy);
     EXPECT_FALSE(saved.isEmpty());
@@ -118,7 +137,7 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     // Invert back and Save: the copy changes, the original does not.
     Keys(QStringLiteral("ctrl+i"));
     Keys(QStringLiteral("ctrl+s"));
-    Pause(800);
+    Pause(1000);
     EXPECT_NE(ReadAll(copy), saved);
     EXPECT_EQ(ReadAll(photo), original);
     EXPECT_EQ(QFileInfo(copy).permissions() & QFile::ReadOther, QFile::ReadOther) << "readable by others";
