@@ -115,9 +115,10 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
             }
         }
     }
-    jpeg_finish_decompress(&cinfo);
     // A progressive file can end between two scans: then some coefficient
-    // has not had its last refinement (its bit position is not yet 0).
+    // has not had its last refinement (its bit position is not yet 0). All
+    // scans were read before the first row came out; the table goes with
+    // the image's memory at the finish.
     bool unrefined = false;
     if (cinfo.progressive_mode && cinfo.coef_bits)
         for (int c = 0; c < cinfo.num_components && !unrefined; ++c)
@@ -126,6 +127,7 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
                     unrefined = true;
                     break;
                 }
+    jpeg_finish_decompress(&cinfo);
     const int xDpi = Dpi(cinfo.density_unit, cinfo.X_density), yDpi = Dpi(cinfo.density_unit, cinfo.Y_density);
     jpeg_destroy_decompress(&cinfo);
     if (err.endOfData && (err.missingData || unrefined)) {

@@ -65,12 +65,14 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         return BITMAP_ERROR_NO_MEMORY;
     }
     MemorySource src{data, size, 0, false};
-    // No chunk of a real picture is larger than its file; text and other
-    // ancillary chunks are not kept at all.
+    // No chunk of a real picture is larger than its file; text, suggested
+    // palettes and unknown chunks are skipped unread.
     png_set_user_limits(d.png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_cache_max(d.png, 1000);
     png_set_chunk_malloc_max(d.png, std::min<std::size_t>(std::max<std::size_t>(size, 1 << 20), 64u << 20));
     png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0";
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 4);
 
     volatile int result = BITMAP_ERROR_BAD_DATA;
     volatile bool indexed = false, grey = false, alpha = false;
