@@ -18,3 +18,8 @@ void PutBenchPhoto(CPaintImage& image);
 // written as PPM, and returns its wall time in seconds, or a negative value
 // when the tool is missing. "IN" and "OUT" in args are replaced by file names.
 double TimeImageMagick(const std::string& args);
+
+// Runs libvips' command line (vips ARGS) on the benchmark photo (in vips' own format) and
+// returns the wall time of run, or a negative value when vips is missing or
+// fails. prepare runs first, untimed. "IN", "OUT" and "TMP" are file names.
+double TimeVips(const std::string& prepare, const std::string& run);
