@@ -67,36 +67,7 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
     for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
         s.replace(pos, from.size(), to);
 }
-
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 } // namespace
-
-double TimeVips(const std::string& prepare, const std::string& run)
-{
-    if (std::system("command -v vips >/dev/null 2>&1") != 0)
-        return -1.0;
-    // vips reads the photo from its own format, written once.
-    static const std::string photo = [] {
-        const std::string v = TempPath("paint_bench_photo.v");
-        const std::string cmd = "vips copy " + PhotoPpm() + " " + v + " >/dev/null 2>&1";
-        return std::system(cmd.c_str()) == 0 ? v : std::string();
-    }();
-    if (photo.empty())
-        return -1.0;
-    auto expand = [&](std::string a) {
-        ReplaceAll(a, "IN", photo);
-        ReplaceAll(a, "OUT", TempPath("paint_bench_vips_out"));
-        ReplaceAll(a, "TMP", TempPath("paint_bench_vips_tmp"));
-        return "vips " + a + " >/dev/null 2>&1";
-    };
-    if (!prepare.empty() && std::system(expand(prepare).c_str()) != 0)
-        return -1.0;
-    const std::string cmd = expand(run);
-    auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(cmd.c_str());
-    auto end = std::chrono::steady_clock::now();
-    return rc == 0 ? std::chrono::duration<double>(end - start).count() : -1.0;
-}
 
 double TimeImageMagick(const std::string& args)
 {
@@ -106,6 +77,22 @@ double TimeImageMagick(const std::string& args)
     ReplaceAll(a, "IN", PhotoPpm());
     ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / "paint_bench_out").string());
     const std::string cmd = "convert-im6.q16 " + a + " >/dev/null 2>&1";
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(cmd.c_str());
+    auto end = std::chrono::steady_clock::now();
+    if (rc != 0)
+        return -1.0;
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double TimeVipsCommand(const std::string& args)
+{
+    if (std::system("command -v vips >/dev/null 2>&1") != 0)
+        return -1.0;
+    std::string a = args;
+    ReplaceAll(a, "IN", PhotoPpm());
+    ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / "paint_bench_vips_out").string());
+    const std::string cmd = "vips " + a + " >/dev/null 2>&1";
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
     auto end = std::chrono::steady_clock::now();

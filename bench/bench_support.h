@@ -19,7 +19,5 @@ void PutBenchPhoto(CPaintImage& image);
 // when the tool is missing. "IN" and "OUT" in args are replaced by file names.
 double TimeImageMagick(const std::string& args);
 
-// Runs libvips' command line (vips ARGS) on the benchmark photo (in vips' own format) and
-// returns the wall time of run, or a negative value when vips is missing or
-// fails. prepare runs first, untimed. "IN", "OUT" and "TMP" are file names.
-double TimeVips(const std::string& prepare, const std::string& run);
+// The same for libvips' command line (vips ARGS), e.g. "gaussblur IN OUT.v 1.8".
+double TimeVipsCommand(const std::string& args);

@@ -107,7 +107,7 @@ TEST(FloatingSelection, CompositeOffTheLeftEdgeReadsFromColumnMinusFx)
     CPaintImage img;
     RecordingObserver obs;
     MakePattern(img, 6, 4);
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     Bitmap floating;
     floating.Create(4, 2, 24);
     for (int c = 0; c < 4; ++c)
@@ -155,7 +155,7 @@ TEST(FloatingSelection, DragRewritesOnlyWhatMovedAndMatchesTheWholeCopy)
             i->ClearSelectionToBackground(RGB(9, 8, 7), FALSE);
         }
         RecordingObserver obs;
-        img.SetObserver(&obs);
+        img.AddObserver(&obs);
         for (const Event& e : drag) {
             SCOPED_TRACE(std::string(e.what) + (hard ? " (hard mask)" : ""));
             const Bitmap before = img.m_bmpDisplay;
@@ -192,7 +192,7 @@ TEST(FloatingSelection, DragRewritesOnlyWhatMovedAndMatchesTheWholeCopy)
         twin.ForgetDisplayDiffers();
         twin.CompositeSelection(9, 1, 6, 5, 100);
         EXPECT_TRUE(img.m_bmpDisplay == twin.m_bmpDisplay);
-        img.SetObserver(nullptr);
+        img.RemoveObserver(&obs);
     }
     g_nImageColors = 1u << 24;
 }
