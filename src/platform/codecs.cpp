@@ -156,7 +156,7 @@ int codec::DetectFormat(const std::uint8_t* d, std::size_t n, const std::string&
         return FILE_WMF;
     if (byExt == FILE_DIB || byExt == FILE_BMP) {
         const std::uint32_t hs = r.U32(0);
-        if (hs == 12 || hs == 40 || hs == 52 || hs == 56 || hs == 64 || hs == 108 || hs == 124)
+        if (hs == 12 || hs == 16 || hs == 40 || hs == 52 || hs == 56 || hs == 64 || hs == 108 || hs == 124)
             return FILE_DIB;
     }
     return byExt;
@@ -279,6 +279,32 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
     return BITMAP_SUCCESS;
 }
 
+namespace {
+
+// A CUT picture and its palette file: both are written to temporaries first;
+// the picture is renamed into place first, then the palette. Either failing
+// fails the save (a picture without its colours is not saved).
+int WriteCutFiles(const std::string& path, const std::vector<std::uint8_t>& cut,
+                  const std::vector<std::uint8_t>& pal)
+{
+    std::string palPath = path;
+    const std::size_t slash = palPath.find_last_of('/');
+    const std::size_t dot = palPath.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        palPath.erase(dot);
+    palPath += ".pal";
+    AtomicFile cutFile(path);
+    AtomicFile palFile(palPath);
+    if (!cutFile.Create() || !cutFile.Write(cut.data(), cut.size()) || !palFile.Create()
+        || !palFile.Write(pal.data(), pal.size()))
+        return BITMAP_ERROR_FILE_WRITE;
+    if (!cutFile.Commit() || !palFile.Commit())
+        return BITMAP_ERROR_FILE_WRITE;
+    return BITMAP_SUCCESS;
+}
+
+} // namespace
+
 int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     if (path.empty())
@@ -330,8 +356,11 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         }
         target = target == 1 ? 4 : target == 4 ? 8 : 24;
     }
-    // JPEG and SGI store 8 bits only as grey.
+    // JPEG and SGI store 8 bits only as grey: a picture of 256 colours or
+    // fewer goes in as true colour unless it is grey itself.
     const bool greyOnly8 = format == FILE_JPEG || format == FILE_SGI;
+    if (greyOnly8 && target == 8 && bmp.GetBitsPerPixel() <= 8 && !bmp.IsGrayScale())
+        target = 24;
 
     Bitmap work;
     const Bitmap* src = &bmp;
@@ -348,6 +377,20 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
             return r;
         src = &work;
     }
+    // Indexed PSD files do not open again (in ImageMagick's reader, nor in
+    // ours which is that reader): PSD keeps 8 bits as grey only, and the
+    // colours of an 8-bit picture go in as RGB.
+    if (format == FILE_PSD && src->GetBitsPerPixel() == 8 && !src->IsGrayScale()) {
+        if (src != &work) {
+            int r = work.Copy(bmp);
+            if (r != BITMAP_SUCCESS)
+                return r;
+        }
+        int r = work.ColorRes(24, CRF_BYTEORDERBGR);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        src = &work;
+    }
 
     std::vector<std::uint8_t> bytes;
     int r;
@@ -356,19 +399,12 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         case FILE_BMP: r = codec::WriteBmp(*src, bytes); break;
         case FILE_JPEG: r = codec::WriteJpeg(*src, quality, bytes); break;
         case FILE_WPG: r = codec::WriteWpg(*src, bytes); break;
+        case FILE_PCT: r = codec::WritePict(*src, bytes); break;
         case FILE_CUT: {
             std::vector<std::uint8_t> pal;
             r = codec::WriteCut(*src, bytes, pal);
-            if (r == BITMAP_SUCCESS) {
-                // The palette file sits beside the picture under the same name.
-                std::string palPath = path;
-                const std::size_t slash = palPath.find_last_of('/');
-                const std::size_t dot = palPath.find_last_of('.');
-                if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                    palPath.erase(dot);
-                palPath += ".pal";
-                r = WriteFileAtomic(palPath, pal);
-            }
+            if (r == BITMAP_SUCCESS)
+                return WriteCutFiles(path, bytes, pal);
             break;
         }
         default: r = codec::WriteMagick(*src, format, quality, bytes); break;
