@@ -180,6 +180,8 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     setMode();
     m_bmpDisplay = std::move(pixels);
     m_bmpBase = std::move(base);
+    m_rcDisplayDiffers = CRect();
+    m_bDiffersKnown = TRUE;
     m_nWidth = m_bmpDisplay.GetWidth();
     m_nHeight = m_bmpDisplay.GetHeight();
     DropFloatingSelection();
