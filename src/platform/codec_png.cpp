@@ -27,7 +27,7 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
     int r;
     if (indexed) {
         img.format = PNG_FORMAT_BGR_COLORMAP;
-        PixelBuffer indices(std::size_t(w) * std::size_t(h));
+        PixelBytes indices(std::size_t(w) * std::size_t(h));
         std::uint8_t colormap[256 * 3] = {};
         if (!png_image_finish_read(&img, &white, indices.data(), w, colormap))
             return BITMAP_ERROR_BAD_DATA;
