@@ -402,6 +402,7 @@ void CPaintView::UpdateScrollSizes()
 
 void CPaintView::OnUpdate(QObject*, long)
 {
+    Hooks().GetFreeArea(this, &m_nFreeRight, &m_nFreeBottom);
     // The hint received plays no part: the resize box decides the frame fit.
     if (Hooks().IsResizeFrameChecked() && HasPixels(GetViewImage())) {
         const CPoint oldPos = GetScrollPosition();
