@@ -63,9 +63,9 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     QAction* invert = MenuItem(*frame, 30019);
     ASSERT_NE(invert, nullptr);
     EXPECT_TRUE(invert->isEnabled());
-    QAction* gaussian = MenuItem(*frame, 30003); // its dialog is not there yet
-    ASSERT_NE(gaussian, nullptr);
-    EXPECT_FALSE(gaussian->isEnabled());
+    QAction* motion = MenuItem(*frame, 30001); // its dialog is not there yet
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->isEnabled());
 
     invert->trigger();
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(5, 7), RGB(255 - 42, 255 - 40, 155));
