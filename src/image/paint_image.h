@@ -17,6 +17,7 @@
 
 struct UndoStep;
 struct BoundSeg;
+class RandomGenerator;
 
 // What a decoded source stores, as far as the colour-mode rule needs it.
 struct ImageSourceInfo {
@@ -148,7 +149,7 @@ public:
     void Blur();
     void Sobel();
     void RemoveScratches();
-    static double GetHistogramValue(int nChannel, int nValue);
+    static double GetHistogramValue(const struct EqualizeTables& tables, int nChannel, int nValue);
     // Copies row k of an nWidth x nHeight x 3 buffer (row -1 mirrors to 1, row
     // nHeight repeats the last) to pRow, which points one pixel into a row
     // buffer with a guard pixel at each end, and fills the guards.
@@ -156,12 +157,13 @@ public:
 
     void Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
                  BOOL bApply);
-    // Fills g_nSharpenPos / g_nSharpenNeg (filters/filter_tables.h).
-    static void BuildSharpenTables(int nStrength);
-    // One row of nCount pixels (3 bytes each); the negative rows point at the
-    // row's second pixel. First and last pixel are copied.
-    static void SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int* pNegAbove, const int* pNegAt,
-                           const int* pNegBelow);
+    // Fills the tables' positive and negative halves (filters/filter_tables.h).
+    static void BuildSharpenTables(int nStrength, struct SharpenTables& tables);
+    // One row of nCount pixels (3 bytes each) through the tables' positive
+    // half; the negative rows point at the row's second pixel. First and last
+    // pixel are copied.
+    static void SharpenRow(const struct SharpenTables& tables, int nCount, const BYTE* pSrc, BYTE* pDst,
+                           const int* pNegAbove, const int* pNegAt, const int* pNegBelow);
 
     void BrightnessContrast(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                             int nBrightness, int nContrast, BOOL bApply);
@@ -174,7 +176,7 @@ public:
     void HueSaturation(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                        const double* pdHue, const double* pdLightness, const double* pdSaturation, BOOL bApply);
     static void BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
-                                         const double* pdSaturation);
+                                         const double* pdSaturation, struct HueSaturationTables& tables);
     void Threshold(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
                    BOOL bApply);
     void Posterize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevels,
@@ -199,9 +201,9 @@ public:
 
     void Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileSize,
                 BOOL bApply);
-    static void ShuffleTileOrder(int n, int* pOrder);
-    static double RandomScaled(double v);
-    static int RandomBelow(int n);
+    static void ShuffleTileOrder(RandomGenerator& rng, int n, int* pOrder);
+    static double RandomScaled(RandomGenerator& rng, double v);
+    static int RandomBelow(RandomGenerator& rng, int n);
     static void ClearTilePolygon(TilePolygon& poly);
     static void AddTileVertex(TilePolygon& poly, double x, double y);
     static void RotateTilePolygon(TilePolygon& poly, double angle);
@@ -255,7 +257,9 @@ public:
                 int nAmountY, BOOL bApply);
     void PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
                     int nType, BOOL bApply);
+    // A normal deviate from the process-wide generator, or from rng.
     static double GaussRandom();
+    static double GaussRandom(RandomGenerator& rng);
 
     void ChannelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRedX,
                       int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, BOOL bApply);
