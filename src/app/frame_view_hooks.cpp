@@ -1,6 +1,8 @@
 #include "app/frame_view_hooks.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 
 #include "app/child_frame.h"
@@ -13,6 +15,17 @@
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
+
+namespace {
+// Lays the child frame out now, so its view's viewport has its new size
+// before the view measures its scroll range.
+void LayOutNow(QWidget* frame)
+{
+    QCoreApplication::sendPostedEvents(frame, QEvent::LayoutRequest);
+    if (frame->layout())
+        frame->layout()->activate();
+}
+} // namespace
 
 CChildFrame* CFrameViewHooks::FrameOf(CPaintView* view) const
 {
@@ -160,6 +173,7 @@ CSize CFrameViewHooks::FitChildFrame(CPaintView* view, CSize zoomedSize)
     const CSize decoration(c->width() - inner.width(), c->height() - inner.height());
     const CSize size = FitFrameSize(zoomedSize, decoration, CPoint(c->x(), c->y()), CSize(right, bottom));
     c->resize(size.cx, size.cy);
+    LayOutNow(c);
     return size;
 }
 
@@ -169,18 +183,17 @@ CSize CFrameViewHooks::PlaceFrameForFit(CPaintView* view)
     int right = 0, bottom = 0;
     if (!c || !GetFreeArea(view, &right, &bottom))
         return {};
-    const QSize inner = view->maximumViewportSize();
-    const QSize decoration(c->width() - inner.width(), c->height() - inner.height());
-    CRect r(0, 0, right, bottom);
     if (!c->isMaximized()) {
         if (c->isMinimized())
             c->showNormal();
-        r = FitOnScreenRect(CSize(right, bottom));
+        const CRect r = FitOnScreenRect(CSize(right, bottom));
         c->setGeometry(r.left, r.top, r.Width(), r.Height());
+        LayOutNow(c);
     }
     // The view fits the image into (frame - 16) x (frame - 32): hand it the
     // size whose inner part is the viewport the frame now has.
-    return CSize(r.Width() - decoration.width() + 16, r.Height() - decoration.height() + 32);
+    const QSize inner = view->maximumViewportSize();
+    return CSize(inner.width() + 16, inner.height() + 32);
 }
 
 bool CFrameViewHooks::HasActiveView() const { return m_pFrame->GetActiveView() != nullptr; }
