@@ -29,7 +29,7 @@ int SmallPanelFontHeight(const QWidget* w) { return w->logicalDpiY() == 96 ? 12 
 CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
     : COptionPanel("Floater",
                    {{"Width", 32, 1, 1000}, {"Height", 32, 1, 1000}, {"Mode", 1, 1, 4}, {"Style", 0, 0, 1},
-                    {"Feather", 2, 1, 200}, {"Tolerance", 6, 0, 255}},
+                    {"Feather", 2, 1, 200}, {"Tolerance", 6, 0, 1 << 20}},
                    parent)
 {
     setFont(PanelFont(SmallPanelFontHeight(this)));

@@ -17,8 +17,20 @@ CTransparentDialogBar::CTransparentDialogBar(QWidget* parent) : QWidget(parent)
     resize(800, 23);
 }
 
+int COptionBarValues::GetValue(const std::string& section, const std::string& key) const
+{
+    if (section == "Move" && m_pBar->m_pMoveOpt)
+        return key == "Opacity" ? m_pBar->m_pMoveOpt->Opacity() : m_pBar->m_pMoveOpt->KeepPixels();
+    for (const COptionPanel* p : m_pBar->Panels())
+        if (p->Section() && section == p->Section() && p->HasValue(key))
+            return p->GetClampedValue(key);
+    return ToolOptionValues::GetValue(section, key);
+}
+
 CTransparentDialogBar::~CTransparentDialogBar()
 {
+    if (&CurrentToolOptions() == &m_values)
+        SetToolOptions(nullptr);
     for (COptionPanel* p : m_created)
         delete p;
     m_created.clear();
@@ -54,6 +66,7 @@ BOOL CTransparentDialogBar::Create(QWidget* parent, UINT, DWORD, UINT id, const 
     m_pViewOpt = add(new CDlgViewOpt(this));
     m_pTubeOpt = add(new CDlgTubeOpt(this));
     m_pEmptyOpt = add(new CDlgEmptyOpt(this));
+    SetToolOptions(&m_values);
     HideAllPanels();
     m_pFloaterOpt->show();
     m_pFloaterOpt->ShowMarqueeLayout();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/wintypes.h"
+#include "tools/tool_options.h"
 
 class COptionPanel;
 class CDlgFloaterOpt;
@@ -29,6 +30,19 @@ class CDlgViewOpt;
 class CDlgTubeOpt;
 class CDlgEmptyOpt;
 class OptionBarHost;
+class CTransparentDialogBar;
+
+// The panels' values as the tools read them: installed by the bar while it
+// has panels. Values a tool reads from an edit come as the edit's number; all
+// are held to their ranges.
+class COptionBarValues : public ToolOptionValues {
+public:
+    explicit COptionBarValues(const CTransparentDialogBar* bar) : m_pBar(bar) {}
+    int GetValue(const std::string& section, const std::string& key) const override;
+
+private:
+    const CTransparentDialogBar* m_pBar;
+};
 
 class CTransparentDialogBar : public QWidget {
     Q_OBJECT
@@ -102,4 +116,5 @@ protected:
 private:
     void Show(COptionPanel* panel);
     std::vector<COptionPanel*> m_created;
+    COptionBarValues m_values{this};
 };

@@ -30,6 +30,7 @@
 #include "image/paint_image.h"
 #include "platform/profile.h"
 #include "platform/profile_qt.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -410,6 +411,22 @@ TEST_F(OptionBarTest, SelectionPanelLayoutsAndFormats)
     EXPECT_EQ(bar->m_pFloaterOpt->Mode(), 3);
     EXPECT_EQ(bar->m_pFloaterOpt->ModeButton(3)->GetCheck(), 1);
     EXPECT_EQ(bar->m_pFloaterOpt->ModeButton(1)->GetCheck(), 0);
+}
+
+TEST_F(OptionBarTest, ToolsReadThePanelsThroughTheOptionValues)
+{
+    ToolOptionValues& values = CurrentToolOptions();
+    EXPECT_EQ(values.GetValue("Pencil", "Opacity"), 100);
+    Type(Edit(bar->m_pPencilOpt, 1463), QStringLiteral("42"));
+    EXPECT_EQ(values.GetValue("Pencil", "Opacity"), 42);
+    Type(Edit(bar->m_pEraserOpt, 1461), QStringLiteral("0")); // a stroke never gets a spacing of 0
+    EXPECT_EQ(values.GetValue("Eraser", "Space"), 1);
+    Type(Edit(bar->m_pMoveOpt, 1102), QStringLiteral("250"));
+    EXPECT_EQ(values.GetValue("Move", "Opacity"), 100);
+    bar->m_pPaintBrushOpt->SetValue("Fade", 0);
+    EXPECT_EQ(values.GetValue("Paint Brush", "Fade"), 0);
+    Close(); // without the bar the profile answers again
+    EXPECT_NE(&CurrentToolOptions(), &values);
 }
 
 TEST_F(OptionBarTest, BucketAndDodgeStartAsStored)
