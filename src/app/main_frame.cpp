@@ -28,6 +28,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 #include "view/paint_view.h"
 
 int g_nColorTarget = 0;
@@ -450,13 +451,13 @@ void CMainFrame::UpdateStatusPanes()
 QWidget* CMainFrame::BarOfToggle(UINT id) const
 {
     switch (id) {
-    case 30135: return const_cast<CToolBoxBar*>(&m_wndToolBox);
-    case 30136: return const_cast<CColorBar*>(&m_wndColorBox);
-    case 30139: return const_cast<CGuideBar*>(&m_wndHelperBox);
-    case 30140: return const_cast<CBrowserBar*>(&m_wndBrowserBox);
-    case 30143: return const_cast<CHistoryBar*>(&m_wndHistoryBox);
-    case 59392: return const_cast<CMainToolBar*>(&m_wndMainToolBar);
-    case 59393: return m_pStatusBar;
+    case ID_VIEW_TOOL_BOX: return const_cast<CToolBoxBar*>(&m_wndToolBox);
+    case ID_VIEW_COLOR_BOX: return const_cast<CColorBar*>(&m_wndColorBox);
+    case ID_VIEW_HELPER_BOX: return const_cast<CGuideBar*>(&m_wndHelperBox);
+    case ID_VIEW_BROWSER_BOX: return const_cast<CBrowserBar*>(&m_wndBrowserBox);
+    case ID_VIEW_HISTORY_BOX: return const_cast<CHistoryBar*>(&m_wndHistoryBox);
+    case ID_VIEW_TOOLBAR: return const_cast<CMainToolBar*>(&m_wndMainToolBar);
+    case ID_VIEW_STATUS_BAR: return m_pStatusBar;
     default: return nullptr;
     }
 }
@@ -464,9 +465,10 @@ QWidget* CMainFrame::BarOfToggle(UINT id) const
 bool CMainFrame::HasCommandHandler(UINT id) const
 {
     switch (id) {
-    case 57637: case 57670: case 30160: case 57665:
+    case ID_EDIT_PASTE: case ID_HELP: case ID_BROWSER_REFRESH: case ID_APP_EXIT:
         return true;
-    case 57602: case 57648: case 57649: case 57650: case 57651:
+    case ID_FILE_CLOSE: case ID_WINDOW_NEW:
+    case ID_WINDOW_ARRANGE: case ID_WINDOW_CASCADE: case ID_WINDOW_TILE_HORZ:
         return MDIGetActive() != nullptr;
     default:
         return BarOfToggle(id) != nullptr;
@@ -490,21 +492,21 @@ bool CMainFrame::OnCommand(UINT id)
         return true;
     }
     switch (id) {
-    case 57637: return true; // the Paste button only opens its drop-down
-    case 57670: OnHelp(); return true;
-    case 30160: m_wndBrowserBox.RefreshFolders(); return true;
-    case 57665: close(); return true;
-    case 57602:
+    case ID_EDIT_PASTE: return true; // the Paste button only opens its drop-down
+    case ID_HELP: OnHelp(); return true;
+    case ID_BROWSER_REFRESH: m_wndBrowserBox.RefreshFolders(); return true;
+    case ID_APP_EXIT: close(); return true;
+    case ID_FILE_CLOSE:
         if (CChildFrame* c = MDIGetActive())
             c->close();
         return true;
-    case 57648:
+    case ID_WINDOW_NEW:
         if (CPaintDoc* d = GetActiveDocument())
             CreateChildFrame(d);
         return true;
-    case 57650: m_pMdiArea->cascadeSubWindows(); return true;
-    case 57651: m_pMdiArea->tileSubWindows(); return true;
-    case 57649: {
+    case ID_WINDOW_CASCADE: m_pMdiArea->cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE_HORZ: m_pMdiArea->tileSubWindows(); return true;
+    case ID_WINDOW_ARRANGE: {
         // Line the minimised windows up along the bottom edge.
         int x = 0;
         for (QMdiSubWindow* w : m_pMdiArea->subWindowList()) {

@@ -19,6 +19,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -378,7 +379,7 @@ void CPaintDoc::OnCopyToClipboard()
     }
     QApplication::restoreOverrideCursor();
     if (!ok)
-        AfxMessageBox("FAIL_COPY", MB_OK);
+        AfxMessageBox(LoadStringRes(61715), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintDoc::ClearGuides()
@@ -390,16 +391,19 @@ void CPaintDoc::ClearGuides()
 
 // ---------------------------------------------------------------- commands
 
-bool CPaintDoc::HasCommandHandler(UINT id) const { return id == 57603 || id == 57604 || id == 30151; }
+bool CPaintDoc::HasCommandHandler(UINT id) const
+{
+    return id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_EDIT_COPY_TO_CLIPBOARD;
+}
 
 bool CPaintDoc::OnUpdateCommandUI(CCmdUI&) { return false; }
 
 bool CPaintDoc::OnCommand(UINT id)
 {
     switch (id) {
-    case 57603: OnFileSave(); return true;
-    case 57604: OnFileSaveAs(); return true;
-    case 30151: OnCopyToClipboard(); return true;
+    case ID_FILE_SAVE: OnFileSave(); return true;
+    case ID_FILE_SAVE_AS: OnFileSaveAs(); return true;
+    case ID_EDIT_COPY_TO_CLIPBOARD: OnCopyToClipboard(); return true;
     default: return false;
     }
 }

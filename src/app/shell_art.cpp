@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "res/menus/command_ids.h"
+
 namespace shell_art {
 namespace {
 
@@ -185,15 +187,15 @@ void DrawTool(QPainter& p, UINT cmd)
     p.setPen(QPen(kInk, 1.2));
     p.setBrush(Qt::NoBrush);
     switch (cmd) {
-    case 1001: // rectangle selection
+    case ID_TOOL_RECT_SELECT: // rectangle selection
         p.setPen(QPen(kInk, 1.2, Qt::DashLine));
         p.drawRect(QRectF(4.5, 5.5, 15, 12));
         break;
-    case 1122:
+    case ID_TOOL_ELLIPSE_SELECT:
         p.setPen(QPen(kInk, 1.2, Qt::DashLine));
         p.drawEllipse(QRectF(3.5, 5.5, 17, 12));
         break;
-    case 1123: {
+    case ID_TOOL_LASSO_SELECT: {
         QPainterPath l;
         l.moveTo(5, 14);
         l.cubicTo(2, 6, 16, 2, 19, 8);
@@ -204,18 +206,18 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawLine(QPointF(9, 15), QPointF(7, 20));
         break;
     }
-    case 1124:
+    case ID_TOOL_POLYGON_SELECT:
         p.setPen(QPen(kInk, 1.2, Qt::DashLine));
         p.drawPolygon(QPolygonF() << QPointF(4, 17) << QPointF(8, 4) << QPointF(20, 8) << QPointF(15, 19));
         break;
-    case 1003: // magic wand
+    case ID_TOOL_MAGIC_WAND: // magic wand
         p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5, 19), QPointF(15, 9));
         p.setPen(QPen(kYellow.darker(110), 1.4));
         p.drawLine(QPointF(18, 3), QPointF(18, 9));
         p.drawLine(QPointF(15, 6), QPointF(21, 6));
         break;
-    case 1002: { // move
+    case ID_TOOL_MOVE: { // move
         p.setPen(QPen(kInk, 1.6));
         p.drawLine(QPointF(12, 3), QPointF(12, 20));
         p.drawLine(QPointF(3.5, 11.5), QPointF(20.5, 11.5));
@@ -226,12 +228,13 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawPolygon(QPolygonF() << QPointF(21.5, 11.5) << QPointF(18, 9) << QPointF(18, 14));
         break;
     }
-    case 1004: // crop
+    case ID_TOOL_CROP: // crop
         p.setPen(QPen(kInk, 2));
         p.drawPolyline(QPolygonF() << QPointF(7, 2) << QPointF(7, 16) << QPointF(21, 16));
         p.drawPolyline(QPolygonF() << QPointF(3, 7) << QPointF(17, 7) << QPointF(17, 21));
         break;
-    case 30051: case 30052: case 30053: case 30054: case 30055: // transform
+    case ID_TOOL_SEL_RESIZE: case ID_TOOL_SEL_ROTATE: case ID_TOOL_SEL_SKEW_H: // transform
+    case ID_TOOL_SEL_SKEW_V: case ID_TOOL_SEL_DISTORT:
         p.setPen(QPen(kInk, 1.0, Qt::DashLine));
         p.drawRect(QRectF(5.5, 5.5, 13, 12));
         p.setPen(QPen(kInk, 1));
@@ -239,14 +242,14 @@ void DrawTool(QPainter& p, UINT cmd)
         for (QPointF c : {QPointF(5.5, 5.5), QPointF(18.5, 5.5), QPointF(5.5, 17.5), QPointF(18.5, 17.5)})
             p.drawRect(QRectF(c.x() - 2, c.y() - 2, 4, 4));
         break;
-    case 337: case 1025: // zoom, hand
+    case ID_TOOL_ZOOM: case ID_TOOL_HAND: // zoom, hand
         p.setPen(QPen(kInk, 1.6));
         p.setBrush(QColor(200, 225, 250));
         p.drawEllipse(QPointF(10, 10), 6, 6);
         p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
         break;
-    case 1024: // eyedropper
+    case ID_TOOL_EYEDROPPER: // eyedropper
         p.setPen(QPen(kInk, 1.2));
         p.setBrush(QColor(200, 210, 220));
         p.drawPolygon(QPolygonF() << QPointF(4, 20) << QPointF(4, 17) << QPointF(14, 7) << QPointF(17, 10)
@@ -254,7 +257,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.setBrush(kInk);
         p.drawEllipse(QPointF(17.5, 6.5), 3.5, 3.5);
         break;
-    case 1026: { // text
+    case ID_TOOL_TEXT: { // text
         QFont f(QStringLiteral("Serif"));
         f.setPixelSize(19);
         f.setBold(true);
@@ -263,14 +266,14 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawText(QRectF(0, 0, 24, 23), Qt::AlignCenter, QStringLiteral("T"));
         break;
     }
-    case 1005: case 1006: case 1007: case 1008: // pencil group
+    case ID_TOOL_PENCIL: case ID_TOOL_BRUSH: case ID_TOOL_ERASER: case ID_TOOL_AIRBRUSH: // pencil group
         p.setPen(QPen(kInk, 1.1));
         p.setBrush(kYellow);
         p.drawPolygon(QPolygonF() << QPointF(6, 15) << QPointF(16, 5) << QPointF(19, 8) << QPointF(9, 18));
         p.setBrush(QColor(240, 210, 170));
         p.drawPolygon(QPolygonF() << QPointF(6, 15) << QPointF(9, 18) << QPointF(4, 20));
         break;
-    case 1009: case 1094: // stamp
+    case ID_TOOL_STAMP: case ID_TOOL_PHOTO_BRUSH: // stamp
         p.setPen(QPen(kInk, 1.1));
         p.setBrush(QColor(160, 100, 60));
         p.drawRoundedRect(QRectF(9, 3, 6, 9), 2, 2);
@@ -279,7 +282,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.setBrush(kRed);
         p.drawRect(QRectF(5, 16, 14, 3));
         break;
-    case 1011: case 1012: { // gradient
+    case ID_TOOL_GRADIENT: case ID_TOOL_BUCKET: { // gradient
         QLinearGradient g(4, 0, 20, 0);
         g.setColorAt(0, Qt::black);
         g.setColorAt(1, Qt::white);
@@ -287,7 +290,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawRect(QRectF(3.5, 5.5, 17, 12));
         break;
     }
-    case 1013: case 1014: case 1017: // blur (drop)
+    case ID_TOOL_BLUR: case ID_TOOL_SHARPEN: case ID_TOOL_SMUDGE: // blur (drop)
         p.setPen(QPen(kInk, 1.2));
         p.setBrush(QColor(120, 170, 230));
         {
@@ -300,7 +303,7 @@ void DrawTool(QPainter& p, UINT cmd)
             p.drawPath(d);
         }
         break;
-    case 1015: case 1016: // dodge
+    case ID_TOOL_LIGHTEN: case ID_TOOL_DARKEN: // dodge
         p.setPen(QPen(kInk, 1.2));
         p.setBrush(QColor(40, 40, 45));
         p.drawEllipse(QPointF(10, 9), 5.5, 5.5);
@@ -308,8 +311,9 @@ void DrawTool(QPainter& p, UINT cmd)
         break;
     default: { // effect and distortion brushes
         QRadialGradient g(QPointF(12, 11), 9);
-        const bool distort = cmd == 1055 || cmd == 1053 || cmd == 1062 || cmd == 1070 || cmd == 1066
-                             || cmd == 1051 || cmd == 1057;
+        const bool distort = cmd == ID_TOOL_SPREAD_BRUSH || cmd == ID_TOOL_SHIFT_BRUSH || cmd == ID_TOOL_TEXTURE_BRUSH
+                             || cmd == ID_TOOL_FIBERS_BRUSH || cmd == ID_TOOL_TILE_BRUSH
+                             || cmd == ID_TOOL_GLASS_TILE_BRUSH || cmd == ID_TOOL_PIXELATE_BRUSH;
         g.setColorAt(0, distort ? QColor(255, 170, 60) : QColor(190, 120, 220));
         g.setColorAt(1, QColor(255, 255, 255, 0));
         p.setPen(Qt::NoPen);

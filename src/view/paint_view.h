@@ -15,6 +15,7 @@
 #include "image/image_observer.h"
 #include "image/metafile_dc.h"
 #include "platform/command_target.h"
+#include "res/menus/command_ids.h"
 #include "tools/paint_tool.h"
 #include "tools/tool_host.h"
 #include "tools/view_overlay.h"
@@ -24,21 +25,8 @@ class CSelectionMarquee;
 class QPainter;
 class QPrinter;
 
-// Command ids the view handles itself.
-enum : UINT {
-    ID_EDIT_UNDO = 57643,
-    ID_EDIT_REDO = 57644,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_DIRECT = 57608,
-    ID_FILE_PRINT_PREVIEW = 57609,
-    ID_VIEW_ZOOMIN = 30063,
-    ID_VIEW_ZOOMOUT = 30064,
-    ID_VIEW_ZOOM_FIT = 30065,
-    ID_VIEW_ACTUAL_SIZE = 30066,
-    ID_INDICATOR_FILENAME = 205, // status pane 3
-    ID_FILTER_BLUR = 30002,
-    ID_IMAGE_COLOR_COUNT = 30080,
-};
+// Status pane the view writes the file name into.
+constexpr UINT ID_INDICATOR_FILENAME = 205; // status pane 3
 
 // Update hint of the zoom operations.
 constexpr long HINT_ZOOM = 1025;

@@ -108,7 +108,7 @@ TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
     img.m_rcFloat = box;
     const Bitmap original = img.m_bmpDisplay;
 
-    ASSERT_TRUE(s.view->OnCommand(30019)); // invert
+    ASSERT_TRUE(s.view->OnCommand(ID_COLOR_INVERT)); // invert
     for (int y = 0; y < img.m_nHeight; ++y) {
         for (int x = 0; x < img.m_nWidth; ++x) {
             const BYTE* before = original.RowPtr(y) + 3 * x;

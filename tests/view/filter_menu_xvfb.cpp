@@ -60,10 +60,10 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     const Bitmap original = image->m_bmpDisplay;
     QTest::qWait(50);
 
-    QAction* invert = MenuItem(*frame, 30019);
+    QAction* invert = MenuItem(*frame, ID_COLOR_INVERT);
     ASSERT_NE(invert, nullptr);
     EXPECT_TRUE(invert->isEnabled());
-    QAction* gaussian = MenuItem(*frame, 30003); // its dialog is not there yet
+    QAction* gaussian = MenuItem(*frame, ID_FILTER_GAUSSIAN_BLUR); // its dialog is not there yet
     ASSERT_NE(gaussian, nullptr);
     EXPECT_FALSE(gaussian->isEnabled());
 
