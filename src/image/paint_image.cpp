@@ -145,8 +145,7 @@ void CPaintImage::StartHistory(int code)
 {
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);
-    if (m_pObserver)
-        m_pObserver->OnHistoryRowsTruncated(0);
+    ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });
     SaveUndoRect(this, 0, 0, m_nWidth, m_nHeight, code);
     m_nHistoryIndex = 0;
 }
@@ -272,14 +271,37 @@ std::vector<int> CPaintImage::GetHistoryCodes() const
     return codes;
 }
 
+void CPaintImage::AddObserver(ImageObserver* observer)
+{
+    if (observer && !HasObserver(observer))
+        m_observers.push_back(observer);
+}
+
+void CPaintImage::RemoveObserver(ImageObserver* observer)
+{
+    for (auto& o : m_observers)
+        if (o == observer)
+            o = nullptr;
+    if (m_nNotifyDepth == 0)
+        PruneObservers();
+}
+
+bool CPaintImage::HasObserver(const ImageObserver* observer) const
+{
+    return observer && std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end();
+}
+
+void CPaintImage::PruneObservers()
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr), m_observers.end());
+}
+
 void CPaintImage::NotifyAreaChanged(const CRect& rcImage)
 {
-    if (m_pObserver)
-        m_pObserver->OnAreaChanged(rcImage);
+    ForEachObserver([&](ImageObserver& o) { o.OnAreaChanged(rcImage); });
 }
 
 void CPaintImage::NotifyImageResized()
 {
-    if (m_pObserver)
-        m_pObserver->OnImageResized(m_nWidth, m_nHeight);
+    ForEachObserver([&](ImageObserver& o) { o.OnImageResized(m_nWidth, m_nHeight); });
 }

@@ -66,9 +66,23 @@ public:
     // list; m_nHistoryIndex is the row of the newest undo step.
     std::vector<int> GetHistoryCodes() const;
 
-    // The observer is not owned; nullptr detaches it.
-    void SetObserver(ImageObserver* observer) { m_pObserver = observer; }
-    ImageObserver* GetObserver() const { return m_pObserver; }
+    // Observers are not owned and are told in the order they were added. Adding
+    // one twice keeps one entry; an observer may add or remove observers
+    // (itself included) from inside a notification.
+    void AddObserver(ImageObserver* observer);
+    void RemoveObserver(ImageObserver* observer);
+    bool HasObserver(const ImageObserver* observer) const;
+    // Calls f(ImageObserver&) for each observer attached.
+    template <class F>
+    void ForEachObserver(F&& f)
+    {
+        ++m_nNotifyDepth;
+        for (std::size_t i = 0; i < m_observers.size(); ++i)
+            if (ImageObserver* o = m_observers[i])
+                f(*o);
+        if (--m_nNotifyDepth == 0)
+            PruneObservers();
+    }
     void NotifyAreaChanged(const CRect& rcImage);
     void NotifyImageResized();
 
@@ -309,7 +323,12 @@ public:
 
     std::vector<RGBQUAD> m_paletteTable; // the colour table the image owns
     int m_nHistoryDepth = 20;
-    ImageObserver* m_pObserver = nullptr;
+
+private:
+    void PruneObservers();
+    // Removed entries stay as nullptr while a notification runs.
+    std::vector<ImageObserver*> m_observers;
+    int m_nNotifyDepth = 0;
 };
 
 // Colour count and colour table of the active image.

@@ -348,8 +348,7 @@ BOOL UndoLastStep(CPaintImage* image)
     if (!image || !TransferUndoStep(image, image->m_undoList, image->m_redoList, 0))
         return FALSE;
     image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
-    if (image->m_pObserver)
-        image->m_pObserver->OnHistoryIndexChanged(image->m_nHistoryIndex);
+    image->ForEachObserver([&](ImageObserver& o) { o.OnHistoryIndexChanged(image->m_nHistoryIndex); });
     return TRUE;
 }
 
@@ -358,8 +357,7 @@ BOOL RedoLastStep(CPaintImage* image)
     if (!image || !TransferUndoStep(image, image->m_redoList, image->m_undoList, 1))
         return FALSE;
     image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
-    if (image->m_pObserver)
-        image->m_pObserver->OnHistoryIndexChanged(image->m_nHistoryIndex);
+    image->ForEachObserver([&](ImageObserver& o) { o.OnHistoryIndexChanged(image->m_nHistoryIndex); });
     return TRUE;
 }
 
@@ -386,8 +384,7 @@ void TrimUndoList(CPaintImage* image)
     while (image->m_undoList.size() > std::size_t(depth)) {
         image->m_undoList.back()->Release(1);
         image->m_undoList.pop_back();
-        if (image->m_pObserver)
-            image->m_pObserver->OnHistoryFirstRowDropped();
+        image->ForEachObserver([](ImageObserver& o) { o.OnHistoryFirstRowDropped(); });
     }
 }
 
@@ -397,11 +394,12 @@ void UpdateHistoryList(CPaintImage* image)
         return;
     const int rows = static_cast<int>(image->m_undoList.size());
     image->m_nHistoryIndex = rows - 1;
-    if (ImageObserver* o = image->m_pObserver) {
-        o->OnHistoryRowsTruncated(rows - 1);
-        o->OnHistoryRowAppended(image->m_undoList.front()->nCode);
-        o->OnHistoryIndexChanged(image->m_nHistoryIndex);
-    }
+    const int code = image->m_undoList.front()->nCode;
+    image->ForEachObserver([&](ImageObserver& o) {
+        o.OnHistoryRowsTruncated(rows - 1);
+        o.OnHistoryRowAppended(code);
+        o.OnHistoryIndexChanged(rows - 1);
+    });
 }
 
 void FreeUndoList(CPaintImage* image, int reason, UndoList& list)

@@ -78,8 +78,8 @@ CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
 {
     if (doc) {
         m_pImage = doc->GetImage();
-        if (m_pImage && !m_pImage->GetObserver())
-            m_pImage->SetObserver(this);
+        if (m_pImage)
+            m_pImage->AddObserver(this);
         connect(doc, &CPaintDoc::viewsNeedUpdate, this, [this](QObject* sender, long hint) {
             Guarded([&] { OnUpdate(sender, hint); });
         });
@@ -97,8 +97,8 @@ CPaintView::~CPaintView()
 {
     if (s_pActiveView == this)
         s_pActiveView = nullptr;
-    if (CPaintImage* image = GetViewImage(); image && image->GetObserver() == this)
-        image->SetObserver(nullptr);
+    if (CPaintImage* image = GetViewImage())
+        image->RemoveObserver(this);
     m_overlay.onChanged = nullptr;
     while (m_nWaitCursor > 0)
         EndWaitCursor();
@@ -364,7 +364,7 @@ void CPaintView::OnActivateView(bool activate)
         if (!image)
             return;
         m_pImage = image;
-        image->SetObserver(this); // the active view of a document follows its image
+        image->AddObserver(this);
         int bits = image->m_nBitsPerPixel > 0 ? image->m_nBitsPerPixel : image->m_bmpDisplay.GetBitsPerPixel();
         g_nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
         // A true-colour image has no table: a pointer kept from another image would be stale.

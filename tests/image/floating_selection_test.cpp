@@ -107,7 +107,7 @@ TEST(FloatingSelection, CompositeOffTheLeftEdgeReadsFromColumnMinusFx)
     CPaintImage img;
     RecordingObserver obs;
     MakePattern(img, 6, 4);
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     Bitmap floating;
     floating.Create(4, 2, 24);
     for (int c = 0; c < 4; ++c)

@@ -74,7 +74,7 @@ TEST_F(LoadTest, LoadedImageIsAFreshWorkingImage)
     InstallFake({8, false, std::vector<RGBQUAD>(256, RGBQUAD{5, 6, 7, 0})});
     CPaintImage img;
     RecordingObserver obs;
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     const std::string path = Write("a.bmp", "x");
     ASSERT_TRUE(img.LoadFromFile(path));
     EXPECT_EQ(img.m_strPath, path);

@@ -115,7 +115,7 @@ TEST(PaintImage, CreateGivesAFreshWorkingImage)
 {
     CPaintImage img;
     RecordingObserver obs;
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     ASSERT_TRUE(img.Create(7, 4, 0, 2));
     EXPECT_EQ(img.m_nWidth, 7);
     EXPECT_EQ(img.m_nHeight, 4);

@@ -151,7 +151,7 @@ TEST(Undo, CropUndoRestoresSizeAndTellsTheView)
     CPaintImage img;
     RecordingObserver obs;
     MakePattern(img, 8, 5);
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     const Bitmap original = img.m_bmpDisplay;
     SaveUndoImage(&img, 39);
     Bitmap cropped;
@@ -173,7 +173,7 @@ TEST(Undo, DepthLimitDropsTheOldestStep)
 {
     CPaintImage img;
     RecordingObserver obs;
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     img.SetHistoryDepth(20);
     MakePattern(img, 4, 4); // first step, code 2
     for (int i = 0; i < 25; ++i)
@@ -202,7 +202,7 @@ TEST(Undo, NewStepEndsRedo)
 {
     CPaintImage img;
     RecordingObserver obs;
-    img.SetObserver(&obs);
+    img.AddObserver(&obs);
     MakePattern(img, 4, 4);
     SaveUndoRect(&img, 0, 0, 2, 2, 21);
     SaveUndoRect(&img, 0, 0, 2, 2, 22);
@@ -328,3 +328,41 @@ TEST(Undo, CustomStepsAndMarkerSteps)
 }
 
 } // namespace
+
+TEST(Undo, EveryObserverHearsEachChangeAndMayDetachMidCall)
+{
+    CPaintImage img;
+    MakePattern(img, 4, 4);
+    RecordingObserver first, second;
+    // Detaches itself and the recorder after it from inside a notification.
+    struct Detacher : RecordingObserver {
+        CPaintImage* image = nullptr;
+        ImageObserver* other = nullptr;
+        void OnHistoryIndexChanged(int row) override
+        {
+            RecordingObserver::OnHistoryIndexChanged(row);
+            image->RemoveObserver(this);
+            image->RemoveObserver(other);
+        }
+    } detacher;
+    detacher.image = &img;
+    detacher.other = &second;
+    img.AddObserver(&first);
+    img.AddObserver(&first); // one entry only
+    img.AddObserver(&detacher);
+    img.AddObserver(&second);
+
+    SaveUndoRect(&img, 0, 0, 2, 2, 21);
+    EXPECT_EQ(first.rows, std::vector<int>{21});
+    EXPECT_EQ(detacher.current, 1);
+    EXPECT_TRUE(second.rows.empty()) << "removed before its turn";
+    EXPECT_FALSE(img.HasObserver(&detacher));
+    EXPECT_FALSE(img.HasObserver(&second));
+
+    UndoLastStep(&img);
+    EXPECT_EQ(first.current, 0);
+    EXPECT_EQ(detacher.current, 1) << "no call after removal";
+    img.RemoveObserver(&first);
+    RedoLastStep(&img);
+    EXPECT_EQ(first.current, 0);
+}
