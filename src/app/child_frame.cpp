@@ -12,7 +12,7 @@
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "image/paint_image.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"

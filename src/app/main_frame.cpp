@@ -24,7 +24,7 @@
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -169,10 +169,13 @@ BOOL CMainFrame::LoadFrame()
     m_pCommands->InstallAccelerators(this);
     CreateDockingBars();
 
+    // Panels follow the active document (history now; navigator and the like later).
+    connect(this, &CMainFrame::activeDocumentChanged, m_wndHistoryBox.Dialog(), &CDlgHistory::SetDocument);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         UpdateMenuBar();
         OnChildTitleChanged(qobject_cast<CChildFrame*>(w));
         UpdateStatusPanes();
+        emit activeDocumentChanged(GetActiveDocument());
     });
     UpdateMenuBar();
     UpdateStatusPanes();
@@ -374,8 +377,10 @@ CChildFrame* CMainFrame::CreateChildFrame(CPaintDoc* doc)
         QTimer::singleShot(0, this, [this] {
             UpdateMenuBar();
             UpdateStatusPanes();
-            if (!MDIGetActive())
+            if (!MDIGetActive()) {
                 setWindowTitle(Str(57344));
+                emit activeDocumentChanged(nullptr);
+            }
         });
     });
     child->show();

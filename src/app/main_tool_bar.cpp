@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/shell_art.h"
-#include "app/shell_commands.h"
+#include "platform/art_qt.h"
+#include "platform/shell_commands_qt.h"
 #include "res/menus/command_ids.h"
 
 const CMainToolBar::Button CMainToolBar::kButtons[20] = {
@@ -46,7 +46,7 @@ void CMainToolBar::Init(CShellCommands* commands, QMenu* menu134, QMenu* menu197
             addSeparator();
             continue;
         }
-        QAction* a = commands->MakeButton(b.command, shell_art::MainToolbarIcon(b.image), this);
+        QAction* a = commands->MakeButton(b.command, LoadToolbarIcon(b.command), this);
         a->setObjectName(QStringLiteral("cmd-%1").arg(b.command));
         addAction(a);
         auto* btn = qobject_cast<QToolButton*>(widgetForAction(a));

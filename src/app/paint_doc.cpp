@@ -16,6 +16,7 @@
 #include "app/paint_app.h"
 #include "image/paint_image.h"
 #include "image/undo_step.h"
+#include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -65,7 +66,7 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
 CPaintDoc::PromptFn CPaintDoc::s_promptSaveName = DefaultPrompt;
 CPaintDoc::WriterFn CPaintDoc::s_writer = DocWriteBitmap;
 
-CPaintDoc::CPaintDoc(QObject* parent) : QObject(parent) {}
+CPaintDoc::CPaintDoc(QObject* parent) : CViewDocument(parent) {}
 
 CPaintDoc::~CPaintDoc()
 {
@@ -76,8 +77,6 @@ CPaintDoc::~CPaintDoc()
     }
     ClearGuides();
 }
-
-void CPaintDoc::UpdateAllViews(QObject* sender, long hint) { emit viewsNeedUpdate(sender, hint); }
 
 void CPaintDoc::SetPathName(const QString& path, bool addToRecent)
 {
@@ -112,13 +111,13 @@ BOOL CPaintDoc::OnNewDocument()
         // A placeholder of the requested size, so the new view lays itself out
         // for it; the creator swaps in its own image at once.
         m_pImage = new CPaintImage;
-        if (m_pImage->m_bmpDisplay.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
+        Bitmap placeholder;
+        if (placeholder.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
             delete m_pImage;
             m_pImage = nullptr;
             return FALSE;
         }
-        m_pImage->m_nWidth = theApp.m_nNewWidth;
-        m_pImage->m_nHeight = theApp.m_nNewHeight;
+        m_pImage->SetDisplayBitmap(std::move(placeholder));
         m_pImage->m_nBitsPerPixel = 24;
         m_pImage->m_nColorMode = 4;
     } else {
@@ -358,20 +357,9 @@ void CPaintDoc::OnCopyToClipboard()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The displayed bitmap goes to the system clipboard as an image.
-    const Bitmap& bmp = m_pImage->m_bmpDisplay;
-    bool ok = bmp.GetWidth() > 0 && bmp.GetHeight() > 0;
+    const QImage img = BitmapToImage(m_pImage->m_bmpDisplay);
+    bool ok = !img.isNull();
     if (ok) {
-        QImage img(bmp.GetWidth(), bmp.GetHeight(), QImage::Format_RGB888);
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(bmp.GetWidth()) * 3);
-        for (int y = 0; y < bmp.GetHeight(); ++y) {
-            bmp.GetRow(row.data(), y, static_cast<int>(row.size()));
-            uchar* out = img.scanLine(y);
-            for (int x = 0; x < bmp.GetWidth(); ++x) {
-                out[x * 3] = row[x * 3 + 2];
-                out[x * 3 + 1] = row[x * 3 + 1];
-                out[x * 3 + 2] = row[x * 3];
-            }
-        }
         if (QClipboard* cb = QApplication::clipboard())
             cb->setImage(img);
         else

@@ -2,8 +2,8 @@
 
 #include <QAction>
 
-#include "app/shell_art.h"
-#include "app/shell_commands.h"
+#include "platform/art_qt.h"
+#include "platform/shell_commands_qt.h"
 
 const UINT CToolBoxBar::kButtons[14] = {1001, 1002, 1004, 30051, 337, 1024, 1026,
                                         1005, 1009, 1011, 1013, 1015, 1050, 1055};
@@ -49,7 +49,7 @@ BOOL CToolBoxBar::LoadToolBar(UINT resourceId, CShellCommands* commands)
         return FALSE;
     for (int i = 0; i < 14; ++i) {
         const UINT cmd = kButtons[i];
-        QAction* a = commands->MakeButton(cmd, QIcon(shell_art::ToolImage(cmd, HasGroup(i))), this);
+        QAction* a = commands->MakeButton(cmd, QIcon(LoadToolButtonPixmap(cmd, HasGroup(i))), this);
         QString tip = CShellCommands::Tip(cmd);
         if (tip.isEmpty())
             tip = QString::fromUtf8(FallbackTip(cmd));

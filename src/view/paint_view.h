@@ -11,7 +11,6 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
-#include "app/paint_doc.h"
 #include "image/image_observer.h"
 #include "image/metafile_dc.h"
 #include "platform/command_target.h"
@@ -19,6 +18,7 @@
 #include "tools/paint_tool.h"
 #include "tools/tool_host.h"
 #include "tools/view_overlay.h"
+#include "view/view_document.h"
 
 class CPaintImage;
 class CSelectionMarquee;
@@ -34,10 +34,10 @@ constexpr long HINT_ZOOM = 1025;
 class CPaintView : public QAbstractScrollArea, public CommandTarget, public ToolHost, public ImageObserver {
     Q_OBJECT
 public:
-    explicit CPaintView(CPaintDoc* doc, QWidget* parent = nullptr);
+    explicit CPaintView(CViewDocument* doc, QWidget* parent = nullptr);
     ~CPaintView() override;
 
-    CPaintDoc* GetDocument() const { return m_pDoc; }
+    CViewDocument* GetDocument() const { return m_pDoc; }
     // The view of the active document window (null when none is active).
     static CPaintView* GetActiveView();
 
@@ -69,10 +69,6 @@ public:
     int MessageBox(const std::string& text, UINT type) override;
 
     // ---- ImageObserver: the image of the view's document reports its own changes
-    void OnHistoryRowsTruncated(int nRows) override;
-    void OnHistoryRowAppended(int nCode) override;
-    void OnHistoryFirstRowDropped() override;
-    void OnHistoryIndexChanged(int nRow) override;
     void OnImageResized(int nWidth, int nHeight) override;
     void OnAreaChanged(const CRect& rcImage) override;
 
@@ -201,7 +197,7 @@ private:
     void PaintImage(QPainter& painter, const QRect& dirty);
     void PaintOverlay(QPainter& painter);
 
-    QPointer<CPaintDoc> m_pDoc;
+    QPointer<CViewDocument> m_pDoc;
     std::unique_ptr<CSelectionMarquee> m_pMarquee;
     ViewOverlay m_overlay;
     CSize m_sizeTotal; // scroll extent last set

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "app/child_frame.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
 #include "res/menus/menus.h"

@@ -39,7 +39,7 @@ struct Scene {
         image->StartHistory(2);
         view = MakeView(doc, 80, 80);
         view->OnActivateView(true);
-        history.Rebuild();
+        history.SetDocument(&doc);
     }
     ~Scene() { view->OnActivateView(false); }
 
