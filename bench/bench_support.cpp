@@ -84,3 +84,19 @@ double TimeImageMagick(const std::string& args)
         return -1.0;
     return std::chrono::duration<double>(end - start).count();
 }
+
+double TimeVipsCommand(const std::string& args)
+{
+    if (std::system("command -v vips >/dev/null 2>&1") != 0)
+        return -1.0;
+    std::string a = args;
+    ReplaceAll(a, "IN", PhotoPpm());
+    ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / "paint_bench_vips_out").string());
+    const std::string cmd = "vips " + a + " >/dev/null 2>&1";
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(cmd.c_str());
+    auto end = std::chrono::steady_clock::now();
+    if (rc != 0)
+        return -1.0;
+    return std::chrono::duration<double>(end - start).count();
+}

@@ -18,3 +18,6 @@ void PutBenchPhoto(CPaintImage& image);
 // written as PPM, and returns its wall time in seconds, or a negative value
 // when the tool is missing. "IN" and "OUT" in args are replaced by file names.
 double TimeImageMagick(const std::string& args);
+
+// The same for libvips' command line (vips ARGS), e.g. "gaussblur IN OUT.v 1.8".
+double TimeVipsCommand(const std::string& args);

@@ -1,18 +1,13 @@
 #include "filters/filter_support.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include "image/paint_image.h"
 
 namespace filters {
 
 namespace {
-
-std::atomic<int> g_threadLimit{0};
 
 bool Is24(const Bitmap* bmp) { return bmp != nullptr && bmp->IsAllocated() && bmp->GetBitsPerPixel() == 24; }
 
@@ -142,58 +137,6 @@ std::vector<BYTE> ReadPassArea(const FilterPass& pass, bool bRgb)
     if (pass.IsEmpty())
         return {};
     return ReadArea(*pass.pIn, pass.nX, pass.nY, pass.nWidth, pass.nHeight, bRgb);
-}
-
-void SetFilterThreadLimit(int nThreads) { g_threadLimit = std::max(nThreads, 0); }
-
-int FilterThreadCount()
-{
-    int n = static_cast<int>(std::thread::hardware_concurrency());
-    if (n <= 0)
-        n = 1;
-    const int limit = g_threadLimit.load();
-    if (limit > 0)
-        n = std::min(n, limit);
-    return n;
-}
-
-void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn)
-{
-    if (nRows <= 0)
-        return;
-    // Below a quarter megabyte of work a thread costs more than it saves.
-    constexpr std::int64_t kMinWorkPerThread = 1 << 18;
-    const std::int64_t total = static_cast<std::int64_t>(nRows) * std::max<std::int64_t>(nWorkPerRow, 1);
-    int threads = static_cast<int>(std::min<std::int64_t>(FilterThreadCount(), total / kMinWorkPerThread));
-    threads = std::min(threads, nRows);
-    if (threads <= 1) {
-        fn(0, nRows);
-        return;
-    }
-    std::vector<std::thread> pool;
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
-    pool.reserve(static_cast<std::size_t>(threads) - 1);
-    const int band = (nRows + threads - 1) / threads;
-    // A failure in a band (out of memory) is rethrown on the calling thread.
-    auto run = [&fn, &errors](int t, int r0, int r1) {
-        try {
-            fn(r0, r1);
-        } catch (...) {
-            errors[static_cast<std::size_t>(t)] = std::current_exception();
-        }
-    };
-    for (int t = 1; t < threads; ++t) {
-        const int r0 = t * band;
-        const int r1 = std::min(nRows, r0 + band);
-        if (r0 < r1)
-            pool.emplace_back(run, t, r0, r1);
-    }
-    run(0, 0, std::min(nRows, band));
-    for (auto& th : pool)
-        th.join();
-    for (auto& e : errors)
-        if (e)
-            std::rethrow_exception(e);
 }
 
 void ApplyRowMapper(const FilterPass& pass, const RowMapper& map)

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
+#include "platform/random.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
@@ -94,14 +96,36 @@ std::vector<BYTE> ReadPassArea(const FilterPass& pass, bool bRgb = true);
 // Reverses blue-green-red to red-green-blue (or back) for n pixels.
 void SwapRedBlue(const BYTE* in, BYTE* out, int nPixels);
 
-// Runs fn(begin, end) over [0, nRows) in bands on the machine's cores when
-// the work (nRows * nWorkPerRow, roughly bytes touched) is large enough to
-// pay for the threads; else on the calling thread. Bands never overlap, so a
-// row-independent fn gives the same bytes as one thread.
-void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn);
-// Number of threads ParallelRows uses at most (tests may lower it; 0 = all cores).
-void SetFilterThreadLimit(int nThreads);
-int FilterThreadCount();
+// The random generator of one filter call, seeded as the apply path seeds it
+// (a fixed seed, or where the process-wide sequence stands). Apply hands its
+// final state back to the process-wide generator, as drawing from it would
+// have; a preview leaves that alone, so previews never disturb each other and
+// the apply after a preview draws what the preview drew.
+class CallRandom {
+public:
+    // Continues the process-wide sequence.
+    explicit CallRandom(bool bApply) : m_gen(GlobalRandom().State()), m_bApply(bApply) {}
+    CallRandom(bool bApply, std::uint32_t seed) : m_gen(seed), m_bApply(bApply) {}
+    ~CallRandom()
+    {
+        if (m_bApply)
+            GlobalRandom().Seed(m_gen.State());
+    }
+    CallRandom(const CallRandom&) = delete;
+    CallRandom& operator=(const CallRandom&) = delete;
+
+    RandomGenerator& Gen() { return m_gen; }
+    int Next() { return m_gen.Next(); }
+
+private:
+    RandomGenerator m_gen;
+    bool m_bApply;
+};
+
+// The shared pool's row splitter; the limit is the pool's.
+using ::ParallelRows;
+inline void SetFilterThreadLimit(int nThreads) { SetParallelThreadLimit(nThreads); }
+inline int FilterThreadCount() { return ParallelThreadCount(); }
 
 // A point filter: maps each row of the area in place (BGR, nPixels pixels),
 // then writes it. Rows run in parallel.

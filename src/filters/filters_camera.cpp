@@ -50,13 +50,9 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
             static_cast<int>(BrightnessContrastCurve(i / 255.0, 10 / 255.0, nQuality / 127.0) * 255.0));
         saturation[i] = filters2::ClampByte((i * (nSaturation + 255)) / 255);
     }
-    // The sharpening tables are shared with Sharpen, which rebuilds them too.
-    // A sharpness of 100 or more would divide by zero or less.
-    const int f = std::max(1, 100 - nSharpness);
-    for (int i = 0; i < 256; ++i) {
-        g_nSharpenPos[i] = (800 * i) / f;
-        g_nSharpenNeg[i] = (g_nSharpenPos[i] + 4 - 8 * i) >> 3;
-    }
+    // Sharpen's tables; a sharpness of 100 or more counts as 99.
+    SharpenTables sharpen;
+    BuildSharpenTables(nSharpness, sharpen);
     int n = 1;
     const std::vector<double> weights = filters2::SelectiveWeights(nSpeckRemoval, n);
 
@@ -103,7 +99,7 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
         auto fill = [&](int slot, int row) {
             const Byte* p = &work[stride * row];
             for (std::size_t i = 0; i < stride; ++i)
-                neg[slot * stride + i] = g_nSharpenNeg[p[i]];
+                neg[slot * stride + i] = sharpen.g_nSharpenNeg[p[i]];
         };
         for (int y = r0; y < r1; ++y) {
             const Byte* mid = &work[stride * y];
@@ -112,7 +108,7 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
             } else {
                 for (int k = 0; k < 3; ++k)
                     fill(k, y - 1 + k);
-                SharpenRow(w, mid, out.data(), &neg[3], &neg[stride + 3], &neg[2 * stride + 3]);
+                SharpenRow(sharpen, w, mid, out.data(), &neg[3], &neg[stride + 3], &neg[2 * stride + 3]);
             }
             call.WriteRow(y, out.data());
         }

@@ -14,18 +14,18 @@ using Byte = std::uint8_t;
 
 // ---------------------------------------------------------------- cubism
 
-void CPaintImage::ShuffleTileOrder(int n, int* pOrder)
+void CPaintImage::ShuffleTileOrder(RandomGenerator& rng, int n, int* pOrder)
 {
     for (int i = 0; i < 5 * n; ++i) {
-        const int a = RandomBelow(n);
-        const int b = RandomBelow(n);
+        const int a = RandomBelow(rng, n);
+        const int b = RandomBelow(rng, n);
         std::swap(pOrder[a], pOrder[b]);
     }
 }
 
-double CPaintImage::RandomScaled(double v) { return PaintRand() / 32766.0 * v; }
+double CPaintImage::RandomScaled(RandomGenerator& rng, double v) { return rng.Next() / 32766.0 * v; }
 
-int CPaintImage::RandomBelow(int n) { return PaintRand() % n; }
+int CPaintImage::RandomBelow(RandomGenerator& rng, int n) { return rng.Next() % n; }
 
 void CPaintImage::ClearTilePolygon(TilePolygon& poly) { poly.nCount = 0; }
 
@@ -176,7 +176,9 @@ void CPaintImage::Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     std::vector<int> order(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         order[i] = i;
-    ShuffleTileOrder(count, order.data());
+    filters::CallRandom random(call.Apply());
+    RandomGenerator& rng = random.Gen();
+    ShuffleTileOrder(rng, count, order.data());
     // Tiles are laid in grid coordinates, so only the grid area is kept.
     std::vector<Byte> result(static_cast<std::size_t>(3) * gw * gh, 0);
     const double t = size;
@@ -184,11 +186,11 @@ void CPaintImage::Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     for (int k = 0; k < count; ++k) {
         const int q = order[k];
         const int i = q / (cols + 1), j = q % (cols + 1);
-        const double cx = (j * t + t / 4.0) - RandomScaled(t / 2.0);
-        const double cy = (i * t + t / 4.0) - RandomScaled(t / 2.0);
-        const double tw = 2 * ((RandomScaled(t / 4.0) + t) - t / 8.0);
-        const double th = 2 * ((RandomScaled(t / 4.0) + t) - t / 8.0);
-        const double angle = RandomScaled(6.28);
+        const double cx = (j * t + t / 4.0) - RandomScaled(rng, t / 2.0);
+        const double cy = (i * t + t / 4.0) - RandomScaled(rng, t / 2.0);
+        const double tw = 2 * ((RandomScaled(rng, t / 4.0) + t) - t / 8.0);
+        const double th = 2 * ((RandomScaled(rng, t / 4.0) + t) - t / 8.0);
+        const double angle = RandomScaled(rng, 6.28);
         ClearTilePolygon(poly);
         AddTileVertex(poly, -tw / 2, -th / 2);
         AddTileVertex(poly, tw / 2, -th / 2);
@@ -296,12 +298,12 @@ struct PaperPiece {
     int x, y, z, w, h, move_x, move_y;
 };
 
-double RandomSigned() { return PaintRand() * (2.0 / 32767) - 1.0; }
+double RandomSigned(RandomGenerator& rng) { return rng.Next() * (2.0 / 32767) - 1.0; }
 
-void RandomMove(int& x, int& y, int max)
+void RandomMove(RandomGenerator& rng, int& x, int& y, int max)
 {
-    const double angle = RandomSigned() * 3.14;
-    const double radius = RandomSigned() * max;
+    const double angle = RandomSigned(rng) * 3.14;
+    const double radius = RandomSigned(rng) * max;
     x = static_cast<int>(std::cos(angle) * radius);
     y = static_cast<int>(std::sin(angle) * radius);
 }
@@ -314,7 +316,7 @@ void CPaintImage::PaperTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, in
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
         return;
-    PaintSrand(0);
+    filters::CallRandom random(call.Apply(), 0);
     const int size = std::max(1, nSize); // the area is divided by it
     const int W = call.InWidth(), H = call.InHeight();
     const int nx = W / size, ny = H / size;
@@ -328,8 +330,8 @@ void CPaintImage::PaperTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, in
             p.y = size * j;
             p.w = p.x + size < W ? size : W - p.x;
             p.h = p.y + size < H ? size : H - p.y;
-            p.z = PaintRand();
-            RandomMove(p.move_x, p.move_y, max);
+            p.z = random.Next();
+            RandomMove(random.Gen(), p.move_x, p.move_y, max);
             pieces.push_back(p);
         }
     }

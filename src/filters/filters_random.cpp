@@ -1,5 +1,5 @@
 // Filters that draw random numbers: add noise, scatter, pixel shift and
-// fibres. All draw from the process-wide generator in the order the formulas
+// fibres. Each call draws from its own generator in the order the formulas
 // give, so a fixed seed gives the same pixels.
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,8 @@ using Byte = std::uint8_t;
 
 double CPaintImage::GaussRandom() { return filters2::GaussFrom(GlobalRandom()); }
 
+double CPaintImage::GaussRandom(RandomGenerator& rng) { return filters2::GaussFrom(rng); }
+
 void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                            double dRed, double dGreen, double dBlue, int bIndependent, BOOL bApply)
 {
@@ -22,13 +24,13 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
     // by row in place.
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply, filters::ApplyInput::Display,
                     FilterCall::Input::RowByRow);
-    PaintSrand(0);
+    filters::CallRandom random(bApply != 0, 0);
     if (!call.Valid())
         return;
     const bool independent = bIndependent == 1, shared = bIndependent == 0;
     const int perPixel = independent ? 12 : (shared ? 4 : 0);
     const int w = call.AreaWidth(), h = call.AreaHeight();
-    const std::uint32_t start = GlobalRandom().State();
+    const std::uint32_t start = random.Gen().State();
     // Every pixel takes a fixed number of draws, so each band of rows can jump
     // ahead to its own part of the one sequence.
     filters2::ParallelRows(h, std::int64_t(w) * (4 * perPixel + 3), [&](int r0, int r1) {
@@ -54,7 +56,7 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
             call.WriteRow(r, row.data());
         }
     });
-    GlobalRandom().Seed(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * h));
+    random.Gen().Seed(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * h));
 }
 
 void CPaintImage::Spread(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -72,10 +74,11 @@ void CPaintImage::Spread(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     for (int r = 0; r < rows; ++r)
         std::memcpy(&exch[stride * r], call.AreaRow(r), stride);
     std::vector<Byte> result(stride * rows);
-    auto pick = [](int v, int amount, int count) {
+    filters::CallRandom random(call.Apply());
+    auto pick = [&random](int v, int amount, int count) {
         const int lo = std::max(0, v - amount);
         const int hi = std::min(count - 1, v + amount);
-        return static_cast<int>((PaintRand() % 4095) / 4095.0 * (hi - lo) + lo);
+        return static_cast<int>((random.Next() % 4095) / 4095.0 * (hi - lo) + lo);
     };
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
@@ -96,7 +99,7 @@ void CPaintImage::PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
                              int nAmount, int nType, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
-    PaintSrand(filters2::ClockSeed());
+    filters::CallRandom random(bApply != 0, filters2::ClockSeed());
     if (!call.Valid())
         return;
     const int m = std::max(0, nAmount) + 1; // a negative amount would take a remainder by zero or less
@@ -110,7 +113,7 @@ void CPaintImage::PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
     if (nType == 1) {
         std::vector<int> offs(static_cast<std::size_t>(cols));
         for (int c = 0; c < cols; ++c)
-            offs[c] = PaintRand() % m - half;
+            offs[c] = random.Next() % m - half;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c)
                 std::memcpy(&out[std::size_t(3) * c], call.AreaRow(wrap(r + offs[c], rows)) + 3 * c, 3);
@@ -118,7 +121,7 @@ void CPaintImage::PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
         }
     } else {
         for (int r = 0; r < rows; ++r) {
-            const int off = PaintRand() % m - half;
+            const int off = random.Next() % m - half;
             const Byte* src = call.AreaRow(r);
             for (int c = 0; c < cols; ++c)
                 std::memcpy(&out[std::size_t(3) * c], src + 3 * wrap(c + off, cols), 3);
@@ -150,7 +153,7 @@ void CPaintImage::Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     Byte gamma[256];
     for (int i = 0; i < 256; ++i)
         gamma[i] = static_cast<Byte>(static_cast<int>(std::pow(i / 255.0, dGamma) * 255.0));
-    PaintSrand(filters2::ClockSeed());
+    filters::CallRandom random(bApply != 0, filters2::ClockSeed());
     if (!call.Valid())
         return;
     const auto& pattern = kFibrePatterns[(nMode >= 0 && nMode <= 8) ? nMode : 0];
@@ -162,7 +165,7 @@ void CPaintImage::Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
             const Byte* src = call.AreaRow(r);
             Byte* dst = &result[stride * r];
             for (int c = 0; c < cols; ++c) {
-                const int g = static_cast<int>(GaussRandom() * nDetail);
+                const int g = static_cast<int>(GaussRandom(random.Gen()) * nDetail);
                 const int add = nDepth * pattern[k][c % 4] + g;
                 for (int ch = 0; ch < 3; ++ch)
                     dst[3 * c + ch] = gamma[filters2::ClampByte(src[3 * c + ch] + add)];

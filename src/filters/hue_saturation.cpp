@@ -8,9 +8,6 @@
 #include "image/color_models.h"
 #include "image/paint_image.h"
 
-int g_nHueTable[6][256];
-int g_nLightnessTable[6][256];
-int g_nSaturationTable[6][256];
 
 namespace {
 
@@ -54,7 +51,7 @@ double Adjustment(const double* values, int range)
 } // namespace
 
 void CPaintImage::BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
-                                           const double* pdSaturation)
+                                           const double* pdSaturation, HueSaturationTables& t)
 {
     for (int r = 0; r < 6; ++r) {
         const int hv = static_cast<int>(Adjustment(pdHue, r) * 255.0 / 360.0);
@@ -67,9 +64,9 @@ void CPaintImage::BuildHueSaturationTables(const double* pdHue, const double* pd
                 s += 255 * ((-s + 254) / 255);
             else if (s > 255)
                 s -= 255 * ((s - 1) / 255);
-            g_nHueTable[r][i] = s;
-            g_nLightnessTable[r][i] = lv < 0 ? i * (255 + lv) / 255 : i + (255 - i) * lv / 255;
-            g_nSaturationTable[r][i] = std::clamp(i * (255 + sv) / 255, 0, 255);
+            t.g_nHueTable[r][i] = s;
+            t.g_nLightnessTable[r][i] = lv < 0 ? i * (255 + lv) / 255 : i + (255 - i) * lv / 255;
+            t.g_nSaturationTable[r][i] = std::clamp(i * (255 + sv) / 255, 0, 255);
         }
     }
 }
@@ -82,17 +79,18 @@ void CPaintImage::HueSaturation(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, 
                                                filters::ApplyInput::Display);
     if (pass.IsEmpty())
         return;
-    BuildHueSaturationTables(pdHue, pdLightness, pdSaturation);
-    filters::ApplyRowMapper(pass, [](BYTE* row, int n) {
+    HueSaturationTables tables;
+    BuildHueSaturationTables(pdHue, pdLightness, pdSaturation, tables);
+    filters::ApplyRowMapper(pass, [&tables](BYTE* row, int n) {
         for (int j = 0; j < n; ++j, row += 3) {
             int a = row[2];
             int b = row[1];
             int c = row[0];
             ToHsl(a, b, c);
             const int range = HueRange(a);
-            a = g_nHueTable[range][a];
-            b = g_nLightnessTable[range][b];
-            c = g_nSaturationTable[range][c];
+            a = tables.g_nHueTable[range][a];
+            b = tables.g_nLightnessTable[range][b];
+            c = tables.g_nSaturationTable[range][c];
             ToRgb(a, b, c);
             row[0] = static_cast<BYTE>(c);
             row[1] = static_cast<BYTE>(b);

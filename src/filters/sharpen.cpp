@@ -1,5 +1,5 @@
 // Sharpen: a 3 x 3 kernel evaluated through two lookup tables, the centre
-// through g_nSharpenPos and the eight neighbours through g_nSharpenNeg.
+// through the positive table and the eight neighbours through the negative one.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -8,20 +8,17 @@
 #include "filters/filter_tables.h"
 #include "image/paint_image.h"
 
-int g_nSharpenPos[256];
-int g_nSharpenNeg[256];
-
-void CPaintImage::BuildSharpenTables(int nStrength)
+void CPaintImage::BuildSharpenTables(int nStrength, SharpenTables& t)
 {
     const std::int64_t f = std::max<std::int64_t>(100 - static_cast<std::int64_t>(nStrength), 1);
     for (int i = 0; i < 256; ++i) {
-        g_nSharpenPos[i] = static_cast<int>(800 * i / f);
-        g_nSharpenNeg[i] = (g_nSharpenPos[i] + 4 - 8 * i) >> 3;
+        t.g_nSharpenPos[i] = static_cast<int>(800 * i / f);
+        t.g_nSharpenNeg[i] = (t.g_nSharpenPos[i] + 4 - 8 * i) >> 3;
     }
 }
 
-void CPaintImage::SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int* pNegAbove, const int* pNegAt,
-                             const int* pNegBelow)
+void CPaintImage::SharpenRow(const SharpenTables& t, int nCount, const BYTE* pSrc, BYTE* pDst,
+                             const int* pNegAbove, const int* pNegAt, const int* pNegBelow)
 {
     if (nCount <= 0)
         return;
@@ -31,7 +28,7 @@ void CPaintImage::SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int
     }
     // The negative rows start at pixel 1: index k there is byte k + 3 of the row.
     for (int k = 0; k < 3 * (nCount - 2); ++k) {
-        const int sum = g_nSharpenPos[pSrc[k + 3]] - pNegAbove[k - 3] - pNegAbove[k] - pNegAbove[k + 3] -
+        const int sum = t.g_nSharpenPos[pSrc[k + 3]] - pNegAbove[k - 3] - pNegAbove[k] - pNegAbove[k + 3] -
                         pNegAt[k - 3] - pNegAt[k + 3] - pNegBelow[k - 3] - pNegBelow[k] - pNegBelow[k + 3];
         const int v = (sum + 4) >> 3;
         pDst[k + 3] = static_cast<BYTE>(v < 0 ? 0 : (v >= 255 ? 255 : v));
@@ -44,7 +41,8 @@ void CPaintImage::Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (pass.IsEmpty())
         return;
-    BuildSharpenTables(nStrength);
+    SharpenTables tables;
+    BuildSharpenTables(nStrength, tables);
     const int w = pass.nWidth;
     const int h = pass.nHeight;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
@@ -63,7 +61,7 @@ void CPaintImage::Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY
             if (negRow[slot] != row) {
                 const BYTE* src = input.data() + row * rowBytes;
                 for (std::size_t k = 0; k < rowBytes; ++k)
-                    dst[k] = g_nSharpenNeg[src[k]];
+                    dst[k] = tables.g_nSharpenNeg[src[k]];
                 negRow[slot] = row;
             }
             return dst + 3;
@@ -76,7 +74,7 @@ void CPaintImage::Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY
                 const int* above = negative(i - 1);
                 const int* at = negative(i);
                 const int* below = negative(i + 1);
-                SharpenRow(w, src, out.data(), above, at, below);
+                SharpenRow(tables, w, src, out.data(), above, at, below);
             }
             filters::WriteResultRow(pass, i, out.data());
         }

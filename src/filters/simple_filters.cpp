@@ -13,8 +13,6 @@
 
 using filters::FilterPass;
 
-int g_nHistogram[4][256];
-int g_nEqualizeParts[3][257];
 
 namespace {
 
@@ -116,11 +114,11 @@ void CPaintImage::Desaturate()
     });
 }
 
-double CPaintImage::GetHistogramValue(int nChannel, int nValue)
+double CPaintImage::GetHistogramValue(const EqualizeTables& tables, int nChannel, int nValue)
 {
     if (nChannel < 0 || nChannel + 1 >= 4 || nValue < 0 || nValue > 255)
         return 0.0;
-    return static_cast<double>(g_nHistogram[nChannel + 1][nValue]);
+    return static_cast<double>(tables.g_nHistogram[nChannel + 1][nValue]);
 }
 
 void CPaintImage::Equalize()
@@ -128,7 +126,7 @@ void CPaintImage::Equalize()
     const FilterPass pass = filters::BeginInPlacePass(*this);
     if (pass.IsEmpty())
         return;
-    std::memset(g_nHistogram, 0, sizeof g_nHistogram);
+    EqualizeTables tables{};
     // Each band counts on its own; the sums are exact whatever the split.
     std::mutex merge;
     filters::ParallelRows(pass.nHeight, static_cast<std::int64_t>(pass.nWidth) * 3, [&](int r0, int r1) {
@@ -145,28 +143,28 @@ void CPaintImage::Equalize()
         std::lock_guard<std::mutex> lock(merge);
         for (int s = 0; s < 4; ++s)
             for (int v = 0; v < 256; ++v)
-                g_nHistogram[s][v] += hist[static_cast<std::size_t>(s * 256 + v)];
+                tables.g_nHistogram[s][v] += hist[static_cast<std::size_t>(s * 256 + v)];
     });
 
     double count = 0;
     for (int v = 0; v < 256; ++v)
-        count += g_nHistogram[0][v];
+        count += tables.g_nHistogram[0][v];
     const double ppv = count / 256.0;
     BYTE table[3][256];
     for (int c = 0; c < 3; ++c) {
-        int* part = g_nEqualizeParts[c];
+        int* part = tables.g_nEqualizeParts[c];
         part[0] = 0;
         part[256] = 256;
         int j = 0;
-        double sum = GetHistogramValue(c, 0) + GetHistogramValue(c, 1);
+        double sum = GetHistogramValue(tables, c, 0) + GetHistogramValue(tables, c, 1);
         for (int i = 1; i < 256; ++i) {
             const double desired = i * ppv;
             // The total exceeds every desired value, so this ends by j = 255.
             while (sum <= desired && j < 256) {
                 ++j;
-                sum += GetHistogramValue(c, j + 1);
+                sum += GetHistogramValue(tables, c, j + 1);
             }
-            const double dif = sum - GetHistogramValue(c, j);
+            const double dif = sum - GetHistogramValue(tables, c, j);
             part[i] = (sum - desired) > dif / 2.0 ? j : j + 1;
         }
         for (int v = 0; v < 256; ++v) {

@@ -18,6 +18,7 @@
 
 struct UndoStep;
 struct BoundSeg;
+class RandomGenerator;
 
 // What a decoded source stores, as far as the colour-mode rule needs it.
 struct ImageSourceInfo {
@@ -117,8 +118,23 @@ public:
     void ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy);
     // The displayed image becomes the base with the floating selection over
     // it at opacity (percent, clamped to 0..100). FALSE, and nothing changes,
-    // without a floating selection.
+    // without a floating selection. Only the part that can differ is
+    // rewritten: the previous composite's rectangle and the new one (see
+    // m_rcDisplayDiffers), so a drag costs the selection, not the image.
     BOOL CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent);
+    // Records that the displayed image may differ from the base inside rc
+    // (image coordinates); the next composite or rect restore takes it back.
+    void NoteDisplayDiffers(const CRect& rc);
+    // Forgets where the two differ: the next composite copies the whole base.
+    void ForgetDisplayDiffers() { m_bDiffersKnown = FALSE; }
+    // The part of the displayed image that may differ from the base, clipped
+    // to the image; the whole image when that is not known.
+    CRect DisplayDiffers() const;
+    // The base takes the displayed pixels of rc and of wherever else the two
+    // may differ (the whole image when that is not known); afterwards they are equal.
+    void CopyDisplayToBase(const CRect& rc);
+    // Base and display have one shape and match the image size.
+    bool BaseMatchesDisplayShape() const;
     void FlipSelectionHorz();
     void FlipSelectionVert();
     BOOL GetMaskBounds(int& x1, int& y1, int& x2, int& y2);
@@ -157,7 +173,7 @@ public:
     void Blur();
     void Sobel();
     void RemoveScratches();
-    static double GetHistogramValue(int nChannel, int nValue);
+    static double GetHistogramValue(const struct EqualizeTables& tables, int nChannel, int nValue);
     // Copies row k of an nWidth x nHeight x 3 buffer (row -1 mirrors to 1, row
     // nHeight repeats the last) to pRow, which points one pixel into a row
     // buffer with a guard pixel at each end, and fills the guards.
@@ -165,12 +181,13 @@ public:
 
     void Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
                  BOOL bApply);
-    // Fills g_nSharpenPos / g_nSharpenNeg (filters/filter_tables.h).
-    static void BuildSharpenTables(int nStrength);
-    // One row of nCount pixels (3 bytes each); the negative rows point at the
-    // row's second pixel. First and last pixel are copied.
-    static void SharpenRow(int nCount, const BYTE* pSrc, BYTE* pDst, const int* pNegAbove, const int* pNegAt,
-                           const int* pNegBelow);
+    // Fills the tables' positive and negative halves (filters/filter_tables.h).
+    static void BuildSharpenTables(int nStrength, struct SharpenTables& tables);
+    // One row of nCount pixels (3 bytes each) through the tables' positive
+    // half; the negative rows point at the row's second pixel. First and last
+    // pixel are copied.
+    static void SharpenRow(const struct SharpenTables& tables, int nCount, const BYTE* pSrc, BYTE* pDst,
+                           const int* pNegAbove, const int* pNegAt, const int* pNegBelow);
 
     void BrightnessContrast(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                             int nBrightness, int nContrast, BOOL bApply);
@@ -183,7 +200,7 @@ public:
     void HueSaturation(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                        const double* pdHue, const double* pdLightness, const double* pdSaturation, BOOL bApply);
     static void BuildHueSaturationTables(const double* pdHue, const double* pdLightness,
-                                         const double* pdSaturation);
+                                         const double* pdSaturation, struct HueSaturationTables& tables);
     void Threshold(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevel,
                    BOOL bApply);
     void Posterize(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nLevels,
@@ -208,9 +225,9 @@ public:
 
     void Cubism(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nTileSize,
                 BOOL bApply);
-    static void ShuffleTileOrder(int n, int* pOrder);
-    static double RandomScaled(double v);
-    static int RandomBelow(int n);
+    static void ShuffleTileOrder(RandomGenerator& rng, int n, int* pOrder);
+    static double RandomScaled(RandomGenerator& rng, double v);
+    static int RandomBelow(RandomGenerator& rng, int n);
     static void ClearTilePolygon(TilePolygon& poly);
     static void AddTileVertex(TilePolygon& poly, double x, double y);
     static void RotateTilePolygon(TilePolygon& poly, double angle);
@@ -264,7 +281,9 @@ public:
                 int nAmountY, BOOL bApply);
     void PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmount,
                     int nType, BOOL bApply);
+    // A normal deviate from the process-wide generator, or from rng.
     static double GaussRandom();
+    static double GaussRandom(RandomGenerator& rng);
 
     void ChannelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nRedX,
                       int nRedY, int nGreenX, int nGreenY, int nBlueX, int nBlueY, BOOL bApply);
@@ -329,6 +348,12 @@ public:
     int m_nMaskY2 = 0;
 
     double m_embossLight[7] = {0, 0, 0, 0, 0, 0, 0};
+
+    // Outside this rectangle the displayed image equals the base (while
+    // m_bDiffersKnown): kept by the composite, the merge and every reported
+    // change, so per-event work can skip the rest of the image.
+    CRect m_rcDisplayDiffers;
+    BOOL m_bDiffersKnown = FALSE;
 
     std::vector<RGBQUAD> m_paletteTable; // the colour table the image owns
     int m_nHistoryDepth = 20;

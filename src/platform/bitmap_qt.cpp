@@ -46,3 +46,14 @@ bool PaintIntoBitmap(Bitmap& bmp, const std::function<void(QPainter&)>& draw)
     // Painting must have gone into the bitmap's own rows, not into a detached copy.
     return target.constBits() == bmp.Data();
 }
+
+void DrawBitmap(QPainter& painter, const QRect& dst, const Bitmap& bmp, const QRect& src)
+{
+    const QImage image = BitmapImageView(bmp);
+    if (image.isNull() || dst.isEmpty() || src.isEmpty())
+        return;
+    const bool smooth = painter.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(dst, image, src);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <new>
 
 #include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -77,28 +78,6 @@ inline std::uint8_t Clamp8(int v)
     return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// Runs fn(begin, end) over [0, n) in bands on the machine's cores. Each band
-// writes its own rows, so the result is the same as one thread's.
-template <class Fn>
-void ForBands(int n, std::int64_t work, Fn fn)
-{
-    unsigned threads = std::thread::hardware_concurrency();
-    if (threads < 2 || work < 1'000'000 || n < 16) {
-        fn(0, n);
-        return;
-    }
-    threads = std::min<unsigned>(threads, 16);
-    std::vector<std::thread> pool;
-    const int band = (n + int(threads) - 1) / int(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        const int b = int(t) * band, e = std::min(n, b + band);
-        if (b < e)
-            pool.emplace_back(fn, b, e);
-    }
-    for (auto& th : pool)
-        th.join();
-}
-
 } // namespace
 
 int Bitmap::Size(int width, int height, std::uint32_t flags)
@@ -130,7 +109,7 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
         for (int x = 0; x < width; ++x)
             xs[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * m_width / (std::int64_t(width) * 2));
         const int bpp = m_bits / 8;
-        ForBands(height, std::int64_t(width) * height, [&](int y0, int y1) {
+        ParallelRows(height, std::int64_t(width) * std::max(bpp, 1), [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const int sy = int((std::int64_t(y) * 2 + 1) * m_height / (std::int64_t(height) * 2));
                 const std::uint8_t* s = RowPtr(sy);
@@ -161,7 +140,9 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
         return BITMAP_ERROR_NO_MEMORY;
     }
     const std::size_t midStride = std::size_t(width) * channels;
-    ForBands(m_height, std::int64_t(width) * m_height, [&](int y0, int y1) {
+    // Worker failures (out of memory) come back here as exceptions.
+    try {
+    ParallelRows(m_height, std::int64_t(width) * channels * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* s = RowPtr(y);
             std::int16_t* d = mid.data() + std::size_t(y) * midStride;
@@ -179,7 +160,7 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
             }
         }
     });
-    ForBands(height, std::int64_t(width) * height, [&](int y0, int y1) {
+    ParallelRows(height, std::int64_t(width) * channels * 4, [&](int y0, int y1) {
         std::vector<int> acc(midStride);
         for (int y = y0; y < y1; ++y) {
             const Contrib& c = cy[std::size_t(y)];
@@ -195,6 +176,9 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
                 d[i] = Clamp8((acc[i] + (1 << 17)) >> 18);
         }
     });
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
     *this = std::move(out);
     return BITMAP_SUCCESS;
 }

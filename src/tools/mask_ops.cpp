@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "image/paint_image.h"
 #include "platform/message_sink.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -80,33 +80,6 @@ void BlurLine(const Curve& cv, const BYTE* v, int n, BYTE* out, std::vector<int>
     }
 }
 
-// Runs body(first, last) over [0, count) split among the cores; each part
-// writes only its own lines, so the result is the same as with one thread.
-template <typename Body>
-void ParallelLines(int count, std::int64_t work, Body body)
-{
-    unsigned threads = std::thread::hardware_concurrency();
-    if (threads == 0)
-        threads = 1;
-    threads = std::min<unsigned>(threads, 16);
-    if (work < (1 << 18) || threads == 1 || count < 2) {
-        body(0, count);
-        return;
-    }
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(count));
-    std::vector<std::thread> pool;
-    const int per = (count + static_cast<int>(threads) - 1) / static_cast<int>(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        const int first = static_cast<int>(t) * per;
-        const int last = std::min(count, first + per);
-        if (first >= last)
-            break;
-        pool.emplace_back([=] { body(first, last); });
-    }
-    for (auto& th : pool)
-        th.join();
-}
-
 } // namespace
 
 void FeatherMask(BYTE* mask, int width, int height, double radius)
@@ -119,13 +92,12 @@ void FeatherMask(BYTE* mask, int width, int height, double radius)
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);
     std::vector<BYTE> temp(w * h);
-    const std::int64_t work = static_cast<std::int64_t>(width) * height;
 
     // Vertical pass, a block of columns at a time so that the mask is read
     // row by row (a column on its own touches a cache line per pixel).
     constexpr int kBlock = 32;
     const int blocks = (width + kBlock - 1) / kBlock;
-    ParallelLines(blocks, work, [&](int first, int last) {
+    ParallelRows(blocks, static_cast<std::int64_t>(kBlock) * height * 4, [&](int first, int last) {
         std::vector<BYTE> cols(static_cast<std::size_t>(kBlock) * h);
         std::vector<BYTE> out(h);
         std::vector<int> runLength(h);
@@ -146,7 +118,7 @@ void FeatherMask(BYTE* mask, int width, int height, double radius)
     });
 
     // Horizontal pass, row by row back into the mask.
-    ParallelLines(height, work, [&](int first, int last) {
+    ParallelRows(height, static_cast<std::int64_t>(width) * 4, [&](int first, int last) {
         std::vector<int> runLength(w);
         for (int y = first; y < last; ++y)
             BlurLine(cv, temp.data() + static_cast<std::size_t>(y) * w, width,

@@ -132,6 +132,11 @@ public:
     void OnFilterBlur();
     // A filter without a dialog, or an id that only merges and repaints.
     void OnSimpleFilter(UINT id);
+    // A filter with a dialog (the id is the current command): the dialog runs;
+    // after OK one undo step is recorded, then the filter applies (or the
+    // dialog writes the image) and the result is merged. Cancel changes nothing.
+    void OnFilterDialog(UINT id);
+    void OnCameraEnhance();
     void OnColorCount();
 
     // ---- Rulers and guides

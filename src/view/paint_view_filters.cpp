@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "filterdlg/filter_dialogs.h"
 #include "filters/filter_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
@@ -39,6 +40,14 @@ bool RunsWithoutDialog(const filters::FilterCommand& cmd)
     return cmd.kind == filters::FilterCommandKind::Simple || cmd.kind == filters::FilterCommandKind::Inert;
 }
 
+// The commands whose dialog exists.
+bool RunsWithDialog(const filters::FilterCommand& cmd)
+{
+    return (cmd.kind == filters::FilterCommandKind::Dialog || cmd.kind == filters::FilterCommandKind::DialogWrites ||
+            cmd.kind == filters::FilterCommandKind::Camera) &&
+           HasFilterDialog(cmd.nID);
+}
+
 } // namespace
 
 void CPaintView::MergeFloatingResult()
@@ -67,6 +76,30 @@ void CPaintView::OnSimpleFilter(UINT id)
     Invalidate();
 }
 
+void CPaintView::OnFilterDialog(UINT id)
+{
+    CPaintImage* image = GetViewImage();
+    const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
+    if (!HasPixels(image) || !cmd || !RunsWithDialog(*cmd))
+        return;
+    m_pImage = image;
+    std::unique_ptr<CDlgFilterPreview> dlg = CreateFilterDialog(id, image, window());
+    if (!dlg || dlg->exec() != QDialog::Accepted)
+        return;
+    {
+        WaitCursor wait(*this);
+        // The step holds the image as it was before the dialog's values
+        // (or a dialog that writes the image itself) change it.
+        dlg->ApplyToImage([&](CPaintImage& img, int code) {
+            SaveUndoRect(&img, 0, 0, dlg->m_bmpPreview.GetWidth(), dlg->m_bmpPreview.GetHeight(), code);
+        });
+    }
+    dlg.reset();
+    Invalidate();
+}
+
+void CPaintView::OnCameraEnhance() { OnFilterDialog(ID_COLOR_CAMERA_ENHANCE); }
+
 void CPaintView::OnColorCount()
 {
     CPaintImage* image = GetViewImage();
@@ -91,7 +124,7 @@ bool CPaintView::HasImageCommandHandler(UINT id)
     if (id == ID_IMAGE_COLOR_COUNT)
         return true;
     const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
-    return cmd && RunsWithoutDialog(*cmd);
+    return cmd && (RunsWithoutDialog(*cmd) || RunsWithDialog(*cmd));
 }
 
 bool CPaintView::OnImageCommand(UINT id)
@@ -106,7 +139,12 @@ bool CPaintView::OnImageCommand(UINT id)
     }
     if (!HasImageCommandHandler(id))
         return false; // filters whose dialog is not there yet are not handled
-    OnSimpleFilter(id);
+    if (id == ID_COLOR_CAMERA_ENHANCE)
+        OnCameraEnhance();
+    else if (RunsWithoutDialog(*filters::FindFilterCommand(id)))
+        OnSimpleFilter(id);
+    else
+        OnFilterDialog(id);
     return true;
 }
 
@@ -114,7 +152,7 @@ bool CPaintView::OnUpdateImageCommand(CCmdUI& cmdUI)
 {
     if (cmdUI.m_nID != ID_IMAGE_COLOR_COUNT && !filters::FindFilterCommand(cmdUI.m_nID))
         return false;
-    // Commands that need a dialog stay off until their dialog exists.
+    // Commands whose dialog is not built yet stay off.
     cmdUI.Enable(HasImageCommandHandler(cmdUI.m_nID) && HasPixels(GetViewImage()));
     return true;
 }

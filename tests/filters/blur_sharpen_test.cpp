@@ -118,7 +118,8 @@ TEST(Sharpen, MatchesDirectKernelAndKeepsBorders)
     const Bitmap pic = Noise(17, 11);
     const int strength = 37;
     const Bitmap out = Sharpened(pic, strength);
-    CPaintImage::BuildSharpenTables(strength);
+    SharpenTables t;
+    CPaintImage::BuildSharpenTables(strength, t);
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 17; ++x) {
             const BYTE* p = pic.RowPtr(y) + 3 * x;
@@ -126,11 +127,11 @@ TEST(Sharpen, MatchesDirectKernelAndKeepsBorders)
             for (int c = 0; c < 3; ++c) {
                 int want = p[c];
                 if (x > 0 && x < 16 && y > 0 && y < 10) {
-                    int sum = g_nSharpenPos[p[c]];
+                    int sum = t.g_nSharpenPos[p[c]];
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx)
                             if (dx || dy)
-                                sum -= g_nSharpenNeg[pic.RowPtr(y + dy)[3 * (x + dx) + c]];
+                                sum -= t.g_nSharpenNeg[pic.RowPtr(y + dy)[3 * (x + dx) + c]];
                     want = std::clamp((sum + 4) >> 3, 0, 255);
                 }
                 ASSERT_EQ(q[c], want) << x << "," << y;

@@ -1,13 +1,20 @@
 // The whole-image commands from the view's command route: each filter
 // without a dialog changes the image, adds exactly one History row with its
 // code, and Undo brings back the exact bytes; with a floating selection only
-// the selection's area changes; filters whose dialog is missing stay off.
+// the selection's area changes; filters whose dialog is missing stay off; a
+// dialog filter changes the image only after OK, as one step.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "app/history_bar.h"
+#include "filterdlg/filter_dialogs.h"
 #include "filters/filter_commands.h"
 #include "image/undo.h"
 #include "platform/message_sink.h"
+#include "platform/profile.h"
 #include "view_test_support.h"
 
 namespace {
@@ -132,7 +139,7 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
 {
     Scene s;
     const Bitmap original = s.image->m_bmpDisplay;
-    int off = 0, inert = 0;
+    int off = 0, inert = 0, withDialog = 0;
     for (const filters::FilterCommand& cmd : filters::FilterCommandTable()) {
         SCOPED_TRACE(cmd.nID);
         switch (cmd.kind) {
@@ -142,8 +149,14 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
             EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
             EXPECT_TRUE(s.view->OnCommand(cmd.nID));
             break;
-        default: // a dialog, not there yet
-            ++off;
+        default:
+            if (HasFilterDialog(cmd.nID)) {
+                ++withDialog;
+                EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
+                EXPECT_TRUE(s.view->HasCommandHandler(cmd.nID));
+                continue;
+            }
+            ++off; // a dialog, not there yet
             EXPECT_FALSE(s.Update(cmd.nID).m_bEnabled);
             EXPECT_FALSE(s.view->HasCommandHandler(cmd.nID));
             EXPECT_FALSE(s.view->OnCommand(cmd.nID));
@@ -152,7 +165,8 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
         EXPECT_TRUE(s.image->m_bmpDisplay == original);
         EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
     }
-    EXPECT_EQ(off, 34);
+    EXPECT_EQ(off + withDialog, 34);
+    EXPECT_EQ(withDialog, 20);
     EXPECT_EQ(inert, 13);
     EXPECT_EQ(s.history.List()->count(), 1);
 }
@@ -191,4 +205,54 @@ TEST(ViewFilterCommands, ColourCountShowsTheNumberOfColours)
         EXPECT_EQ(sink.entries[0].type & 0xF, UINT(MB_OK));
     }
     EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2}); // counting changes nothing
+}
+
+namespace {
+
+// Answers the next modal dialog with OK or Cancel once it shows.
+void AnswerNextDialog(bool ok)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, ok] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (ok)
+            dlg->accept();
+        else
+            dlg->reject();
+    });
+    timer->start(5);
+}
+
+} // namespace
+
+TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNothing)
+{
+    MemoryProfile profile;
+    SetAppProfile(&profile);
+    Scene s(40, 30);
+    const Bitmap original = s.image->m_bmpDisplay;
+
+    AnswerNextDialog(false);
+    ASSERT_TRUE(s.view->OnCommand(30021)); // threshold, cancelled
+    EXPECT_TRUE(s.image->m_bmpDisplay == original);
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_TRUE(profile.values.empty());
+
+    AnswerNextDialog(true);
+    ASSERT_TRUE(s.view->OnCommand(30021));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 59}));
+    EXPECT_EQ(profile.GetProfileInt("Threshold", "Amount", -1), 128);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const COLORREF c = s.image->m_bmpDisplay.GetPixelColor(y, x);
+            ASSERT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << "," << y;
+        }
+    EXPECT_TRUE(s.image->m_bmpBase == s.image->m_bmpDisplay);
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_TRUE(s.image->m_bmpDisplay == original);
+    SetAppProfile(nullptr);
 }

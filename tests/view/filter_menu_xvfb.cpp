@@ -63,9 +63,9 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     QAction* invert = MenuItem(*frame, ID_COLOR_INVERT);
     ASSERT_NE(invert, nullptr);
     EXPECT_TRUE(invert->isEnabled());
-    QAction* gaussian = MenuItem(*frame, ID_FILTER_GAUSSIAN_BLUR); // its dialog is not there yet
-    ASSERT_NE(gaussian, nullptr);
-    EXPECT_FALSE(gaussian->isEnabled());
+    QAction* motion = MenuItem(*frame, ID_FILTER_MOTION_BLUR); // its dialog is not there yet
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->isEnabled());
 
     invert->trigger();
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(5, 7), RGB(255 - 42, 255 - 40, 155));

@@ -1,0 +1,379 @@
+#include "filterdlg/dlg_filter_preview.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "controls/image_slider.h"
+#include "controls/num_edit.h"
+#include "filters/dialog_text.h"
+#include "filters/filter_commands.h"
+#include "image/paint_image.h"
+#include "platform/art_qt.h"
+#include "platform/bitmap_qt.h"
+#include "platform/fonts_qt.h"
+#include "platform/profile.h"
+#include "platform/string_table_qt.h"
+
+namespace {
+
+constexpr UINT IDS_OK = 10009;
+constexpr UINT IDS_CANCEL = 10010;
+constexpr UINT IDB_SLIDER_THUMB = 20050;
+constexpr UINT IDC_PREVIEW_HAND = 904;
+
+QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+QRect ToQRect(const CRect& rc) { return R(rc.left, rc.top, rc.right, rc.bottom); }
+
+} // namespace
+
+// The picture: the box paints itself and passes the mouse on to the dialog
+// (the press and the drag belong to the dialog, as does the zoom label's).
+class CDlgFilterPreview::CPreviewBox : public QWidget {
+public:
+    explicit CPreviewBox(CDlgFilterPreview* dlg) : QWidget(dlg), m_dlg(dlg)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setCursor(LoadArtCursor(IDC_PREVIEW_HAND, 8, 8, Qt::OpenHandCursor));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        const filters::PreviewViewport& view = m_dlg->m_view;
+        QRect dst = ToQRect(view.DestRect());
+        dst.translate(-pos());
+        DrawBitmap(painter, dst, m_dlg->m_bmpPreview, ToQRect(view.SourceRect()));
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
+
+private:
+    CDlgFilterPreview* m_dlg;
+};
+
+ValueRow TallRow(int param, const QString& unit)
+{
+    ValueRow row;
+    row.nParam = param;
+    row.rcLabel = R(30, 193, 128, 208);
+    row.rcEdit = R(130, 190, 170, 208);
+    row.rcSlider = R(10, 210, 240, 225);
+    row.rcUnit = R(172, 193, 232, 208);
+    row.strUnitText = unit;
+    return row;
+}
+
+ValueRow WideRow(int param, int index, int yShift, const QString& unit)
+{
+    ValueRow row;
+    row.nParam = param;
+    const int y = 50 * index + yShift;
+    row.rcLabel = R(185, 18 + y, 288, 33 + y);
+    row.rcEdit = R(290, 15 + y, 330, 33 + y);
+    row.rcSlider = R(165, 35 + y, 390, 50 + y);
+    row.rcUnit = R(332, 18 + y, 380, 33 + y);
+    row.strUnitText = unit;
+    return row;
+}
+
+PreviewLayout TallLayout() { return {QSize(244, 234), R(170, 10, 237, 30), R(170, 50, 237, 70)}; }
+
+PreviewLayout WideLayout() { return {QSize(394, 189), R(178, 158, 238, 178), R(323, 158, 383, 178)}; }
+
+CDlgFilterPreview::CDlgFilterPreview(UINT nID, CPaintImage* image, const PreviewLayout& layout,
+                                     std::vector<ValueRow> rows, QWidget* parent)
+    : QDialog(parent),
+      m_desc(*filters::FindFilterDescriptor(nID)),
+      m_pImage(image),
+      m_values(filters::ReadFilterValues(m_desc, AppProfile())),
+      m_rows(std::move(rows)),
+      m_layout(layout),
+      m_view(layout.nBox, 10, 10)
+{
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CDlgFilterPreview::OnTimer);
+}
+
+CDlgFilterPreview::~CDlgFilterPreview() = default;
+
+void CDlgFilterPreview::OnInitDialog()
+{
+    m_bInitializing = true;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_font = MakeWindowsFont(QStringLiteral("MS Sans Serif"), 13);
+    setFont(m_font);
+
+    // Creation order is the tab order: each label right before its edit.
+    for (const ValueRow& row : m_rows) {
+        const filters::FilterParam& p = m_desc.params.at(row.nParam);
+        auto* label = new QLabel(p.nLabelId ? LoadQString(p.nLabelId) : QString::fromUtf8(p.pszLabel), this);
+        label->setGeometry(row.rcLabel);
+        auto* edit = new CNumEdit(this);
+        edit->setGeometry(row.rcEdit);
+        edit->setAlignment(Qt::AlignRight);
+        edit->SetUnit(row.nUnit);
+        edit->SetDecimals(row.nDecimals);
+        edit->SetRange(static_cast<float>(std::isnan(row.dEditMin) ? p.dMin : row.dEditMin),
+                       static_cast<float>(std::isnan(row.dEditMax) ? p.dMax : row.dEditMax));
+        label->setBuddy(edit);
+        m_edits.push_back(edit);
+    }
+    m_btnZoomIn = new QPushButton(QStringLiteral("+"), this);
+    m_btnZoomIn->setGeometry(R(45, 165, 59, 179));
+    m_btnZoomOut = new QPushButton(QStringLiteral("-"), this);
+    m_btnZoomOut->setGeometry(R(111, 165, 125, 179));
+    m_stcZoom = new QLabel(this);
+    m_stcZoom->setGeometry(m_rcZoomLabel);
+    m_stcZoom->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Enter in an edit must not zoom: only OK is the default button.
+    for (QPushButton* b : {m_btnZoomIn, m_btnZoomOut})
+        b->setAutoDefault(false);
+    connect(m_btnZoomIn, &QPushButton::clicked, this, &CDlgFilterPreview::OnZoomIn);
+    connect(m_btnZoomOut, &QPushButton::clicked, this, &CDlgFilterPreview::OnZoomOut);
+
+    CreateExtraControls();
+
+    m_btnOK = new QPushButton(LoadQString(IDS_OK), this);
+    m_btnOK->setGeometry(m_layout.rcOK);
+    m_btnOK->setDefault(true);
+    m_btnCancel = new QPushButton(LoadQString(IDS_CANCEL), this);
+    m_btnCancel->setGeometry(m_layout.rcCancel);
+    m_btnCancel->setAutoDefault(false);
+    connect(m_btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setWindowTitle(LoadQString(m_desc.nTitleId));
+
+    for (const ValueRow& row : m_rows) {
+        if (row.strUnitText.isEmpty())
+            continue;
+        auto* unit = new QLabel(row.strUnitText, this);
+        unit->setGeometry(row.rcUnit);
+    }
+
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const ValueRow& row = m_rows[i];
+        const filters::FilterParam& p = m_desc.params.at(row.nParam);
+        auto* slider = new CImageSlider(this);
+        slider->setGeometry(row.rcSlider);
+        const int lo = row.nSliderMin != INT_MIN ? row.nSliderMin : static_cast<int>(p.dMin * row.nSliderScale);
+        const int hi = row.nSliderMax != INT_MIN ? row.nSliderMax : static_cast<int>(p.dMax * row.nSliderScale);
+        slider->SetRange(lo, hi);
+        slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);
+        m_sliders.push_back(slider);
+        SetSliderToValue(static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        connect(slider, &CImageSlider::scrolled, this,
+                [this, index](int, int position) { OnSliderScrolled(index, position); });
+        connect(m_edits[i], &QLineEdit::textChanged, this, [this, index] { OnEditChanged(index); });
+    }
+
+    m_stcFrame = new QFrame(this);
+    m_stcFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    m_stcFrame->setGeometry(R(8, 8, 12 + m_layout.nBox, 12 + m_layout.nBox));
+    m_stcFrame->lower();
+    m_pBox = new CPreviewBox(this);
+    m_pBox->setGeometry(R(10, 10, 10 + m_layout.nBox, 10 + m_layout.nBox));
+
+    BuildBitmaps();
+    m_view.SetImageSize(m_bmpPreview.GetWidth(), m_bmpPreview.GetHeight());
+    OnViewChanged();
+    UpdateZoomLabel();
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        WriteEditValue(static_cast<int>(i));
+
+    setFixedSize(m_layout.client);
+    m_bInitializing = false;
+}
+
+void CDlgFilterPreview::BuildBitmaps()
+{
+    if (m_pImage == nullptr || !m_pImage->m_bmpDisplay.IsAllocated())
+        return;
+    m_bmpPreview.Copy(m_pImage->m_bmpDisplay);
+    filters::BuildFilterSource(*m_pImage, m_bmpSource);
+    if (!m_layout.bTwoBitmaps)
+        m_bmpOriginal.Copy(m_bmpPreview);
+}
+
+void CDlgFilterPreview::ArmRefresh(int ms)
+{
+    m_refreshTimer.start(ms);
+}
+
+void CDlgFilterPreview::OnTimer()
+{
+    m_refreshTimer.stop();
+    const CRect rc = m_view.RenderWindow();
+    if (rc.Width() > 0 && rc.Height() > 0)
+        RenderPreview(rc.left, rc.top, rc.Width(), rc.Height());
+    PaintPicture();
+}
+
+void CDlgFilterPreview::RenderPreview(int x, int y, int w, int h)
+{
+    if (m_pImage == nullptr || !m_bmpPreview.IsAllocated())
+        return;
+    filters::CallFilter(m_desc, *m_pImage, &m_bmpPreview, &m_bmpSource, x, y, w, h, m_values, FALSE, m_call);
+}
+
+void CDlgFilterPreview::PaintPicture()
+{
+    if (m_pBox)
+        m_pBox->update();
+}
+
+void CDlgFilterPreview::SaveSettings() { filters::WriteFilterValues(m_desc, m_values, AppProfile()); }
+
+void CDlgFilterPreview::accept()
+{
+    SaveSettings();
+    QDialog::accept();
+}
+
+void CDlgFilterPreview::ApplyToImage(const filters::RecordUndoFn& recordUndo)
+{
+    if (m_pImage == nullptr || !m_bmpPreview.IsAllocated())
+        return;
+    filters::ApplyDialogFilter(*m_pImage, m_desc, m_values, m_bmpPreview, m_bmpSource, recordUndo, m_call);
+}
+
+int CDlgFilterPreview::RowOfParam(int param) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].nParam == param)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CDlgFilterPreview::SetValue(int param, double value)
+{
+    m_values.at(param) = filters::ClampParam(m_desc.params.at(param), value);
+}
+
+double CDlgFilterPreview::ReadRowText(int row) const
+{
+    const ValueRow& r = m_rows.at(row);
+    const std::string text = NumEditStripUnit(m_edits.at(row)->text().toStdString(), r.nUnit);
+    switch (r.read) {
+    case EditRead::Int: return filters::DialogTextInt(text);
+    case EditRead::Truncate: return std::trunc(filters::DialogTextDouble(text));
+    case EditRead::Decimal: return filters::DialogTextDouble(text);
+    case EditRead::BrightnessContrast: return filters::BrightnessContrastTextValue(text);
+    }
+    return 0;
+}
+
+void CDlgFilterPreview::SetSliderToValue(int row)
+{
+    const ValueRow& r = m_rows.at(row);
+    CImageSlider* slider = m_sliders.at(row);
+    slider->SetPos(static_cast<int>(m_values.at(r.nParam) * r.nSliderScale));
+    slider->update();
+}
+
+void CDlgFilterPreview::WriteEditValue(int row)
+{
+    const ValueRow& r = m_rows.at(row);
+    const double value = m_values.at(r.nParam);
+    QString text;
+    if (r.pszFormat)
+        text = QString::asprintf(r.pszFormat, value);
+    else
+        text = QString::number(static_cast<long long>(value));
+    CNumEdit* edit = m_edits.at(row);
+    // Writing a field always notifies, even with the same text.
+    if (edit->text() == text)
+        OnEditChanged(row);
+    else
+        edit->setText(text);
+}
+
+void CDlgFilterPreview::OnEditChanged(int row)
+{
+    const ValueRow& r = m_rows.at(row);
+    SetValue(r.nParam, ReadRowText(row));
+    SetSliderToValue(row);
+    ArmRefresh(r.nEditDelay);
+}
+
+void CDlgFilterPreview::OnSliderScrolled(int row, int position)
+{
+    const ValueRow& r = m_rows.at(row);
+    SetValue(r.nParam, static_cast<double>(position) / r.nSliderScale);
+    WriteEditValue(row);
+    ArmRefresh(150);
+}
+
+void CDlgFilterPreview::UpdateZoomLabel()
+{
+    if (m_stcZoom)
+        m_stcZoom->setText(QString::fromStdString(m_view.ZoomLabel()));
+}
+
+void CDlgFilterPreview::OnZoomIn()
+{
+    if (!m_view.ZoomIn())
+        return;
+    UpdateZoomLabel();
+    PaintPicture();
+    OnViewChanged();
+}
+
+void CDlgFilterPreview::OnZoomOut()
+{
+    if (!m_view.ZoomOut())
+        return;
+    UpdateZoomLabel();
+    PaintPicture();
+    OnViewChanged();
+}
+
+void CDlgFilterPreview::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    const QPoint pt = event->position().toPoint();
+    // A press on the zoom label resets the zoom, then goes on to the drag test
+    // like any press (it lies outside the picture).
+    if (m_rcZoomLabel.contains(pt) && m_view.ResetZoom()) {
+        UpdateZoomLabel();
+        PaintPicture();
+        OnViewChanged();
+    }
+    if (!ToQRect(m_view.DestRect()).contains(pt)) {
+        m_bPreviewDrag = false;
+        return;
+    }
+    m_bPreviewDrag = true;
+    m_view.BeginDrag(pt.x(), pt.y());
+    m_refreshTimer.stop();
+    m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal);
+    PaintPicture();
+}
+
+void CDlgFilterPreview::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !m_bPreviewDrag)
+        return;
+    const QPoint pt = event->position().toPoint();
+    if (m_view.DragTo(pt.x(), pt.y()))
+        PaintPicture();
+}
+
+void CDlgFilterPreview::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_bPreviewDrag)
+        OnViewChanged();
+}

@@ -1,0 +1,167 @@
+// The frame every preview filter dialog shares: a live preview of the image
+// (floating selection pasted in) that can be zoomed and panned, value rows of
+// label, numeric edit and slider kept in step, one debounced re-render, the
+// profile on OK. A dialog is its descriptor (filters/filter_descriptors.h),
+// its rows and its layout; the opener applies the filter after OK with the
+// dialog's bitmaps and values.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include "filters/filter_descriptors.h"
+#include "filters/preview_viewport.h"
+#include "platform/bitmap.h"
+
+class CImageSlider;
+class CNumEdit;
+class CPaintImage;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// How a value row's text becomes its value.
+enum class EditRead {
+    Int,                // a whole signed number, else 0
+    Truncate,           // the leading decimal number, truncated toward zero
+    Decimal,            // the leading decimal number
+    BrightnessContrast, // the brightness/contrast fields' cut-off rule
+};
+
+struct ValueRow {
+    int nParam = 0; // index into the descriptor's parameters
+    QRect rcLabel, rcEdit, rcSlider, rcUnit;
+    QString strUnitText;    // text right of the edit ("pixels"), empty for none
+    int nDecimals = 0;
+    int nUnit = 9;          // numeric-edit unit code (9: no suffix)
+    double dEditMin = NAN;  // the edit's range when it differs from the value's
+    double dEditMax = NAN;
+    int nSliderMin = INT_MIN; // the slider's range when it differs from the value's
+    int nSliderMax = INT_MIN;
+    int nSliderScale = 1;     // slider positions per unit of the value
+    EditRead read = EditRead::Int;
+    int nEditDelay = 50;            // ms from a keystroke to the render
+    const char* pszFormat = nullptr; // how a value is written into the edit; nullptr: whole number
+};
+
+struct PreviewLayout {
+    QSize client;      // fixed client size
+    QRect rcOK, rcCancel;
+    int nBox = 150;    // side of the preview box
+    bool bTwoBitmaps = false; // no pristine copy: a pan shows the source
+};
+
+// Standard rows: one value under the box, or up to three beside it.
+ValueRow TallRow(int param, const QString& unit = QString());
+ValueRow WideRow(int param, int index, int yShift = 0, const QString& unit = QString());
+PreviewLayout TallLayout();
+PreviewLayout WideLayout();
+
+class CDlgFilterPreview : public QDialog {
+    Q_OBJECT
+public:
+    ~CDlgFilterPreview() override;
+
+    const filters::FilterDescriptor& Descriptor() const { return m_desc; }
+    // The values the filter gets (clamped into their ranges).
+    const filters::FilterValues& Values() const { return m_values; }
+    double Value(int param) const { return m_values.at(param); }
+    // Replaces the filter call (tests count and inspect renders).
+    void SetFilterCall(filters::FilterFunction call) { m_call = std::move(call); }
+
+    // OK: stores the values (the dialog's SaveSettings) and closes.
+    void accept() override;
+
+    // After OK: records the undo step, applies the filter to the image with
+    // this dialog's bitmaps and values, merges the result.
+    virtual void ApplyToImage(const filters::RecordUndoFn& recordUndo);
+
+    // Re-render after ms (replacing a pending one); the render itself.
+    void ArmRefresh(int ms);
+    bool IsRefreshPending() const { return m_refreshTimer.isActive(); }
+    int RefreshInterval() const { return m_refreshTimer.interval(); }
+    void OnTimer();
+
+    void OnZoomIn();
+    void OnZoomOut();
+    const filters::PreviewViewport& Viewport() const { return m_view; }
+    bool IsPreviewDragging() const { return m_bPreviewDrag; }
+
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    CNumEdit* Edit(int row) const { return m_edits.at(row); }
+    CImageSlider* Slider(int row) const { return m_sliders.at(row); }
+    QLabel* ZoomLabel() const { return m_stcZoom; }
+    QPushButton* OkButton() const { return m_btnOK; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+    QWidget* PreviewBox() const { return m_pBox; }
+
+    Bitmap m_bmpPreview;  // what the box shows; the filter's preview writes its window here
+    Bitmap m_bmpSource;   // the image with the floating pixels pasted in; the filter reads it
+    Bitmap m_bmpOriginal; // the image as shown, without the paste; what a pan shows
+
+protected:
+    CDlgFilterPreview(UINT nID, CPaintImage* image, const PreviewLayout& layout, std::vector<ValueRow> rows,
+                      QWidget* parent);
+    // Builds controls and bitmaps and arms the first render; the most derived
+    // constructor calls it last.
+    void OnInitDialog();
+
+    // Hooks for dialogs with more than value rows.
+    virtual void CreateExtraControls() {}
+    virtual void RenderPreview(int x, int y, int w, int h);
+    virtual void SaveSettings();
+    virtual void OnEditChanged(int row);
+    virtual void OnSliderScrolled(int row, int position);
+    // After a zoom step, a reset or the end of a pan.
+    virtual void OnViewChanged() { ArmRefresh(50); }
+
+    // The row's text read by its rule (before clamping).
+    double ReadRowText(int row) const;
+    // Writes the value into the row's edit (its change handler runs).
+    void WriteEditValue(int row);
+    void SetSliderToValue(int row);
+    void SetValue(int param, double value);
+    void UpdateZoomLabel();
+    int RowOfParam(int param) const;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    const filters::FilterDescriptor& m_desc;
+    CPaintImage* m_pImage;
+    filters::FilterValues m_values;
+    std::vector<ValueRow> m_rows;
+    PreviewLayout m_layout;
+    filters::PreviewViewport m_view;
+    filters::FilterFunction m_call;
+    QFont m_font;
+    bool m_bInitializing = false;
+
+private:
+    class CPreviewBox;
+    friend class CPreviewBox;
+    void BuildBitmaps();
+    void PaintPicture();
+
+    std::vector<CNumEdit*> m_edits;
+    std::vector<CImageSlider*> m_sliders;
+    QWidget* m_pBox = nullptr; // a CPreviewBox
+    QFrame* m_stcFrame = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    QPushButton* m_btnZoomIn = nullptr;
+    QPushButton* m_btnZoomOut = nullptr;
+    QLabel* m_stcZoom = nullptr;
+    QRect m_rcZoomLabel{70, 165, 30, 15};
+    QTimer m_refreshTimer;
+    bool m_bPreviewDrag = false;
+};

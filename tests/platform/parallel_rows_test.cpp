@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
+
+namespace {
+
+// Restores the default limit however a test ends.
+struct ThreadLimit {
+    explicit ThreadLimit(int n) { SetParallelThreadLimit(n); }
+    ~ThreadLimit() { SetParallelThreadLimit(0); }
+};
+
+// Records which rows each call saw and on which threads it ran.
+struct Coverage {
+    std::vector<std::atomic<int>> hits;
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    explicit Coverage(int n) : hits(static_cast<std::size_t>(n)) {}
+    void Run(int r0, int r1)
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            threads.insert(std::this_thread::get_id());
+        }
+        for (int r = r0; r < r1; ++r)
+            ++hits[static_cast<std::size_t>(r)];
+        // Long enough that the helpers get a band each.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+};
+
+} // namespace
+
+TEST(ParallelRows, EveryRowOnceWithinTheThreadLimit)
+{
+    struct Case {
+        int rows;
+        std::int64_t work;
+        int limit;
+    };
+    for (const Case c : {Case{1, 1 << 30, 0}, Case{7, 1 << 30, 0}, Case{1000, 1 << 20, 0}, Case{1000, 1 << 20, 3},
+                         Case{1000, 1 << 20, 1}, Case{1000, 16, 0}}) {
+        ThreadLimit limit(c.limit);
+        Coverage cov(c.rows);
+        ParallelRows(c.rows, c.work, [&](int r0, int r1) { cov.Run(r0, r1); });
+        for (int r = 0; r < c.rows; ++r)
+            ASSERT_EQ(cov.hits[static_cast<std::size_t>(r)].load(), 1) << "rows " << c.rows << " row " << r;
+        EXPECT_LE(static_cast<int>(cov.threads.size()), ParallelThreadCount()) << c.rows << " limit " << c.limit;
+        if (c.work == 16 || c.limit == 1)
+            EXPECT_EQ(cov.threads.size(), 1u) << "small work stays on the caller";
+    }
+}
+
+TEST(ParallelRows, FailureInAWorkerReachesTheCaller)
+{
+    if (ParallelThreadCount() < 2)
+        GTEST_SKIP() << "one core";
+    for (int failing : {0, 999}) {
+        std::atomic<int> ran{0};
+        auto fail = [&](int r0, int r1) {
+            ++ran;
+            if (r0 <= failing && failing < r1)
+                throw std::bad_alloc();
+        };
+        EXPECT_THROW(ParallelRows(1000, 1 << 20, fail), std::bad_alloc) << failing;
+        EXPECT_GT(ran.load(), 0);
+    }
+    // The pool keeps working afterwards.
+    Coverage cov(100);
+    ParallelRows(100, 1 << 20, [&](int r0, int r1) { cov.Run(r0, r1); });
+    for (auto& h : cov.hits)
+        EXPECT_EQ(h.load(), 1);
+}
+
+TEST(ParallelRows, NestedAndConcurrentCallsFinish)
+{
+    std::atomic<long> total{0};
+    auto outer = [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            ParallelRows(64, 1 << 20, [&](int a, int b) { total += b - a; });
+    };
+    std::thread other([&] { ParallelRows(50, 1 << 20, outer); });
+    ParallelRows(50, 1 << 20, outer);
+    other.join();
+    EXPECT_EQ(total.load(), 2L * 50 * 64);
+}
+
+TEST(ParallelRows, BitmapSizeOnAllCoresEqualsOneThread)
+{
+    // Large enough that every pass of Size is split among the pool.
+    Bitmap src;
+    src.Create(1200, 900, 24);
+    std::uint32_t s = 12345;
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < 3 * src.GetWidth(); ++x) {
+            s = s * 1103515245u + 12345u;
+            src.RowPtr(y)[x] = static_cast<std::uint8_t>((x / 3 + y + (s >> 27)) & 0xFF);
+        }
+    struct Case {
+        int w, h;
+        std::uint32_t mode;
+    };
+    for (const Case c : {Case{1000, 700, SIZE_NORMAL}, Case{1000, 700, SIZE_RESAMPLE}, Case{1000, 700, SIZE_BICUBIC},
+                         Case{1700, 1300, SIZE_BICUBIC}, Case{1700, 1300, SIZE_NORMAL}}) {
+        Bitmap one(src), all(src);
+        {
+            ThreadLimit limit(1);
+            ASSERT_EQ(one.Size(c.w, c.h, c.mode), BITMAP_SUCCESS);
+        }
+        ASSERT_EQ(all.Size(c.w, c.h, c.mode), BITMAP_SUCCESS);
+        ASSERT_EQ(all.GetWidth(), c.w);
+        ASSERT_EQ(all.GetHeight(), c.h);
+        for (int y = 0; y < c.h; ++y)
+            ASSERT_EQ(0, std::memcmp(one.RowPtr(y), all.RowPtr(y), std::size_t(c.w) * 3))
+                << c.w << "x" << c.h << " mode " << c.mode << " row " << y;
+    }
+}
