@@ -268,6 +268,17 @@ TEST_F(FrameTest, ADockedPanelKeepsAUsableExtent)
         EXPECT_FALSE(c.bar->isFloating());
         EXPECT_GE(c.across ? c.bar->width() : c.bar->height(), c.across ? want.width() : want.height());
     }
+    // A layout saved with the colour box squeezed to a strip comes back usable.
+    frame->resizeDocks({&frame->m_wndColorBox}, {12}, Qt::Horizontal);
+    QTest::qWait(20);
+    CloseFrame();
+    MakeFrame();
+    frame->resize(1200, 900);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(50);
+    EXPECT_FALSE(frame->m_wndColorBox.isFloating());
+    EXPECT_GE(frame->m_wndColorBox.width(), 198);
 }
 
 TEST_F(FrameTest, ZoomPaneFollowsTheActiveWindowWithTheCaptionsRounding)
