@@ -44,7 +44,7 @@ void OnWarning(png_structp, png_const_charp) {}
 struct Decode {
     png_structp png = nullptr;
     png_infop pinfo = nullptr;
-    PixelBuffer rows;
+    PixelBytes rows;
     std::vector<png_bytep> rowPtrs;
     std::vector<RGBQUAD> pal;
 };

@@ -241,7 +241,7 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
 
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits)
 {
-    PixelBuffer bytes;
+    PixelBytes bytes;
     int r = ReadWholeFile(path, bytes);
     if (r != BITMAP_SUCCESS)
         return r;

@@ -55,13 +55,14 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
         const char* title;
         bool shown;
         QPoint at;
+        QSize size;
     };
     const Expect expect[] = {
-        {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}},
-        {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}},
-        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}},
-        {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}},
-        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}},
+        {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}, {198, 144}},
+        {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}, {198, 138}},
+        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}, {198, 144}},
+        {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}, {720, 150}},
+        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}, {198, 144}},
     };
     for (const Expect& e : expect) {
         SCOPED_TRACE(e.title);
@@ -69,6 +70,7 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
         EXPECT_TRUE(e.bar->isFloating());
         EXPECT_EQ(e.bar->isVisible(), e.shown);
         EXPECT_EQ(e.bar->pos(), screen.topLeft() + e.at);
+        EXPECT_EQ(e.bar->size(), e.size);
     }
     EXPECT_EQ(frame->m_wndToolBox.windowTitle(), QStringLiteral("그리기 도구 상자"));
     EXPECT_EQ(frame->m_wndToolBox.actions().size(), 14);
