@@ -79,7 +79,7 @@ struct Other {
 const Other kOthers[] = {
     {ID_FILTER_GAUSSIAN_BLUR, "IN -gaussian-blur 0x1.8 OUT.ppm", "gaussblur IN OUT.v 1.8"},
     {ID_FILTER_UNSHARP_MASK, "IN -unsharp 0x0.6+0.05+0 OUT.ppm", "sharpen IN OUT.v"},
-    {ID_COLOR_THRESHOLD, "IN -threshold 50% OUT.ppm", "moreeq_const IN OUT.v 128"},
+    {ID_COLOR_THRESHOLD, "IN -threshold 50% OUT.ppm", "relational_const IN OUT.v moreeq 128"},
     {ID_COLOR_GAMMA, "IN -gamma 1.0 OUT.ppm", "gamma IN OUT.v"},
     {ID_COLOR_POSTERIZE, "IN -posterize 3 OUT.ppm", nullptr},
     {ID_FILTER_SOLARIZE, "IN -solarize 50% OUT.ppm", nullptr},
