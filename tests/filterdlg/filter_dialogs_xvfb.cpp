@@ -13,7 +13,7 @@
 
 #include "../app/shell_fixture.h"
 #include "app/history_bar.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filterdlg/filter_dialogs.h"
