@@ -18,6 +18,7 @@
 #include "platform/printer_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 #include "view/paint_view.h"
 
 CPaintApp theApp;
@@ -220,12 +221,12 @@ void CPaintApp::OnFilePrintSetup()
 
 bool CPaintApp::HasCommandHandler(UINT id) const
 {
-    return id == 57600 || id == 57601 || id == 57606 || id == 30108;
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL;
 }
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
 {
-    if (cmdUI.m_nID != 30108)
+    if (cmdUI.m_nID != ID_WINDOW_CLOSE_ALL)
         return false;
     cmdUI.Enable(m_pDocManager && !m_pDocManager->Documents().empty());
     return true;
@@ -240,10 +241,10 @@ bool CPaintApp::OnCloseAll()
 bool CPaintApp::OnCommand(UINT id)
 {
     switch (id) {
-    case 57600: OnFileNew(); return true;
-    case 57601: OnFileOpen(); return true;
-    case 57606: OnFilePrintSetup(); return true;
-    case 30108: OnCloseAll(); return true;
+    case ID_FILE_NEW: OnFileNew(); return true;
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
+    case ID_WINDOW_CLOSE_ALL: OnCloseAll(); return true;
     default: return false;
     }
 }

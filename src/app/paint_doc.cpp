@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <new>
 #include <sys/stat.h>
 
 #include "app/doc_image_io.h"
@@ -18,9 +19,11 @@
 #include "image/undo_step.h"
 #include "platform/atomic_file.h"
 #include "platform/file_name.h"
+#include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
 CPaintDoc::PromptFn CPaintDoc::s_promptSaveName = DefaultPrompt;
 CPaintDoc::WriterFn CPaintDoc::s_writer = DocWriteBitmap;
 
-CPaintDoc::CPaintDoc(QObject* parent) : QObject(parent) {}
+CPaintDoc::CPaintDoc(QObject* parent) : CViewDocument(parent) {}
 
 CPaintDoc::~CPaintDoc()
 {
@@ -145,13 +148,20 @@ BOOL CPaintDoc::OnNewDocument()
         // A placeholder of the requested size, so the new view lays itself out
         // for it; the creator swaps in its own image at once.
         auto* image = new CPaintImage;
-        if (image->m_bmpDisplay.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
+        bool made = false;
+        try {
+            Bitmap placeholder;
+            if (placeholder.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) == 1) {
+                image->SetDisplayBitmap(std::move(placeholder));
+                made = true;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        if (!made) {
             delete image;
             AfxMessageBox(LoadStringRes(IDS_NO_MEMORY_NEW), MB_OK | MB_ICONWARNING);
             return FALSE;
         }
-        image->m_nWidth = theApp.m_nNewWidth;
-        image->m_nHeight = theApp.m_nNewHeight;
         image->m_nBitsPerPixel = 24;
         image->m_nColorMode = 4;
         SetImage(image);
@@ -396,20 +406,9 @@ void CPaintDoc::OnCopyToClipboard()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The displayed bitmap goes to the system clipboard as an image.
-    const Bitmap& bmp = m_pImage->m_bmpDisplay;
-    bool ok = bmp.GetWidth() > 0 && bmp.GetHeight() > 0;
+    const QImage img = BitmapToImage(m_pImage->m_bmpDisplay);
+    bool ok = !img.isNull();
     if (ok) {
-        QImage img(bmp.GetWidth(), bmp.GetHeight(), QImage::Format_RGB888);
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(bmp.GetWidth()) * 3);
-        for (int y = 0; y < bmp.GetHeight(); ++y) {
-            bmp.GetRow(row.data(), y, static_cast<int>(row.size()));
-            uchar* out = img.scanLine(y);
-            for (int x = 0; x < bmp.GetWidth(); ++x) {
-                out[x * 3] = row[x * 3 + 2];
-                out[x * 3 + 1] = row[x * 3 + 1];
-                out[x * 3 + 2] = row[x * 3];
-            }
-        }
         if (QClipboard* cb = QApplication::clipboard())
             cb->setImage(img);
         else
@@ -417,7 +416,7 @@ void CPaintDoc::OnCopyToClipboard()
     }
     QApplication::restoreOverrideCursor();
     if (!ok)
-        AfxMessageBox("FAIL_COPY", MB_OK);
+        AfxMessageBox(LoadStringRes(61715), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintDoc::ClearGuides()
@@ -429,16 +428,19 @@ void CPaintDoc::ClearGuides()
 
 // ---------------------------------------------------------------- commands
 
-bool CPaintDoc::HasCommandHandler(UINT id) const { return id == 57603 || id == 57604 || id == 30151; }
+bool CPaintDoc::HasCommandHandler(UINT id) const
+{
+    return id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_EDIT_COPY_TO_CLIPBOARD;
+}
 
 bool CPaintDoc::OnUpdateCommandUI(CCmdUI&) { return false; }
 
 bool CPaintDoc::OnCommand(UINT id)
 {
     switch (id) {
-    case 57603: OnFileSave(); return true;
-    case 57604: OnFileSaveAs(); return true;
-    case 30151: OnCopyToClipboard(); return true;
+    case ID_FILE_SAVE: OnFileSave(); return true;
+    case ID_FILE_SAVE_AS: OnFileSaveAs(); return true;
+    case ID_EDIT_COPY_TO_CLIPBOARD: OnCopyToClipboard(); return true;
     default: return false;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "image/image_observer.h"
 #include "platform/command_target.h"
+#include "view/view_document.h"
 
 class CPaintImage;
 class CDocManager;
@@ -19,13 +20,13 @@ class CDocManager;
 // view logical coordinates.
 using GuideList = std::list<int>;
 
-class CPaintDoc : public QObject, public CommandTarget {
+class CPaintDoc : public CViewDocument, public CommandTarget {
     Q_OBJECT
 public:
     explicit CPaintDoc(QObject* parent = nullptr);
     ~CPaintDoc() override;
 
-    CPaintImage* GetImage() const { return m_pImage; }
+    CPaintImage* GetImage() const override { return m_pImage; }
     // Makes image (owned from now on) the document's image; the old one is
     // deleted. Every history step, undo and redo of it marks the document
     // modified.
@@ -107,7 +108,6 @@ public:
     CDocManager* m_pManager = nullptr;
 
 signals:
-    void viewsNeedUpdate(QObject* sender, long hint);
     void titleChanged();
     void modifiedChanged(bool modified);
 
