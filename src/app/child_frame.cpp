@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "view/paint_view.h"
+#include "view/zoom_math.h"
 
 namespace {
 
@@ -129,11 +130,10 @@ QString CChildFrame::ModeText(int colorMode, int bits)
     return QStringLiteral(" @ RGB 색상");
 }
 
-QString CChildFrame::FormatCaption(const QString& title, double zoom, int width, int height, int colorMode, int bits)
+QString CChildFrame::FormatCaption(const QString& title, float zoom, int width, int height, int colorMode, int bits)
 {
-    // Halves round up ("%4.0f" of 12.5 shows 13), as the program shows every zoom.
-    const double percent = std::floor(zoom * 100.0 + 0.5);
-    return title + QString::asprintf(" (%4.0f%%)", percent) + QString::asprintf(" %dx%d", width, height)
+    // The same percent as the status bar's zoom pane.
+    return title + QString::asprintf(" (%4d%%)", zoom_math::ZoomPercent(zoom)) + QString::asprintf(" %dx%d", width, height)
            + ModeText(colorMode, bits);
 }
 

@@ -23,7 +23,7 @@ public:
     CPaintView* GetActiveView() const { return m_pView; }
 
     // The caption: title, " (%4.0f%)" of the zoom, " %dx%d", then the mode text.
-    static QString FormatCaption(const QString& title, double zoom, int width, int height, int colorMode, int bits);
+    static QString FormatCaption(const QString& title, float zoom, int width, int height, int colorMode, int bits);
     static QString ModeText(int colorMode, int bits);
     void OnUpdateFrameTitle();
 

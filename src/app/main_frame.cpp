@@ -29,14 +29,12 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "view/paint_view.h"
+#include "view/zoom_math.h"
 
 int g_nColorTarget = 0;
 
 namespace {
 
-constexpr int kLayoutVersion = 1;
-const char* const kBarSection = "BarState";
-const char* const kBarEntry = "Layout";
 const char* const kPlacementEntry = "FrameWndPlacement";
 
 QString Str(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
@@ -179,92 +177,6 @@ BOOL CMainFrame::LoadFrame()
     return TRUE;
 }
 
-void CMainFrame::CreateDockingBars()
-{
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 1280, 1024);
-    struct Panel {
-        QDockWidget* bar;
-        UINT id;
-        UINT title;
-        QSize size;
-        Qt::DockWidgetAreas areas;
-        QPoint floatAt;
-        bool shown;
-    };
-    const Panel panels[] = {
-        {&m_wndColorBox, 5001, 10175, {198, 144}, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
-         {screen.width() - 210, 140}, true},
-        {&m_wndHelperBox, 5006, 10171, {198, 144}, Qt::RightDockWidgetArea, {screen.width() - 210, 572}, false},
-        {&m_wndBrowserBox, 5002, 10176, {720, 150}, Qt::AllDockWidgetAreas, {35, screen.height() - 200}, true},
-        {&m_wndHistoryBox, 5004, 61446, {198, 138}, Qt::RightDockWidgetArea, {screen.width() - 210, 286}, true},
-        {&m_wndBrushBox, 5003, 10231, {198, 144}, Qt::RightDockWidgetArea, {screen.width() - 210, 426}, true},
-    };
-    for (const Panel& p : panels) {
-        if (auto* g = dynamic_cast<CSizingControlBarG*>(p.bar)) {
-            if (!g->Create(Str(p.title), this, p.size, FALSE, p.id))
-                continue;
-        } else {
-            // a panel not yet on the docking bar base
-            p.bar->setParent(this);
-            p.bar->setWindowTitle(Str(p.title));
-            p.bar->setObjectName(QStringLiteral("Bar-%1").arg(p.id));
-        }
-        p.bar->setAllowedAreas(p.areas);
-        addDockWidget(p.areas & Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, p.bar);
-        p.bar->setFloating(true);
-        p.bar->resize(p.size);
-        p.bar->move(screen.topLeft() + p.floatAt);
-        p.bar->setVisible(p.shown);
-    }
-    m_defaultState = saveState(kLayoutVersion);
-
-    std::vector<std::uint8_t> saved;
-    if (AppProfile().GetProfileBinary(kBarSection, kBarEntry, saved)) {
-        const QByteArray state = FromBytes(saved);
-        // A layout naming a bar this build lacks is not applied.
-        if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
-            restoreState(m_defaultState, kLayoutVersion);
-    }
-}
-
-QList<UINT> CMainFrame::BarIdsInState(const QByteArray& state)
-{
-    // Bars are saved under their object names ("Bar-<id>"), as UTF-16 text.
-    QList<UINT> ids;
-    static const char16_t prefix[] = u"Bar-";
-    const int n = static_cast<int>(state.size());
-    for (int i = 0; i + 8 <= n; ++i) {
-        bool match = true;
-        for (int k = 0; k < 4 && match; ++k)
-            match = state[i + 2 * k] == 0 && static_cast<char16_t>(static_cast<uchar>(state[i + 2 * k + 1])) == prefix[k];
-        if (!match)
-            continue;
-        int j = i + 8;
-        quint64 id = 0;
-        int digits = 0;
-        while (j + 1 < n && state[j] == 0 && state[j + 1] >= '0' && state[j + 1] <= '9' && digits < 10) {
-            id = id * 10 + static_cast<quint64>(state[j + 1] - '0');
-            j += 2;
-            ++digits;
-        }
-        if (digits)
-            ids << static_cast<UINT>(id % 65536);
-        i = j - 1;
-    }
-    return ids;
-}
-
-BOOL CMainFrame::VerifyBarState(const QByteArray& state) const
-{
-    if (state.isEmpty())
-        return FALSE;
-    for (UINT id : BarIdsInState(state))
-        if (!findChild<QWidget*>(QStringLiteral("Bar-%1").arg(id)))
-            return FALSE;
-    return TRUE;
-}
-
 void CMainFrame::DestroyWindow()
 {
     if (m_bDestroyed)
@@ -273,7 +185,7 @@ void CMainFrame::DestroyWindow()
     theApp.m_settings.SaveAtShutdown();
     Profile& pr = AppProfile();
     SaveColorValues(pr, g_crForeground, g_crBackground);
-    pr.WriteProfileBinary(kBarSection, kBarEntry, ToBytes(saveState(kLayoutVersion)));
+    SaveBarLayout();
     if (theApp.m_pDocManager)
         theApp.m_pDocManager->SaveRecentFileList(pr);
 }
@@ -377,9 +289,12 @@ CChildFrame* CMainFrame::CreateChildFrame(CPaintDoc* doc)
                 setWindowTitle(Str(57344));
         });
     });
+    if (m_pMdiArea->isVisible())
+        child->setGeometry(FitInWorkspace(child->geometry(), FreeWorkspace()));
     child->show();
     m_pMdiArea->setActiveSubWindow(child);
     UpdateMenuBar();
+    UpdateStatusPanes();
     return child;
 }
 
@@ -445,16 +360,16 @@ void CMainFrame::UpdateStatusPanes()
         return;
     }
     m_pPaneFile->setText(QString::fromStdString(view->GetFileNameText()));
+    // The zoom pane always shows the active window's zoom, with the caption's rounding.
+    m_pPaneZoom->setText(QString::fromStdString(zoom_math::ZoomText(view->m_fZoom)));
 }
 
 QWidget* CMainFrame::BarOfToggle(UINT id) const
 {
+    if (CSizingControlBarG* panel = PanelOfToggle(id))
+        return panel;
     switch (id) {
     case 30135: return const_cast<CToolBoxBar*>(&m_wndToolBox);
-    case 30136: return const_cast<CColorBar*>(&m_wndColorBox);
-    case 30139: return const_cast<CGuideBar*>(&m_wndHelperBox);
-    case 30140: return const_cast<CBrowserBar*>(&m_wndBrowserBox);
-    case 30143: return const_cast<CHistoryBar*>(&m_wndHistoryBox);
     case 59392: return const_cast<CMainToolBar*>(&m_wndMainToolBar);
     case 59393: return m_pStatusBar;
     default: return nullptr;

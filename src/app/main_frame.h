@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "app/main_tool_bar.h"
 #include "controls/tool_box_bar.h"
@@ -44,10 +46,32 @@ public:
     // Builds bars, panels and menus (the frame's creation); FALSE when a bar cannot be made.
     BOOL LoadFrame();
     void CreateDockingBars();
+
+    // One docking panel: all that creation, toggling, the menu checks and the
+    // saved layout need to know of it. A new panel is one row of PanelTable().
+    struct PanelInfo {
+        UINT id;                          // bar id; the saved layout names the panel by it
+        UINT title;                       // string table id of its caption
+        Qt::DockWidgetAreas areas;        // sides it may dock at
+        Qt::DockWidgetArea dock;          // side it docks at when first docked
+        QSize size;                       // default size
+        QPoint (*floatAt)(QSize screen);  // where it floats at start
+        bool shown;                       // visible at start
+        UINT toggle;                      // command that shows and hides it, 0 for none
+        CSizingControlBarG* (*make)(CMainFrame& frame); // the panel, owned by the frame
+    };
+    static std::span<const PanelInfo> PanelTable();
+    // The panel of a bar id, or of a toggle command; null when there is none.
+    CSizingControlBarG* PanelOf(UINT barId) const;
+    CSizingControlBarG* PanelOfToggle(UINT command) const;
+    // Puts the shown floating panels above the frame (they are its tool windows).
+    void RaiseFloatingPanels();
     // Whether a saved layout names only bars this frame has.
     BOOL VerifyBarState(const QByteArray& state) const;
     // The bar ids a saved layout names.
     static QList<UINT> BarIdsInState(const QByteArray& state);
+    // Writes the bar layout to the profile.
+    void SaveBarLayout();
     // Saves the settings, the colours and the layout (once).
     void DestroyWindow();
 
@@ -78,6 +102,12 @@ public:
     void OnChildTitleChanged(CChildFrame* child);
     // Makes the child frame and view of a new document.
     CChildFrame* CreateChildFrame(CPaintDoc* doc);
+    // The part of the document area (viewport coordinates) that no panel
+    // covers: docked panels narrow the area itself, a floating panel over its
+    // right or bottom half moves that edge in.
+    QRect FreeWorkspace() const;
+    // A window rectangle moved and, when it must be, shrunk to lie inside free.
+    static QRect FitInWorkspace(QRect window, QRect free);
     // Swaps the menu bar between the no-document and the document menus.
     void UpdateMenuBar();
     bool ShowingDocumentMenu() const { return m_bDocMenu; }
@@ -116,11 +146,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
 private:
     QWidget* BarOfToggle(UINT id) const;
+    // A docked panel gets a usable extent (its floating size), never a strip.
+    void GiveDockedExtent(CSizingControlBarG* bar);
     void OnHelp();
     void UpdateStatusPanes();
     void FillWindowList(QMenu* menu);
@@ -135,6 +168,9 @@ private:
     bool m_bDocMenu = false;
     bool m_bDestroyed = false;
     QByteArray m_defaultState;
+    std::vector<CSizingControlBarG*> m_panels; // one per row of PanelTable(), null when not made
+    bool m_bRestoringLayout = false;
+    bool m_bPanelsRaised = false;
     QString m_strPlacementSection;
     std::unique_ptr<CFrameViewHooks> m_pViewHooks;
 };

@@ -11,7 +11,11 @@ namespace filters {
 void MergeFloatingResult(CPaintImage& image)
 {
     if (image.m_pFloatMask == nullptr) {
-        image.m_bmpBase.Copy(image.m_bmpDisplay);
+        // The operation wrote the whole displayed image.
+        if (image.m_bmpBase.Copy(image.m_bmpDisplay) == BITMAP_SUCCESS) {
+            image.m_rcDisplayDiffers = CRect();
+            image.m_bDiffersKnown = TRUE;
+        }
         return;
     }
     const CRect& rc = image.m_rcFloat;
@@ -45,6 +49,7 @@ void MergeFloatingResult(CPaintImage& image)
             image.m_bmpDisplay.PutRowCol(row.data(), top + r, left, width * 3);
         }
     });
+    image.NoteDisplayDiffers(CRect(left, top, left + width, top + height));
 }
 
 bool BuildFilterSource(const CPaintImage& image, Bitmap& source)

@@ -72,6 +72,70 @@ void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCop
         }
         std::memcpy(m_bmpBase.RowPtr(y), row.data(), row.size());
     }
+    // Every base row now comes from the display: they differ under the mask only.
+    int x1, y1, x2, y2;
+    if (GetMaskBounds(x1, y1, x2, y2))
+        m_rcDisplayDiffers = CRect(x1, y1, x2, y2);
+    else
+        m_rcDisplayDiffers = CRect();
+    m_bDiffersKnown = TRUE;
+}
+
+namespace {
+
+// The smallest rectangle holding both; an empty one adds nothing.
+CRect Bounding(const CRect& a, const CRect& b)
+{
+    if (a.IsRectEmpty())
+        return b;
+    if (b.IsRectEmpty())
+        return a;
+    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+}
+
+void CopyBlock(Bitmap& dst, const Bitmap& src, const CRect& rc)
+{
+    if (!rc.IsRectEmpty())
+        dst.Combine(src, rc.Width(), rc.Height(), rc.left, rc.top, rc.left, rc.top);
+}
+
+} // namespace
+
+CRect CPaintImage::DisplayDiffers() const
+{
+    const CRect whole(0, 0, m_nWidth, m_nHeight);
+    if (!m_bDiffersKnown)
+        return whole;
+    CRect r;
+    r.IntersectRect(m_rcDisplayDiffers, whole);
+    return r;
+}
+
+void CPaintImage::NoteDisplayDiffers(const CRect& rc)
+{
+    if (m_bDiffersKnown)
+        m_rcDisplayDiffers = Bounding(m_rcDisplayDiffers, rc);
+}
+
+bool CPaintImage::BaseMatchesDisplayShape() const
+{
+    return m_bmpDisplay.IsAllocated() && m_bmpBase.GetWidth() == m_bmpDisplay.GetWidth()
+           && m_bmpBase.GetHeight() == m_bmpDisplay.GetHeight()
+           && m_bmpBase.GetBitsPerPixel() == m_bmpDisplay.GetBitsPerPixel()
+           && m_bmpDisplay.GetWidth() == m_nWidth && m_bmpDisplay.GetHeight() == m_nHeight;
+}
+
+void CPaintImage::CopyDisplayToBase(const CRect& rc)
+{
+    if (!m_bDiffersKnown || !BaseMatchesDisplayShape()) {
+        m_bmpBase = m_bmpDisplay;
+    } else {
+        CopyBlock(m_bmpBase, m_bmpDisplay, DisplayDiffers());
+        CopyBlock(m_bmpBase, m_bmpDisplay, rc);
+    }
+    m_rcDisplayDiffers = CRect();
+    m_bDiffersKnown = TRUE;
 }
 
 BOOL CPaintImage::CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent)
@@ -81,10 +145,22 @@ BOOL CPaintImage::CompositeSelection(int fx, int fy, int fw, int fh, int opacity
     const int opacity = static_cast<int>(std::clamp(opacityPercent, 0, 100) * 255.0 / 100.0);
     const int ox = fx < 0 ? -fx : 0;
     const int oy = fy < 0 ? -fy : 0;
-    m_bmpDisplay = m_bmpBase;
 
+    const CRect whole(0, 0, m_nWidth, m_nHeight);
     CRect rc;
-    rc.IntersectRect(m_rcFloat, CRect(0, 0, m_nWidth, m_nHeight));
+    rc.IntersectRect(m_rcFloat, whole);
+    // The displayed image is the base again: outside what the last composite
+    // drew it is already, so only that and the new rectangle are copied.
+    CRect changed = whole;
+    if (m_bDiffersKnown && BaseMatchesDisplayShape()) {
+        const CRect old = DisplayDiffers();
+        CopyBlock(m_bmpDisplay, m_bmpBase, old);
+        CopyBlock(m_bmpDisplay, m_bmpBase, rc);
+        changed = Bounding(old, rc);
+    } else {
+        m_bmpDisplay = m_bmpBase;
+    }
+
     // The floating mask has the floating bitmap's size; fw and fh only bound
     // the loop, so a stale size never reads past either.
     const int floatW = m_bmpFloat.GetWidth();
@@ -107,7 +183,9 @@ BOOL CPaintImage::CompositeSelection(int fx, int fy, int fw, int fh, int opacity
             dst[2] = WeightedStep(dst[2], src[2], a);
         }
     }
-    NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));
+    NotifyAreaChanged(changed);
+    m_rcDisplayDiffers = rc;
+    m_bDiffersKnown = TRUE;
     return TRUE;
 }
 

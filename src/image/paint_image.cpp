@@ -134,6 +134,8 @@ void CPaintImage::AdoptDisplayBitmap()
     m_nWidth = m_bmpDisplay.GetWidth();
     m_nHeight = m_bmpDisplay.GetHeight();
     m_bmpBase = m_bmpDisplay;
+    m_rcDisplayDiffers = CRect();
+    m_bDiffersKnown = TRUE;
     DropFloatingSelection();
     ResetMask();
     m_bSelectionActive = FALSE;
@@ -298,6 +300,8 @@ void CPaintImage::PruneObservers()
 
 void CPaintImage::NotifyAreaChanged(const CRect& rcImage)
 {
+    // A reported change may have left the display apart from the base.
+    NoteDisplayDiffers(rcImage);
     ForEachObserver([&](ImageObserver& o) { o.OnAreaChanged(rcImage); });
 }
 

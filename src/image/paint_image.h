@@ -109,8 +109,23 @@ public:
     void ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy);
     // The displayed image becomes the base with the floating selection over
     // it at opacity (percent, clamped to 0..100). FALSE, and nothing changes,
-    // without a floating selection.
+    // without a floating selection. Only the part that can differ is
+    // rewritten: the previous composite's rectangle and the new one (see
+    // m_rcDisplayDiffers), so a drag costs the selection, not the image.
     BOOL CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent);
+    // Records that the displayed image may differ from the base inside rc
+    // (image coordinates); the next composite or rect restore takes it back.
+    void NoteDisplayDiffers(const CRect& rc);
+    // Forgets where the two differ: the next composite copies the whole base.
+    void ForgetDisplayDiffers() { m_bDiffersKnown = FALSE; }
+    // The part of the displayed image that may differ from the base, clipped
+    // to the image; the whole image when that is not known.
+    CRect DisplayDiffers() const;
+    // The base takes the displayed pixels of rc and of wherever else the two
+    // may differ (the whole image when that is not known); afterwards they are equal.
+    void CopyDisplayToBase(const CRect& rc);
+    // Base and display have one shape and match the image size.
+    bool BaseMatchesDisplayShape() const;
     void FlipSelectionHorz();
     void FlipSelectionVert();
     BOOL GetMaskBounds(int& x1, int& y1, int& x2, int& y2);
@@ -324,6 +339,12 @@ public:
     int m_nMaskY2 = 0;
 
     double m_embossLight[7] = {0, 0, 0, 0, 0, 0, 0};
+
+    // Outside this rectangle the displayed image equals the base (while
+    // m_bDiffersKnown): kept by the composite, the merge and every reported
+    // change, so per-event work can skip the rest of the image.
+    CRect m_rcDisplayDiffers;
+    BOOL m_bDiffersKnown = FALSE;
 
     std::vector<RGBQUAD> m_paletteTable; // the colour table the image owns
     int m_nHistoryDepth = 20;

@@ -37,7 +37,9 @@ std::size_t MaskSize(const CPaintImage& image)
     return std::size_t(std::max(0, image.m_nWidth)) * std::size_t(std::max(0, image.m_nHeight));
 }
 
-void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap)
+// With take, the displayed and floating bitmaps are moved out, not copied:
+// the caller replaces them next.
+void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
 {
     snap.floatX = image.m_nFloatX;
     snap.floatY = image.m_nFloatY;
@@ -54,11 +56,16 @@ void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap)
         snap.mask.assign(image.m_pMask, image.m_pMask + MaskSize(image));
     else
         snap.mask.clear();
-    snap.display = image.m_bmpDisplay;
-    if (image.m_bmpFloat.IsAllocated())
-        snap.floating = image.m_bmpFloat;
+    if (take)
+        snap.display = std::move(image.m_bmpDisplay);
     else
+        snap.display = image.m_bmpDisplay;
+    if (!image.m_bmpFloat.IsAllocated())
         snap.floating.Free();
+    else if (take)
+        snap.floating = std::move(image.m_bmpFloat);
+    else
+        snap.floating = image.m_bmpFloat;
 }
 
 std::size_t SnapshotBytes(const BitmapSnapshot& snap)
@@ -86,7 +93,8 @@ int RestoreRectStep(CPaintImage& image, RectPayload& p)
             break;
         std::swap_ranges(row + std::size_t(left) * 3, row + std::size_t(left) * 3 + bytes, p.pixels.data() + off);
     }
-    image.m_bmpBase = image.m_bmpDisplay;
+    // The base follows the display where they can differ, not over the whole image.
+    image.CopyDisplayToBase(CRect(left, top, right, bottom));
     if (image.HasFloatingSelection())
         image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
     image.NotifyAreaChanged(CRect(left, top, right, bottom));
@@ -99,6 +107,8 @@ int RestoreImageStep(CPaintImage& image, ImagePayload& p)
     const int oldWidth = image.m_nWidth;
     const int oldHeight = image.m_nHeight;
     image.m_bmpBase = image.m_bmpDisplay;
+    image.m_rcDisplayDiffers = CRect();
+    image.m_bDiffersKnown = TRUE;
     image.DropFloatingSelection();
     image.m_nWidth = image.m_bmpDisplay.GetWidth();
     image.m_nHeight = image.m_bmpDisplay.GetHeight();
@@ -191,7 +201,7 @@ int RestoreMaskStep(CPaintImage& image, MaskPayload& p)
 int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
 {
     BitmapSnapshot current;
-    TakeSnapshot(image, current);
+    TakeSnapshot(image, current, true);
 
     image.m_nFloatX = p.floatX;
     image.m_nFloatY = p.floatY;
@@ -207,9 +217,11 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
         image.m_pFloatMask = new BYTE[std::max<std::size_t>(1, p.floatMask.size())]();
         std::copy(p.floatMask.begin(), p.floatMask.end(), image.m_pFloatMask);
     }
-    image.m_bmpDisplay = p.display;
     image.m_bmpBase = p.display;
-    image.m_bmpFloat = p.floating;
+    image.m_bmpDisplay = std::move(p.display);
+    image.m_bmpFloat = std::move(p.floating);
+    image.m_rcDisplayDiffers = CRect();
+    image.m_bDiffersKnown = TRUE;
     image.m_rcFloat = rcFloat;
 
     const bool floating = p.hasFloatMask;

@@ -76,12 +76,18 @@ float ZoomAtPointStep(bool zoomIn, float z)
 
 float ClampFitZoom(float z) { return z >= kMinZoom ? z : kMinZoom; }
 
-std::string ZoomText(float z)
+int ZoomPercent(float z)
 {
     const float percent = z * 100.0f;
     const double rounded = std::floor(double(percent) + 0.5);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%5.0f %%", rounded);
+    // Far beyond the zoom limits; keeps the conversion defined.
+    return rounded >= 1e9 ? 1000000000 : rounded <= -1e9 ? -1000000000 : int(rounded);
+}
+
+std::string ZoomText(float z)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5d %%", ZoomPercent(z));
     return buf;
 }
 

@@ -26,7 +26,10 @@ float ZoomAtPointStep(bool zoomIn, float z);
 // A fit zoom from a tiny window could be zero or negative; keep it usable.
 float ClampFitZoom(float z);
 
-// "%5.f %" of z x 100 with an exact half rounded up: 0.125 -> "   13 %".
+// The zoom in whole percent: z x 100 in single precision, an exact half
+// rounded up. The caption and the zoom text both show this number.
+int ZoomPercent(float z);
+// "%5.f %" of the percent: 0.125 -> "   13 %".
 std::string ZoomText(float z);
 
 // A scroll position that keeps its proportion when the total size changes.

@@ -1,5 +1,7 @@
 // Main frame, child frame, menus, accelerators, layout and start-up pieces.
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
 #include "res/menus/menus.h"
+#include "view/paint_view.h"
+#include "view/zoom_math.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -215,9 +219,16 @@ TEST_F(FrameTest, PanelTogglesAndTheirChecks)
         UINT id;
         QWidget* bar;
     };
-    const Toggle toggles[] = {{30135, &frame->m_wndToolBox},   {30136, &frame->m_wndColorBox},
-                              {30139, &frame->m_wndHelperBox}, {30140, &frame->m_wndBrowserBox},
-                              {30143, &frame->m_wndHistoryBox}, {59393, frame->m_pStatusBar}};
+    // Every panel of the table with a command, then the bars that are not panels.
+    std::vector<Toggle> toggles;
+    for (const CMainFrame::PanelInfo& p : CMainFrame::PanelTable()) {
+        ASSERT_NE(frame->PanelOf(p.id), nullptr) << p.id;
+        if (p.toggle)
+            toggles.push_back({p.toggle, frame->PanelOf(p.id)});
+    }
+    EXPECT_EQ(toggles.size(), 4u); // the brush box has no command
+    toggles.push_back({30135, &frame->m_wndToolBox});
+    toggles.push_back({59393, frame->m_pStatusBar});
     for (const Toggle& t : toggles) {
         SCOPED_TRACE(t.id);
         const bool before = t.bar->isVisible();
@@ -228,9 +239,109 @@ TEST_F(FrameTest, PanelTogglesAndTheirChecks)
         cmds->Execute(t.id);
         EXPECT_EQ(t.bar->isVisible(), before);
     }
+    EXPECT_EQ(frame->PanelOf(5001), &frame->m_wndColorBox);
+    EXPECT_EQ(frame->PanelOfToggle(30143), &frame->m_wndHistoryBox);
+    EXPECT_EQ(frame->PanelOfToggle(0), nullptr);
     // The close button of a panel's caption hides it.
     frame->m_wndColorBox.OnNcLButtonUp(CSizingControlBarG::HT_CLOSE, QPoint());
     EXPECT_FALSE(frame->m_wndColorBox.isVisible());
+}
+
+TEST_F(FrameTest, ADockedPanelKeepsAUsableExtent)
+{
+    MakeFrame();
+    frame->resize(1200, 900);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // Docking by a double-click on the caption puts the panel back in the
+    // frame; it must come with its floating width, not as a strip.
+    struct Case {
+        CSizingControlBarG* bar;
+        bool across; // docked at a side: the width counts, else the height
+    } cases[] = {{&frame->m_wndColorBox, true}, {&frame->m_wndHistoryBox, true}, {&frame->m_wndBrowserBox, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar->windowTitle().toStdString());
+        c.bar->setFloating(false);
+        QTest::qWait(50);
+        const QSize want = c.bar->GetDefaultSize();
+        EXPECT_FALSE(c.bar->isFloating());
+        EXPECT_GE(c.across ? c.bar->width() : c.bar->height(), c.across ? want.width() : want.height());
+    }
+}
+
+TEST_F(FrameTest, ZoomPaneFollowsTheActiveWindowWithTheCaptionsRounding)
+{
+    MakeFrame();
+    frame->show();
+    CPaintDoc* first = NewBlankDocument(64, 48);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(frame->m_pPaneZoom->text(), QStringLiteral("  100 %")); // filled on open
+    CChildFrame* a = frame->MDIGetActive();
+    a->GetActiveView()->OnCommand(ID_VIEW_ZOOMOUT);
+    EXPECT_EQ(frame->m_pPaneZoom->text(), QStringLiteral("   75 %"));
+
+    ASSERT_NE(NewBlankDocument(64, 48), nullptr);
+    CChildFrame* b = frame->MDIGetActive();
+    ASSERT_NE(a, b);
+    EXPECT_EQ(frame->m_pPaneZoom->text(), QStringLiteral("  100 %"));
+    frame->MdiArea()->setActiveSubWindow(a);
+    EXPECT_EQ(frame->m_pPaneZoom->text(), QStringLiteral("   75 %"));
+    frame->MdiArea()->setActiveSubWindow(b);
+    EXPECT_EQ(frame->m_pPaneZoom->text(), QStringLiteral("  100 %"));
+
+    // Pane and caption show one number, also where single and double
+    // precision part (0.825 x 100 is 82.4999... in double).
+    for (float z : {0.825f, 0.125f, 0.3333f, 1.37f, 0.005f, 12.345f}) {
+        SCOPED_TRACE(z);
+        b->GetActiveView()->SetZoom(z);
+        const QString pane = frame->m_pPaneZoom->text().trimmed().remove(QStringLiteral(" %"));
+        EXPECT_TRUE(b->windowTitle().contains(QStringLiteral("%1%)").arg(pane))) << b->windowTitle().toStdString();
+        EXPECT_EQ(pane.toInt(), zoom_math::ZoomPercent(z));
+    }
+    EXPECT_EQ(zoom_math::ZoomPercent(0.825f), 83);
+
+    // The last window closed: the pane empties.
+    sink.answer = IDNO;
+    for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->m_pPaneZoom->text().isEmpty());
+}
+
+TEST(Workspace, AWindowIsMovedAndShrunkIntoTheFreeArea)
+{
+    const QRect free(0, 0, 800, 600);
+    struct Case {
+        QRect window, expect;
+    } cases[] = {
+        {{10, 20, 300, 200}, {10, 20, 300, 200}},   // fits: left alone
+        {{700, 20, 300, 200}, {500, 20, 300, 200}}, // past the right edge: moved in
+        {{30, 500, 300, 200}, {30, 400, 300, 200}}, // past the bottom: moved up
+        {{40, 30, 1240, 860}, {0, 0, 800, 600}},    // larger: shrunk to the area
+        {{-50, -10, 100, 100}, {0, 0, 100, 100}},   // off the top-left
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainFrame::FitInWorkspace(c.window, free), c.expect) << c.window.x() << "," << c.window.y();
+    EXPECT_EQ(CMainFrame::FitInWorkspace(QRect(5, 5, 50, 50), QRect()), QRect(5, 5, 50, 50));
+}
+
+TEST_F(FrameTest, ANewLargeWindowStaysClearOfTheFloatingPanels)
+{
+    MakeFrame();
+    frame->RestoreWindowPlacement("FrameWndState");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(50);
+    const QRect free = frame->FreeWorkspace();
+    QWidget* area = frame->MdiArea()->viewport();
+    EXPECT_LT(free.width(), area->width()); // the right column of panels narrows it
+    ASSERT_NE(NewBlankDocument(1200, 800), nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    EXPECT_TRUE(free.contains(child->geometry())) << child->geometry().x() << "," << child->geometry().width();
+    for (QWidget* panel : {static_cast<QWidget*>(&frame->m_wndColorBox), static_cast<QWidget*>(&frame->m_wndBrowserBox)}) {
+        const QRect onArea(area->mapFromGlobal(panel->frameGeometry().topLeft()), panel->frameGeometry().size());
+        EXPECT_FALSE(onArea.intersects(child->geometry())) << panel->windowTitle().toStdString();
+    }
 }
 
 TEST_F(FrameTest, LayoutColoursAndPlacementSurviveARestart)

@@ -75,7 +75,9 @@ TEST(NumEditText, ParsingAndFormattingIgnoreTheLocale)
     const char* got = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
         if ((got = std::setlocale(LC_NUMERIC, name))) break;
-    if (!got) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    // scripts/setup generates de_DE.UTF-8; without one this check would prove nothing.
+    ASSERT_NE(got, nullptr) << "no locale with a decimal comma is installed";
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
     float v = 0;
     EXPECT_EQ(NumEditScan("3.5", &v), 1);
     EXPECT_EQ(v, 3.5f);

@@ -122,7 +122,79 @@ TEST(FloatingSelection, CompositeOffTheLeftEdgeReadsFromColumnMinusFx)
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 0), RGB(21, 0, 0));
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 1), RGB(31, 0, 0));
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 2), base.GetPixelColor(0, 2));
-    EXPECT_EQ(obs.lastArea, CRect(0, 0, 6, 4));
+    EXPECT_EQ(obs.lastArea, CRect(0, 0, 2, 2)); // only what changed is repainted
+}
+
+// A drag composites at every mouse event; only the previous and the new
+// rectangle are rewritten. A twin image that forgets where display and base
+// differ before every event takes the whole-image path: both must agree
+// pixel for pixel after every event, and the repainted area must hold every
+// pixel that changed.
+TEST(FloatingSelection, DragRewritesOnlyWhatMovedAndMatchesTheWholeCopy)
+{
+    struct Event {
+        int x, y, opacity;
+        const char* what;
+    };
+    const Event drag[] = {
+        {5, 4, 100, "lifted in place"}, {7, 5, 100, "right and down"},  {8, 5, 60, "opacity"},
+        {-3, 2, 100, "off the left"},   {14, 9, 100, "off the corner"}, {30, 30, 100, "out of the image"},
+        {2, -2, 35, "off the top"},     {6, 6, 100, "back inside"},
+    };
+    for (const bool hard : {false, true}) {
+        CPaintImage img, twin;
+        for (CPaintImage* i : {&img, &twin}) {
+            MakePattern(*i, 18, 13);
+            FillMask(*i, 5, 4, 11, 9, 255);
+            i->m_pMask[6 * 18 + 7] = 90; // a soft byte
+            g_nImageColors = hard ? 16 : 1u << 24;
+            i->m_nBitsPerPixel = hard ? 4 : 24;
+            i->m_bIndexed = hard;
+            SetFloat(*i, 5, 4, 6, 5);
+            i->ExtractSelection(5, 4, 6, 5);
+            i->ClearSelectionToBackground(RGB(9, 8, 7), FALSE);
+        }
+        RecordingObserver obs;
+        img.AddObserver(&obs);
+        for (const Event& e : drag) {
+            SCOPED_TRACE(std::string(e.what) + (hard ? " (hard mask)" : ""));
+            const Bitmap before = img.m_bmpDisplay;
+            SetFloat(img, e.x, e.y, 6, 5);
+            SetFloat(twin, e.x, e.y, 6, 5);
+            ASSERT_TRUE(img.CompositeSelection(e.x, e.y, 6, 5, e.opacity));
+            twin.ForgetDisplayDiffers();
+            ASSERT_TRUE(twin.CompositeSelection(e.x, e.y, 6, 5, e.opacity));
+            ASSERT_TRUE(img.m_bmpDisplay == twin.m_bmpDisplay);
+            for (int y = 0; y < 13; ++y)
+                for (int x = 0; x < 18; ++x)
+                    if (before.GetPixelColor(y, x) != img.m_bmpDisplay.GetPixelColor(y, x)) {
+                        EXPECT_TRUE(obs.lastArea.PtInRect(CPoint(x, y))) << x << "," << y;
+                    }
+        }
+        // A rect undo and its redo bring the base in line the same way.
+        for (CPaintImage* i : {&img, &twin}) {
+            SaveUndoRect(i, 0, 0, 18, 13, 48);
+            i->m_bmpDisplay.RowPtr(7)[7 * 3] ^= 0x55; // an edit under the selection
+            i->NotifyAreaChanged(CRect(7, 7, 8, 8));
+        }
+        twin.ForgetDisplayDiffers();
+        UndoLastStep(&img);
+        UndoLastStep(&twin);
+        EXPECT_TRUE(img.m_bmpBase == twin.m_bmpBase);
+        EXPECT_TRUE(img.m_bmpDisplay == twin.m_bmpDisplay);
+        twin.ForgetDisplayDiffers();
+        RedoLastStep(&img);
+        RedoLastStep(&twin);
+        EXPECT_TRUE(img.m_bmpBase == twin.m_bmpBase);
+        SetFloat(img, 9, 1, 6, 5);
+        SetFloat(twin, 9, 1, 6, 5);
+        img.CompositeSelection(9, 1, 6, 5, 100);
+        twin.ForgetDisplayDiffers();
+        twin.CompositeSelection(9, 1, 6, 5, 100);
+        EXPECT_TRUE(img.m_bmpDisplay == twin.m_bmpDisplay);
+        img.RemoveObserver(&obs);
+    }
+    g_nImageColors = 1u << 24;
 }
 
 TEST(FloatingSelection, CompositeWithoutFloatingSelectionIsANoOp)

@@ -1,0 +1,234 @@
+// The main frame's docking panels: the table that names them, their creation,
+// toggling and the saved layout.
+#include "app/main_frame.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/profile.h"
+#include "platform/string_table.h"
+
+namespace {
+
+constexpr int kLayoutVersion = 1;
+const char* const kBarSection = "BarState";
+const char* const kBarEntry = "Layout";
+// Below this the free part of the document area is not worth keeping to.
+constexpr QSize kMinChild(240, 180);
+
+// The floating positions hang off the right and bottom screen edges.
+QPoint RightColumn(QSize screen, int y) { return {screen.width() - 210, y}; }
+
+template <auto Member>
+CSizingControlBarG* MemberPanel(CMainFrame& frame)
+{
+    return &(frame.*Member);
+}
+
+constexpr Qt::DockWidgetAreas kLeftRight = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
+
+const CMainFrame::PanelInfo kPanels[] = {
+    // id, title, docking sides, first dock, size, float position, shown, toggle, panel
+    {5001, 10175, kLeftRight, Qt::RightDockWidgetArea, {198, 144},
+     [](QSize s) { return RightColumn(s, 140); }, true, 30136, &MemberPanel<&CMainFrame::m_wndColorBox>},
+    {5006, 10171, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
+     [](QSize s) { return RightColumn(s, 572); }, false, 30139, &MemberPanel<&CMainFrame::m_wndHelperBox>},
+    {5002, 10176, Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea, {720, 150},
+     [](QSize s) { return QPoint(35, s.height() - 200); }, true, 30140, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
+    {5004, 61446, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
+     [](QSize s) { return RightColumn(s, 286); }, true, 30143, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
+    // The brush box follows the painting tools; it has no command of its own.
+    {5003, 10231, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
+     [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
+};
+
+QByteArray FromBytes(const std::vector<std::uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+} // namespace
+
+std::span<const CMainFrame::PanelInfo> CMainFrame::PanelTable() { return kPanels; }
+
+CSizingControlBarG* CMainFrame::PanelOf(UINT barId) const
+{
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        if (kPanels[i].id == barId)
+            return m_panels[i];
+    return nullptr;
+}
+
+CSizingControlBarG* CMainFrame::PanelOfToggle(UINT command) const
+{
+    if (command == 0)
+        return nullptr;
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        if (kPanels[i].toggle == command)
+            return m_panels[i];
+    return nullptr;
+}
+
+void CMainFrame::CreateDockingBars()
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1280, 1024);
+    // The panels' windows are made as tool windows of this one: with a native
+    // frame window first, the window manager keeps them above it.
+    winId();
+    m_panels.assign(std::size(kPanels), nullptr);
+    for (std::size_t i = 0; i < std::size(kPanels); ++i) {
+        const PanelInfo& p = kPanels[i];
+        CSizingControlBarG* bar = p.make(*this);
+        if (!bar || !bar->Create(QString::fromStdString(LoadStringRes(p.title)), this, p.size, FALSE, p.id))
+            continue; // a panel that cannot be made is left out
+        m_panels[i] = bar;
+        bar->setAllowedAreas(p.areas);
+        addDockWidget(p.dock, bar);
+        bar->setFloating(true);
+        bar->resize(p.size);
+        bar->move(screen.topLeft() + p.floatAt(screen.size()));
+        bar->setVisible(p.shown);
+        connect(bar, &QDockWidget::dockLocationChanged, this, [this, bar](Qt::DockWidgetArea area) {
+            if (area != Qt::NoDockWidgetArea && !m_bRestoringLayout)
+                QTimer::singleShot(0, this, [this, guard = QPointer<CSizingControlBarG>(bar)] {
+                    if (guard)
+                        GiveDockedExtent(guard);
+                });
+        });
+    }
+    m_defaultState = saveState(kLayoutVersion);
+
+    std::vector<std::uint8_t> saved;
+    if (AppProfile().GetProfileBinary(kBarSection, kBarEntry, saved)) {
+        const QByteArray state = FromBytes(saved);
+        // A layout naming a bar this build lacks is not applied.
+        m_bRestoringLayout = true;
+        if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
+            restoreState(m_defaultState, kLayoutVersion);
+        m_bRestoringLayout = false;
+    }
+}
+
+void CMainFrame::SaveBarLayout()
+{
+    const QByteArray state = saveState(kLayoutVersion);
+    AppProfile().WriteProfileBinary(kBarSection, kBarEntry, std::vector<std::uint8_t>(state.begin(), state.end()));
+}
+
+void CMainFrame::GiveDockedExtent(CSizingControlBarG* bar)
+{
+    if (!bar || bar->isFloating())
+        return;
+    const Qt::DockWidgetArea area = dockWidgetArea(bar);
+    if (area == Qt::NoDockWidgetArea)
+        return;
+    const QSize want = bar->FloatingSize().isValid() ? bar->FloatingSize() : bar->GetDefaultSize();
+    const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    const int have = across ? bar->width() : bar->height();
+    const int need = across ? want.width() : want.height();
+    if (need > 0 && have < need)
+        resizeDocks({bar}, {need}, across ? Qt::Horizontal : Qt::Vertical);
+}
+
+void CMainFrame::RaiseFloatingPanels()
+{
+    for (CSizingControlBarG* bar : m_panels) {
+        if (!bar || !bar->isFloating() || bar->isHidden())
+            continue;
+        // A panel mapped before the frame had a window has no owner yet.
+        if (QWindow* w = bar->windowHandle(); w && windowHandle() && w->transientParent() != windowHandle()) {
+            w->setTransientParent(windowHandle());
+            bar->hide();
+            bar->show();
+        }
+        bar->raise();
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_bPanelsRaised)
+        return;
+    m_bPanelsRaised = true;
+    // Once the frame is mapped, so that the panels end up above it.
+    QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+}
+
+QRect CMainFrame::FreeWorkspace() const
+{
+    if (!m_pMdiArea)
+        return {};
+    QWidget* area = m_pMdiArea->viewport();
+    const QRect whole = area->rect();
+    QRect free = whole;
+    for (CSizingControlBarG* bar : m_panels) {
+        if (!bar || !bar->isFloating() || !bar->isVisible())
+            continue;
+        const QRect r(area->mapFromGlobal(bar->frameGeometry().topLeft()), bar->frameGeometry().size());
+        if (!r.intersects(free))
+            continue;
+        if (r.left() > whole.center().x())
+            free.setRight(std::min(free.right(), r.left() - 1));
+        else if (r.top() > whole.center().y())
+            free.setBottom(std::min(free.bottom(), r.top() - 1));
+    }
+    // Panels crowding a small window leave too little; then the whole area is used.
+    if (free.width() < kMinChild.width() || free.height() < kMinChild.height())
+        return whole;
+    return free;
+}
+
+QRect CMainFrame::FitInWorkspace(QRect window, QRect free)
+{
+    if (free.isEmpty())
+        return window;
+    const QSize size = window.size().boundedTo(free.size());
+    const int x = std::clamp(window.x(), free.left(), free.left() + free.width() - size.width());
+    const int y = std::clamp(window.y(), free.top(), free.top() + free.height() - size.height());
+    return {QPoint(x, y), size};
+}
+
+QList<UINT> CMainFrame::BarIdsInState(const QByteArray& state)
+{
+    // Bars are saved under their object names ("Bar-<id>"), as UTF-16 text.
+    QList<UINT> ids;
+    static const char16_t prefix[] = u"Bar-";
+    const int n = static_cast<int>(state.size());
+    for (int i = 0; i + 8 <= n; ++i) {
+        bool match = true;
+        for (int k = 0; k < 4 && match; ++k)
+            match = state[i + 2 * k] == 0 && static_cast<char16_t>(static_cast<uchar>(state[i + 2 * k + 1])) == prefix[k];
+        if (!match)
+            continue;
+        int j = i + 8;
+        quint64 id = 0;
+        int digits = 0;
+        while (j + 1 < n && state[j] == 0 && state[j + 1] >= '0' && state[j + 1] <= '9' && digits < 10) {
+            id = id * 10 + static_cast<quint64>(state[j + 1] - '0');
+            j += 2;
+            ++digits;
+        }
+        if (digits)
+            ids << static_cast<UINT>(id % 65536);
+        i = j - 1;
+    }
+    return ids;
+}
+
+BOOL CMainFrame::VerifyBarState(const QByteArray& state) const
+{
+    if (state.isEmpty())
+        return FALSE;
+    for (UINT id : BarIdsInState(state))
+        if (!findChild<QWidget*>(QStringLiteral("Bar-%1").arg(id)))
+            return FALSE;
+    return TRUE;
+}
