@@ -93,12 +93,11 @@ template <class T> inline T AntiCausalStep(const IirCoefficients& k, T p1, T p2,
 // run of the reference formula: the causal sum forward, samples before the
 // start counting as the first sample; the anti-causal sum backward, samples
 // after the end counting as the last; the byte is their sum clamped and
-// truncated. With a compact buffer (steps * lanes bytes) the input is read
-// once, far apart rows being slow to reach, and the backward pass reads the copy.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void IirLanes(const IirCoefficients& k, const BYTE* in,
+// truncated.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const IirCoefficients& k, const BYTE* in,
                                                                 std::ptrdiff_t inStride, BYTE* out,
                                                                 std::ptrdiff_t outStride, int steps, int lanes,
-                                                                double* sp, double* ring, BYTE* compact)
+                                                                double* sp, double* ring)
 {
     const BYTE* first = in;
     const int wide = lanes & ~3;
@@ -106,11 +105,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirLanes(const
     for (int n = 0; n < steps; ++n) {
         double* s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
         const BYTE* p0 = in + n * inStride;
-        if (compact != nullptr) {
-            __builtin_prefetch(p0 + 8 * inStride);
-            __builtin_prefetch(p0 + 8 * inStride + lanes - 1);
-            std::memcpy(compact + static_cast<std::ptrdiff_t>(n) * lanes, p0, static_cast<std::size_t>(lanes));
-        }
         if (n >= 4) {
             const BYTE* p1 = p0 - inStride;
             const BYTE* p2 = p1 - inStride;
@@ -141,10 +135,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirLanes(const
         }
     }
 
-    if (compact != nullptr) {
-        in = compact;
-        inStride = lanes;
-    }
     const BYTE* last = in + static_cast<std::ptrdiff_t>(steps - 1) * inStride;
     for (int n = steps - 1; n >= 0; --n) {
         const int d = steps - 1 - n;
@@ -188,6 +178,17 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirLanes(const
     }
 }
 
+// The filter over any number of lanes, kGroupLanes at a time, so that the
+// causal sums of a group (sp: steps * kGroupLanes doubles) stay in the core's
+// own cache between the forward and the backward pass.
+constexpr int kGroupLanes = 16;
+void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out, std::ptrdiff_t outStride,
+              int steps, int lanes, double* sp, double* ring)
+{
+    for (int g = 0; g < lanes; g += kGroupLanes)
+        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+}
+
 // A buffer of n values kept per thread across calls: the pool's threads
 // reuse it, so a call neither allocates nor clears it.
 template <class T, int Slot> T* ThreadBuffer(std::size_t n)
@@ -217,13 +218,21 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     constexpr int kBand = 16;
     const int bands = (w + kBand - 1) / kBand;
     filters::ParallelRows(bands, static_cast<std::int64_t>(h) * kBand * 3 * 8, [&](int b0, int b1) {
-        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kBand * 3);
-        double* ring = ThreadBuffer<double, 1>(5 * kBand * 3);
+        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
+        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
         BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kBand * 3);
         for (int b = b0; b < b1; ++b) {
             const int x0 = b * kBand;
             const int lanes = std::min(kBand, w - x0) * 3;
-            IirLanes(k, src + 3 * x0, srcStride, vert + 3 * x0, rowBytes, h, lanes, sp, ring, compact);
+            // The band's columns side by side first: rows far apart are slow
+            // to reach, and every lane group walks them again.
+            const BYTE* p = src + 3 * x0;
+            for (int y = 0; y < h; ++y, p += srcStride) {
+                __builtin_prefetch(p + 8 * srcStride);
+                __builtin_prefetch(p + 8 * srcStride + lanes - 1);
+                std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
+            }
+            IirLanes(k, compact, lanes, vert + 3 * x0, rowBytes, h, lanes, sp, ring);
         }
     });
     // Rows: blocks of kRows rows, gathered so that one pixel of every row
@@ -234,8 +243,8 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
         BYTE* in = ThreadBuffer<BYTE, 2>(n);
         BYTE* out = ThreadBuffer<BYTE, 3>(n);
-        double* sp = ThreadBuffer<double, 0>(n);
-        double* ring = ThreadBuffer<double, 1>(5 * kRows * 3);
+        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(w) * kGroupLanes);
+        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
         BYTE* row = ThreadBuffer<BYTE, 4>(static_cast<std::size_t>(rowBytes));
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * kRows;
@@ -250,7 +259,7 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
                     d[2] = v[2];
                 }
             }
-            IirLanes(k, in, lanes, out, lanes, w, lanes, sp, ring, nullptr);
+            IirLanes(k, in, lanes, out, lanes, w, lanes, sp, ring);
             for (int r = 0; r < rows; ++r) {
                 const BYTE* o = out + 3 * r;
                 BYTE* d = row;
