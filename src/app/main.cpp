@@ -11,6 +11,7 @@
 #include "app/paint_app.h"
 #include "app/shell_art.h"
 #include "view/paint_view.h"
+#include "platform/data_paths_qt.h"
 #include "platform/message_box_qt.h"
 #include "platform/profile_qt.h"
 #include "platform/profile.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     Magick::InitializeMagick(argv[0]);
     QApplication app(argc, argv);
     app.setWindowIcon(shell_art::AppIcon());
+    InitDataRootDir(); // Brushes and the other data folders lie beside the program
 
     // The profile: organisation = the product name, application = the title.
     QSettingsProfile profile;

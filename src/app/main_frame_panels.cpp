@@ -33,6 +33,8 @@ CSizingControlBarG* MemberPanel(CMainFrame& frame)
 
 constexpr Qt::DockWidgetAreas kLeftRight = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
 
+// A panel the frame does not hold as a member is made by its row, parented
+// to the frame: [](CMainFrame& f) -> CSizingControlBarG* { return new CSomeBar(&f); }
 const CMainFrame::PanelInfo kPanels[] = {
     // id, title, docking sides, first dock, size, float position, shown, toggle, panel
     {5001, 10175, kLeftRight, Qt::RightDockWidgetArea, {198, 144},
@@ -113,6 +115,11 @@ void CMainFrame::CreateDockingBars()
         if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
             restoreState(m_defaultState, kLayoutVersion);
         m_bRestoringLayout = false;
+        // A layout saved with a panel docked as a strip gets it back at a usable size.
+        QTimer::singleShot(0, this, [this] {
+            for (CSizingControlBarG* bar : m_panels)
+                GiveDockedExtent(bar);
+        });
     }
 }
 

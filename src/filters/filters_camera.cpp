@@ -43,7 +43,9 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
 
     // Stage 1: tables.
     Byte gamma[256], contrast[256], saturation[256];
-    const double g = (nBrightness + 5.0) / 10.0;
+    // Below -5 the exponent turns negative and pow(0, g) infinite: such a
+    // brightness counts as exponent 0, as in the Gamma filter.
+    const double g = std::max(0.0, (nBrightness + 5.0) / 10.0);
     for (int i = 0; i < 256; ++i) {
         gamma[i] = static_cast<Byte>(static_cast<int>(std::pow(i / 255.0, g) * 255.0));
         contrast[i] = static_cast<Byte>(

@@ -150,9 +150,15 @@ void CPaintImage::Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
                          int nDetail, int nMode, double dGamma, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    // A negative exponent counts as 0 and one that is not a number as 1, as in
+    // the Gamma filter (pow(0, negative) is infinite).
+    if (std::isnan(dGamma))
+        dGamma = 1.0;
+    else if (dGamma < 0.0)
+        dGamma = 0.0;
     Byte gamma[256];
     for (int i = 0; i < 256; ++i)
-        gamma[i] = static_cast<Byte>(static_cast<int>(std::pow(i / 255.0, dGamma) * 255.0));
+        gamma[i] = static_cast<Byte>(static_cast<int>(std::min(std::pow(i / 255.0, dGamma), 1.0) * 255.0));
     filters::CallRandom random(bApply != 0, filters::ClockSeed());
     if (!call.Valid())
         return;

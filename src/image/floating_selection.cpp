@@ -178,6 +178,12 @@ BOOL CPaintImage::CompositeSelection(int fx, int fy, int fw, int fh, int opacity
                 a = a > 127 ? 255 : 0;
             if (a == 0)
                 continue;
+            if (a == 255) { // the full step lands exactly on the floating pixel
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                continue;
+            }
             dst[0] = WeightedStep(dst[0], src[0], a);
             dst[1] = WeightedStep(dst[1], src[1], a);
             dst[2] = WeightedStep(dst[2], src[2], a);

@@ -4,9 +4,17 @@
 #include <QRadialGradient>
 
 #include "controls/panel_placeholder.h"
+#include "panels/brush_library.h"
+#include "platform/data_paths.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
 
 CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
 {
+    // The brush box makes its library at once, so the dab exists before the
+    // first stroke. Without a program folder (tests) there is nothing to load.
+    if (!DataRootDir().empty() && TheBrushLibrary().StartUp(DataPath("Brushes")).empty())
+        AfxMessageBox(LoadStringRes(1128), MB_OK | MB_ICONERROR);
     setWidget(new CPanelPlaceholder([](QPainter& p, const QRect& r) {
         p.fillRect(r, Qt::white);
         const int cell = 30;

@@ -66,7 +66,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
         return BITMAP_ERROR_TOO_LARGE;
     const int stride = static_cast<int>((std::int64_t(width) * bits + 7) / 8);
     try {
-        PixelBuffer data(std::size_t(stride) * height, 0);
+        PixelBytes data(std::size_t(stride) * height, 0);
         std::vector<RGBQUAD> pal;
         if (bits <= 8) {
             const int entries = 1 << bits;
@@ -94,7 +94,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
 
 void Bitmap::Free()
 {
-    PixelBuffer().swap(m_data);
+    PixelBytes().swap(m_data);
     m_palette.clear();
     m_width = m_height = m_stride = 0;
 }

@@ -78,7 +78,7 @@ struct PixelAllocator {
     template <class U>
     bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
 };
-using PixelBuffer = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+using PixelBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
 class Bitmap {
 public:
@@ -197,7 +197,7 @@ private:
     int m_stride = 0;
     int m_xRes = 96;
     int m_yRes = 96;
-    PixelBuffer m_data;
+    PixelBytes m_data;
     std::vector<RGBQUAD> m_palette;
     std::string m_fileName;
 };

@@ -93,28 +93,7 @@ int WriteCut(const Bitmap& bmp, std::vector<std::uint8_t>& cut, std::vector<std:
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* s = bmp.RowPtr(y);
         line.clear();
-        int x = 0;
-        while (x < w) {
-            int run = 1;
-            while (x + run < w && run < 127 && s[x + run] == s[x])
-                ++run;
-            if (run >= 3) {
-                line.push_back(std::uint8_t(0x80 | run));
-                line.push_back(s[x]);
-                x += run;
-                continue;
-            }
-            // Literal bytes up to the next run of three.
-            int n = 0;
-            while (x + n < w && n < 127) {
-                if (x + n + 2 < w && s[x + n] == s[x + n + 1] && s[x + n] == s[x + n + 2])
-                    break;
-                ++n;
-            }
-            line.push_back(std::uint8_t(n));
-            line.insert(line.end(), s + x, s + x + n);
-            x += n;
-        }
+        EncodeByteRuns(s, w, line);
         line.push_back(0);
         Put16(cut, unsigned(line.size()));
         cut.insert(cut.end(), line.begin(), line.end());

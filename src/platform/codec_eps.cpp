@@ -193,9 +193,16 @@ int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
     }
     int res = psSize ? Render(ps, psSize, out) : BITMAP_ERROR_TRUNCATED;
     if (res != BITMAP_SUCCESS && tiffLen) {
-        ImageFileInfo preview;
-        const int r2 = LoadBitmapMemory(data + tiffOff, tiffLen, "tif", out, &preview, 0);
-        if (r2 == BITMAP_SUCCESS)
+        // The preview goes to the TIFF coder by name, never back through the
+        // format sniffing: a preview that points at the file itself (or at
+        // another EPS) must not recurse.
+        const std::uint8_t* t = data + tiffOff;
+        const bool tiff = tiffLen >= 8 && (std::memcmp(t, "II*\0", 4) == 0 || std::memcmp(t, "MM\0*", 4) == 0);
+        ImageFileInfo probe, preview;
+        probe.format = FILE_TIF;
+        if (tiff && ProbeHeader(t, tiffLen, FILE_TIF, probe) == BITMAP_SUCCESS &&
+            SizeOk(probe.width, probe.height) &&
+            ReadMagick(t, tiffLen, FILE_TIF, probe, out, preview) == BITMAP_SUCCESS && out.IsAllocated())
             res = BITMAP_SUCCESS;
     }
     if (res != BITMAP_SUCCESS)

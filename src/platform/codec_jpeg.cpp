@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/codecs_internal.h"
 
@@ -16,7 +17,8 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    int warnings;
+    bool endOfData;   // the data ran out (the reader then invents an end marker)
+    bool missingData; // the scan needed bytes that were not there
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo)
@@ -26,9 +28,17 @@ struct ErrorManager {
 
 void OnMessage(j_common_ptr cinfo, int level)
 {
-    // Level -1 is a warning about damaged data (a cut-off file among them).
-    if (level < 0)
-        ++reinterpret_cast<ErrorManager*>(cinfo->err)->warnings;
+    // Level -1 is a warning. Only running out of data means a cut-off file:
+    // stray bytes before a marker or an unknown JFIF version are harmless,
+    // and so is a missing end marker once the scans were complete.
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = err->pub.msg_code;
+    if (code == JWRN_JPEG_EOF)
+        err->endOfData = true;
+    else if (code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)
+        err->missingData = true;
 }
 
 int Dpi(int unit, int density)
@@ -51,11 +61,11 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
-    err.warnings = 0;
+    err.endOfData = err.missingData = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
-        return BITMAP_ERROR_FILE_FORMAT;
+        return err.endOfData ? BITMAP_ERROR_TRUNCATED : BITMAP_ERROR_FILE_FORMAT;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
@@ -64,30 +74,64 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
         return BITMAP_ERROR_FILE_FORMAT;
     }
     const bool grey = cinfo.num_components == 1;
-    if (!grey && cinfo.num_components != 3) {
+    // Four-channel files are CMYK, or YCCK which the library turns into CMYK.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!grey && !cmyk && cinfo.num_components != 3) {
         jpeg_destroy_decompress(&cinfo);
-        return BITMAP_ERROR_NOT_SUPPORTED; // CMYK: left to the general reader
+        return BITMAP_ERROR_NOT_SUPPORTED;
     }
     const int w = int(cinfo.image_width), h = int(cinfo.image_height);
     if (!SizeOk(w, h)) {
         jpeg_destroy_decompress(&cinfo);
         return w > 0 && h > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
     }
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    // Photo software writes CMYK inverted (0 is full ink) and says so with
+    // its own marker; without that marker the values are plain ink amounts.
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
     const int r = out.Create(w, h, grey ? 8 : 24);
     if (r != BITMAP_SUCCESS) {
         jpeg_destroy_decompress(&cinfo);
         return r;
     }
+    // The ink row lives in the decoder's own pool: freed with it, even on a longjmp.
+    JSAMPARRAY inkRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                           JDIMENSION(w) * 4, 1)
+                             : nullptr;
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.RowPtr(int(cinfo.output_scanline));
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW row = cmyk ? inkRow[0] : out.RowPtr(y);
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk) {
+            std::uint8_t* d = out.RowPtr(y);
+            for (int x = 0; x < w; ++x, row += 4, d += 3) {
+                // What each ink leaves of its primary, then what the black leaves.
+                const unsigned red = inverted ? row[0] : 255u - row[0], green = inverted ? row[1] : 255u - row[1],
+                               blue = inverted ? row[2] : 255u - row[2], left = inverted ? row[3] : 255u - row[3];
+                d[0] = std::uint8_t((blue * left + 127) / 255);
+                d[1] = std::uint8_t((green * left + 127) / 255);
+                d[2] = std::uint8_t((red * left + 127) / 255);
+            }
+        }
     }
+    // A progressive file can end between two scans: then some coefficient
+    // has not had its last refinement (its bit position is not yet 0). All
+    // scans were read before the first row came out; the table goes with
+    // the image's memory at the finish.
+    bool unrefined = false;
+    if (cinfo.progressive_mode && cinfo.coef_bits)
+        for (int c = 0; c < cinfo.num_components && !unrefined; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (cinfo.coef_bits[c][k] != 0) {
+                    unrefined = true;
+                    break;
+                }
     jpeg_finish_decompress(&cinfo);
     const int xDpi = Dpi(cinfo.density_unit, cinfo.X_density), yDpi = Dpi(cinfo.density_unit, cinfo.Y_density);
     jpeg_destroy_decompress(&cinfo);
-    if (err.warnings > 0) {
+    if (err.endOfData && (err.missingData || unrefined)) {
+        // Cut short: showing it would invite saving a grey band over the photo.
         out.Free();
         return BITMAP_ERROR_TRUNCATED;
     }
@@ -118,7 +162,7 @@ int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
-    err.warnings = 0;
+    err.endOfData = err.missingData = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);

@@ -99,20 +99,40 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
     // Photo CD keeps its 768 x 512 base picture at a fixed place: the file must reach its end.
     if (format == FILE_PCD && size < 0x30000 + 768 * 512 * 3 / 2)
         return BITMAP_ERROR_TRUNCATED;
+    // The TIFF coder refuses a file smaller than one uncompressed row, which
+    // a well-compressed wide picture is. The probe has checked that every
+    // strip lies in the file, so zeros after its end change nothing else.
+    std::vector<std::uint8_t> padded;
+    if (format == FILE_TIF) {
+        const std::size_t row = std::size_t(std::max(probe.width, 0)) * 8 + 64;
+        if (size < row) {
+            padded.assign(data, data + size);
+            padded.resize(row, 0);
+            data = padded.data();
+            size = padded.size();
+        }
+    }
     try {
         Magick::Blob blob(data, size);
         Magick::Image img;
         img.quiet(true);
-        img.subImage(0);
-        img.subRange(1);
+        // Photo CD: asking for a frame would pick one of its resolutions (frame
+        // 0 is the smallest); asking for none gives the 768 x 512 base picture.
+        const bool onlyFirst = format != FILE_PCD;
+        if (onlyFirst) {
+            img.subImage(0);
+            img.subRange(1);
+        }
         if (format == FILE_WMF)
             img.density(Magick::Geometry(96, 96));
         // Size first: refuse a huge picture before its pixels are allocated.
         {
             Magick::Image ping;
             ping.quiet(true);
-            ping.subImage(0);
-            ping.subRange(1);
+            if (onlyFirst) {
+                ping.subImage(0);
+                ping.subRange(1);
+            }
             ping.magick(coder);
             if (format == FILE_WMF)
                 ping.density(Magick::Geometry(96, 96));
@@ -138,6 +158,11 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         info.height = h;
         info.xResolution = Dpi(img.xResolution(), img.resolutionUnits());
         info.yResolution = Dpi(img.yResolution(), img.resolutionUnits());
+        if ((format == FILE_WPG || format == FILE_PCT) && probe.xResolution > 0) {
+            // The library does not read these files' resolution: the probe did.
+            info.xResolution = probe.xResolution;
+            info.yResolution = probe.yResolution > 0 ? probe.yResolution : probe.xResolution;
+        }
 
         const Magick::ImageType type = img.type();
         const bool pseudo = img.classType() == Magick::PseudoClass && img.colorMapSize() > 0 &&
@@ -268,7 +293,7 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
             MagickCore::DestroyExceptionInfo(ex);
             if (!ok)
                 return BITMAP_ERROR_NO_MEMORY;
-            if (bmp.IsGrayScale() && (format == FILE_JPEG || format == FILE_SGI))
+            if (bmp.IsGrayScale() && (format == FILE_JPEG || format == FILE_SGI || format == FILE_PSD))
                 img.type(Magick::GrayscaleType);
             const bool blackWhite = bmp.GetBitsPerPixel() == 1 && pal.size() == 2 && pal[0].rgbRed == 0 &&
                                     pal[0].rgbGreen == 0 && pal[0].rgbBlue == 0 && pal[1].rgbRed == 255 &&

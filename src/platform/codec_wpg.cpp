@@ -34,8 +34,7 @@ int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out)
     const int w = bmp.GetWidth(), h = bmp.GetHeight();
     if (w > 32767 || h > 32767)
         return BITMAP_ERROR_TOO_LARGE;
-    out.clear();
-    out.insert(out.end(), {0xFF, 'W', 'P', 'C'});
+    out.assign({0xFF, 'W', 'P', 'C'});
     Put32(out, 16);          // data offset
     out.push_back(1);        // product: WordPerfect
     out.push_back(0x16);     // file type: graphics
@@ -69,30 +68,8 @@ int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out)
     Put16(body, unsigned(dpi));
     Put16(body, unsigned(std::max(bmp.GetYResolution(), 1)));
     const int rowBytes = bmp.GetBytesPerLine();
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = bmp.RowPtr(y);
-        int x = 0;
-        while (x < rowBytes) {
-            int run = 1;
-            while (x + run < rowBytes && run < 127 && s[x + run] == s[x])
-                ++run;
-            if (run >= 3) {
-                body.push_back(std::uint8_t(0x80 | run));
-                body.push_back(s[x]);
-                x += run;
-                continue;
-            }
-            int n = 0;
-            while (x + n < rowBytes && n < 127) {
-                if (x + n + 2 < rowBytes && s[x + n] == s[x + n + 1] && s[x + n] == s[x + n + 2])
-                    break;
-                ++n;
-            }
-            body.push_back(std::uint8_t(n));
-            body.insert(body.end(), s + x, s + x + n);
-            x += n;
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        EncodeByteRuns(bmp.RowPtr(y), rowBytes, body);
     PutRecord(out, 0x0B, body);
     PutRecord(out, 0x10, {});
     return BITMAP_SUCCESS;

@@ -166,7 +166,7 @@ int codec::DetectFormat(const std::uint8_t* d, std::size_t n, const std::string&
         return FILE_WMF;
     if (byExt == FILE_DIB || byExt == FILE_BMP) {
         const std::uint32_t hs = r.U32(0);
-        if (hs == 12 || hs == 40 || hs == 52 || hs == 56 || hs == 64 || hs == 108 || hs == 124)
+        if (hs == 12 || hs == 16 || hs == 40 || hs == 52 || hs == 56 || hs == 64 || hs == 108 || hs == 124)
             return FILE_DIB;
     }
     return byExt;
@@ -241,7 +241,7 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
 
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits)
 {
-    PixelBuffer bytes;
+    PixelBytes bytes;
     int r = ReadWholeFile(path, bytes);
     if (r != BITMAP_SUCCESS)
         return r;
@@ -289,7 +289,12 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
     return BITMAP_SUCCESS;
 }
 
-int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes)
+namespace {
+
+// Writes bytes to a new temporary file beside path (with the mode path has,
+// or a new file's usual one) and names it in tmp. Nothing is left behind on
+// failure.
+int WriteTemporary(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& tmp)
 {
     if (path.empty())
         return BITMAP_ERROR_INV_FILENAME;
@@ -326,10 +331,57 @@ int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& by
         ok = false;
     if (::close(fd) != 0)
         ok = false;
-    if (ok && ::rename(name.data(), path.c_str()) != 0)
-        ok = false;
     if (!ok) {
         ::unlink(name.data());
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    tmp.assign(name.data());
+    return BITMAP_SUCCESS;
+}
+
+// A CUT picture and its palette file: both are written to temporaries first;
+// the picture is renamed into place first, then the palette. Either failing
+// fails the save (a picture without its colours is not saved).
+int WriteCutFiles(const std::string& path, const std::vector<std::uint8_t>& cut,
+                  const std::vector<std::uint8_t>& pal)
+{
+    std::string palPath = path;
+    const std::size_t slash = palPath.find_last_of('/');
+    const std::size_t dot = palPath.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        palPath.erase(dot);
+    palPath += ".pal";
+    std::string cutTmp, palTmp;
+    int r = WriteTemporary(path, cut, cutTmp);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    r = WriteTemporary(palPath, pal, palTmp);
+    if (r != BITMAP_SUCCESS) {
+        ::unlink(cutTmp.c_str());
+        return r;
+    }
+    if (::rename(cutTmp.c_str(), path.c_str()) != 0) {
+        ::unlink(cutTmp.c_str());
+        ::unlink(palTmp.c_str());
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    if (::rename(palTmp.c_str(), palPath.c_str()) != 0) {
+        ::unlink(palTmp.c_str());
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    return BITMAP_SUCCESS;
+}
+
+} // namespace
+
+int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::string tmp;
+    const int r = WriteTemporary(path, bytes, tmp);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
         return BITMAP_ERROR_FILE_WRITE;
     }
     return BITMAP_SUCCESS;
@@ -379,8 +431,11 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         }
         target = target == 1 ? 4 : target == 4 ? 8 : 24;
     }
-    // JPEG and SGI store 8 bits only as grey.
+    // JPEG and SGI store 8 bits only as grey: a picture of 256 colours or
+    // fewer goes in as true colour unless it is grey itself.
     const bool greyOnly8 = format == FILE_JPEG || format == FILE_SGI;
+    if (greyOnly8 && target == 8 && bmp.GetBitsPerPixel() <= 8 && !bmp.IsGrayScale())
+        target = 24;
 
     Bitmap work;
     const Bitmap* src = &bmp;
@@ -397,6 +452,20 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
             return r;
         src = &work;
     }
+    // Indexed PSD files do not open again (in ImageMagick's reader, nor in
+    // ours which is that reader): PSD keeps 8 bits as grey only, and the
+    // colours of an 8-bit picture go in as RGB.
+    if (format == FILE_PSD && src->GetBitsPerPixel() == 8 && !src->IsGrayScale()) {
+        if (src != &work) {
+            int r = work.Copy(bmp);
+            if (r != BITMAP_SUCCESS)
+                return r;
+        }
+        int r = work.ColorRes(24, CRF_BYTEORDERBGR);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        src = &work;
+    }
 
     std::vector<std::uint8_t> bytes;
     int r;
@@ -405,19 +474,12 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         case FILE_BMP: r = codec::WriteBmp(*src, bytes); break;
         case FILE_JPEG: r = codec::WriteJpeg(*src, quality, bytes); break;
         case FILE_WPG: r = codec::WriteWpg(*src, bytes); break;
+        case FILE_PCT: r = codec::WritePict(*src, bytes); break;
         case FILE_CUT: {
             std::vector<std::uint8_t> pal;
             r = codec::WriteCut(*src, bytes, pal);
-            if (r == BITMAP_SUCCESS) {
-                // The palette file sits beside the picture under the same name.
-                std::string palPath = path;
-                const std::size_t slash = palPath.find_last_of('/');
-                const std::size_t dot = palPath.find_last_of('.');
-                if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                    palPath.erase(dot);
-                palPath += ".pal";
-                r = WriteFileAtomic(palPath, pal);
-            }
+            if (r == BITMAP_SUCCESS)
+                return WriteCutFiles(path, bytes, pal);
             break;
         }
         default: r = codec::WriteMagick(*src, format, quality, bytes); break;

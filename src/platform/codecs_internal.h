@@ -73,11 +73,15 @@ int ReadCut(const std::uint8_t* data, std::size_t size, const std::vector<std::u
             ImageFileInfo& info);
 int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 
+// Appends n bytes as CUT/WPG byte runs (no end-of-row code).
+void EncodeByteRuns(const std::uint8_t* s, int n, std::vector<std::uint8_t>& out);
+
 // Encoders: bmp is already at the depth to store.
 int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& out);
 int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& out);
 int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
 int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);
+int WritePict(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 
 } // namespace codec

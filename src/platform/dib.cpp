@@ -15,6 +15,7 @@ struct DibHeader {
     int bits = 0;
     std::uint32_t compression = 0;
     std::uint32_t masks[3] = {0, 0, 0};
+    std::uint32_t alphaMask = 0; // from a version 4 or 5 header
     std::size_t headerSize = 0;
     std::size_t tableOffset = 0;
     std::size_t tableEntries = 0;   // entries present in the data
@@ -22,7 +23,7 @@ struct DibHeader {
     int xDpi = 0, yDpi = 0;
 };
 
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+constexpr std::uint32_t kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
 
 int ParseHeader(const codec::Reader& r, DibHeader& h)
 {
@@ -37,9 +38,23 @@ int ParseHeader(const codec::Reader& r, DibHeader& h)
         h.entrySize = 3;
         if (r.U16(8) != 1)
             return BITMAP_ERROR_BAD_HEADER;
-    } else {
-        if (hs < 40)
+    } else if (hs < 40) {
+        // OS/2 2.x writes its header cut short after any field (16 bytes at
+        // least); the fields left out are zero.
+        if (hs < 16)
             return BITMAP_ERROR_BAD_HEADER;
+        h.width = std::int32_t(r.U32(4));
+        h.height = std::int32_t(r.U32(8));
+        if (r.U16(12) != 1)
+            return BITMAP_ERROR_BAD_HEADER;
+        h.bits = int(r.U16(14));
+        h.compression = hs >= 20 ? r.U32(16) : 0;
+        const std::uint32_t used = hs >= 36 ? r.U32(32) : 0;
+        h.tableOffset = hs;
+        h.tableEntries = h.bits <= 8 ? (used ? used : (std::size_t(1) << h.bits)) : used;
+        if (h.tableEntries > 65536 || h.compression == kBiBitfields)
+            return BITMAP_ERROR_BAD_HEADER;
+    } else {
         h.width = std::int32_t(r.U32(4));
         h.height = std::int32_t(r.U32(8));
         if (r.U16(12) != 1)
@@ -61,6 +76,8 @@ int ParseHeader(const codec::Reader& r, DibHeader& h)
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = r.U32(at + 4 * i);
         }
+        if (hs >= 56)
+            h.alphaMask = r.U32(52);
         const std::uint32_t used = r.U32(32);
         h.tableOffset = hs + maskBytes;
         if (h.bits <= 8)
@@ -109,23 +126,21 @@ unsigned Channel(std::uint32_t px, std::uint32_t mask)
     return unsigned((v * 255 + m / 2) / m);
 }
 
-// Decodes RLE8/RLE4 into indices, bottom-up row order as stored.
+// Decodes RLE8/RLE4 into indices, bottom-up row order as stored. The column
+// never passes the row's end and the row never passes the last: pixels a run
+// or a delta would place outside the picture are dropped, whatever the counts.
 int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitmap& out)
 {
     const int w = int(h.width), ht = int(h.height);
-    int x = 0, y = 0; // y counts from the bottom row
+    int x = 0, y = 0; // y counts from the bottom row; 0 <= x <= w, 0 <= y < ht
     const bool four = h.compression == kBiRle4;
-    auto put = [&](int index) {
-        if (x < w && y < ht)
-            out.SetIndex(ht - 1 - y, x, index);
-        ++x;
-    };
     while (r.Has(off, 2)) {
         const unsigned n = r.U8(off), c = r.U8(off + 1);
         off += 2;
         if (n > 0) {
-            for (unsigned i = 0; i < n; ++i)
-                put(four ? int((i & 1) ? (c & 15) : (c >> 4)) : int(c));
+            const int row = ht - 1 - y;
+            for (unsigned i = 0; i < n && x < w; ++i, ++x)
+                out.SetIndex(row, x, four ? int((i & 1) ? (c & 15) : (c >> 4)) : int(c));
             continue;
         }
         if (c == 0) { // end of line
@@ -137,18 +152,20 @@ int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitma
         } else if (c == 2) { // delta
             if (!r.Has(off, 2))
                 return BITMAP_ERROR_TRUNCATED;
-            x += int(r.U8(off));
-            y += int(r.U8(off + 1));
+            x = std::min(w, x + int(r.U8(off)));
+            const int dy = int(r.U8(off + 1));
             off += 2;
-            if (y >= ht)
+            if (dy >= ht - y)
                 return BITMAP_SUCCESS;
+            y += dy;
         } else { // absolute run of c pixels, padded to a word
             const std::size_t bytes = four ? (c + 1) / 2 : c;
             if (!r.Has(off, bytes))
                 return BITMAP_ERROR_TRUNCATED;
-            for (unsigned i = 0; i < c; ++i) {
+            const int row = ht - 1 - y;
+            for (unsigned i = 0; i < c && x < w; ++i, ++x) {
                 const unsigned b = r.U8(off + (four ? i / 2 : i));
-                put(four ? int((i & 1) ? (b & 15) : (b >> 4)) : int(b));
+                out.SetIndex(row, x, four ? int((i & 1) ? (b & 15) : (b >> 4)) : int(b));
             }
             off += (bytes + 1) & ~std::size_t(1);
         }
@@ -225,6 +242,23 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
             gm = h.masks[1];
             bm = h.masks[2];
         }
+        // The fourth byte of a 32-bit pixel (or the header's alpha mask) is
+        // opacity, unless it is zero everywhere: then it is only padding, as
+        // most writers leave it. Transparent parts show over white, as in
+        // the other formats.
+        std::uint32_t am = 0;
+        if (h.bits == 32) {
+            const std::uint32_t mask = h.compression == kBiBitfields ? h.alphaMask : 0xFF000000u;
+            for (int y = 0; y < ht && !am && mask; ++y) {
+                const std::uint8_t* q = dib + off + std::size_t(y) * stride;
+                for (int x = 0; x < w; ++x, q += 4)
+                    if ((std::uint32_t(q[0]) | (std::uint32_t(q[1]) << 8) | (std::uint32_t(q[2]) << 16) |
+                         (std::uint32_t(q[3]) << 24)) & mask) {
+                        am = mask;
+                        break;
+                    }
+            }
+        }
         for (int y = 0; y < ht; ++y) {
             const std::uint8_t* s = dib + off + std::size_t(h.topDown ? y : ht - 1 - y) * stride;
             std::uint8_t* d = out.RowPtr(y);
@@ -244,6 +278,11 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
                 d[0] = std::uint8_t(Channel(px, bm));
                 d[1] = std::uint8_t(Channel(px, gm));
                 d[2] = std::uint8_t(Channel(px, rm));
+                if (am) {
+                    const unsigned a = Channel(px, am);
+                    for (int i = 0; i < 3; ++i)
+                        d[i] = std::uint8_t((d[i] * a + 255 * (255 - a) + 127) / 255);
+                }
             }
         }
     }

@@ -114,6 +114,109 @@ void ProbeJpeg(const Reader& r, ImageFileInfo& info)
     }
 }
 
+// SGI: the rows of every channel must lie in the file, raw or run-length.
+int ProbeSgi(const Reader& r, ImageFileInfo& info)
+{
+    if (!r.Has(0, 512))
+        return BITMAP_ERROR_TRUNCATED;
+    const unsigned storage = r.U8(2), bpc = r.U8(3), dims = r.B16(4);
+    const std::size_t w = r.B16(6), h = dims >= 2 ? r.B16(8) : 1, z = dims >= 3 ? r.B16(10) : 1;
+    info.width = int(w);
+    info.height = int(h);
+    info.grayscale = z <= 2;
+    info.bitsPerPixel = z <= 2 ? 8 : z == 3 ? 24 : 32;
+    if ((bpc != 1 && bpc != 2) || w == 0 || h == 0 || z == 0)
+        return BITMAP_ERROR_BAD_DATA;
+    const std::size_t rows = h * z;
+    if (storage == 0)
+        return r.Has(512, rows * w * bpc) ? BITMAP_SUCCESS : BITMAP_ERROR_TRUNCATED;
+    // Run-length: a table of row starts, then one of row lengths.
+    if (!r.Has(512, rows * 8))
+        return BITMAP_ERROR_TRUNCATED;
+    for (std::size_t i = 0; i < rows; ++i)
+        if (!r.Has(r.B32(512 + 4 * i), r.B32(512 + 4 * (rows + i))))
+            return BITMAP_ERROR_TRUNCATED;
+    return BITMAP_SUCCESS;
+}
+
+// WordPerfect graphics: every record must lie in the file and the end record
+// must come (a cut-off file otherwise opens as an empty picture). The first
+// bitmap record tells the resolution.
+int ProbeWpg(const Reader& r, ImageFileInfo& info)
+{
+    if (!r.Has(0, 16))
+        return BITMAP_ERROR_TRUNCATED;
+    const bool level2 = r.U8(10) == 2;
+    std::size_t at = r.U32(4);
+    // The length code both levels use: a byte, else a word, else two words.
+    auto length = [&](std::size_t& pos, std::size_t& len) {
+        if (!r.Has(pos, 1))
+            return false;
+        len = r.U8(pos++);
+        if (len != 0xFF)
+            return true;
+        if (!r.Has(pos, 2))
+            return false;
+        len = r.U16(pos);
+        pos += 2;
+        if (len & 0x8000) {
+            if (!r.Has(pos, 2))
+                return false;
+            len = ((len & 0x7FFF) << 16) | r.U16(pos);
+            pos += 2;
+        }
+        return true;
+    };
+    for (int records = 0; records < 1000000; ++records) {
+        if (!r.Has(at, level2 ? 2 : 1))
+            return BITMAP_ERROR_TRUNCATED;
+        const unsigned type = level2 ? r.U8(at + 1) : r.U8(at);
+        at += level2 ? 2 : 1;
+        std::size_t len = 0;
+        if (level2 && !length(at, len)) // the extension word
+            return BITMAP_ERROR_TRUNCATED;
+        if (!length(at, len) || !r.Has(at, len))
+            return BITMAP_ERROR_TRUNCATED;
+        if (!level2 && info.xResolution == 0 && (type == 0x0B || type == 0x14)) {
+            const std::size_t res = at + (type == 0x0B ? 6 : 16);
+            if (r.Has(res, 4) && res + 4 <= at + len && r.U16(res) > 1) {
+                info.xResolution = int(r.U16(res));
+                info.yResolution = r.U16(res + 2) > 1 ? int(r.U16(res + 2)) : info.xResolution;
+            }
+        }
+        if ((!level2 && type == 0x10) || (level2 && type == 0x02))
+            return BITMAP_SUCCESS;
+        at += len;
+    }
+    return BITMAP_ERROR_BAD_DATA;
+}
+
+// PICT: the picture ends with its end opcode (FF in version 1, 00FF in
+// version 2), possibly followed by padding zeros; a cut-off file does not.
+// Without the 512-byte header the picture starts at the file's start.
+int ProbePict(const Reader& r, ImageFileInfo& info)
+{
+    // Most files carry a 512-byte header in front; some do not.
+    const std::size_t base = r.B16(512 + 10) != 0x0011 && r.B16(10) == 0x0011 ? 0 : 512;
+    if (!r.Has(0, base + 10 + 2))
+        return BITMAP_ERROR_TRUNCATED;
+    std::size_t end = r.size;
+    while (end > base + 12 && r.data[end - 1] == 0)
+        --end;
+    const bool v2 = r.B16(base + 10) == 0x0011 && r.B16(base + 12) == 0x02FF;
+    if (r.data[end - 1] != 0xFF || (v2 && r.data[end - 2] != 0x00))
+        return BITMAP_ERROR_TRUNCATED;
+    // The extended version 2 header carries the resolution (fixed point).
+    if (v2 && r.B16(base + 14) == 0x0C00 && r.B16(base + 16) == 0xFFFE) {
+        const int x = int(r.B32(base + 20) >> 16), y = int(r.B32(base + 24) >> 16);
+        if (x > 0 && x < 32768) {
+            info.xResolution = x;
+            info.yResolution = y > 0 && y < 32768 ? y : x;
+        }
+    }
+    return BITMAP_SUCCESS;
+}
+
 } // namespace
 
 int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& info)
@@ -134,21 +237,25 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         case 6: info.bitsPerPixel = 4 * depth; break;
         default: break;
         }
-        // Resolution from the pHYs chunk, in pixels per metre.
-        for (std::size_t at = 8; r.Has(at, 12);) {
-            const std::size_t len = r.B32(at);
-            if (r.Has(at + 4, 4) && std::memcmp(data + at + 4, "pHYs", 4) == 0 && len >= 9 && r.Has(at + 8, 9)) {
-                if (r.U8(at + 16) == 1) {
-                    info.xResolution = int((std::uint64_t(r.B32(at + 8)) * 254 + 5000) / 10000);
-                    info.yResolution = int((std::uint64_t(r.B32(at + 12)) * 254 + 5000) / 10000);
-                }
-                break;
+        // Every chunk must fit in the file: a length that claims more (up to
+        // 2 GiB in a file of a few bytes) is a cut-off or forged file, refused
+        // before the decoder allocates for it. Resolution from the pHYs chunk
+        // before the pixels, in pixels per metre.
+        bool beforeData = true;
+        for (std::size_t at = 8; r.Has(at, 8);) {
+            const std::uint32_t len = r.B32(at);
+            if (len > 0x7FFFFFFFu || !r.Has(at + 8, std::size_t(len) + 4))
+                return BITMAP_ERROR_TRUNCATED;
+            const std::uint8_t* tag = data + at + 4;
+            if (beforeData && std::memcmp(tag, "pHYs", 4) == 0 && len >= 9 && r.U8(at + 16) == 1) {
+                info.xResolution = int((std::uint64_t(r.B32(at + 8)) * 254 + 5000) / 10000);
+                info.yResolution = int((std::uint64_t(r.B32(at + 12)) * 254 + 5000) / 10000);
             }
-            if (r.Has(at + 4, 4) && std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            if (std::memcmp(tag, "IDAT", 4) == 0)
+                beforeData = false;
+            if (std::memcmp(tag, "IEND", 4) == 0)
                 break;
-            if (len > size)
-                break;
-            at += 12 + len;
+            at += 12 + std::size_t(len);
         }
         return BITMAP_SUCCESS;
     }
@@ -200,16 +307,9 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         }
         return BITMAP_SUCCESS;
     }
-    case FILE_SGI: {
-        if (!r.Has(0, 12))
-            return BITMAP_SUCCESS;
-        info.width = int(r.B16(6));
-        info.height = int(r.B16(8));
-        const int z = int(r.B16(10));
-        info.grayscale = z <= 2;
-        info.bitsPerPixel = z <= 2 ? 8 : z == 3 ? 24 : 32;
-        return BITMAP_SUCCESS;
-    }
+    case FILE_SGI: return ProbeSgi(r, info);
+    case FILE_WPG: return ProbeWpg(r, info);
+    case FILE_PCT: return ProbePict(r, info);
     case FILE_JPEG: ProbeJpeg(r, info); return BITMAP_SUCCESS;
     case FILE_CUT:
         info.width = int(r.U16(0));

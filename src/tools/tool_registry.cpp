@@ -1,6 +1,7 @@
 // The one place where the tool objects are made, in registry order. Each
 // line names the tool's class; a tool not built yet stands as the base
 // class with its id until its own class replaces the line.
+#include "tools/brush_tools.h"
 #include "tools/paint_tool.h"
 
 namespace {
@@ -13,9 +14,9 @@ struct StandardTools {
     CPaintTool move{TOOL_MOVE};                    // CMoveTool
     CPaintTool magicWand{TOOL_MAGIC_WAND};         // CMagicWandTool
     CPaintTool crop{TOOL_CROP};                    // CCropTool
-    CPaintTool pencil{TOOL_PENCIL};                // CPencilTool
-    CPaintTool brush{TOOL_BRUSH};                  // CBrushTool
-    CPaintTool eraser{TOOL_ERASER};                // CEraserTool
+    CPencilTool pencil;
+    CBrushTool brush;
+    CEraserTool eraser;
     CPaintTool airbrush{TOOL_AIRBRUSH};            // CAirbrushTool
     CPaintTool stamp{TOOL_STAMP};                  // CStampTool
     CPaintTool photoBrush{TOOL_PHOTO_BRUSH};       // CPhotoBrushTool

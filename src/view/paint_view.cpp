@@ -95,6 +95,8 @@ CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
 
 CPaintView::~CPaintView()
 {
+    if (m_bCapture && m_pDoc && m_pDoc->GetImage())
+        EndPressForClose();
     if (s_pActiveView == this)
         s_pActiveView = nullptr;
     if (CPaintImage* image = GetViewImage())
@@ -696,6 +698,13 @@ void CPaintView::showEvent(QShowEvent* event)
     }
 }
 
+void CPaintView::hideEvent(QHideEvent* event)
+{
+    // A closing window is hidden first, while its document still lives.
+    Guarded([&] { EndPressForClose(); });
+    QAbstractScrollArea::hideEvent(event);
+}
+
 void CPaintView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -885,11 +894,33 @@ void CPaintView::OnTimer(UINT id)
         m_pMarquee->Step();
 }
 
+void CPaintView::EndToolPress()
+{
+    // The tool contract, enforced here: a press ends in Deactivate, and a
+    // tool's figures do not outlive it.
+    m_bCapture = false;
+    m_bLButtonDown = 0;
+    m_overlay.Clear(OverlayKey::kTool);
+}
+
+void CPaintView::EndPressForClose()
+{
+    if (m_bCapture) {
+        // The window goes away mid-press: the stroke ends as a release
+        // would, and the tool stays current for the other windows.
+        if (CPaintTool* tool = FindTool(g_nCurrentTool)) {
+            tool->Deactivate();
+            tool->Activate();
+        }
+    }
+    EndToolPress();
+}
+
 void CPaintView::SwitchTool(ToolId id)
 {
     if (CPaintTool* old = FindTool(g_nCurrentTool))
         old->Deactivate();
-    m_bCapture = false; // the old tool's press is over
+    EndToolPress();
     g_nCurrentTool = id;
     if (CPaintTool* tool = FindTool(g_nCurrentTool))
         tool->Activate();

@@ -195,6 +195,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -213,6 +214,10 @@ private:
     bool OnUpdateImageCommand(CCmdUI& cmdUI);
     static bool HasImageCommandHandler(UINT id);
     void SwitchTool(ToolId id);
+    // Forgets the press and clears the tool's overlay figures.
+    void EndToolPress();
+    // Ends a press under way in this view (the window closes).
+    void EndPressForClose();
     void UpdateScrollSizes();
     void ContentChanged();
     void PaintImage(QPainter& painter, const QRect& dirty);

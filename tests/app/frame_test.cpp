@@ -54,13 +54,14 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
         const char* title;
         bool shown;
         QPoint at;
+        QSize size;
     };
     const Expect expect[] = {
-        {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}},
-        {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}},
-        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}},
-        {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}},
-        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}},
+        {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}, {198, 144}},
+        {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}, {198, 138}},
+        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}, {198, 144}},
+        {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}, {720, 150}},
+        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}, {198, 144}},
     };
     for (const Expect& e : expect) {
         SCOPED_TRACE(e.title);
@@ -68,6 +69,7 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
         EXPECT_TRUE(e.bar->isFloating());
         EXPECT_EQ(e.bar->isVisible(), e.shown);
         EXPECT_EQ(e.bar->pos(), screen.topLeft() + e.at);
+        EXPECT_EQ(e.bar->size(), e.size);
     }
     EXPECT_EQ(frame->m_wndToolBox.windowTitle(), QStringLiteral("그리기 도구 상자"));
     EXPECT_EQ(frame->m_wndToolBox.actions().size(), 14);
@@ -267,6 +269,17 @@ TEST_F(FrameTest, ADockedPanelKeepsAUsableExtent)
         EXPECT_FALSE(c.bar->isFloating());
         EXPECT_GE(c.across ? c.bar->width() : c.bar->height(), c.across ? want.width() : want.height());
     }
+    // A layout saved with the colour box squeezed to a strip comes back usable.
+    frame->resizeDocks({&frame->m_wndColorBox}, {12}, Qt::Horizontal);
+    QTest::qWait(20);
+    CloseFrame();
+    MakeFrame();
+    frame->resize(1200, 900);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(50);
+    EXPECT_FALSE(frame->m_wndColorBox.isFloating());
+    EXPECT_GE(frame->m_wndColorBox.width(), 198);
 }
 
 TEST_F(FrameTest, ZoomPaneFollowsTheActiveWindowWithTheCaptionsRounding)

@@ -30,7 +30,7 @@ QImage StartAndShoot(const QTemporaryDir& dir, int run)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("PAINT_SCREENSHOT"), shot);
-    env.insert(QStringLiteral("PAINT_SCREENSHOT_DELAY"), QStringLiteral("4500")); // after the splash
+    env.insert(QStringLiteral("PAINT_SCREENSHOT_DELAY"), QStringLiteral("6500")); // a loaded machine starts slowly
     paint.setProcessEnvironment(env);
     paint.setProcessChannelMode(QProcess::ForwardedChannels);
     paint.start(QStringLiteral(PAINT_BINARY), {});

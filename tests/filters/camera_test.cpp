@@ -180,3 +180,15 @@ TEST(CameraEnhance, FloatingSelectionIsFilteredWhole)
     EXPECT_EQ(corner, At(s.image.m_bmpFloat, 0, 0));
     s.image.m_pFloatMask = nullptr;
 }
+
+// Below -5 the brightness exponent would turn negative (pow(0, g) infinite):
+// it acts as -5.
+TEST(CameraEnhance, BrightnessBelowTheRangeActsAsItsFloor)
+{
+    for (int bright : {-6, -50}) {
+        Scene a(7, 5, Noise(9, 7)), b(7, 5, Noise(9, 7));
+        a.image.CameraEnhance(&a.preview, &a.source, 0, 0, 7, 5, bright, 25, 0, 20, 0, 40, 1);
+        b.image.CameraEnhance(&b.preview, &b.source, 0, 0, 7, 5, -5, 25, 0, 20, 0, 40, 1);
+        EXPECT_TRUE(a.Out() == b.Out()) << bright;
+    }
+}

@@ -172,3 +172,19 @@ TEST(Fibers, PatternsGammaAndGrain)
     EXPECT_TRUE(a.Out() == b.Out());
     EXPECT_FALSE(a.Out() == a.source);
 }
+
+// Exponents outside the range act as the Gamma filter treats them: a negative
+// one as 0, one that is not a number as 1 (no undefined float-to-int casts).
+TEST(Fibers, GammaOutsideTheRangeIsClamped)
+{
+    FixedClock clock(7);
+    struct Case {
+        double given, same;
+    } cases[] = {{-1.0, 0.0}, {-1e300, 0.0}, {std::nan(""), 1.0}};
+    for (const Case& c : cases) {
+        Scene a(6, 5, Noise(4, 6)), b(6, 5, Noise(4, 6));
+        a.image.Fibers(&a.preview, &a.source, 0, 0, 6, 5, 10, 0, 8, c.given, 1);
+        b.image.Fibers(&b.preview, &b.source, 0, 0, 6, 5, 10, 0, 8, c.same, 1);
+        EXPECT_TRUE(a.Out() == b.Out()) << c.given;
+    }
+}

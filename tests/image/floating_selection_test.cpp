@@ -65,6 +65,11 @@ TEST(FloatingSelection, LiftThenCompositeAtFullOpacityRestoresTheImage)
 
 TEST(FloatingSelection, OpacityWeightsAndClamping)
 {
+    // A full weight lands exactly on the new value (the composite copies then).
+    for (int o = 0; o < 256; ++o)
+        for (int n = 0; n < 256; ++n)
+            ASSERT_EQ(WeightedStep(o, n, 255), n) << o << " -> " << n;
+
     // Base black, floating pixel white: the result is the weight itself.
     struct Case {
         int opacity;

@@ -233,6 +233,106 @@ TEST(Bmp, Rle8AndTopDown)
     EXPECT_EQ(bmp.GetPixelColor(1, 0), RGB(0, 0, 255));
 }
 
+TEST(Bmp, ShortOs2HeaderIsRead)
+{
+    // OS/2 2.x header cut to 16 bytes, 4-byte palette entries, 2 x 1 at 1 bit.
+    Bytes dib;
+    P32(dib, 16);
+    P32(dib, 2);
+    P32(dib, 1);
+    P16(dib, 1);
+    P16(dib, 1);
+    dib.insert(dib.end(), {0, 0, 255, 0, 0, 255, 0, 0}); // red, green
+    dib.insert(dib.end(), {0x40, 0, 0, 0});
+    Bitmap bmp;
+    ImageFileInfo info;
+    ASSERT_EQ(Load(FileOf(dib, 24), "bmp", bmp, &info), BITMAP_SUCCESS);
+    EXPECT_EQ(info.bitsPerPixel, 1);
+    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(0, 255, 0));
+}
+
+TEST(Bmp, ThirtyTwoBitAlphaShowsOverWhite)
+{
+    // Blue-green-red-alpha: opaque red, clear green, half blue, and padding
+    // that is zero everywhere (an opaque picture).
+    Bytes withAlpha = InfoHeader(3, 1, 32, 0, 0);
+    withAlpha.insert(withAlpha.end(), {0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 128});
+    Bitmap bmp;
+    ASSERT_EQ(Load(FileOf(withAlpha, 40), "bmp", bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(255, 255, 255));
+    EXPECT_EQ(bmp.GetPixelColor(0, 2), RGB(127, 127, 255));
+
+    Bytes padded = InfoHeader(2, 1, 32, 0, 0);
+    padded.insert(padded.end(), {0, 0, 255, 0, 0, 255, 0, 0});
+    ASSERT_EQ(Load(FileOf(padded, 40), "bmp", bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(0, 255, 0));
+
+    // A version 5 header names its alpha mask.
+    Bytes v5;
+    P32(v5, 124);
+    P32(v5, 2);
+    P32(v5, 1);
+    P16(v5, 1);
+    P16(v5, 32);
+    P32(v5, 3);
+    v5.resize(40, 0);
+    for (std::uint32_t m : {0x0000FF00u, 0x00FF0000u, 0xFF000000u, 0x000000FFu}) // red, green, blue, alpha
+        P32(v5, m);
+    v5.resize(124, 0);
+    v5.insert(v5.end(), {255, 200, 0, 0, 0, 200, 0, 0}); // red 200: opaque, then clear
+    ASSERT_EQ(Load(FileOf(v5, 124), "bmp", bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(200, 0, 0));
+    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(255, 255, 255));
+}
+
+// Runs and deltas that reach past the row or the picture: the pixels outside
+// are dropped, the column never wraps (millions of full runs on one row once
+// overflowed it into a write before the pixel buffer).
+TEST(Bmp, RleRunsAndDeltasStayInsideThePicture)
+{
+    const Bytes pal = {0, 0, 0, 0, 255, 255, 255, 0};
+    struct Case {
+        const char* what;
+        Bytes codes;
+        int white[2][4]; // expected index per pixel, top row first
+    } cases[] = {
+        {"run longer than the row", {200, 1, 0, 0, 1, 0, 0, 1}, {{0, 0, 0, 0}, {1, 1, 1, 1}}},
+        {"absolute run past the row end", {0, 6, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1}, {{0, 0, 0, 0}, {1, 1, 1, 1}}},
+        {"delta past the row end, then a run", {0, 2, 250, 0, 3, 1, 0, 0, 2, 1, 0, 1},
+         {{1, 1, 0, 0}, {0, 0, 0, 0}}},
+        {"delta below the last row ends the picture", {2, 1, 0, 2, 0, 200, 2, 1}, {{0, 0, 0, 0}, {1, 1, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        Bytes dib = InfoHeader(4, 2, 8, 1, 2);
+        dib.insert(dib.end(), pal.begin(), pal.end());
+        dib.insert(dib.end(), c.codes.begin(), c.codes.end());
+        Bitmap bmp;
+        ASSERT_EQ(Load(FileOf(dib, 48), "bmp", bmp), BITMAP_SUCCESS) << c.what;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(bmp.GetIndex(y, x), c.white[y][x]) << c.what << " at " << x << "," << y;
+    }
+
+    // 2^31 pixels on one row: 8.5 million full runs, then the end.
+    Bytes dib = InfoHeader(3, 1, 8, 1, 2);
+    dib.insert(dib.end(), pal.begin(), pal.end());
+    const std::size_t runs = 8'500'000;
+    dib.reserve(dib.size() + runs * 2 + 2);
+    for (std::size_t i = 0; i < runs; ++i)
+        dib.insert(dib.end(), {255, 1});
+    dib.insert(dib.end(), {0, 1});
+    Bitmap bmp;
+    ASSERT_EQ(Load(FileOf(dib, 48), "bmp", bmp), BITMAP_SUCCESS);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(bmp.GetIndex(0, x), 1);
+    // The same stream arrives as a clipboard DIB.
+    Bitmap clip;
+    EXPECT_EQ(clip.ConvertFromDIB(dib.data(), dib.size()), BITMAP_SUCCESS);
+}
+
 // --- CLP ----------------------------------------------------------------
 
 TEST(Clp, TakesTheDibEntry)
@@ -305,6 +405,32 @@ TEST(Cut, WritesPictureAndPaletteThatImageMagickReads)
     EXPECT_TRUE(info.grayscale);
 }
 
+TEST(Cut, PaletteThatCannotBeWrittenFailsTheSaveAndLeavesNoTemporaries)
+{
+    const fs::path dir = TempDir() / "cut-blocked";
+    fs::create_directories(dir / "pic.pal"); // a folder where the palette file would go
+    Bitmap src;
+    src.Create(4, 2, 8);
+    EXPECT_EQ(SaveBitmapFile((dir / "pic.cut").string(), src, FILE_CUT, 8, 0), BITMAP_ERROR_FILE_WRITE);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_TRUE(e.path().filename() == "pic.pal" || e.path().filename() == "pic.cut") << e.path();
+
+    // The run-length rows reach the reader whole for every kind of row.
+    Bitmap rows;
+    rows.Create(300, 4, 8);
+    for (int x = 0; x < 300; ++x) {
+        rows.SetIndex(0, x, x % 256);               // all literals, longer than one count
+        rows.SetIndex(1, x, 7);                     // one long run
+        rows.SetIndex(2, x, (x / 3) % 2 ? 1 : 2);   // runs of exactly three
+        rows.SetIndex(3, x, x % 5 < 2 ? 9 : x % 256); // pairs among literals
+    }
+    const fs::path ok = TempDir() / "rows.cut";
+    ASSERT_EQ(SaveBitmapFile(ok.string(), rows, FILE_CUT, 8, 0), BITMAP_SUCCESS);
+    Bitmap back;
+    ASSERT_EQ(LoadBitmapFile(ok.string(), back, nullptr, 0), BITMAP_SUCCESS);
+    EXPECT_TRUE(SamePixels(back, rows));
+}
+
 // --- EPS ----------------------------------------------------------------
 
 const char kEps[] = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 20\n"
@@ -363,6 +489,36 @@ TEST(Eps, DosEpsFallsBackToItsTiffPreview)
     ASSERT_EQ(Load(b, "eps", bmp), BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetWidth(), 4);
     EXPECT_EQ(bmp.GetPixelColor(2, 3), RGB(0, 200, 0));
+}
+
+TEST(Eps, PreviewThatPointsBackAtTheFileIsRefused)
+{
+    // A 32-byte DOS EPS whose preview (and PostScript) is the file itself,
+    // and one whose preview is another DOS EPS.
+    Bytes self = {0xC5, 0xD0, 0xD3, 0xC6};
+    P32(self, 0);
+    P32(self, 32);
+    P32(self, 0);
+    P32(self, 0);
+    P32(self, 0);
+    P32(self, 32);
+    P16(self, 0xFFFF);
+    P16(self, 0);
+    ASSERT_EQ(self.size(), 32u);
+    Bitmap bmp;
+    EXPECT_LT(Load(self, "eps", bmp), 0);
+
+    Bytes outer = {0xC5, 0xD0, 0xD3, 0xC6};
+    P32(outer, 0);
+    P32(outer, 0);
+    P32(outer, 0);
+    P32(outer, 0);
+    P32(outer, 32);
+    P32(outer, 32);
+    P16(outer, 0xFFFF);
+    P16(outer, 0);
+    outer.insert(outer.end(), self.begin(), self.end());
+    EXPECT_LT(Load(outer, "eps", bmp), 0);
 }
 
 // --- WMF ----------------------------------------------------------------

@@ -119,3 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A Photo CD file holds its picture at several resolutions: the base one
+// (768 x 512) opens, not the smallest.
+TEST(Pcd, OpensAtTheBaseResolution)
+{
+    if (!HaveConvert())
+        GTEST_SKIP() << "convert-im6.q16 not installed";
+    const fs::path in = TempDir() / "pcd-src.bmp", out = TempDir() / "base.pcd";
+    ASSERT_EQ(SaveBitmapFile(in.string(), Blocks(96, 64), FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    const std::string cmd = "convert-im6.q16 '" + in.string() + "' 'pcd:" + out.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Bitmap b;
+    ImageFileInfo info;
+    ASSERT_EQ(LoadBitmapFile(out.string(), b, &info, 0), BITMAP_SUCCESS);
+    EXPECT_EQ(b.GetWidth(), 768);
+    EXPECT_EQ(b.GetHeight(), 512);
+    EXPECT_EQ(info.width, 768);
+}
+
+} // namespace

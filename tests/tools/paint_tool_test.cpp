@@ -5,45 +5,9 @@
 #include "image/paint_image.h"
 #include "tools/paint_tool.h"
 #include "tools/view_overlay.h"
+#include "fake_tool_host.h"
 
 namespace {
-
-// A view that only records capture; the base tool needs nothing else.
-class CaptureHost : public ToolHost {
-public:
-    CPaintImage* GetViewImage() const override { return image; }
-    CPoint GetImageOrigin() const override { return origin; }
-    CPoint ClientToImage(CPoint p) const override { return p; }
-    CPoint ImageToClient(CPoint p) const override { return p; }
-    CRect ClientRectToImage(const CRect& r) const override { return r; }
-    CRect ImageRectToClient(const CRect& r) const override { return r; }
-    float GetZoom() const override { return zoom; }
-    CRect GetClientRect() const override { return {}; }
-    CPoint GetScrollPosition() const override { return scroll; }
-    void ScrollToPosition(CPoint) override {}
-    void SetCapture() override { capture = true; }
-    void ReleaseCapture() override { capture = false; ++releases; }
-    bool HasCapture() const override { return capture; }
-    void SetToolCursor(int) override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void SetTimer(UINT, UINT) override {}
-    void KillTimer(UINT) override {}
-    ViewOverlay& Overlay() override { return overlay; }
-    void Invalidate() override {}
-    void InvalidateRect(const CRect&) override {}
-    void RepaintNow(const CRect&) override {}
-    void SuspendMarquee() override {}
-    void ResumeMarquee() override {}
-    int MessageBox(const std::string&, UINT) override { return 1; }
-
-    CPaintImage* image = nullptr;
-    CPoint origin, scroll;
-    float zoom = 1.0f;
-    bool capture = false;
-    int releases = 0;
-    ViewOverlay overlay;
-};
 
 const ToolId kAllTools[] = {0x10,  0x20,  0x40,  0x30,  0x50,  0x60,  0x70,  0x80,  0x90,  0x100, 0x110,
                             0x120, 0x260, 0x270, 0x280, 0x140, 0x150, 0x160, 0x170, 0x180, 0x190, 0x200,
@@ -70,8 +34,9 @@ TEST(ToolRegistry, EveryIdHasOneToolInConstructionOrder)
 
 TEST(ToolRegistry, BaseToolCapturesOnPressAndReleasesOnlyItsCapture)
 {
-    CaptureHost host;
-    CPaintTool* tool = FindTool(0x80);
+    FakeToolHost host;
+    CPaintTool base(0x7F0); // the base behaviour, whatever the registered tools override
+    CPaintTool* tool = &base;
     tool->m_bPressedInSelection = 1;
     tool->OnLButtonDown(&host, 1, {3, 4});
     EXPECT_TRUE(host.capture);
@@ -122,7 +87,7 @@ TEST(ToolRegistry, PaintingToolsClampThePointToTheShownImage)
 {
     CPaintImage image;
     image.m_bmpDisplay.Create(10, 5, 24);
-    CaptureHost host;
+    FakeToolHost host;
     host.image = &image;
     host.origin = {100, 75};
     host.zoom = 1.5f; // the image covers client 100..115 x 75..82.5

@@ -1,0 +1,10 @@
+// Clipboard files and the DIB inside them.
+#include "platform/codecs_internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bitmap out;
+    ImageFileInfo info;
+    codec::ReadClp(data, size, out, info);
+    return 0;
+}

@@ -1,0 +1,157 @@
+// Writes the seed files of every fuzz target into DIR/<target>/: small valid
+// pictures made by our own writers, and the hostile shapes the decoders were
+// once wrong about.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/codecs_internal.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+fs::path g_root;
+
+void Seed(const std::string& target, const std::string& name, const Bytes& b)
+{
+    const fs::path dir = g_root / target;
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bitmap Picture(int w, int h, int bits)
+{
+    Bitmap b;
+    b.Create(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.PutPixelColor(y, x, RGB((x * 40) & 255, (y * 70) & 255, (x + y) & 1 ? 255 : 0));
+    if (bits != 24)
+        b.ColorRes(bits, CRF_OPTIMIZEDPALETTE);
+    return b;
+}
+
+Bytes Dib(const Bitmap& b)
+{
+    Bytes d;
+    b.ConvertToDIB(d);
+    return d;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    g_root = argv[1];
+
+    // BMP / DIB at every depth.
+    for (int bits : {1, 4, 8, 24}) {
+        Bytes bmp;
+        codec::WriteBmp(Picture(7, 5, bits), bmp);
+        Seed("bmp", "plain" + std::to_string(bits) + ".bmp", bmp);
+        Seed("probe", "plain" + std::to_string(bits) + ".bmp", bmp);
+        Seed("dib", "plain" + std::to_string(bits) + ".dib", Dib(Picture(7, 5, bits)));
+    }
+    // A short OS/2 header and a 32-bit picture with alpha.
+    Bytes os2;
+    codec::Put32(os2, 16);
+    codec::Put32(os2, 2);
+    codec::Put32(os2, 1);
+    codec::Put16(os2, 1);
+    codec::Put16(os2, 1);
+    os2.insert(os2.end(), {0, 0, 255, 0, 0, 255, 0, 0, 0x40, 0, 0, 0});
+    Seed("dib", "os2-16.dib", os2);
+    Bytes alpha;
+    for (std::uint32_t v : {40u, 2u, 1u})
+        codec::Put32(alpha, v);
+    codec::Put16(alpha, 1);
+    codec::Put16(alpha, 32);
+    alpha.resize(40, 0);
+    alpha.insert(alpha.end(), {0, 0, 255, 255, 0, 255, 0, 0});
+    Seed("dib", "alpha32.dib", alpha);
+
+    // RLE streams (after the target's 3 bytes: kind, width - 1, height - 1):
+    // runs past the row, deltas past the row and the picture, many full runs.
+    Seed("rle", "runs", {0, 3, 1, 200, 1, 0, 0, 1, 0, 0, 1});
+    Seed("rle", "absolute", {0, 3, 1, 0, 6, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1});
+    Seed("rle", "delta", {0, 3, 1, 0, 2, 250, 0, 3, 1, 0, 0, 2, 1, 0, 2, 0, 200});
+    Seed("rle", "four", {1, 5, 1, 4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 1});
+    Bytes many = {0, 2, 0};
+    for (int i = 0; i < 2000; ++i)
+        many.insert(many.end(), {255, 1});
+    Seed("rle", "many-runs", many);
+
+    // Microsoft Paint, both versions.
+    Bytes v1 = {'D', 'a', 'n', 'M'};
+    codec::Put16(v1, 10);
+    codec::Put16(v1, 2);
+    v1.resize(32, 0);
+    v1.insert(v1.end(), {0xF0, 0x00, 0x0F, 0xC0});
+    Seed("msp", "v1.msp", v1);
+    Bytes v2 = {'L', 'i', 'n', 'S'};
+    codec::Put16(v2, 16);
+    codec::Put16(v2, 2);
+    v2.resize(32, 0);
+    codec::Put16(v2, 3);
+    codec::Put16(v2, 0);
+    v2.insert(v2.end(), {0, 2, 0xFF});
+    Seed("msp", "v2.msp", v2);
+
+    // A clipboard file with one DIB entry.
+    const Bytes dib = Dib(Picture(5, 3, 8));
+    Bytes clp;
+    codec::Put16(clp, 0xC350);
+    codec::Put16(clp, 1);
+    codec::Put16(clp, 8);
+    codec::Put32(clp, std::uint32_t(dib.size()));
+    codec::Put32(clp, 4 + 89);
+    clp.resize(4 + 89, 0);
+    clp.insert(clp.end(), dib.begin(), dib.end());
+    Seed("clp", "dib.clp", clp);
+
+    // MacPaint: the header, then 720 rows of one repeated byte each.
+    Bytes mac(512, 0);
+    for (int y = 0; y < 720; ++y)
+        mac.insert(mac.end(), {std::uint8_t(0xB9), std::uint8_t(y & 1 ? 0xAA : 0x00)});
+    Seed("macpaint", "stripes.mac", mac);
+
+    // CUT with and without its palette (two bytes: the palette's size).
+    Bytes cut, pal;
+    codec::WriteCut(Picture(9, 4, 8), cut, pal);
+    Bytes withPal = {std::uint8_t(pal.size() & 0xFF), std::uint8_t(pal.size() >> 8)};
+    withPal.insert(withPal.end(), pal.begin(), pal.end());
+    withPal.insert(withPal.end(), cut.begin(), cut.end());
+    Seed("cut", "with-pal", withPal);
+    Bytes noPal = {0, 0};
+    noPal.insert(noPal.end(), cut.begin(), cut.end());
+    Seed("cut", "no-pal", noPal);
+
+    // WPG at each depth it holds.
+    for (int bits : {1, 4, 8}) {
+        Bytes wpg;
+        codec::WriteWpg(Picture(6, 4, bits), wpg);
+        Seed("wpg", "pic" + std::to_string(bits) + ".wpg", wpg);
+        Seed("probe", "pic" + std::to_string(bits) + ".wpg", wpg);
+    }
+
+    // Probe: a PNG whose text chunk claims 2 GiB, and a DOS EPS whose preview
+    // is itself.
+    Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 0x90, 0x77, 0x53, 0xDE,
+                 0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't', 'a', 0, 'b'};
+    Seed("probe", "long-chunk.png", png);
+    Bytes eps = {0xC5, 0xD0, 0xD3, 0xC6};
+    for (std::uint32_t v : {0u, 32u, 0u, 0u, 0u, 32u})
+        codec::Put32(eps, v);
+    codec::Put32(eps, 0xFFFF);
+    Seed("probe", "self.eps", eps);
+    return 0;
+}

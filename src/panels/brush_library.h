@@ -1,0 +1,50 @@
+// The brush library's state the painting tools read: the loaded set, the
+// current dab built from one of its tips, the brush curve, the blur and the
+// brush texture. The library page shows and edits it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panels/brush_tip.h"
+
+class BrushLibrary {
+public:
+    BrushLibrary();
+
+    // Replaces the set by a file's tips; on failure the set stays as it was.
+    BrushSetStatus LoadBrushSet(const std::string& path);
+    BrushSetStatus SaveBrushSet(const std::string& path) const;
+    // Builds the dab from tip m_nCurrentTip, the blur and the curve. An index
+    // that names no tip keeps the dab as it is (false).
+    bool BuildCurrentDab();
+    // Start-up: loads the first set of the folder (in name order) and makes
+    // its fourth tip the dab. Returns the set names found; none loads nothing.
+    std::vector<std::string> StartUp(const std::string& folder);
+    // Drops the set and the dab (the state before start-up).
+    void Reset();
+
+    std::vector<BrushTip> m_listTips;
+    // Every rebuild makes a new mask; a stroke keeps the one it took.
+    std::shared_ptr<const std::vector<BYTE>> m_pDabMask; // null: no dab
+    int m_nDabWidth = 0;
+    int m_nDabHeight = 0;
+    double m_xAxis[2] = {0, 0};
+    double m_yAxis[2] = {0, 0};
+    double m_dDabValueA = 0;
+    int m_pBrushCurve[256];
+    int m_nBlur = 0;
+    int m_nCurrentTip = 0;
+
+    // The brush texture (one byte a pixel); null until one is picked.
+    std::shared_ptr<const std::vector<BYTE>> m_pTexture;
+    int m_nTextureWidth = 0;
+    int m_nTextureHeight = 0;
+};
+
+// The library the painting tools read (one for the program).
+BrushLibrary& TheBrushLibrary();
+
+// The sorted names of the .pbr files in folder.
+std::vector<std::string> ListBrushSets(const std::string& folder);

@@ -1,0 +1,7 @@
+#include "panels/color_mixer_state.h"
+
+ColorMixerState& TheColorMixer()
+{
+    static ColorMixerState mixer;
+    return mixer;
+}

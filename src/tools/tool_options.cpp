@@ -1,0 +1,46 @@
+#include "tools/tool_options.h"
+
+#include "platform/profile.h"
+
+namespace {
+
+struct Default {
+    const char* section;
+    const char* key;
+    int value;
+};
+
+const Default kDefaults[] = {
+    {"Pencil", "Opacity", 100},     {"Pencil", "Space", 20},          {"Pencil", "Mode", 0},
+    {"Paint Brush", "Opacity", 100}, {"Paint Brush", "Space", 20},     {"Paint Brush", "Pressure", 50},
+    {"Paint Brush", "P Mode", 0},    {"Paint Brush", "Fade", 1},       {"Eraser", "Opacity", 100},
+    {"Eraser", "Space", 20},         {"Eraser", "Hard", 0},            {"Move", "Opacity", 100},
+};
+
+ToolOptionValues* g_installed = nullptr;
+
+} // namespace
+
+int DefaultToolOption(const std::string& section, const std::string& key)
+{
+    for (const Default& d : kDefaults)
+        if (section == d.section && key == d.key)
+            return d.value;
+    return 0;
+}
+
+int ToolOptionValues::GetValue(const std::string& section, const std::string& key) const
+{
+    // The move panel keeps nothing in the profile.
+    if (section == "Move")
+        return DefaultToolOption(section, key);
+    return AppProfile().GetProfileInt(section, key, DefaultToolOption(section, key));
+}
+
+ToolOptionValues& CurrentToolOptions()
+{
+    static ToolOptionValues fromProfile;
+    return g_installed ? *g_installed : fromProfile;
+}
+
+void SetToolOptions(ToolOptionValues* values) { g_installed = values; }

@@ -1,0 +1,166 @@
+// JPEG files with the quirks real cameras and photo software leave in them,
+// CMYK and YCCK files, and files really cut short.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <jpeglib.h>
+#include <vector>
+
+#include "platform/codecs.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct JpegSpec {
+    int width = 64, height = 48;
+    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB or JCS_CMYK
+    J_COLOR_SPACE stored = JCS_YCbCr;
+    bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
+    bool progressive = false;
+};
+
+// pixel(x, y, out) fills the input components of one pixel.
+Bytes WriteJpeg(const JpegSpec& s, const std::function<void(int, int, std::uint8_t*)>& pixel)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long len = 0;
+    jpeg_mem_dest(&c, &buf, &len);
+    const int comps = s.input == JCS_CMYK ? 4 : 3;
+    c.image_width = JDIMENSION(s.width);
+    c.image_height = JDIMENSION(s.height);
+    c.input_components = comps;
+    c.in_color_space = s.input;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (s.input == JCS_CMYK) {
+        jpeg_set_colorspace(&c, s.stored);
+        c.write_Adobe_marker = s.adobeMarker ? TRUE : FALSE;
+    }
+    if (s.progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(s.width) * comps);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < s.width; ++x)
+            pixel(x, int(c.next_scanline), &row[std::size_t(x) * comps]);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(buf, buf + len);
+    std::free(buf);
+    return out;
+}
+
+Bytes Photo(bool progressive = false)
+{
+    JpegSpec s;
+    s.progressive = progressive;
+    return WriteJpeg(s, [](int x, int y, std::uint8_t* p) {
+        p[0] = std::uint8_t(x * 4);
+        p[1] = std::uint8_t(y * 5);
+        p[2] = std::uint8_t((x + y) & 1 ? 40 : 220);
+    });
+}
+
+int Load(const Bytes& b, Bitmap& out)
+{
+    return LoadBitmapMemory(b.data(), b.size(), "jpg", out, nullptr, 0);
+}
+
+void ExpectNear(COLORREF got, COLORREF want, const std::string& what)
+{
+    EXPECT_NEAR(GetRValue(got), GetRValue(want), 8) << what;
+    EXPECT_NEAR(GetGValue(got), GetGValue(want), 8) << what;
+    EXPECT_NEAR(GetBValue(got), GetBValue(want), 8) << what;
+}
+
+TEST(Jpeg, WarningsThatDoNotMeanMissingDataStillOpen)
+{
+    for (bool progressive : {false, true}) {
+        const Bytes good = Photo(progressive);
+        ASSERT_GT(good.size(), 100u);
+        ASSERT_EQ(good[good.size() - 2], 0xFF);
+        ASSERT_EQ(good[good.size() - 1], 0xD9);
+        Bitmap ref;
+        ASSERT_EQ(Load(good, ref), BITMAP_SUCCESS);
+
+        struct Case {
+            const char* what;
+            Bytes file;
+        } cases[] = {
+            {"two stray bytes before the end marker", good},
+            {"JFIF major version 2", good},
+            {"no end marker after complete data", Bytes(good.begin(), good.end() - 2)},
+        };
+        cases[0].file.insert(cases[0].file.end() - 2, {0x12, 0x34});
+        ASSERT_EQ(std::memcmp(&good[6], "JFIF", 4), 0);
+        cases[1].file[11] = 2;
+        for (const Case& c : cases) {
+            Bitmap bmp;
+            ASSERT_EQ(Load(c.file, bmp), BITMAP_SUCCESS) << c.what << (progressive ? " (progressive)" : "");
+            EXPECT_EQ(bmp.GetPixelColor(20, 30), ref.GetPixelColor(20, 30)) << c.what;
+        }
+    }
+}
+
+TEST(Jpeg, FilesCutShortAreRefusedAsCutShort)
+{
+    for (bool progressive : {false, true}) {
+        const Bytes good = Photo(progressive);
+        for (std::size_t keep : {good.size() / 2, good.size() * 3 / 4, std::size_t(300), std::size_t(40)}) {
+            Bitmap bmp;
+            EXPECT_EQ(Load(Bytes(good.begin(), good.begin() + std::ptrdiff_t(keep)), bmp), BITMAP_ERROR_TRUNCATED)
+                << keep << " of " << good.size() << (progressive ? " (progressive)" : "");
+        }
+    }
+}
+
+// Patches of known colours, written as ink amounts (0 = no ink).
+TEST(Jpeg, CmykAndYcckShowTheirColours)
+{
+    struct Patch {
+        std::uint8_t ink[4];
+        COLORREF rgb;
+    } patches[] = {
+        {{0, 255, 255, 0}, RGB(255, 0, 0)},     {{255, 0, 255, 0}, RGB(0, 255, 0)},
+        {{255, 255, 0, 0}, RGB(0, 0, 255)},     {{0, 0, 0, 0}, RGB(255, 255, 255)},
+        {{0, 0, 0, 255}, RGB(0, 0, 0)},         {{0, 0, 0, 128}, RGB(127, 127, 127)},
+        {{0, 0, 255, 0}, RGB(255, 255, 0)},     {{0, 128, 0, 64}, RGB(191, 95, 191)},
+    };
+    const int n = int(std::size(patches));
+    struct Case {
+        const char* what;
+        J_COLOR_SPACE stored;
+        bool adobe;
+    } cases[] = {{"CMYK, inverted", JCS_CMYK, true}, {"YCCK, inverted", JCS_YCCK, true},
+                 {"CMYK, plain", JCS_CMYK, false}};
+    for (const Case& c : cases) {
+        JpegSpec s;
+        s.width = 16 * n;
+        s.height = 16;
+        s.input = JCS_CMYK;
+        s.stored = c.stored;
+        s.adobeMarker = c.adobe;
+        const Bytes file = WriteJpeg(s, [&](int x, int, std::uint8_t* p) {
+            for (int k = 0; k < 4; ++k)
+                p[k] = c.adobe ? std::uint8_t(255 - patches[x / 16].ink[k]) : patches[x / 16].ink[k];
+        });
+        Bitmap bmp;
+        ASSERT_EQ(Load(file, bmp), BITMAP_SUCCESS) << c.what;
+        for (int i = 0; i < n; ++i)
+            ExpectNear(bmp.GetPixelColor(8, 16 * i + 8), patches[i].rgb, std::string(c.what) + " patch " +
+                                                                              std::to_string(i));
+    }
+}
+
+} // namespace
