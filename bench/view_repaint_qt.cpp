@@ -98,3 +98,24 @@ static void BM_ImageMagickViewport33(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ImageMagickViewport33)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The repaint after one 50-pixel dab at 100 %: only the dab's rectangle.
+static void BM_ViewRepaintDab(benchmark::State& state)
+{
+    CPaintView& view = *Bench().view;
+    view.SetZoomAndCenter(1.0f);
+    QImage target(1000, 800, QImage::Format_RGB32);
+    const QRect dab(400, 300, 52, 52);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        view.PaintClient(painter, dab);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * dab.width() * dab.height());
+    static const double im = TimeImageMagick("IN -crop 52x52+2000+1500 OUT.ppm");
+    static const double vips = TimeVipsCommand("crop IN OUT.v 2000 1500 52 52");
+    state.counters["imagemagick_ms"] = im * 1000.0;
+    state.counters["vips_ms"] = vips * 1000.0;
+}
+BENCHMARK(BM_ViewRepaintDab)->Unit(benchmark::kMicrosecond);

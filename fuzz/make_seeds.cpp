@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "panels/brush_shapes.h"
 #include "platform/codecs_internal.h"
 
 namespace fs = std::filesystem;
@@ -153,5 +154,10 @@ int main(int argc, char** argv)
         codec::Put32(eps, v);
     codec::Put32(eps, 0xFFFF);
     Seed("probe", "self.eps", eps);
+
+    // Brush sets: a few small tips of each kind.
+    Seed("pbr", "round.pbr", SerializeBrushSet({MakeRoundTip(5, 1.0), MakeRoundTip(9, 0.0)}));
+    Seed("pbr", "shapes.pbr", SerializeBrushSet({MakeSquareTip(3), MakeStarTip(11), MakeEllipseTip(9, 3, 45, 0.2)}));
+    Seed("pbr", "empty.pbr", SerializeBrushSet({}));
     return 0;
 }

@@ -13,8 +13,15 @@ CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
 {
     // The brush box makes its library at once, so the dab exists before the
     // first stroke. Without a program folder (tests) there is nothing to load.
-    if (!DataRootDir().empty() && TheBrushLibrary().StartUp(DataPath("Brushes")).empty())
-        AfxMessageBox(LoadStringRes(1128), MB_OK | MB_ICONERROR);
+    if (!DataRootDir().empty()) {
+        const std::string folder = DataPath("Brushes");
+        BrushSetStatus status = BrushSetStatus::Ok;
+        const std::vector<std::string> names = TheBrushLibrary().StartUp(folder, &status);
+        if (names.empty())
+            AfxMessageBox(LoadStringRes(1128), MB_OK | MB_ICONERROR);
+        else if (status != BrushSetStatus::Ok)
+            AfxMessageBox(BrushSetErrorText(status, folder + "/" + names.front()), MB_OK | MB_ICONERROR);
+    }
     setWidget(new CPanelPlaceholder([](QPainter& p, const QRect& r) {
         p.fillRect(r, Qt::white);
         const int cell = 30;

@@ -76,12 +76,15 @@ std::vector<std::string> ListBrushSets(const std::string& folder)
     return names;
 }
 
-std::vector<std::string> BrushLibrary::StartUp(const std::string& folder)
+std::vector<std::string> BrushLibrary::StartUp(const std::string& folder, BrushSetStatus* status)
 {
     std::vector<std::string> names = ListBrushSets(folder);
     if (names.empty())
         return names;
-    if (LoadBrushSet((std::filesystem::path(folder) / names.front()).string()) == BrushSetStatus::Ok) {
+    const BrushSetStatus read = LoadBrushSet((std::filesystem::path(folder) / names.front()).string());
+    if (status)
+        *status = read;
+    if (read == BrushSetStatus::Ok) {
         m_nCurrentTip = 3;
         BuildCurrentDab();
     }

@@ -21,7 +21,8 @@ public:
     bool BuildCurrentDab();
     // Start-up: loads the first set of the folder (in name order) and makes
     // its fourth tip the dab. Returns the set names found; none loads nothing.
-    std::vector<std::string> StartUp(const std::string& folder);
+    // status (optional) tells how the first set read.
+    std::vector<std::string> StartUp(const std::string& folder, BrushSetStatus* status = nullptr);
     // Drops the set and the dab (the state before start-up).
     void Reset();
 

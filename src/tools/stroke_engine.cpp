@@ -55,6 +55,24 @@ MaskCache g_cache;
 
 BYTE SnapAlpha(int a) { return a <= 127 ? 0 : 255; }
 
+// The work copy and the coverage of the last stroke, kept for the next one:
+// fresh pages of a 12-megapixel buffer cost more to fault in than the copy.
+struct SpareBuffers {
+    std::vector<BYTE> work;
+    std::vector<BYTE> coverage;
+};
+SpareBuffers g_spare;
+
+// Gives v n bytes, reusing a spare buffer's pages; the contents are not cleared.
+void TakeSpare(std::vector<BYTE>& v, std::vector<BYTE>& spare, std::size_t n)
+{
+    if (spare.capacity() >= n) {
+        v.swap(spare);
+        spare.clear();
+    }
+    v.resize(n);
+}
+
 } // namespace
 
 const BYTE* SubpixelKernel(int yPhase, int xPhase) { return kKernels[yPhase][xPhase]; }
@@ -66,7 +84,7 @@ CStrokeEngine::CStrokeEngine()
     g_cache.subSource = nullptr;
 }
 
-CStrokeEngine::~CStrokeEngine() = default;
+CStrokeEngine::~CStrokeEngine() { FreeBuffers(); }
 
 void CStrokeEngine::AllocateBuffers()
 {
@@ -77,8 +95,9 @@ void CStrokeEngine::AllocateBuffers()
     m_nHeight = display.GetHeight();
     m_nStride = m_nWidth * 3;
     const std::size_t pixels = std::size_t(m_nWidth) * std::size_t(m_nHeight);
-    m_pWork.assign(pixels * 3, 0);
-    m_pCoverage.assign(pixels, 0);
+    TakeSpare(m_pWork, g_spare.work, pixels * 3); // every byte is written below
+    TakeSpare(m_pCoverage, g_spare.coverage, pixels);
+    std::memset(m_pCoverage.data(), 0, pixels);
     const Bitmap& base = m_pImage->m_bmpBase.GetWidth() == m_nWidth && m_pImage->m_bmpBase.GetHeight() == m_nHeight
                              ? m_pImage->m_bmpBase
                              : display;
@@ -118,6 +137,8 @@ void CStrokeEngine::AllocateBuffers()
 
 void CStrokeEngine::FreeBuffers()
 {
+    g_spare.work.swap(m_pWork);
+    g_spare.coverage.swap(m_pCoverage);
     std::vector<BYTE>().swap(m_pWork);
     std::vector<BYTE>().swap(m_pFloatCopy);
     std::vector<BYTE>().swap(m_pCoverage);

@@ -285,8 +285,18 @@ TEST(BrushLibrary, StartUpLoadsTheFirstSetAndTakesItsFourthTip)
     ASSERT_NE(lib.m_pDabMask, nullptr);
     EXPECT_EQ(lib.m_nDabWidth, lib.m_listTips[3].nWidth);
 
-    // A damaged set leaves the loaded one in place.
+    // A damaged first set is reported; a damaged set leaves the loaded one in place.
     const std::string bad = (dir / "zz_bad.pbr").string();
+    {
+        const auto alone = dir.parent_path() / "Damaged";
+        std::filesystem::create_directories(alone);
+        std::ofstream(alone / "only.pbr", std::ios::binary) << "\x05\x00\x00\x00garbage";
+        BrushLibrary other;
+        BrushSetStatus status = BrushSetStatus::Ok;
+        EXPECT_EQ(other.StartUp(alone.string(), &status).size(), 1u);
+        EXPECT_EQ(status, BrushSetStatus::Damaged);
+        EXPECT_EQ(other.m_pDabMask, nullptr);
+    }
     std::ofstream(bad, std::ios::binary) << "\x05\x00\x00\x00garbage";
     const auto tipsBefore = lib.m_listTips.size();
     EXPECT_EQ(lib.LoadBrushSet(bad), BrushSetStatus::Damaged);

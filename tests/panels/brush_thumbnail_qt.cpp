@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "panels/brush_shapes.h"
+#include "panels/brush_thumbnail.h"
+
+TEST(BrushThumbnail, ShowsTheTipCentredWithItsWidth)
+{
+    const BrushTip tip = MakeSquareTip(10);
+    const QImage plain = MakeTipThumbnail(tip);
+    ASSERT_EQ(plain.size(), QSize(30, 30));
+    // The square's bottom rows lie below the text band: black on white.
+    EXPECT_EQ(plain.pixel(15, 19) & 0xFFFFFF, 0u);
+    EXPECT_EQ(plain.pixel(2, 28) & 0xFFFFFF, 0xFFFFFFu);
+    auto hasColour = [](const QImage& img, QRgb want) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasColour(plain, qRgb(0, 200, 255)));
+    EXPECT_TRUE(hasColour(MakeTipThumbnail(tip, true), qRgb(255, 0, 0)));
+    const QImage dab = MakeDabPreview(tip.pCoverage.data(), 10, 10);
+    EXPECT_EQ(dab.size(), QSize(48, 48));
+    EXPECT_EQ(dab.pixel(24, 27) & 0xFFFFFF, 0u);
+}

@@ -1,0 +1,120 @@
+// Real drags with the pencil, the brush and the eraser in a document window
+// of the main frame, sent through the X server with xdotool. Needs a real X
+// server.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "../app/shell_fixture.h"
+#include "app/child_frame.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "panels/brush_library.h"
+#include "view/paint_view.h"
+
+namespace {
+
+// Runs xdotool and keeps the event loop turning while it sends.
+bool XDo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    while (p.state() != QProcess::NotRunning)
+        QTest::qWait(10);
+    QTest::qWait(100);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A left-button drag through image points, in screen coordinates of the view.
+bool Drag(CPaintView* view, const std::vector<CPoint>& imagePoints)
+{
+    QStringList args;
+    for (std::size_t i = 0; i < imagePoints.size(); ++i) {
+        const CPoint c = view->ImageToClient(imagePoints[i]);
+        const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
+        args << "mousemove" << QString::number(g.x()) << QString::number(g.y());
+        if (i == 0)
+            args << "mousedown" << "1";
+        args << "sleep" << "0.05";
+    }
+    args << "mouseup" << "1";
+    return XDo(args);
+}
+
+} // namespace
+
+class PaintingInFrame : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        TheBrushLibrary().Reset();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is missing";
+    // The brush sets the build drew beside the program.
+    const QString brushes = QFileInfo(QStringLiteral(PAINT_BINARY)).dir().filePath(QStringLiteral("Brushes"));
+    ASSERT_FALSE(TheBrushLibrary().StartUp(brushes.toStdString()).empty());
+    ASSERT_NE(TheBrushLibrary().m_pDabMask, nullptr);
+
+    MakeFrame();
+    frame->resize(1000, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    CPaintDoc* doc = NewBlankDocument(240, 160);
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    CPaintView* view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = doc->GetImage();
+    image->m_bmpDisplay.Fill(RGB(255, 255, 255));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    view->Invalidate();
+    QTest::qWait(200);
+
+    g_crForeground = RGB(200, 0, 0);
+    g_crBackground = RGB(0, 0, 220);
+    const std::size_t steps = image->m_undoList.size();
+
+    ASSERT_TRUE(view->OnCommand(1005)); // pencil
+    ASSERT_TRUE(Drag(view, {{20, 40}, {80, 40}, {140, 40}, {220, 40}}));
+    ASSERT_TRUE(view->OnCommand(1006)); // brush
+    ASSERT_TRUE(Drag(view, {{20, 110}, {120, 110}, {220, 110}}));
+    ASSERT_TRUE(view->OnCommand(1007)); // eraser, across both strokes
+    ASSERT_TRUE(Drag(view, {{180, 10}, {180, 80}, {180, 150}}));
+
+    EXPECT_EQ(image->m_undoList.size(), steps + 3); // one step a stroke
+    EXPECT_EQ(image->m_bmpBase, image->m_bmpDisplay);
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(40, 60), RGB(200, 0, 0));  // pencil
+    const COLORREF brushed = image->m_bmpDisplay.GetPixelColor(110, 60);
+    EXPECT_GT(GetRValue(brushed), 150);
+    EXPECT_LT(GetGValue(brushed), 60);
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(40, 180), RGB(0, 0, 220)); // erased
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(110, 180), RGB(0, 0, 220));
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(75, 60), RGB(255, 255, 255)); // untouched
+
+    // What the screen shows.
+    QTest::qWait(200);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    shot.save(QDir::current().filePath(QStringLiteral("painting_in_frame.png")));
+    auto screenAt = [&](int x, int y) {
+        const CPoint c = view->ImageToClient({x, y});
+        return shot.pixel(c.x, c.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(screenAt(60, 40), qRgb(200, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(screenAt(180, 40), qRgb(0, 0, 220) & 0xFFFFFF);
+    EXPECT_EQ(screenAt(60, 75), qRgb(255, 255, 255) & 0xFFFFFF);
+}
