@@ -78,7 +78,7 @@ struct Other {
 const Other kOthers[] = {
     {30003, "IN -gaussian-blur 0x1.8 OUT.ppm", "gaussblur IN OUT.v 1.8"},
     {30040, "IN -unsharp 0x0.6+0.05+0 OUT.ppm", "sharpen IN OUT.v"},
-    {30021, "IN -threshold 50% OUT.ppm", "moreeq_const IN OUT.v 128"},
+    {30021, "IN -threshold 50% OUT.ppm", "relational_const IN OUT.v moreeq 128"},
     {30034, "IN -gamma 1.0 OUT.ppm", "gamma IN OUT.v"},
     {30020, "IN -posterize 3 OUT.ppm", nullptr},
     {30047, "IN -solarize 50% OUT.ppm", nullptr},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <QFrame>
 #include <QLabel>
@@ -104,7 +105,11 @@ CDlgFilterPreview::CDlgFilterPreview(UINT nID, CPaintImage* image, const Preview
     connect(&m_refreshTimer, &QTimer::timeout, this, &CDlgFilterPreview::OnTimer);
 }
 
-CDlgFilterPreview::~CDlgFilterPreview() = default;
+CDlgFilterPreview::~CDlgFilterPreview()
+{
+    if (m_renderThread.joinable())
+        m_renderThread.join();
+}
 
 void CDlgFilterPreview::OnInitDialog()
 {
@@ -203,6 +208,8 @@ void CDlgFilterPreview::BuildBitmaps()
     filters::BuildFilterSource(*m_pImage, m_bmpSource);
     if (!m_layout.bTwoBitmaps)
         m_bmpOriginal.Copy(m_bmpPreview);
+    if (m_bAsyncRender)
+        m_bmpWork.Copy(m_bmpPreview);
 }
 
 void CDlgFilterPreview::ArmRefresh(int ms)
@@ -213,10 +220,67 @@ void CDlgFilterPreview::ArmRefresh(int ms)
 void CDlgFilterPreview::OnTimer()
 {
     m_refreshTimer.stop();
+    if (IsRendering()) {
+        m_bRenderAgain = true; // the newest values render once this one is done
+        return;
+    }
     const CRect rc = m_view.RenderWindow();
-    if (rc.Width() > 0 && rc.Height() > 0)
+    if (rc.Width() <= 0 || rc.Height() <= 0 || m_pImage == nullptr || !m_bmpPreview.IsAllocated()) {
+        PaintPicture();
+        return;
+    }
+    if (!m_bAsyncRender || !m_bmpWork.IsAllocated()) {
         RenderPreview(rc.left, rc.top, rc.Width(), rc.Height());
-    PaintPicture();
+        PaintPicture();
+        return;
+    }
+    StartRender(rc);
+}
+
+void CDlgFilterPreview::StartRender(const CRect& window)
+{
+    m_rcRendering = window;
+    m_bDiscardRender = false;
+    const unsigned ticket = ++m_nTicket;
+    // The thread reads the source and the image (neither changes while the
+    // dialog is open) and writes only its own bitmap.
+    m_renderThread = std::thread([this, ticket, window, values = m_values, call = m_call] {
+        filters::CallFilter(m_desc, *m_pImage, &m_bmpWork, &m_bmpSource, window.left, window.top, window.Width(),
+                            window.Height(), values, FALSE, call);
+        QMetaObject::invokeMethod(this, [this, ticket] { FinishRender(ticket); }, Qt::QueuedConnection);
+    });
+}
+
+void CDlgFilterPreview::FinishRender(unsigned ticket)
+{
+    if (ticket != m_nTicket || !m_renderThread.joinable())
+        return; // already finished by WaitForRender
+    m_renderThread.join();
+    if (!m_bDiscardRender) {
+        const CRect& rc = m_rcRendering;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, m_bmpWork.RowPtr(y) + 3 * rc.left,
+                        static_cast<std::size_t>(rc.Width()) * 3);
+        PaintPicture();
+    }
+    if (m_bRenderAgain) {
+        m_bRenderAgain = false;
+        OnTimer();
+    }
+}
+
+void CDlgFilterPreview::WaitForRender()
+{
+    while (IsRendering())
+        FinishRender(m_nTicket);
+}
+
+void CDlgFilterPreview::done(int result)
+{
+    // The opener applies the filter next: no render may still be running.
+    m_bRenderAgain = false;
+    WaitForRender();
+    QDialog::done(result);
 }
 
 void CDlgFilterPreview::RenderPreview(int x, int y, int w, int h)
@@ -242,6 +306,8 @@ void CDlgFilterPreview::accept()
 
 void CDlgFilterPreview::ApplyToImage(const filters::RecordUndoFn& recordUndo)
 {
+    m_bRenderAgain = false;
+    WaitForRender();
     if (m_pImage == nullptr || !m_bmpPreview.IsAllocated())
         return;
     filters::ApplyDialogFilter(*m_pImage, m_desc, m_values, m_bmpPreview, m_bmpSource, recordUndo, m_call);
@@ -359,6 +425,8 @@ void CDlgFilterPreview::mousePressEvent(QMouseEvent* event)
     m_bPreviewDrag = true;
     m_view.BeginDrag(pt.x(), pt.y());
     m_refreshTimer.stop();
+    m_bDiscardRender = true;
+    m_bRenderAgain = false;
     m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal);
     PaintPicture();
 }

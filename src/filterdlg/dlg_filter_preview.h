@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,11 @@ public:
     bool IsRefreshPending() const { return m_refreshTimer.isActive(); }
     int RefreshInterval() const { return m_refreshTimer.interval(); }
     void OnTimer();
+    // The filter runs off the user-interface thread, so typing and the slider
+    // never wait for it; a change during a render renders once more after it.
+    bool IsRendering() const { return m_renderThread.joinable(); }
+    // Waits for a running render (and the one it left due) and shows it.
+    void WaitForRender();
 
     void OnZoomIn();
     void OnZoomOut();
@@ -136,6 +142,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+    void done(int result) override;
+
     const filters::FilterDescriptor& m_desc;
     CPaintImage* m_pImage;
     filters::FilterValues m_values;
@@ -145,12 +153,15 @@ protected:
     filters::FilterFunction m_call;
     QFont m_font;
     bool m_bInitializing = false;
+    bool m_bAsyncRender = true; // false: the render runs at once, on this thread
 
 private:
     class CPreviewBox;
     friend class CPreviewBox;
     void BuildBitmaps();
     void PaintPicture();
+    void StartRender(const CRect& window);
+    void FinishRender(unsigned ticket);
 
     std::vector<CNumEdit*> m_edits;
     std::vector<CImageSlider*> m_sliders;
@@ -164,4 +175,11 @@ private:
     QRect m_rcZoomLabel{70, 165, 30, 15};
     QTimer m_refreshTimer;
     bool m_bPreviewDrag = false;
+
+    Bitmap m_bmpWork;          // where a render off this thread writes its window
+    std::thread m_renderThread;
+    CRect m_rcRendering;       // the window of the running render
+    unsigned m_nTicket = 0;    // of the running render
+    bool m_bRenderAgain = false;
+    bool m_bDiscardRender = false; // a pan started: the running render is not shown
 };

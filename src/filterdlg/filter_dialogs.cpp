@@ -266,6 +266,7 @@ void CDlgBrightnessContrast::OnReset()
 CDlgCurtain::CDlgCurtain(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(30116, image, {QSize(244, 234), R(175, 10, 250, 30), R(175, 40, 250, 60)}, {}, parent)
 {
+    m_bAsyncRender = false; // a mirror of every other line is instant
     OnInitDialog();
     PreviewBox()->setCursor(LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor));
     OnDirection(0);

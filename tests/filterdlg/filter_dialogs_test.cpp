@@ -2,9 +2,12 @@
 // defaults, typed and slid values reaching the filter after the debounce,
 // OK storing and applying as one undo step, Cancel storing nothing, zoom and
 // pan of the preview.
+#include <atomic>
 #include <climits>
+#include <mutex>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -64,6 +67,7 @@ protected:
         auto dlg = CreateFilterDialog(id, &image);
         dlg->SetFilterCall([this](CPaintImage&, Bitmap*, Bitmap*, int x, int y, int w, int h, const double* v,
                                   BOOL apply) {
+            std::lock_guard<std::mutex> lock(mutex);
             renders.push_back({x, y, w, h, std::vector<double>(v, v + count), apply});
         });
         count = dlg->Descriptor().params.size();
@@ -76,8 +80,15 @@ protected:
         QApplication::sendEvent(w, &ev);
     }
 
+    int RenderCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(renders.size());
+    }
+
     MemoryProfile profile;
     CPaintImage image;
+    std::mutex mutex; // renders are made off the test's thread
     std::vector<Render> renders;
     std::size_t count = 0;
 };
@@ -139,9 +150,10 @@ TEST_F(FilterDialogs, DefaultsTypingSlidingAndTheDebouncedRender)
         emit dlg->Slider(c.row)->scrolled(5, c.sliderPos);
         EXPECT_DOUBLE_EQ(dlg->Value(param), c.slidValue);
         EXPECT_EQ(dlg->RefreshInterval(), 150);
-        EXPECT_TRUE(renders.empty());
-        QTRY_COMPARE_WITH_TIMEOUT(int(renders.size()), 1, 1000);
+        EXPECT_EQ(RenderCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RenderCount(), 1, 1000);
         QTest::qWait(200);
+        dlg->WaitForRender();
         ASSERT_EQ(renders.size(), 1u);
         EXPECT_FALSE(renders[0].apply);
         EXPECT_DOUBLE_EQ(renders[0].values.at(param), c.slidValue);
@@ -216,6 +228,7 @@ TEST_F(FilterDialogs, TheRealPreviewChangesOnlyTheDialogsBitmaps)
     const Bitmap original = image.m_bmpDisplay;
     auto dlg = CreateFilterDialog(30021, &image); // threshold
     dlg->OnTimer();
+    dlg->WaitForRender();
     EXPECT_TRUE(image.m_bmpDisplay == original);
     const CRect win = dlg->Viewport().RenderWindow();
     const BYTE inside = dlg->m_bmpPreview.RowPtr(win.top + 3)[3 * (win.left + 3)];
@@ -324,6 +337,7 @@ TEST_F(FilterDialogs, DialogSpecificRules)
         g_crForeground = RGB(10, 20, 30);
         auto dlg = Open(30030);
         dlg->OnTimer();
+        dlg->WaitForRender();
         ASSERT_EQ(renders.size(), 1u);
         EXPECT_EQ(renders[0].values, (std::vector<double>{0, 50, 50, 10, 20, 30}));
         dlg->ApplyToImage(nullptr);
@@ -379,4 +393,32 @@ TEST_F(FilterDialogs, CurtainRendersAtOnceAndAlwaysOpensHorizontal)
     dlg->accept();
     EXPECT_TRUE(profile.values.empty());
     EXPECT_EQ(CreateFilterDialog(30116, &image)->Value(0), 0);
+}
+
+TEST_F(FilterDialogs, ChangesDuringARenderRenderOnceMoreAfterIt)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0};
+    auto dlg = CreateFilterDialog(30021, &image);
+    dlg->SetFilterCall([&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) {
+        ++started;
+        while (!release)
+            std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(mutex);
+        renders.push_back({0, 0, 0, 0, {v[0]}, FALSE});
+    });
+    dlg->OnTimer();
+    EXPECT_TRUE(dlg->IsRendering());
+    // Typing goes on while the filter runs; the newest value renders next.
+    dlg->Edit(0)->setText(QStringLiteral("10"));
+    dlg->Edit(0)->setText(QStringLiteral("20"));
+    dlg->OnTimer();
+    dlg->OnTimer();
+    EXPECT_EQ(dlg->Value(0), 20);
+    release = true;
+    dlg->WaitForRender();
+    EXPECT_FALSE(dlg->IsRendering());
+    ASSERT_EQ(RenderCount(), 2);
+    EXPECT_EQ(renders[1].values[0], 20);
+    EXPECT_EQ(started, 2);
 }

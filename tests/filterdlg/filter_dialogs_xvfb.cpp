@@ -96,16 +96,16 @@ TEST_F(FilterDialogMenu, ThresholdSlidesAndCancelsThenGaussianBlurApplies)
         CImageSlider* slider = dlg.Slider(0);
         const int y = slider->height() / 2;
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 2, y));
-        QTest::mouseMove(slider, QPoint(slider->width() / 4, y));
-        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 4, y));
+        QTest::mouseMove(slider, QPoint(slider->width() * 3 / 4, y));
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 3 / 4, y));
         QTest::qWait(400);
         levelAfterDrag = static_cast<int>(dlg.Value(0));
         dlg.grab().save(ShotPath("filterdlg_threshold.png"));
         dlg.reject();
     });
     threshold->trigger();
-    EXPECT_GE(levelAfterDrag, 0);
-    EXPECT_LT(levelAfterDrag, 128); // dragged left of the middle
+    EXPECT_GT(levelAfterDrag, 128); // dragged right of the middle
+    EXPECT_LE(levelAfterDrag, 255);
     EXPECT_TRUE(image->m_bmpDisplay == original);
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{2});
 
