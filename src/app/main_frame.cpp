@@ -25,6 +25,7 @@
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
 #include "app/shell_commands.h"
+#include "controls/tool_box_table.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -140,8 +141,9 @@ BOOL CMainFrame::LoadFrame()
     addToolBarBreak(Qt::TopToolBarArea);
     m_pOptionToolBar = new QToolBar(QStringLiteral("&Option Bar"), this);
     m_pOptionToolBar->setObjectName(QStringLiteral("Bar-59397"));
-    if (!m_wndOptionBar.Create(m_pOptionToolBar, 128, 0, 0xE805))
+    if (!m_wndOptionBar.Create(m_pOptionToolBar, 128, 0, 0xE805, m_szStartDir))
         return FALSE;
+    m_wndOptionBar.SetHost(m_pViewHooks.get());
     m_pOptionToolBar->addWidget(&m_wndOptionBar);
     addToolBar(Qt::TopToolBarArea, m_pOptionToolBar);
 
@@ -155,12 +157,15 @@ BOOL CMainFrame::LoadFrame()
 
     // Tool box along the left edge; it cannot be docked elsewhere.
     addToolBar(Qt::LeftToolBarArea, &m_wndToolBox);
-    if (!m_wndToolBox.LoadToolBar(254, m_pCommands))
+    if (!m_wndToolBox.LoadToolBar(254))
         return FALSE;
-    static const std::pair<int, UINT> flyouts[] = {{0, 258}, {3, 269}, {4, 312},  {7, 314},  {8, 271},
-                                                   {9, 316}, {10, 260}, {11, 262}, {12, 264}, {13, 266}};
-    for (const auto& [index, res] : flyouts)
-        m_wndToolBox.AddFlyout(index, res);
+    for (const FlyoutButton& f : kToolBoxFlyouts)
+        m_wndToolBox.AddFlyout(f.button, f.resource);
+    m_wndToolBox.hasActiveView = [this] { return GetActiveView() != nullptr; };
+    m_wndToolBox.sendToView = [this](UINT id) {
+        if (CPaintView* view = GetActiveView())
+            view->OnCommand(id);
+    };
     m_wndToolBox.setWindowTitle(QStringLiteral("그리기 도구 상자"));
 
     m_pCommands->InstallAccelerators(this);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "controls/tool_art.h"
 #include "platform/art_qt.h"
 
 namespace {
@@ -85,7 +86,7 @@ QImage Generated(UINT id)
     case IDB_DROP_UP: return DrawDropButton(false);
     case IDB_DROP_DOWN: return DrawDropButton(true);
     case IDB_FONT_TYPES: return DrawFontTypes();
-    default: return {};
+    default: return ToolArtBitmap(id);
     }
 }
 

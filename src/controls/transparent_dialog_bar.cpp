@@ -1,36 +1,157 @@
 #include "controls/transparent_dialog_bar.h"
 
-#include <QPainter>
+#include <QResizeEvent>
+
+#include "controls/gradient_option_panel.h"
+#include "controls/paint_option_panels.h"
+#include "controls/tool_option_panels.h"
+#include "controls/view_option_panels.h"
 
 CTransparentDialogBar::CTransparentDialogBar(QWidget* parent) : QWidget(parent)
 {
+    // No background of its own: the toolbar's shows through.
+    setAutoFillBackground(false);
+    // The band may be narrower than the bar; the bar itself stays 800 x 23.
     setFixedHeight(23);
     setMinimumWidth(200);
-    m_strTool = QStringLiteral("사각형 선택 도구");
+    resize(800, 23);
 }
 
-BOOL CTransparentDialogBar::Create(QWidget* parent, UINT /*templateId*/, DWORD /*style*/, UINT id)
+int COptionBarValues::GetValue(const std::string& section, const std::string& key) const
 {
-    if (!parent)
+    if (section == "Move" && m_pBar->m_pMoveOpt)
+        return key == "Opacity" ? m_pBar->m_pMoveOpt->Opacity() : m_pBar->m_pMoveOpt->KeepPixels();
+    for (const COptionPanel* p : m_pBar->Panels())
+        if (p->Section() && section == p->Section() && p->HasValue(key))
+            return p->GetClampedValue(key);
+    return ToolOptionValues::GetValue(section, key);
+}
+
+CTransparentDialogBar::~CTransparentDialogBar()
+{
+    if (&CurrentToolOptions() == &m_values)
+        SetToolOptions(nullptr);
+    for (COptionPanel* p : m_created)
+        delete p;
+    m_created.clear();
+}
+
+BOOL CTransparentDialogBar::Create(QWidget* parent, UINT, DWORD, UINT id, const QString& programDir)
+{
+    if (!parent || !m_created.empty())
         return FALSE;
     setParent(parent);
-    setObjectName(QStringLiteral("OptionPanels-%1").arg(id));
+    setObjectName(QStringLiteral("OptionBar-%1").arg(id));
+    auto add = [this](auto* panel) {
+        panel->setGeometry(0, 0, 800, panel->sizeHint().height());
+        m_created.push_back(panel);
+        return panel;
+    };
+    m_pFloaterOpt = add(new CDlgFloaterOpt(this));
+    m_pMoveOpt = add(new CDlgMoveOpt(this));
+    m_pEffectBrushOpt = add(new CDlgEffectBrushOpt(this));
+    m_pPaintBrushOpt = add(new CDlgPaintBrushOpt(this));
+    m_pAirBrushOpt = add(new CDlgAirBrushOpt(this));
+    m_pBucketOpt = add(new CDlgBucketOpt(this));
+    m_pGradientOpt = add(new CDlgGradientOpt(programDir, this));
+    m_pSmudgeOpt = add(new CDlgSmudgeOpt(this));
+    m_pConvolveOpt = add(new CDlgConvolveOpt(this));
+    m_pStampOpt = add(new CDlgStampOpt(this));
+    m_pEraserOpt = add(new CDlgEraserOpt(this));
+    m_pPencilOpt = add(new CDlgPencilOpt(this));
+    m_pDodgeOpt = add(new CDlgDodgeOpt(this));
+    m_pZoomOpt = add(new CDlgZoomOpt(this));
+    m_pArtBrushOpt = add(new CDlgArtBrushOpt(this));
+    m_pCropOpt = add(new CDlgCropOpt(this));
+    m_pViewOpt = add(new CDlgViewOpt(this));
+    m_pTubeOpt = add(new CDlgTubeOpt(this));
+    m_pEmptyOpt = add(new CDlgEmptyOpt(this));
+    SetToolOptions(&m_values);
+    HideAllPanels();
+    m_pFloaterOpt->show();
+    m_pFloaterOpt->ShowMarqueeLayout();
     return TRUE;
 }
 
-void CTransparentDialogBar::ShowEmptyOptions() { update(); }
-
-void CTransparentDialogBar::SetToolText(const QString& text)
+void CTransparentDialogBar::SetHost(OptionBarHost* host)
 {
-    m_strTool = text;
-    update();
+    if (m_created.empty())
+        return;
+    m_pMoveOpt->SetHost(host);
+    m_pCropOpt->SetHost(host);
+    m_pZoomOpt->SetHost(host);
+    m_pViewOpt->SetHost(host);
 }
 
-void CTransparentDialogBar::paintEvent(QPaintEvent*)
+std::vector<COptionPanel*> CTransparentDialogBar::Panels() const { return m_created; }
+
+COptionPanel* CTransparentDialogBar::VisiblePanel() const
 {
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(2, 3, 2, height() - 4);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect().adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_strTool);
+    for (COptionPanel* p : m_created)
+        if (!p->isHidden())
+            return p;
+    return nullptr;
+}
+
+void CTransparentDialogBar::HideAllPanels()
+{
+    for (COptionPanel* p : m_created)
+        p->hide();
+}
+
+void CTransparentDialogBar::Show(COptionPanel* panel)
+{
+    HideAllPanels();
+    if (panel)
+        panel->show();
+}
+
+void CTransparentDialogBar::ShowRectSelectOptions()
+{
+    Show(m_pFloaterOpt);
+    m_pFloaterOpt->ShowMarqueeLayout();
+}
+void CTransparentDialogBar::ShowEllipseSelectOptions() { ShowRectSelectOptions(); }
+void CTransparentDialogBar::ShowLassoOptions()
+{
+    Show(m_pFloaterOpt);
+    m_pFloaterOpt->ShowLassoLayout();
+}
+void CTransparentDialogBar::ShowPolygonSelectOptions() { ShowLassoOptions(); }
+void CTransparentDialogBar::ShowMagicWandOptions()
+{
+    Show(m_pFloaterOpt);
+    m_pFloaterOpt->ShowWandLayout();
+}
+void CTransparentDialogBar::ShowMoveOptions() { Show(m_pMoveOpt); }
+void CTransparentDialogBar::ShowCropOptions() { Show(m_pCropOpt); }
+void CTransparentDialogBar::ShowPencilOptions() { Show(m_pPencilOpt); }
+void CTransparentDialogBar::ShowPaintBrushOptions() { Show(m_pPaintBrushOpt); }
+void CTransparentDialogBar::ShowEraserOptions() { Show(m_pEraserOpt); }
+void CTransparentDialogBar::ShowAirBrushOptions() { Show(m_pAirBrushOpt); }
+void CTransparentDialogBar::ShowStampOptions() { Show(m_pStampOpt); }
+void CTransparentDialogBar::ShowTubeOptions() { Show(m_pTubeOpt); }
+void CTransparentDialogBar::ShowGradientOptions() { Show(m_pGradientOpt); }
+void CTransparentDialogBar::ShowBucketOptions() { Show(m_pBucketOpt); }
+void CTransparentDialogBar::ShowConvolveOptions() { Show(m_pConvolveOpt); }
+void CTransparentDialogBar::ShowSmudgeOptions() { Show(m_pSmudgeOpt); }
+void CTransparentDialogBar::ShowDodgeOptions() { Show(m_pDodgeOpt); }
+void CTransparentDialogBar::ShowArtBrushOptions() { Show(m_pArtBrushOpt); }
+void CTransparentDialogBar::ShowZoomOptions() { Show(m_pZoomOpt); }
+void CTransparentDialogBar::ShowViewOptions() { Show(m_pViewOpt); }
+void CTransparentDialogBar::ShowEmptyOptions() { Show(m_pEmptyOpt); }
+
+void CTransparentDialogBar::SetZoomListText(const QString& text)
+{
+    if (m_pZoomOpt)
+        m_pZoomOpt->SetZoomText(text);
+    if (m_pViewOpt)
+        m_pViewOpt->SetZoomText(text);
+}
+
+void CTransparentDialogBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (size() != QSize(800, 23))
+        resize(800, 23);
 }

@@ -393,7 +393,14 @@ void CPaintView::UpdateScrollSizes()
     if (!HasPixels(GetViewImage()))
         return;
     m_sizeTotal = GetTotalSize();
-    const int vw = viewport()->width(), vh = viewport()->height();
+    int vw = viewport()->width(), vh = viewport()->height();
+    // Scroll bars shown for a larger image must not keep themselves up once
+    // the image fits the view without them.
+    const QSize most = maximumViewportSize();
+    if (m_sizeTotal.cx <= most.width() && m_sizeTotal.cy <= most.height()) {
+        vw = most.width();
+        vh = most.height();
+    }
     horizontalScrollBar()->setRange(0, std::max(0, m_sizeTotal.cx - vw));
     horizontalScrollBar()->setPageStep(std::max(1, vw));
     horizontalScrollBar()->setSingleStep(std::max(1, vw / 10));
@@ -404,6 +411,7 @@ void CPaintView::UpdateScrollSizes()
 
 void CPaintView::OnUpdate(QObject*, long)
 {
+    Hooks().GetFreeArea(this, &m_nFreeRight, &m_nFreeBottom);
     // The hint received plays no part: the resize box decides the frame fit.
     if (Hooks().IsResizeFrameChecked() && HasPixels(GetViewImage())) {
         const CPoint oldPos = GetScrollPosition();

@@ -44,6 +44,9 @@ public:
     virtual bool IsResizeFrameChecked() const { return false; }
     virtual void EnableResizeFrameBox(bool) {}
     virtual bool IsChildFrameMaximized(CPaintView*) const { return false; }
+    // The free part of the main window (its right and bottom limits) that a
+    // document window may grow into; false when unknown.
+    virtual bool GetFreeArea(CPaintView*, int* /*right*/, int* /*bottom*/) const { return false; }
     // Sizes the (not maximized, not minimized) child frame to show zoomedSize
     // within the free part of the main window; returns its new outer size.
     virtual CSize FitChildFrame(CPaintView*, CSize zoomedSize) { return zoomedSize; }

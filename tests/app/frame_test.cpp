@@ -72,7 +72,7 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
         EXPECT_EQ(e.bar->size(), e.size);
     }
     EXPECT_EQ(frame->m_wndToolBox.windowTitle(), QStringLiteral("그리기 도구 상자"));
-    EXPECT_EQ(frame->m_wndToolBox.actions().size(), 14);
+    EXPECT_EQ(frame->m_wndToolBox.ButtonCount(), 14);
     EXPECT_EQ(frame->m_wndToolBox.m_flyouts.size(), 10u);
     EXPECT_EQ(g_crForeground, RGB(255, 255, 255));
     EXPECT_EQ(g_crBackground, RGB(0, 0, 0));

@@ -10,6 +10,7 @@
 
 #include "../app/shell_fixture.h"
 #include "app/child_frame.h"
+#include "controls/view_option_panels.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
 
@@ -18,6 +19,8 @@ class ViewInFrame : public ShellTest {};
 TEST_F(ViewInFrame, ZoomsScrollsAndPrintsInADocumentWindow)
 {
     MakeFrame();
+    // The document window keeps its size while zooming here.
+    frame->m_wndOptionBar.m_pZoomOpt->m_nResizeWindow = 0;
     frame->resize(1000, 800);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));

@@ -1,0 +1,214 @@
+#include "controls/gradient_option_panel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+#include "controls/num_edit.h"
+#include "image/color_models.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "panels/gradient_editor.h"
+#include "platform/string_table_qt.h"
+
+namespace {
+
+QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+QString S(UINT id) { return LoadQString(id); }
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+const QRect kPreviewRect(33, 1, 100, 21);
+
+// The two paint colours as the gradient uses them: palette-matched while the
+// active image has 256 colours or fewer.
+COLORREF MatchedColor(COLORREF c)
+{
+    if (g_nImageColors == 0 || g_nImageColors > 256 || !g_pImagePalette)
+        return c;
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    unsigned best = 0;
+    long bestD = -1;
+    for (unsigned i = 0; i < g_nImageColors; ++i) {
+        const RGBQUAD& q = g_pImagePalette[i];
+        const long d = long(q.rgbRed - r) * (q.rgbRed - r) + long(q.rgbGreen - g) * (q.rgbGreen - g) +
+                       long(q.rgbBlue - b) * (q.rgbBlue - b);
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    const RGBQUAD& q = g_pImagePalette[best];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+} // namespace
+
+CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
+    : COptionPanel("Gradient", {{"Opacity", 100, 0, 100}, {"P Mode", 0, 0, 15}, {"G Mode", 0, 0, 5}}, parent)
+{
+    SetPanelHeight(28);
+    SetSeparators({24, 139});
+    CreateIcon(327);
+    auto* frame = AddLabel(1513, Ltrb(31, 0, 135, 23), QString());
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    frame->lower();
+    Row& row = AddValueRow("Opacity", 1119, S(10006), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
+    row.reportMin = 1;
+    row.reportMax = 100;
+    AddLabel(1514, Ltrb(265, 6, 310, 21), S(10002));
+    AddList(1511, Ltrb(315, 2, 420, 300),
+            {U("선형"), U("이중선형"), U("원형"), U("사각형"), U("원뿔형"), U("비대칭 원뿔형")}, "G Mode");
+    AddLabel(1477, Ltrb(425, 6, 460, 21), S(10013));
+    AddList(1466, Ltrb(465, 2, 545, 300),
+            {U("정상"), U("Dissolve"), U("Behind"), U("곱하기"), U("나누기"), U("스크린"), U("중첩"), U("Difference"),
+             U("더하기"), U("Subtract"), U("Darken"), U("Lighten"), U("Hue"), U("Saturation"), U("Color"), U("Value")},
+            "P Mode");
+    AddLabel(1515, Ltrb(550, 6, 580, 21), S(10047));
+    auto* colors = new QComboBox(this);
+    colors->setFont(font());
+    colors->setGeometry(585, 2, 95, 21);
+    colors->addItems({U("RGB"), U("HSV"), U("투명"), U("사용자 정의")});
+    colors->setCurrentIndex(0);
+    connect(colors, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) {
+            m_nColorMode = i;
+            DrawPreview();
+        }
+    });
+    Register(1512, colors);
+
+    m_bmpPreview = QImage(100, 21, QImage::Format_RGB32);
+    RenderPreview();
+    const QString base = programDir.isEmpty() ? QDir::currentPath() : programDir;
+    m_strGradientPath = QDir(base).filePath(QStringLiteral("Gradients/aa.gdt"));
+    ReadGradientFile(m_strGradientPath);
+    m_nSelected = 0;
+
+    const std::pair<UINT, const char*> tips[] = {
+        {1513, "미리보기 상자\n현재 설정된 그레디언트 이미지를 보여줍니다.\n색상 상자에 설정된 전경색과 배경색으로 그레디언트가 만들어 집니다.\n색상 상자에서 색상을 변화시키면 그레디언트가 변경됩니다."},
+        {1119, "그레디언트가 적용될 때 투명도를 설정합니다."},
+        {1463, "그레디언트가 적용될 때 투명도를 설정합니다.\n버튼을 누르면 슬라이더바가 나타납니다."},
+        {1514, "그레디언트의 종류를 선택하십시오."},
+        {1511, "그레디언트의 종류를 선택하십시오."},
+        {1477, "그레디언트가 적용될 때 이미지와\n연산 방법을 선택하십시오."},
+        {1466, "그레디언트가 적용될 때 이미지와\n연산 방법을 선택하십시오."},
+        {1515, "그레디언트를 만드는 방법을 선택하십시오.\n사용자 정의를 선택한 후 미리보기 상자를 클릭하면\n그레디언트를 사용자가 편집할 수 있는 상자가 나타납니다."},
+        {1512, "그레디언트를 만드는 방법을 선택하십시오.\n사용자 정의를 선택한 후 미리보기 상자를 클릭하면\n그레디언트를 사용자가 편집할 수 있는 상자가 나타납니다."},
+    };
+    for (const auto& [id, text] : tips)
+        m_tip.AddTool(Item(id), U(text));
+}
+
+void CDlgGradientOpt::SetColorMode(int mode)
+{
+    if (auto* c = qobject_cast<QComboBox*>(Item(1512)))
+        c->setCurrentIndex(std::clamp(mode, 0, 3));
+}
+
+void CDlgGradientOpt::ReadGradientFile(const QString& path)
+{
+    // An unreadable file leaves the current gradient as it was.
+    if (std::unique_ptr<Gradient> g = ::ReadGradientFile(QDir::toNativeSeparators(path).toStdString()))
+        m_pGradient = std::move(g);
+}
+
+void CDlgGradientOpt::GetSegmentColor(double t, double* red, double* green, double* blue, double* alpha) const
+{
+    if (m_pGradient) {
+        ::GetSegmentColor(*m_pGradient, t, red, green, blue, alpha);
+        return;
+    }
+    // No custom gradient could be read: the plain blend of the two colours.
+    const COLORREF a = MatchedColor(g_crForeground), b = MatchedColor(g_crBackground);
+    t = std::clamp(t, 0.0, 1.0);
+    *red = (GetRValue(a) + (GetRValue(b) - GetRValue(a)) * t) / 255.0;
+    *green = (GetGValue(a) + (GetGValue(b) - GetGValue(a)) * t) / 255.0;
+    *blue = (GetBValue(a) + (GetBValue(b) - GetBValue(a)) * t) / 255.0;
+    *alpha = 1.0;
+}
+
+void CDlgGradientOpt::PreviewColor(double t, double* red, double* green, double* blue, double* alpha) const
+{
+    COLORREF ca = MatchedColor(g_crForeground), cb = MatchedColor(g_crBackground);
+    if (m_nColorMode == 2) {
+        ca = RGB(255, 255, 255);
+        cb = RGB(0, 0, 0);
+    }
+    double a[3] = {GetRValue(ca) / 255.0, GetGValue(ca) / 255.0, GetBValue(ca) / 255.0};
+    double b[3] = {GetRValue(cb) / 255.0, GetGValue(cb) / 255.0, GetBValue(cb) / 255.0};
+    *alpha = 1.0;
+    switch (m_nColorMode) {
+    case 1: {
+        RgbToHsvDouble(&a[0], &a[1], &a[2]);
+        RgbToHsvDouble(&b[0], &b[1], &b[2]);
+        double c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = a[i] + (b[i] - a[i]) * t;
+        HsvToRgbDouble(&c[0], &c[1], &c[2]);
+        *red = c[0];
+        *green = c[1];
+        *blue = c[2];
+        return;
+    }
+    case 3: GetSegmentColor(t, red, green, blue, alpha); return;
+    default:
+        *red = a[0] + (b[0] - a[0]) * t;
+        *green = a[1] + (b[1] - a[1]) * t;
+        *blue = a[2] + (b[2] - a[2]) * t;
+        return;
+    }
+}
+
+void CDlgGradientOpt::RenderPreview()
+{
+    // One row of the gradient (t = x / 100) over a 4 x 4 checkerboard.
+    QRgb rows[2][100];
+    for (int x = 0; x < 100; ++x) {
+        double r, g, b, a;
+        PreviewColor(std::clamp(x / 100.0, 0.0, 1.0), &r, &g, &b, &a);
+        const int R = int(r * 255), G = int(g * 255), B = int(b * 255), A = int(a * 255);
+        const double g1 = (x / 4) % 2 ? 0.6 : 0.4;
+        for (int k = 0; k < 2; ++k) {
+            const double grey = k ? 1.0 - g1 : g1;
+            auto mix = [&](int c) { return std::clamp(int(((c / 255.0 - grey) * A / 255.0 + grey) * 255), 0, 255); };
+            rows[k][x] = qRgb(mix(R), mix(G), mix(B));
+        }
+    }
+    for (int y = 0; y < 21; ++y)
+        std::copy(rows[(y / 4) % 2], rows[(y / 4) % 2] + 100, reinterpret_cast<QRgb*>(m_bmpPreview.scanLine(y)));
+}
+
+void CDlgGradientOpt::DrawPreview()
+{
+    RenderPreview();
+    repaint(kPreviewRect);
+}
+
+void CDlgGradientOpt::paintEvent(QPaintEvent* event)
+{
+    COptionPanel::paintEvent(event);
+    QPainter p(this);
+    p.drawImage(kPreviewRect.topLeft(), m_bmpPreview);
+}
+
+void CDlgGradientOpt::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt)) {
+        CDlgGradientEditor editor;
+        editor.m_strPath = m_strGradientPath;
+        editor.m_nSelected = m_nSelected;
+        editor.m_pGradient = m_pGradient;
+        if (editor.DoModal() == QDialog::Accepted) {
+            m_strGradientPath = editor.m_strPath;
+            m_nSelected = editor.m_nSelected;
+            m_pGradient = editor.m_pGradient;
+            DrawPreview();
+        }
+    }
+    COptionPanel::mousePressEvent(event);
+}

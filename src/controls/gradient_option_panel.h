@@ -1,0 +1,49 @@
+// The gradient tool's panel: opacity, shape, blend mode and colour mode, a
+// preview strip of the colours the gradient will use, and the custom
+// gradient read from "Gradients/aa.gdt" that the gradient fill asks colours of.
+#pragma once
+
+#include <QImage>
+
+#include <memory>
+
+#include "controls/option_panel.h"
+#include "panels/gradient_file.h"
+
+class CDlgGradientOpt : public COptionPanel {
+    Q_OBJECT
+public:
+    // programDir: the folder that holds "Gradients".
+    explicit CDlgGradientOpt(const QString& programDir = QString(), QWidget* parent = nullptr);
+
+    int Opacity() const { return std::clamp(GetDlgItemInt(1463), 0, 100); }
+    int Mode() const { return GetClampedValue("P Mode"); }
+    int Shape() const { return GetClampedValue("G Mode"); }
+    // 0 RGB, 1 HSV, 2 transparent, 3 custom; 0 at every start.
+    int ColorMode() const { return m_nColorMode; }
+    void SetColorMode(int mode);
+
+    void ReadGradientFile(const QString& path);
+    // The colour of the custom gradient at t, each component 0..1; without a
+    // gradient the foreground-to-background blend.
+    void GetSegmentColor(double t, double* red, double* green, double* blue, double* alpha) const;
+    // Renders the preview; DrawPreview also repaints it (the colour mixer
+    // calls it when a colour changes).
+    void RenderPreview();
+    void DrawPreview();
+    const QImage& Preview() const { return m_bmpPreview; }
+    // The preview colour at t in the current colour mode.
+    void PreviewColor(double t, double* red, double* green, double* blue, double* alpha) const;
+
+    QString m_strGradientPath;
+    int m_nSelected = 0;
+    std::shared_ptr<Gradient> m_pGradient;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int m_nColorMode = 0;
+    QImage m_bmpPreview;
+};

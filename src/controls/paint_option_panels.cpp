@@ -1,0 +1,208 @@
+#include "controls/paint_option_panels.h"
+
+#include "controls/drop_button.h"
+#include "controls/num_edit.h"
+#include "controls/popup_slider.h"
+#include "platform/string_table_qt.h"
+
+namespace {
+
+QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+QString S(UINT id) { return LoadQString(id); }
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The brush, pencil, stamp and eraser tips, with the tool's word in place of "붓".
+void AddWordTips(COptionPanel* panel, CTipCtrl& tip, const char* word, bool withMode)
+{
+    auto add = [&](UINT id, const char* text) {
+        if (QWidget* w = panel->Item(id))
+            tip.AddTool(w, U(text).replace(U("붓"), U(word)));
+    };
+    if (withMode) {
+        add(1477, "바탕 이미지와 연산 방법을 선택할 수 있습니다.");
+        add(1466, "목록에서 연산 방법을 선택하십시오.");
+    }
+    add(1119, "붓 도구 적용시 불투명도를 설정합니다.");
+    add(1463, "붓 도구 적용시 불투명도를 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다.");
+    add(1479, "브러시 사이의 간격을 설정합니다.");
+    add(1461, "붓 도구 적용시 브러시 사이의 간격을 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다.");
+}
+
+void AddStringTips(COptionPanel* panel, CTipCtrl& tip, std::initializer_list<std::pair<UINT, UINT>> tips)
+{
+    for (const auto& [control, string] : tips)
+        if (QWidget* w = panel->Item(control))
+            tip.AddTool(w, string);
+}
+
+QStringList RangeNames() { return {U("밝은 부분"), U("중간 부분"), U("어두운 부분")}; }
+
+} // namespace
+
+CDlgPencilOpt::CDlgPencilOpt(QWidget* parent)
+    : COptionPanel("Pencil", {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Mode", 0, 0, 15}}, parent)
+{
+    CreateIcon(330);
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddList(1466, Ltrb(74, 1, 150, 350), BlendModeNames(), "Mode");
+    AddValueRow("Opacity", 1119, S(10006), 155, 214, 19, false, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddWordTips(this, m_tip, "연필", true);
+}
+
+CDlgPaintBrushOpt::CDlgPaintBrushOpt(QWidget* parent)
+    : COptionPanel("Paint Brush",
+                   {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 50, 1, 100}, {"P Mode", 0, 0, 15},
+                    {"Fade", 1, 0, 1}},
+                   parent)
+{
+    CreateIcon(222);
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddList(1466, Ltrb(74, 1, 160, 350), BlendModeNames(), "P Mode");
+    AddValueRow("Opacity", 1119, S(10006), 160, 219, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Pressure", 0, QString(), 0, 464, 19, false, 1462, 1471, 2023, true, 1, 100);
+    AddCheck(1486, Ltrb(395, 3, 460, 20), U("페이드"), "Fade");
+    EnableFade();
+    AddWordTips(this, m_tip, "붓", true);
+    m_tip.AddTool(Item(1486), U("선택하면 페이드가 적용됩니다."));
+    m_tip.AddTool(Item(1462), U("페이드 적용시 페이드되는 길이를 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다."));
+}
+
+void CDlgPaintBrushOpt::EnableFade()
+{
+    const bool on = GetValue("Fade") == 1;
+    if (QWidget* e = Item(1462))
+        e->setEnabled(on);
+    if (QWidget* d = Item(1471))
+        d->setEnabled(on);
+}
+
+bool CDlgPaintBrushOpt::CanOpenSlider(const Row& row) const
+{
+    if (row.key == "Pressure" && GetValue("Fade") == 0)
+        return false;
+    return COptionPanel::CanOpenSlider(row);
+}
+
+void CDlgPaintBrushOpt::OnValueChanged(std::string_view key)
+{
+    if (key == "Fade")
+        EnableFade();
+}
+
+CDlgEraserOpt::CDlgEraserOpt(QWidget* parent)
+    // Its edits take any number; the ranges here hold what a stroke gets.
+    : COptionPanel("Eraser", {{"Opacity", 100, 0, 100}, {"Space", 20, 1, 100}, {"Hard", 0, 0, 1}}, parent)
+{
+    CreateIcon(326);
+    AddCheck(1485, Ltrb(40, 3, 148, 20), S(10145), "Hard");
+    AddValueRow("Opacity", 1119, S(10006), 155, 214, 20, false, 1463, 1469, 2021, false, 0, 100);
+    AddValueRow("Space", 1479, S(10014), 275, 324, 20, false, 1461, 1470, 2022, false, 0, 100);
+    AddWordTips(this, m_tip, "지우개", false);
+    m_tip.AddTool(Item(1485), U("선택하면 엔티에일리어싱이 적용됩니다."));
+}
+
+CDlgAirBrushOpt::CDlgAirBrushOpt(QWidget* parent)
+    : COptionPanel("Air Brush",
+                   {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 80, 1, 100}, {"Mode", 0, 0, 15}},
+                   parent)
+{
+    CreateIcon(5021);
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddList(1466, Ltrb(74, 1, 160, 350), BlendModeNames(), "Mode");
+    for (Row* r : {&AddValueRow("Opacity", 1119, S(10006), 160, 219, 19, false, 1463, 1469, 2021, true, 1, 100),
+                   &AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100),
+                   &AddValueRow("Pressure", 1480, S(10015), 385, 434, 19, false, 1462, 1471, 2023, true, 1, 100)})
+        r->rewriteOnFocusOut = false;
+    AddStringTips(this, m_tip,
+                  {{1477, 61503}, {1466, 61504}, {1119, 61505}, {1463, 61506}, {1479, 61507}, {1461, 61508},
+                   {1480, 61509}, {1462, 61510}});
+}
+
+CDlgTubeOpt::CDlgTubeOpt(QWidget* parent)
+    : COptionPanel("Tube", {{"Opacity", 50, 0, 100}, {"Space", 10, 1, 100}}, parent)
+{
+    setFont(PanelFont());
+    CreateIcon(394);
+    AddValueRow("Opacity", 1119, S(10006), 40, 99, 20, false, 1463, 1469, 2021, false, 0, 100);
+    AddValueRow("Space", 1479, S(10014), 160, 209, 20, false, 1461, 1470, 2022, false, 0, 100);
+}
+
+CDlgStampOpt::CDlgStampOpt(QWidget* parent)
+    : COptionPanel("Stamp", {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Mode", 0, 0, 15}}, parent)
+{
+    CreateIcon(331);
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddList(1466, Ltrb(74, 1, 150, 350), BlendModeNames(), "Mode");
+    AddValueRow("Opacity", 1119, S(10006), 155, 214, 19, false, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddWordTips(this, m_tip, "도장", true);
+}
+
+CDlgConvolveOpt::CDlgConvolveOpt(QWidget* parent)
+    // Saved like the other panels, so the user's values survive a restart.
+    : COptionPanel("ConvolveB", {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 50, 1, 100}}, parent)
+{
+    CreateIcon(276);
+    AddValueRow("Opacity", 1119, S(10006), 40, 99, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(10014), 155, 204, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Pressure", 1480, S(10015), 265, 314, 19, false, 1462, 1471, 2023, true, 1, 100);
+    AddStringTips(this, m_tip,
+                  {{1119, 61511}, {1463, 61512}, {1479, 61513}, {1461, 61514}, {1480, 61515}, {1462, 61516}});
+}
+
+CDlgSmudgeOpt::CDlgSmudgeOpt(QWidget* parent)
+    : COptionPanel("Smudge", {{"Opacity", 100, 1, 100}, {"Pressure", 50, 1, 100}}, parent)
+{
+    CreateIcon(274);
+    AddValueRow("Opacity", 1119, S(10006), 40, 99, 20, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Pressure", 1480, S(10015), 155, 204, 19, true, 1462, 1471, 2023, true, 1, 100);
+}
+
+CDlgDodgeOpt::CDlgDodgeOpt(QWidget* parent)
+    : COptionPanel("Dodge",
+                   {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 50, 1, 100}, {"P Mode", 0, 0, 15},
+                    {"D Mode", 1, 0, 2}},
+                   parent)
+{
+    CreateIcon(325);
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddList(1466, Ltrb(74, 1, 160, 280), BlendModeNames(), "P Mode", 0);
+    AddValueRow("Opacity", 1119, S(10006), 160, 219, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Pressure", 1480, S(10020), 385, 434, 19, false, 1462, 1471, 2023, true, 1, 100);
+    AddLabel(1482, Ltrb(495, 6, 540, 21), S(10018));
+    AddList(1467, Ltrb(544, 1, 634, 280), RangeNames(), "D Mode", 0);
+    AddStringTips(this, m_tip,
+                  {{1477, 61503}, {1466, 61504}, {1119, 61505}, {1463, 61506}, {1479, 61507}, {1461, 61508},
+                   {1480, 61518}, {1462, 61519}, {1482, 61520}, {1467, 61521}});
+}
+
+CDlgArtBrushOpt::CDlgArtBrushOpt(QWidget* parent)
+    : COptionPanel("Art1", {{"Opacity", 100, 1, 100}, {"Intensity", 16, 1, 100}}, parent)
+{
+    SetSeparators({99});
+    AddLabel(1541, Ltrb(5, 6, 96, 21), U("회색계조"), Qt::AlignLeft);
+    AddValueRow("Opacity", 1119, S(10006), 102, 169, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddLabel(1480, Ltrb(225, 6, 270, 21), S(10087));
+    Row& intensity = AddValueRowAt("Intensity", QRect(), Ltrb(275, 3, 316, 20), QRect(), 1462, 0, 0, 1, 100);
+    intensity.unit.clear();
+    intensity.edit->SetRange(1.0f, 100.0f);
+    intensity.edit->setAlignment(Qt::AlignRight);
+    intensity.edit->setFocusPolicy(Qt::StrongFocus);
+    RewriteEdit(intensity);
+}
+
+void CDlgArtBrushOpt::SetEffectTexts(const QString& title, const QString* caption, bool captionShown)
+{
+    if (auto* t = qobject_cast<QLabel*>(Item(1541)))
+        t->setText(title);
+    auto* label = qobject_cast<QLabel*>(Item(1480));
+    if (label && caption)
+        label->setText(*caption);
+    if (label)
+        label->setVisible(captionShown);
+    if (QWidget* e = Item(1462))
+        e->setVisible(captionShown);
+}
