@@ -10,6 +10,7 @@
 #include "bench_support.h"
 #include "filters/filter_descriptors.h"
 #include "image/paint_image.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -76,16 +77,16 @@ struct Other {
     const char* vips;
 };
 const Other kOthers[] = {
-    {30003, "IN -gaussian-blur 0x1.8 OUT.ppm", "gaussblur IN OUT.v 1.8"},
-    {30040, "IN -unsharp 0x0.6+0.05+0 OUT.ppm", "sharpen IN OUT.v"},
-    {30021, "IN -threshold 50% OUT.ppm", "relational_const IN OUT.v moreeq 128"},
-    {30034, "IN -gamma 1.0 OUT.ppm", "gamma IN OUT.v"},
-    {30020, "IN -posterize 3 OUT.ppm", nullptr},
-    {30047, "IN -solarize 50% OUT.ppm", nullptr},
-    {30037, "IN -statistic median 3x3 OUT.ppm", "median IN OUT.v 3"},
-    {30043, "IN -statistic maximum 7x7 OUT.ppm", "rank IN OUT.v 7 7 48"},
-    {30078, "IN -emboss 1 OUT.ppm", nullptr},
-    {30039, "IN -sharpen 0x1 OUT.ppm", "sharpen IN OUT.v"},
+    {ID_FILTER_GAUSSIAN_BLUR, "IN -gaussian-blur 0x1.8 OUT.ppm", "gaussblur IN OUT.v 1.8"},
+    {ID_FILTER_UNSHARP_MASK, "IN -unsharp 0x0.6+0.05+0 OUT.ppm", "sharpen IN OUT.v"},
+    {ID_COLOR_THRESHOLD, "IN -threshold 50% OUT.ppm", "relational_const IN OUT.v moreeq 128"},
+    {ID_COLOR_GAMMA, "IN -gamma 1.0 OUT.ppm", "gamma IN OUT.v"},
+    {ID_COLOR_POSTERIZE, "IN -posterize 3 OUT.ppm", nullptr},
+    {ID_FILTER_SOLARIZE, "IN -solarize 50% OUT.ppm", nullptr},
+    {ID_FILTER_MEDIAN, "IN -statistic median 3x3 OUT.ppm", "median IN OUT.v 3"},
+    {ID_FILTER_MAXIMUM, "IN -statistic maximum 7x7 OUT.ppm", "rank IN OUT.v 7 7 48"},
+    {ID_FILTER_EMBOSS, "IN -emboss 1 OUT.ppm", nullptr},
+    {ID_FILTER_SHARPEN, "IN -sharpen 0x1 OUT.ppm", "sharpen IN OUT.v"},
 };
 
 void Register()

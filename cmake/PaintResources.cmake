@@ -19,3 +19,14 @@ foreach(f IN LISTS PAINT_ART_FILES)
 endforeach()
 string(APPEND qrc "  </qresource>\n</RCC>\n")
 file(CONFIGURE OUTPUT "${PAINT_QRC}" CONTENT "${qrc}")
+
+# Menu and accelerator tables name their commands (res/menus/command_ids.h);
+# the compiler checks each name exists, this check refuses a bare number.
+set(PAINT_MENUS_H "${PROJECT_SOURCE_DIR}/src/res/menus/menus.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PAINT_MENUS_H}")
+file(READ "${PAINT_MENUS_H}" menus_text)
+string(REGEX MATCH "I\\([ \t]*[0-9][^)]*\\)|\\{\"[^\"]*\",[ \t]*[0-9]+[ \t]*\\}" bare_id "${menus_text}")
+if(bare_id)
+  message(FATAL_ERROR "src/res/menus/menus.h: a command id is a bare number (${bare_id}); "
+    "name it in src/res/menus/command_ids.h")
+endif()

@@ -12,10 +12,11 @@
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "image/paint_image.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 #include "view/paint_view.h"
 #include "view/zoom_math.h"
 
@@ -93,10 +94,13 @@ CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFr
     // Caption menu: image size, canvas size, separator, preferences.
     auto* menu = new QMenu(this);
     if (frame && frame->Commands()) {
-        menu->addAction(frame->Commands()->MakeItem(30012, QString::fromStdString(LoadStringRes(10242)), menu));
-        menu->addAction(frame->Commands()->MakeItem(30013, QString::fromStdString(LoadStringRes(10241)), menu));
+        menu->addAction(
+            frame->Commands()->MakeItem(ID_IMAGE_RESIZE, QString::fromStdString(LoadStringRes(10242)), menu));
+        menu->addAction(
+            frame->Commands()->MakeItem(ID_IMAGE_CANVAS_SIZE, QString::fromStdString(LoadStringRes(10241)), menu));
         menu->addSeparator();
-        menu->addAction(frame->Commands()->MakeItem(30212, QString::fromStdString(LoadStringRes(10244)), menu));
+        menu->addAction(
+            frame->Commands()->MakeItem(ID_FILE_PREFERENCES, QString::fromStdString(LoadStringRes(10244)), menu));
         connect(menu, &QMenu::aboutToShow, frame->Commands(), [menu, c = frame->Commands()] { c->UpdateMenu(menu); });
     }
     setSystemMenu(menu);
@@ -185,12 +189,12 @@ void CChildFrame::OnShowRulers()
 
 bool CChildFrame::HasCommandHandler(UINT id) const
 {
-    return id == 30067 || (m_pView && id >= 12201 && id <= 12204);
+    return id == ID_VIEW_RULER || (m_pView && id >= ID_RULER_DELETE_GUIDE && id <= ID_RULER_GUIDE_COLOR);
 }
 
 bool CChildFrame::OnUpdateCommandUI(CCmdUI& ui)
 {
-    if (ui.m_nID == 30067) {
+    if (ui.m_nID == ID_VIEW_RULER) {
         if (m_pRulerTop)
             ui.SetCheck(RulersShown() ? 1 : 0);
         else
@@ -202,14 +206,14 @@ bool CChildFrame::OnUpdateCommandUI(CCmdUI& ui)
 
 bool CChildFrame::OnCommand(UINT id)
 {
-    if (id == 30067) {
+    if (id == ID_VIEW_RULER) {
         OnShowRulers();
         return true;
     }
-    if (id < 12201 || id > 12204 || !m_pView || !m_pDoc)
+    if (id < ID_RULER_DELETE_GUIDE || id > ID_RULER_GUIDE_COLOR || !m_pView || !m_pDoc)
         return false;
     switch (id) {
-    case 12201: {
+    case ID_RULER_DELETE_GUIDE: {
         GuideList& list = m_bLeftRulerClicked ? m_pDoc->m_guidesVert : m_pDoc->m_guidesHorz;
         if (m_pDoc->m_posSelectedGuide >= 0 && m_pDoc->m_posSelectedGuide < static_cast<int>(list.size())) {
             list.erase(std::next(list.begin(), m_pDoc->m_posSelectedGuide));
@@ -217,14 +221,14 @@ bool CChildFrame::OnCommand(UINT id)
         }
         break;
     }
-    case 12202: m_pDoc->ClearGuides(); break;
-    case 12203: {
+    case ID_RULER_CLEAR_GUIDES: m_pDoc->ClearGuides(); break;
+    case ID_RULER_COLOR: {
         const QColor c = s_pickColor ? s_pickColor(QColor(255, 255, 255)) : QColor();
         if (c.isValid())
             m_crRuler = c;
         break;
     }
-    case 12204: {
+    case ID_RULER_GUIDE_COLOR: {
         const QColor c = s_pickColor ? s_pickColor(m_crGuide.isValid() ? m_crGuide : ProfileGuideColor()) : QColor();
         if (c.isValid())
             m_crGuide = c;

@@ -8,7 +8,7 @@
 #include "image/paint_image.h"
 #include "image/undo_step.h"
 #include "platform/string_table.h"
-#include "view/paint_view.h"
+#include "app/paint_doc.h"
 #include "image/undo.h"
 
 // ------------------------------------------------------------------ row model
@@ -147,10 +147,6 @@ void CIconListBox::SetImageLists(const std::vector<QPixmap>* normal, const std::
 
 // ------------------------------------------------------------------ panel
 
-namespace {
-CDlgHistory* s_pCurrent = nullptr;
-}
-
 CDlgHistory::CDlgHistory(QWidget* parent) : QWidget(parent)
 {
     m_pList = new CIconListBox(this);
@@ -164,16 +160,9 @@ CDlgHistory::CDlgHistory(QWidget* parent) : QWidget(parent)
         if (!m_bFilling)
             OnSelChange(row);
     });
-    s_pCurrent = this;
 }
 
-CDlgHistory::~CDlgHistory()
-{
-    if (s_pCurrent == this)
-        s_pCurrent = nullptr;
-}
-
-CDlgHistory* CDlgHistory::Current() { return s_pCurrent; }
+CDlgHistory::~CDlgHistory() { Detach(); }
 
 void CDlgHistory::resizeEvent(QResizeEvent* event)
 {
@@ -194,65 +183,54 @@ void CDlgHistory::Fill(CPaintImage* image)
     m_pList->viewport()->update();
 }
 
-void CDlgHistory::Refresh()
+void CDlgHistory::Detach()
 {
-    CPaintView* view = CPaintView::GetActiveView();
-    if (!view) {
-        m_bFilling = true;
-        m_pList->clear();
-        m_bFilling = false;
-        return;
-    }
-    if (view == ShownView())
-        return;
-    Fill(view->GetViewImage());
-    m_pShownView = view;
+    // An image its document has already replaced is gone: nothing to detach from.
+    if (m_pImage && m_pDoc && m_pDoc->GetImage() == m_pImage)
+        m_pImage->RemoveObserver(this);
+    m_pImage = nullptr;
+    disconnect(m_docGone);
+    m_pDoc = nullptr;
 }
 
-void CDlgHistory::Rebuild()
+void CDlgHistory::SetDocument(CPaintDoc* doc)
 {
-    m_pShownView = nullptr;
-    Refresh();
+    CPaintImage* image = doc ? doc->GetImage() : nullptr;
+    if (doc == m_pDoc && image == m_pImage)
+        return;
+    Detach();
+    if (doc) {
+        m_pDoc = doc;
+        m_pImage = image;
+        if (image)
+            image->AddObserver(this);
+        // The image goes with its document: never touch it afterwards.
+        m_docGone = connect(doc, &QObject::destroyed, this, [this] {
+            m_pImage = nullptr;
+            Fill(nullptr);
+        });
+    }
+    Fill(m_pImage);
 }
 
-void CDlgHistory::SyncSelection()
-{
-    CPaintView* view = CPaintView::GetActiveView();
-    if (!view || view != ShownView()) {
-        Refresh();
-        return;
-    }
-    CPaintImage* image = view->GetViewImage();
-    if (!image)
-        return;
-    // Rows may be stale when steps were added meanwhile: rebuild if they differ.
-    if (m_pList->count() != int(image->m_undoList.size() + image->m_redoList.size())) {
-        Fill(image);
-        return;
-    }
-    m_bFilling = true;
-    m_pList->setCurrentRow(image->m_nHistoryIndex);
-    m_bFilling = false;
-    m_pList->viewport()->update();
-}
+void CDlgHistory::Rebuild() { Fill(m_pImage); }
+
+CPaintDoc* CDlgHistory::ShownDocument() const { return m_pDoc.data(); }
 
 void CDlgHistory::OnSelChange(int sel)
 {
-    CPaintView* view = CPaintView::GetActiveView();
-    CPaintImage* image = view ? view->GetViewImage() : nullptr;
+    CPaintImage* image = m_pImage;
     if (!image || sel < 0 || sel == image->m_nHistoryIndex)
         return;
+    // Every step tells the views what it changed; the rows follow the index events.
     const int reached = MoveHistoryTo(*image, sel);
-    if (reached != sel) {
+    if (reached != m_pList->currentRow()) {
         m_bFilling = true;
         m_pList->setCurrentRow(reached);
         m_bFilling = false;
     }
     m_pList->viewport()->update();
-    view->Invalidate();
 }
-
-CPaintView* CDlgHistory::ShownView() const { return static_cast<CPaintView*>(m_pShownView.data()); }
 
 CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)
 {
@@ -287,38 +265,32 @@ void CHistoryBar::mousePressEvent(QMouseEvent* event)
 
 // ------------------------------------------------------------------ rows kept by the undo engine
 
-void CDlgHistory::OnRowsTruncated(CPaintView* view, int rows)
+void CDlgHistory::OnHistoryRowsTruncated(int rows)
 {
-    if (view != ShownView())
-        return;
     m_bFilling = true;
     while (m_pList->count() > std::max(rows, 0))
         delete m_pList->takeItem(m_pList->count() - 1);
     m_bFilling = false;
 }
 
-void CDlgHistory::OnRowAppended(CPaintView* view, int code)
+void CDlgHistory::OnHistoryRowAppended(int code)
 {
-    if (view != ShownView())
-        return;
     m_bFilling = true;
     m_pList->AddString(GetUndoActionName(code), GetUndoActionIcon(code));
     m_bFilling = false;
 }
 
-void CDlgHistory::OnFirstRowDropped(CPaintView* view)
+void CDlgHistory::OnHistoryFirstRowDropped()
 {
-    if (view != ShownView() || m_pList->count() == 0)
+    if (m_pList->count() == 0)
         return;
     m_bFilling = true;
     delete m_pList->takeItem(0);
     m_bFilling = false;
 }
 
-void CDlgHistory::OnIndexChanged(CPaintView* view, int row)
+void CDlgHistory::OnHistoryIndexChanged(int row)
 {
-    if (view != ShownView())
-        return;
     m_bFilling = true;
     m_pList->setCurrentRow(row);
     m_bFilling = false;

@@ -1,6 +1,7 @@
-// The History panel: one row per undo step of the active image, oldest
-// first, then the steps that can be redone (grey). Choosing a row undoes or
-// redoes step by step to it.
+// The History panel: one row per undo step of the active document's image,
+// oldest first, then the steps that can be redone (grey). Choosing a row
+// undoes or redoes step by step to it. The panel follows the main frame's
+// active document and hears the image's own history events.
 #pragma once
 
 #include <string>
@@ -11,9 +12,10 @@
 #include <QPointer>
 
 #include "controls/sizing_control_bar.h"
+#include "image/image_observer.h"
 
+class CPaintDoc;
 class CPaintImage;
-class CPaintView;
 
 struct HistoryRow {
     std::string text;
@@ -51,42 +53,39 @@ private:
     const std::vector<QPixmap>* m_pGrey = nullptr;
 };
 
-class CDlgHistory : public QWidget {
+class CDlgHistory : public QWidget, public ImageObserver {
     Q_OBJECT
 public:
     explicit CDlgHistory(QWidget* parent = nullptr);
     ~CDlgHistory() override;
 
-    // The main frame's History panel (the last one made), or null.
-    static CDlgHistory* Current();
-
-    // Rebuilds the list when the active view is not the one shown last;
-    // empties it when no view is active.
-    void Refresh();
-    // Rebuilds for the active view whatever was shown.
+    // Shows the rows of doc's image and follows its events; null empties the list.
+    void SetDocument(CPaintDoc* doc);
+    CPaintDoc* ShownDocument() const;
+    // Rebuilds the rows of the shown image.
     void Rebuild();
-    // Follows the image's history position (after Undo or Redo in the view).
-    void SyncSelection();
     // The user chose row sel.
     void OnSelChange(int sel);
 
-    // The shown image's history changed (its view forwards the image's observer calls).
-    void OnRowsTruncated(CPaintView* view, int rows);
-    void OnRowAppended(CPaintView* view, int code);
-    void OnFirstRowDropped(CPaintView* view);
-    void OnIndexChanged(CPaintView* view, int row);
+    // ---- ImageObserver: the shown image's history changed
+    void OnHistoryRowsTruncated(int nRows) override;
+    void OnHistoryRowAppended(int nCode) override;
+    void OnHistoryFirstRowDropped() override;
+    void OnHistoryIndexChanged(int nRow) override;
 
     CIconListBox* List() const { return m_pList; }
-    CPaintView* ShownView() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Fill(CPaintImage* image);
+    void Detach();
 
     CIconListBox* m_pList = nullptr;
-    QPointer<QObject> m_pShownView; // the view shown last, compared by identity
+    QPointer<CPaintDoc> m_pDoc;
+    CPaintImage* m_pImage = nullptr; // the shown document's image, observed
+    QMetaObject::Connection m_docGone;
     bool m_bFilling = false;
 };
 

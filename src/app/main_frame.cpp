@@ -24,11 +24,12 @@
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
-#include "app/shell_commands.h"
 #include "controls/tool_box_table.h"
+#include "platform/shell_commands_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 #include "view/paint_view.h"
 #include "view/zoom_math.h"
 
@@ -171,10 +172,13 @@ BOOL CMainFrame::LoadFrame()
     m_pCommands->InstallAccelerators(this);
     CreateDockingBars();
 
+    // Panels follow the active document (history now; navigator and the like later).
+    connect(this, &CMainFrame::activeDocumentChanged, m_wndHistoryBox.Dialog(), &CDlgHistory::SetDocument);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         UpdateMenuBar();
         OnChildTitleChanged(qobject_cast<CChildFrame*>(w));
         UpdateStatusPanes();
+        emit activeDocumentChanged(GetActiveDocument());
     });
     UpdateMenuBar();
     UpdateStatusPanes();
@@ -290,8 +294,10 @@ CChildFrame* CMainFrame::CreateChildFrame(CPaintDoc* doc)
         QTimer::singleShot(0, this, [this] {
             UpdateMenuBar();
             UpdateStatusPanes();
-            if (!MDIGetActive())
+            if (!MDIGetActive()) {
                 setWindowTitle(Str(57344));
+                emit activeDocumentChanged(nullptr);
+            }
         });
     });
     if (m_pMdiArea->isVisible())
@@ -374,9 +380,9 @@ QWidget* CMainFrame::BarOfToggle(UINT id) const
     if (CSizingControlBarG* panel = PanelOfToggle(id))
         return panel;
     switch (id) {
-    case 30135: return const_cast<CToolBoxBar*>(&m_wndToolBox);
-    case 59392: return const_cast<CMainToolBar*>(&m_wndMainToolBar);
-    case 59393: return m_pStatusBar;
+    case ID_VIEW_TOOL_BOX: return const_cast<CToolBoxBar*>(&m_wndToolBox);
+    case ID_VIEW_TOOLBAR: return const_cast<CMainToolBar*>(&m_wndMainToolBar);
+    case ID_VIEW_STATUS_BAR: return m_pStatusBar;
     default: return nullptr;
     }
 }
@@ -384,9 +390,10 @@ QWidget* CMainFrame::BarOfToggle(UINT id) const
 bool CMainFrame::HasCommandHandler(UINT id) const
 {
     switch (id) {
-    case 57637: case 57670: case 30160: case 57665:
+    case ID_EDIT_PASTE: case ID_HELP: case ID_BROWSER_REFRESH: case ID_APP_EXIT:
         return true;
-    case 57602: case 57648: case 57649: case 57650: case 57651:
+    case ID_FILE_CLOSE: case ID_WINDOW_NEW:
+    case ID_WINDOW_ARRANGE: case ID_WINDOW_CASCADE: case ID_WINDOW_TILE_HORZ:
         return MDIGetActive() != nullptr;
     default:
         return BarOfToggle(id) != nullptr;
@@ -410,21 +417,21 @@ bool CMainFrame::OnCommand(UINT id)
         return true;
     }
     switch (id) {
-    case 57637: return true; // the Paste button only opens its drop-down
-    case 57670: OnHelp(); return true;
-    case 30160: m_wndBrowserBox.RefreshFolders(); return true;
-    case 57665: close(); return true;
-    case 57602:
+    case ID_EDIT_PASTE: return true; // the Paste button only opens its drop-down
+    case ID_HELP: OnHelp(); return true;
+    case ID_BROWSER_REFRESH: m_wndBrowserBox.RefreshFolders(); return true;
+    case ID_APP_EXIT: close(); return true;
+    case ID_FILE_CLOSE:
         if (CChildFrame* c = MDIGetActive())
             c->close();
         return true;
-    case 57648:
+    case ID_WINDOW_NEW:
         if (CPaintDoc* d = GetActiveDocument())
             CreateChildFrame(d);
         return true;
-    case 57650: m_pMdiArea->cascadeSubWindows(); return true;
-    case 57651: m_pMdiArea->tileSubWindows(); return true;
-    case 57649: {
+    case ID_WINDOW_CASCADE: m_pMdiArea->cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE_HORZ: m_pMdiArea->tileSubWindows(); return true;
+    case ID_WINDOW_ARRANGE: {
         // Line the minimised windows up along the bottom edge.
         int x = 0;
         for (QMdiSubWindow* w : m_pMdiArea->subWindowList()) {

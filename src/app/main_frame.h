@@ -21,7 +21,7 @@
 #include "panels/brush_bar.h"
 #include "panels/color_bar.h"
 #include "app/history_bar.h"
-#include "view/paint_view.h" // history_bar.h keeps a QPointer to the view
+#include "view/paint_view.h"
 
 class CChildFrame;
 class CFrameViewHooks;
@@ -115,6 +115,12 @@ public:
     bool OnCommand(UINT id) override;
     bool OnUpdateCommandUI(CCmdUI& cmdUI) override;
     bool HasCommandHandler(UINT id) const override;
+
+signals:
+    // Another document window became active (null: none is left).
+    void activeDocumentChanged(CPaintDoc* doc);
+
+public:
 
     // Bars and panels.
     CTransparentDialogBar m_wndOptionBar;

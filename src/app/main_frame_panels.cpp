@@ -13,6 +13,7 @@
 
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ constexpr Qt::DockWidgetAreas kLeftRight = Qt::LeftDockWidgetArea | Qt::RightDoc
 const CMainFrame::PanelInfo kPanels[] = {
     // id, title, docking sides, first dock, size, float position, shown, toggle, panel
     {5001, 10175, kLeftRight, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 140); }, true, 30136, &MemberPanel<&CMainFrame::m_wndColorBox>},
+     [](QSize s) { return RightColumn(s, 140); }, true, ID_VIEW_COLOR_BOX, &MemberPanel<&CMainFrame::m_wndColorBox>},
     {5006, 10171, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 572); }, false, 30139, &MemberPanel<&CMainFrame::m_wndHelperBox>},
+     [](QSize s) { return RightColumn(s, 572); }, false, ID_VIEW_HELPER_BOX, &MemberPanel<&CMainFrame::m_wndHelperBox>},
     {5002, 10176, Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea, {720, 150},
-     [](QSize s) { return QPoint(35, s.height() - 200); }, true, 30140, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
+     [](QSize s) { return QPoint(35, s.height() - 200); }, true, ID_VIEW_BROWSER_BOX, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
     {5004, 61446, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
-     [](QSize s) { return RightColumn(s, 286); }, true, 30143, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
+     [](QSize s) { return RightColumn(s, 286); }, true, ID_VIEW_HISTORY_BOX, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
     // The brush box follows the painting tools; it has no command of its own.
     {5003, 10231, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
      [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},

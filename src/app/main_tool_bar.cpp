@@ -4,15 +4,18 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/shell_art.h"
-#include "app/shell_commands.h"
+#include "platform/art_qt.h"
+#include "platform/shell_commands_qt.h"
+#include "res/menus/command_ids.h"
 
 const CMainToolBar::Button CMainToolBar::kButtons[20] = {
-    {0, 57600, Button::Plain},  {1, 57601, Button::DropDown},      {2, 57603, Button::Plain},         {-1, 0, Button::Separator},
-    {3, 57635, Button::Plain},  {4, 57634, Button::Plain},         {5, 57637, Button::WholeDropDown}, {-1, 0, Button::Separator},
-    {6, 57643, Button::Plain},  {7, 57644, Button::Plain},         {-1, 0, Button::Separator},        {8, 57607, Button::WholeDropDown},
-    {-1, 0, Button::Separator}, {9, 30226, Button::Plain},         {-1, 0, Button::Separator},        {10, 30093, Button::Plain},
-    {11, 30094, Button::Plain}, {-1, 0, Button::Separator},        {12, 57664, Button::Plain},        {-1, 0, Button::Separator},
+    {0, ID_FILE_NEW, Button::Plain}, {1, ID_FILE_OPEN, Button::DropDown}, {2, ID_FILE_SAVE, Button::Plain},
+    {-1, 0, Button::Separator}, {3, ID_EDIT_CUT, Button::Plain}, {4, ID_EDIT_COPY, Button::Plain},
+    {5, ID_EDIT_PASTE, Button::WholeDropDown}, {-1, 0, Button::Separator}, {6, ID_EDIT_UNDO, Button::Plain},
+    {7, ID_EDIT_REDO, Button::Plain}, {-1, 0, Button::Separator}, {8, ID_FILE_PRINT, Button::WholeDropDown},
+    {-1, 0, Button::Separator}, {9, ID_FILE_SCAN_ACQUIRE, Button::Plain}, {-1, 0, Button::Separator},
+    {10, ID_FILE_ALBUM_OPEN, Button::Plain}, {11, ID_FILE_ALBUM_ADD, Button::Plain},
+    {-1, 0, Button::Separator}, {12, ID_APP_ABOUT, Button::Plain}, {-1, 0, Button::Separator},
 };
 
 CMainToolBar::CMainToolBar(QWidget* parent) : QToolBar(parent)
@@ -27,8 +30,9 @@ CMainToolBar::CMainToolBar(QWidget* parent) : QToolBar(parent)
 bool CMainToolBar::HasButtonText(UINT command)
 {
     switch (command) {
-    case 57600: case 57601: case 57603: case 57607: case 57634: case 57635: case 57637:
-    case 57643: case 57644: case 57664: case 30093: case 30094: case 30226:
+    case ID_FILE_NEW: case ID_FILE_OPEN: case ID_FILE_SAVE: case ID_FILE_PRINT:
+    case ID_EDIT_COPY: case ID_EDIT_CUT: case ID_EDIT_PASTE: case ID_EDIT_UNDO: case ID_EDIT_REDO:
+    case ID_APP_ABOUT: case ID_FILE_ALBUM_OPEN: case ID_FILE_ALBUM_ADD: case ID_FILE_SCAN_ACQUIRE:
         return true;
     default:
         return false;
@@ -42,19 +46,19 @@ void CMainToolBar::Init(CShellCommands* commands, QMenu* menu134, QMenu* menu197
             addSeparator();
             continue;
         }
-        QAction* a = commands->MakeButton(b.command, shell_art::MainToolbarIcon(b.image), this);
+        QAction* a = commands->MakeButton(b.command, LoadToolbarIcon(b.command), this);
         a->setObjectName(QStringLiteral("cmd-%1").arg(b.command));
         addAction(a);
         auto* btn = qobject_cast<QToolButton*>(widgetForAction(a));
         if (!btn)
             continue;
-        if (b.command == 57601 && menu134) {
+        if (b.command == ID_FILE_OPEN && menu134) {
             btn->setMenu(menu134);
             btn->setPopupMode(QToolButton::MenuButtonPopup);
-        } else if (b.command == 57637 && menu197) {
+        } else if (b.command == ID_EDIT_PASTE && menu197) {
             btn->setMenu(menu197);
             btn->setPopupMode(QToolButton::InstantPopup);
-        } else if (b.command == 57607 && menu268) {
+        } else if (b.command == ID_FILE_PRINT && menu268) {
             btn->setMenu(menu268);
             btn->setPopupMode(QToolButton::InstantPopup);
         }

@@ -15,6 +15,7 @@
 #include "app/paint_doc.h"
 #include "app/splash_wnd.h"
 #include "platform/profile.h"
+#include "res/menus/command_ids.h"
 #include "view/paint_view.h"
 #include "platform/string_table.h"
 #include "view/paint_view.h"
@@ -211,14 +212,17 @@ void CPaintApp::OnFilePrintSetup()
         BroadcastPrinterChange(FALSE);
 }
 
-bool CPaintApp::HasCommandHandler(UINT id) const { return id == 57600 || id == 57601 || id == 57606; }
+bool CPaintApp::HasCommandHandler(UINT id) const
+{
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP;
+}
 
 bool CPaintApp::OnCommand(UINT id)
 {
     switch (id) {
-    case 57600: OnFileNew(); return true;
-    case 57601: OnFileOpen(); return true;
-    case 57606: OnFilePrintSetup(); return true;
+    case ID_FILE_NEW: OnFileNew(); return true;
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
     default: return false;
     }
 }

@@ -16,9 +16,11 @@
 #include "app/paint_app.h"
 #include "image/paint_image.h"
 #include "image/undo_step.h"
+#include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
 CPaintDoc::PromptFn CPaintDoc::s_promptSaveName = DefaultPrompt;
 CPaintDoc::WriterFn CPaintDoc::s_writer = DocWriteBitmap;
 
-CPaintDoc::CPaintDoc(QObject* parent) : QObject(parent) {}
+CPaintDoc::CPaintDoc(QObject* parent) : CViewDocument(parent) {}
 
 CPaintDoc::~CPaintDoc()
 {
@@ -75,8 +77,6 @@ CPaintDoc::~CPaintDoc()
     }
     ClearGuides();
 }
-
-void CPaintDoc::UpdateAllViews(QObject* sender, long hint) { emit viewsNeedUpdate(sender, hint); }
 
 void CPaintDoc::SetPathName(const QString& path, bool addToRecent)
 {
@@ -111,13 +111,13 @@ BOOL CPaintDoc::OnNewDocument()
         // A placeholder of the requested size, so the new view lays itself out
         // for it; the creator swaps in its own image at once.
         m_pImage = new CPaintImage;
-        if (m_pImage->m_bmpDisplay.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
+        Bitmap placeholder;
+        if (placeholder.Create(theApp.m_nNewWidth, theApp.m_nNewHeight, 24) != 1) {
             delete m_pImage;
             m_pImage = nullptr;
             return FALSE;
         }
-        m_pImage->m_nWidth = theApp.m_nNewWidth;
-        m_pImage->m_nHeight = theApp.m_nNewHeight;
+        m_pImage->SetDisplayBitmap(std::move(placeholder));
         m_pImage->m_nBitsPerPixel = 24;
         m_pImage->m_nColorMode = 4;
     } else {
@@ -357,20 +357,9 @@ void CPaintDoc::OnCopyToClipboard()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The displayed bitmap goes to the system clipboard as an image.
-    const Bitmap& bmp = m_pImage->m_bmpDisplay;
-    bool ok = bmp.GetWidth() > 0 && bmp.GetHeight() > 0;
+    const QImage img = BitmapToImage(m_pImage->m_bmpDisplay);
+    bool ok = !img.isNull();
     if (ok) {
-        QImage img(bmp.GetWidth(), bmp.GetHeight(), QImage::Format_RGB888);
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(bmp.GetWidth()) * 3);
-        for (int y = 0; y < bmp.GetHeight(); ++y) {
-            bmp.GetRow(row.data(), y, static_cast<int>(row.size()));
-            uchar* out = img.scanLine(y);
-            for (int x = 0; x < bmp.GetWidth(); ++x) {
-                out[x * 3] = row[x * 3 + 2];
-                out[x * 3 + 1] = row[x * 3 + 1];
-                out[x * 3 + 2] = row[x * 3];
-            }
-        }
         if (QClipboard* cb = QApplication::clipboard())
             cb->setImage(img);
         else
@@ -378,7 +367,7 @@ void CPaintDoc::OnCopyToClipboard()
     }
     QApplication::restoreOverrideCursor();
     if (!ok)
-        AfxMessageBox("FAIL_COPY", MB_OK);
+        AfxMessageBox(LoadStringRes(61715), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintDoc::ClearGuides()
@@ -390,16 +379,19 @@ void CPaintDoc::ClearGuides()
 
 // ---------------------------------------------------------------- commands
 
-bool CPaintDoc::HasCommandHandler(UINT id) const { return id == 57603 || id == 57604 || id == 30151; }
+bool CPaintDoc::HasCommandHandler(UINT id) const
+{
+    return id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_EDIT_COPY_TO_CLIPBOARD;
+}
 
 bool CPaintDoc::OnUpdateCommandUI(CCmdUI&) { return false; }
 
 bool CPaintDoc::OnCommand(UINT id)
 {
     switch (id) {
-    case 57603: OnFileSave(); return true;
-    case 57604: OnFileSaveAs(); return true;
-    case 30151: OnCopyToClipboard(); return true;
+    case ID_FILE_SAVE: OnFileSave(); return true;
+    case ID_FILE_SAVE_AS: OnFileSaveAs(); return true;
+    case ID_EDIT_COPY_TO_CLIPBOARD: OnCopyToClipboard(); return true;
     default: return false;
     }
 }

@@ -10,6 +10,7 @@
 #include <list>
 
 #include "platform/command_target.h"
+#include "view/view_document.h"
 
 class CPaintImage;
 class CDocManager;
@@ -18,15 +19,13 @@ class CDocManager;
 // view logical coordinates.
 using GuideList = std::list<int>;
 
-class CPaintDoc : public QObject, public CommandTarget {
+class CPaintDoc : public CViewDocument, public CommandTarget {
     Q_OBJECT
 public:
     explicit CPaintDoc(QObject* parent = nullptr);
     ~CPaintDoc() override;
 
-    CPaintImage* GetImage() const { return m_pImage; }
-    // Tells every view of this document to update; hint 1025 means the zoom changed.
-    void UpdateAllViews(QObject* sender, long hint = 0);
+    CPaintImage* GetImage() const override { return m_pImage; }
 
     // ---------------------------------------------------------------- document state
     const QString& GetPathName() const { return m_strPathName; }
@@ -89,7 +88,6 @@ public:
     CDocManager* m_pManager = nullptr;
 
 signals:
-    void viewsNeedUpdate(QObject* sender, long hint);
     void titleChanged();
     void modifiedChanged(bool modified);
 

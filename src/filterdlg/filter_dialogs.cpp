@@ -9,6 +9,7 @@
 #include "platform/art_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -35,25 +36,25 @@ PreviewLayout Sized(PreviewLayout layout, QSize client)
 } // namespace
 
 CDlgGaussianBlur::CDlgGaussianBlur(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30003, image, TallLayout(), {Delay(TallRow(0, QStringLiteral("pixels")), 150)}, parent)
+    : CDlgFilterPreview(ID_FILTER_GAUSSIAN_BLUR, image, TallLayout(), {Delay(TallRow(0, QStringLiteral("pixels")), 150)}, parent)
 {
     OnInitDialog();
 }
 
 CDlgThreshold::CDlgThreshold(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30021, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_COLOR_THRESHOLD, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
 }
 
 CDlgCubism::CDlgCubism(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30000, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_FILTER_CUBISM, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
 }
 
 CDlgMaximum::CDlgMaximum(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30043, image, TallLayout(), {TallRow(0, LoadQString(IDS_PIXELS))}, parent)
+    : CDlgFilterPreview(ID_FILTER_MAXIMUM, image, TallLayout(), {TallRow(0, LoadQString(IDS_PIXELS))}, parent)
 {
     OnInitDialog();
 }
@@ -66,25 +67,25 @@ static ValueRow MedianRow()
 }
 
 CDlgMedian::CDlgMedian(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30037, image, TallLayout(), {MedianRow()}, parent)
+    : CDlgFilterPreview(ID_FILTER_MEDIAN, image, TallLayout(), {MedianRow()}, parent)
 {
     OnInitDialog();
 }
 
 CDlgMinimum::CDlgMinimum(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30044, image, TallLayout(), {TallRow(0, LoadQString(IDS_PIXELS))}, parent)
+    : CDlgFilterPreview(ID_FILTER_MINIMUM, image, TallLayout(), {TallRow(0, LoadQString(IDS_PIXELS))}, parent)
 {
     OnInitDialog();
 }
 
 CDlgPosterize::CDlgPosterize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30020, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_COLOR_POSTERIZE, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
 }
 
 CDlgSolarize::CDlgSolarize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30047, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
 }
@@ -98,19 +99,19 @@ static ValueRow ColorCountRow()
 }
 
 CDlgColorCount::CDlgColorCount(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30031, image, TallLayout(), {ColorCountRow()}, parent)
+    : CDlgFilterPreview(ID_COLOR_REDUCE, image, TallLayout(), {ColorCountRow()}, parent)
 {
     OnInitDialog();
 }
 
 CDlgOldPhoto::CDlgOldPhoto(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30004, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_FILTER_OLD_PHOTO, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
 }
 
 CDlgSharpen::CDlgSharpen(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30039, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_FILTER_SHARPEN, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
 }
@@ -127,7 +128,7 @@ static ValueRow GammaRow()
 }
 
 CDlgGamma::CDlgGamma(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30034, image, Sized(TallLayout(), QSize(254, 234)), {GammaRow()}, parent)
+    : CDlgFilterPreview(ID_COLOR_GAMMA, image, Sized(TallLayout(), QSize(254, 234)), {GammaRow()}, parent)
 {
     OnInitDialog();
 }
@@ -144,13 +145,13 @@ static std::vector<ValueRow> UnsharpRows()
 }
 
 CDlgUnsharpMask::CDlgUnsharpMask(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30040, image, WideLayout(), UnsharpRows(), parent)
+    : CDlgFilterPreview(ID_FILTER_UNSHARP_MASK, image, WideLayout(), UnsharpRows(), parent)
 {
     OnInitDialog();
 }
 
 CDlgColorize::CDlgColorize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30030, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
+    : CDlgFilterPreview(ID_FILTER_COLORIZE, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
 {
     // The tint the amounts pull towards: the foreground colour.
     SetValue(3, GetRValue(g_crForeground));
@@ -168,7 +169,7 @@ static PreviewLayout LowButtons()
 }
 
 CDlgGlassTile::CDlgGlassTile(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30032, image, LowButtons(),
+    : CDlgFilterPreview(ID_FILTER_GLASS_TILE, image, LowButtons(),
                         {WideRow(0, 0, 10, QStringLiteral("pixels")), WideRow(1, 1, 10, QStringLiteral("pixels"))},
                         parent)
 {
@@ -176,7 +177,7 @@ CDlgGlassTile::CDlgGlassTile(CPaintImage* image, QWidget* parent)
 }
 
 CDlgColorEmboss::CDlgColorEmboss(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30079, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
+    : CDlgFilterPreview(ID_FILTER_COLOR_EMBOSS, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
 {
     OnInitDialog();
 }
@@ -189,13 +190,13 @@ static std::vector<ValueRow> DeNoiserRows()
 }
 
 CDlgDeNoiser::CDlgDeNoiser(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30120, image, LowButtons(), DeNoiserRows(), parent)
+    : CDlgFilterPreview(ID_FILTER_DESPECKLE, image, LowButtons(), DeNoiserRows(), parent)
 {
     OnInitDialog();
 }
 
 CDlgEmboss::CDlgEmboss(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30078, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
+    : CDlgFilterPreview(ID_FILTER_EMBOSS, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
 {
     OnInitDialog();
 }
@@ -237,7 +238,7 @@ static PreviewLayout BrightnessContrastLayout()
 }
 
 CDlgBrightnessContrast::CDlgBrightnessContrast(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30027, image, BrightnessContrastLayout(), BrightnessContrastRows(), parent)
+    : CDlgFilterPreview(ID_COLOR_BRIGHTNESS_CONTRAST, image, BrightnessContrastLayout(), BrightnessContrastRows(), parent)
 {
     OnInitDialog();
 }
@@ -264,7 +265,7 @@ void CDlgBrightnessContrast::OnReset()
 }
 
 CDlgCurtain::CDlgCurtain(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(30116, image, {QSize(244, 234), R(175, 10, 250, 30), R(175, 40, 250, 60)}, {}, parent)
+    : CDlgFilterPreview(ID_FILTER_CURTAIN, image, {QSize(244, 234), R(175, 10, 250, 30), R(175, 40, 250, 60)}, {}, parent)
 {
     m_bAsyncRender = false; // a mirror of every other line is instant
     OnInitDialog();
@@ -296,26 +297,26 @@ void CDlgCurtain::OnDirection(int direction)
 std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* image, QWidget* parent)
 {
     switch (nID) {
-    case 30003: return std::make_unique<CDlgGaussianBlur>(image, parent);
-    case 30040: return std::make_unique<CDlgUnsharpMask>(image, parent);
-    case 30021: return std::make_unique<CDlgThreshold>(image, parent);
-    case 30027: return std::make_unique<CDlgBrightnessContrast>(image, parent);
-    case 30034: return std::make_unique<CDlgGamma>(image, parent);
-    case 30030: return std::make_unique<CDlgColorize>(image, parent);
-    case 30000: return std::make_unique<CDlgCubism>(image, parent);
-    case 30032: return std::make_unique<CDlgGlassTile>(image, parent);
-    case 30116: return std::make_unique<CDlgCurtain>(image, parent);
-    case 30078: return std::make_unique<CDlgEmboss>(image, parent);
-    case 30079: return std::make_unique<CDlgColorEmboss>(image, parent);
-    case 30120: return std::make_unique<CDlgDeNoiser>(image, parent);
-    case 30043: return std::make_unique<CDlgMaximum>(image, parent);
-    case 30037: return std::make_unique<CDlgMedian>(image, parent);
-    case 30044: return std::make_unique<CDlgMinimum>(image, parent);
-    case 30020: return std::make_unique<CDlgPosterize>(image, parent);
-    case 30047: return std::make_unique<CDlgSolarize>(image, parent);
-    case 30031: return std::make_unique<CDlgColorCount>(image, parent);
-    case 30004: return std::make_unique<CDlgOldPhoto>(image, parent);
-    case 30039: return std::make_unique<CDlgSharpen>(image, parent);
+    case ID_FILTER_GAUSSIAN_BLUR: return std::make_unique<CDlgGaussianBlur>(image, parent);
+    case ID_FILTER_UNSHARP_MASK: return std::make_unique<CDlgUnsharpMask>(image, parent);
+    case ID_COLOR_THRESHOLD: return std::make_unique<CDlgThreshold>(image, parent);
+    case ID_COLOR_BRIGHTNESS_CONTRAST: return std::make_unique<CDlgBrightnessContrast>(image, parent);
+    case ID_COLOR_GAMMA: return std::make_unique<CDlgGamma>(image, parent);
+    case ID_FILTER_COLORIZE: return std::make_unique<CDlgColorize>(image, parent);
+    case ID_FILTER_CUBISM: return std::make_unique<CDlgCubism>(image, parent);
+    case ID_FILTER_GLASS_TILE: return std::make_unique<CDlgGlassTile>(image, parent);
+    case ID_FILTER_CURTAIN: return std::make_unique<CDlgCurtain>(image, parent);
+    case ID_FILTER_EMBOSS: return std::make_unique<CDlgEmboss>(image, parent);
+    case ID_FILTER_COLOR_EMBOSS: return std::make_unique<CDlgColorEmboss>(image, parent);
+    case ID_FILTER_DESPECKLE: return std::make_unique<CDlgDeNoiser>(image, parent);
+    case ID_FILTER_MAXIMUM: return std::make_unique<CDlgMaximum>(image, parent);
+    case ID_FILTER_MEDIAN: return std::make_unique<CDlgMedian>(image, parent);
+    case ID_FILTER_MINIMUM: return std::make_unique<CDlgMinimum>(image, parent);
+    case ID_COLOR_POSTERIZE: return std::make_unique<CDlgPosterize>(image, parent);
+    case ID_FILTER_SOLARIZE: return std::make_unique<CDlgSolarize>(image, parent);
+    case ID_COLOR_REDUCE: return std::make_unique<CDlgColorCount>(image, parent);
+    case ID_FILTER_OLD_PHOTO: return std::make_unique<CDlgOldPhoto>(image, parent);
+    case ID_FILTER_SHARPEN: return std::make_unique<CDlgSharpen>(image, parent);
     default: return nullptr;
     }
 }

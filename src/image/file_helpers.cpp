@@ -9,8 +9,3 @@ std::string GetFileExtension(const std::string& path)
         return " ";
     return path.substr(dot + 1);
 }
-
-std::vector<std::uint8_t> CopyGlobalHandle(const std::vector<std::uint8_t>& source)
-{
-    return source;
-}

@@ -10,7 +10,3 @@
 // searched, so "/a/my.pics/scan" has none); " " when the name has no '.',
 // "" when it ends in one.
 std::string GetFileExtension(const std::string& path);
-
-// A copy of a clipboard block. Blocks are plain byte vectors here; an empty
-// block copies to an empty one.
-std::vector<std::uint8_t> CopyGlobalHandle(const std::vector<std::uint8_t>& source);

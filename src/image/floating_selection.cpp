@@ -13,8 +13,7 @@ BOOL CPaintImage::UsesHardMask() const
 
 void CPaintImage::DropFloatingSelection()
 {
-    delete[] m_pFloatMask;
-    m_pFloatMask = nullptr;
+    m_pFloatMask.Free();
     m_bmpFloat.Free();
 }
 
@@ -29,7 +28,8 @@ void CPaintImage::ExtractSelection(int x, int y, int width, int height)
         DropFloatingSelection();
         return;
     }
-    BYTE* mask = new BYTE[std::size_t(width) * height]();
+    Mask mask;
+    mask.Allocate(width, height);
     // Only the part inside the image is copied; the rest stays black with mask 0.
     const int c1 = std::max(0, -x);
     const int c2 = std::min(width, m_nWidth - x);
@@ -42,8 +42,7 @@ void CPaintImage::ExtractSelection(int x, int y, int width, int height)
         if (m_pMask)
             std::memcpy(mask + std::size_t(r) * width + c1, m_pMask + std::size_t(sy) * m_nWidth + x + c1, std::size_t(c2 - c1));
     }
-    delete[] m_pFloatMask;
-    m_pFloatMask = mask;
+    m_pFloatMask = std::move(mask);
     m_bmpFloat = std::move(floating);
 }
 

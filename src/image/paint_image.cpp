@@ -59,8 +59,6 @@ CPaintImage::~CPaintImage()
     FreeUndoList(this, 1, m_redoList);
     if (m_pPalette && g_pImagePalette == m_pPalette)
         g_pImagePalette = nullptr;
-    delete[] m_pMask;
-    delete[] m_pFloatMask;
 }
 
 unsigned int CPaintImage::ColorCountForBits(int bits)
@@ -117,10 +115,7 @@ void CPaintImage::ApplyColorModeRule(const ImageSourceInfo& info)
 
 void CPaintImage::ResetMask()
 {
-    delete[] m_pMask;
-    m_pMask = nullptr;
-    const std::size_t n = std::size_t(std::max(0, m_nWidth)) * std::size_t(std::max(0, m_nHeight));
-    m_pMask = new BYTE[std::max<std::size_t>(1, n)]();
+    m_pMask.Allocate(m_nWidth, m_nHeight);
     m_bMaskEmpty = TRUE;
     m_bMaskBoxValid = TRUE;
     m_nMaskX1 = 0;
@@ -141,6 +136,36 @@ void CPaintImage::AdoptDisplayBitmap()
     m_bSelectionActive = FALSE;
     m_bFloatDetached = FALSE;
     m_bSelection = FALSE;
+}
+
+void CPaintImage::SetDisplayBitmap(Bitmap&& bmp)
+{
+    m_bmpDisplay = std::move(bmp);
+    AdoptDisplayBitmap();
+}
+
+std::string CPaintImage::CheckInvariants() const
+{
+    auto size = [](const Bitmap& b) { return std::to_string(b.GetWidth()) + "x" + std::to_string(b.GetHeight()); };
+    const std::string own = std::to_string(m_nWidth) + "x" + std::to_string(m_nHeight);
+    if (m_nWidth != m_bmpDisplay.GetWidth() || m_nHeight != m_bmpDisplay.GetHeight())
+        return "image size " + own + " is not the display's " + size(m_bmpDisplay);
+    if (m_bmpBase.IsAllocated() && size(m_bmpBase) != own)
+        return "base " + size(m_bmpBase) + " is not the display's " + own;
+    if (m_pMask && !m_pMask.Fits(m_nWidth, m_nHeight))
+        return "mask " + std::to_string(m_pMask.Width()) + "x" + std::to_string(m_pMask.Height()) + " is not " + own;
+    if (m_pFloatMask) {
+        if (!m_pFloatMask.Fits(m_nFloatWidth, m_nFloatHeight))
+            return "floating mask is not " + std::to_string(m_nFloatWidth) + "x" + std::to_string(m_nFloatHeight);
+        if (m_bmpFloat.GetWidth() != m_nFloatWidth || m_bmpFloat.GetHeight() != m_nFloatHeight)
+            return "floating bitmap " + size(m_bmpFloat) + " is not the floating size";
+    }
+    if (m_pPalette && (m_paletteTable.empty() || m_pPalette != m_paletteTable.data()))
+        return "palette pointer is not the image's own table";
+    const int rows = int(m_undoList.size() + m_redoList.size());
+    if (!m_undoList.empty() && (m_nHistoryIndex < 0 || m_nHistoryIndex >= rows))
+        return "history index " + std::to_string(m_nHistoryIndex) + " outside " + std::to_string(rows) + " rows";
+    return {};
 }
 
 void CPaintImage::StartHistory(int code)
@@ -185,11 +210,10 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
         fill = table.empty() ? crBackground : NearestTableColor(table, crBackground);
     bmp.Fill(fill);
 
-    m_bmpDisplay = std::move(bmp);
     SetPaletteTable(table);
     g_pImagePalette = m_pPalette;
     m_bIndexed = FALSE;
-    AdoptDisplayBitmap();
+    SetDisplayBitmap(std::move(bmp));
     if (g_nImageColors > 256)
         m_pPalette = nullptr;
     StartHistory(2);
@@ -251,8 +275,7 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
 
     m_strPath = path;
     ApplyColorModeRule(info);
-    m_bmpDisplay = std::move(pixels);
-    AdoptDisplayBitmap();
+    SetDisplayBitmap(std::move(pixels));
     StartHistory(1);
     return TRUE;
 }

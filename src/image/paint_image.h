@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/image_observer.h"
+#include "image/mask.h"
 #include "image/metafile_dc.h"
 #include "image/undo.h"
 #include "platform/bitmap.h"
@@ -50,6 +51,14 @@ public:
     // Finishes a new source whose pixels are in m_bmpDisplay (24-bit): size,
     // base copy, zero mask, selection flags cleared, floating selection dropped.
     void AdoptDisplayBitmap();
+    // The same for pixels handed over: the one way to give the image a new
+    // picture so that size, base and mask agree with it.
+    void SetDisplayBitmap(Bitmap&& bmp);
+    // The rules every operation keeps (sizes of display, base and masks
+    // agree, the palette pointer is the image's own, the history position is
+    // a row); the first one broken, or an empty string. Tests call it after
+    // each operation.
+    std::string CheckInvariants() const;
     // Records the first history step over the whole image (code 1 loaded,
     // 2 new, 6 pasted) and puts the history position on row 0.
     void StartHistory(int code);
@@ -95,7 +104,7 @@ public:
     // SaveUndoMask, SaveUndoBitmap, UndoLastStep, RedoLastStep ...
 
     // ------------------------------------------------------------ floating selection and mask
-    BOOL HasFloatingSelection() const { return m_pFloatMask != nullptr; }
+    BOOL HasFloatingSelection() const { return m_pFloatMask.get() != nullptr; }
     // Weights become 0 or 255 for indexed and non-8-bit images of <= 256 colours.
     BOOL UsesHardMask() const;
     // Lifts a rectangle of the displayed image and of the mask into the
@@ -303,8 +312,8 @@ public:
     int m_nBitsPerPixel = 0;
     int m_nColorMode = 0;
     BOOL m_bIndexed = FALSE;
-    BYTE* m_pMask = nullptr;      // new[] of m_nWidth * m_nHeight, owned
-    BYTE* m_pFloatMask = nullptr; // new[] of m_nFloatWidth * m_nFloatHeight, owned
+    Mask m_pMask;      // m_nWidth x m_nHeight
+    Mask m_pFloatMask; // m_nFloatWidth x m_nFloatHeight, while a selection floats
     std::string m_strPath;
     BOOL m_bSelection = FALSE;
     CRect m_rcFloat;

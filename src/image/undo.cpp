@@ -48,12 +48,12 @@ void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
     snap.hasFloatMask = image.m_pFloatMask != nullptr;
     if (snap.hasFloatMask) {
         const std::size_t n = std::size_t(std::max(0, image.m_nFloatWidth)) * std::size_t(std::max(0, image.m_nFloatHeight));
-        snap.floatMask.assign(image.m_pFloatMask, image.m_pFloatMask + n);
+        snap.floatMask.assign(image.m_pFloatMask.get(), image.m_pFloatMask.get() + n);
     } else {
         snap.floatMask.clear();
     }
     if (image.m_pMask)
-        snap.mask.assign(image.m_pMask, image.m_pMask + MaskSize(image));
+        snap.mask.assign(image.m_pMask.get(), image.m_pMask.get() + MaskSize(image));
     else
         snap.mask.clear();
     if (take)
@@ -211,12 +211,9 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
 
     if (image.m_pMask && p.mask.size() == MaskSize(image))
         std::memcpy(image.m_pMask, p.mask.data(), p.mask.size());
-    delete[] image.m_pFloatMask;
-    image.m_pFloatMask = nullptr;
-    if (p.hasFloatMask) {
-        image.m_pFloatMask = new BYTE[std::max<std::size_t>(1, p.floatMask.size())]();
-        std::copy(p.floatMask.begin(), p.floatMask.end(), image.m_pFloatMask);
-    }
+    image.m_pFloatMask.Free();
+    if (p.hasFloatMask)
+        image.m_pFloatMask.Assign(p.floatMask.data(), p.floatMask.size(), p.floatWidth, p.floatHeight);
     image.m_bmpBase = p.display;
     image.m_bmpDisplay = std::move(p.display);
     image.m_bmpFloat = std::move(p.floating);

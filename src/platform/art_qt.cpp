@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 
 // The art is compiled into the static UI library, whose resource object the
 // linker keeps only when something refers to it. Every art lookup comes
@@ -74,4 +75,45 @@ QCursor LoadArtCursor(UINT id, int hotX, int hotY, Qt::CursorShape fallback)
     const int x = hotX < 0 ? image.width() / 2 : hotX;
     const int y = hotY < 0 ? image.height() / 2 : hotY;
     return QCursor(QPixmap::fromImage(image), x, y);
+}
+
+QIcon LoadToolbarIcon(UINT command)
+{
+    QIcon icon;
+    for (int size : {24, 16}) {
+        const QPixmap pm = LoadArtPixmap(art_kind::kToolbar, command, QSize(size, size));
+        if (pm.isNull())
+            return QIcon();
+        icon.addPixmap(pm, QIcon::Normal);
+    }
+    QPixmap hot = LoadArtPixmap(art_kind::kToolbar, command, QSize(24, 24));
+    QPainter p(&hot);
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.fillRect(hot.rect(), QColor(255, 255, 255, 40));
+    p.end();
+    icon.addPixmap(hot, QIcon::Active);
+    return icon;
+}
+
+QPixmap LoadToolButtonPixmap(UINT command, bool flyout)
+{
+    QPixmap pm = LoadArtPixmap(art_kind::kTool, command, QSize(24, 23));
+    if (pm.isNull() || !flyout)
+        return pm;
+    QPainter p(&pm);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygon() << QPoint(20, 22) << QPoint(23, 22) << QPoint(23, 19));
+    return pm;
+}
+
+QIcon LoadAppIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 256}) {
+        const QPixmap pm = LoadArtPixmap(art_kind::kIcon, kAppIconId, QSize(size, size));
+        if (!pm.isNull())
+            icon.addPixmap(pm);
+    }
+    return icon;
 }

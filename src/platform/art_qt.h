@@ -19,8 +19,12 @@ namespace art_kind {
 inline const QString kBitmap = QStringLiteral("bitmap");
 inline const QString kCursor = QStringLiteral("cursor");
 inline const QString kIcon = QStringLiteral("icon");
-inline const QString kToolbar = QStringLiteral("toolbar");
+inline const QString kToolbar = QStringLiteral("toolbar"); // main toolbar buttons, by command id
+inline const QString kTool = QStringLiteral("tool");       // tool box buttons, by command id
 } // namespace art_kind
+
+// The application icon's id in the icon kind.
+constexpr UINT kAppIconId = 128;
 
 // The resource path of an art item (the .svg before the .png), or an empty
 // string when there is none.
@@ -38,6 +42,15 @@ QIcon LoadArtIcon(const QString& kind, UINT id);
 // A cursor from cursor art with its hot spot (negative: the centre); the
 // fallback shape when the art is missing.
 QCursor LoadArtCursor(UINT id, int hotX = -1, int hotY = -1, Qt::CursorShape fallback = Qt::ArrowCursor);
+
+// A main toolbar button's icon (24 and 16 pixels, a brighter one while the
+// mouse is over it); an empty icon when the command has no picture.
+QIcon LoadToolbarIcon(UINT command);
+// A tool box button's picture, 24 x 23; flyout adds the small black corner
+// triangle that marks a button with a group of tools behind it.
+QPixmap LoadToolButtonPixmap(UINT command, bool flyout);
+// An icon of the icon kind with crisp pixmaps at the usual sizes.
+QIcon LoadAppIcon();
 
 // Makes every pixel of key transparent.
 QImage ApplyColorKey(const QImage& image, const QColor& key);

@@ -18,10 +18,9 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
-#include "app/history_bar.h"
-#include "app/paint_doc.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
+#include "platform/bitmap_qt.h"
 #include "platform/input_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -37,12 +36,6 @@ namespace {
 CPaintView* s_pActiveView = nullptr;
 
 ViewShellHooks& Hooks() { return CurrentViewShellHooks(); }
-
-void RefreshHistory()
-{
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->Refresh();
-}
 
 // Qt event handlers must not let an exception out.
 template <class F>
@@ -73,14 +66,14 @@ ViewShellHooks& CurrentViewShellHooks() { return s_hooks ? *s_hooks : s_defaultH
 
 // ------------------------------------------------------------------ construction
 
-CPaintView::CPaintView(CPaintDoc* doc, QWidget* parent)
+CPaintView::CPaintView(CViewDocument* doc, QWidget* parent)
     : QAbstractScrollArea(parent), m_pDoc(doc), m_pMarquee(std::make_unique<CSelectionMarquee>(this, 100))
 {
     if (doc) {
         m_pImage = doc->GetImage();
         if (m_pImage)
             m_pImage->AddObserver(this);
-        connect(doc, &CPaintDoc::viewsNeedUpdate, this, [this](QObject* sender, long hint) {
+        connect(doc, &CViewDocument::viewsNeedUpdate, this, [this](QObject* sender, long hint) {
             Guarded([&] { OnUpdate(sender, hint); });
         });
     }
@@ -247,30 +240,6 @@ int CPaintView::MessageBox(const std::string& text, UINT type) { return AfxMessa
 
 // ------------------------------------------------------------------ image observer
 
-void CPaintView::OnHistoryRowsTruncated(int nRows)
-{
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->OnRowsTruncated(this, nRows);
-}
-
-void CPaintView::OnHistoryRowAppended(int nCode)
-{
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->OnRowAppended(this, nCode);
-}
-
-void CPaintView::OnHistoryFirstRowDropped()
-{
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->OnFirstRowDropped(this);
-}
-
-void CPaintView::OnHistoryIndexChanged(int nRow)
-{
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->OnIndexChanged(this, nRow);
-}
-
 void CPaintView::OnImageResized(int, int)
 {
     UpdateScrollSizes();
@@ -371,7 +340,6 @@ void CPaintView::OnActivateView(bool activate)
         g_nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
         // A true-colour image has no table: a pointer kept from another image would be stale.
         g_pImagePalette = g_nImageColors <= 256 ? image->m_pPalette : nullptr;
-        RefreshHistory();
     } else {
         if (s_pActiveView == this)
             s_pActiveView = nullptr;
@@ -431,7 +399,6 @@ void CPaintView::OnUpdate(QObject*, long)
 
 void CPaintView::OnIdleUpdateCmdUI()
 {
-    RefreshHistory();
     // The frame fit never runs on a maximized child: its box is off meanwhile.
     Hooks().EnableResizeFrameBox(!Hooks().IsChildFrameMaximized(this));
 }
@@ -451,7 +418,7 @@ std::string CPaintView::GetFileNameText() const
 
 static void UpdateViews(CPaintView* view)
 {
-    if (CPaintDoc* doc = view->GetDocument())
+    if (CViewDocument* doc = view->GetDocument())
         doc->UpdateAllViews(nullptr, HINT_ZOOM);
     else
         view->OnUpdate(nullptr, HINT_ZOOM);
@@ -556,8 +523,6 @@ void CPaintView::OnEditUndo()
     CPaintImage* image = GetViewImage();
     if (!CanUndo() || !UndoLastStep(image))
         return;
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->SyncSelection();
     UpdateScrollSizes(); // a step may restore another size
     Invalidate();
 }
@@ -567,8 +532,6 @@ void CPaintView::OnEditRedo()
     CPaintImage* image = GetViewImage();
     if (!CanRedo() || !RedoLastStep(image))
         return;
-    if (CDlgHistory* history = CDlgHistory::Current())
-        history->SyncSelection();
     UpdateScrollSizes();
     Invalidate();
 }
@@ -581,9 +544,9 @@ bool CPaintView::PrintImage(QPrinter& printer)
     if (!HasPixels(image))
         return false;
     const Bitmap& bmp = image->m_bmpDisplay;
-    if (bmp.GetBitsPerPixel() != 24)
+    const QImage src = BitmapImageView(bmp);
+    if (src.isNull())
         return false;
-    const QImage src(bmp.Data(), bmp.GetWidth(), bmp.GetHeight(), bmp.GetBytesPerLine(), QImage::Format_BGR888);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -642,8 +605,7 @@ void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
     const int sy0 = std::clamp(int((visible.top() - y0) / z), 0, h - 1);
     const int sx1 = std::clamp(int((visible.right() + 1 - x0) / z) + 1, sx0 + 1, w);
     const int sy1 = std::clamp(int((visible.bottom() + 1 - y0) / z) + 1, sy0 + 1, h);
-    const QImage part(bmp.RowPtr(sy0) + std::size_t(sx0) * 3, sx1 - sx0, sy1 - sy0, bmp.GetBytesPerLine(),
-                      QImage::Format_BGR888);
+    const QImage part = BitmapImageView(bmp, QRect(sx0, sy0, sx1 - sx0, sy1 - sy0));
     const QRectF target(x0 + sx0 * z, y0 + sy0 * z, (sx1 - sx0) * z, (sy1 - sy0) * z);
     painter.save();
     painter.setClipRect(visible);
@@ -829,7 +791,6 @@ bool CPaintView::viewportEvent(QEvent* event)
 void CPaintView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     CPaintTool* tool = FindTool(g_nCurrentTool);
-    RefreshHistory(); // rows of this document before the tool records a step
     if (tool)
         tool->OnLButtonDown(this, nFlags, point);
     m_bLButtonDown = 1;

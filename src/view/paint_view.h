@@ -11,34 +11,22 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
-#include "app/paint_doc.h"
 #include "image/image_observer.h"
 #include "image/metafile_dc.h"
 #include "platform/command_target.h"
+#include "res/menus/command_ids.h"
 #include "tools/paint_tool.h"
 #include "tools/tool_host.h"
 #include "tools/view_overlay.h"
+#include "view/view_document.h"
 
 class CPaintImage;
 class CSelectionMarquee;
 class QPainter;
 class QPrinter;
 
-// Command ids the view handles itself.
-enum : UINT {
-    ID_EDIT_UNDO = 57643,
-    ID_EDIT_REDO = 57644,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_DIRECT = 57608,
-    ID_FILE_PRINT_PREVIEW = 57609,
-    ID_VIEW_ZOOMIN = 30063,
-    ID_VIEW_ZOOMOUT = 30064,
-    ID_VIEW_ZOOM_FIT = 30065,
-    ID_VIEW_ACTUAL_SIZE = 30066,
-    ID_INDICATOR_FILENAME = 205, // status pane 3
-    ID_FILTER_BLUR = 30002,
-    ID_IMAGE_COLOR_COUNT = 30080,
-};
+// Status pane the view writes the file name into.
+constexpr UINT ID_INDICATOR_FILENAME = 205; // status pane 3
 
 // Update hint of the zoom operations.
 constexpr long HINT_ZOOM = 1025;
@@ -46,10 +34,10 @@ constexpr long HINT_ZOOM = 1025;
 class CPaintView : public QAbstractScrollArea, public CommandTarget, public ToolHost, public ImageObserver {
     Q_OBJECT
 public:
-    explicit CPaintView(CPaintDoc* doc, QWidget* parent = nullptr);
+    explicit CPaintView(CViewDocument* doc, QWidget* parent = nullptr);
     ~CPaintView() override;
 
-    CPaintDoc* GetDocument() const { return m_pDoc; }
+    CViewDocument* GetDocument() const { return m_pDoc; }
     // The view of the active document window (null when none is active).
     static CPaintView* GetActiveView();
 
@@ -81,10 +69,6 @@ public:
     int MessageBox(const std::string& text, UINT type) override;
 
     // ---- ImageObserver: the image of the view's document reports its own changes
-    void OnHistoryRowsTruncated(int nRows) override;
-    void OnHistoryRowAppended(int nCode) override;
-    void OnHistoryFirstRowDropped() override;
-    void OnHistoryIndexChanged(int nRow) override;
     void OnImageResized(int nWidth, int nHeight) override;
     void OnAreaChanged(const CRect& rcImage) override;
 
@@ -223,7 +207,7 @@ private:
     void PaintImage(QPainter& painter, const QRect& dirty);
     void PaintOverlay(QPainter& painter);
 
-    QPointer<CPaintDoc> m_pDoc;
+    QPointer<CViewDocument> m_pDoc;
     std::unique_ptr<CSelectionMarquee> m_pMarquee;
     ViewOverlay m_overlay;
     CSize m_sizeTotal; // scroll extent last set

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr UINT IDS_COLOR_COUNT = 10095;
-constexpr UINT ID_FILTER_CAMERA_ENHANCE = 30119;
 
 bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
 
@@ -99,7 +98,7 @@ void CPaintView::OnFilterDialog(UINT id)
     Invalidate();
 }
 
-void CPaintView::OnCameraEnhance() { OnFilterDialog(ID_FILTER_CAMERA_ENHANCE); }
+void CPaintView::OnCameraEnhance() { OnFilterDialog(ID_COLOR_CAMERA_ENHANCE); }
 
 void CPaintView::OnColorCount()
 {
@@ -140,7 +139,7 @@ bool CPaintView::OnImageCommand(UINT id)
     }
     if (!HasImageCommandHandler(id))
         return false; // filters whose dialog is not there yet are not handled
-    if (id == ID_FILTER_CAMERA_ENHANCE)
+    if (id == ID_COLOR_CAMERA_ENHANCE)
         OnCameraEnhance();
     else if (RunsWithoutDialog(*filters::FindFilterCommand(id)))
         OnSimpleFilter(id);

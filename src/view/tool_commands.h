@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "res/menus/command_ids.h"
 #include "tools/paint_tool.h"
 
 enum class OptionPanel {
@@ -52,5 +53,3 @@ struct ToolCommand {
 const ToolCommand* FindToolCommand(UINT id);
 // Every tool command (24 general ones, then the 12 effect brushes).
 const ToolCommand* ToolCommands(int* count);
-
-constexpr UINT ID_TOOL_SPONGE = 30180; // handled, selects nothing

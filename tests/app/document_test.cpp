@@ -246,3 +246,13 @@ TEST_F(DocumentTest, SaveAsWritesACopyAndKeepsTheChosenCase)
     }
     EXPECT_FALSE(QFileInfo::exists(Path("mixed.case/photo.bmp")));
 }
+
+TEST_F(DocumentTest, CopyOfAnEmptyPictureSaysSoInKorean)
+{
+    CPaintDoc* doc = NewBlankDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->GetImage()->m_bmpDisplay = Bitmap();
+    doc->OnCommand(ID_EDIT_COPY_TO_CLIPBOARD);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, "이미지를 클립보드에 복사할 수 없습니다.");
+}

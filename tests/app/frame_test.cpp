@@ -13,9 +13,10 @@
 #include <set>
 
 #include "app/child_frame.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
+#include "res/menus/command_ids.h"
 #include "res/menus/menus.h"
 #include "view/paint_view.h"
 #include "view/zoom_math.h"
@@ -134,25 +135,25 @@ TEST_F(FrameTest, CommandsWithoutHandlerAreGreyed)
 {
     MakeFrame();
     CShellCommands* cmds = frame->Commands();
-    for (UINT id : {30089u, 30091u, 57603u, 57607u})
+    for (UINT id : {ID_FILE_COLOR_MANAGEMENT_NODOC, ID_FILE_PREFERENCES_NODOC, ID_FILE_SAVE, ID_FILE_PRINT})
         EXPECT_FALSE(cmds->Evaluate(id).enabled) << id;
-    for (UINT id : {57600u, 57601u, 57606u, 57670u, 30136u, 57637u})
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_PRINT_SETUP, ID_HELP, ID_VIEW_COLOR_BOX, ID_EDIT_PASTE})
         EXPECT_TRUE(cmds->Evaluate(id).enabled) << id;
 
     ASSERT_NE(NewBlankDocument(), nullptr);
     // The print drop-down and the print submenu offer only the general print.
     for (UINT id : ItemsOf(std::begin(menus::kMenu268), std::end(menus::kMenu268)))
-        EXPECT_EQ(cmds->Evaluate(id).enabled, id == 57607) << id;
+        EXPECT_EQ(cmds->Evaluate(id).enabled, id == ID_FILE_PRINT) << id;
     for (UINT id : menus::kUnhandledCommands)
         EXPECT_FALSE(cmds->Evaluate(id).enabled) << id;
-    EXPECT_TRUE(cmds->Evaluate(57603).enabled);
-    EXPECT_TRUE(cmds->Evaluate(57604).enabled);
+    EXPECT_TRUE(cmds->Evaluate(ID_FILE_SAVE).enabled);
+    EXPECT_TRUE(cmds->Evaluate(ID_FILE_SAVE_AS).enabled);
 
     // A menu greys its items when it opens.
     QMenu* file = frame->menuBar()->actions().front()->menu();
     emit file->aboutToShow();
     for (QAction* a : file->actions())
-        if (CShellCommands::IdOf(a) == 30093) {
+        if (CShellCommands::IdOf(a) == ID_FILE_ALBUM_OPEN) {
             EXPECT_FALSE(a->isEnabled());
         }
 }
@@ -167,14 +168,14 @@ TEST_F(FrameTest, AcceleratorTable)
 
     MakeFrame();
     CShellCommands* cmds = frame->Commands();
-    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+V")), 30082u);
-    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+E")), 30084u);
-    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+Shift+V")), 30152u);
-    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+Ins")), 57634u);
-    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Alt+Backspace")), 57643u);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+V")), ID_EDIT_PASTE_NEW);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+E")), ID_EDIT_PASTE_INTO);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+Shift+V")), ID_EDIT_PASTE_FROM_CLIPBOARD);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Ctrl+Ins")), ID_EDIT_COPY);
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Alt+Backspace")), ID_EDIT_UNDO);
     // Shift+Insert reaches the frame's Paste, which does nothing.
-    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Shift+Ins")), 57637u);
-    EXPECT_TRUE(cmds->Execute(57637));
+    EXPECT_EQ(cmds->AcceleratorCommand(QKeySequence("Shift+Ins")), ID_EDIT_PASTE);
+    EXPECT_TRUE(cmds->Execute(ID_EDIT_PASTE));
     EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
 
     // Ctrl+N through the real shortcut makes a document.
@@ -202,13 +203,13 @@ TEST(CommandRouting, FirstTargetOnTheRouteWins)
         }
         std::vector<UINT> handles, hits;
     };
-    Target view({57634, 1}), frameTarget({57634, 2});
+    Target view({ID_EDIT_COPY, 1}), frameTarget({ID_EDIT_COPY, 2});
     QWidget w;
     CShellCommands cmds(&w, [&] { return std::vector<CommandTarget*>{&view, &frameTarget}; });
-    EXPECT_TRUE(cmds.Execute(57634));
+    EXPECT_TRUE(cmds.Execute(ID_EDIT_COPY));
     EXPECT_TRUE(cmds.Execute(2));
     EXPECT_FALSE(cmds.Execute(3)); // nobody: greyed, not run
-    EXPECT_EQ(view.hits, std::vector<UINT>{57634});
+    EXPECT_EQ(view.hits, std::vector<UINT>{ID_EDIT_COPY});
     EXPECT_EQ(frameTarget.hits, std::vector<UINT>{2});
 }
 
@@ -229,8 +230,8 @@ TEST_F(FrameTest, PanelTogglesAndTheirChecks)
             toggles.push_back({p.toggle, frame->PanelOf(p.id)});
     }
     EXPECT_EQ(toggles.size(), 4u); // the brush box has no command
-    toggles.push_back({30135, &frame->m_wndToolBox});
-    toggles.push_back({59393, frame->m_pStatusBar});
+    toggles.push_back({ID_VIEW_TOOL_BOX, &frame->m_wndToolBox});
+    toggles.push_back({ID_VIEW_STATUS_BAR, frame->m_pStatusBar});
     for (const Toggle& t : toggles) {
         SCOPED_TRACE(t.id);
         const bool before = t.bar->isVisible();
@@ -242,7 +243,7 @@ TEST_F(FrameTest, PanelTogglesAndTheirChecks)
         EXPECT_EQ(t.bar->isVisible(), before);
     }
     EXPECT_EQ(frame->PanelOf(5001), &frame->m_wndColorBox);
-    EXPECT_EQ(frame->PanelOfToggle(30143), &frame->m_wndHistoryBox);
+    EXPECT_EQ(frame->PanelOfToggle(ID_VIEW_HISTORY_BOX), &frame->m_wndHistoryBox);
     EXPECT_EQ(frame->PanelOfToggle(0), nullptr);
     // The close button of a panel's caption hides it.
     frame->m_wndColorBox.OnNcLButtonUp(CSizingControlBarG::HT_CLOSE, QPoint());
@@ -436,33 +437,33 @@ TEST_F(FrameTest, RulersToggleAndColoursStayPerWindow)
     frame->MdiArea()->setActiveSubWindow(first);
     CShellCommands* cmds = frame->Commands();
 
-    EXPECT_TRUE(cmds->Evaluate(30067).enabled);
-    EXPECT_FALSE(cmds->Evaluate(30067).checkSet); // unchecked before the first Ctrl+R
-    cmds->Execute(30067);
+    EXPECT_TRUE(cmds->Evaluate(ID_VIEW_RULER).enabled);
+    EXPECT_FALSE(cmds->Evaluate(ID_VIEW_RULER).checkSet); // unchecked before the first Ctrl+R
+    cmds->Execute(ID_VIEW_RULER);
     ASSERT_NE(first->m_pRulerTop, nullptr);
     EXPECT_TRUE(first->RulersShown());
-    EXPECT_EQ(cmds->Evaluate(30067).check, 1);
-    cmds->Execute(30067);
+    EXPECT_EQ(cmds->Evaluate(ID_VIEW_RULER).check, 1);
+    cmds->Execute(ID_VIEW_RULER);
     EXPECT_FALSE(first->RulersShown());
     EXPECT_TRUE(first->m_pCornerBox->isHidden() && first->m_pRulerLeft->isHidden());
-    EXPECT_EQ(cmds->Evaluate(30067).check, 0);
+    EXPECT_EQ(cmds->Evaluate(ID_VIEW_RULER).check, 0);
 
     CChildFrame::s_pickColor = [](const QColor&) { return QColor(1, 2, 3); };
-    cmds->Execute(30067);
-    cmds->Execute(12204);
+    cmds->Execute(ID_VIEW_RULER);
+    cmds->Execute(ID_RULER_GUIDE_COLOR);
     EXPECT_EQ(first->GuideColor(), QColor(1, 2, 3));
     EXPECT_NE(second->GuideColor(), QColor(1, 2, 3));
 
-    // 12201 deletes the selected guide from the list of the ruler clicked last.
+    // Deleting a guide takes it from the list of the ruler clicked last.
     CPaintDoc* doc = first->GetDocument();
     doc->m_guidesHorz = {10, 20};
     doc->m_guidesVert = {30, 40};
     doc->m_posSelectedGuide = 1;
     first->m_bLeftRulerClicked = TRUE;
-    cmds->Execute(12201);
+    cmds->Execute(ID_RULER_DELETE_GUIDE);
     EXPECT_EQ(doc->m_guidesVert, GuideList{30});
     EXPECT_EQ(doc->m_guidesHorz.size(), 2u);
-    cmds->Execute(12202);
+    cmds->Execute(ID_RULER_CLEAR_GUIDES);
     EXPECT_TRUE(doc->m_guidesHorz.empty() && doc->m_guidesVert.empty());
 }
 
@@ -517,7 +518,7 @@ TEST_F(FrameTest, OpenFilterOpenCancelAndStartUpSwitches)
 
     MakeFrame();
     theApp.promptOpen = [] { return QString(); };
-    EXPECT_TRUE(frame->Commands()->Execute(57601));
+    EXPECT_TRUE(frame->Commands()->Execute(ID_FILE_OPEN));
     EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
 
     EXPECT_TRUE(CPaintApp::IsAutomationSwitch({"Paint", "/Embedding"}));

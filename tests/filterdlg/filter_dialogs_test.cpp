@@ -27,6 +27,7 @@
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -107,25 +108,25 @@ struct DialogCase {
 };
 
 const DialogCase kCases[] = {
-    {30003, {5}, 0, "0", 1, 37, 37, 150},
-    {30040, {1, 5, 0}, 0, "7.9", 7, 12, 12, 50},
-    {30021, {128}, 0, "200", 200, 17, 17, 50},
-    {30027, {0, 0}, 1, "150", 15, -100, -100, 100},
-    {30034, {1.0}, 0, "2.555", 2.555, 255, 2.55, 50},
-    {30030, {0, 50, 50}, 0, "150", 100, 30, 30, 50},
-    {30000, {10}, 0, "250", 100, 1, 1, 50},
-    {30032, {10, 10}, 1, "0", 1, 60, 60, 50},
-    {30078, {0, 90, 50}, 1, "120", 120, 180, 180, 50},
-    {30079, {0, 40, 20}, 0, "500", 360, 90, 90, 50},
-    {30120, {5, 50}, 0, "80", 50, 20, 20, 50},
-    {30043, {3}, 0, "", 1, 10, 10, 50},
-    {30037, {3}, 0, "1", 1, 7, 7, 50},
-    {30044, {3}, 0, "", 1, 4, 4, 50},
-    {30020, {3}, 0, "9", 9, 255, 255, 50},
-    {30047, {50}, 0, "70", 70, 100, 100, 50},
-    {30031, {256}, 0, "0", 1, 16, 16, 50},
-    {30004, {70}, 0, "", 0, 99, 99, 50},
-    {30039, {10}, 0, "", 1, 100, 100, 50},
+    {ID_FILTER_GAUSSIAN_BLUR, {5}, 0, "0", 1, 37, 37, 150},
+    {ID_FILTER_UNSHARP_MASK, {1, 5, 0}, 0, "7.9", 7, 12, 12, 50},
+    {ID_COLOR_THRESHOLD, {128}, 0, "200", 200, 17, 17, 50},
+    {ID_COLOR_BRIGHTNESS_CONTRAST, {0, 0}, 1, "150", 15, -100, -100, 100},
+    {ID_COLOR_GAMMA, {1.0}, 0, "2.555", 2.555, 255, 2.55, 50},
+    {ID_FILTER_COLORIZE, {0, 50, 50}, 0, "150", 100, 30, 30, 50},
+    {ID_FILTER_CUBISM, {10}, 0, "250", 100, 1, 1, 50},
+    {ID_FILTER_GLASS_TILE, {10, 10}, 1, "0", 1, 60, 60, 50},
+    {ID_FILTER_EMBOSS, {0, 90, 50}, 1, "120", 120, 180, 180, 50},
+    {ID_FILTER_COLOR_EMBOSS, {0, 40, 20}, 0, "500", 360, 90, 90, 50},
+    {ID_FILTER_DESPECKLE, {5, 50}, 0, "80", 50, 20, 20, 50},
+    {ID_FILTER_MAXIMUM, {3}, 0, "", 1, 10, 10, 50},
+    {ID_FILTER_MEDIAN, {3}, 0, "1", 1, 7, 7, 50},
+    {ID_FILTER_MINIMUM, {3}, 0, "", 1, 4, 4, 50},
+    {ID_COLOR_POSTERIZE, {3}, 0, "9", 9, 255, 255, 50},
+    {ID_FILTER_SOLARIZE, {50}, 0, "70", 70, 100, 100, 50},
+    {ID_COLOR_REDUCE, {256}, 0, "0", 1, 16, 16, 50},
+    {ID_FILTER_OLD_PHOTO, {70}, 0, "", 0, 99, 99, 50},
+    {ID_FILTER_SHARPEN, {10}, 0, "", 1, 100, 100, 50},
 };
 
 } // namespace
@@ -176,8 +177,8 @@ TEST_F(FilterDialogs, OkStoresTheShownValuesAndCancelStoresNothing)
     struct Case {
         UINT id;
         std::vector<double> opens;
-    } cases[] = {{30040, {1, 5, 0}}, {30043, {10}}, {30047, {100}},
-                 {30079, {45, 40, 20}}}; // the field shows whole degrees, and the value is what it shows
+    } cases[] = {{ID_FILTER_UNSHARP_MASK, {1, 5, 0}}, {ID_FILTER_MAXIMUM, {10}}, {ID_FILTER_SOLARIZE, {100}},
+                 {ID_FILTER_COLOR_EMBOSS, {45, 40, 20}}}; // the field shows whole degrees, and the value is what it shows
     for (const Case& c : cases) {
         auto dlg = Open(c.id);
         EXPECT_EQ(dlg->Values(), c.opens) << c.id;
@@ -185,14 +186,14 @@ TEST_F(FilterDialogs, OkStoresTheShownValuesAndCancelStoresNothing)
     }
     EXPECT_EQ(profile.values, stored);
 
-    auto unsharp = Open(30040);
+    auto unsharp = Open(ID_FILTER_UNSHARP_MASK);
     unsharp->Edit(0)->setText(QStringLiteral("7.9"));
     unsharp->Edit(2)->setText(QStringLiteral("12"));
     unsharp->accept();
     EXPECT_EQ(profile.GetProfileInt("Unsharp Mask", "Radius", -1), 700);
     EXPECT_EQ(profile.GetProfileInt("Unsharp Mask", "Amount", -1), 5);
     EXPECT_EQ(profile.GetProfileInt("Unsharp Mask", "Threshold", -1), 12);
-    EXPECT_EQ(Open(30040)->Values(), (std::vector<double>{7, 5, 12}));
+    EXPECT_EQ(Open(ID_FILTER_UNSHARP_MASK)->Values(), (std::vector<double>{7, 5, 12}));
 
     // Values that are never stored start over at every opening.
     for (UINT id : {30044u, 30031u, 30004u, 30027u, 30034u}) {
@@ -226,7 +227,7 @@ TEST_F(FilterDialogs, OkAppliesAsOneUndoStepWithItsHistoryCode)
 TEST_F(FilterDialogs, TheRealPreviewChangesOnlyTheDialogsBitmaps)
 {
     const Bitmap original = image.m_bmpDisplay;
-    auto dlg = CreateFilterDialog(30021, &image); // threshold
+    auto dlg = CreateFilterDialog(ID_COLOR_THRESHOLD, &image); // threshold
     dlg->OnTimer();
     dlg->WaitForRender();
     EXPECT_TRUE(image.m_bmpDisplay == original);
@@ -240,7 +241,7 @@ TEST_F(FilterDialogs, TheRealPreviewChangesOnlyTheDialogsBitmaps)
 
 TEST_F(FilterDialogs, ZoomButtonsLabelAndPan)
 {
-    auto dlg = Open(30003);
+    auto dlg = Open(ID_FILTER_GAUSSIAN_BLUR);
     dlg->show();
     QLabel* label = dlg->ZoomLabel();
     EXPECT_EQ(label->text(), QStringLiteral("100%"));
@@ -290,27 +291,26 @@ TEST_F(FilterDialogs, FloatingSelectionIsPastedIntoTheSourceOnly)
     image.m_bmpFloat.Create(30, 20, 24);
     image.m_bmpFloat.Fill(RGB(1, 2, 3));
     image.m_bmpFloat.PutPixelColor(5, 20, RGB(200, 100, 50)); // the first pixel inside the image
-    image.m_pFloatMask = new BYTE[30 * 20]();
+    image.m_pFloatMask.Allocate(30, 20);
     image.m_nFloatX = -20;
     image.m_nFloatY = -5;
     image.m_nFloatWidth = 30;
     image.m_nFloatHeight = 20;
     image.m_rcFloat = CRect(0, 0, 10, 15);
-    auto dlg = Open(30021);
+    auto dlg = Open(ID_COLOR_THRESHOLD);
     EXPECT_EQ(dlg->m_bmpSource.GetPixelColor(0, 0), RGB(200, 100, 50));
     EXPECT_EQ(dlg->m_bmpSource.GetPixelColor(14, 9), RGB(1, 2, 3));
     EXPECT_EQ(dlg->m_bmpSource.GetPixelColor(15, 10), image.m_bmpDisplay.GetPixelColor(15, 10));
     EXPECT_TRUE(dlg->m_bmpOriginal == image.m_bmpDisplay);
     dlg->reject();
-    delete[] image.m_pFloatMask;
-    image.m_pFloatMask = nullptr;
+    image.DropFloatingSelection();
 }
 
 TEST_F(FilterDialogs, DialogSpecificRules)
 {
     // Gamma: two decimals, the slider in hundredths.
     {
-        auto dlg = Open(30034);
+        auto dlg = Open(ID_COLOR_GAMMA);
         EXPECT_EQ(dlg->Edit(0)->text(), QStringLiteral(" 1.00"));
         EXPECT_EQ(dlg->Slider(0)->GetPos(), 100);
         emit dlg->Slider(0)->scrolled(5, 0);
@@ -320,14 +320,14 @@ TEST_F(FilterDialogs, DialogSpecificRules)
     }
     // Median: the slider stops at 3 while the value may be 1.
     {
-        auto dlg = Open(30037);
+        auto dlg = Open(ID_FILTER_MEDIAN);
         dlg->Edit(0)->setText(QStringLiteral("1"));
         EXPECT_EQ(dlg->Value(0), 1);
         EXPECT_EQ(dlg->Slider(0)->GetPos(), 3);
     }
     // Colour count: 0 in the field counts as one colour.
     {
-        auto dlg = Open(30031);
+        auto dlg = Open(ID_COLOR_REDUCE);
         dlg->Edit(0)->setText(QStringLiteral("0"));
         EXPECT_EQ(dlg->Value(0), 1);
         EXPECT_EQ(dlg->Slider(0)->GetPos(), 1);
@@ -335,7 +335,7 @@ TEST_F(FilterDialogs, DialogSpecificRules)
     // Colorize tints towards the foreground colour, in preview and apply alike.
     {
         g_crForeground = RGB(10, 20, 30);
-        auto dlg = Open(30030);
+        auto dlg = Open(ID_FILTER_COLORIZE);
         dlg->OnTimer();
         dlg->WaitForRender();
         ASSERT_EQ(renders.size(), 1u);
@@ -347,7 +347,7 @@ TEST_F(FilterDialogs, DialogSpecificRules)
     }
     // Brightness/contrast: Reset puts both back to 0 and renders after 100 ms.
     {
-        auto dlg = Open(30027);
+        auto dlg = Open(ID_COLOR_BRIGHTNESS_CONTRAST);
         dlg->Edit(0)->setText(QStringLiteral("40"));
         emit dlg->Slider(1)->scrolled(5, -30);
         static_cast<CDlgBrightnessContrast*>(dlg.get())->OnReset();
@@ -363,7 +363,7 @@ TEST_F(FilterDialogs, EmbossWarnsAboutOutOfRangeTypingAndClamps)
     RecordingMessageSink sink;
     ScopedMessageSink scoped(&sink);
     profile.WriteProfileInt("Emboss", "Elevation", 500); // hand-edited: no message at opening
-    auto dlg = Open(30078);
+    auto dlg = Open(ID_FILTER_EMBOSS);
     EXPECT_TRUE(sink.entries.empty());
     EXPECT_EQ(dlg->Value(1), 180);
     dlg->Edit(1)->setText(QStringLiteral("250"));
@@ -399,7 +399,7 @@ TEST_F(FilterDialogs, ChangesDuringARenderRenderOnceMoreAfterIt)
 {
     std::atomic<bool> release{false};
     std::atomic<int> started{0};
-    auto dlg = CreateFilterDialog(30021, &image);
+    auto dlg = CreateFilterDialog(ID_COLOR_THRESHOLD, &image);
     dlg->SetFilterCall([&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) {
         ++started;
         while (!release)

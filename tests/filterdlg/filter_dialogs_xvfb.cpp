@@ -13,11 +13,12 @@
 
 #include "../app/shell_fixture.h"
 #include "app/history_bar.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filterdlg/filter_dialogs.h"
 #include "image/paint_image.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(FilterDialogMenu, ThresholdSlidesAndCancelsThenGaussianBlurApplies)
     const Bitmap original = image->m_bmpDisplay;
     QTest::qWait(50);
 
-    QAction* threshold = MenuItem(*frame, 30021);
+    QAction* threshold = MenuItem(*frame, ID_COLOR_THRESHOLD);
     ASSERT_NE(threshold, nullptr);
     ASSERT_TRUE(threshold->isEnabled());
     int levelAfterDrag = -1;
@@ -109,7 +110,7 @@ TEST_F(FilterDialogMenu, ThresholdSlidesAndCancelsThenGaussianBlurApplies)
     EXPECT_TRUE(image->m_bmpDisplay == original);
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{2});
 
-    QAction* gaussian = MenuItem(*frame, 30003);
+    QAction* gaussian = MenuItem(*frame, ID_FILTER_GAUSSIAN_BLUR);
     ASSERT_NE(gaussian, nullptr);
     ASSERT_TRUE(gaussian->isEnabled());
     OnNextDialog([&](CDlgFilterPreview& dlg) {

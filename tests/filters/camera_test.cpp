@@ -172,13 +172,11 @@ TEST(CameraEnhance, FloatingSelectionIsFilteredWhole)
     s.image.m_bmpFloat.Fill(RGB(30, 60, 90));
     s.image.m_nFloatWidth = 5;
     s.image.m_nFloatHeight = 4;
-    BYTE fmask[20] = {};
-    s.image.m_pFloatMask = fmask;
+    s.image.m_pFloatMask.Allocate(5, 4);
     s.image.CameraEnhance(&s.preview, &s.source, 2, 2, 3, 3, 0, 25, 0, 20, 0, 40, 1);
     const Rgb corner = At(s.image.m_bmpFloat, 4, 3);
     EXPECT_NE(corner, (Rgb{30, 60, 90})); // the window does not limit apply
     EXPECT_EQ(corner, At(s.image.m_bmpFloat, 0, 0));
-    s.image.m_pFloatMask = nullptr;
 }
 
 // Below -5 the brightness exponent would turn negative (pow(0, g) infinite):

@@ -6,6 +6,7 @@
 #include "filter_fixture.h"
 #include "filters/filter_commands.h"
 #include "filters/filter_support.h"
+#include "res/menus/command_ids.h"
 #include "image/undo.h"
 
 using namespace filtertest;
@@ -105,18 +106,21 @@ TEST(FilterCommandTable, IdsCodesAndOperations)
         UINT id;
         int code;
         void (CPaintImage::*fn)();
-    } simple[] = {{30002, 50, &CPaintImage::Blur},     {30029, 84, &CPaintImage::Desaturate},
-                  {30018, 85, &CPaintImage::Equalize}, {30019, 86, &CPaintImage::Invert},
-                  {30102, 87, &CPaintImage::RemoveScratches}, {30103, 88, &CPaintImage::Sobel},
-                  {30104, 89, &CPaintImage::Normalize}};
+    } simple[] = {{ID_FILTER_BLUR, 50, &CPaintImage::Blur},
+                  {ID_COLOR_DESATURATE, 84, &CPaintImage::Desaturate},
+                  {ID_COLOR_EQUALIZE, 85, &CPaintImage::Equalize},
+                  {ID_COLOR_INVERT, 86, &CPaintImage::Invert},
+                  {ID_FILTER_REMOVE_SCRATCHES, 87, &CPaintImage::RemoveScratches},
+                  {ID_FILTER_SOBEL, 88, &CPaintImage::Sobel},
+                  {ID_COLOR_NORMALIZE, 89, &CPaintImage::Normalize}};
     for (const Row& r : simple) {
         const auto* cmd = filters::FindFilterCommand(r.id);
         ASSERT_NE(cmd, nullptr);
         EXPECT_EQ(cmd->nHistoryCode, r.code);
         EXPECT_TRUE(cmd->pfnSimple == r.fn) << r.id;
     }
-    EXPECT_EQ(filters::FindFilterCommand(30026)->kind, FilterCommandKind::DialogWrites);
-    EXPECT_EQ(filters::FindFilterCommand(30003)->nHistoryCode, 51);
+    EXPECT_EQ(filters::FindFilterCommand(ID_COLOR_CURVES)->kind, FilterCommandKind::DialogWrites);
+    EXPECT_EQ(filters::FindFilterCommand(ID_FILTER_GAUSSIAN_BLUR)->nHistoryCode, 51);
     EXPECT_EQ(filters::FindFilterCommand(12345), nullptr);
 }
 
@@ -147,7 +151,7 @@ TEST(RunSimpleFilterCommand, FloatingSelectionAndInertIds)
     Load(img, pic);
     Float(img, 2, 2, Grey(3, 3, [](int, int) { return 40; }), 255);
     int calls = 0;
-    ASSERT_TRUE(filters::RunSimpleFilterCommand(img, 30019, [&](CPaintImage&, int) { ++calls; }));
+    ASSERT_TRUE(filters::RunSimpleFilterCommand(img, ID_COLOR_INVERT, [&](CPaintImage&, int) { ++calls; }));
     EXPECT_EQ(At(img.m_bmpFloat, 1, 1), (Rgb{215, 215, 215}));
     EXPECT_EQ(At(img.m_bmpDisplay, 3, 3), (Rgb{215, 215, 215}));
     EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), At(pic, 0, 0));
@@ -155,9 +159,9 @@ TEST(RunSimpleFilterCommand, FloatingSelectionAndInertIds)
 
     // Inert ids merge only; dialog ids are not run here.
     const Bitmap before = img.m_bmpDisplay;
-    EXPECT_TRUE(filters::RunSimpleFilterCommand(img, 30041, [&](CPaintImage&, int) { ++calls; }));
+    EXPECT_TRUE(filters::RunSimpleFilterCommand(img, ID_FILTER_INERT_30041, [&](CPaintImage&, int) { ++calls; }));
     EXPECT_TRUE(img.m_bmpDisplay == before);
-    EXPECT_FALSE(filters::RunSimpleFilterCommand(img, 30003, [&](CPaintImage&, int) { ++calls; }));
+    EXPECT_FALSE(filters::RunSimpleFilterCommand(img, ID_FILTER_GAUSSIAN_BLUR, [&](CPaintImage&, int) { ++calls; }));
     EXPECT_EQ(calls, 1);
 }
 

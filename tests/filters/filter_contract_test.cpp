@@ -103,6 +103,7 @@ TEST(FilterContract, PreviewOfWholeImageEqualsApplyForEveryFilter)
         preview.Copy(pic);
         source.Copy(pic);
         f.run(img, &preview, &source, 0, 0, 23, 17, FALSE);
+        EXPECT_EQ(img.CheckInvariants(), "");
         EXPECT_TRUE(img.m_bmpDisplay == pic) << "preview changed the image";
         EXPECT_TRUE(source == pic) << "preview wrote its source";
         EXPECT_TRUE(preview == Applied(f, pic));
@@ -132,6 +133,7 @@ TEST(FilterContract, PreviewWritesOnlyTheWindowBlendedThroughTheMask)
         source.Copy(pic);
         unblended.Copy(previewStart);
         f.run(img, &preview, &source, 3, 2, 6, 5, FALSE);
+        EXPECT_EQ(img.CheckInvariants(), "");
         // The same render without a floating selection gives the filtered values.
         CPaintImage plain;
         Load(plain, pic);
@@ -166,6 +168,7 @@ TEST(FilterContract, ApplyWithFloatingSelectionChangesOnlyTheFloatingBitmap)
         preview.Copy(pic);
         source.Copy(pic);
         f.run(img, &preview, &source, 0, 0, 10, 8, TRUE);
+        EXPECT_EQ(img.CheckInvariants(), "");
         EXPECT_TRUE(img.m_bmpDisplay == pic);
         EXPECT_TRUE(img.m_bmpBase == pic);
         EXPECT_TRUE(preview == pic);

@@ -13,6 +13,7 @@
 #include "filters/filter_commands.h"
 #include "filters/filter_descriptors.h"
 #include "platform/profile.h"
+#include "res/menus/command_ids.h"
 
 using namespace filters;
 
@@ -33,7 +34,7 @@ TEST(FilterDescriptors, MatchTheCommandTableAndHoldSaneRanges)
             EXPECT_TRUE(p.pszProfileKey == nullptr || d.pszSection != nullptr);
         }
     }
-    EXPECT_EQ(FindFilterDescriptor(30002), nullptr); // blur has no dialog
+    EXPECT_EQ(FindFilterDescriptor(ID_FILTER_BLUR), nullptr); // blur has no dialog
 }
 
 TEST(FilterDescriptors, ProfileValuesAreClampedAndScaled)
@@ -46,20 +47,20 @@ TEST(FilterDescriptors, ProfileValuesAreClampedAndScaled)
         double expected;
     };
     const Case cases[] = {
-        {30021, "Amount", INT_MIN, 0, 128},  // threshold default
-        {30040, "Radius", INT_MIN, 0, 1},    // unsharp radius default 100 / 100
-        {30040, "Radius", 150, 0, 1},        // read back truncated
-        {30040, "Radius", 99999, 0, 250},    // a huge stored radius never reaches the filter
-        {30043, "Value", 0, 0, 1},           // maximum 1..10
-        {30043, "Value", 1000, 0, 10},
-        {30037, "Value", 50, 0, 10},
-        {30047, "Threshold", 127, 0, 100},   // solarize is a percentage
-        {30047, "Threshold", INT_MIN, 0, 50},
-        {30078, "Elevation", 300, 1, 180},   // emboss
-        {30079, "Elevation", INT_MIN, 1, 40},// colour emboss hundredths of a degree
-        {30079, "Angle", 4550, 0, 45.5},
-        {30079, "Elevation", 0, 1, 1},
-        {30120, "Amount", -3, 0, 0},
+        {ID_COLOR_THRESHOLD, "Amount", INT_MIN, 0, 128},  // threshold default
+        {ID_FILTER_UNSHARP_MASK, "Radius", INT_MIN, 0, 1},    // unsharp radius default 100 / 100
+        {ID_FILTER_UNSHARP_MASK, "Radius", 150, 0, 1},        // read back truncated
+        {ID_FILTER_UNSHARP_MASK, "Radius", 99999, 0, 250},    // a huge stored radius never reaches the filter
+        {ID_FILTER_MAXIMUM, "Value", 0, 0, 1},           // maximum 1..10
+        {ID_FILTER_MAXIMUM, "Value", 1000, 0, 10},
+        {ID_FILTER_MEDIAN, "Value", 50, 0, 10},
+        {ID_FILTER_SOLARIZE, "Threshold", 127, 0, 100},   // solarize is a percentage
+        {ID_FILTER_SOLARIZE, "Threshold", INT_MIN, 0, 50},
+        {ID_FILTER_EMBOSS, "Elevation", 300, 1, 180},   // emboss
+        {ID_FILTER_COLOR_EMBOSS, "Elevation", INT_MIN, 1, 40},// colour emboss hundredths of a degree
+        {ID_FILTER_COLOR_EMBOSS, "Angle", 4550, 0, 45.5},
+        {ID_FILTER_COLOR_EMBOSS, "Elevation", 0, 1, 1},
+        {ID_FILTER_DESPECKLE, "Amount", -3, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.key);
@@ -74,16 +75,16 @@ TEST(FilterDescriptors, ProfileValuesAreClampedAndScaled)
 TEST(FilterDescriptors, WritingStoresEveryKeyScaledAndNothingForUnstoredFilters)
 {
     MemoryProfile profile;
-    WriteFilterValues(*FindFilterDescriptor(30040), {7, 20, 3}, profile);
+    WriteFilterValues(*FindFilterDescriptor(ID_FILTER_UNSHARP_MASK), {7, 20, 3}, profile);
     EXPECT_EQ(profile.GetProfileInt("Unsharp Mask", "Radius", -1), 700);
     EXPECT_EQ(profile.GetProfileInt("Unsharp Mask", "Amount", -1), 20);
     EXPECT_EQ(profile.GetProfileInt("Unsharp Mask", "Threshold", -1), 3);
-    WriteFilterValues(*FindFilterDescriptor(30079), {45.0, 30.0, 20}, profile);
+    WriteFilterValues(*FindFilterDescriptor(ID_FILTER_COLOR_EMBOSS), {45.0, 30.0, 20}, profile);
     EXPECT_EQ(profile.GetProfileInt("Color Emboss", "Angle", -1), 4500);
     EXPECT_EQ(profile.GetProfileInt("Color Emboss", "Elevation", -1), 3000);
     const std::size_t before = profile.values.size();
-    WriteFilterValues(*FindFilterDescriptor(30044), {5}, profile); // minimum stores nothing
-    WriteFilterValues(*FindFilterDescriptor(30004), {5}, profile); // old photo neither
+    WriteFilterValues(*FindFilterDescriptor(ID_FILTER_MINIMUM), {5}, profile); // minimum stores nothing
+    WriteFilterValues(*FindFilterDescriptor(ID_FILTER_OLD_PHOTO), {5}, profile); // old photo neither
     EXPECT_EQ(profile.values.size(), before);
 }
 
@@ -121,7 +122,7 @@ TEST(FilterDescriptors, EveryCallPreviewsAWindowAndApplies)
 
 TEST(FilterDescriptors, CallClampsValuesOutOfRange)
 {
-    const FilterDescriptor& d = *FindFilterDescriptor(30043);
+    const FilterDescriptor& d = *FindFilterDescriptor(ID_FILTER_MAXIMUM);
     int seen = -1;
     CPaintImage image;
     filtertest::Load(image, filtertest::Noise(8, 8));

@@ -67,12 +67,9 @@ inline Bitmap Noise(int w, int h, unsigned seed = 7)
 // The image without a selection: display and base hold pic.
 inline void Load(CPaintImage& img, const Bitmap& pic)
 {
-    img.m_bmpDisplay.Copy(pic);
-    img.m_bmpBase.Copy(pic);
-    img.m_nWidth = pic.GetWidth();
-    img.m_nHeight = pic.GetHeight();
-    delete[] img.m_pMask;
-    img.m_pMask = new BYTE[static_cast<std::size_t>(img.m_nWidth) * img.m_nHeight]();
+    Bitmap copy;
+    copy.Copy(pic);
+    img.SetDisplayBitmap(std::move(copy));
 }
 
 // Lifts a floating selection of fw x fh pixels (content flt, own mask fmask)
@@ -87,9 +84,7 @@ inline void Float(CPaintImage& img, int fx, int fy, const Bitmap& flt, BYTE fmas
     img.m_nFloatY = fy;
     img.m_nFloatWidth = fw;
     img.m_nFloatHeight = fh;
-    delete[] img.m_pFloatMask;
-    img.m_pFloatMask = new BYTE[static_cast<std::size_t>(fw) * fh];
-    std::memset(img.m_pFloatMask, fmask, static_cast<std::size_t>(fw) * fh);
+    img.m_pFloatMask.Allocate(fw, fh, fmask);
     img.m_rcFloat = CRect(std::max(fx, 0), std::max(fy, 0), std::min(fx + fw, img.m_nWidth),
                           std::min(fy + fh, img.m_nHeight));
     for (int y = img.m_rcFloat.top; y < img.m_rcFloat.bottom; ++y)

@@ -198,12 +198,10 @@ TEST(FilterContract, FloatingSelectionPreviewBlendsAndApplyWritesTheFloat)
     s.image.m_bmpFloat.Fill(RGB(200, 100, 50));
     s.image.m_nFloatWidth = 3;
     s.image.m_nFloatHeight = 2;
-    BYTE floatMask[6] = {255, 255, 255, 255, 255, 255};
-    BYTE mask[24] = {};
+    s.image.m_pFloatMask.Allocate(3, 2, 255);
+    s.image.m_pMask.Allocate(6, 4);
     for (int y = 0; y < 4; ++y)
-        mask[y * 6 + 1] = 255;
-    s.image.m_pFloatMask = floatMask;
-    s.image.m_pMask = mask;
+        s.image.m_pMask[y * 6 + 1] = 255;
     s.image.m_bmpBase.Fill(RGB(1, 2, 3));
     s.image.Curtain(&s.preview, &s.source, 0, 0, 6, 4, 0, 0);
     EXPECT_EQ(At(s.preview, 1, 0), Place(4, 0)); // selected: filtered
@@ -212,6 +210,4 @@ TEST(FilterContract, FloatingSelectionPreviewBlendsAndApplyWritesTheFloat)
     EXPECT_EQ(At(s.image.m_bmpFloat, 0, 0), (Rgb{0, 100, 50}));
     EXPECT_EQ(At(s.image.m_bmpFloat, 2, 1), (Rgb{200, 100, 50}));
     EXPECT_TRUE(s.Out() == s.source); // the image itself waits for the merge
-    s.image.m_pFloatMask = nullptr;
-    s.image.m_pMask = nullptr;
 }

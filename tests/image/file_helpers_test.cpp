@@ -27,13 +27,6 @@ TEST(FileHelpers, GetFileExtension)
         EXPECT_EQ(GetFileExtension(c.path), c.ext) << c.path;
 }
 
-TEST(FileHelpers, CopyGlobalHandleCopiesBytes)
-{
-    const std::vector<std::uint8_t> src{1, 2, 3, 0, 255};
-    EXPECT_EQ(CopyGlobalHandle(src), src);
-    EXPECT_TRUE(CopyGlobalHandle({}).empty());
-}
-
 namespace {
 
 struct TempFile {

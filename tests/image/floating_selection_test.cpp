@@ -58,8 +58,10 @@ TEST(FloatingSelection, LiftThenCompositeAtFullOpacityRestoresTheImage)
     SetFloat(img, 2, 1, 4, 4);
     img.ExtractSelection(2, 1, 4, 4);
     ASSERT_TRUE(img.HasFloatingSelection());
+    EXPECT_IMAGE_COHERENT(img);
     EXPECT_EQ(img.m_pFloatMask[2 * 4 + 2], 90);
     EXPECT_TRUE(img.CompositeSelection(2, 1, 4, 4, 100));
+    EXPECT_IMAGE_COHERENT(img);
     EXPECT_TRUE(img.m_bmpDisplay == original);
 }
 
@@ -98,8 +100,7 @@ TEST(FloatingSelection, OpacityWeightsAndClamping)
         white.Create(2, 2, 24);
         white.Fill(RGB(255, 255, 255));
         img.m_bmpFloat = white;
-        img.m_pFloatMask = new BYTE[4];
-        std::fill(img.m_pFloatMask, img.m_pFloatMask + 4, c.mask);
+        img.m_pFloatMask.Allocate(2, 2, c.mask);
         SetFloat(img, 1, 1, 2, 2);
         EXPECT_TRUE(img.CompositeSelection(1, 1, 2, 2, c.opacity));
         EXPECT_EQ(img.m_bmpDisplay.RowPtr(1)[3], c.expected) << "opacity " << c.opacity << " bits " << c.bits;
@@ -118,8 +119,7 @@ TEST(FloatingSelection, CompositeOffTheLeftEdgeReadsFromColumnMinusFx)
     for (int c = 0; c < 4; ++c)
         floating.PutPixelColor(0, c, RGB(10 * c + 1, 0, 0));
     img.m_bmpFloat = floating;
-    img.m_pFloatMask = new BYTE[8];
-    std::fill(img.m_pFloatMask, img.m_pFloatMask + 8, 255);
+    img.m_pFloatMask.Allocate(4, 2, 255);
     SetFloat(img, -2, 0, 4, 2); // columns 2 and 3 land on image columns 0 and 1
     img.m_bmpBase = img.m_bmpDisplay;
     const Bitmap base = img.m_bmpBase;
@@ -218,7 +218,9 @@ TEST(FloatingSelection, ExtractClipsToTheImage)
     CPaintImage img;
     MakePattern(img, 5, 4);
     FillMask(img, 0, 0, 5, 4, 255);
+    SetFloat(img, 3, -1, 4, 3);
     img.ExtractSelection(3, -1, 4, 3); // sticks out right and top
+    EXPECT_IMAGE_COHERENT(img);
     ASSERT_EQ(img.m_bmpFloat.GetWidth(), 4);
     ASSERT_EQ(img.m_bmpFloat.GetHeight(), 3);
     EXPECT_EQ(img.m_bmpFloat.GetPixelColor(0, 0), 0u);
@@ -228,6 +230,7 @@ TEST(FloatingSelection, ExtractClipsToTheImage)
     EXPECT_EQ(img.m_pFloatMask[1 * 4 + 2], 0);
     img.ExtractSelection(0, 0, 0, 3);
     EXPECT_FALSE(img.HasFloatingSelection()) << "an empty rectangle lifts nothing";
+    EXPECT_IMAGE_COHERENT(img);
 }
 
 TEST(FloatingSelection, FlipsMirrorPixelsNotTheMask)
@@ -235,18 +238,20 @@ TEST(FloatingSelection, FlipsMirrorPixelsNotTheMask)
     CPaintImage img;
     MakePattern(img, 5, 4);
     FillMask(img, 0, 0, 3, 1, 255);
+    SetFloat(img, 0, 0, 3, 2);
     img.ExtractSelection(0, 0, 3, 2);
     const Bitmap lifted = img.m_bmpFloat;
-    const std::vector<BYTE> mask(img.m_pFloatMask, img.m_pFloatMask + 6);
+    const std::vector<BYTE> mask(img.m_pFloatMask.get(), img.m_pFloatMask.get() + 6);
     img.FlipSelectionHorz();
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(img.m_bmpFloat.GetPixelColor(r, c), lifted.GetPixelColor(r, 2 - c));
     img.FlipSelectionVert();
+    EXPECT_IMAGE_COHERENT(img);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(img.m_bmpFloat.GetPixelColor(r, c), lifted.GetPixelColor(1 - r, 2 - c));
-    EXPECT_EQ(std::vector<BYTE>(img.m_pFloatMask, img.m_pFloatMask + 6), mask);
+    EXPECT_EQ(std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + 6), mask);
 }
 
 TEST(FloatingSelection, ClearToBackground)
@@ -304,6 +309,7 @@ TEST(OffsetMask, MovesClampsEmptiesAndUndoes)
         img.m_pMask[2 * 8 + 2] = 77; // mark the top-left byte
         const std::vector<BYTE> before = MaskBytes(img);
         img.OffsetMask(c.dx, c.dy);
+        EXPECT_IMAGE_COHERENT(img) << c.dx;
         int x1, y1, x2, y2;
         EXPECT_EQ(img.GetMaskBounds(x1, y1, x2, y2), c.empty ? FALSE : TRUE) << c.dx;
         EXPECT_EQ(CRect(x1, y1, x2, y2), c.box) << c.dx;
@@ -315,6 +321,7 @@ TEST(OffsetMask, MovesClampsEmptiesAndUndoes)
         }
         ASSERT_EQ(img.m_undoList.front()->nCode, 20);
         UndoLastStep(&img);
+        EXPECT_IMAGE_COHERENT(img) << c.dx;
         EXPECT_EQ(MaskBytes(img), before) << c.dx;
     }
 }

@@ -7,6 +7,9 @@
 #include "image/image_observer.h"
 #include "image/paint_image.h"
 
+// Every operation leaves the image coherent (sizes, masks, palette, history).
+#define EXPECT_IMAGE_COHERENT(img) EXPECT_EQ((img).CheckInvariants(), "")
+
 namespace image_test {
 
 // A W x H true-colour image whose pixel (x, y) is (x * 10 + y, x + y * 10, 3 * x + y) in B, G, R.
@@ -33,7 +36,7 @@ inline void FillMask(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE v)
 
 inline std::vector<BYTE> MaskBytes(const CPaintImage& img)
 {
-    return std::vector<BYTE>(img.m_pMask, img.m_pMask + img.m_nWidth * img.m_nHeight);
+    return std::vector<BYTE>(img.m_pMask.get(), img.m_pMask.get() + img.m_nWidth * img.m_nHeight);
 }
 
 // Records every observer call as text.

@@ -18,7 +18,7 @@ struct MaskedImage {
     {
         image.m_nWidth = w;
         image.m_nHeight = h;
-        image.m_pMask = new BYTE[static_cast<std::size_t>(w) * h]();
+        image.m_pMask.Allocate(w, h);
     }
     MaskedImage(const std::vector<const char*>& rows) : MaskedImage(static_cast<int>(std::string(rows[0]).size()),
                                                                     static_cast<int>(rows.size()))

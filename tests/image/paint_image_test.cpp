@@ -12,8 +12,8 @@ TEST(PaintImage, ConstructionState)
 {
     CPaintImage img;
     EXPECT_FALSE(img.m_bmpDisplay.IsAllocated());
-    EXPECT_EQ(img.m_pMask, nullptr);
-    EXPECT_EQ(img.m_pFloatMask, nullptr);
+    EXPECT_FALSE(img.m_pMask);
+    EXPECT_FALSE(img.m_pFloatMask);
     EXPECT_TRUE(img.m_bMaskEmpty);
     EXPECT_TRUE(img.m_bMaskBoxValid);
     EXPECT_TRUE(img.m_undoList.empty());
@@ -120,7 +120,7 @@ TEST(PaintImage, CreateGivesAFreshWorkingImage)
     EXPECT_EQ(img.m_nWidth, 7);
     EXPECT_EQ(img.m_nHeight, 4);
     EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
-    ASSERT_NE(img.m_pMask, nullptr);
+    ASSERT_TRUE(img.m_pMask);
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(28, 0));
     EXPECT_FALSE(img.m_bSelection || img.m_bSelectionActive || img.m_bFloatDetached);
     ASSERT_EQ(img.m_undoList.size(), 1u);
@@ -128,6 +128,59 @@ TEST(PaintImage, CreateGivesAFreshWorkingImage)
     EXPECT_EQ(img.m_nHistoryIndex, 0);
     EXPECT_EQ(obs.rows, std::vector<int>{2});
     EXPECT_EQ(obs.current, 0);
+    EXPECT_IMAGE_COHERENT(img);
+}
+
+TEST(PaintImage, SetDisplayBitmapKeepsSizeBaseAndMasksTogether)
+{
+    CPaintImage img;
+    MakePattern(img, 6, 5);
+    FillMask(img, 1, 1, 4, 4, 255);
+    img.m_nFloatWidth = 3;
+    img.m_nFloatHeight = 3;
+    img.ExtractSelection(1, 1, 3, 3);
+    img.m_bSelection = TRUE;
+    Bitmap next;
+    ASSERT_EQ(next.Create(9, 2, 24), BITMAP_SUCCESS);
+    next.Fill(RGB(1, 2, 3));
+    img.SetDisplayBitmap(std::move(next));
+    EXPECT_IMAGE_COHERENT(img);
+    EXPECT_EQ(img.m_nWidth, 9);
+    EXPECT_EQ(img.m_nHeight, 2);
+    EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
+    EXPECT_EQ(img.m_pMask.Size(), 18u);
+    EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(18, 0));
+    EXPECT_FALSE(img.HasFloatingSelection());
+    EXPECT_FALSE(img.m_bSelection);
+}
+
+TEST(PaintImage, CheckInvariantsNamesWhatIsBroken)
+{
+    struct Case {
+        const char* what;
+        void (*breakIt)(CPaintImage&);
+    } cases[] = {
+        {"image size", [](CPaintImage& i) { i.m_nWidth = 3; }},
+        {"base", [](CPaintImage& i) { i.m_bmpBase.Create(2, 2, 24); }},
+        {"mask", [](CPaintImage& i) { i.m_pMask.Allocate(5, 5); }},
+        {"floating mask", [](CPaintImage& i) { i.m_pFloatMask.Allocate(2, 2); }},
+        {"floating bitmap", [](CPaintImage& i) {
+             i.m_nFloatWidth = i.m_nFloatHeight = 2;
+             i.m_pFloatMask.Allocate(2, 2);
+         }},
+        {"palette", [](CPaintImage& i) {
+             static RGBQUAD foreign[2];
+             i.m_pPalette = foreign;
+         }},
+        {"history index", [](CPaintImage& i) { i.m_nHistoryIndex = 5; }},
+    };
+    for (const Case& c : cases) {
+        CPaintImage img;
+        MakePattern(img, 6, 4);
+        ASSERT_EQ(img.CheckInvariants(), "");
+        c.breakIt(img);
+        EXPECT_NE(img.CheckInvariants().find(c.what), std::string::npos) << c.what << ": " << img.CheckInvariants();
+    }
 }
 
 TEST(PaintImage, CreateRejectsBadArguments)

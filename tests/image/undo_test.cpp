@@ -49,7 +49,7 @@ State Capture(const CPaintImage& img, int fields)
     if (fields & FLOATING) {
         s.floating = img.m_bmpFloat;
         if (img.m_pFloatMask)
-            s.floatMask.assign(img.m_pFloatMask, img.m_pFloatMask + img.m_bmpFloat.GetWidth() * img.m_bmpFloat.GetHeight());
+            s.floatMask.assign(img.m_pFloatMask.get(), img.m_pFloatMask.get() + img.m_bmpFloat.GetWidth() * img.m_bmpFloat.GetHeight());
         s.fx = img.m_nFloatX;
         s.fy = img.m_nFloatY;
         s.fw = img.m_nFloatWidth;
@@ -89,8 +89,7 @@ TEST(Undo, EachStepKindRoundTripsExactly)
          [](CPaintImage& i) {
              Bitmap small;
              small.Create(3, 2, 24);
-             i.m_bmpDisplay = small;
-             i.AdoptDisplayBitmap();
+             i.SetDisplayBitmap(std::move(small));
          }},
         {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, 8); },
          [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 255); Lift(i); i.m_bSelectionActive = TRUE; }},
@@ -109,8 +108,10 @@ TEST(Undo, EachStepKindRoundTripsExactly)
         CPaintImage img;
         MakePattern(img, 8, 5);
         c.record(img);
+        EXPECT_IMAGE_COHERENT(img) << c.what;
         const State before = Capture(img, c.fields);
         c.change(img);
+        EXPECT_IMAGE_COHERENT(img) << c.what;
         const State after = Capture(img, c.fields);
         ASSERT_FALSE(before == after) << c.what << ": the change must show";
         // Restore the steps recorded by the change itself first.
@@ -120,10 +121,13 @@ TEST(Undo, EachStepKindRoundTripsExactly)
         const State afterOwnSteps = Capture(img, c.fields);
         ASSERT_TRUE(UndoLastStep(&img)) << c.what;
         EXPECT_TRUE(Capture(img, c.fields) == before) << c.what << ": undo";
+        EXPECT_IMAGE_COHERENT(img) << c.what;
         ASSERT_TRUE(RedoLastStep(&img)) << c.what;
         EXPECT_TRUE(Capture(img, c.fields) == afterOwnSteps) << c.what << ": redo";
+        EXPECT_IMAGE_COHERENT(img) << c.what;
         ASSERT_TRUE(UndoLastStep(&img));
         EXPECT_TRUE(Capture(img, c.fields) == before) << c.what << ": second undo";
+        EXPECT_IMAGE_COHERENT(img) << c.what;
     }
 }
 
@@ -156,14 +160,16 @@ TEST(Undo, CropUndoRestoresSizeAndTellsTheView)
     SaveUndoImage(&img, 39);
     Bitmap cropped;
     cropped.Create(3, 2, 24);
-    img.m_bmpDisplay = cropped;
-    img.AdoptDisplayBitmap();
+    img.SetDisplayBitmap(std::move(cropped));
+    EXPECT_IMAGE_COHERENT(img);
     UndoLastStep(&img);
+    EXPECT_IMAGE_COHERENT(img);
     EXPECT_EQ(img.m_nWidth, 8);
     EXPECT_EQ(img.m_nHeight, 5);
     EXPECT_TRUE(img.m_bmpDisplay == original);
     EXPECT_EQ(obs.resized, 1);
     RedoLastStep(&img);
+    EXPECT_IMAGE_COHERENT(img);
     EXPECT_EQ(img.m_nWidth, 3);
     EXPECT_EQ(img.m_nHeight, 2);
     EXPECT_EQ(MaskBytes(img).size(), 6u);

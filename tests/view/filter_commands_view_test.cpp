@@ -46,7 +46,7 @@ struct Scene {
         image->StartHistory(2);
         view = MakeView(doc, 80, 80);
         view->OnActivateView(true);
-        history.Rebuild();
+        history.SetDocument(&doc);
     }
     ~Scene() { view->OnActivateView(false); }
 
@@ -115,7 +115,7 @@ TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
     img.m_rcFloat = box;
     const Bitmap original = img.m_bmpDisplay;
 
-    ASSERT_TRUE(s.view->OnCommand(30019)); // invert
+    ASSERT_TRUE(s.view->OnCommand(ID_COLOR_INVERT)); // invert
     for (int y = 0; y < img.m_nHeight; ++y) {
         for (int x = 0; x < img.m_nWidth; ++x) {
             const BYTE* before = original.RowPtr(y) + 3 * x;

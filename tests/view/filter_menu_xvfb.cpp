@@ -8,7 +8,7 @@
 #include "../app/shell_fixture.h"
 #include "app/child_frame.h"
 #include "app/history_bar.h"
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "view/paint_view.h"
@@ -60,10 +60,10 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     const Bitmap original = image->m_bmpDisplay;
     QTest::qWait(50);
 
-    QAction* invert = MenuItem(*frame, 30019);
+    QAction* invert = MenuItem(*frame, ID_COLOR_INVERT);
     ASSERT_NE(invert, nullptr);
     EXPECT_TRUE(invert->isEnabled());
-    QAction* motion = MenuItem(*frame, 30001); // its dialog is not there yet
+    QAction* motion = MenuItem(*frame, ID_FILTER_MOTION_BLUR); // its dialog is not there yet
     ASSERT_NE(motion, nullptr);
     EXPECT_FALSE(motion->isEnabled());
 
@@ -71,7 +71,7 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(5, 7), RGB(255 - 42, 255 - 40, 155));
     EXPECT_TRUE(image->m_bmpBase == image->m_bmpDisplay);
     EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 86}));
-    CDlgHistory* history = CDlgHistory::Current();
+    CDlgHistory* history = frame->m_wndHistoryBox.Dialog();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(history->List()->count(), 2);
     EXPECT_EQ(history->List()->item(1)->text().toStdString(), GetUndoActionName(86));

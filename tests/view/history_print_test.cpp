@@ -51,6 +51,7 @@ TEST_F(HistoryTest, UndoAndRedoRestoreExactPixelsAndMoveTheSelection)
 {
     CDlgHistory history;
     view->OnActivateView(true);
+    history.SetDocument(&doc);
     const Bitmap original = image->m_bmpDisplay;
     EXPECT_FALSE(Update(*view, ID_EDIT_UNDO).m_bEnabled); // the first step is never undone
     const Bitmap edited = Edit(22, RGB(10, 20, 30));
@@ -78,6 +79,7 @@ TEST_F(HistoryTest, ChoosingARowWalksStepByStep)
 {
     CDlgHistory history;
     view->OnActivateView(true);
+    history.SetDocument(&doc);
     std::vector<Bitmap> states = {image->m_bmpDisplay};
     for (int i = 1; i <= 4; ++i)
         states.push_back(Edit(20 + i, RGB(i * 40, 0, 255 - i * 40)));
@@ -104,23 +106,53 @@ TEST_F(HistoryTest, ChoosingARowWalksStepByStep)
     EXPECT_TRUE(image->m_bmpDisplay == states[3]);
 }
 
-TEST_F(HistoryTest, NoActiveViewMeansAnEmptyListThatDoesNothing)
+TEST_F(HistoryTest, NoDocumentMeansAnEmptyListThatDoesNothing)
 {
     CDlgHistory history;
     Edit(22, RGB(1, 2, 3));
-    history.Refresh(); // no view active
-    EXPECT_EQ(history.List()->count(), 0);
+    EXPECT_EQ(history.List()->count(), 0); // no document shown
     history.OnSelChange(0);
     EXPECT_EQ(image->m_undoList.size(), 2u);
-    // A step added while the same view stays active: the engine's row, no rebuild.
-    view->OnActivateView(true);
+    // Steps added while the document is shown arrive as the image's events.
+    history.SetDocument(&doc);
     EXPECT_EQ(history.List()->count(), 2);
     Edit(23, RGB(4, 5, 6));
     EXPECT_EQ(history.List()->count(), 3);
     EXPECT_EQ(history.List()->currentRow(), 2);
     EXPECT_EQ(history.List()->item(2)->text().toStdString(), GetUndoActionName(23));
-    history.Refresh();
-    EXPECT_EQ(history.List()->count(), 3);
+    history.SetDocument(nullptr);
+    EXPECT_EQ(history.List()->count(), 0);
+    Edit(24, RGB(7, 8, 9)); // no longer listening
+    EXPECT_EQ(history.List()->count(), 0);
+}
+
+TEST_F(HistoryTest, EveryListenerHearsTheImageAndADocumentMayGoFirst)
+{
+    // Two panels and the view listen to one image; undo from the view reaches both panels.
+    CDlgHistory first, second;
+    first.SetDocument(&doc);
+    second.SetDocument(&doc);
+    view->OnActivateView(true);
+    Edit(22, RGB(1, 2, 3));
+    for (CDlgHistory* h : {&first, &second}) {
+        EXPECT_EQ(h->List()->count(), 2);
+        EXPECT_EQ(h->List()->currentRow(), 1);
+    }
+    view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(first.List()->currentRow(), 0);
+    EXPECT_EQ(second.List()->currentRow(), 0);
+
+    // A document closed while shown empties the list; nothing touches its image afterwards.
+    auto other = std::make_unique<CPaintDoc>();
+    CPaintImage* otherImage = MakeImage(*other, 4, 4);
+    SaveUndoImage(otherImage, 0);
+    first.SetDocument(other.get());
+    EXPECT_EQ(first.List()->count(), 1);
+    other.reset();
+    EXPECT_EQ(first.List()->count(), 0);
+    EXPECT_EQ(first.ShownDocument(), nullptr);
+    first.SetDocument(&doc);
+    EXPECT_EQ(first.List()->count(), 2);
 }
 
 TEST(HistoryRows, MoveStopsWhenAListRunsOut)

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(PressEndTest, AToolCommandMidPressCommitsTheStroke)
 {
-    ASSERT_TRUE(view->OnCommand(1001)); // rectangle selection
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
     EXPECT_EQ(g_nCurrentTool, TOOL_RECT_SELECT);
     ExpectCommitted();
 }

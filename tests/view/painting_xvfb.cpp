@@ -89,11 +89,11 @@ TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
     g_crBackground = RGB(0, 0, 220);
     const std::size_t steps = image->m_undoList.size();
 
-    ASSERT_TRUE(view->OnCommand(1005)); // pencil
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_PENCIL));
     ASSERT_TRUE(Drag(view, {{20, 40}, {80, 40}, {140, 40}, {220, 40}}));
-    ASSERT_TRUE(view->OnCommand(1006)); // brush
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_BRUSH));
     ASSERT_TRUE(Drag(view, {{20, 110}, {120, 110}, {220, 110}}));
-    ASSERT_TRUE(view->OnCommand(1007)); // eraser, across both strokes
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_ERASER)); // across both strokes
     ASSERT_TRUE(Drag(view, {{180, 10}, {180, 80}, {180, 150}}));
 
     EXPECT_EQ(image->m_undoList.size(), steps + 3); // one step a stroke

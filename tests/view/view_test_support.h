@@ -21,13 +21,12 @@ inline COLORREF PatternColor(int x, int y) { return RGB(x % 256, y % 256, (x / 2
 inline CPaintImage* MakeImage(CPaintDoc& doc, int w, int h)
 {
     auto* image = new CPaintImage;
-    image->m_bmpDisplay.Create(w, h, 24);
+    Bitmap pixels;
+    pixels.Create(w, h, 24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image->m_bmpDisplay.PutPixelColor(y, x, PatternColor(x, y));
-    image->m_bmpBase.Copy(image->m_bmpDisplay);
-    image->m_nWidth = w;
-    image->m_nHeight = h;
+            pixels.PutPixelColor(y, x, PatternColor(x, y));
+    image->SetDisplayBitmap(std::move(pixels));
     image->m_nBitsPerPixel = 24;
     doc.m_pImage = image;
     return image;

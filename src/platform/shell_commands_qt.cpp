@@ -1,4 +1,4 @@
-#include "app/shell_commands.h"
+#include "platform/shell_commands_qt.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,0 +1,59 @@
+// A selection mask: one byte per pixel (0 unselected .. 255 selected) of a
+// width x height area, owned, zero-filled when allocated. It reads like the
+// raw array it replaces (indexing, pointer arithmetic, null tests) but keeps
+// its own size, so nothing can pair it with the wrong dimensions.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
+#include "platform/wintypes.h"
+
+class Mask {
+public:
+    Mask() = default;
+    Mask(Mask&&) noexcept = default;
+    Mask& operator=(Mask&&) noexcept = default;
+    Mask(const Mask&) = delete;
+    Mask& operator=(const Mask&) = delete;
+
+    // A zero-filled mask of width x height (at least one byte, so an empty
+    // image still has a mask to point at).
+    void Allocate(int width, int height)
+    {
+        m_nWidth = std::max(0, width);
+        m_nHeight = std::max(0, height);
+        m_data = std::make_unique<BYTE[]>(std::max<std::size_t>(1, Size()));
+    }
+    // Allocates width x height and copies as many bytes of data as fit.
+    void Assign(const BYTE* data, std::size_t count, int width, int height)
+    {
+        Allocate(width, height);
+        std::copy_n(data, std::min(count, Size()), m_data.get());
+    }
+    // Allocates width x height with every byte value.
+    void Allocate(int width, int height, BYTE value)
+    {
+        Allocate(width, height);
+        std::fill_n(m_data.get(), Size(), value);
+    }
+    void Free()
+    {
+        m_data.reset();
+        m_nWidth = m_nHeight = 0;
+    }
+
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    std::size_t Size() const { return std::size_t(m_nWidth) * std::size_t(m_nHeight); }
+    bool Fits(int width, int height) const { return m_data && m_nWidth == width && m_nHeight == height; }
+
+    BYTE* get() const { return m_data.get(); }
+    operator BYTE*() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<BYTE[]> m_data;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+};
