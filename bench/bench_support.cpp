@@ -1,32 +1,42 @@
 #include "bench_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "image/paint_image.h"
 #include "platform/random.h"
 
-const Bitmap& BenchPhoto()
+const Bitmap& BenchPhoto() { return BenchPhotoOfSize(4000, 3000); }
+
+const Bitmap& BenchPhotoOfSize(int width, int height)
 {
-    static const Bitmap photo = [] {
-        Bitmap b;
-        b.Create(4000, 3000, 24);
+    static std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> photos;
+    auto& slot = photos[{width, height}];
+    if (!slot) {
+        slot = std::make_unique<Bitmap>();
+        Bitmap& b = *slot;
+        b.Create(width, height, 24);
         RandomGenerator rng(7);
         for (int y = 0; y < b.GetHeight(); ++y) {
             std::uint8_t* row = b.RowPtr(y);
             for (int x = 0; x < b.GetWidth(); ++x) {
                 int n = rng.Next() & 31;
-                row[x * 3] = static_cast<std::uint8_t>((x * 255 / 3999 + n) & 0xFF);
-                row[x * 3 + 1] = static_cast<std::uint8_t>((y * 255 / 2999 + n) & 0xFF);
+                row[x * 3] = static_cast<std::uint8_t>((x * 255 / (width - 1) + n) & 0xFF);
+                row[x * 3 + 1] = static_cast<std::uint8_t>((y * 255 / (height - 1) + n) & 0xFF);
                 row[x * 3 + 2] = static_cast<std::uint8_t>(((x + y) / 27 + n) & 0xFF);
             }
         }
-        return b;
-    }();
-    return photo;
+    }
+    return *slot;
 }
 
 void PutBenchPhoto(CPaintImage& image)
@@ -40,11 +50,14 @@ void PutBenchPhoto(CPaintImage& image)
 }
 
 namespace {
-std::string PhotoPpm()
+std::string PhotoPpm(int width = 4000, int height = 3000)
 {
-    static const std::string path = [] {
-        auto p = std::filesystem::temp_directory_path() / "paint_bench_photo.ppm";
-        const Bitmap& b = BenchPhoto();
+    static std::map<std::pair<int, int>, std::string> paths;
+    auto& path = paths[{width, height}];
+    if (path.empty()) {
+        auto p = std::filesystem::temp_directory_path() /
+                 ("paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".ppm");
+        const Bitmap& b = BenchPhotoOfSize(width, height);
         std::ofstream out(p, std::ios::binary);
         out << "P6\n" << b.GetWidth() << " " << b.GetHeight() << "\n255\n";
         std::string row(std::size_t(b.GetWidth()) * 3, '\0');
@@ -57,8 +70,8 @@ std::string PhotoPpm()
             }
             out.write(row.data(), static_cast<std::streamsize>(row.size()));
         }
-        return p.string();
-    }();
+        path = p.string();
+    }
     return path;
 }
 
@@ -99,4 +112,94 @@ double TimeVipsCommand(const std::string& args)
     if (rc != 0)
         return -1.0;
     return std::chrono::duration<double>(end - start).count();
+}
+
+namespace {
+
+// Wall seconds of a shell command, negative when it fails.
+double TimeCommand(const std::string& cmd)
+{
+    auto start = std::chrono::steady_clock::now();
+    const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    auto end = std::chrono::steady_clock::now();
+    return rc == 0 ? std::chrono::duration<double>(end - start).count() : -1.0;
+}
+
+// Median of five runs (the machine is shared), negative if any run fails.
+double MedianSeconds(const std::string& cmd)
+{
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        const double s = TimeCommand(cmd);
+        if (s < 0)
+            return -1.0;
+        t.push_back(s);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string TempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+// The peer's net milliseconds: the operation minus a plain copy (cached per command).
+double NetMs(const std::string& op, const std::string& copy)
+{
+    static std::map<std::string, double> cache;
+    auto net = cache.find(op);
+    if (net != cache.end())
+        return net->second;
+    auto io = cache.find(copy);
+    if (io == cache.end())
+        io = cache.emplace(copy, MedianSeconds(copy)).first;
+    const double s = MedianSeconds(op);
+    const double ms = (s < 0 || io->second < 0) ? -1.0 : std::max(0.0, s - io->second) * 1000.0;
+    cache.emplace(op, ms);
+    return ms;
+}
+
+} // namespace
+
+double VipsMs(const std::string& args, int width, int height, int nThreads)
+{
+    if (!HaveTool("vips"))
+        return -1.0;
+    const std::string in = TempPath("paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".v");
+    if (!std::filesystem::exists(in) && TimeCommand("vips copy " + PhotoPpm(width, height) + " " + in) < 0)
+        return -1.0;
+    const std::string out = TempPath("paint_bench_vips_out.v");
+    const std::string env = nThreads > 0 ? "VIPS_CONCURRENCY=" + std::to_string(nThreads) + " " : "";
+    std::string a = args;
+    ReplaceAll(a, "IN", in);
+    ReplaceAll(a, "OUT", out);
+    return NetMs(env + "vips " + a, env + "vips copy " + in + " " + out);
+}
+
+double ImageMagickMs(const std::string& args, int width, int height)
+{
+    if (!HaveTool("convert-im6.q16"))
+        return -1.0;
+    const std::string in = PhotoPpm(width, height);
+    const std::string out = TempPath("paint_bench_im_out.ppm");
+    std::string a = args;
+    ReplaceAll(a, "IN", in);
+    ReplaceAll(a, "OUT", out);
+    return NetMs("convert-im6.q16 " + a, "convert-im6.q16 " + in + " " + out);
+}
+
+void AddPeerCounters(benchmark::State& state, const std::string& vipsArgs, const std::string& imArgs, int width,
+                     int height, int nThreads)
+{
+    if (!vipsArgs.empty())
+        state.counters["vips_ms"] = VipsMs(vipsArgs, width, height, nThreads);
+    if (!imArgs.empty())
+        state.counters["imagemagick_ms"] = ImageMagickMs(imArgs, width, height);
+}
+
+std::string VipsMask(const std::string& name, const std::string& text)
+{
+    const std::string path = TempPath("paint_bench_" + name + ".mat");
+    std::ofstream(path) << text;
+    return path;
 }

@@ -1,5 +1,5 @@
-// Shared pieces of the benchmarks: a 12-megapixel test picture and a way to
-// time ImageMagick's command line on the same picture for comparison.
+// Shared pieces of the benchmarks: a 12-megapixel test picture and ways to
+// time ImageMagick's and libvips' command lines on the same picture.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@ class CPaintImage;
 
 // A 4000 x 3000 24-bit picture with gradients and noise, the same every run.
 const Bitmap& BenchPhoto();
+// The same kind of picture at another size (kept for the whole run).
+const Bitmap& BenchPhotoOfSize(int width, int height);
 
 // Gives image the benchmark photo as its displayed and base bitmaps.
 void PutBenchPhoto(CPaintImage& image);
@@ -21,3 +23,24 @@ double TimeImageMagick(const std::string& args);
 
 // The same for libvips' command line (vips ARGS), e.g. "gaussblur IN OUT.v 1.8".
 double TimeVipsCommand(const std::string& args);
+
+namespace benchmark {
+class State;
+}
+
+// The peers' own time for one operation on the photo of the given size, in
+// milliseconds without their file reading and writing: the median of a few
+// runs of the command minus the median of a plain copy. "IN" and "OUT" in the
+// arguments are replaced by file names (a .v file for vips, PPM for
+// ImageMagick). Negative when the tool is missing or the command fails.
+// nThreads 1 runs vips on one thread.
+double VipsMs(const std::string& args, int width = 4000, int height = 3000, int nThreads = 0);
+double ImageMagickMs(const std::string& args, int width = 4000, int height = 3000);
+
+// Puts the peers' figures beside ours as the counters vips_ms and
+// imagemagick_ms (an empty argument string leaves that counter out).
+void AddPeerCounters(benchmark::State& state, const std::string& vipsArgs, const std::string& imArgs,
+                     int width = 4000, int height = 3000, int nThreads = 0);
+
+// Writes a vips matrix file (text as vips reads it) once and returns its path.
+std::string VipsMask(const std::string& name, const std::string& text);

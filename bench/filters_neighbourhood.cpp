@@ -1,7 +1,6 @@
 // Neighbourhood and noise filters applied to a 12-megapixel picture, beside
-// ImageMagick's command line doing the matching operation. The ImageMagick
-// time includes reading and writing the picture; imagemagick_io_ms is that
-// part alone (a plain copy), so the filter's own share is the difference.
+// libvips (vips_ms) and ImageMagick (imagemagick_ms) doing the matching
+// operation on the same picture, their file I/O taken off.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -31,16 +30,17 @@ Setup& Shared()
     return s;
 }
 
-double ImageMagickMs(const std::string& args)
+// "1 1 ... 1": n ones for a one-row vips mask.
+std::string Ones(int n)
 {
-    static std::map<std::string, double> cache;
-    auto it = cache.find(args);
-    if (it == cache.end())
-        it = cache.emplace(args, TimeImageMagick(args) * 1000.0).first;
-    return it->second;
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += i ? " 1" : "1";
+    return s;
 }
 
-void Run(benchmark::State& state, const std::function<void(Setup&)>& filter, const std::string& imArgs)
+void Run(benchmark::State& state, const std::function<void(Setup&)>& filter, const std::string& imArgs,
+         const std::string& vipsArgs)
 {
     Setup& s = Shared();
     for (auto _ : state) {
@@ -48,40 +48,41 @@ void Run(benchmark::State& state, const std::function<void(Setup&)>& filter, con
         benchmark::DoNotOptimize(s.image.m_bmpDisplay.Data());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(s.image.m_nWidth) * s.image.m_nHeight);
-    state.counters["imagemagick_ms"] = ImageMagickMs(imArgs);
-    state.counters["imagemagick_io_ms"] = ImageMagickMs("IN OUT.ppm");
+    AddPeerCounters(state, vipsArgs, imArgs);
 }
 
 void BM_Median10(benchmark::State& state)
 {
     Run(state, [](Setup& s) { s.image.Median(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
-        "IN -statistic Median 11x11 OUT.ppm");
+        "IN -statistic Median 11x11 OUT.ppm", "rank IN OUT 11 11 60");
 }
 
 void BM_Maximum10(benchmark::State& state)
 {
     Run(state, [](Setup& s) { s.image.Maximum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
-        "IN -morphology Dilate Square:5 OUT.ppm");
+        "IN -morphology Dilate Square:5 OUT.ppm", "rank IN OUT 11 11 120");
 }
 
 void BM_Minimum10(benchmark::State& state)
 {
     Run(state, [](Setup& s) { s.image.Minimum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
-        "IN -morphology Erode Square:5 OUT.ppm");
+        "IN -morphology Erode Square:5 OUT.ppm", "rank IN OUT 11 11 0");
 }
 
 void BM_MotionBlur30(benchmark::State& state)
 {
     Run(state,
         [](Setup& s) { s.image.MotionBlur(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 30, 30, 1); },
-        "IN -motion-blur 0x10+30 OUT.ppm");
+        "IN -motion-blur 0x10+30 OUT.ppm",
+        "conv IN OUT " + VipsMask("motion", "30 1 30 0\n" + Ones(30) + "\n") + " --precision integer");
 }
 
 void BM_Emboss(benchmark::State& state)
 {
     Run(state,
         [](Setup& s) { s.image.Emboss(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 135, 45, 20, 1); },
-        "IN -emboss 1 OUT.ppm");
+        "IN -emboss 1 OUT.ppm",
+        "conv IN OUT " + VipsMask("emboss", "3 3 1 128\n-1 -1 0\n-1 0 1\n0 1 1\n") + " --precision integer");
 }
 
 void BM_AddNoise(benchmark::State& state)
@@ -90,7 +91,7 @@ void BM_AddNoise(benchmark::State& state)
         [](Setup& s) {
             s.image.AddNoise(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 0.5, 0.5, 0.5, 1, 1);
         },
-        "IN -attenuate 0.5 +noise Gaussian OUT.ppm");
+        "IN -attenuate 0.5 +noise Gaussian OUT.ppm", "");
 }
 
 void BM_UserFilter5x5(benchmark::State& state)
@@ -100,7 +101,8 @@ void BM_UserFilter5x5(benchmark::State& state)
         [](Setup& s) {
             s.image.UserFilter(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, kernel, 81, 0, 1);
         },
-        "IN -morphology Convolve '5x5: 1,2,3,2,1 2,4,6,4,2 3,6,9,6,3 2,4,6,4,2 1,2,3,2,1' OUT.ppm");
+        "IN -morphology Convolve '5x5: 1,2,3,2,1 2,4,6,4,2 3,6,9,6,3 2,4,6,4,2 1,2,3,2,1' OUT.ppm",
+        "conv IN OUT " + VipsMask("user5", "5 5 81 0\n1 2 3 2 1\n2 4 6 4 2\n3 6 9 6 3\n2 4 6 4 2\n1 2 3 2 1\n") + " --precision integer");
 }
 
 BENCHMARK(BM_Median10)->Unit(benchmark::kMillisecond)->UseRealTime();

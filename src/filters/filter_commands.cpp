@@ -9,6 +9,35 @@
 
 namespace filters {
 
+namespace {
+
+// The part of the floating selection that lies on the image: at (left, top)
+// on the image, (ox, oy) inside the floating bitmap and its mask. Every access
+// stays inside the displayed, base and floating bitmaps and the mask,
+// whatever the rectangle says.
+struct FloatOnImage {
+    int left = 0, top = 0, ox = 0, oy = 0, width = 0, height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+FloatOnImage ClipFloatToImage(const CPaintImage& image)
+{
+    const CRect& rc = image.m_rcFloat;
+    FloatOnImage f;
+    f.ox = image.m_nFloatX < 0 ? -image.m_nFloatX : 0;
+    f.oy = image.m_nFloatY < 0 ? -image.m_nFloatY : 0;
+    f.left = std::max(0, static_cast<int>(rc.left));
+    f.top = std::max(0, static_cast<int>(rc.top));
+    f.width = std::min<int>(rc.right, std::min(image.m_bmpDisplay.GetWidth(), image.m_bmpBase.GetWidth())) - f.left;
+    f.height =
+        std::min<int>(rc.bottom, std::min(image.m_bmpDisplay.GetHeight(), image.m_bmpBase.GetHeight())) - f.top;
+    f.width = std::min({f.width, image.m_bmpFloat.GetWidth() - f.ox, image.m_nFloatWidth - f.ox});
+    f.height = std::min({f.height, image.m_bmpFloat.GetHeight() - f.oy, image.m_nFloatHeight - f.oy});
+    return f;
+}
+
+} // namespace
+
 void MergeFloatingResult(CPaintImage& image)
 {
     if (image.m_pFloatMask == nullptr) {
@@ -19,38 +48,26 @@ void MergeFloatingResult(CPaintImage& image)
         }
         return;
     }
-    const CRect& rc = image.m_rcFloat;
-    const int ox = image.m_nFloatX < 0 ? -image.m_nFloatX : 0;
-    const int oy = image.m_nFloatY < 0 ? -image.m_nFloatY : 0;
-    const int fw = image.m_nFloatWidth;
-    // Keep every access inside the three bitmaps and the mask, whatever the
-    // rectangle says.
-    const int left = std::max(0, static_cast<int>(rc.left));
-    const int top = std::max(0, static_cast<int>(rc.top));
-    int width = std::min<int>(rc.right, std::min(image.m_bmpDisplay.GetWidth(), image.m_bmpBase.GetWidth())) - left;
-    int height =
-        std::min<int>(rc.bottom, std::min(image.m_bmpDisplay.GetHeight(), image.m_bmpBase.GetHeight())) - top;
-    width = std::min({width, image.m_bmpFloat.GetWidth() - ox, fw - ox});
-    height = std::min({height, image.m_bmpFloat.GetHeight() - oy, image.m_nFloatHeight - oy});
-    if (width <= 0 || height <= 0)
+    const FloatOnImage f = ClipFloatToImage(image);
+    if (f.Empty())
         return;
-
-    ParallelRows(height, static_cast<std::int64_t>(width) * 3, [&](int r0, int r1) {
-        std::vector<BYTE> row(static_cast<std::size_t>(width) * 3);
+    const int fw = image.m_nFloatWidth;
+    ParallelRows(f.height, static_cast<std::int64_t>(f.width) * 3, [&](int r0, int r1) {
+        std::vector<BYTE> row(static_cast<std::size_t>(f.width) * 3);
         for (int r = r0; r < r1; ++r) {
-            const BYTE* base = image.m_bmpBase.RowPtr(top + r) + 3 * left;
-            const BYTE* flt = image.m_bmpFloat.RowPtr(oy + r) + 3 * ox;
-            const BYTE* mask = image.m_pFloatMask + static_cast<std::size_t>(oy + r) * fw + ox;
-            for (int c = 0; c < width; ++c) {
+            const BYTE* base = image.m_bmpBase.RowPtr(f.top + r) + 3 * f.left;
+            const BYTE* flt = image.m_bmpFloat.RowPtr(f.oy + r) + 3 * f.ox;
+            const BYTE* mask = image.m_pFloatMask + static_cast<std::size_t>(f.oy + r) * fw + f.ox;
+            for (int c = 0; c < f.width; ++c) {
                 const int t = mask[c] * 255 + 128;
                 const int a = ((t >> 8) + t) >> 8;
                 for (int k = 3 * c; k < 3 * c + 3; ++k)
                     row[k] = static_cast<BYTE>(BlendChannel(base[k], flt[k], a));
             }
-            image.m_bmpDisplay.PutRowCol(row.data(), top + r, left, width * 3);
+            image.m_bmpDisplay.PutRowCol(row.data(), f.top + r, f.left, f.width * 3);
         }
     });
-    image.NoteDisplayDiffers(CRect(left, top, left + width, top + height));
+    image.NoteDisplayDiffers(CRect(f.left, f.top, f.left + f.width, f.top + f.height));
 }
 
 bool BuildFilterSource(const CPaintImage& image, Bitmap& source)
@@ -59,16 +76,9 @@ bool BuildFilterSource(const CPaintImage& image, Bitmap& source)
         return false;
     if (image.m_pFloatMask == nullptr)
         return true;
-    const int ox = image.m_nFloatX < 0 ? -image.m_nFloatX : 0;
-    const int oy = image.m_nFloatY < 0 ? -image.m_nFloatY : 0;
-    const int left = std::max(0, static_cast<int>(image.m_rcFloat.left));
-    const int top = std::max(0, static_cast<int>(image.m_rcFloat.top));
-    const int width = std::min({static_cast<int>(image.m_rcFloat.right), source.GetWidth()}) - left;
-    const int height = std::min({static_cast<int>(image.m_rcFloat.bottom), source.GetHeight()}) - top;
-    const int w = std::min(width, image.m_bmpFloat.GetWidth() - ox);
-    const int h = std::min(height, image.m_bmpFloat.GetHeight() - oy);
-    for (int r = 0; r < h; ++r)
-        source.PutRowCol(image.m_bmpFloat.RowPtr(oy + r) + 3 * ox, top + r, left, w * 3);
+    const FloatOnImage f = ClipFloatToImage(image);
+    for (int r = 0; r < f.height; ++r)
+        source.PutRowCol(image.m_bmpFloat.RowPtr(f.oy + r) + 3 * f.ox, f.top + r, f.left, f.width * 3);
     return true;
 }
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "filters/filter_tables.h"
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 #include "image/color_models.h"
 
-using filters2::FilterCall;
+using filters::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;
@@ -50,13 +50,13 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
         gamma[i] = static_cast<Byte>(static_cast<int>(std::pow(i / 255.0, g) * 255.0));
         contrast[i] = static_cast<Byte>(
             static_cast<int>(BrightnessContrastCurve(i / 255.0, 10 / 255.0, nQuality / 127.0) * 255.0));
-        saturation[i] = filters2::ClampByte((i * (nSaturation + 255)) / 255);
+        saturation[i] = ClampToByte((i * (nSaturation + 255)) / 255);
     }
     // Sharpen's tables; a sharpness of 100 or more counts as 99.
     SharpenTables sharpen;
     BuildSharpenTables(nSharpness, sharpen);
     int n = 1;
-    const std::vector<double> weights = filters2::SelectiveWeights(nSpeckRemoval, n);
+    const std::vector<double> weights = filters::SelectiveWeights(nSpeckRemoval, n);
 
     const int w = call.AreaWidth(), h = call.AreaHeight();
     const std::size_t stride = std::size_t(3) * w;
@@ -65,7 +65,7 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
         std::memcpy(&work[stride * r], call.AreaRow(r), stride);
 
     // Stage 2: colour, pixel by pixel (rows are independent).
-    filters2::ParallelRows(h, std::int64_t(w) * 40, [&](int r0, int r1) {
+    filters::ParallelRows(h, std::int64_t(w) * 40, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             Byte* p = &work[stride * r];
             for (int x = 0; x < w; ++x, p += 3) {
@@ -86,7 +86,7 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 Byte res[3];
-                filters2::SelectiveMean(work.data(), std::ptrdiff_t(stride), w, h, x, y, n, weights.data(),
+                filters::SelectiveMean(work.data(), std::ptrdiff_t(stride), w, h, x, y, n, weights.data(),
                                         nNoiseStrength, res);
                 std::memcpy(&work[stride * y + 3 * std::size_t(x)], res, 3);
             }
@@ -95,7 +95,7 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
 
     // Stage 4: sharpen every row with a row above and below; first and last
     // pixels of a row, and the first and last rows, stay as they are.
-    filters2::ParallelRows(h, std::int64_t(w) * 30, [&](int r0, int r1) {
+    filters::ParallelRows(h, std::int64_t(w) * 30, [&](int r0, int r1) {
         std::vector<Byte> out(stride);
         std::vector<int> neg(3 * stride); // rows y - 1, y, y + 1
         auto fill = [&](int slot, int row) {

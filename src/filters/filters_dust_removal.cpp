@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 
-using filters2::FilterCall;
+using filters::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;
 }
 
-namespace filters2 {
+namespace filters {
 
 std::vector<double> SelectiveWeights(int nAmount, int& n)
 {
@@ -56,7 +56,7 @@ void SelectiveMean(const std::uint8_t* plane, std::ptrdiff_t stride, int w, int 
     }
 }
 
-} // namespace filters2
+} // namespace filters
 
 void CPaintImage::Despeckle(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                             int nAmount, int nMax, BOOL bApply)
@@ -65,13 +65,13 @@ void CPaintImage::Despeckle(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, in
     if (!call.Valid())
         return;
     int n = 1;
-    const std::vector<double> weights = filters2::SelectiveWeights(nAmount, n);
+    const std::vector<double> weights = filters::SelectiveWeights(nAmount, n);
     const int w = call.AreaWidth(), h = call.AreaHeight();
-    filters2::ParallelRows(h, std::int64_t(3) * w * (2 * n - 1) * (2 * n - 1), [&](int y0, int y1) {
+    filters::ParallelRows(h, std::int64_t(3) * w * (2 * n - 1) * (2 * n - 1), [&](int y0, int y1) {
         std::vector<Byte> out(static_cast<std::size_t>(3) * w);
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < w; ++x)
-                filters2::SelectiveMean(call.AreaRow(0), call.InStride(), w, h, x, y, n, weights.data(), nMax,
+                filters::SelectiveMean(call.AreaRow(0), call.InStride(), w, h, x, y, n, weights.data(), nMax,
                                         &out[std::size_t(3) * x]);
             call.WriteRow(y, out.data());
         }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 
-using filters2::FilterCall;
+using filters::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 
-using filters2::FilterCall;
+using filters::FilterCall;
 
 namespace {
 
@@ -141,14 +141,17 @@ void RankRows(const FilterCall& call, int k, int y0, int y1)
     }
 }
 
+// The largest span: the median's 16-bit counts hold a 255 x 255 window.
+constexpr int kMaxSpan = 255;
+
 template <bool kMax>
 void RankFilter(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, int span, BOOL apply)
 {
     FilterCall call(image, dst, src, x, y, w, h, apply);
     if (!call.Valid())
         return;
-    const int k = std::max(1, span);
-    filters2::ParallelRows(call.AreaHeight(), std::int64_t(3) * call.AreaWidth() * 2 * k,
+    const int k = std::clamp(span, 1, kMaxSpan);
+    filters::ParallelRows(call.AreaHeight(), std::int64_t(3) * call.AreaWidth() * 2 * k,
                            [&](int a, int b) { RankRows<kMax>(call, k, a, b); });
 }
 
@@ -160,10 +163,10 @@ void CPaintImage::Median(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (!call.Valid())
         return;
-    int k = std::max(1, nSpan);
+    int k = std::clamp(nSpan, 1, kMaxSpan);
     if (k % 2 == 0)
         ++k;
-    filters2::ParallelRows(call.AreaHeight(), std::int64_t(6) * call.AreaWidth() * k,
+    filters::ParallelRows(call.AreaHeight(), std::int64_t(6) * call.AreaWidth() * k,
                            [&](int a, int b) { MedianRows(call, k, a, b); });
 }
 
@@ -191,7 +194,7 @@ void CPaintImage::UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
     const int scale = nScale < 1 ? 1 : nScale;
     int kernel[25];
     std::copy(pnKernel, pnKernel + 25, kernel);
-    filters2::ParallelRows(h, std::int64_t(75) * w, [&](int y0, int y1) {
+    filters::ParallelRows(h, std::int64_t(75) * w, [&](int y0, int y1) {
         const int bytes = 3 * w;
         std::vector<int> acc(static_cast<std::size_t>(bytes));
         std::vector<Byte> out(static_cast<std::size_t>(bytes));
@@ -341,9 +344,9 @@ void CPaintImage::MotionBlur(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
     const int n = static_cast<int>(trail.dx.size());
     const std::int64_t cost = std::int64_t(3) * call.AreaWidth() * n;
     if (n <= 257) // 257 x 255 still fits 16 bits
-        filters2::ParallelRows(call.AreaHeight(), cost,
+        filters::ParallelRows(call.AreaHeight(), cost,
                                [&](int a, int b) { MotionRows<std::uint16_t>(call, trail, a, b); });
     else
-        filters2::ParallelRows(call.AreaHeight(), cost,
+        filters::ParallelRows(call.AreaHeight(), cost,
                                [&](int a, int b) { MotionRows<std::uint32_t>(call, trail, a, b); });
 }

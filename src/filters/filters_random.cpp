@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 
-using filters2::FilterCall;
+using filters::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;
 }
 
-double CPaintImage::GaussRandom() { return filters2::GaussFrom(GlobalRandom()); }
+double CPaintImage::GaussRandom() { return filters::GaussFrom(GlobalRandom()); }
 
-double CPaintImage::GaussRandom(RandomGenerator& rng) { return filters2::GaussFrom(rng); }
+double CPaintImage::GaussRandom(RandomGenerator& rng) { return filters::GaussFrom(rng); }
 
 void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                            double dRed, double dGreen, double dBlue, int bIndependent, BOOL bApply)
@@ -33,8 +33,8 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
     const std::uint32_t start = random.Gen().State();
     // Every pixel takes a fixed number of draws, so each band of rows can jump
     // ahead to its own part of the one sequence.
-    filters2::ParallelRows(h, std::int64_t(w) * (4 * perPixel + 3), [&](int r0, int r1) {
-        RandomGenerator gen(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * r0));
+    filters::ParallelRows(h, std::int64_t(w) * (4 * perPixel + 3), [&](int r0, int r1) {
+        RandomGenerator gen(filters::AdvanceRandomState(start, std::uint64_t(perPixel) * w * r0));
         std::vector<Byte> row(static_cast<std::size_t>(3) * w);
         const double amount[3] = {dRed, dGreen, dBlue};
         for (int r = r0; r < r1; ++r) {
@@ -43,20 +43,20 @@ void CPaintImage::AddNoise(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int
                 Byte* p = &row[std::size_t(3) * x];
                 int n = 0;
                 if (shared)
-                    n = static_cast<int>(filters2::GaussFrom(gen) * dRed * 127.0);
+                    n = static_cast<int>(filters::GaussFrom(gen) * dRed * 127.0);
                 for (int ch = 0; ch < 3; ++ch) { // red, green, blue
                     if (independent)
-                        n = static_cast<int>(filters2::GaussFrom(gen) * amount[ch] * 127.0);
+                        n = static_cast<int>(filters::GaussFrom(gen) * amount[ch] * 127.0);
                     if (amount[ch] > 0) {
                         Byte& v = p[2 - ch];
-                        v = filters2::ClampByte(v + n);
+                        v = ClampToByte(v + n);
                     }
                 }
             }
             call.WriteRow(r, row.data());
         }
     });
-    random.Gen().Seed(filters2::AdvanceRandomState(start, std::uint64_t(perPixel) * w * h));
+    random.Gen().Seed(filters::AdvanceRandomState(start, std::uint64_t(perPixel) * w * h));
 }
 
 void CPaintImage::Spread(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -99,7 +99,7 @@ void CPaintImage::PixelShift(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
                              int nAmount, int nType, BOOL bApply)
 {
     FilterCall call(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
-    filters::CallRandom random(bApply != 0, filters2::ClockSeed());
+    filters::CallRandom random(bApply != 0, filters::ClockSeed());
     if (!call.Valid())
         return;
     const int m = std::max(0, nAmount) + 1; // a negative amount would take a remainder by zero or less
@@ -159,7 +159,7 @@ void CPaintImage::Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
     Byte gamma[256];
     for (int i = 0; i < 256; ++i)
         gamma[i] = static_cast<Byte>(static_cast<int>(std::min(std::pow(i / 255.0, dGamma), 1.0) * 255.0));
-    filters::CallRandom random(bApply != 0, filters2::ClockSeed());
+    filters::CallRandom random(bApply != 0, filters::ClockSeed());
     if (!call.Valid())
         return;
     const auto& pattern = kFibrePatterns[(nMode >= 0 && nMode <= 8) ? nMode : 0];
@@ -174,7 +174,7 @@ void CPaintImage::Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int n
                 const int g = static_cast<int>(GaussRandom(random.Gen()) * nDetail);
                 const int add = nDepth * pattern[k][c % 4] + g;
                 for (int ch = 0; ch < 3; ++ch)
-                    dst[3 * c + ch] = gamma[filters2::ClampByte(src[3 * c + ch] + add)];
+                    dst[3 * c + ch] = gamma[ClampToByte(src[3 * c + ch] + add)];
             }
         }
     }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 
-using filters2::FilterCall;
+using filters::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;
@@ -77,7 +77,7 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
     // the last column stands in (nothing outside the image is read).
     const int n = std::min(w + 1, inW);
     const int real = std::min(n, inW - call.AreaX());
-    filters2::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
+    filters::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
         std::vector<Byte> band[3];
         for (auto& b : band)
             b.resize(std::size_t(3) * (n + 1));

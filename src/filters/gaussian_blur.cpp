@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "filters/filter_support.h"
 #include "image/paint_image.h"
+#include "platform/scratch_buffer.h"
 
 namespace {
 
@@ -26,46 +27,101 @@ IirCoefficients CoefficientsForRadius(int nRadius)
     return k;
 }
 
+// Four lanes at a time in explicit vectors: each element goes through the
+// same operations in the same order as the scalar formula (no contraction,
+// no reassociation), so the bits are those of the scalar code.
+// The helpers are internal and inlined, so the vector ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef unsigned char B4 __attribute__((vector_size(4)));
+typedef int I4 __attribute__((vector_size(16)));
+
+inline V4 Load4(const BYTE* p)
+{
+    B4 b;
+    std::memcpy(&b, p, 4);
+    return __builtin_convertvector(__builtin_convertvector(b, I4), V4);
+}
+
+inline V4 Load4(const double* p)
+{
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The clamped sum truncated to bytes.
+inline void StoreBytes4(BYTE* p, V4 sum)
+{
+    const V4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
+    sum = sum > hi ? hi : (sum < lo ? lo : sum);
+    const B4 b = __builtin_convertvector(__builtin_convertvector(sum, I4), B4);
+    std::memcpy(p, &b, 4);
+}
+
+inline double Load1(const BYTE* p) { return *p; }
+inline double Load1(const double* p) { return *p; }
+
+// The steady-state steps of both directions, for a double or four lanes.
+// Dp[0] is 0 and the causal sum starts at 0, so its first term is N0 * p;
+// Nm[0] and Dm[0] are 0, so the anti-causal sum has no p0 term.
+template <class T>
+inline T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4, T s1, T s2, T s3, T s4)
+{
+    T a = k.Np[0] * p0;
+    a += k.Np[1] * p1 - k.Dp[1] * s1;
+    a += k.Np[2] * p2 - k.Dp[2] * s2;
+    a += k.Np[3] * p3 - k.Dp[3] * s3;
+    a += k.Np[4] * p4 - k.Dp[4] * s4;
+    return a;
+}
+
+template <class T> inline T AntiCausalStep(const IirCoefficients& k, T p1, T p2, T p3, T p4, T m1, T m2, T m3, T m4)
+{
+    T b = k.Nm[1] * p1 - k.Dm[1] * m1;
+    b += k.Nm[2] * p2 - k.Dm[2] * m2;
+    b += k.Nm[3] * p3 - k.Dm[3] * m3;
+    b += k.Nm[4] * p4 - k.Dm[4] * m4;
+    return b;
+}
+
 // The recursive filter along `steps` samples of `lanes` independent values
 // (channels of neighbouring pixels), sample n of lane l at in[n * inStride + l].
 // sp holds steps * lanes doubles, ring 5 * lanes. Per lane this is exactly the
 // run of the reference formula: the causal sum forward, samples before the
 // start counting as the first sample; the anti-causal sum backward, samples
 // after the end counting as the last; the byte is their sum clamped and
-// truncated. Lanes are independent, so the inner loops vectorise.
-__attribute__((target_clones("avx2", "default"))) void IirLanes(const IirCoefficients& k, const BYTE* in,
+// truncated.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const IirCoefficients& k, const BYTE* in,
                                                                 std::ptrdiff_t inStride, BYTE* out,
                                                                 std::ptrdiff_t outStride, int steps, int lanes,
                                                                 double* sp, double* ring)
 {
-    const double N0 = k.Np[0], N1 = k.Np[1], N2 = k.Np[2], N3 = k.Np[3], N4 = k.Np[4];
-    const double D1 = k.Dp[1], D2 = k.Dp[2], D3 = k.Dp[3], D4 = k.Dp[4];
-    const double M1 = k.Nm[1], M2 = k.Nm[2], M3 = k.Nm[3], M4 = k.Nm[4];
-    const double E1 = k.Dm[1], E2 = k.Dm[2], E3 = k.Dm[3], E4 = k.Dm[4];
     const BYTE* first = in;
-    const BYTE* last = in + static_cast<std::ptrdiff_t>(steps - 1) * inStride;
+    const int wide = lanes & ~3;
 
     for (int n = 0; n < steps; ++n) {
-        double* __restrict s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
-        const BYTE* __restrict p0 = in + n * inStride;
+        double* s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
+        const BYTE* p0 = in + n * inStride;
         if (n >= 4) {
-            const BYTE* __restrict p1 = p0 - inStride;
-            const BYTE* __restrict p2 = p1 - inStride;
-            const BYTE* __restrict p3 = p2 - inStride;
-            const BYTE* __restrict p4 = p3 - inStride;
-            const double* __restrict s1 = s - lanes;
-            const double* __restrict s2 = s1 - lanes;
-            const double* __restrict s3 = s2 - lanes;
-            const double* __restrict s4 = s3 - lanes;
-            for (int l = 0; l < lanes; ++l) {
-                // Dp[0] is 0 and the sum starts at 0, so the first term is N0 * p.
-                double a = N0 * p0[l];
-                a += N1 * p1[l] - D1 * s1[l];
-                a += N2 * p2[l] - D2 * s2[l];
-                a += N3 * p3[l] - D3 * s3[l];
-                a += N4 * p4[l] - D4 * s4[l];
-                s[l] = a;
-            }
+            const BYTE* p1 = p0 - inStride;
+            const BYTE* p2 = p1 - inStride;
+            const BYTE* p3 = p2 - inStride;
+            const BYTE* p4 = p3 - inStride;
+            const double* s1 = s - lanes;
+            const double* s2 = s1 - lanes;
+            const double* s3 = s2 - lanes;
+            const double* s4 = s3 - lanes;
+            int l = 0;
+            for (; l < wide; l += 4)
+                Store4(s + l, CausalStep(k, Load4(p0 + l), Load4(p1 + l), Load4(p2 + l), Load4(p3 + l),
+                                         Load4(p4 + l), Load4(s1 + l), Load4(s2 + l), Load4(s3 + l),
+                                         Load4(s4 + l)));
+            for (; l < lanes; ++l)
+                s[l] = CausalStep(k, Load1(p0 + l), Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
+                                  s1[l], s2[l], s3[l], s4[l]);
             continue;
         }
         for (int l = 0; l < lanes; ++l) {
@@ -79,30 +135,33 @@ __attribute__((target_clones("avx2", "default"))) void IirLanes(const IirCoeffic
         }
     }
 
+    const BYTE* last = in + static_cast<std::ptrdiff_t>(steps - 1) * inStride;
     for (int n = steps - 1; n >= 0; --n) {
         const int d = steps - 1 - n;
-        const double* __restrict s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
-        double* __restrict m0 = ring + (n % 5) * lanes;
-        BYTE* __restrict o = out + n * outStride;
+        const double* s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
+        double* m0 = ring + (n % 5) * lanes;
+        BYTE* o = out + n * outStride;
         if (d >= 4) {
-            const BYTE* __restrict p1 = in + (n + 1) * inStride;
-            const BYTE* __restrict p2 = p1 + inStride;
-            const BYTE* __restrict p3 = p2 + inStride;
-            const BYTE* __restrict p4 = p3 + inStride;
-            const double* __restrict m1 = ring + ((n + 1) % 5) * lanes;
-            const double* __restrict m2 = ring + ((n + 2) % 5) * lanes;
-            const double* __restrict m3 = ring + ((n + 3) % 5) * lanes;
-            const double* __restrict m4 = ring + ((n + 4) % 5) * lanes;
-            for (int l = 0; l < lanes; ++l) {
-                // Nm[0] and Dm[0] are 0: the first term adds nothing.
-                double b = M1 * p1[l] - E1 * m1[l];
-                b += M2 * p2[l] - E2 * m2[l];
-                b += M3 * p3[l] - E3 * m3[l];
-                b += M4 * p4[l] - E4 * m4[l];
+            const BYTE* p1 = in + (n + 1) * inStride;
+            const BYTE* p2 = p1 + inStride;
+            const BYTE* p3 = p2 + inStride;
+            const BYTE* p4 = p3 + inStride;
+            const double* m1 = ring + ((n + 1) % 5) * lanes;
+            const double* m2 = ring + ((n + 2) % 5) * lanes;
+            const double* m3 = ring + ((n + 3) % 5) * lanes;
+            const double* m4 = ring + ((n + 4) % 5) * lanes;
+            int l = 0;
+            for (; l < wide; l += 4) {
+                const V4 b = AntiCausalStep(k, Load4(p1 + l), Load4(p2 + l), Load4(p3 + l), Load4(p4 + l),
+                                            Load4(m1 + l), Load4(m2 + l), Load4(m3 + l), Load4(m4 + l));
+                Store4(m0 + l, b);
+                StoreBytes4(o + l, Load4(s + l) + b);
+            }
+            for (; l < lanes; ++l) {
+                const double b = AntiCausalStep(k, Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
+                                                m1[l], m2[l], m3[l], m4[l]);
                 m0[l] = b;
-                double sum = s[l] + b;
-                sum = sum > 255 ? 255 : (sum < 0 ? 0 : sum);
-                o[l] = static_cast<BYTE>(sum);
+                CPaintImage::TransferIirPixels(s + l, m0 + l, o + l, 1);
             }
             continue;
         }
@@ -119,23 +178,61 @@ __attribute__((target_clones("avx2", "default"))) void IirLanes(const IirCoeffic
     }
 }
 
-// Blurs w x h pixels: src rows at srcStride bytes, dst packed (3 * w bytes a
-// row). Every column first, then every row, as the reference does.
-void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, int w, int h)
+// The filter over any number of lanes, kGroupLanes at a time, so that the
+// causal sums of a group (sp: steps * kGroupLanes doubles) stay in the core's
+// own cache between the forward and the backward pass.
+constexpr int kGroupLanes = 16;
+void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out, std::ptrdiff_t outStride,
+              int steps, int lanes, double* sp, double* ring)
+{
+    for (int g = 0; g < lanes; g += kGroupLanes)
+        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+}
+
+// A buffer of n values kept per thread across calls: the pool's threads
+// reuse it, so a call neither allocates nor clears it.
+template <class T, int Slot> T* ThreadBuffer(std::size_t n)
+{
+    thread_local std::unique_ptr<T[]> buffer;
+    thread_local std::size_t capacity = 0;
+    if (capacity < n) {
+        buffer.reset();
+        buffer.reset(new T[n]);
+        capacity = n;
+    }
+    return buffer.get();
+}
+
+// Blurs w x h pixels, src rows at srcStride bytes: every column first, then
+// every row, as the reference does. Each finished row i (3 * w bytes, may be
+// changed) goes to emit(i, row) on one of the pool's threads, after the whole
+// input has been read, so emit may write where src lies.
+template <class Emit>
+void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, const Emit& emit)
 {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(w) * 3;
-    std::vector<BYTE> vertical(static_cast<std::size_t>(rowBytes) * h);
-    // Columns: bands of kBand pixels, each stepping down the rows.
+    // Written in full by the column pass, which touches its pages first.
+    ScratchBuffer vertical(static_cast<std::size_t>(rowBytes) * h);
+    BYTE* const vert = vertical.data();
+    // Columns: bands of kBand pixels (whole cache lines), each stepping down the rows.
     constexpr int kBand = 16;
     const int bands = (w + kBand - 1) / kBand;
     filters::ParallelRows(bands, static_cast<std::int64_t>(h) * kBand * 3 * 8, [&](int b0, int b1) {
-        std::vector<double> sp(static_cast<std::size_t>(h) * kBand * 3);
-        std::vector<double> ring(5 * kBand * 3);
+        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
+        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
+        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kBand * 3);
         for (int b = b0; b < b1; ++b) {
             const int x0 = b * kBand;
             const int lanes = std::min(kBand, w - x0) * 3;
-            IirLanes(k, src + 3 * x0, srcStride, vertical.data() + 3 * x0, rowBytes, h, lanes, sp.data(),
-                     ring.data());
+            // The band's columns side by side first: rows far apart are slow
+            // to reach, and every lane group walks them again.
+            const BYTE* p = src + 3 * x0;
+            for (int y = 0; y < h; ++y, p += srcStride) {
+                __builtin_prefetch(p + 8 * srcStride);
+                __builtin_prefetch(p + 8 * srcStride + lanes - 1);
+                std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
+            }
+            IirLanes(k, compact, lanes, vert + 3 * x0, rowBytes, h, lanes, sp, ring);
         }
     });
     // Rows: blocks of kRows rows, gathered so that one pixel of every row
@@ -143,24 +240,35 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     constexpr int kRows = 8;
     const int blocks = (h + kRows - 1) / kRows;
     filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
-        std::vector<BYTE> in(static_cast<std::size_t>(w) * kRows * 3);
-        std::vector<BYTE> out(in.size());
-        std::vector<double> sp(in.size());
-        std::vector<double> ring(5 * kRows * 3);
+        const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
+        BYTE* in = ThreadBuffer<BYTE, 2>(n);
+        BYTE* out = ThreadBuffer<BYTE, 3>(n);
+        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(w) * kGroupLanes);
+        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
+        BYTE* row = ThreadBuffer<BYTE, 4>(static_cast<std::size_t>(rowBytes));
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * kRows;
             const int rows = std::min(kRows, h - y0);
             const int lanes = rows * 3;
             for (int r = 0; r < rows; ++r) {
-                const BYTE* row = vertical.data() + (y0 + r) * rowBytes;
-                for (int x = 0; x < w; ++x)
-                    std::memcpy(&in[static_cast<std::size_t>(x) * lanes + 3 * r], row + 3 * x, 3);
+                const BYTE* v = vert + (y0 + r) * rowBytes;
+                BYTE* d = in + 3 * r;
+                for (int x = 0; x < w; ++x, d += lanes, v += 3) {
+                    d[0] = v[0];
+                    d[1] = v[1];
+                    d[2] = v[2];
+                }
             }
-            IirLanes(k, in.data(), lanes, out.data(), lanes, w, lanes, sp.data(), ring.data());
+            IirLanes(k, in, lanes, out, lanes, w, lanes, sp, ring);
             for (int r = 0; r < rows; ++r) {
-                BYTE* row = dst + (y0 + r) * rowBytes;
-                for (int x = 0; x < w; ++x)
-                    std::memcpy(row + 3 * x, &out[static_cast<std::size_t>(x) * lanes + 3 * r], 3);
+                const BYTE* o = out + 3 * r;
+                BYTE* d = row;
+                for (int x = 0; x < w; ++x, o += lanes, d += 3) {
+                    d[0] = o[0];
+                    d[1] = o[1];
+                    d[2] = o[2];
+                }
+                emit(y0 + r, row);
             }
         }
     });
@@ -237,16 +345,9 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (pass.IsEmpty())
         return;
-    // Channels are filtered alike, so the rows keep their own byte order. The
-    // whole input is read before the first row is written.
-    std::vector<BYTE> blurred(static_cast<std::size_t>(pass.nWidth) * pass.nHeight * 3);
-    BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), blurred.data(),
-             pass.nWidth, pass.nHeight);
-    const std::size_t rowBytes = static_cast<std::size_t>(pass.nWidth) * 3;
-    filters::ParallelRows(pass.nHeight, static_cast<std::int64_t>(rowBytes), [&](int r0, int r1) {
-        for (int i = r0; i < r1; ++i)
-            filters::WriteResultRow(pass, i, blurred.data() + i * rowBytes);
-    });
+    // Channels are filtered alike, so the rows keep their own byte order.
+    BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
+             [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
 
 void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -255,30 +356,24 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
     if (pass.IsEmpty())
         return;
-    const std::vector<BYTE> input = filters::ReadPassArea(pass, false);
-    std::vector<BYTE> blurred(input.size());
-    BlurArea(CoefficientsForRadius(nRadius), input.data(), static_cast<std::ptrdiff_t>(pass.nWidth) * 3,
-             blurred.data(), pass.nWidth, pass.nHeight);
-
     // The amount is a percentage: 5 sharpens by a twentieth of the difference.
     const double factor = nAmount / 100.0;
     const double threshold = nThreshold;
     const std::size_t rowBytes = static_cast<std::size_t>(pass.nWidth) * 3;
-    filters::ParallelRows(pass.nHeight, static_cast<std::int64_t>(rowBytes), [&](int r0, int r1) {
-        std::vector<BYTE> row(rowBytes);
-        for (int i = r0; i < r1; ++i) {
-            const BYTE* u = input.data() + i * rowBytes;
-            const BYTE* b = blurred.data() + i * rowBytes;
-            for (std::size_t k = 0; k < rowBytes; ++k) {
-                const int d = u[k] - b[k];
-                if (std::fabs(2.0 * d) < threshold) {
-                    row[k] = u[k];
-                    continue;
-                }
-                const double v = u[k] + d * factor;
-                row[k] = v < 0 ? 0 : (v > 255 ? 255 : static_cast<BYTE>(v + 0.5));
-            }
-            filters::WriteResultRow(pass, i, row.data());
-        }
-    });
+    // Row i of the input is read here before row i of the output is written,
+    // and nothing else reads it after the column pass, so this works in place.
+    BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
+             [&](int i, BYTE* row) {
+                 const BYTE* u = pass.InRow(i);
+                 for (std::size_t k = 0; k < rowBytes; ++k) {
+                     const int d = u[k] - row[k];
+                     if (std::fabs(2.0 * d) < threshold) {
+                         row[k] = u[k];
+                         continue;
+                     }
+                     const double v = u[k] + d * factor;
+                     row[k] = v < 0 ? 0 : (v > 255 ? 255 : static_cast<BYTE>(v + 0.5));
+                 }
+                 filters::WriteResultRow(pass, i, row);
+             });
 }

@@ -7,6 +7,7 @@
 
 #include "image/color_models.h"
 #include "platform/random.h"
+#include "platform/clamp_byte.h"
 
 namespace {
 
@@ -59,8 +60,6 @@ void PixelLoop(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, in
         }
     }
 }
-
-BYTE Clamp255(int v) { return static_cast<BYTE>(std::clamp(v, 0, 255)); }
 
 // The dissolve pattern: a fixed shuffled table of row seeds.
 struct DissolveTable {
@@ -116,7 +115,7 @@ void BlendScreen(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, 
 void BlendOverlay(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, int, int w, int h, int x, int y, int b)
 {
     ChannelLoop(base, layer, out, baseWidth, w, h, x, y, b,
-                [](int a, int l) { return Clamp255(INT_MULT(a, a + INT_MULT(2 * l, 255 - a))); });
+                [](int a, int l) { return ClampToByte(INT_MULT(a, a + INT_MULT(2 * l, 255 - a))); });
 }
 
 void BlendDifference(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, int, int w, int h, int x, int y, int b)
@@ -153,9 +152,9 @@ void BlendColor(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, i
         a0 = l0; // hue
         a2 = l2; // saturation; the base's lightness stays
         HslToRgb(&a0, &a1, &a2);
-        o[0] = Clamp255(a0);
-        o[1] = Clamp255(a1);
-        o[2] = Clamp255(a2);
+        o[0] = ClampToByte(a0);
+        o[1] = ClampToByte(a1);
+        o[2] = ClampToByte(a2);
     });
 }
 
@@ -173,9 +172,9 @@ void BlendHsvComponent(const BYTE* base, const BYTE* layer, BYTE* out, int baseW
         else if (mode == BLEND_VALUE)
             a2 = l2;
         HsvToRgb(&a0, &a1, &a2);
-        o[0] = Clamp255(a0);
-        o[1] = Clamp255(a1);
-        o[2] = Clamp255(a2);
+        o[0] = ClampToByte(a0);
+        o[1] = ClampToByte(a1);
+        o[2] = ClampToByte(a2);
     });
 }
 

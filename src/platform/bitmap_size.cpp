@@ -8,6 +8,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
+#include "platform/clamp_byte.h"
 
 namespace {
 
@@ -71,11 +72,6 @@ std::vector<Contrib> Contributions(int srcLen, int dstLen, bool cubic)
         *big += 16384 - total;
     }
     return out;
-}
-
-inline std::uint8_t Clamp8(int v)
-{
-    return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 } // namespace
@@ -173,7 +169,7 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
             }
             std::uint8_t* d = out.RowPtr(y);
             for (std::size_t i = 0; i < midStride; ++i)
-                d[i] = Clamp8((acc[i] + (1 << 17)) >> 18);
+                d[i] = ClampToByte((acc[i] + (1 << 17)) >> 18);
         }
     });
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/clamp_byte.h"
+
 namespace colorres {
 namespace {
 
@@ -173,11 +175,6 @@ const Kernel* KernelFor(std::uint32_t dither)
 inline int DivRound(int a, int d)
 {
     return a >= 0 ? (a + d / 2) / d : -((-a + d / 2) / d);
-}
-
-inline int Clamp255(int v)
-{
-    return v < 0 ? 0 : v > 255 ? 255 : v;
 }
 
 // 8x8 Bayer matrix and a 4x4 clustered-dot (spiral) matrix.
@@ -405,12 +402,12 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
             if (kernel) {
                 int* a = &acc[0][std::size_t(x + kPad) * 3];
                 for (int c = 0; c < 3; ++c)
-                    v[c] = Clamp255(v[c] + DivRound(a[c], kernel->divisor));
+                    v[c] = ClampToByte(v[c] + DivRound(a[c], kernel->divisor));
             } else if (ordered || clustered) {
                 const int off = ordered ? ((2 * kBayer8[y & 7][x & 7] + 1 - 64) * spread) / 128
                                         : ((2 * kCluster4[y & 3][x & 3] + 1 - 16) * spread) / 32;
                 for (int c = 0; c < 3; ++c)
-                    v[c] = Clamp255(v[c] + off);
+                    v[c] = ClampToByte(v[c] + off);
             }
             const int idx = map.Find(v[0], v[1], v[2]);
             out.SetIndex(y, x, idx);

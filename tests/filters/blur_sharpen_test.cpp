@@ -1,6 +1,8 @@
 // Gaussian blur, unsharp mask and sharpen against worked values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "filter_fixture.h"
 #include "filters/filter_tables.h"
 
@@ -38,7 +40,98 @@ Bitmap Sharpened(const Bitmap& pic, int strength)
     return img.m_bmpDisplay;
 }
 
+// The recursive Gaussian written out plainly, one channel of one line at a
+// time: the causal sum forward (samples before the start count as the first),
+// the anti-causal sum backward (samples after the end count as the last), the
+// byte their clamped, truncated sum; every column first, then every row.
+void ReferenceLine(const double* Np, const double* Nm, const double* Dp, const double* Dm, const double* Bp,
+                   const double* Bm, const std::vector<BYTE>& x, std::vector<BYTE>& out)
+{
+    const int n = static_cast<int>(x.size());
+    std::vector<double> sp(n), sm(n);
+    for (int t = 0; t < n; ++t) {
+        double a = 0.0;
+        for (int i = 0; i <= std::min(t, 4); ++i)
+            a += Np[i] * x[t - i] - Dp[i] * (i == 0 ? 0.0 : sp[t - i]);
+        for (int j = t + 1; j <= 4; ++j)
+            a += (Np[j] - Bp[j]) * x[0];
+        sp[t] = a;
+    }
+    for (int t = n - 1; t >= 0; --t) {
+        const int d = n - 1 - t;
+        double b = 0.0;
+        for (int i = 0; i <= std::min(d, 4); ++i)
+            b += Nm[i] * x[t + i] - Dm[i] * (i == 0 ? 0.0 : sm[t + i]);
+        for (int j = d + 1; j <= 4; ++j)
+            b += (Nm[j] - Bm[j]) * x[n - 1];
+        sm[t] = b;
+    }
+    out.resize(x.size());
+    CPaintImage::TransferIirPixels(sp.data(), sm.data(), out.data(), n);
+}
+
+Bitmap ReferenceGaussian(const Bitmap& pic, int radius)
+{
+    const double r = std::fabs(static_cast<double>(radius)) + 1.0;
+    double Np[5], Nm[5], Dp[5], Dm[5], Bp[5], Bm[5];
+    CPaintImage::FindIirConstants(Np, Nm, Dp, Dm, Bp, Bm, std::sqrt(-(r * r) / (2 * std::log(0.00392156862745098))));
+    const int w = pic.GetWidth(), h = pic.GetHeight();
+    Bitmap mid(pic), out(pic);
+    std::vector<BYTE> line, res;
+    for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+            line.clear();
+            for (int y = 0; y < h; ++y)
+                line.push_back(pic.RowPtr(y)[3 * x + c]);
+            ReferenceLine(Np, Nm, Dp, Dm, Bp, Bm, line, res);
+            for (int y = 0; y < h; ++y)
+                mid.RowPtr(y)[3 * x + c] = res[y];
+        }
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < 3; ++c) {
+            line.clear();
+            for (int x = 0; x < w; ++x)
+                line.push_back(mid.RowPtr(y)[3 * x + c]);
+            ReferenceLine(Np, Nm, Dp, Dm, Bp, Bm, line, res);
+            for (int x = 0; x < w; ++x)
+                out.RowPtr(y)[3 * x + c] = res[x];
+        }
+    return out;
+}
+
 } // namespace
+
+TEST(GaussianBlur, EqualsThePlainFormulaByteForByte)
+{
+    // Sizes around the column bands and the vector width, tiny ones included.
+    const int sizes[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 9}, {17, 4}, {37, 23}, {70, 9}, {33, 130}};
+    for (const auto& sz : sizes)
+        for (int radius : {0, 3, 50}) {
+            const Bitmap pic = Noise(sz[0], sz[1], static_cast<unsigned>(sz[0] * 31 + sz[1]));
+            EXPECT_TRUE(Gaussian(pic, radius) == ReferenceGaussian(pic, radius))
+                << sz[0] << "x" << sz[1] << " radius " << radius;
+        }
+}
+
+TEST(UnsharpMask, EqualsThePlainFormulaOverTheBlur)
+{
+    const Bitmap pic = Noise(45, 31, 5);
+    for (int threshold : {0, 9}) {
+        const Bitmap blurred = ReferenceGaussian(pic, 4);
+        const Bitmap out = Unsharp(pic, 4, 150, threshold);
+        for (int y = 0; y < 31; ++y)
+            for (int k = 0; k < 45 * 3; ++k) {
+                const int u = pic.RowPtr(y)[k];
+                const int d = u - blurred.RowPtr(y)[k];
+                int want = u;
+                if (!(std::fabs(2.0 * d) < threshold)) {
+                    const double v = u + d * 1.5;
+                    want = v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v + 0.5));
+                }
+                ASSERT_EQ(out.RowPtr(y)[k], want) << k << "," << y << " threshold " << threshold;
+            }
+    }
+}
 
 TEST(GaussianBlur, StepEdgeRadius5)
 {

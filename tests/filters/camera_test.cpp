@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "filters2_test_util.h"
+#include "filter_scene.h"
 
 using namespace ftest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "filters/filters2_common.h"
-#include "filters2_test_util.h"
+#include "filters/filter_call.h"
+#include "filter_scene.h"
 
 using namespace ftest;
 
@@ -114,10 +114,10 @@ TEST(Cubism, DrawsFromTheSharedGeneratorAndNeverDividesByZero)
     const auto a = run(5, 77), b = run(5, 77);
     EXPECT_TRUE(a.first == b.first);
     // 5 x 4 cells plus one row and column: N = 30 tiles, 15 draws each.
-    EXPECT_EQ(a.second, filters2::AdvanceRandomState(77, 15 * 30));
+    EXPECT_EQ(a.second, filters::AdvanceRandomState(77, 15 * 30));
     // A tile larger than the area gives four squares; 0 counts as 1.
-    EXPECT_EQ(run(100, 3).second, filters2::AdvanceRandomState(3, 15 * 4));
-    EXPECT_EQ(run(0, 3).second, filters2::AdvanceRandomState(3, 15 * 24 * 18));
+    EXPECT_EQ(run(100, 3).second, filters::AdvanceRandomState(3, 15 * 4));
+    EXPECT_EQ(run(0, 3).second, filters::AdvanceRandomState(3, 15 * 24 * 18));
     // Tile size 1 on an image smaller than two tiles stays inside it.
     Scene tiny(2, 1, Flat({255, 255, 255}));
     tiny.image.Cubism(&tiny.preview, &tiny.source, 0, 0, 2, 1, 1, 1);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "filters/filters2_common.h"
-#include "filters2_test_util.h"
+#include "filters/filter_call.h"
+#include "filter_scene.h"
 
 using namespace ftest;
 
@@ -109,6 +109,21 @@ TEST(RankFilters, DotGrowsUnderMaximumAndVanishesUnderMinimumAndMedian)
         RunRank(s, kind, 3, 0, 0, 21, 21, 1);
         EXPECT_EQ(At(s.Out(), 10, 10), (Rgb{0, 0, 0}));
     }
+}
+
+TEST(RankFilters, SpansAboveTheLargestWindowAreClamped)
+{
+    // A window of more than 65535 pixels would wrap the median's counts.
+    Scene s(262, 258, [](int x, int y) { return Rgb{77 + (x > 200), 77, 77 - (y > 250)}; });
+    for (Rank kind : {Rank::Median, Rank::Maximum, Rank::Minimum}) {
+        RunRank(s, kind, 255, 0, 0, s.W(), s.H(), 0);
+        const Bitmap at255 = s.preview;
+        for (int span : {300, 1 << 30}) {
+            RunRank(s, kind, span, 0, 0, s.W(), s.H(), 0);
+            ASSERT_TRUE(s.preview == at255) << "kind " << int(kind) << " span " << span;
+        }
+    }
+    EXPECT_EQ(At(s.preview, 130, 130), (Rgb{77, 77, 76})); // the last run was Minimum
 }
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "filters/filters2_common.h"
-#include "filters2_test_util.h"
+#include "filters/filter_call.h"
+#include "filter_scene.h"
 #include "platform/clock.h"
 
 using namespace ftest;
@@ -72,7 +72,7 @@ TEST(AddNoise, SwitchesAndRepeatablePreviews)
     // Independent with all amounts 0: unchanged, still three deviates a pixel.
     s.image.AddNoise(&s.preview, &s.source, 0, 0, 20, 10, 0.0, 0.0, 0.0, 1, 1);
     EXPECT_TRUE(s.Out() == s.source);
-    EXPECT_EQ(GlobalRandom().State(), filters2::AdvanceRandomState(0, 12 * 200));
+    EXPECT_EQ(GlobalRandom().State(), filters::AdvanceRandomState(0, 12 * 200));
     // Two previews with the same values show the same noise.
     Scene a(20, 10, Flat({128, 128, 128})), b(20, 10, Flat({128, 128, 128}));
     PaintSrand(99);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "filters2_test_util.h"
+#include "filter_scene.h"
 
 using namespace ftest;
 

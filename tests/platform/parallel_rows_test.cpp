@@ -57,8 +57,9 @@ TEST(ParallelRows, EveryRowOnceWithinTheThreadLimit)
         for (int r = 0; r < c.rows; ++r)
             ASSERT_EQ(cov.hits[static_cast<std::size_t>(r)].load(), 1) << "rows " << c.rows << " row " << r;
         EXPECT_LE(static_cast<int>(cov.threads.size()), ParallelThreadCount()) << c.rows << " limit " << c.limit;
-        if (c.work == 16 || c.limit == 1)
+        if (c.work == 16 || c.limit == 1) {
             EXPECT_EQ(cov.threads.size(), 1u) << "small work stays on the caller";
+        }
     }
 }
 

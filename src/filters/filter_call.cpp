@@ -1,8 +1,8 @@
-#include "filters/filters2_common.h"
+#include "filters/filter_call.h"
 
 #include "platform/clock.h"
 
-namespace filters2 {
+namespace filters {
 
 FilterCall::FilterCall(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, BOOL apply,
                        filters::ApplyInput applyInput, Input input)
@@ -46,4 +46,4 @@ std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps)
 
 std::uint32_t ClockSeed() { return static_cast<std::uint32_t>(AppClock().UnixTimeMs() / 1000); }
 
-} // namespace filters2
+} // namespace filters

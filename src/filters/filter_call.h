@@ -10,11 +10,12 @@
 
 #include "filters/filter_support.h"
 #include "image/paint_image.h"
+#include "platform/clamp_byte.h"
 #include "platform/random.h"
 
 #include "image/global_colors.h"
 
-namespace filters2 {
+namespace filters {
 
 // One filter call on top of the contract's pass: the whole input of the
 // mode (kept as a copy when the pass writes where it reads, so neighbours are
@@ -58,7 +59,6 @@ private:
     int m_inW = 0, m_inH = 0;
 };
 
-using filters::ParallelRows;
 
 // The generator state after `steps` draws from `state` (jump-ahead of the
 // platform generator's recurrence), so row bands can draw their own part of
@@ -77,11 +77,10 @@ template <class Gen> double GaussFrom(Gen& gen)
 // Seed of the time-seeded filters: the application clock's time in seconds.
 std::uint32_t ClockSeed();
 
-inline std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-} // namespace filters2
+} // namespace filters
 
-namespace filters2 {
+namespace filters {
 
 // Weights of the selective Gaussian mean (speck removal and the camera
 // enhancement's blur): n x n doubles indexed [a * n + b]; n = amount / 10 + 1.
@@ -93,4 +92,4 @@ std::vector<double> SelectiveWeights(int nAmount, int& n);
 void SelectiveMean(const std::uint8_t* plane, std::ptrdiff_t stride, int w, int h, int x, int y, int n,
                    const double* weights, int nMax, std::uint8_t out[3]);
 
-} // namespace filters2
+} // namespace filters
