@@ -30,30 +30,33 @@ IirCoefficients CoefficientsForRadius(int nRadius)
 // Four lanes at a time in explicit vectors: each element goes through the
 // same operations in the same order as the scalar formula (no contraction,
 // no reassociation), so the bits are those of the scalar code.
-// The helpers are internal and inlined, so the vector ABI note does not apply.
+// The helpers are always inlined (at every optimisation level) into the
+// target clones that call them, so no vector crosses a call between code of
+// different targets and the vector ABI note does not apply.
+#define LANE_INLINE inline __attribute__((always_inline))
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double V4 __attribute__((vector_size(32)));
 typedef unsigned char B4 __attribute__((vector_size(4)));
 typedef int I4 __attribute__((vector_size(16)));
 
-inline V4 Load4(const BYTE* p)
+LANE_INLINE V4 Load4(const BYTE* p)
 {
     B4 b;
     std::memcpy(&b, p, 4);
     return __builtin_convertvector(__builtin_convertvector(b, I4), V4);
 }
 
-inline V4 Load4(const double* p)
+LANE_INLINE V4 Load4(const double* p)
 {
     V4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void Store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+LANE_INLINE void Store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
 // The clamped sum truncated to bytes.
-inline void StoreBytes4(BYTE* p, V4 sum)
+LANE_INLINE void StoreBytes4(BYTE* p, V4 sum)
 {
     const V4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
     sum = sum > hi ? hi : (sum < lo ? lo : sum);
@@ -61,14 +64,14 @@ inline void StoreBytes4(BYTE* p, V4 sum)
     std::memcpy(p, &b, 4);
 }
 
-inline double Load1(const BYTE* p) { return *p; }
-inline double Load1(const double* p) { return *p; }
+LANE_INLINE double Load1(const BYTE* p) { return *p; }
+LANE_INLINE double Load1(const double* p) { return *p; }
 
 // The steady-state steps of both directions, for a double or four lanes.
 // Dp[0] is 0 and the causal sum starts at 0, so its first term is N0 * p;
 // Nm[0] and Dm[0] are 0, so the anti-causal sum has no p0 term.
 template <class T>
-inline T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4, T s1, T s2, T s3, T s4)
+LANE_INLINE T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4, T s1, T s2, T s3, T s4)
 {
     T a = k.Np[0] * p0;
     a += k.Np[1] * p1 - k.Dp[1] * s1;
@@ -78,7 +81,7 @@ inline T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4, T s1
     return a;
 }
 
-template <class T> inline T AntiCausalStep(const IirCoefficients& k, T p1, T p2, T p3, T p4, T m1, T m2, T m3, T m4)
+template <class T> LANE_INLINE T AntiCausalStep(const IirCoefficients& k, T p1, T p2, T p3, T p4, T m1, T m2, T m3, T m4)
 {
     T b = k.Nm[1] * p1 - k.Dm[1] * m1;
     b += k.Nm[2] * p2 - k.Dm[2] * m2;
