@@ -170,6 +170,15 @@ void CMainFrame::showEvent(QShowEvent* e)
     QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
 }
 
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    // A window manager may stack the frame over its panels when it comes
+    // back from a dialog; put them in front again.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_bPanelsRaised)
+        QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+}
+
 QRect CMainFrame::FreeWorkspace() const
 {
     if (!m_pMdiArea)
