@@ -82,14 +82,17 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
 }
 } // namespace
 
-double TimeImageMagick(const std::string& args)
+namespace {
+// Seconds one run of program with args takes (IN: the photo, OUT: a scratch
+// file named after out); -1 when the program is missing or fails.
+double TimeTool(const char* program, const std::string& args, const char* out)
 {
-    if (std::system("command -v convert-im6.q16 >/dev/null 2>&1") != 0)
+    if (std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) != 0)
         return -1.0;
     std::string a = args;
     ReplaceAll(a, "IN", PhotoPpm());
-    ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / "paint_bench_out").string());
-    const std::string cmd = "convert-im6.q16 " + a + " >/dev/null 2>&1";
+    ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / out).string());
+    const std::string cmd = std::string(program) + " " + a + " >/dev/null 2>&1";
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
     auto end = std::chrono::steady_clock::now();
@@ -97,22 +100,11 @@ double TimeImageMagick(const std::string& args)
         return -1.0;
     return std::chrono::duration<double>(end - start).count();
 }
+} // namespace
 
-double TimeVipsCommand(const std::string& args)
-{
-    if (std::system("command -v vips >/dev/null 2>&1") != 0)
-        return -1.0;
-    std::string a = args;
-    ReplaceAll(a, "IN", PhotoPpm());
-    ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / "paint_bench_vips_out").string());
-    const std::string cmd = "vips " + a + " >/dev/null 2>&1";
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    auto end = std::chrono::steady_clock::now();
-    if (rc != 0)
-        return -1.0;
-    return std::chrono::duration<double>(end - start).count();
-}
+double TimeImageMagick(const std::string& args) { return TimeTool("convert-im6.q16", args, "paint_bench_out"); }
+
+double TimeVipsCommand(const std::string& args) { return TimeTool("vips", args, "paint_bench_vips_out"); }
 
 namespace {
 
