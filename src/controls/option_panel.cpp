@@ -50,11 +50,11 @@ QStringList BlendModeNames()
 }
 
 COptionPanel::COptionPanel(const char* section, std::vector<PanelValue> values, QWidget* parent)
-    : QWidget(parent), m_pszSection(section), m_pProfile(&AppProfile()), m_specs(std::move(values))
+    : QWidget(parent), m_pszSection(section), m_pProfile(&AppProfile()), m_valueDefs(std::move(values))
 {
     setFont(PanelFont());
     // Stored settings are outside input: held to their ranges when read.
-    for (const PanelValue& v : m_specs) {
+    for (const PanelValue& v : m_valueDefs) {
         int value = m_pszSection ? m_pProfile->GetProfileInt(m_pszSection, v.key, v.defaultValue) : v.defaultValue;
         m_values.push_back(std::clamp(value, v.minimum, v.maximum));
     }
@@ -68,45 +68,45 @@ void COptionPanel::SaveValues()
 {
     if (!m_pszSection)
         return;
-    for (std::size_t i = 0; i < m_specs.size(); ++i)
-        m_pProfile->WriteProfileInt(m_pszSection, m_specs[i].key, m_values[i]);
+    for (std::size_t i = 0; i < m_valueDefs.size(); ++i)
+        m_pProfile->WriteProfileInt(m_pszSection, m_valueDefs[i].key, m_values[i]);
 }
 
 QFont COptionPanel::PanelFont(int pixelHeight) const { return MakeWindowsFont(LoadQString(10011), pixelHeight); }
 
-const PanelValue* COptionPanel::Spec(std::string_view key) const
+const PanelValue* COptionPanel::ValueOf(std::string_view key) const
 {
-    for (const PanelValue& v : m_specs)
+    for (const PanelValue& v : m_valueDefs)
         if (key == v.key)
             return &v;
     return nullptr;
 }
 
-bool COptionPanel::HasValue(std::string_view key) const { return Spec(key) != nullptr; }
+bool COptionPanel::HasValue(std::string_view key) const { return ValueOf(key) != nullptr; }
 
 int COptionPanel::GetValue(std::string_view key) const
 {
-    for (std::size_t i = 0; i < m_specs.size(); ++i)
-        if (key == m_specs[i].key)
+    for (std::size_t i = 0; i < m_valueDefs.size(); ++i)
+        if (key == m_valueDefs[i].key)
             return m_values[i];
     return 0;
 }
 
 int COptionPanel::GetClampedValue(std::string_view key) const
 {
-    const PanelValue* spec = Spec(key);
-    return spec ? std::clamp(GetValue(key), spec->minimum, spec->maximum) : 0;
+    const PanelValue* value = ValueOf(key);
+    return value ? std::clamp(GetValue(key), value->minimum, value->maximum) : 0;
 }
 
 void COptionPanel::StoreValue(std::string_view key, int value)
 {
-    for (std::size_t i = 0; i < m_specs.size(); ++i)
-        if (key == m_specs[i].key) {
+    for (std::size_t i = 0; i < m_valueDefs.size(); ++i)
+        if (key == m_valueDefs[i].key) {
             if (m_values[i] == value)
                 return;
             m_values[i] = value;
             OnValueChanged(key);
-            emit valueChanged(QString::fromLatin1(m_specs[i].key));
+            emit valueChanged(QString::fromLatin1(m_valueDefs[i].key));
             return;
         }
 }

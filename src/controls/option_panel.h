@@ -116,7 +116,7 @@ protected:
     void RewriteEdit(Row& row);
     // Stores a value without touching the controls.
     void StoreValue(std::string_view key, int value);
-    const PanelValue* Spec(std::string_view key) const;
+    const PanelValue* ValueOf(std::string_view key) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -135,7 +135,7 @@ private:
 
     const char* m_pszSection;
     Profile* m_pProfile;
-    std::vector<PanelValue> m_specs;
+    std::vector<PanelValue> m_valueDefs;
     std::vector<int> m_values;
     std::map<UINT, QWidget*> m_items;
     std::map<std::string, QComboBox*, std::less<>> m_lists;

@@ -1,6 +1,8 @@
 // Header probe: what a file stores (size, bits per pixel, grey, own palette),
 // read from the header alone. Magick++ tells the class of the decoded picture,
 // not the depth the file had, which the colour-mode rule needs.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/codecs_internal.h"
@@ -55,9 +57,10 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
         switch (tag) {
         case 256: info.width = int(value); break;
         case 257: info.height = int(value); break;
-        case 258: bps = int(value); break;
+        // Bounded: they come from the file and are multiplied below.
+        case 258: bps = int(std::min<std::uint64_t>(value, 64)); break;
         case 262: photometric = int(value); break;
-        case 277: spp = int(value); break;
+        case 277: spp = int(std::min<std::uint64_t>(value, 64)); break;
         case 273: case 324: offsets = {type, count, at}; break;
         case 279: case 325: counts = {type, count, at}; break;
         default: break;

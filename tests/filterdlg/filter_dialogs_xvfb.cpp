@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../app/menu_item.h"
 #include "../app/shell_fixture.h"
 #include "app/history_bar.h"
 #include "platform/shell_commands_qt.h"
@@ -21,29 +22,6 @@
 #include "res/menus/command_ids.h"
 
 namespace {
-
-QAction* FindItem(CShellCommands& commands, QMenu* menu, UINT id)
-{
-    for (QAction* a : menu->actions()) {
-        if (QMenu* sub = a->menu()) {
-            if (QAction* found = FindItem(commands, sub, id))
-                return found;
-        } else if (CShellCommands::IdOf(a) == id) {
-            commands.UpdateMenu(menu);
-            return a;
-        }
-    }
-    return nullptr;
-}
-
-QAction* MenuItem(CMainFrame& frame, UINT id)
-{
-    for (QAction* top : frame.menuBar()->actions())
-        if (top->menu())
-            if (QAction* a = FindItem(*frame.Commands(), top->menu(), id))
-                return a;
-    return nullptr;
-}
 
 QString ShotPath(const char* name)
 {

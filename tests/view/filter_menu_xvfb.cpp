@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "../app/menu_item.h"
 #include "../app/shell_fixture.h"
 #include "app/child_frame.h"
 #include "app/history_bar.h"
@@ -12,34 +13,6 @@
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "view/paint_view.h"
-
-namespace {
-
-// The menu item of id below menu, made current as its menu shows it.
-QAction* FindItem(CShellCommands& commands, QMenu* menu, UINT id)
-{
-    for (QAction* a : menu->actions()) {
-        if (QMenu* sub = a->menu()) {
-            if (QAction* found = FindItem(commands, sub, id))
-                return found;
-        } else if (CShellCommands::IdOf(a) == id) {
-            commands.UpdateMenu(menu);
-            return a;
-        }
-    }
-    return nullptr;
-}
-
-QAction* MenuItem(CMainFrame& frame, UINT id)
-{
-    for (QAction* top : frame.menuBar()->actions())
-        if (top->menu())
-            if (QAction* a = FindItem(*frame.Commands(), top->menu(), id))
-                return a;
-    return nullptr;
-}
-
-} // namespace
 
 class FilterMenu : public ShellTest {};
 
