@@ -18,54 +18,19 @@
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
 #include "view/paint_view.h"
+#include "view/ruler_bar.h"
+#include "view/ruler_math.h"
 #include "view/zoom_math.h"
 
 namespace {
 
-// PLACEHOLDER for the rulers and the corner box until they land: a strip
-// with pixel ticks in the ruler colour.
-class RulerStrip : public QWidget {
-public:
-    RulerStrip(Qt::Orientation o, const QColor* color, QWidget* parent)
-        : QWidget(parent), m_orient(o), m_color(color)
-    {
-        if (o == Qt::Horizontal)
-            setFixedHeight(16);
-        else
-            setFixedWidth(16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_color->isValid() ? *m_color : palette().color(QPalette::Base));
-        p.setPen(palette().color(QPalette::WindowText));
-        const int len = m_orient == Qt::Horizontal ? width() : height();
-        for (int i = 0; i < len; i += 10) {
-            const int t = i % 100 == 0 ? 10 : (i % 50 == 0 ? 6 : 3);
-            if (m_orient == Qt::Horizontal)
-                p.drawLine(i, height() - t, i, height() - 1);
-            else
-                p.drawLine(width() - t, i, width() - 1, i);
-        }
-    }
-
-private:
-    Qt::Orientation m_orient;
-    const QColor* m_color;
-};
-
 QColor ProfileGuideColor()
 {
-    const std::string s = AppProfile().GetProfileString("Preference", "Guide Color", "  0 128 255");
-    auto at = [&](std::size_t off) {
-        if (off >= s.size())
-            return 0;
-        return std::atoi(s.c_str() + off) & 0xFF;
-    };
-    return QColor(at(0), at(4), at(8));
+    const COLORREF c = ruler_math::ParseGuideColor(AppProfile().GetProfileString("Preference", "Guide Color", "000 128 255"));
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
+
+COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 } // namespace
 
@@ -158,14 +123,32 @@ void CChildFrame::OnUpdateFrameTitle()
 
 bool CChildFrame::CreateRulers()
 {
-    m_pCornerBox = new RulerStrip(Qt::Horizontal, &m_crRuler, m_pContent);
-    m_pCornerBox->setFixedSize(16, 16);
-    m_pRulerTop = new RulerStrip(Qt::Horizontal, &m_crRuler, m_pContent);
-    m_pRulerLeft = new RulerStrip(Qt::Vertical, &m_crRuler, m_pContent);
+    auto* corner = new CButtonBar(m_pContent);
+    corner->CreateFixedSize(ruler_math::kRulerThickness, ruler_math::kRulerThickness);
+    auto* top = new CRulerBar(m_pContent);
+    auto* left = new CRulerBarV(m_pContent);
+    m_crGuide = ProfileGuideColor();
+    for (CRulerBar* r : {static_cast<CRulerBar*>(top), static_cast<CRulerBar*>(left)}) {
+        r->SetView(m_pView);
+        r->m_bZeroSet = FALSE;
+        r->m_crGuide = ToColorRef(m_crGuide);
+        if (m_crRuler.isValid())
+            r->m_crRuler = ToColorRef(m_crRuler);
+        connect(r, &CRulerBar::rulerClicked, this, [this](bool isLeft) { m_bLeftRulerClicked = isLeft ? TRUE : FALSE; });
+        connect(r, &CRulerBar::menuCommand, this, [this](UINT id) {
+            if (id == ID_FILE_PREFERENCES)
+                SendCommand(id);
+            else
+                OnCommand(id);
+        });
+    }
+    corner->SetRulers(top, left);
+    m_pCornerBox = corner;
+    m_pRulerTop = top;
+    m_pRulerLeft = left;
     m_pGrid->addWidget(m_pCornerBox, 0, 0);
     m_pGrid->addWidget(m_pRulerTop, 0, 1);
     m_pGrid->addWidget(m_pRulerLeft, 1, 0);
-    m_crGuide = ProfileGuideColor();
     return true;
 }
 
@@ -224,20 +207,33 @@ bool CChildFrame::OnCommand(UINT id)
     case ID_RULER_CLEAR_GUIDES: m_pDoc->ClearGuides(); break;
     case ID_RULER_COLOR: {
         const QColor c = s_pickColor ? s_pickColor(QColor(255, 255, 255)) : QColor();
-        if (c.isValid())
+        if (c.isValid()) {
             m_crRuler = c;
+            for (QWidget* w : {m_pRulerTop, m_pRulerLeft})
+                if (auto* r = qobject_cast<CRulerBar*>(w))
+                    r->m_crRuler = ToColorRef(c);
+        }
         break;
     }
     case ID_RULER_GUIDE_COLOR: {
         const QColor c = s_pickColor ? s_pickColor(m_crGuide.isValid() ? m_crGuide : ProfileGuideColor()) : QColor();
-        if (c.isValid())
+        if (c.isValid()) {
             m_crGuide = c;
+            for (QWidget* w : {m_pRulerTop, m_pRulerLeft})
+                if (auto* r = qobject_cast<CRulerBar*>(w))
+                    r->m_crGuide = ToColorRef(c);
+        }
         break;
     }
     }
     update();
     if (m_pContent)
         m_pContent->update();
+    for (QWidget* w : {m_pRulerTop, m_pRulerLeft})
+        if (w)
+            w->update();
+    if (m_pView)
+        m_pView->viewport()->update(); // the guides are drawn over the view
     return true;
 }
 

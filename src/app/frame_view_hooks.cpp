@@ -15,6 +15,8 @@
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
+#include "view/ruler_bar.h"
+#include "app/paint_app.h"
 
 namespace {
 // Lays the child frame out now, so its view's viewport has its new size
@@ -123,6 +125,52 @@ void CFrameViewHooks::RedrawLeftRuler(CPaintView* view)
 {
     if (CChildFrame* c = FrameOf(view); c && c->m_pRulerLeft)
         c->m_pRulerLeft->update();
+}
+
+void CFrameViewHooks::TrackRulerCursor(CPaintView* view, CPoint client)
+{
+    // The markers follow the mouse also while the rulers are hidden.
+    if (CChildFrame* c = FrameOf(view))
+        for (QWidget* w : {c->m_pRulerTop, c->m_pRulerLeft})
+            if (auto* r = qobject_cast<CRulerBar*>(w))
+                r->TrackCursor(client.x, client.y);
+}
+
+bool CFrameViewHooks::GetGuideColor(CPaintView* view, COLORREF* color) const
+{
+    CChildFrame* c = FrameOf(view);
+    auto* r = c ? qobject_cast<CRulerBar*>(c->m_pRulerTop) : nullptr;
+    if (!r)
+        return false;
+    *color = r->m_crGuide;
+    return true;
+}
+
+void CFrameViewHooks::StartImageDrag(CPaintView* view)
+{
+    if (view)
+        view->StartImageDrag();
+}
+
+void CFrameViewHooks::SetInternalClip(const Bitmap& bmp, const BYTE* mask, int bits, int mode)
+{
+    m_pFrame->SetClipContent(bmp, mask, bits, mode);
+}
+
+bool CFrameViewHooks::GetInternalClip(const Bitmap** bmp, const BYTE** mask) const
+{
+    if (!m_pFrame->m_bClipFull)
+        return false;
+    *bmp = &m_pFrame->m_bmpClip;
+    *mask = m_pFrame->m_pClipMask;
+    return true;
+}
+
+void CFrameViewHooks::SetNewImageProposal(int width, int height, int kind)
+{
+    theApp.m_settings.m_nImageWidth = width;
+    theApp.m_settings.m_nImageHeight = height;
+    theApp.m_settings.m_nImageKind = kind;
 }
 
 void CFrameViewHooks::UpdateFrameTitle(CPaintView* view)

@@ -29,6 +29,12 @@ public:
     bool GetFreeArea(CPaintView* view, int* right, int* bottom) const override;
     CSize FitChildFrame(CPaintView* view, CSize zoomedSize) override;
     CSize PlaceFrameForFit(CPaintView* view) override;
+    void TrackRulerCursor(CPaintView* view, CPoint client) override;
+    bool GetGuideColor(CPaintView* view, COLORREF* color) const override;
+    void StartImageDrag(CPaintView* view) override;
+    void SetInternalClip(const Bitmap& bmp, const BYTE* mask, int bits, int mode) override;
+    bool GetInternalClip(const Bitmap** bmp, const BYTE** mask) const override;
+    void SetNewImageProposal(int width, int height, int kind) override;
 
     // OptionBarHost
     bool HasActiveView() const override;

@@ -16,10 +16,6 @@
 class CPaintImage;
 class CDocManager;
 
-// PLACEHOLDER until the guides land: the guide positions of one ruler, in
-// view logical coordinates.
-using GuideList = std::list<int>;
-
 class CPaintDoc : public CViewDocument, public CommandTarget {
     Q_OBJECT
 public:
@@ -100,10 +96,6 @@ public:
     bool HasCommandHandler(UINT id) const override;
 
     CPaintImage* m_pImage = nullptr;
-    GuideList m_guidesHorz;
-    GuideList m_guidesVert;
-    // The guide picked by the last right-click on a ruler (index into its list, -1 none).
-    int m_posSelectedGuide = -1;
 
     CDocManager* m_pManager = nullptr;
 

@@ -61,4 +61,7 @@ public:
 
     // Message box through the message sink.
     virtual int MessageBox(const std::string& text, UINT type) = 0;
+
+    // The text tool's click (client point): the view asks for the text.
+    virtual void InsertText(CPoint /*client*/) {}
 };

@@ -272,7 +272,7 @@ bool CPaintView::HasCommandHandler(UINT id) const
     case ID_INDICATOR_FILENAME:
         return true;
     default:
-        return FindToolCommand(id) != nullptr || HasImageCommandHandler(id);
+        return FindToolCommand(id) != nullptr || HasImageCommandHandler(id) || HasEditCommandHandler(id);
     }
 }
 
@@ -290,7 +290,7 @@ bool CPaintView::OnCommand(UINT id)
         case ID_VIEW_ZOOMOUT: OnZoomOut(); break;
         case ID_VIEW_ZOOM_FIT: OnZoomToFit(); break;
         case ID_VIEW_ACTUAL_SIZE: OnZoomActualSize(); break;
-        default: handled = OnImageCommand(id) || OnSelectTool(id); break;
+        default: handled = OnImageCommand(id) || OnEditCommand(id) || OnSelectTool(id); break;
         }
     });
     return handled;
@@ -312,7 +312,7 @@ bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
     case ID_VIEW_ACTUAL_SIZE:
         cmdUI.Enable(HasPixels(GetViewImage()));
         return true;
-    default: return OnUpdateImageCommand(cmdUI) || HasCommandHandler(cmdUI.m_nID);
+    default: return OnUpdateImageCommand(cmdUI) || OnUpdateEditCommand(cmdUI) || HasCommandHandler(cmdUI.m_nID);
     }
 }
 
@@ -504,7 +504,11 @@ void CPaintView::RefreshRulers()
     RedrawTopRuler();
 }
 
-void CPaintView::DrawGuides() { Hooks().DrawGuides(this); }
+void CPaintView::DrawGuides()
+{
+    Hooks().DrawGuides(this);
+    viewport()->update();
+}
 
 // ------------------------------------------------------------------ undo and redo
 
@@ -627,6 +631,7 @@ void CPaintView::PaintClient(QPainter& painter, const QRect& dirty)
         m_bRestartMarquee = false;
     }
     m_pMarquee->Paint(painter);
+    PaintGuides(painter, dirty);
     PaintOverlay(painter);
 }
 

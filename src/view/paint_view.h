@@ -143,7 +143,26 @@ public:
     void RedrawTopRuler();
     void RedrawLeftRuler();
     void RefreshRulers();
+    // Repaints the view, whose paint draws the document's guides last.
     void DrawGuides();
+
+    // ---- Canvas rotate and flip, edit commands, text insertion, drag and drop (edit_commands.cpp)
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnRotate180();
+    void OnFlipCanvasHorz();
+    void OnFlipCanvasVert();
+    void OnEditClear();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnPasteInto();
+    void OnUpdatePasteInto(CCmdUI& cmdUI);
+    // The text tool's click: asks for the text and makes its letters the selection.
+    void InsertText(CPoint client) override;
+    // Drags the whole displayed image out (move tool, nothing floating, button down).
+    void StartImageDrag();
+    // A drop of files or image data: pasted as a floating selection at (0, 0).
+    bool OnDrop(const class QMimeData* data);
 
     // ---- Printing
     // Prints the image on printer, the one the user chose; false when there is nothing to print.
@@ -191,12 +210,20 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The whole-image commands on the command route (true when id is one of them).
     bool OnImageCommand(UINT id);
     bool OnUpdateImageCommand(CCmdUI& cmdUI);
     static bool HasImageCommandHandler(UINT id);
+    bool OnEditCommand(UINT id);
+    bool OnUpdateEditCommand(CCmdUI& cmdUI);
+    static bool HasEditCommandHandler(UINT id);
+    void TransformCanvasCommand(int op);
+    void PaintGuides(QPainter& painter, const QRect& dirty);
     void SwitchTool(ToolId id);
     // Forgets the press and clears the tool's overlay figures.
     void EndToolPress();

@@ -46,6 +46,9 @@ const CursorInfo kCursors[] = {
     {904, 15, 15, Qt::OpenHandCursor}, // hand
     {906, 15, 15, Qt::CrossCursor},    // gradient
     {15024, 2, 2, Qt::SizeAllCursor},  // over a selected pixel
+    {15001, 6, 6, Qt::CrossCursor},    // ruler corner box pressed
+    {15023, 7, 8, Qt::SplitVCursor},   // guide dragged from the top ruler
+    {15015, 8, 7, Qt::SplitHCursor},   // guide dragged from the left ruler
 };
 
 } // namespace

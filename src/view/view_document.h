@@ -3,9 +3,15 @@
 // view does not depend on the application layer.
 #pragma once
 
+#include <list>
+
 #include <QObject>
 
 class CPaintImage;
+
+// The guide positions of one ruler, in view logical coordinates (client plus
+// scroll position), in the order they were made.
+using GuideList = std::list<int>;
 
 class CViewDocument : public QObject {
     Q_OBJECT
@@ -15,6 +21,13 @@ public:
     virtual CPaintImage* GetImage() const = 0;
     // Tells every view of this document to update; hint 1025 means the zoom changed.
     void UpdateAllViews(QObject* sender, long hint = 0) { emit viewsNeedUpdate(sender, hint); }
+
+    // The rulers' guides: horizontal ones from the top ruler, vertical ones
+    // from the left ruler; neither saved nor part of the history.
+    GuideList m_guidesHorz;
+    GuideList m_guidesVert;
+    // The guide picked by the last right-click on a ruler (index into its list, -1 none).
+    int m_posSelectedGuide = -1;
 
 signals:
     void viewsNeedUpdate(QObject* sender, long hint);

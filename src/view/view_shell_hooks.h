@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/bitmap.h"
 #include "platform/wintypes.h"
 #include "view/tool_commands.h"
 
@@ -56,6 +57,17 @@ public:
 
     // Whole-image drag out of the view (move tool); the drag runs modally.
     virtual void StartImageDrag(CPaintView*) {}
+
+    // The main frame's internal image clipboard of cut, copy and paste into
+    // the window. Without a frame the view keeps one of its own.
+    virtual void SetInternalClip(const Bitmap& bmp, const BYTE* mask, int bits, int mode);
+    // False while nothing was copied; otherwise the bitmap and its mask
+    // (width x height bytes), valid until the next copy.
+    virtual bool GetInternalClip(const Bitmap** bmp, const BYTE** mask) const;
+    // The settings record's new-image proposal (width, height, kind).
+    virtual void SetNewImageProposal(int /*width*/, int /*height*/, int /*kind*/) {}
+    // The guide colour while the view's frame has rulers; false without rulers.
+    virtual bool GetGuideColor(CPaintView*, COLORREF* /*color*/) const { return false; }
 };
 
 void SetViewShellHooks(ViewShellHooks* hooks);

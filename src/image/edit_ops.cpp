@@ -1,0 +1,238 @@
+#include "image/edit_ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "image/paint_image.h"
+#include "image/undo.h"
+
+ClipSource GetClipSource(const CPaintImage& image)
+{
+    if (image.HasFloatingSelection() && image.m_bmpFloat.IsAllocated() &&
+        image.m_pFloatMask.Fits(image.m_bmpFloat.GetWidth(), image.m_bmpFloat.GetHeight()))
+        return {&image.m_bmpFloat, image.m_pFloatMask.get()};
+    return {&image.m_bmpDisplay, nullptr};
+}
+
+namespace {
+
+bool HasPixels(const CPaintImage& image)
+{
+    return image.m_bmpDisplay.IsAllocated() && image.m_bmpDisplay.GetBitsPerPixel() == 24;
+}
+
+// The displayed image becomes the base filled with the background colour.
+void FillWhole(CPaintImage& image, COLORREF crBackground)
+{
+    image.m_bmpDisplay.Fill(crBackground);
+    image.m_bmpBase = image.m_bmpDisplay;
+    image.m_rcDisplayDiffers = CRect();
+    image.m_bDiffersKnown = TRUE;
+}
+
+// The base without the selected pixels (unless a copy is kept), then the
+// displayed image follows it.
+void ClearSelected(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
+{
+    if (!image.m_bFloatDetached)
+        image.ClearSelectionToBackground(crBackground, keepCopy);
+    if (!image.BaseMatchesDisplayShape())
+        image.m_bmpBase = image.m_bmpDisplay;
+    image.m_bmpDisplay = image.m_bmpBase;
+    image.m_rcDisplayDiffers = CRect();
+    image.m_bDiffersKnown = TRUE;
+}
+
+} // namespace
+
+BOOL CutToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
+{
+    if (!HasPixels(image))
+        return FALSE;
+    const bool floating = image.HasFloatingSelection();
+    const bool done = RunRecorded(
+        image,
+        [&] {
+            if (!SaveUndoBitmap(&image, kHistoryClearArea))
+                throw std::bad_alloc();
+        },
+        [&] {
+            if (!floating) {
+                FillWhole(image, crBackground);
+                return;
+            }
+            ClearSelected(image, crBackground, keepCopy);
+            image.DropFloatingSelection();
+            if (image.m_pMask)
+                std::memset(image.m_pMask, 0, image.m_pMask.Size());
+        });
+    if (!done)
+        return FALSE;
+    if (floating) {
+        image.m_bSelectionActive = FALSE;
+        image.m_bFloatDetached = FALSE;
+        image.m_bSelection = FALSE;
+        image.InvalidateMaskBounds();
+    }
+    image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+    return TRUE;
+}
+
+BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
+{
+    if (!HasPixels(image))
+        return FALSE;
+    const bool floating = image.HasFloatingSelection();
+    // The box the selection is lifted at again, taken from the mask itself.
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (floating) {
+        image.InvalidateMaskBounds();
+        image.GetMaskBounds(x1, y1, x2, y2);
+    }
+    const bool done = RunRecorded(
+        image,
+        [&] {
+            if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, kHistoryClearArea))
+                throw std::bad_alloc();
+        },
+        [&] {
+            if (!floating) {
+                FillWhole(image, crBackground);
+                return;
+            }
+            image.DropFloatingSelection();
+            ClearSelected(image, crBackground, keepCopy);
+            image.m_nFloatX = x1;
+            image.m_nFloatY = y1;
+            image.m_nFloatWidth = x2 - x1;
+            image.m_nFloatHeight = y2 - y1;
+            image.m_rcFloat = CRect(x1, y1, x2, y2);
+            image.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
+        });
+    if (!done)
+        return FALSE;
+    if (floating) {
+        image.m_bSelectionActive = TRUE;
+        image.m_bFloatDetached = FALSE;
+        image.m_bSelection = TRUE;
+    }
+    image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+    return TRUE;
+}
+
+void SnapToPalette(Bitmap& bmp, const RGBQUAD* palette, int count)
+{
+    if (!palette || count <= 0 || bmp.GetBitsPerPixel() != 24)
+        return;
+    const int w = bmp.GetWidth();
+    for (int y = 0; y < bmp.GetHeight(); ++y) {
+        BYTE* p = bmp.RowPtr(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            const int b = p[0], g = p[1], r = p[2];
+            int best = 195076; // one more than 3 x 255 squared
+            int pick = 0;
+            for (int i = 0; i < count; ++i) {
+                const int dr = r - palette[i].rgbRed, dg = g - palette[i].rgbGreen, db = b - palette[i].rgbBlue;
+                const int d = dr * dr + dg * dg + db * db;
+                if (d < best) {
+                    best = d;
+                    pick = i;
+                }
+            }
+            p[0] = palette[pick].rgbBlue;
+            p[1] = palette[pick].rgbGreen;
+            p[2] = palette[pick].rgbRed;
+        }
+    }
+}
+
+void ConvertToColorMode(Bitmap& bmp, int mode, DWORD colorResFlags, const RGBQUAD* palette, int count)
+{
+    if (!bmp.IsAllocated())
+        return;
+    switch (mode) {
+    case 0:
+        bmp.ColorRes(1, CRF_FLOYDSTEINDITHERING | CRF_FIXEDPALETTE);
+        break;
+    case 1:
+    case 2:
+        bmp.ColorRes(mode == 1 ? 4 : 8, colorResFlags);
+        bmp.ColorRes(24, CRF_BYTEORDERBGR);
+        SnapToPalette(bmp, palette, count);
+        break;
+    case 3:
+        bmp.GrayScale(8);
+        break;
+    default:
+        break;
+    }
+    bmp.ColorRes(24, CRF_BYTEORDERBGR);
+    bmp.ChangeViewPerspective(0);
+}
+
+BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask, BOOL detached)
+{
+    if (!HasPixels(image) || !picture.IsAllocated())
+        return FALSE;
+    const int cw = picture.GetWidth(), ch = picture.GetHeight();
+    const int W0 = image.m_nWidth, H0 = image.m_nHeight;
+    const int mw = std::min(W0, cw), mh = std::min(H0, ch);
+    // The image's own table: the process-wide one may belong to another image.
+    const RGBQUAD* palette = image.m_pPalette;
+    const int colors = palette ? int(std::min<std::size_t>(CPaintImage::ColorCountForBits(image.m_nBitsPerPixel),
+                                                           image.m_paletteTable.size()))
+                               : 0;
+    Bitmap floating;
+    Mask floatMask;
+    const bool done = RunRecorded(
+        image,
+        [&] {
+            // Recorded before a moved selection is dropped, so Undo brings it back.
+            if (!SaveUndoBitmap(&image, kHistoryPaste))
+                throw std::bad_alloc();
+        },
+        [&] {
+            if (picture.GetBitsPerPixel() == 24) {
+                floating = picture;
+            } else {
+                floating.Copy(picture);
+                if (floating.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
+                    throw std::bad_alloc();
+            }
+            if (mask)
+                floatMask.Assign(mask, std::size_t(cw) * ch, cw, ch);
+            else
+                floatMask.Allocate(cw, ch, 255);
+            ConvertToColorMode(floating, image.m_nColorMode, image.m_dwColorResFlags, palette, colors);
+            if (floating.GetWidth() != cw || floating.GetHeight() != ch || floating.GetBitsPerPixel() != 24)
+                throw std::bad_alloc();
+            // The previous floating selection is thrown away; the base shows again.
+            image.DropFloatingSelection();
+            if (!image.BaseMatchesDisplayShape())
+                image.m_bmpBase = image.m_bmpDisplay;
+            image.m_bmpDisplay = image.m_bmpBase;
+            image.m_rcDisplayDiffers = CRect();
+            image.m_bDiffersKnown = TRUE;
+            if (!image.m_pMask.Fits(W0, H0))
+                image.ResetMask();
+            std::memset(image.m_pMask, 0, image.m_pMask.Size());
+            for (int y = 0; y < mh; ++y)
+                std::memcpy(image.m_pMask + std::size_t(y) * W0, floatMask + std::size_t(y) * cw, std::size_t(mw));
+            image.m_bmpFloat = std::move(floating);
+            image.m_pFloatMask = std::move(floatMask);
+        });
+    if (!done)
+        return FALSE;
+    image.m_nFloatX = 0;
+    image.m_nFloatY = 0;
+    image.m_nFloatWidth = cw;
+    image.m_nFloatHeight = ch;
+    image.m_rcFloat = CRect(0, 0, mw, mh);
+    image.m_bSelectionActive = TRUE;
+    image.m_bFloatDetached = detached;
+    image.m_bSelection = TRUE;
+    image.CompositeSelection(0, 0, cw, ch, 100);
+    image.InvalidateMaskBounds();
+    return TRUE;
+}

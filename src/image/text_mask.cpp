@@ -1,0 +1,96 @@
+#include "image/text_mask.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "image/paint_image.h"
+#include "image/undo.h"
+
+std::vector<std::string> SplitTextPieces(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+CRect TextBoxInImage(int x, int y, const TextSamples& s, int imageWidth, int imageHeight)
+{
+    if (s.factor <= 0 || s.width <= 0 || s.height <= 0)
+        return {};
+    const int w = s.width / s.factor, h = s.height / s.factor;
+    CRect box(x, y, x + w, y + h);
+    CRect clipped;
+    if (!clipped.IntersectRect(box, CRect(0, 0, imageWidth, imageHeight)))
+        return {};
+    return clipped;
+}
+
+BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
+{
+    const int W = image.m_nWidth, H = image.m_nHeight;
+    if (!image.m_bmpDisplay.IsAllocated() || s.covered.size() < std::size_t(s.width) * std::size_t(s.height))
+        return FALSE;
+    const CRect box = TextBoxInImage(x, y, s, W, H);
+    if (box.IsRectEmpty())
+        return FALSE;
+    const int f = s.factor;
+    const bool done = RunRecorded(
+        image,
+        [&] {
+            if (!SaveUndoMask(&image, kHistoryTextMask))
+                throw std::bad_alloc();
+        },
+        [&] {
+            if (!image.m_pMask.Fits(W, H))
+                image.ResetMask();
+            // A moved selection is put down first: its pixels live only in
+            // the displayed image, and the new selection is lifted from there.
+            if (image.HasFloatingSelection() && image.m_bFloatDetached)
+                image.CopyDisplayToBase(CRect(0, 0, W, H));
+            std::memset(image.m_pMask, 0, image.m_pMask.Size());
+            for (int Y = box.top; Y < box.bottom; ++Y) {
+                BYTE* m = image.m_pMask + std::size_t(Y) * W;
+                const int i = Y - y;
+                for (int X = box.left; X < box.right; ++X) {
+                    const int j = X - x;
+                    int k = 0;
+                    for (int a = 0; a < f; ++a) {
+                        const BYTE* row = s.covered.data() + std::size_t(i * f + a) * s.width + std::size_t(j) * f;
+                        for (int b = 0; b < f; ++b)
+                            k += row[b] ? 1 : 0;
+                    }
+                    m[X] = CoverageWeight(k, f);
+                }
+            }
+            image.DropFloatingSelection();
+            image.ExtractSelection(box.left, box.top, box.Width(), box.Height());
+        });
+    if (!done)
+        return FALSE;
+    image.m_bMaskEmpty = FALSE;
+    image.m_bMaskBoxValid = TRUE;
+    image.m_nMaskX1 = box.left;
+    image.m_nMaskY1 = box.top;
+    image.m_nMaskX2 = box.right;
+    image.m_nMaskY2 = box.bottom;
+    image.m_nFloatX = box.left;
+    image.m_nFloatY = box.top;
+    image.m_nFloatWidth = box.Width();
+    image.m_nFloatHeight = box.Height();
+    image.m_rcFloat = box;
+    image.m_bSelectionActive = TRUE;
+    image.m_bFloatDetached = FALSE;
+    image.m_bSelection = TRUE;
+    image.InvalidateMaskBounds();
+    image.NotifyAreaChanged(CRect(0, 0, W, H));
+    return TRUE;
+}

@@ -1,0 +1,218 @@
+// Drag and drop of the image view: the whole image dragged out with the move
+// tool, and files or image data dropped in as a floating selection.
+#include "view/view_drop.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+#include "image/edit_ops.h"
+#include "image/metafile_dc.h"
+#include "image/paint_image.h"
+#include "platform/bitmap_qt.h"
+#include "view/paint_view.h"
+
+namespace {
+
+ImageDragRunner& DragRunner()
+{
+    static ImageDragRunner runner;
+    return runner;
+}
+
+const char* const kDibMime = "application/x-qt-windows-mime;value=\"DeviceIndependentBitmap\"";
+
+bool OffersPicture(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return true;
+    return data->hasImage() || data->hasFormat("image/bmp") || data->hasFormat(kDibMime);
+}
+
+// A packed DIB, or a BMP file whose 14-byte file header is skipped.
+Bitmap FromDib(const QByteArray& bytes)
+{
+    Bitmap bmp;
+    std::size_t skip = 0;
+    if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
+        skip = 14;
+    if (std::size_t(bytes.size()) <= skip)
+        return bmp;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + skip;
+    if (bmp.ConvertFromDIB(p, std::size_t(bytes.size()) - skip) != BITMAP_SUCCESS)
+        bmp.Free();
+    return bmp;
+}
+
+// Screen pixels per inch the metafile is sized at.
+double ScreenDpi(bool horizontal)
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    const double dpi = s ? (horizontal ? s->physicalDotsPerInchX() : s->physicalDotsPerInchY()) : 96.0;
+    return dpi > 1.0 && std::isfinite(dpi) ? dpi : 96.0;
+}
+
+Bitmap FromFile(const QString& path)
+{
+    Bitmap bmp;
+    const std::string name = path.toStdString();
+    bmp.SetFileName(name);
+    if (bmp.Load(24) != BITMAP_SUCCESS || !bmp.IsAllocated()) {
+        bmp.Free();
+        return bmp;
+    }
+    if (QFileInfo(path).suffix().toLower() == "wmf") {
+        // A placeable metafile takes its own size at the screen's resolution.
+        CEnhMetaFileDC meta;
+        if (meta.ReadHeader(name) && meta.m_nBoxWidth > 0 && meta.m_nBoxHeight > 0 && meta.m_nUnitsPerInch > 0) {
+            const double inchX = double(meta.m_nBoxWidth) / meta.m_nUnitsPerInch;
+            const double inchY = double(meta.m_nBoxHeight) / meta.m_nUnitsPerInch;
+            const int w = int(inchX * std::trunc(ScreenDpi(true)));
+            const int h = int(inchY * std::trunc(ScreenDpi(false)));
+            if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels)
+                bmp.Size(w, h, SIZE_NORMAL);
+        }
+    }
+    return bmp;
+}
+
+} // namespace
+
+void SetImageDragRunner(ImageDragRunner runner) { DragRunner() = std::move(runner); }
+
+Bitmap BitmapFromImage(const QImage& image)
+{
+    Bitmap bmp;
+    if (image.isNull())
+        return bmp;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (bmp.Create(rgb.width(), rgb.height(), 24) != BITMAP_SUCCESS) {
+        bmp.Free();
+        return bmp;
+    }
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* s = rgb.constScanLine(y);
+        std::uint8_t* d = bmp.RowPtr(y);
+        for (int x = 0; x < rgb.width(); ++x, s += 3, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return bmp;
+}
+
+Bitmap PictureFromMimeData(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (!urls.isEmpty()) {
+        // Only the first file is pasted; files are read, never run.
+        for (const QUrl& url : urls)
+            if (url.isLocalFile())
+                return FromFile(url.toLocalFile());
+    }
+    if (data->hasImage())
+        return BitmapFromImage(qvariant_cast<QImage>(data->imageData()));
+    if (data->hasFormat(kDibMime))
+        return FromDib(data->data(kDibMime));
+    if (data->hasFormat("image/bmp"))
+        return FromDib(data->data("image/bmp"));
+    return {};
+}
+
+void CPaintView::StartImageDrag()
+{
+    CPaintImage* image = GetViewImage();
+    if (!image || !image->m_bmpDisplay.IsAllocated())
+        return;
+    m_pImage = image;
+    // The move tool moves a floating selection instead.
+    if (image->m_pFloatMask || m_bLButtonDown != 1)
+        return;
+    auto* data = new QMimeData;
+    data->setImageData(BitmapToImage(image->m_bmpDisplay));
+    if (DragRunner()) {
+        DragRunner()(data);
+        delete data;
+    } else {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        // Whatever the target does, the image stays as it is.
+        drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    }
+    m_bLButtonDown = 0;
+}
+
+bool CPaintView::OnDrop(const QMimeData* data)
+{
+    CPaintImage* image = GetViewImage();
+    if (!image || !image->m_bmpDisplay.IsAllocated() || !OffersPicture(data))
+        return false;
+    m_pImage = image;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            break;
+        }
+    BeginWaitCursor();
+    const Bitmap picture = PictureFromMimeData(data);
+    // Unreadable or empty data changes nothing and records nothing.
+    const bool pasted = picture.IsAllocated() && PasteAsFloating(*image, picture, nullptr, TRUE);
+    EndWaitCursor();
+    if (!pasted)
+        return false;
+    Invalidate();
+    return true;
+}
+
+void CPaintView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (GetViewImage() && OffersPicture(e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CPaintView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (GetViewImage() && OffersPicture(e->mimeData())) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void CPaintView::dropEvent(QDropEvent* e)
+{
+    bool done = false;
+    try {
+        done = OnDrop(e->mimeData());
+    } catch (...) {
+        done = false;
+    }
+    if (done) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}

@@ -1,0 +1,25 @@
+// Pieces of the view's drag and drop that tests reach: turning dropped data
+// into a picture, and the seam that runs a drag out of the view.
+#pragma once
+
+#include <functional>
+
+#include <Qt>
+
+#include "platform/bitmap.h"
+
+class QImage;
+class QMimeData;
+
+// A 24-bit picture of a Qt image; an empty bitmap for a null image.
+Bitmap BitmapFromImage(const QImage& image);
+
+// The picture dropped data carries: the first local file (loaded; a metafile
+// sized at the screen's resolution), else image data, else a packed DIB or BMP
+// file ("image/bmp"). Bounds-checked; an empty bitmap when none can be read.
+Bitmap PictureFromMimeData(const QMimeData* data);
+
+// Runs a drag out of the view; tests replace it (the real one blocks until
+// the drop).
+using ImageDragRunner = std::function<Qt::DropAction(QMimeData* data)>;
+void SetImageDragRunner(ImageDragRunner runner);
