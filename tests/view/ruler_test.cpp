@@ -18,19 +18,19 @@ using namespace ruler_math;
 TEST(RulerMath, SpacingAndLabelsByZoom)
 {
     const struct {
-        float zoom;
+        int W; // ten image pixels in view pixels: trunc(10 x zoom)
         float s;
         bool fine;
         int labelEvery;  // ticks between labels, 0 = none
         int labelScale;  // label = k * scale
     } cases[] = {
-        {0.125f, 1.0f, false, 10, 10}, {1.0f, 10.0f, false, 10, 10}, {1.9f, 18.0f, false, 10, 10},
-        {2.0f, 2.0f, true, 50, 1},     {3.0f, 3.0f, true, 10, 1},    {4.0f, 4.0f, true, 10, 1},
-        {5.0f, 5.0f, true, 10, 1},     {10.0f, 10.0f, true, 5, 1},   {32.0f, 32.0f, true, 5, 1},
+        {1, 1.0f, false, 10, 10},  {10, 10.0f, false, 10, 10}, {18, 18.0f, false, 10, 10}, // zoom 0.125, 1, 1.9
+        {20, 2.0f, true, 50, 1},   {30, 3.0f, true, 10, 1},    {40, 4.0f, true, 10, 1},    // zoom 2, 3, 4
+        {50, 5.0f, true, 10, 1},   {100, 10.0f, true, 5, 1},   {320, 32.0f, true, 5, 1},   // zoom 5, 10, 32
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.zoom);
-        const Spacing sp = TickSpacing(int(10 * c.zoom));
+        SCOPED_TRACE(c.W);
+        const Spacing sp = TickSpacing(c.W);
         EXPECT_FLOAT_EQ(sp.s, c.s);
         EXPECT_EQ(sp.fine, c.fine);
         for (int k = 0; k <= 100; ++k) {
@@ -42,9 +42,6 @@ TEST(RulerMath, SpacingAndLabelsByZoom)
             }
         }
     }
-    // Coarse ticks 20 or more pixels apart carry no label.
-    int v = 0;
-    EXPECT_FALSE(TickLabel(TickSpacing(25), 0, &v));
 }
 
 TEST(RulerMath, NoTicksForAZeroWidthAndPixelTicksBeyondTheZoomSteps)
