@@ -5,6 +5,12 @@
 #include <QRadioButton>
 
 #include "controls/num_edit.h"
+#include "filterdlg/dlg_camera_enhance.h"
+#include "filterdlg/dlg_color_balance.h"
+#include "filterdlg/dlg_color_correction.h"
+#include "filterdlg/dlg_curves.h"
+#include "filterdlg/dlg_hue_saturation.h"
+#include "filterdlg/dlg_levels.h"
 #include "image/global_colors.h"
 #include "platform/art_qt.h"
 #include "platform/message_sink.h"
@@ -317,6 +323,12 @@ std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* ima
     case ID_COLOR_REDUCE: return std::make_unique<CDlgColorCount>(image, parent);
     case ID_FILTER_OLD_PHOTO: return std::make_unique<CDlgOldPhoto>(image, parent);
     case ID_FILTER_SHARPEN: return std::make_unique<CDlgSharpen>(image, parent);
+    case ID_COLOR_LEVELS: return std::make_unique<CDlgLevels>(image, parent);
+    case ID_COLOR_HUE_SATURATION: return std::make_unique<CDlgHueSaturation>(image, parent);
+    case ID_COLOR_CURVES: return std::make_unique<CDlgCurves>(image, parent);
+    case ID_COLOR_BALANCE: return std::make_unique<CDlgColorBalance>(image, parent);
+    case ID_COLOR_CAMERA_ENHANCE: return std::make_unique<CDlgCameraEnhance>(image, parent);
+    case ID_COLOR_CORRECTION: return std::make_unique<CDlgColorCorrection>(image, parent);
     default: return nullptr;
     }
 }
