@@ -163,8 +163,8 @@ TEST_F(AdjustDialogs, LevelsOkAppliesTheTablesAsOneStep)
     inverted[0].dOutWhite = 0;
     const filters::LevelsTableSet tables = filters::BuildLevelsTables(inverted);
     for (int x = 0; x < 300; x += 29) {
-        const COLORREF before = original.GetPixelColor(x, 7);
-        const COLORREF after = image.m_bmpDisplay.GetPixelColor(x, 7);
+        const COLORREF before = original.GetPixelColor(7, x);
+        const COLORREF after = image.m_bmpDisplay.GetPixelColor(7, x);
         EXPECT_EQ(GetRValue(after), tables[0][GetRValue(before)]);
         EXPECT_EQ(GetBValue(after), tables[2][GetBValue(before)]);
         EXPECT_NEAR(GetGValue(after), 255 - GetGValue(before), 1);
@@ -248,7 +248,7 @@ TEST_F(AdjustDialogs, CurvesGraphEditsRenderAfterTheReleaseAndApply)
     Apply(*dlg);
     EXPECT_EQ(image.GetHistoryCodes(), (std::vector<int>{2, 78}));
     for (int x = 0; x < 300; x += 37) {
-        const COLORREF c = image.m_bmpDisplay.GetPixelColor(x, 3);
+        const COLORREF c = image.m_bmpDisplay.GetPixelColor(3, x); // row, column
         EXPECT_EQ(GetRValue(c), 255); // red curve at 255 everywhere, then the composite keeps 255
     }
     EXPECT_TRUE(image.m_bmpBase == image.m_bmpDisplay);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -54,7 +55,7 @@ TEST_F(AdjustDialogMenu, CurvesDragApplyThenLevelsCancel)
     CPaintImage* image = doc->GetImage();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
-            image->m_bmpDisplay.PutPixelColor(x, y, RGB(x * 255 / 300, y * 255 / 200, (x / 20 + y / 20) % 2 * 200));
+            image->m_bmpDisplay.PutPixelColor(y, x, RGB(x * 255 / 300, y * 255 / 200, (x / 20 + y / 20) % 2 * 200));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     image->StartHistory(2);
     const Bitmap original = image->m_bmpDisplay;
