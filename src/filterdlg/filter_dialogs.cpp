@@ -11,6 +11,13 @@
 #include "filterdlg/dlg_curves.h"
 #include "filterdlg/dlg_hue_saturation.h"
 #include "filterdlg/dlg_levels.h"
+#include "filterdlg/dlg_fibers.h"
+#include "filterdlg/dlg_motion_blur.h"
+#include "filterdlg/dlg_noise.h"
+#include "filterdlg/dlg_paper_tile.h"
+#include "filterdlg/dlg_rgb_shift.h"
+#include "filterdlg/dlg_spread_shift.h"
+#include "filterdlg/dlg_user_filter.h"
 #include "image/global_colors.h"
 #include "platform/art_qt.h"
 #include "platform/message_sink.h"
@@ -329,6 +336,14 @@ std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* ima
     case ID_COLOR_BALANCE: return std::make_unique<CDlgColorBalance>(image, parent);
     case ID_COLOR_CAMERA_ENHANCE: return std::make_unique<CDlgCameraEnhance>(image, parent);
     case ID_COLOR_CORRECTION: return std::make_unique<CDlgColorCorrection>(image, parent);
+    case ID_FILTER_ADD_NOISE: return std::make_unique<CDlgNoise>(image, parent);
+    case ID_FILTER_MOTION_BLUR: return std::make_unique<CDlgMotionBlur>(image, parent);
+    case ID_FILTER_SPREAD: return std::make_unique<CDlgSpread>(image, parent);
+    case ID_FILTER_PIXEL_SHIFT: return std::make_unique<CDlgShift>(image, parent);
+    case ID_FILTER_PAPER_TILE: return std::make_unique<CDlgPaperTile>(image, parent);
+    case ID_FILTER_CHANNEL_SHIFT: return std::make_unique<CDlgRGBShift>(image, parent);
+    case ID_FILTER_FIBERS: return std::make_unique<CDlgFibers>(image, parent);
+    case ID_FILTER_USER: return std::make_unique<CDlgUserFilter>(image, parent);
     default: return nullptr;
     }
 }
