@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "controls/num_edit.h"
+#include "controls/slider_picaso.h"
 #include "filterdlg/dlg_camera_enhance.h"
 #include "filterdlg/dlg_color_balance.h"
 #include "filterdlg/dlg_color_correction.h"
@@ -101,6 +102,7 @@ CDlgSolarize::CDlgSolarize(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
+    new CSliderScale(this, TallRow(0).rcSlider); // ticks at 0, 50 and 100 %
 }
 
 static ValueRow ColorCountRow()
