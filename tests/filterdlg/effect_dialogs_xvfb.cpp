@@ -85,7 +85,8 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
         if (top->menu())
             CollectIds(top->menu(), ids);
     // The colour adjustment dialogs are built on another branch; until they
-    // land their commands may still be off. Nothing else may be.
+    // land their commands may still be off. Nothing else may be, and they
+    // are checked as soon as their dialogs exist.
     const std::vector<UINT> pending = {ID_COLOR_LEVELS, ID_COLOR_HUE_SATURATION, ID_COLOR_CURVES,
                                        ID_COLOR_BALANCE, ID_COLOR_CAMERA_ENHANCE, ID_COLOR_CORRECTION};
     int filters = 0;
@@ -95,7 +96,8 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
         ++filters;
         QAction* item = MenuItem(*frame, id);
         ASSERT_NE(item, nullptr);
-        if (std::find(pending.begin(), pending.end(), id) == pending.end()) {
+        const bool isPending = std::find(pending.begin(), pending.end(), id) != pending.end();
+        if (!isPending || HasFilterDialog(id)) {
             EXPECT_TRUE(item->isEnabled()) << id << " " << item->text().toStdString();
         }
     }
