@@ -9,7 +9,10 @@
 #include "bench_support.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "tools/bucket_tool.h"
+#include "tools/fill_composite.h"
 #include "tools/gradient_fill.h"
+#include "tools/region_grower.h"
 
 namespace {
 
@@ -60,5 +63,45 @@ void BM_GradientFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GradientFill)->Arg(GRADIENT_LINEAR)->Arg(GRADIENT_RADIAL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A bucket click in a region covering most of the picture: a dark grey
+// field with a little noise and a white band across the bottom tenth.
+void BM_BucketFill(benchmark::State& state)
+{
+    static CPaintImage image;
+    const int w = 4000, h = 3000;
+    if (!image.m_bmpDisplay.IsAllocated()) {
+        image.Create(w, h, 0, 2);
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = image.m_bmpDisplay.RowPtr(y);
+            for (int x = 0; x < w; ++x)
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = y >= h * 9 / 10 ? 255 : BYTE(40 + (x * 7 + y * 13) % 5);
+        }
+        image.m_bmpBase = image.m_bmpDisplay;
+    }
+    CPaintBucketTool bucket;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.m_bmpDisplay = image.m_bmpBase;
+        state.ResumeTiming();
+        bucket.m_pImage = &image;
+        bucket.m_nImageWidth = w;
+        bucket.m_nImageHeight = h;
+        bucket.m_crFill = RGB(255, 0, 0);
+        bucket.m_nOpacity = 255;
+        bucket.m_pWork = BuildWorkImage(image);
+        bucket.m_pRegion.assign(std::size_t(w) * h, 0);
+        GrowSoftRegion(bucket.m_pWork.data(), w, h, 100, 100, 25, bucket.m_pRegion.data());
+        bucket.FillRegion();
+        benchmark::DoNotOptimize(image.m_bmpDisplay.Data());
+    }
+    bucket.m_pImage = nullptr;
+    state.SetItemsProcessed(state.iterations() * std::int64_t(w) * h);
+    state.SetLabel("90% of the picture");
+    // The peers flood a plain field of the same size.
+    AddPeerCounters(state, "black OUT 4000 3000 --bands 3 && vips draw_flood OUT \"255 0 0\" 100 100",
+                    "-size 4000x3000 xc:gray16 -fuzz 10% -fill red -floodfill +100+100 gray16 OUT.ppm");
+}
+BENCHMARK(BM_BucketFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

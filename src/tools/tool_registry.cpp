@@ -2,6 +2,7 @@
 // line names the tool's class; a tool not built yet stands as the base
 // class with its id until its own class replaces the line.
 #include "tools/brush_tools.h"
+#include "tools/bucket_tool.h"
 #include "tools/gradient_tool.h"
 #include "tools/paint_tool.h"
 #include "tools/view_tools.h"
@@ -30,7 +31,7 @@ struct StandardTools {
     CPaintTool darken{TOOL_DARKEN};                // CDarkenTool
     CPaintTool smudge{TOOL_SMUDGE};                // CSmudgeTool
     CGradientTool gradient;
-    CPaintTool bucket{TOOL_BUCKET};                // CPaintBucketTool
+    CPaintBucketTool bucket;
     CPaintTool selResize{TOOL_SEL_RESIZE};         // CSelResizeTool
     CPaintTool selRotate{TOOL_SEL_ROTATE};         // CSelRotateTool
     CPaintTool selSkewH{TOOL_SEL_SKEW_H};          // CSelSkewHTool
