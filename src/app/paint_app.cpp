@@ -193,7 +193,7 @@ bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int&
                      {m_settings.m_nImageWidth, m_settings.m_nImageHeight, m_settings.m_nImageKind,
                       m_settings.m_nImageColor},
                      m_pMainWnd);
-    return dlg.exec() == QDialog::Accepted;
+    return runNewImageDialog ? runNewImageDialog(dlg) : dlg.exec() == QDialog::Accepted;
 }
 
 void CPaintApp::OnFileNew()

@@ -142,6 +142,9 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_edit[DocWidth]->setText(QString::fromLatin1(buf));
     std::snprintf(buf, sizeof buf, "%8.2f", double(m_fDocHeight));
     m_edit[DocHeight]->setText(QString::fromLatin1(buf));
+    // The fields start from the bound values, all 0, as the base initialisation writes them.
+    m_edit[PixelWidth]->setText(QStringLiteral("0"));
+    m_edit[PixelHeight]->setText(QStringLiteral("0"));
     m_edit[PixelWidth]->setText(QString::number(m_nCurWidth));
     OnFieldChanged(PixelWidth);
     m_edit[PixelHeight]->setText(QString::number(m_nCurHeight));

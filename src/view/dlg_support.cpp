@@ -1,6 +1,7 @@
 #include "view/dlg_support.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -59,9 +60,13 @@ bool ParseInt(const QString& text, int& value)
 
 bool ParseFloat(const QString& text, float& value)
 {
-    bool ok = false;
-    const float v = text.trimmed().toFloat(&ok); // QString parsing is C-locale
-    if (!ok)
+    // Locale-independent, and "2." (a number still being typed) is a number.
+    const std::string s = Trimmed(text);
+    if (s.empty())
+        return false;
+    float v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
         return false;
     value = v;
     return true;

@@ -1,9 +1,6 @@
 // The document's modified state, the close and quit questions, Save As and
 // the files a save leaves behind.
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,25 +113,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// File > New asks with its dialog: take what it offers.
-void AcceptNextNewImageDialog()
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        dlg->accept();
-    });
-    timer->start(5);
-}
-
-} // namespace
-
 TEST_F(DocumentStateTest, ModifiedFollowsEditsUndoRedoAndSave)
 {
     MakeFrame();
@@ -165,7 +143,6 @@ TEST_F(DocumentStateTest, ModifiedFollowsEditsUndoRedoAndSave)
 TEST_F(DocumentStateTest, NewUntouchedImageClosesWithoutAQuestion)
 {
     MakeFrame();
-    AcceptNextNewImageDialog();
     theApp.OnFileNew();
     CPaintDoc* doc = frame->GetActiveDocument();
     ASSERT_NE(doc, nullptr);
@@ -182,7 +159,6 @@ TEST_F(DocumentStateTest, QuitAsksForExactlyTheModifiedDocuments)
 {
     MakeFrame();
     frame->show();
-    AcceptNextNewImageDialog();
     theApp.OnFileNew();
     CPaintDoc* untouched = frame->GetActiveDocument();
     CPaintDoc* clean = OpenPhoto("clean.jpg");

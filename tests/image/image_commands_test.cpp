@@ -280,7 +280,8 @@ TEST(ColorMode, ConversionsReduceKeepTheWorkingFormAndUndo)
         EXPECT_EQ(m.m_paletteTable.size(), colors) << mode;
         EXPECT_EQ(bool(m.m_bIndexed), mode == MODE_16 || mode == MODE_256);
         EXPECT_LE(m.m_bmpDisplay.GetColorCount(), mode == MODE_RGB ? 1 << 24 : std::int64_t(colors));
-        if (mode == MODE_16 || mode == MODE_256)
+        if (mode == MODE_16 || mode == MODE_256) {
             EXPECT_EQ(m.m_dwColorResFlags, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
+        }
     }
 }

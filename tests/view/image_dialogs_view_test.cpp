@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "platform/string_table.h"
 #include "view/dlg_canvas_size.h"
 #include "view/dlg_color_mode.h"
 #include "view/dlg_fill.h"
@@ -114,7 +117,8 @@ TEST(ImageSizeDialog, LabelsKeepRatioAndCentimetres)
     QTest::keyClicks(Child<QLineEdit>(dlg, 24336), "1");
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, LoadStringRes(10251));
-    Child<QLineEdit>(dlg, 24337)->setFocus(); // leaving the field brings it down to the limit
+    QFocusEvent leave(QEvent::FocusOut); // leaving the field brings it down to the limit
+    QApplication::sendEvent(Child<QLineEdit>(dlg, 24336), &leave);
     EXPECT_EQ(Child<QLineEdit>(dlg, 24336)->text(), "5000");
     EXPECT_EQ(CDlgImageSize::SizeFlagFor(0), SIZE_NORMAL);
     EXPECT_EQ(CDlgImageSize::SizeFlagFor(1), SIZE_RESAMPLE);
