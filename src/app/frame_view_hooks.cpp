@@ -106,6 +106,8 @@ bool CFrameViewHooks::IsBrushBoxVisible() const { return m_pFrame->m_wndBrushBox
 
 void CFrameViewHooks::ShowBrushBox(bool show) { m_pFrame->ShowControlBar(&m_pFrame->m_wndBrushBox, show, FALSE); }
 
+void CFrameViewHooks::ShowBrushPage(BrushPage page) { m_pFrame->m_wndBrushBox.ShowLibraryPage(page == BrushPage::Library); }
+
 void CFrameViewHooks::SetStatusText(int pane, const std::string& text)
 {
     QLabel* label = pane == 1 ? m_pFrame->m_pPanePosition : pane == 2 ? m_pFrame->m_pPaneZoom : m_pFrame->m_pPaneFile;
