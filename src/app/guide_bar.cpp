@@ -74,15 +74,31 @@ CGuideBar::CGuideBar(QWidget* parent) : CSizingControlBarG(parent)
     m_pTabs->setFont(MakeWindowsFont(LoadQString(10011), GuideTabFontHeight(dpi)));
     layout->addWidget(m_pTabs);
     m_pHints = new CDlgHints(m_pTabs);
-    m_pHints->OnInitDialog();
     m_pTabs->AddPage(m_pHints, QString::fromUtf8("힌트"), 0);
     m_pFollowUp = new CDlgFollowUp(m_pTabs);
-    m_pFollowUp->OnInitDialog();
     m_pTabs->AddPage(m_pFollowUp, QString::fromUtf8("따라하기"), 1);
     m_pTabs->SetSelectedTextColor(RGB(0, 0, 255));
     m_pTabs->SetHotTextColor(RGB(255, 255, 255));
     setWidget(host);
     m_pTabs->installEventFilter(this);
+}
+
+void CGuideBar::EnsurePages()
+{
+    // The box starts hidden; its help files are looked up (and a missing one
+    // reported) when the user first opens it.
+    if (m_bPagesOpened)
+        return;
+    m_bPagesOpened = true;
+    m_pHints->OnInitDialog();
+    m_pFollowUp->OnInitDialog();
+    LayoutPages();
+}
+
+void CGuideBar::showEvent(QShowEvent* event)
+{
+    CSizingControlBarG::showEvent(event);
+    EnsurePages();
 }
 
 void CGuideBar::LayoutPages()

@@ -45,6 +45,8 @@ public:
     void OnNcLButtonUp(int hitCode, QPoint pt) override;
     // The pages fill the tab control below its tabs.
     void LayoutPages();
+    // Opens the two help files, once: when the box is first shown.
+    void EnsurePages();
 
     CDlgHints* m_pHints = nullptr;
     CDlgFollowUp* m_pFollowUp = nullptr;
@@ -53,6 +55,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_bPagesOpened = false;
 };
 
 // The tab font's height: 12 at 96 dots per inch, else 10.

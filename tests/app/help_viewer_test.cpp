@@ -68,6 +68,8 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
     {
         HelpDirs dirs({dir.string()});
         CGuideBar bar;
+        EXPECT_TRUE(sink.texts.empty()); // nothing is looked up before the box is opened
+        bar.EnsurePages();
         ASSERT_TRUE(bar.m_pHints->m_pViewer);
         EXPECT_TRUE(bar.m_pHints->m_pViewer->Browser()->toPlainText().contains(QString::fromUtf8("힌트")));
         EXPECT_FALSE(bar.m_pFollowUp->m_pViewer);
