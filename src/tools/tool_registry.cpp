@@ -3,6 +3,10 @@
 // class with its id until its own class replaces the line.
 #include "tools/brush_tools.h"
 #include "tools/paint_tool.h"
+#include "tools/clone_stamp.h"
+#include "tools/effect_brushes.h"
+#include "tools/retouch_brushes.h"
+#include "tools/spray_brushes.h"
 
 namespace {
 
@@ -17,16 +21,16 @@ struct StandardTools {
     CPencilTool pencil;
     CBrushTool brush;
     CEraserTool eraser;
-    CPaintTool airbrush{TOOL_AIRBRUSH};            // CAirbrushTool
-    CPaintTool stamp{TOOL_STAMP};                  // CStampTool
-    CPaintTool photoBrush{TOOL_PHOTO_BRUSH};       // CPhotoBrushTool
-    CPaintTool colorEffect{TOOL_COLOR_EFFECT};     // CColorEffectBrushTool
-    CPaintTool distortBrush{TOOL_DISTORT_BRUSH};   // CDistortBrushTool
-    CPaintTool blur{TOOL_BLUR};                    // CBlurTool
-    CPaintTool sharpen{TOOL_SHARPEN};              // CSharpenTool
-    CPaintTool lighten{TOOL_LIGHTEN};              // CLightenTool
-    CPaintTool darken{TOOL_DARKEN};                // CDarkenTool
-    CPaintTool smudge{TOOL_SMUDGE};                // CSmudgeTool
+    CAirbrushTool airbrush;
+    CStampTool stamp;
+    CPhotoBrushTool photoBrush;
+    CColorEffectBrushTool colorEffect;
+    CDistortBrushTool distortBrush;
+    CBlurTool blur;
+    CSharpenTool sharpen;
+    CLightenTool lighten;
+    CDarkenTool darken;
+    CSmudgeTool smudge;
     CPaintTool gradient{TOOL_GRADIENT};            // CGradientTool
     CPaintTool bucket{TOOL_BUCKET};                // CPaintBucketTool
     CPaintTool selResize{TOOL_SEL_RESIZE};         // CSelResizeTool
