@@ -19,6 +19,7 @@ public:
     void SetZoomListText(const std::string& text) override;
     bool IsBrushBoxVisible() const override;
     void ShowBrushBox(bool show) override;
+    void ShowBrushPage(BrushPage page) override;
     void SetStatusText(int pane, const std::string& text) override;
     void RedrawTopRuler(CPaintView* view) override;
     void RedrawLeftRuler(CPaintView* view) override;

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QStackedWidget>
 
 #include "controls/panel_placeholder.h"
 #include "panels/brush_library.h"
+#include "panels/picture_brush_page.h"
 #include "platform/data_paths.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -22,7 +24,7 @@ CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
         else if (status != BrushSetStatus::Ok)
             AfxMessageBox(BrushSetErrorText(status, folder + "/" + names.front()), MB_OK | MB_ICONERROR);
     }
-    setWidget(new CPanelPlaceholder([](QPainter& p, const QRect& r) {
+    m_pLibrary = new CPanelPlaceholder([](QPainter& p, const QRect& r) {
         p.fillRect(r, Qt::white);
         const int cell = 30;
         const int sizes[] = {1, 3, 5, 9, 13, 19, 5, 9, 13, 17, 21, 25};
@@ -43,5 +45,18 @@ CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
                 p.drawEllipse(c, d / 2.0 + 0.5, d / 2.0 + 0.5);
             }
         }
-    }));
+    });
+    m_pPictures = new CDlgPictureBrush;
+    if (!DataRootDir().empty())
+        m_pPictures->LoadPictures(DataPath("BrushPicture"));
+    m_pPages = new QStackedWidget;
+    m_pPages->addWidget(m_pLibrary);
+    m_pPages->addWidget(m_pPictures);
+    setWidget(m_pPages);
+    ShowPicturePage(true);
+}
+
+void CBrushBar::ShowPicturePage(bool pictures)
+{
+    m_pPages->setCurrentWidget(pictures ? static_cast<QWidget*>(m_pPictures) : m_pLibrary);
 }

@@ -67,6 +67,8 @@ public:
     void SuspendMarquee() override;
     void ResumeMarquee() override;
     int MessageBox(const std::string& text, UINT type) override;
+    int GetEffectKind() const override { return m_nEffectKind; }
+    void SetStatusMessage(const std::string& text) override;
 
     // ---- ImageObserver: the image of the view's document reports its own changes
     void OnImageResized(int nWidth, int nHeight) override;
