@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "controls/control_bitmaps.h"
+#include "res/menus/command_ids.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ void DrawTool(QPainter& p, UINT cmd)
 {
     p.setBrush(Qt::NoBrush);
     switch (cmd) {
-    case 1001: Marquee(p, false); break;
-    case 1122: Marquee(p, true); break;
-    case 1123: { // lasso: a free loop with its rope
+    case ID_TOOL_RECT_SELECT: Marquee(p, false); break;
+    case ID_TOOL_ELLIPSE_SELECT: Marquee(p, true); break;
+    case ID_TOOL_LASSO_SELECT: { // lasso: a free loop with its rope
         QPainterPath path;
         path.moveTo(6, 9);
         path.cubicTo(4, 3, 20, 2, 19, 9);
@@ -100,20 +101,20 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawLine(QPointF(9, 11), QPointF(7, 20));
         break;
     }
-    case 1124: { // polygon lasso
+    case ID_TOOL_POLYGON_SELECT: { // polygon lasso
         p.setPen(Pen(kInk));
         p.drawPolyline(QPolygonF() << QPointF(5, 16) << QPointF(8, 4) << QPointF(19, 7) << QPointF(15, 13)
                                    << QPointF(20, 18) << QPointF(5, 16));
         break;
     }
-    case 1003: // magic wand with sparkles
+    case ID_TOOL_MAGIC_WAND: // magic wand with sparkles
         p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(4, 20), QPointF(14, 10));
         p.setPen(Pen(kYellow.darker(130), 1.2));
         for (QLineF l : {QLineF(17, 3, 17, 9), QLineF(14, 6, 20, 6), QLineF(15, 4, 19, 8), QLineF(19, 4, 15, 8)})
             p.drawLine(l);
         break;
-    case 1002: { // move: four-way arrow
+    case ID_TOOL_MOVE: { // move: four-way arrow
         p.setPen(Pen(kInk, 1.4));
         p.drawLine(QPointF(12, 3), QPointF(12, 20));
         p.drawLine(QPointF(3, 11.5), QPointF(21, 11.5));
@@ -125,36 +126,36 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawPolygon(QPolygonF() << QPointF(22.5, 11.5) << QPointF(19, 8.5) << QPointF(19, 14.5));
         break;
     }
-    case 1004: // crop: two interlocking corners
+    case ID_TOOL_CROP: // crop: two interlocking corners
         p.setPen(QPen(kInk, 2.0, Qt::SolidLine, Qt::SquareCap));
         p.drawPolyline(QPolygonF() << QPointF(7, 2) << QPointF(7, 16) << QPointF(21, 16));
         p.drawPolyline(QPolygonF() << QPointF(3, 7) << QPointF(17, 7) << QPointF(17, 21));
         break;
-    case 30051: // resize: frame with a diagonal arrow
+    case ID_TOOL_SEL_RESIZE: // resize: frame with a diagonal arrow
         Frame(p);
         p.setPen(Pen(kBlue, 1.4));
         p.drawLine(QPointF(8, 14), QPointF(15, 7));
         p.drawPolyline(QPolygonF() << QPointF(11, 7) << QPointF(15, 7) << QPointF(15, 11));
         break;
-    case 30052: // rotate: frame with a curved arrow
+    case ID_TOOL_SEL_ROTATE: // rotate: frame with a curved arrow
         Frame(p);
         p.setPen(Pen(kBlue, 1.4));
         p.drawArc(QRectF(7, 6, 10, 10), 30 * 16, 260 * 16);
         p.drawPolyline(QPolygonF() << QPointF(14, 4.5) << QPointF(16.5, 7.5) << QPointF(13, 8.5));
         break;
-    case 30053: // horizontal skew
+    case ID_TOOL_SEL_SKEW_H: // horizontal skew
         p.setPen(Pen(kInk, 1.0));
         p.drawPolygon(QPolygonF() << QPointF(8, 5) << QPointF(21, 5) << QPointF(16, 18) << QPointF(3, 18));
         p.setPen(Pen(kBlue, 1.4));
         p.drawLine(QPointF(9, 11.5), QPointF(16, 11.5));
         break;
-    case 30054: // vertical skew
+    case ID_TOOL_SEL_SKEW_V: // vertical skew
         p.setPen(Pen(kInk, 1.0));
         p.drawPolygon(QPolygonF() << QPointF(5, 3) << QPointF(18, 8) << QPointF(18, 20) << QPointF(5, 15));
         p.setPen(Pen(kBlue, 1.4));
         p.drawLine(QPointF(11.5, 8), QPointF(11.5, 15));
         break;
-    case 30055: // free transform
+    case ID_TOOL_SEL_DISTORT: // free transform
         p.setPen(Pen(kInk, 1.0));
         p.drawPolygon(QPolygonF() << QPointF(4, 6) << QPointF(19, 3) << QPointF(21, 19) << QPointF(7, 16));
         p.setPen(Qt::NoPen);
@@ -162,14 +163,14 @@ void DrawTool(QPainter& p, UINT cmd)
         for (QPointF h : {QPointF(4, 6), QPointF(19, 3), QPointF(21, 19), QPointF(7, 16)})
             p.drawRect(QRectF(h.x() - 1.5, h.y() - 1.5, 3, 3));
         break;
-    case 337: // zoom: magnifier
+    case ID_TOOL_ZOOM: // zoom: magnifier
         p.setPen(Pen(kInk, 1.6));
         p.setBrush(QColor(210, 230, 250));
         p.drawEllipse(QPointF(10, 9.5), 6, 6);
         p.setPen(QPen(kInk, 3.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(14.5, 14), QPointF(20, 19.5));
         break;
-    case 1025: { // hand
+    case ID_TOOL_HAND: { // hand
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(250, 220, 190));
         QPainterPath path;
@@ -180,7 +181,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawPath(path.simplified());
         break;
     }
-    case 1024: // eyedropper
+    case ID_TOOL_EYEDROPPER: // eyedropper
         p.setPen(QPen(kInk, 3.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(15, 8), QPointF(19, 4));
         p.setPen(Pen(kInk, 1.2));
@@ -188,7 +189,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawPolygon(QPolygonF() << QPointF(13, 7) << QPointF(16, 10) << QPointF(7, 19) << QPointF(4, 19)
                                   << QPointF(4, 16));
         break;
-    case 1026: { // text: a serif T
+    case ID_TOOL_TEXT: { // text: a serif T
         QFont f(QStringLiteral("DejaVu Serif"));
         f.setPixelSize(19);
         f.setBold(true);
@@ -197,8 +198,8 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawText(QRectF(0, 0, 24, 23), Qt::AlignCenter, QStringLiteral("T"));
         break;
     }
-    case 1005: Shaft(p, QPointF(4, 19), kYellow, kRed.lighter(130)); break; // pencil
-    case 1006: // brush: wooden handle, dark bristles
+    case ID_TOOL_PENCIL: Shaft(p, QPointF(4, 19), kYellow, kRed.lighter(130)); break; // pencil
+    case ID_TOOL_BRUSH: // brush: wooden handle, dark bristles
         p.setPen(QPen(kWood, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(20, 3), QPointF(11, 12));
         p.setPen(Pen(kInk));
@@ -206,14 +207,14 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawPolygon(QPolygonF() << QPointF(10, 11) << QPointF(12.5, 13.5) << QPointF(6, 20) << QPointF(3, 20)
                                   << QPointF(3.5, 17));
         break;
-    case 1007: // eraser: a tilted block
+    case ID_TOOL_ERASER: // eraser: a tilted block
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(245, 160, 170));
         p.drawPolygon(QPolygonF() << QPointF(10, 5) << QPointF(20, 5) << QPointF(14, 16) << QPointF(4, 16));
         p.setBrush(QColor(90, 120, 200));
         p.drawPolygon(QPolygonF() << QPointF(4, 16) << QPointF(10, 16) << QPointF(8, 19.5) << QPointF(2, 19.5));
         break;
-    case 1008: // airbrush: nozzle and spray
+    case ID_TOOL_AIRBRUSH: // airbrush: nozzle and spray
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(kSteel);
         p.drawRect(QRectF(11, 9, 10, 5));
@@ -224,7 +225,7 @@ void DrawTool(QPainter& p, UINT cmd)
                           QPointF(8, 11), QPointF(5, 6)})
             p.drawEllipse(d, 0.9, 0.9);
         break;
-    case 1009: // clone stamp: a rubber stamp
+    case ID_TOOL_STAMP: // clone stamp: a rubber stamp
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(kWood);
         p.drawEllipse(QPointF(12, 5.5), 3.5, 3.5);
@@ -234,7 +235,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.setBrush(kRed);
         p.drawRect(QRectF(5, 17, 14, 2.5));
         break;
-    case 1094: // photo brush: brush over a small picture
+    case ID_TOOL_PHOTO_BRUSH: // photo brush: brush over a small picture
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(170, 215, 245));
         p.drawRect(QRectF(2.5, 9.5, 12, 10));
@@ -246,7 +247,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.setBrush(kRed);
         p.drawEllipse(QPointF(14, 9), 2.5, 2.5);
         break;
-    case 1011: { // gradient: a shaded box
+    case ID_TOOL_GRADIENT: { // gradient: a shaded box
         QLinearGradient g(3, 0, 21, 0);
         g.setColorAt(0, Qt::black);
         g.setColorAt(1, Qt::white);
@@ -255,7 +256,7 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawRect(QRectF(3.5, 5.5, 17, 12));
         break;
     }
-    case 1012: // paint bucket
+    case ID_TOOL_BUCKET: // paint bucket
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(kSteel);
         p.drawPolygon(QPolygonF() << QPointF(5, 9) << QPointF(12, 3) << QPointF(19, 10) << QPointF(12, 17));
@@ -263,13 +264,13 @@ void DrawTool(QPainter& p, UINT cmd)
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(19.5, 16), 2, 3);
         break;
-    case 1013: Drop(p, QPointF(12, 12), QColor(180, 200, 230)); break; // blur
-    case 1014: // sharpen: a cone
+    case ID_TOOL_BLUR: Drop(p, QPointF(12, 12), QColor(180, 200, 230)); break; // blur
+    case ID_TOOL_SHARPEN: // sharpen: a cone
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(120, 150, 200));
         p.drawPolygon(QPolygonF() << QPointF(12, 2) << QPointF(18, 19) << QPointF(6, 19));
         break;
-    case 1017: // smudge: a pointing finger
+    case ID_TOOL_SMUDGE: // smudge: a pointing finger
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(250, 220, 190));
         p.drawRoundedRect(QRectF(4, 5, 4, 12), 2, 2);
@@ -277,14 +278,14 @@ void DrawTool(QPainter& p, UINT cmd)
         p.setPen(Pen(kBlue, 1.4));
         p.drawLine(QPointF(2, 21), QPointF(9, 21));
         break;
-    case 1015: // lighten: a round dodge tool
+    case ID_TOOL_LIGHTEN: // lighten: a round dodge tool
         p.setPen(QPen(kInk, 2.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(12, 12), QPointF(19, 20));
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(9, 8), 6, 6);
         break;
-    case 1016: // darken: a burning hand shape (a dark cup)
+    case ID_TOOL_DARKEN: // darken: a burning hand shape (a dark cup)
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(70, 70, 80));
         p.drawChord(QRectF(4, 2, 16, 16), 180 * 16, 180 * 16);
@@ -292,19 +293,19 @@ void DrawTool(QPainter& p, UINT cmd)
         p.drawLine(QPointF(12, 18), QPointF(12, 21));
         break;
     // colour effects
-    case 1050: EffectBrush(p, QColor(200, 200, 200), QColor(90, 90, 90), 0); break;
-    case 1067: EffectBrush(p, QColor(250, 200, 120), kRed, 0); break;
-    case 1071: EffectBrush(p, QColor(220, 190, 140), QColor(130, 90, 50), 3); break;
-    case 1063: EffectBrush(p, QColor(230, 230, 230), kInk, 2); break;
-    case 1068: EffectBrush(p, QColor(160, 220, 160), kBlue, 0); break;
+    case ID_TOOL_GRAY_BRUSH: EffectBrush(p, QColor(200, 200, 200), QColor(90, 90, 90), 0); break;
+    case ID_TOOL_COLORIZE_BRUSH: EffectBrush(p, QColor(250, 200, 120), kRed, 0); break;
+    case ID_TOOL_OLD_PHOTO_BRUSH: EffectBrush(p, QColor(220, 190, 140), QColor(130, 90, 50), 3); break;
+    case ID_TOOL_NOISE_BRUSH: EffectBrush(p, QColor(230, 230, 230), kInk, 2); break;
+    case ID_TOOL_COLOR_FILTER_BRUSH: EffectBrush(p, QColor(160, 220, 160), kBlue, 0); break;
     // distortions
-    case 1055: EffectBrush(p, QColor(240, 240, 200), kGreen, 2); break;
-    case 1053: EffectBrush(p, QColor(220, 230, 250), kBlue, 1); break;
-    case 1062: EffectBrush(p, QColor(235, 225, 200), kWood, 3); break;
-    case 1070: EffectBrush(p, QColor(245, 235, 220), kWood.darker(120), 2); break;
-    case 1066: EffectBrush(p, QColor(250, 250, 250), kRed, 1); break;
-    case 1051: EffectBrush(p, QColor(200, 235, 250), QColor(80, 160, 220), 1); break;
-    case 1057: EffectBrush(p, QColor(250, 230, 120), QColor(200, 60, 160), 3); break;
+    case ID_TOOL_SPREAD_BRUSH: EffectBrush(p, QColor(240, 240, 200), kGreen, 2); break;
+    case ID_TOOL_SHIFT_BRUSH: EffectBrush(p, QColor(220, 230, 250), kBlue, 1); break;
+    case ID_TOOL_TEXTURE_BRUSH: EffectBrush(p, QColor(235, 225, 200), kWood, 3); break;
+    case ID_TOOL_FIBERS_BRUSH: EffectBrush(p, QColor(245, 235, 220), kWood.darker(120), 2); break;
+    case ID_TOOL_TILE_BRUSH: EffectBrush(p, QColor(250, 250, 250), kRed, 1); break;
+    case ID_TOOL_GLASS_TILE_BRUSH: EffectBrush(p, QColor(200, 235, 250), QColor(80, 160, 220), 1); break;
+    case ID_TOOL_PIXELATE_BRUSH: EffectBrush(p, QColor(250, 230, 120), QColor(200, 60, 160), 3); break;
     default: // an unknown command: a plain square
         p.setPen(Pen(kInk, 1.0));
         p.drawRect(QRectF(6.5, 6.5, 10, 10));
@@ -322,30 +323,30 @@ QImage Canvas(int w, int h, QRgb fill)
 UINT CommandOfPanelBitmap(UINT id)
 {
     switch (id) {
-    case 330: return 1005;
-    case 222: return 1006;
-    case 326: return 1007;
-    case 5021: case 221: return 1008;
-    case 394: return 1094;
-    case 331: return 1009;
-    case 276: return 1013;
-    case 383: return 1014;
-    case 274: return 1017;
-    case 325: return 1015;
-    case 340: return 1016;
-    case 334: return 1001;
-    case 333: return 1122;
-    case 335: return 1123;
-    case 336: return 1124;
-    case 337: return 1003;
-    case 327: return 1011;
-    case 225: return 1012;
-    case 228: return 1002;
-    case 282: return 1004;
-    case 332: return 337;
-    case 5019: case 5020: return 1025;
-    case 352: return 1024;
-    case 353: return 1026;
+    case 330: return ID_TOOL_PENCIL;
+    case 222: return ID_TOOL_BRUSH;
+    case 326: return ID_TOOL_ERASER;
+    case 5021: case 221: return ID_TOOL_AIRBRUSH;
+    case 394: return ID_TOOL_PHOTO_BRUSH;
+    case 331: return ID_TOOL_STAMP;
+    case 276: return ID_TOOL_BLUR;
+    case 383: return ID_TOOL_SHARPEN;
+    case 274: return ID_TOOL_SMUDGE;
+    case 325: return ID_TOOL_LIGHTEN;
+    case 340: return ID_TOOL_DARKEN;
+    case 334: return ID_TOOL_RECT_SELECT;
+    case 333: return ID_TOOL_ELLIPSE_SELECT;
+    case 335: return ID_TOOL_LASSO_SELECT;
+    case 336: return ID_TOOL_POLYGON_SELECT;
+    case 337: return ID_TOOL_MAGIC_WAND;
+    case 327: return ID_TOOL_GRADIENT;
+    case 225: return ID_TOOL_BUCKET;
+    case 228: return ID_TOOL_MOVE;
+    case 282: return ID_TOOL_CROP;
+    case 332: return ID_TOOL_ZOOM;
+    case 5019: case 5020: return ID_TOOL_HAND;
+    case 352: return ID_TOOL_EYEDROPPER;
+    case 353: return ID_TOOL_TEXT;
     default: return 0;
     }
 }

@@ -2,7 +2,24 @@
 
 #include <map>
 
-const UINT kToolBoxCommands[14] = {1001, 1002, 1004, 30051, 337, 1024, 1026, 1005, 1009, 1011, 1013, 1015, 1050, 1055};
+#include "res/menus/command_ids.h"
+
+const UINT kToolBoxCommands[14] = {
+    ID_TOOL_RECT_SELECT,
+    ID_TOOL_MOVE,
+    ID_TOOL_CROP,
+    ID_TOOL_SEL_RESIZE,
+    ID_TOOL_ZOOM,
+    ID_TOOL_EYEDROPPER,
+    ID_TOOL_TEXT,
+    ID_TOOL_PENCIL,
+    ID_TOOL_STAMP,
+    ID_TOOL_GRADIENT,
+    ID_TOOL_BLUR,
+    ID_TOOL_LIGHTEN,
+    ID_TOOL_GRAY_BRUSH,
+    ID_TOOL_SPREAD_BRUSH,
+};
 
 const FlyoutButton kToolBoxFlyouts[10] = {{0, 258}, {3, 269}, {4, 312},  {7, 314},  {8, 271},
                                           {9, 316}, {10, 260}, {11, 262}, {12, 264}, {13, 266}};
@@ -10,16 +27,20 @@ const FlyoutButton kToolBoxFlyouts[10] = {{0, 258}, {3, 269}, {4, 312},  {7, 314
 const std::vector<UINT>& FlyoutGroupCommands(UINT resource)
 {
     static const std::map<UINT, std::vector<UINT>> groups = {
-        {258, {1001, 1122, 1123, 1124, 1003}},
-        {269, {30051, 30052, 30053, 30054, 30055}},
-        {312, {337, 1025}},
-        {314, {1005, 1006, 1007, 1008}},
-        {271, {1009, 1094}},
-        {316, {1011, 1012}},
-        {260, {1013, 1014, 1017}},
-        {262, {1015, 1016}},
-        {264, {1050, 1067, 1071, 1063, 1068}},
-        {266, {1055, 1053, 1062, 1070, 1066, 1051, 1057}},
+        {258,
+         {ID_TOOL_RECT_SELECT, ID_TOOL_ELLIPSE_SELECT, ID_TOOL_LASSO_SELECT, ID_TOOL_POLYGON_SELECT, ID_TOOL_MAGIC_WAND}},
+        {269,
+         {ID_TOOL_SEL_RESIZE, ID_TOOL_SEL_ROTATE, ID_TOOL_SEL_SKEW_H, ID_TOOL_SEL_SKEW_V, ID_TOOL_SEL_DISTORT}},
+        {312, {ID_TOOL_ZOOM, ID_TOOL_HAND}},
+        {314, {ID_TOOL_PENCIL, ID_TOOL_BRUSH, ID_TOOL_ERASER, ID_TOOL_AIRBRUSH}},
+        {271, {ID_TOOL_STAMP, ID_TOOL_PHOTO_BRUSH}},
+        {316, {ID_TOOL_GRADIENT, ID_TOOL_BUCKET}},
+        {260, {ID_TOOL_BLUR, ID_TOOL_SHARPEN, ID_TOOL_SMUDGE}},
+        {262, {ID_TOOL_LIGHTEN, ID_TOOL_DARKEN}},
+        {264,
+         {ID_TOOL_GRAY_BRUSH, ID_TOOL_COLORIZE_BRUSH, ID_TOOL_OLD_PHOTO_BRUSH, ID_TOOL_NOISE_BRUSH, ID_TOOL_COLOR_FILTER_BRUSH}},
+        {266,
+         {ID_TOOL_SPREAD_BRUSH, ID_TOOL_SHIFT_BRUSH, ID_TOOL_TEXTURE_BRUSH, ID_TOOL_FIBERS_BRUSH, ID_TOOL_TILE_BRUSH, ID_TOOL_GLASS_TILE_BRUSH, ID_TOOL_PIXELATE_BRUSH}},
     };
     static const std::vector<UINT> none;
     const auto it = groups.find(resource);
@@ -29,37 +50,37 @@ const std::vector<UINT>& FlyoutGroupCommands(UINT resource)
 ToolId ToolIdOfCommand(UINT command)
 {
     switch (command) {
-    case 1001: return TOOL_RECT_SELECT;
-    case 1122: return TOOL_ELLIPSE_SELECT;
-    case 1123: return TOOL_LASSO_SELECT;
-    case 1124: return TOOL_POLYGON_SELECT;
-    case 1003: return TOOL_MAGIC_WAND;
-    case 1002: return TOOL_MOVE;
-    case 1004: return TOOL_CROP;
-    case 1005: return TOOL_PENCIL;
-    case 1006: return TOOL_BRUSH;
-    case 1007: return TOOL_ERASER;
-    case 1008: return TOOL_AIRBRUSH;
-    case 1009: return TOOL_STAMP;
-    case 1094: return TOOL_PHOTO_BRUSH;
-    case 1011: return TOOL_GRADIENT;
-    case 1012: return TOOL_BUCKET;
-    case 1013: return TOOL_BLUR;
-    case 1014: return TOOL_SHARPEN;
-    case 1017: return TOOL_SMUDGE;
-    case 1015: return TOOL_LIGHTEN;
-    case 1016: return TOOL_DARKEN;
-    case 1050: case 1067: case 1071: case 1063: case 1068: return TOOL_COLOR_EFFECT;
-    case 1055: case 1053: case 1062: case 1070: case 1066: case 1051: case 1057: return TOOL_DISTORT_BRUSH;
-    case 30051: return TOOL_SEL_RESIZE;
-    case 30052: return TOOL_SEL_ROTATE;
-    case 30053: return TOOL_SEL_SKEW_H;
-    case 30054: return TOOL_SEL_SKEW_V;
-    case 30055: return TOOL_SEL_DISTORT;
-    case 1025: return TOOL_HAND;
-    case 337: return TOOL_ZOOM;
-    case 1024: return TOOL_EYEDROPPER;
-    case 1026: return TOOL_TEXT;
+    case ID_TOOL_RECT_SELECT: return TOOL_RECT_SELECT;
+    case ID_TOOL_ELLIPSE_SELECT: return TOOL_ELLIPSE_SELECT;
+    case ID_TOOL_LASSO_SELECT: return TOOL_LASSO_SELECT;
+    case ID_TOOL_POLYGON_SELECT: return TOOL_POLYGON_SELECT;
+    case ID_TOOL_MAGIC_WAND: return TOOL_MAGIC_WAND;
+    case ID_TOOL_MOVE: return TOOL_MOVE;
+    case ID_TOOL_CROP: return TOOL_CROP;
+    case ID_TOOL_PENCIL: return TOOL_PENCIL;
+    case ID_TOOL_BRUSH: return TOOL_BRUSH;
+    case ID_TOOL_ERASER: return TOOL_ERASER;
+    case ID_TOOL_AIRBRUSH: return TOOL_AIRBRUSH;
+    case ID_TOOL_STAMP: return TOOL_STAMP;
+    case ID_TOOL_PHOTO_BRUSH: return TOOL_PHOTO_BRUSH;
+    case ID_TOOL_GRADIENT: return TOOL_GRADIENT;
+    case ID_TOOL_BUCKET: return TOOL_BUCKET;
+    case ID_TOOL_BLUR: return TOOL_BLUR;
+    case ID_TOOL_SHARPEN: return TOOL_SHARPEN;
+    case ID_TOOL_SMUDGE: return TOOL_SMUDGE;
+    case ID_TOOL_LIGHTEN: return TOOL_LIGHTEN;
+    case ID_TOOL_DARKEN: return TOOL_DARKEN;
+    case ID_TOOL_GRAY_BRUSH: case ID_TOOL_COLORIZE_BRUSH: case ID_TOOL_OLD_PHOTO_BRUSH: case ID_TOOL_NOISE_BRUSH: case ID_TOOL_COLOR_FILTER_BRUSH: return TOOL_COLOR_EFFECT;
+    case ID_TOOL_SPREAD_BRUSH: case ID_TOOL_SHIFT_BRUSH: case ID_TOOL_TEXTURE_BRUSH: case ID_TOOL_FIBERS_BRUSH: case ID_TOOL_TILE_BRUSH: case ID_TOOL_GLASS_TILE_BRUSH: case ID_TOOL_PIXELATE_BRUSH: return TOOL_DISTORT_BRUSH;
+    case ID_TOOL_SEL_RESIZE: return TOOL_SEL_RESIZE;
+    case ID_TOOL_SEL_ROTATE: return TOOL_SEL_ROTATE;
+    case ID_TOOL_SEL_SKEW_H: return TOOL_SEL_SKEW_H;
+    case ID_TOOL_SEL_SKEW_V: return TOOL_SEL_SKEW_V;
+    case ID_TOOL_SEL_DISTORT: return TOOL_SEL_DISTORT;
+    case ID_TOOL_HAND: return TOOL_HAND;
+    case ID_TOOL_ZOOM: return TOOL_ZOOM;
+    case ID_TOOL_EYEDROPPER: return TOOL_EYEDROPPER;
+    case ID_TOOL_TEXT: return TOOL_TEXT;
     default: return -1;
     }
 }

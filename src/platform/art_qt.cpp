@@ -95,18 +95,6 @@ QIcon LoadToolbarIcon(UINT command)
     return icon;
 }
 
-QPixmap LoadToolButtonPixmap(UINT command, bool flyout)
-{
-    QPixmap pm = LoadArtPixmap(art_kind::kTool, command, QSize(24, 23));
-    if (pm.isNull() || !flyout)
-        return pm;
-    QPainter p(&pm);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawPolygon(QPolygon() << QPoint(20, 22) << QPoint(23, 22) << QPoint(23, 19));
-    return pm;
-}
-
 QIcon LoadAppIcon()
 {
     QIcon icon;

@@ -20,7 +20,6 @@ inline const QString kBitmap = QStringLiteral("bitmap");
 inline const QString kCursor = QStringLiteral("cursor");
 inline const QString kIcon = QStringLiteral("icon");
 inline const QString kToolbar = QStringLiteral("toolbar"); // main toolbar buttons, by command id
-inline const QString kTool = QStringLiteral("tool");       // tool box buttons, by command id
 } // namespace art_kind
 
 // The application icon's id in the icon kind.
@@ -46,9 +45,6 @@ QCursor LoadArtCursor(UINT id, int hotX = -1, int hotY = -1, Qt::CursorShape fal
 // A main toolbar button's icon (24 and 16 pixels, a brighter one while the
 // mouse is over it); an empty icon when the command has no picture.
 QIcon LoadToolbarIcon(UINT command);
-// A tool box button's picture, 24 x 23; flyout adds the small black corner
-// triangle that marks a button with a group of tools behind it.
-QPixmap LoadToolButtonPixmap(UINT command, bool flyout);
 // An icon of the icon kind with crisp pixmaps at the usual sizes.
 QIcon LoadAppIcon();
 

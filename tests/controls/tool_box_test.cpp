@@ -4,11 +4,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "controls/tool_art.h"
 #include "controls/tool_box_bar.h"
 #include "controls/tool_box_table.h"
+#include "res/menus/command_ids.h"
 #include "tools/paint_tool.h"
 
 namespace {
@@ -54,7 +56,7 @@ protected:
 TEST_F(ToolBoxTest, ShortClickSendsTheButtonsCommand)
 {
     QTest::mouseClick(box.Strip(), Qt::LeftButton, {}, Centre(7));
-    EXPECT_EQ(sent, std::vector<UINT>{1005});
+    EXPECT_EQ(sent, std::vector<UINT>{ID_TOOL_PENCIL});
     EXPECT_FALSE(box.IsTimerRunning());
     EXPECT_EQ(box.OpenFlyout(), nullptr);
     box.UpdateCheckMarks();
@@ -81,9 +83,9 @@ TEST_F(ToolBoxTest, HoldOpensTheGroupAndReleaseOnEllipseChoosesIt)
     const QImage ellipse = f->ButtonImage(1);
     QTest::mouseRelease(box.Strip(), Qt::LeftButton, {}, OverFlyout(1));
     EXPECT_EQ(box.OpenFlyout(), nullptr);
-    EXPECT_EQ(sent, std::vector<UINT>{1122});
-    EXPECT_EQ(box.ButtonCommand(0), 1122u);
-    EXPECT_EQ(box.m_flyouts[0].command, 1122u);
+    EXPECT_EQ(sent, std::vector<UINT>{ID_TOOL_ELLIPSE_SELECT});
+    EXPECT_EQ(box.ButtonCommand(0), UINT(ID_TOOL_ELLIPSE_SELECT));
+    EXPECT_EQ(box.m_flyouts[0].command, UINT(ID_TOOL_ELLIPSE_SELECT));
     QImage expected = ellipse;
     MarkFlyoutTriangle(expected);
     EXPECT_EQ(box.ButtonImage(0), expected);
@@ -93,7 +95,7 @@ TEST_F(ToolBoxTest, HoldOpensTheGroupAndReleaseOnEllipseChoosesIt)
 
     // A later short click chooses the ellipse again, and the group still opens.
     QTest::mouseClick(box.Strip(), Qt::LeftButton, {}, Centre(0));
-    EXPECT_EQ(sent.back(), 1122u);
+    EXPECT_EQ(sent.back(), UINT(ID_TOOL_ELLIPSE_SELECT));
     Press(0);
     EXPECT_TRUE(box.IsTimerRunning());
     QTest::mouseRelease(box.Strip(), Qt::LeftButton, {}, Centre(0));
@@ -111,7 +113,7 @@ TEST_F(ToolBoxTest, ReleaseOutsideTheFlyoutChangesNothing)
     QTest::mouseRelease(box.Strip(), Qt::LeftButton, {}, away);
     EXPECT_EQ(box.OpenFlyout(), nullptr);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(box.ButtonCommand(7), 1005u);
+    EXPECT_EQ(box.ButtonCommand(7), UINT(ID_TOOL_PENCIL));
 }
 
 TEST_F(ToolBoxTest, WithoutAViewPressesAreIgnored)
@@ -177,7 +179,26 @@ TEST(ToolBoxTable, EveryGroupCommandChecksItsTool)
         }
     }
     EXPECT_EQ(seen.size() + 4, 41u); // with move, crop, eyedropper and text: 41 commands
-    EXPECT_EQ(ToolIdOfCommand(30180), -1);  // the sponge has no button
+    EXPECT_EQ(ToolIdOfCommand(ID_TOOL_SPONGE), -1);  // the sponge has no button
 }
 
 } // namespace
+
+TEST(ToolArt, EveryToolHasAPicture)
+{
+    // Each tool command draws something at the button size; the fly-out mark is black in the corner.
+    for (const commands::Named& n : commands::kAll) {
+        if (std::string_view(n.name).substr(0, 8) != "ID_TOOL_" || n.id == ID_TOOL_SPONGE)
+            continue;
+        SCOPED_TRACE(n.name);
+        QImage picture = ToolPicture(n.id);
+        ASSERT_EQ(picture.size(), QSize(24, 23));
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inked += qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_GT(inked, 20); // a picture, not an empty cell
+        MarkFlyoutTriangle(picture);
+        EXPECT_EQ(picture.pixel(22, 21), qRgb(0, 0, 0));
+    }
+}

@@ -218,25 +218,9 @@ TEST(Art, MissingArtAndColorKey)
     EXPECT_EQ(keyed.pixelColor(1, 0), QColor(1, 2, 3));
 }
 
-TEST(Art, ShellPicturesComeFromTheArt)
+TEST(Art, ToolbarPicturesComeFromTheArt)
 {
-    // Every tool button picture exists at its size; the fly-out mark is black in the corner.
-    for (const commands::Named& n : commands::kAll) {
-        if (std::string_view(n.name).substr(0, 8) != "ID_TOOL_" || n.id == ID_TOOL_SPONGE)
-            continue;
-        SCOPED_TRACE(n.name);
-        const QImage plain = LoadToolButtonPixmap(n.id, false).toImage();
-        ASSERT_EQ(plain.size(), QSize(24, 23));
-        int inked = 0;
-        for (int y = 0; y < plain.height(); ++y)
-            for (int x = 0; x < plain.width(); ++x)
-                inked += qAlpha(plain.pixel(x, y)) > 0;
-        EXPECT_GT(inked, 20); // a picture, not an empty cell
-        const QImage marked = LoadToolButtonPixmap(n.id, true).toImage();
-        EXPECT_EQ(marked.pixel(22, 21), qRgb(0, 0, 0));
-    }
-    EXPECT_TRUE(LoadToolButtonPixmap(ID_TOOL_SPONGE, false).isNull());
-
+    // Every main toolbar command has its picture.
     for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO,
                     ID_EDIT_REDO, ID_FILE_PRINT, ID_FILE_SCAN_ACQUIRE, ID_FILE_ALBUM_OPEN, ID_FILE_ALBUM_ADD,
                     ID_APP_ABOUT}) {
