@@ -232,3 +232,6 @@ bool CDlgPictureBrush::eventFilter(QObject* watched, QEvent* event)
         OnSizeEditKillFocus();
     return QWidget::eventFilter(watched, event);
 }
+
+// The classes are declared in picture_brush_page.h, whose name differs from this file's.
+#include "moc_picture_brush_page.cpp"
