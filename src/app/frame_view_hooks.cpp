@@ -107,7 +107,7 @@ bool CFrameViewHooks::IsBrushBoxVisible() const { return m_pFrame->m_wndBrushBox
 
 void CFrameViewHooks::ShowBrushBox(bool show) { m_pFrame->ShowControlBar(&m_pFrame->m_wndBrushBox, show, FALSE); }
 
-void CFrameViewHooks::ShowBrushPage(BrushPage page) { m_pFrame->m_wndBrushBox.ShowPicturePage(page == BrushPage::Picture); }
+void CFrameViewHooks::ShowBrushPage(BrushPage page) { m_pFrame->m_wndBrushBox.ShowLibraryPage(page == BrushPage::Library); }
 
 void CFrameViewHooks::SetStatusText(int pane, const std::string& text)
 {

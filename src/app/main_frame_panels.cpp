@@ -2,6 +2,8 @@
 // toggling and the saved layout.
 #include "app/main_frame.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 #include <QGuiApplication>
@@ -168,6 +170,17 @@ void CMainFrame::showEvent(QShowEvent* e)
     m_bPanelsRaised = true;
     // Once the frame is mapped, so that the panels end up above it.
     QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+    // A click in the frame lets some window managers raise it over its
+    // panels although they are its transients; put them back in front.
+    qApp->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void CMainFrame::changeEvent(QEvent* e)

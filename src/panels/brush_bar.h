@@ -1,21 +1,38 @@
-// The brush box docking panel (bar id 5003). PLACEHOLDER until the brush
-// library lands: shows a grid of round brush tips.
+// The brush box docking panel (bar id 5003): the brush library page and the
+// picture-brush page, one shown at a time.
 #pragma once
+
+#include <QFont>
 
 #include "controls/sizing_control_bar.h"
 
+class BrushLibrary;
+class CDlgBrushLibrary;
 class CDlgPictureBrush;
-class QStackedWidget;
+
+// The collapse button's rule: the shown page's natural height (144 for the
+// library, 162 for the pictures) alternates with the caption alone (24).
+// Returns the height to toggle to and sets *expanded to the new flag.
+int BrushBoxCollapseHeight(bool libraryShown, int currentHeight, bool* expanded);
 
 class CBrushBar : public CSizingControlBarG {
 public:
+    // Without data folders (tests) the pages start empty; StartUp loads them.
     explicit CBrushBar(QWidget* parent = nullptr);
-    // One page at a time: the pictures (photo brush) or the library.
-    void ShowPicturePage(bool pictures);
+    CBrushBar(BrushLibrary& library, QWidget* parent);
 
-    QWidget* m_pLibrary = nullptr;
+    void StartUp(const QString& brushFolder, const QString& textureFolder);
+    // The page the current painting tool uses.
+    void ShowLibraryPage(bool library);
+    bool IsLibraryShown() const;
+
+    void OnNcLButtonUp(int hitCode, QPoint pt) override;
+
+    QFont m_font;
+    CDlgBrushLibrary* m_pLibrary = nullptr;
     CDlgPictureBrush* m_pPictures = nullptr;
+    bool m_bExpanded = false;
 
 private:
-    QStackedWidget* m_pPages = nullptr;
+    void Init(BrushLibrary& library);
 };

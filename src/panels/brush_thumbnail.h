@@ -6,6 +6,10 @@
 
 struct BrushTip;
 
+// A coverage array drawn into a box x box picture by the coverage picture rule
+// (full coverage black on white).
+QImage MakeCoverageImage(const unsigned char* coverage, int width, int height, int box);
+
 // A 30 x 30 gallery thumbnail; an edited tip's width is written in red.
 QImage MakeTipThumbnail(const BrushTip& tip, bool edited = false);
 // The 48 x 48 preview of a dab (mask of width x height).

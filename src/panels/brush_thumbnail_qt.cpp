@@ -6,9 +6,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
 
-namespace {
-
-QImage CoverageImage(const BYTE* coverage, int width, int height, int box)
+QImage MakeCoverageImage(const BYTE* coverage, int width, int height, int box)
 {
     const std::vector<BYTE> grey = CoveragePicture(coverage, width, height, box);
     QImage img(box, box, QImage::Format_RGB32);
@@ -21,6 +19,8 @@ QImage CoverageImage(const BYTE* coverage, int width, int height, int box)
     }
     return img;
 }
+
+namespace {
 
 // The width as "%3d" in the panel font, vertically centred in rect.
 void WriteWidth(QImage& img, int width, const QRect& rect, QColor color)
@@ -38,14 +38,14 @@ void WriteWidth(QImage& img, int width, const QRect& rect, QColor color)
 QImage MakeTipThumbnail(const BrushTip& tip, bool edited)
 {
     const bool whole = tip.pCoverage.size() >= std::size_t(std::max(0, tip.nWidth)) * std::size_t(std::max(0, tip.nHeight));
-    QImage img = CoverageImage(whole ? tip.pCoverage.data() : nullptr, tip.nWidth, tip.nHeight, 30);
+    QImage img = MakeCoverageImage(whole ? tip.pCoverage.data() : nullptr, tip.nWidth, tip.nHeight, 30);
     WriteWidth(img, tip.nWidth, QRect(0, 0, 30, 30), edited ? QColor(255, 0, 0) : QColor(0, 200, 255));
     return img;
 }
 
 QImage MakeDabPreview(const unsigned char* mask, int width, int height)
 {
-    QImage img = CoverageImage(mask, width, height, 48);
+    QImage img = MakeCoverageImage(mask, width, height, 48);
     // The label sits at (88, 33)-(120, 49) of the page, 2 pixels into the preview.
     WriteWidth(img, width, QRect(2, 2, 32, 16), QColor(0, 200, 255));
     return img;

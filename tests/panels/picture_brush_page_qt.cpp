@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "controls/image_slider.h"
-#include "panels/picture_brush_page.h"
+#include "panels/dlg_picture_brush_qt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panels/picture_brush_page.h"
+#include "panels/dlg_picture_brush_qt.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -233,5 +233,3 @@ bool CDlgPictureBrush::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// The classes are declared in picture_brush_page.h, whose name differs from this file's.
-#include "moc_picture_brush_page.cpp"

@@ -1,0 +1,242 @@
+#include "panels/dlg_brush_curve_qt.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "panels/brush_tip.h"
+#include "platform/art_qt.h"
+#include "platform/fonts_qt.h"
+#include "platform/string_table_qt.h"
+
+namespace {
+
+QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+} // namespace
+
+CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(LoadQString(10233));
+    setFixedSize(314, 446);
+    setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), 13));
+    setMouseTracking(true); // the hand cursor over the preview
+    m_handCursor = LoadArtCursor(904, 8, 8, Qt::OpenHandCursor);
+
+    auto button = [this](const QString& text, QRect r, bool autoDefault) {
+        auto* b = new QPushButton(text, this);
+        b->setGeometry(r);
+        b->setAutoDefault(autoDefault);
+        return b;
+    };
+    QPushButton* ok = button(LoadQString(10009), Ltrb(230, 10, 305, 30), true);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(button(LoadQString(10108), Ltrb(230, 65, 305, 85), false), &QPushButton::clicked, this,
+            &CDlgBrushCurve::OnReset);
+    connect(button(LoadQString(10010), Ltrb(230, 120, 305, 140), false), &QPushButton::clicked, this,
+            &QDialog::reject);
+    connect(button(QStringLiteral("+"), Ltrb(98, 143, 112, 157), false), &QPushButton::clicked, this,
+            &CDlgBrushCurve::OnZoomIn);
+    connect(button(QStringLiteral("-"), Ltrb(164, 143, 178, 157), false), &QPushButton::clicked, this,
+            &CDlgBrushCurve::OnZoomOut);
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setGeometry(Ltrb(123, 143, 153, 158));
+    m_zoomLabel->setAttribute(Qt::WA_TransparentForMouseEvents); // a click on it reaches the dialog
+    const char* axis[] = {"100 %", "75 %", "50 %", "25 %", "0 %"};
+    for (int i = 0; i < 5; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(axis[i]), this);
+        l->setGeometry(Ltrb(276, 165 + 64 * i, 310, 183 + 64 * i));
+    }
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(50);
+    connect(&m_refresh, &QTimer::timeout, this, &CDlgBrushCurve::RenderPreview);
+    UpdateLabel();
+}
+
+void CDlgBrushCurve::SetDab(int width, int height, std::vector<unsigned char> coverage)
+{
+    if (width <= 0 || height <= 0 || coverage.size() < std::size_t(width) * std::size_t(height)) {
+        width = height = 1;
+        coverage.assign(1, 0);
+    }
+    m_nDabWidth = width;
+    m_nDabHeight = height;
+    m_pDabCoverage = std::move(coverage);
+    m_bmpPreview = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_bmpPreview.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int g = 255 - m_pDabCoverage[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    m_bmpOriginal = m_bmpPreview;
+    m_view.SetImageSize(width, height);
+    ScheduleRefresh();
+    update();
+}
+
+void CDlgBrushCurve::UpdateLabel() { m_zoomLabel->setText(QString::fromStdString(m_view.ZoomLabel())); }
+
+void CDlgBrushCurve::Relayout(bool zoomIn)
+{
+    if (zoomIn)
+        m_view.LayoutZoomIn();
+    else
+        m_view.LayoutZoomOut();
+    UpdateLabel();
+    ScheduleRefresh();
+    update();
+}
+
+void CDlgBrushCurve::OnZoomIn()
+{
+    if (m_view.ZoomIn()) {
+        UpdateLabel();
+        ScheduleRefresh();
+        update();
+    }
+}
+
+void CDlgBrushCurve::OnZoomOut()
+{
+    if (m_view.ZoomOut()) {
+        UpdateLabel();
+        ScheduleRefresh();
+        update();
+    }
+}
+
+void CDlgBrushCurve::OnReset()
+{
+    m_model.Reset();
+    ScheduleRefresh();
+    update();
+}
+
+void CDlgBrushCurve::RenderPreview()
+{
+    m_refresh.stop();
+    if (m_bmpPreview.isNull())
+        return;
+    int curve[256];
+    for (int i = 0; i < 256; ++i)
+        curve[i] = m_model.m_pCurve[std::size_t(i)];
+    BYTE map[256];
+    CurveByteMap(curve, map);
+    const CRect win = m_view.RenderWindow();
+    for (int y = std::max(0, int(win.top)); y < std::min(m_nDabHeight, int(win.bottom)); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_bmpPreview.scanLine(y));
+        for (int x = std::max(0, int(win.left)); x < std::min(m_nDabWidth, int(win.right)); ++x) {
+            const int g = 255 - map[m_pDabCoverage[std::size_t(y) * std::size_t(m_nDabWidth) + std::size_t(x)]];
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    update(kPreviewBox);
+}
+
+void CDlgBrushCurve::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette pal = palette();
+    // graph frames and grid
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawRect(QRect(9, 169, 256, 256));
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(8, 168, 266, 168);
+    p.drawLine(8, 168, 8, 426);
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(8, 427, 267, 427);
+    p.drawLine(267, 168, 267, 427);
+    p.fillRect(QRect(10, 170, 255, 255), Qt::white);
+    p.setPen(QColor(0, 0, 255));
+    p.drawRect(QRect(10, 170, 254, 254));
+    for (int g : {64, 128, 192}) {
+        p.drawLine(10 + g, 170, 10 + g, 424);
+        p.drawLine(10, 170 + g, 264, 170 + g);
+    }
+    // the curve and its points
+    p.setPen(Qt::black);
+    for (int x = 0; x < 256; ++x)
+        p.drawPoint(10 + x, 170 + 255 - m_model.m_pCurve[std::size_t(x)]);
+    QPen dash(Qt::black);
+    dash.setStyle(Qt::DashLine);
+    p.setPen(dash);
+    p.setBrush(Qt::NoBrush);
+    for (const CurvePoint& pt : m_model.m_ptCurve)
+        if (pt.x >= 0)
+            p.drawRect(QRect(10 + pt.x - 3, 170 + 252 - pt.y, 6, 6));
+    // the preview
+    p.setPen(Qt::black);
+    p.drawRect(QRect(72, 8, 131, 131));
+    p.fillRect(kPreviewBox, Qt::white);
+    if (!m_bmpPreview.isNull()) {
+        const CRect src = m_view.SourceRect(), dst = m_view.DestRect();
+        p.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), m_bmpPreview,
+                    QRect(src.left, src.top, src.Width(), src.Height()));
+    }
+}
+
+void CDlgBrushCurve::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pt = event->position().toPoint();
+    if (kGraph.contains(pt)) {
+        m_model.Press(pt.x() - 10, pt.y() - 170);
+        update();
+        return;
+    }
+    if (QRect(123, 143, 30, 15).contains(pt)) {
+        const bool wasAbove = m_view.Zoom() > 1.0f;
+        if (m_view.ResetZoom())
+            Relayout(!wasAbove);
+        return;
+    }
+    const CRect dst = m_view.DestRect();
+    m_bPreviewDrag = QRect(dst.left, dst.top, dst.Width(), dst.Height()).contains(pt);
+    if (m_bPreviewDrag) {
+        m_view.BeginDrag(pt.x(), pt.y());
+        m_refresh.stop();
+        m_bmpPreview = m_bmpOriginal; // the dab without the curve while held
+        update(kPreviewBox);
+    }
+}
+
+void CDlgBrushCurve::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    setCursor(kPreviewBox.contains(pt) ? m_handCursor : QCursor(Qt::ArrowCursor));
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (m_model.IsDragging()) {
+        // held while dragging a point, also outside the graph: positions clamp to it
+        m_model.Move(pt.x() - 10, pt.y() - 170);
+        update();
+        return;
+    }
+    if (!m_view.IsPannable())
+        return;
+    if (!kPreviewBox.contains(pt)) {
+        m_bPreviewDrag = true;
+        return;
+    }
+    if (m_bPreviewDrag && m_view.DragTo(pt.x(), pt.y()))
+        update(kPreviewBox);
+}
+
+void CDlgBrushCurve::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_model.IsDragging()) {
+        m_model.Release();
+        ScheduleRefresh();
+        update();
+        return;
+    }
+    if (m_bPreviewDrag)
+        ScheduleRefresh();
+}
