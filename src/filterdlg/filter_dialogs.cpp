@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "controls/num_edit.h"
+#include "controls/slider_picaso.h"
 #include "filterdlg/dlg_fibers.h"
 #include "filterdlg/dlg_motion_blur.h"
 #include "filterdlg/dlg_noise.h"
@@ -95,6 +96,7 @@ CDlgSolarize::CDlgSolarize(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
+    new CSliderScale(this, TallRow(0).rcSlider); // ticks at 0, 50 and 100 %
 }
 
 static ValueRow ColorCountRow()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -16,9 +17,12 @@
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filterdlg/dlg_noise.h"
+#include "filterdlg/dlg_texture_fill.h"
+#include "filterdlg/dlg_unopened.h"
 #include "filterdlg/filter_dialogs.h"
 #include "filters/filter_commands.h"
 #include "image/paint_image.h"
+#include "panels/thumb_fill_wnd_qt.h"
 #include "res/menus/command_ids.h"
 
 namespace {
@@ -124,4 +128,44 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
     }
     EXPECT_TRUE(image->m_bmpDisplay == noisy);
     EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 65}));
+}
+
+// The dialogs no command opens, shown over a real document: texture fill
+// applied with the program's own textures, oilify with its scale, bump map.
+TEST_F(EffectDialogMenu, DialogsWithoutACommandShowTheImage)
+{
+    MakeFrame();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CPaintDoc* doc = NewBlankDocument(240, 180);
+    ASSERT_NE(doc, nullptr);
+    CPaintImage* image = doc->GetImage();
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 240; ++x)
+            image->m_bmpDisplay.PutPixelColor(y, x, RGB(200 - x / 2, 120 + y / 3, 90 + x / 3));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+
+    const QString textures = QFileInfo(QStringLiteral(PAINT_BINARY)).dir().filePath(QStringLiteral("Textures"));
+    CDlgTextureFill fill(nullptr, image, textures);
+    fill.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fill));
+    ASSERT_GT(fill.Grid()->GetCount(), 0);
+    EXPECT_TRUE(fill.OnApply());
+    QTest::qWait(100);
+    fill.grab().save(ShotPath("effect_texture_fill.png"));
+    fill.reject();
+
+    CDlgOilify oilify(image);
+    oilify.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oilify));
+    QTest::qWait(100);
+    oilify.grab().save(ShotPath("effect_oilify.png"));
+    oilify.reject();
+
+    CDlgBumpMap bump(image);
+    bump.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bump));
+    QTest::qWait(100);
+    bump.grab().save(ShotPath("effect_bumpmap.png"));
+    bump.reject();
 }
