@@ -1,7 +1,8 @@
 // Dabs a second of every brush built on the stroke engine, a soft round tip
 // of 50 pixels on the 12-megapixel photo, beside the plain brush. Beside
-// them ImageMagick doing the nearest thing to the 50 x 50 area (a region
-// blur, sharpen, level, fill ...) and libvips drawing one 50-pixel circle.
+// them ImageMagick doing the nearest thing to 100 such dabs (100 regions of
+// 50 x 50 blurred, sharpened, levelled, filled ...) and libvips drawing one
+// 50-pixel circle, each less the time of reading and writing the photo.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -135,8 +136,11 @@ void BM_BrushDab(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(brush.name);
-    AddPeerCounters(state, "draw_circle IN '220 30 30' 2000 1500 25 --fill",
-                    std::string("IN -region 50x50+2000+1500 ") + brush.imOp + " OUT.ppm");
+    std::string im = "IN";
+    for (int i = 0; i < 100; ++i)
+        im += " -region 50x50+" + std::to_string(200 + i * 35) + "+1500 " + brush.imOp;
+    state.counters["vips_1_circle_ms"] = VipsMs("draw_circle IN '220 30 30' 2000 1500 25 --fill");
+    state.counters["imagemagick_100_dabs_ms"] = ImageMagickMs(im + " OUT.ppm");
 }
 BENCHMARK(BM_BrushDab)->DenseRange(0, int(std::size(kBrushes)) - 1)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "image/paint_image.h"
 #include "panels/brush_library.h"
@@ -65,7 +66,16 @@ void CConvolveStroke::BuildMatrix()
 
 void CConvolveStroke::Convolve(const BYTE* src, BYTE* dst, int w, int h) const
 {
+    // BuildMatrix makes the outer ring 0 and the inner ring one weight r, so
+    // the sum is c x centre + r x (the 3 x 3 sum - centre), from column sums.
+    const int c = m_nMatrix[12], r = m_nMatrix[6];
+    // total / divisor truncated: the quotient of a non-multiple lies at least
+    // 1 / |divisor| (> 1e-7) from an integer, so the reciprocal's rounding
+    // (far below 1e-9 here) is nudged off exact multiples and never across one.
+    const double inv = 1.0 / m_nDivisor;
     const std::size_t stride = std::size_t(w) * 4;
+    m_columns.resize(std::size_t(w) * 3);
+    int* col = m_columns.data();
     for (int y = 0; y < h; ++y) {
         const BYTE* s = src + std::size_t(y) * stride;
         BYTE* d = dst + std::size_t(y) * stride;
@@ -75,20 +85,21 @@ void CConvolveStroke::Convolve(const BYTE* src, BYTE* dst, int w, int h) const
         }
         std::copy_n(s, 8, d);
         std::copy_n(s + stride - 8, 8, d + stride - 8);
-        // The outer ring of the kernel is 0, so the inner 3 x 3 is the whole sum.
-        const int* k = m_nMatrix;
+        const BYTE* up = s - stride;
+        const BYTE* down = s + stride;
+        for (int x = 0; x < w; ++x)
+            for (int b = 0; b < 3; ++b)
+                col[x * 3 + b] = up[x * 4 + b] + s[x * 4 + b] + down[x * 4 + b];
         for (int x = 2; x < w - 2; ++x) {
-            for (int b = 0; b < 4; ++b) {
-                const BYTE* p = s + std::size_t(x) * 4 + std::size_t(b);
-                const BYTE* up = p - stride;
-                const BYTE* down = p + stride;
-                const int total = k[6] * up[-4] + k[7] * up[0] + k[8] * up[4] + k[11] * p[-4] + k[12] * p[0] +
-                                  k[13] * p[4] + k[16] * down[-4] + k[17] * down[0] + k[18] * down[4];
-                int v = total / m_nDivisor;
-                if (v < 0)
-                    v = -v;
-                d[std::size_t(x) * 4 + std::size_t(b)] = static_cast<BYTE>(std::min(v, 255));
+            for (int b = 0; b < 3; ++b) {
+                const int centre = s[x * 4 + b];
+                const int ring = col[(x - 1) * 3 + b] + col[x * 3 + b] + col[(x + 1) * 3 + b] - centre;
+                double q = double(c * centre + r * ring) * inv;
+                q += q >= 0 ? 1e-9 : -1e-9;
+                const int v = std::abs(static_cast<int>(q));
+                d[x * 4 + b] = static_cast<BYTE>(v < 255 ? v : 255);
             }
+            d[x * 4 + 3] = 255; // the weights sum to the divisor and the alpha is 255 throughout
         }
     }
 }

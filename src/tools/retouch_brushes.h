@@ -28,7 +28,8 @@ public:
     int m_nDivisor = 1;
 
 private:
-    std::vector<BYTE> m_temp; // the region's pixels before the convolution
+    std::vector<BYTE> m_temp;           // the region's pixels before the convolution
+    mutable std::vector<int> m_columns; // 3-row sums of one row, per channel
 };
 
 class CBlurStroke : public CConvolveStroke {

@@ -87,6 +87,41 @@ TEST(ConvolveBrush, SharpenTakesTheMagnitudeAndTheMarginStays)
     EXPECT_GT(changed, 10);
 }
 
+TEST(ConvolveBrush, MatchesTheFullKernelSumWithIntegerDivision)
+{
+    // The 25-entry sum, truncating division, magnitude, clamp: the rule itself.
+    auto reference = [](const CConvolveStroke& e, const std::vector<BYTE>& src, int w, int h) {
+        std::vector<BYTE> out = src;
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 2; x < w - 2; ++x)
+                for (int b = 0; b < 4; ++b) {
+                    long long total = 0;
+                    for (int i = 0; i < 5; ++i)
+                        for (int j = 0; j < 5; ++j)
+                            total += (long long)e.m_nMatrix[i * 5 + j] * src[((y - 2 + i) * w + (x - 2 + j)) * 4 + b];
+                    long long v = total / e.m_nDivisor;
+                    out[(y * w + x) * 4 + b] = BYTE(std::min<long long>(v < 0 ? -v : v, 255));
+                }
+        return out;
+    };
+    const int w = 23, h = 17;
+    std::vector<BYTE> src(std::size_t(w) * h * 4);
+    unsigned seed = 12345;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        src[i] = i % 4 == 3 ? 255 : (i / 4) % 5 == 0 ? BYTE(i % 3 ? 255 : 0) : BYTE(seed >> 24);
+    }
+    for (bool sharpen : {false, true})
+        for (double pressure : {1.0, 7.0, 33.0, 50.0, 64.0, 99.0, 100.0}) {
+            CConvolveStroke e(sharpen);
+            e.m_dPressure = pressure;
+            e.BuildMatrix();
+            std::vector<BYTE> out(src.size());
+            e.Convolve(src.data(), out.data(), w, h);
+            EXPECT_EQ(out, reference(e, src, w, h)) << sharpen << " " << pressure;
+        }
+}
+
 TEST_F(BrushTest, BlurAndSharpenLeaveAFlatAreaAndSmallDabsAlone)
 {
     for (int pressure : {1, 50, 100}) {
