@@ -21,6 +21,7 @@ const Default kDefaults[] = {
     {"ConvolveB", "Space", 20}, {"ConvolveB", "Pressure", 50}, {"Smudge", "Opacity", 100}, {"Smudge", "Pressure", 50},
     {"Dodge", "Opacity", 100}, {"Dodge", "Space", 20}, {"Dodge", "Pressure", 50}, {"Dodge", "D Mode", 1},
     {"Art1", "Opacity", 100}, {"Art1", "Intensity", 16},
+    {"Gradient", "Opacity", 100},    {"Bucket", "Opacity", 50},        {"Bucket", "Threshold", 10},
 };
 
 ToolOptionValues* g_installed = nullptr;

@@ -2,11 +2,14 @@
 // line names the tool's class; a tool not built yet stands as the base
 // class with its id until its own class replaces the line.
 #include "tools/brush_tools.h"
+#include "tools/bucket_tool.h"
+#include "tools/gradient_tool.h"
 #include "tools/paint_tool.h"
 #include "tools/clone_stamp.h"
 #include "tools/effect_brushes.h"
 #include "tools/retouch_brushes.h"
 #include "tools/spray_brushes.h"
+#include "tools/view_tools.h"
 
 namespace {
 
@@ -31,17 +34,17 @@ struct StandardTools {
     CLightenTool lighten;
     CDarkenTool darken;
     CSmudgeTool smudge;
-    CPaintTool gradient{TOOL_GRADIENT};            // CGradientTool
-    CPaintTool bucket{TOOL_BUCKET};                // CPaintBucketTool
+    CGradientTool gradient;
+    CPaintBucketTool bucket;
     CPaintTool selResize{TOOL_SEL_RESIZE};         // CSelResizeTool
     CPaintTool selRotate{TOOL_SEL_ROTATE};         // CSelRotateTool
     CPaintTool selSkewH{TOOL_SEL_SKEW_H};          // CSelSkewHTool
     CPaintTool selSkewV{TOOL_SEL_SKEW_V};          // CSelSkewVTool
     CPaintTool selDistort{TOOL_SEL_DISTORT};       // CSelDistortTool
-    CPaintTool eyedropper{TOOL_EYEDROPPER};        // CEyedropperTool
-    CPaintTool text{TOOL_TEXT};                    // CTextTool
-    CPaintTool zoom{TOOL_ZOOM};                    // CZoomTool
-    CPaintTool hand{TOOL_HAND};                    // CHandTool
+    CEyedropperTool eyedropper;
+    CTextTool text;
+    CZoomTool zoom;
+    CHandTool hand;
 };
 
 } // namespace

@@ -69,6 +69,11 @@ public:
     int MessageBox(const std::string& text, UINT type) override;
     int GetEffectKind() const override { return m_nEffectKind; }
     void SetStatusMessage(const std::string& text) override;
+    // (paint_view_tools.cpp)
+    bool HasScrollBar(int bar) const override;
+    void ZoomAtClientPoint(BOOL zoomIn, CPoint client) override;
+    void RefreshViewRulers() override;
+    bool IsCursorInClient() const override;
 
     // ---- ImageObserver: the image of the view's document reports its own changes
     void OnImageResized(int nWidth, int nHeight) override;
