@@ -3,17 +3,20 @@
 // class with its id until its own class replaces the line.
 #include "tools/brush_tools.h"
 #include "tools/paint_tool.h"
+#include "tools/move_crop_tools.h"
+#include "tools/selection_tools.h"
+#include "tools/transform_tools.h"
 
 namespace {
 
 struct StandardTools {
-    CPaintTool rectSelect{TOOL_RECT_SELECT};       // CRectSelectTool
-    CPaintTool ellipseSelect{TOOL_ELLIPSE_SELECT}; // CEllipseSelectTool
-    CPaintTool lassoSelect{TOOL_LASSO_SELECT};     // CLassoSelectTool
-    CPaintTool polygonSelect{TOOL_POLYGON_SELECT}; // CPolygonSelectTool
-    CPaintTool move{TOOL_MOVE};                    // CMoveTool
-    CPaintTool magicWand{TOOL_MAGIC_WAND};         // CMagicWandTool
-    CPaintTool crop{TOOL_CROP};                    // CCropTool
+    CRectSelectTool rectSelect;
+    CEllipseSelectTool ellipseSelect;
+    CLassoSelectTool lassoSelect;
+    CPolygonSelectTool polygonSelect;
+    CMoveTool move;
+    CMagicWandTool magicWand;
+    CCropTool crop;
     CPencilTool pencil;
     CBrushTool brush;
     CEraserTool eraser;
@@ -29,11 +32,11 @@ struct StandardTools {
     CPaintTool smudge{TOOL_SMUDGE};                // CSmudgeTool
     CPaintTool gradient{TOOL_GRADIENT};            // CGradientTool
     CPaintTool bucket{TOOL_BUCKET};                // CPaintBucketTool
-    CPaintTool selResize{TOOL_SEL_RESIZE};         // CSelResizeTool
-    CPaintTool selRotate{TOOL_SEL_ROTATE};         // CSelRotateTool
-    CPaintTool selSkewH{TOOL_SEL_SKEW_H};          // CSelSkewHTool
-    CPaintTool selSkewV{TOOL_SEL_SKEW_V};          // CSelSkewVTool
-    CPaintTool selDistort{TOOL_SEL_DISTORT};       // CSelDistortTool
+    CSelResizeTool selResize;
+    CSelRotateTool selRotate;
+    CSelSkewHTool selSkewH;
+    CSelSkewVTool selSkewV;
+    CSelDistortTool selDistort;
     CPaintTool eyedropper{TOOL_EYEDROPPER};        // CEyedropperTool
     CPaintTool text{TOOL_TEXT};                    // CTextTool
     CPaintTool zoom{TOOL_ZOOM};                    // CZoomTool

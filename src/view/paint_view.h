@@ -66,6 +66,7 @@ public:
     void RepaintNow(const CRect& r) override;
     void SuspendMarquee() override;
     void ResumeMarquee() override;
+    std::vector<OutlineSegment> GetMarqueeOutline() const override;
     int MessageBox(const std::string& text, UINT type) override;
 
     // ---- ImageObserver: the image of the view's document reports its own changes
@@ -113,6 +114,8 @@ public:
     void OnTimer(UINT id);
     // One tool command (true when id is one).
     bool OnSelectTool(UINT id);
+    // The transform commands' frame round the floating selection of the active view.
+    void DrawTransformFrame();
     // Position text of status pane 1 for a client point: image pixels,
     // (0, 0) outside the image.
     BOOL GetCursorImageOffset(CPoint client, int* x, int* y) const;
@@ -197,6 +200,10 @@ private:
     bool OnImageCommand(UINT id);
     bool OnUpdateImageCommand(CCmdUI& cmdUI);
     static bool HasImageCommandHandler(UINT id);
+    // The Select menu (true when id is one of its commands).
+    bool OnSelectionCommand(UINT id);
+    bool OnUpdateSelectionCommand(CCmdUI& cmdUI);
+    static bool HasSelectionCommandHandler(UINT id);
     void SwitchTool(ToolId id);
     // Forgets the press and clears the tool's overlay figures.
     void EndToolPress();

@@ -64,6 +64,8 @@ public:
     void SuspendMarquee() override { ++marqueeSuspends; }
     void ResumeMarquee() override { ++marqueeResumes; }
 
+    std::vector<OutlineSegment> GetMarqueeOutline() const override { return outline; }
+
     int MessageBox(const std::string& text, UINT) override
     {
         messages.push_back(text);
@@ -86,4 +88,5 @@ public:
     int marqueeSuspends = 0, marqueeResumes = 0;
     std::vector<std::string> messages;
     int messageAnswer = 1;
+    std::vector<OutlineSegment> outline;
 };
