@@ -93,8 +93,14 @@ PreviewLayout WideLayout() { return {QSize(394, 189), R(178, 158, 238, 178), R(3
 
 CDlgFilterPreview::CDlgFilterPreview(UINT nID, CPaintImage* image, const PreviewLayout& layout,
                                      std::vector<ValueRow> rows, QWidget* parent)
+    : CDlgFilterPreview(*filters::FindFilterDescriptor(nID), image, layout, std::move(rows), parent)
+{
+}
+
+CDlgFilterPreview::CDlgFilterPreview(const filters::FilterDescriptor& desc, CPaintImage* image,
+                                     const PreviewLayout& layout, std::vector<ValueRow> rows, QWidget* parent)
     : QDialog(parent),
-      m_desc(*filters::FindFilterDescriptor(nID)),
+      m_desc(desc),
       m_pImage(image),
       m_values(filters::ReadFilterValues(m_desc, AppProfile())),
       m_rows(std::move(rows)),

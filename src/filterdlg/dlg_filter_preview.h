@@ -116,6 +116,9 @@ public:
 protected:
     CDlgFilterPreview(UINT nID, CPaintImage* image, const PreviewLayout& layout, std::vector<ValueRow> rows,
                       QWidget* parent);
+    // A dialog whose filter no command names.
+    CDlgFilterPreview(const filters::FilterDescriptor& desc, CPaintImage* image, const PreviewLayout& layout,
+                      std::vector<ValueRow> rows, QWidget* parent);
     // Builds controls and bitmaps and arms the first render; the most derived
     // constructor calls it last.
     void OnInitDialog();

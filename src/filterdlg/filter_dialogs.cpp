@@ -5,6 +5,14 @@
 #include <QRadioButton>
 
 #include "controls/num_edit.h"
+#include "controls/slider_picaso.h"
+#include "filterdlg/dlg_fibers.h"
+#include "filterdlg/dlg_motion_blur.h"
+#include "filterdlg/dlg_noise.h"
+#include "filterdlg/dlg_paper_tile.h"
+#include "filterdlg/dlg_rgb_shift.h"
+#include "filterdlg/dlg_spread_shift.h"
+#include "filterdlg/dlg_user_filter.h"
 #include "image/global_colors.h"
 #include "platform/art_qt.h"
 #include "platform/message_sink.h"
@@ -88,6 +96,7 @@ CDlgSolarize::CDlgSolarize(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {TallRow(0)}, parent)
 {
     OnInitDialog();
+    new CSliderScale(this, TallRow(0).rcSlider); // ticks at 0, 50 and 100 %
 }
 
 static ValueRow ColorCountRow()
@@ -317,6 +326,14 @@ std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* ima
     case ID_COLOR_REDUCE: return std::make_unique<CDlgColorCount>(image, parent);
     case ID_FILTER_OLD_PHOTO: return std::make_unique<CDlgOldPhoto>(image, parent);
     case ID_FILTER_SHARPEN: return std::make_unique<CDlgSharpen>(image, parent);
+    case ID_FILTER_ADD_NOISE: return std::make_unique<CDlgNoise>(image, parent);
+    case ID_FILTER_MOTION_BLUR: return std::make_unique<CDlgMotionBlur>(image, parent);
+    case ID_FILTER_SPREAD: return std::make_unique<CDlgSpread>(image, parent);
+    case ID_FILTER_PIXEL_SHIFT: return std::make_unique<CDlgShift>(image, parent);
+    case ID_FILTER_PAPER_TILE: return std::make_unique<CDlgPaperTile>(image, parent);
+    case ID_FILTER_CHANNEL_SHIFT: return std::make_unique<CDlgRGBShift>(image, parent);
+    case ID_FILTER_FIBERS: return std::make_unique<CDlgFibers>(image, parent);
+    case ID_FILTER_USER: return std::make_unique<CDlgUserFilter>(image, parent);
     default: return nullptr;
     }
 }

@@ -1,4 +1,5 @@
 #include "filters/filter_descriptors.h"
+#include "filters/effect_descriptors.h"
 
 #include <cmath>
 
@@ -13,6 +14,13 @@ namespace {
 using P = ParamType;
 
 int I(const double* v, int i) { return static_cast<int>(v[i]); }
+
+std::vector<FilterDescriptor> Joined(const std::vector<FilterDescriptor>& a, std::span<const FilterDescriptor> b)
+{
+    std::vector<FilterDescriptor> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
 
 // A stored parameter with a string label.
 FilterParam Int(const char* name, double lo, double hi, double def, UINT label, const char* key, int scale = 1)
@@ -104,7 +112,9 @@ const std::vector<FilterDescriptor>& Registry()
          {Int("sharpness", 1, 100, 10, 10035, "Sharpness")},
          FILTER_CALL(im.Sharpen(d, s, x, y, w, h, I(v, 0), a))},
     };
-    return descriptors;
+    // The effect dialogs describe themselves in their own table.
+    static const std::vector<FilterDescriptor> all = Joined(descriptors, EffectFilterDescriptors());
+    return all;
 }
 
 #undef FILTER_CALL

@@ -307,6 +307,9 @@ public:
     void Pixelize(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nTileWidth, int nTileHeight,
                   BOOL bApply);
     void Smooth(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nIntensity, BOOL bApply);
+    void BumpMap(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nAmbient,
+                 double dAngle, int nDepth, double dElevation, int, int, int, BOOL bApply);
+    void DeInterlace(Bitmap* pbmpDst, int nX, int nY, int nWidth, int nHeight, int nType, BOOL bApply);
 
     void Fibers(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nDepth,
                 int nDetail, int nMode, double dGamma, BOOL bApply);

@@ -12,6 +12,7 @@
 #include "app/history_bar.h"
 #include "filterdlg/filter_dialogs.h"
 #include "filters/filter_commands.h"
+#include "filters/filter_descriptors.h"
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
@@ -166,7 +167,7 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
         EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
     }
     EXPECT_EQ(off + withDialog, 34);
-    EXPECT_EQ(withDialog, 20);
+    EXPECT_EQ(withDialog, static_cast<int>(filters::FilterDescriptors().size()));
     EXPECT_EQ(inert, 13);
     EXPECT_EQ(s.history.List()->count(), 1);
 }

@@ -36,9 +36,9 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     QAction* invert = MenuItem(*frame, ID_COLOR_INVERT);
     ASSERT_NE(invert, nullptr);
     EXPECT_TRUE(invert->isEnabled());
-    QAction* motion = MenuItem(*frame, ID_FILTER_MOTION_BLUR); // its dialog is not there yet
+    QAction* motion = MenuItem(*frame, ID_FILTER_MOTION_BLUR);
     ASSERT_NE(motion, nullptr);
-    EXPECT_FALSE(motion->isEnabled());
+    EXPECT_TRUE(motion->isEnabled());
 
     invert->trigger();
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(5, 7), RGB(255 - 42, 255 - 40, 155));

@@ -1,0 +1,65 @@
+#include "filterdlg/dlg_fibers.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "platform/string_table_qt.h"
+#include "res/menus/command_ids.h"
+
+namespace {
+
+constexpr UINT IDS_MODE = 10188;
+constexpr int kMode = 2; // the pattern's value index
+
+QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+std::vector<ValueRow> FibersRows()
+{
+    std::vector<ValueRow> rows;
+    const int params[] = {0, 1, 3}; // depth, detail, gamma
+    for (int i = 0; i < 3; ++i) {
+        ValueRow row;
+        row.nParam = params[i];
+        const int y = 40 * i;
+        row.rcLabel = R(185, 13 + y, 285, 28 + y);
+        row.rcEdit = R(290, 10 + y, 330, 28 + y);
+        row.rcSlider = R(165, 30 + y, 390, 45 + y);
+        rows.push_back(row);
+    }
+    // Gamma: hundredths on the slider, two decimals in the field.
+    ValueRow& gamma = rows[2];
+    gamma.nDecimals = 2;
+    gamma.nSliderScale = 100;
+    gamma.read = EditRead::Decimal;
+    gamma.pszFormat = "%5.2f";
+    return rows;
+}
+
+} // namespace
+
+CDlgFibers::CDlgFibers(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(ID_FILTER_FIBERS, image, WideLayout(), FibersRows(), parent)
+{
+    OnInitDialog();
+}
+
+void CDlgFibers::CreateExtraControls()
+{
+    auto* label = new QLabel(LoadQString(IDS_MODE), this);
+    label->setGeometry(R(185, 133, 230, 151));
+    m_cmbMode = new QComboBox(this);
+    m_cmbMode->setGeometry(R(235, 130, 340, 152));
+    for (char c = 'A'; c <= 'I'; ++c)
+        m_cmbMode->addItem(QString(QChar::fromLatin1(c)));
+    m_cmbMode->setCurrentIndex(static_cast<int>(Value(kMode)));
+    label->setBuddy(m_cmbMode);
+    // Only the user's choice notifies.
+    connect(m_cmbMode, &QComboBox::activated, this, &CDlgFibers::OnModeChange);
+}
+
+void CDlgFibers::OnModeChange(int index)
+{
+    if (index >= 0 && index <= 8)
+        SetValue(kMode, index);
+    ArmRefresh(50);
+}

@@ -1,0 +1,43 @@
+#include "filterdlg/dlg_paper_tile.h"
+
+#include "res/menus/command_ids.h"
+
+namespace {
+
+QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+std::vector<ValueRow> PaperTileRows()
+{
+    std::vector<ValueRow> rows;
+    for (int i = 0; i < 2; ++i) {
+        // The fields take 0 and 1, the sliders start at 2.
+        ValueRow row = WideRow(i, i, 10);
+        row.rcLabel = R(185, 28 + 50 * i, 230, 43 + 50 * i);
+        row.dEditMin = 0;
+        row.nSliderMin = 2;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+PreviewLayout LowButtons() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
+
+} // namespace
+
+CDlgPaperTile::CDlgPaperTile(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(ID_FILTER_PAPER_TILE, image, LowButtons(), PaperTileRows(), parent)
+{
+    OnInitDialog();
+}
+
+void CDlgPaperTile::OnEditChanged(int row)
+{
+    // The tiles are size pixels wide: "0", a lone "-" or an empty field keep
+    // the size that was last valid.
+    if (row == 0 && ReadRowText(0) < 1) {
+        SetSliderToValue(0);
+        ArmRefresh(50);
+        return;
+    }
+    CDlgFilterPreview::OnEditChanged(row);
+}

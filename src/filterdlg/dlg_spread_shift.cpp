@@ -1,0 +1,80 @@
+#include "filterdlg/dlg_spread_shift.h"
+
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "controls/image_slider.h"
+#include "controls/num_edit.h"
+#include "platform/string_table_qt.h"
+#include "res/menus/command_ids.h"
+
+namespace {
+
+constexpr UINT IDS_HORIZONTAL = 10104;
+constexpr UINT IDS_VERTICAL = 10105;
+constexpr int kDirection = 1; // the shift's direction value
+
+QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+std::vector<ValueRow> SpreadRows()
+{
+    ValueRow x = WideRow(0, 0, 10);
+    x.rcLabel = R(185, 28, 280, 43);
+    ValueRow y = WideRow(1, 1, 10);
+    y.rcLabel = R(185, 78, 280, 93);
+    return {x, y};
+}
+
+PreviewLayout LowButtons() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
+
+} // namespace
+
+CDlgSpread::CDlgSpread(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(ID_FILTER_SPREAD, image, LowButtons(), SpreadRows(), parent)
+{
+    OnInitDialog();
+}
+
+CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(ID_FILTER_PIXEL_SHIFT, image, {QSize(244, 244), R(170, 10, 237, 30), R(170, 50, 237, 70)},
+                        {TallRow(0)}, parent)
+{
+    OnInitDialog();
+    connect(Edit(0), &QLineEdit::editingFinished, this, &CDlgShift::OnAmountKillFocus);
+}
+
+void CDlgShift::CreateExtraControls()
+{
+    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL), this);
+    m_btnHorizontal->setGeometry(R(170, 90, 237, 108));
+    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
+    m_btnVertical->setGeometry(R(170, 118, 237, 136));
+    // Opens on the stored direction, with its button on.
+    TypeButton(Value(kDirection) != 0 ? 1 : 0)->setChecked(true);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_btnHorizontal, 0);
+    group->addButton(m_btnVertical, 1);
+    connect(group, &QButtonGroup::idClicked, this, &CDlgShift::OnType);
+}
+
+void CDlgShift::OnType(int type)
+{
+    SetValue(kDirection, type);
+    TypeButton(type)->setChecked(true);
+    OnTimer(); // at once, without the debounce
+}
+
+void CDlgShift::OnAmountKillFocus()
+{
+    SetValue(0, ReadRowText(0));
+    SetSliderToValue(0);
+    ArmRefresh(50);
+}
+
+void CDlgShift::accept()
+{
+    // Enter ends the dialog without the field losing the focus: take what it shows.
+    SetValue(0, ReadRowText(0));
+    CDlgFilterPreview::accept();
+}

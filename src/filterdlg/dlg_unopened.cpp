@@ -1,0 +1,227 @@
+#include "filterdlg/dlg_unopened.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "controls/image_slider.h"
+#include "controls/num_edit.h"
+#include "controls/slider_picaso.h"
+#include "filters/effect_descriptors.h"
+#include "platform/art_qt.h"
+#include "platform/string_table_qt.h"
+
+namespace {
+
+constexpr UINT IDS_HORIZONTAL = 10181;
+constexpr UINT IDS_VERTICAL = 10182;
+constexpr UINT IDC_POINTING_HAND = 905;
+constexpr UINT IDB_SLIDER_THUMB = 20050;
+
+QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+const filters::FilterDescriptor& Desc(const char* dialogClass)
+{
+    return *filters::FindUnopenedFilterDescriptor(dialogClass);
+}
+
+PreviewLayout TwoBitmaps(PreviewLayout layout)
+{
+    layout.bTwoBitmaps = true;
+    return layout;
+}
+
+PreviewLayout LowButtons() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
+
+void PointingHand(QWidget* box) { box->setCursor(LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor)); }
+
+std::vector<ValueRow> BumpMapRows()
+{
+    std::vector<ValueRow> rows;
+    for (int i = 0; i < 4; ++i) {
+        ValueRow row;
+        row.nParam = i;
+        const int y = 30 * i;
+        row.rcLabel = R(170, 15 + y, 230, 33 + y);
+        row.rcEdit = R(390, 10 + y, 430, 28 + y);
+        row.rcSlider = R(230, 20 + y, 390, 35 + y);
+        rows.push_back(row);
+    }
+    // The angle field shows a degree sign after the slider moved; it reads
+    // without it.
+    rows[1].nUnit = NUMEDIT_UNIT_DEGREE;
+    return rows;
+}
+
+std::vector<ValueRow> FilmGrainRows()
+{
+    ValueRow detail;
+    detail.nParam = 0;
+    detail.rcLabel = R(185, 53, 230, 68);
+    detail.rcEdit = R(290, 50, 330, 68);
+    detail.rcSlider = R(165, 35, 390, 50);
+    ValueRow gamma;
+    gamma.nParam = 1;
+    gamma.rcLabel = R(185, 93, 235, 108);
+    gamma.rcEdit = R(290, 90, 330, 108);
+    gamma.rcSlider = R(165, 85, 390, 100);
+    gamma.nDecimals = 2;
+    gamma.nSliderScale = 100;
+    gamma.read = EditRead::Decimal;
+    gamma.pszFormat = "%5.2f";
+    return {detail, gamma};
+}
+
+std::vector<ValueRow> TwoRows(const QString& unit)
+{
+    ValueRow first = WideRow(0, 0, 10, unit);
+    first.rcLabel = R(185, 28, 288, 43);
+    ValueRow second = WideRow(1, 1, 10, unit);
+    second.rcLabel = R(185, 78, 288, 93);
+    return {first, second};
+}
+
+std::vector<ValueRow> ShadeRows()
+{
+    std::vector<ValueRow> rows = TwoRows(QString());
+    rows[0].nUnit = NUMEDIT_UNIT_DEGREE;
+    return rows;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- bump map
+
+CDlgBumpMap::CDlgBumpMap(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(Desc("CDlgBumpMap"), image, {QSize(439, 189), R(235, 160, 305, 180), R(360, 160, 430, 180)},
+                        BumpMapRows(), parent)
+{
+    OnInitDialog();
+    PointingHand(PreviewBox());
+    for (int row = 0; row < RowCount(); ++row)
+        connect(Edit(row), &QLineEdit::editingFinished, this, [this, row] { OnValueKillFocus(row); });
+}
+
+void CDlgBumpMap::OnValueKillFocus(int row)
+{
+    SetValue(m_rows.at(row).nParam, ReadRowText(row));
+    SetSliderToValue(row);
+    ArmRefresh(50);
+}
+
+void CDlgBumpMap::OnSliderScrolled(int row, int position)
+{
+    if (row != 1) {
+        CDlgFilterPreview::OnSliderScrolled(row, position);
+        return;
+    }
+    SetValue(1, position);
+    Edit(1)->setText(QString::asprintf("%5d", position) + QString(QChar(0x00B0)));
+    ArmRefresh(150);
+}
+
+// ---------------------------------------------------------------- de-interlace
+
+CDlgDeInterlace::CDlgDeInterlace(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(Desc("CDlgDeInterlace"), image,
+                        TwoBitmaps({QSize(171, 249), R(10, 220, 84, 240), R(90, 220, 164, 240)}), {}, parent)
+{
+    OnInitDialog();
+    m_tip.Create(this);
+    m_tip.AddTool(m_btnHorizontal, QString::fromUtf8("선택하면 수평 방향으로 보정됩니다."));
+    m_tip.AddTool(m_btnVertical, QString::fromUtf8("선택하면 수직 방향으로 보정됩니다."));
+}
+
+void CDlgDeInterlace::CreateExtraControls()
+{
+    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL), this);
+    m_btnHorizontal->setGeometry(R(10, 190, 84, 210));
+    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
+    m_btnVertical->setGeometry(R(90, 190, 164, 210));
+    // The button of the stored direction is on.
+    TypeButton(Value(0) != 0 ? 1 : 0)->setChecked(true);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_btnHorizontal, 0);
+    group->addButton(m_btnVertical, 1);
+    connect(group, &QButtonGroup::idClicked, this, &CDlgDeInterlace::OnTypeClicked);
+}
+
+void CDlgDeInterlace::OnTypeClicked(int type)
+{
+    SetValue(0, type);
+    TypeButton(type)->setChecked(true);
+    OnTimer();
+}
+
+// ---------------------------------------------------------------- film grain, intensity
+
+CDlgFilmGrain::CDlgFilmGrain(QWidget* parent, CPaintImage* image)
+    : CDlgFilterPreview(Desc("CDlgFilmGrain"), image, TwoBitmaps(WideLayout()), FilmGrainRows(), parent)
+{
+    OnInitDialog(); // writes both fields, the gamma's too
+}
+
+CDlgOldPhotoIntensity::CDlgOldPhotoIntensity(QWidget* parent, CPaintImage* image)
+    : CDlgFilterPreview(Desc("CDlgOldPhotoIntensity"), image, TwoBitmaps(TallLayout()), {TallRow(0)}, parent)
+{
+    OnInitDialog();
+}
+
+// ---------------------------------------------------------------- oilify
+
+CDlgOilify::CDlgOilify(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(Desc("CDlgOilify"), image, TwoBitmaps(TallLayout()), {TallRow(0)}, parent)
+{
+    m_rcScale = R(20, 210, 231, 225);
+    OnInitDialog();
+    setWindowTitle(QStringLiteral("Oilify"));
+    PointingHand(PreviewBox());
+    // The picture slider stands in for the value slider.
+    Slider(0)->hide();
+    Edit(0)->SetRange(1.0f, 10.0f);
+    m_sliderPicaso = new CSliderPicaso(this);
+    m_sliderPicaso->setGeometry(m_rcScale);
+    m_sliderPicaso->SetThumbBitmap(IDB_SLIDER_THUMB, 11, 6);
+    m_sliderPicaso->SetRange(1, 10);
+    m_sliderPicaso->show();
+    new CSliderScale(this, m_rcScale);
+    connect(m_sliderPicaso, &CSliderPicaso::scrolled, this, &CDlgOilify::OnPictureScrolled);
+    OnEditChanged(0); // puts the thumb on the value's step
+}
+
+void CDlgOilify::OnEditChanged(int row)
+{
+    SetValue(0, ReadRowText(row));
+    if (m_sliderPicaso) {
+        m_sliderPicaso->m_ptThumb.setX(static_cast<int>(Value(0)) * 200 / m_sliderPicaso->GetRangeMax());
+        m_sliderPicaso->repaint();
+    }
+    ArmRefresh(50);
+}
+
+void CDlgOilify::OnPictureScrolled()
+{
+    SetValue(0, static_cast<int>(m_sliderPicaso->GetRangeMax() * m_sliderPicaso->m_ptThumb.x() / 200.0));
+    WriteEditValue(0);
+    ArmRefresh(150);
+}
+
+// ---------------------------------------------------------------- pixelate, shade, smooth
+
+CDlgPixelate::CDlgPixelate(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(Desc("CDlgPixelate"), image, TwoBitmaps(LowButtons()), TwoRows(QStringLiteral("pixels")),
+                        parent)
+{
+    OnInitDialog();
+}
+
+CDlgShade::CDlgShade(QWidget* parent, CPaintImage* image)
+    : CDlgFilterPreview(Desc("CDlgShade"), image, LowButtons(), ShadeRows(), parent)
+{
+    OnInitDialog();
+}
+
+CDlgSmooth::CDlgSmooth(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(Desc("CDlgSmooth"), image, TwoBitmaps(TallLayout()), {TallRow(0)}, parent)
+{
+    OnInitDialog();
+}

@@ -1,0 +1,81 @@
+// A 400 x 300 noisy image, a memory profile and a filter call that records
+// every render (values in parameter order) for the effect dialog tests.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "filterdlg/dlg_filter_preview.h"
+#include "image/paint_image.h"
+#include "platform/profile.h"
+
+struct EffectRender {
+    int x, y, w, h;
+    std::vector<double> values;
+    BOOL apply;
+};
+
+class EffectDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppProfile(&profile);
+        LoadImage(400, 300);
+    }
+    void TearDown() override { SetAppProfile(nullptr); }
+
+    void LoadImage(int w, int h)
+    {
+        image.m_bmpDisplay.Create(w, h, 24);
+        unsigned s = 7;
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = image.m_bmpDisplay.RowPtr(y);
+            for (int i = 0; i < 3 * w; ++i) {
+                s = s * 1103515245u + 12345u;
+                row[i] = BYTE(30 + (s >> 16) % 191);
+            }
+        }
+        image.m_bmpBase.Copy(image.m_bmpDisplay);
+        image.m_nWidth = w;
+        image.m_nHeight = h;
+        image.ResetMask();
+    }
+
+    // Records the renders of dlg instead of filtering.
+    template <class Dlg> Dlg* Record(Dlg* dlg)
+    {
+        const std::size_t n = dlg->Descriptor().params.size();
+        dlg->SetFilterCall([this, n](CPaintImage&, Bitmap*, Bitmap*, int x, int y, int w, int h, const double* v,
+                                     BOOL apply) {
+            std::lock_guard<std::mutex> lock(mutex);
+            renders.push_back({x, y, w, h, std::vector<double>(v, v + n), apply});
+        });
+        return dlg;
+    }
+
+    EffectRender LastRender()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return renders.empty() ? EffectRender{} : renders.back();
+    }
+    int RenderCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(renders.size());
+    }
+    // Lets the pending render run and waits for it.
+    static void Settle(CDlgFilterPreview& dlg)
+    {
+        if (dlg.IsRefreshPending())
+            dlg.OnTimer();
+        dlg.WaitForRender();
+    }
+
+    MemoryProfile profile;
+    CPaintImage image;
+    std::mutex mutex;
+    std::vector<EffectRender> renders;
+};
