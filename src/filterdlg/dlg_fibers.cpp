@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "filterdlg/pinned_seed.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 
@@ -40,6 +41,7 @@ std::vector<ValueRow> FibersRows()
 CDlgFibers::CDlgFibers(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_FIBERS, image, WideLayout(), FibersRows(), parent)
 {
+    SetFilterCall(PreviewWithPinnedSeed(m_desc));
     OnInitDialog();
 }
 

@@ -105,7 +105,7 @@ CDlgFilterPreview::CDlgFilterPreview(const filters::FilterDescriptor& desc, CPai
       m_values(filters::ReadFilterValues(m_desc, AppProfile())),
       m_rows(std::move(rows)),
       m_layout(layout),
-      m_view(layout.nBox, 10, 10)
+      m_view(layout.nBox, layout.ptBox.x(), layout.ptBox.y())
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CDlgFilterPreview::OnTimer);
@@ -140,11 +140,11 @@ void CDlgFilterPreview::OnInitDialog()
         m_edits.push_back(edit);
     }
     m_btnZoomIn = new QPushButton(QStringLiteral("+"), this);
-    m_btnZoomIn->setGeometry(R(45, 165, 59, 179));
+    m_btnZoomIn->setGeometry(m_layout.rcZoomIn);
     m_btnZoomOut = new QPushButton(QStringLiteral("-"), this);
-    m_btnZoomOut->setGeometry(R(111, 165, 125, 179));
+    m_btnZoomOut->setGeometry(m_layout.rcZoomOut);
     m_stcZoom = new QLabel(this);
-    m_stcZoom->setGeometry(m_rcZoomLabel);
+    m_stcZoom->setGeometry(m_layout.rcZoomLabel);
     m_stcZoom->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Enter in an edit must not zoom: only OK is the default button.
     for (QPushButton* b : {m_btnZoomIn, m_btnZoomOut})
@@ -190,10 +190,11 @@ void CDlgFilterPreview::OnInitDialog()
 
     m_stcFrame = new QFrame(this);
     m_stcFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    m_stcFrame->setGeometry(R(8, 8, 12 + m_layout.nBox, 12 + m_layout.nBox));
+    const int bx = m_layout.ptBox.x(), by = m_layout.ptBox.y();
+    m_stcFrame->setGeometry(R(bx - 2, by - 2, bx + 2 + m_layout.nBox, by + 2 + m_layout.nBox));
     m_stcFrame->lower();
     m_pBox = new CPreviewBox(this);
-    m_pBox->setGeometry(R(10, 10, 10 + m_layout.nBox, 10 + m_layout.nBox));
+    m_pBox->setGeometry(R(bx, by, bx + m_layout.nBox, by + m_layout.nBox));
 
     BuildBitmaps();
     m_view.SetImageSize(m_bmpPreview.GetWidth(), m_bmpPreview.GetHeight());
@@ -419,7 +420,7 @@ void CDlgFilterPreview::mousePressEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     // A press on the zoom label resets the zoom, then goes on to the drag test
     // like any press (it lies outside the picture).
-    if (m_rcZoomLabel.contains(pt) && m_view.ResetZoom()) {
+    if (m_layout.rcZoomLabel.contains(pt) && m_view.ResetZoom()) {
         UpdateZoomLabel();
         PaintPicture();
         OnViewChanged();

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -58,6 +59,9 @@ struct PreviewLayout {
     QRect rcOK, rcCancel;
     int nBox = 150;    // side of the preview box
     bool bTwoBitmaps = false; // no pristine copy: a pan shows the source
+    QPoint ptBox{10, 10}; // the box's top-left corner
+    // The zoom buttons and label (a press on the label resets the zoom).
+    QRect rcZoomIn{45, 165, 14, 14}, rcZoomLabel{70, 165, 30, 15}, rcZoomOut{111, 165, 14, 14};
 };
 
 // Standard rows: one value under the box, or up to three beside it.
@@ -175,7 +179,6 @@ private:
     QPushButton* m_btnZoomIn = nullptr;
     QPushButton* m_btnZoomOut = nullptr;
     QLabel* m_stcZoom = nullptr;
-    QRect m_rcZoomLabel{70, 165, 30, 15};
     QTimer m_refreshTimer;
     bool m_bPreviewDrag = false;
 

@@ -6,6 +6,7 @@
 
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
+#include "filterdlg/pinned_seed.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 
@@ -40,6 +41,7 @@ CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_PIXEL_SHIFT, image, {QSize(244, 244), R(170, 10, 237, 30), R(170, 50, 237, 70)},
                         {TallRow(0)}, parent)
 {
+    SetFilterCall(PreviewWithPinnedSeed(m_desc));
     OnInitDialog();
     connect(Edit(0), &QLineEdit::editingFinished, this, &CDlgShift::OnAmountKillFocus);
 }

@@ -6,6 +6,12 @@
 
 #include "controls/num_edit.h"
 #include "controls/slider_picaso.h"
+#include "filterdlg/dlg_camera_enhance.h"
+#include "filterdlg/dlg_color_balance.h"
+#include "filterdlg/dlg_color_correction.h"
+#include "filterdlg/dlg_curves.h"
+#include "filterdlg/dlg_hue_saturation.h"
+#include "filterdlg/dlg_levels.h"
 #include "filterdlg/dlg_fibers.h"
 #include "filterdlg/dlg_motion_blur.h"
 #include "filterdlg/dlg_noise.h"
@@ -326,6 +332,12 @@ std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* ima
     case ID_COLOR_REDUCE: return std::make_unique<CDlgColorCount>(image, parent);
     case ID_FILTER_OLD_PHOTO: return std::make_unique<CDlgOldPhoto>(image, parent);
     case ID_FILTER_SHARPEN: return std::make_unique<CDlgSharpen>(image, parent);
+    case ID_COLOR_LEVELS: return std::make_unique<CDlgLevels>(image, parent);
+    case ID_COLOR_HUE_SATURATION: return std::make_unique<CDlgHueSaturation>(image, parent);
+    case ID_COLOR_CURVES: return std::make_unique<CDlgCurves>(image, parent);
+    case ID_COLOR_BALANCE: return std::make_unique<CDlgColorBalance>(image, parent);
+    case ID_COLOR_CAMERA_ENHANCE: return std::make_unique<CDlgCameraEnhance>(image, parent);
+    case ID_COLOR_CORRECTION: return std::make_unique<CDlgColorCorrection>(image, parent);
     case ID_FILTER_ADD_NOISE: return std::make_unique<CDlgNoise>(image, parent);
     case ID_FILTER_MOTION_BLUR: return std::make_unique<CDlgMotionBlur>(image, parent);
     case ID_FILTER_SPREAD: return std::make_unique<CDlgSpread>(image, parent);

@@ -1,5 +1,6 @@
 #include "filters/filter_call.h"
 
+#include "filters/preview_seed.h"
 #include "platform/clock.h"
 
 namespace filters {
@@ -44,6 +45,11 @@ std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps)
     return accA * state + accC;
 }
 
-std::uint32_t ClockSeed() { return static_cast<std::uint32_t>(AppClock().UnixTimeMs() / 1000); }
+std::uint32_t ClockSeed()
+{
+    if (const std::optional<std::uint32_t> pinned = PinnedClockSeed())
+        return *pinned;
+    return static_cast<std::uint32_t>(AppClock().UnixTimeMs() / 1000);
+}
 
 } // namespace filters

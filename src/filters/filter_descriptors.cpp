@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "filters/filter_support.h"
+#include "filters/levels_model.h"
 #include "image/paint_image.h"
 #include "platform/profile.h"
 #include "res/menus/command_ids.h"
@@ -35,6 +37,57 @@ FilterParam Hidden(const char* name, double lo, double hi, double def)
 {
     return {name, P::Int, lo, hi, def, 0, nullptr, nullptr, 1, true};
 }
+
+// A value the dialog sets itself (whole-number type unless said).
+FilterParam HiddenDbl(const char* name, double lo, double hi, double def)
+{
+    return {name, P::Double, lo, hi, def, 0, nullptr, nullptr, 1, true};
+}
+
+// The levels: five per channel (master, red, green, blue), built into the
+// filter's three tables by the call. Output levels are unbounded.
+std::vector<FilterParam> LevelsParams()
+{
+    std::vector<FilterParam> params;
+    const double big = 1e300;
+    for (int c = 0; c < 4; ++c) {
+        params.push_back(HiddenDbl("input black", 0, 255, 0));
+        params.push_back(HiddenDbl("gamma", 0.1, 10, 1));
+        params.push_back(HiddenDbl("input white", 0, 255, 255));
+        params.push_back(HiddenDbl("output black", -big, big, 0));
+        params.push_back(HiddenDbl("output white", -big, big, 255));
+    }
+    return params;
+}
+
+void CallLevels(CPaintImage& im, Bitmap* d, Bitmap* s, int x, int y, int w, int h, const double* v, BOOL a)
+{
+    LevelsTableSet tables = BuildLevelsTables(LevelsFromValues(v));
+    LevelsTables ptrs;
+    for (int t = 0; t < 3; ++t)
+        ptrs.pTable[t] = tables[static_cast<std::size_t>(t)].data();
+    im.Levels(d, s, x, y, w, h, &ptrs, a);
+}
+
+// Hue, lightness, saturation: seven each (all colours, then red, yellow,
+// green, cyan, blue, magenta), in the filter's order. The first of each has
+// the row's label; the dialog moves its rows between ranges.
+std::vector<FilterParam> HueSaturationParams()
+{
+    std::vector<FilterParam> params;
+    const struct {
+        const char* name;
+        double range;
+        UINT label;
+    } kinds[] = {{"hue", 180, 10219}, {"lightness", 100, 10221}, {"saturation", 100, 10220}};
+    for (const auto& k : kinds)
+        for (int r = 0; r < 7; ++r)
+            params.push_back({k.name, P::Int, -k.range, k.range, 0, r == 0 ? k.label : 0u, nullptr, nullptr, 1, r != 0});
+    return params;
+}
+
+// The dialogs that write the image themselves: the call does nothing.
+void NoFilterCall(CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double*, BOOL) {}
 
 #define FILTER_CALL(body)                                                                                            \
     [](CPaintImage& im, Bitmap* d, Bitmap* s, int x, int y, int w, int h, const double* v, BOOL a) { body; }
@@ -111,17 +164,39 @@ const std::vector<FilterDescriptor>& Registry()
         {ID_FILTER_SHARPEN, 66, "CDlgSharpen", 10041, "Sharpen",
          {Int("sharpness", 1, 100, 10, 10035, "Sharpness")},
          FILTER_CALL(im.Sharpen(d, s, x, y, w, h, I(v, 0), a))},
+        {ID_COLOR_LEVELS, 77, "CDlgLevels", 10210, nullptr, LevelsParams(), CallLevels},
+        {ID_COLOR_HUE_SATURATION, 63, "CDlgHueSaturation", 10037, nullptr, HueSaturationParams(),
+         FILTER_CALL(im.HueSaturation(d, s, x, y, w, h, v, v + 7, v + 14, a))},
+        // Slider order on screen is quality first; the call takes brightness
+        // first. The strength follows the radio buttons (10, 40, 90).
+        {ID_COLOR_CAMERA_ENHANCE, 90, "CDlgCameraEnhance", 10142, nullptr,
+         {Int("brightness", 0, 20, 7, 0, nullptr), Int("quality", 0, 50, 25, 0, nullptr),
+          Int("saturation", -255, 255, 0, 0, nullptr), Int("sharpness", 1, 60, 1, 0, nullptr),
+          Int("speck removal", 0, 50, 10, 0, nullptr), Hidden("strength", 10, 90, 40)},
+         FILTER_CALL(im.CameraEnhance(d, s, x, y, w, h, I(v, 0), I(v, 1), I(v, 2), I(v, 3), I(v, 4), I(v, 5), a))},
+        {ID_COLOR_CURVES, 78, "CDlgCurves", 10213, nullptr, {}, NoFilterCall},
+        {ID_COLOR_BALANCE, 81, "CDlgColorBalance", 10038, nullptr, {}, NoFilterCall},
+        {ID_COLOR_CORRECTION, 80, "CDlgColorCorrection", 10161, nullptr, {}, NoFilterCall},
     };
     // The effect dialogs describe themselves in their own table.
     static const std::vector<FilterDescriptor> all = Joined(descriptors, EffectFilterDescriptors());
     return all;
 }
 
-#undef FILTER_CALL
-
 } // namespace
 
 std::span<const FilterDescriptor> FilterDescriptors() { return Registry(); }
+
+const FilterDescriptor& ColorShadeDescriptor()
+{
+    static const FilterDescriptor desc = {
+        0, 0, "CDlgColorShade", 10063, "Color Shade",
+        {Int("azimuth", 0, 100, 20, 10025, "Azimuth"), Int("elevation", 0, 100, 30, 10110, "Elevation")},
+        FILTER_CALL(im.Shade(d, s, x, y, w, h, I(v, 0), I(v, 1), 1, a))};
+    return desc;
+}
+
+#undef FILTER_CALL
 
 const FilterDescriptor* FindFilterDescriptor(UINT nID)
 {

@@ -56,6 +56,8 @@ struct FilterDescriptor {
 };
 
 std::span<const FilterDescriptor> FilterDescriptors();
+// The colour shade dialog's filter, which no command opens.
+const FilterDescriptor& ColorShadeDescriptor();
 // nullptr when the command has no described dialog filter.
 const FilterDescriptor* FindFilterDescriptor(UINT nID);
 

@@ -102,7 +102,7 @@ void CPaintView::OnFilterDialog(UINT id)
         // (or a dialog that writes the image itself) change it.
         done = RunRecorded(*image, [] {}, [&] {
             dlg->ApplyToImage([&](CPaintImage& img, int code) {
-                if (!SaveUndoRect(&img, 0, 0, dlg->m_bmpPreview.GetWidth(), dlg->m_bmpPreview.GetHeight(), code))
+                if (!SaveUndoRect(&img, 0, 0, img.m_bmpDisplay.GetWidth(), img.m_bmpDisplay.GetHeight(), code))
                     throw std::bad_alloc(); // no step, no change
             });
         });

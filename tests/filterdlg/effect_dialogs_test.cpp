@@ -19,6 +19,7 @@
 #include "filterdlg/filter_dialogs.h"
 #include "filters/effect_descriptors.h"
 #include "image/undo.h"
+#include "platform/clock.h"
 #include "res/menus/command_ids.h"
 
 namespace {
@@ -337,4 +338,24 @@ TEST_F(EffectDialogs, UserFilterReadsAllFieldsOnFocusLossAndOnOk)
     EXPECT_TRUE(profile.values.empty());
     // Every opening starts from the sharpen kernel.
     EXPECT_EQ(Open(ID_FILTER_USER)->Values(), sharpen);
+}
+
+TEST_F(EffectDialogs, ClockSeededPreviewsStayTheSameWhileTheValuesDo)
+{
+    ManualClock clock(0, 1700000000000);
+    ScopedClock use(&clock);
+    for (UINT id : {UINT(ID_FILTER_PIXEL_SHIFT), UINT(ID_FILTER_FIBERS)}) {
+        SCOPED_TRACE(id);
+        auto dlg = CreateFilterDialog(id, &image);
+        dlg->OnTimer();
+        dlg->WaitForRender();
+        const Bitmap first = dlg->m_bmpPreview;
+        EXPECT_FALSE(first == image.m_bmpDisplay);
+        clock.Advance(5000); // a later second would reseed the effect
+        dlg->OnZoomIn();
+        dlg->OnZoomOut();
+        dlg->OnTimer();
+        dlg->WaitForRender();
+        EXPECT_TRUE(dlg->m_bmpPreview == first);
+    }
 }

@@ -1,0 +1,231 @@
+#include "filterdlg/dlg_curves.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "controls/skin_button.h"
+#include "filters/adjust_map.h"
+#include "filters/filter_commands.h"
+#include "platform/string_table_qt.h"
+#include "res/menus/command_ids.h"
+
+namespace {
+
+constexpr UINT IDS_MODE = 10013;
+constexpr UINT IDS_RESET = 10108;
+constexpr UINT IDB_SMOOTH = 3597, IDB_SMOOTH_DOWN = 3598, IDB_FREEHAND = 3579, IDB_FREEHAND_DOWN = 3578;
+
+QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+
+PreviewLayout CurvesLayout()
+{
+    PreviewLayout layout;
+    layout.client = QSize(564, 324);
+    layout.rcOK = R(300, 298, 370, 318);
+    layout.rcCancel = R(485, 298, 555, 318);
+    layout.nBox = 255;
+    layout.ptBox = QPoint(300, 10);
+    layout.rcZoomIn = R(387, 270, 401, 284);
+    layout.rcZoomLabel = R(412, 270, 442, 285);
+    layout.rcZoomOut = R(453, 270, 467, 284);
+    return layout;
+}
+
+void Sunken(QPainter& p, const QRect& rc, const QPalette& pal)
+{
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawRect(rc.adjusted(0, 0, -1, -1));
+    const QRect o = rc.adjusted(-1, -1, 1, 1);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(o.topLeft(), o.topRight());
+    p.drawLine(o.topLeft(), o.bottomLeft());
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(o.bottomLeft(), o.bottomRight());
+    p.drawLine(o.topRight(), o.bottomRight());
+}
+
+} // namespace
+
+// The graph: grid, the current curve, its control points; presses and drags
+// edit the curve. The drag ends on any release (the press grabbed the mouse).
+class CDlgCurves::CCurveGraph : public QWidget {
+public:
+    explicit CCurveGraph(CDlgCurves* dlg) : QWidget(dlg), m_dlg(dlg) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(QColor(0, 0, 255));
+        p.drawRect(0, 0, 254, 254);
+        for (int v : {64, 128, 192}) {
+            p.drawLine(v, 0, v, 254);
+            p.drawLine(0, v, 254, v);
+        }
+        const filters::CurveModel& m = m_dlg->m_model;
+        const auto& table = m.Table(m.Channel());
+        p.setPen(Qt::black);
+        for (int x = 0; x < 256; ++x)
+            p.drawPoint(x, 255 - table[static_cast<std::size_t>(x)]);
+        if (!m.IsFreeHand()) {
+            p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            for (int s = 0; s < filters::CurveModel::kSlots; ++s) {
+                const auto& pt = m.Point(m.Channel(), s);
+                if (pt[0] != -1)
+                    p.drawRect(pt[0] - 3, 255 - pt[1] - 3, 6, 6);
+            }
+        }
+    }
+    static QPoint Graph(QMouseEvent* e)
+    {
+        const QPoint pt = e->position().toPoint();
+        return QPoint(std::clamp(pt.x(), 0, 255), std::clamp(pt.y(), 0, 255));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        m_bDrag = true;
+        const QPoint g = Graph(e);
+        m_dlg->m_model.Press(g.x(), g.y());
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!m_bDrag || !(e->buttons() & Qt::LeftButton) || !rect().contains(e->position().toPoint()))
+            return;
+        const QPoint g = Graph(e);
+        m_dlg->m_model.Drag(g.x(), g.y());
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton || !m_bDrag)
+            return;
+        m_bDrag = false;
+        m_dlg->OnGraphReleased();
+    }
+
+private:
+    CDlgCurves* m_dlg;
+    bool m_bDrag = false;
+};
+
+CDlgCurves::CDlgCurves(CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(ID_COLOR_CURVES, image, CurvesLayout(), {}, parent)
+{
+    m_bAsyncRender = false; // three table look-ups a pixel
+    m_rampOut = QImage(11, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 11; ++x)
+            m_rampOut.setPixel(x, y, qRgb(255 - y, 255 - y, 255 - y));
+    m_rampIn = QImage(255, 11, QImage::Format_RGB32);
+    for (int x = 0; x < 255; ++x)
+        for (int y = 0; y < 11; ++y)
+            m_rampIn.setPixel(x, y, qRgb(x, x, x));
+    OnInitDialog();
+}
+
+void CDlgCurves::CreateExtraControls()
+{
+    m_pGraph = new CCurveGraph(this);
+    m_pGraph->setGeometry(R(30, 10, 285, 265));
+    auto* mode = new QLabel(LoadQString(IDS_MODE), this);
+    mode->setGeometry(R(30, 295, 80, 310));
+    m_cboChannel = new QComboBox(this);
+    m_cboChannel->setGeometry(R(90, 293, 200, 313));
+    for (const char* text : {"전체(RGB)", "빨강", "녹색", "파랑"})
+        m_cboChannel->addItem(QString::fromUtf8(text));
+    mode->setBuddy(m_cboChannel);
+    connect(m_cboChannel, &QComboBox::activated, this, &CDlgCurves::OnChannelChange);
+
+    m_btnReset = new QPushButton(LoadQString(IDS_RESET), this);
+    m_btnReset->setGeometry(R(393, 298, 463, 318));
+    m_btnReset->setAutoDefault(false);
+    connect(m_btnReset, &QPushButton::clicked, this, &CDlgCurves::OnReset);
+
+    auto* group = new CSkinButtonGroup(this);
+    const QRegion shape(0, 0, 23, 22);
+    m_btnSmooth = new CSkinButton(SKIN_RADIO, this);
+    m_btnSmooth->Create(QString(), BS_AUTORADIOBUTTON | WS_VISIBLE, 238, 295, shape, this, 24092);
+    m_btnSmooth->SetSkin(IDB_SMOOTH, IDB_SMOOTH_DOWN, 0, 0, 0, 0, 0, FALSE, 0);
+    m_btnSmooth->SetGroup(group);
+    m_btnFreeHand = new CSkinButton(SKIN_RADIO, this);
+    m_btnFreeHand->Create(QString(), BS_AUTORADIOBUTTON | WS_VISIBLE, 261, 295, shape, this, 24093);
+    m_btnFreeHand->SetSkin(IDB_FREEHAND, IDB_FREEHAND_DOWN, 0, 0, 0, 0, 0, FALSE, 0);
+    m_btnFreeHand->SetGroup(group);
+    connect(m_btnSmooth, &QAbstractButton::clicked, this, &CDlgCurves::OnSmooth);
+    connect(m_btnFreeHand, &QAbstractButton::clicked, this, &CDlgCurves::OnFreeHand);
+}
+
+void CDlgCurves::OnChannelChange(int channel)
+{
+    m_model.SetChannel(channel);
+    m_cboChannel->setCurrentIndex(m_model.Channel());
+    m_pGraph->update();
+}
+
+void CDlgCurves::OnSmooth()
+{
+    m_model.SetSmooth();
+    m_btnSmooth->SetCheck(1);
+    m_pGraph->update();
+}
+
+void CDlgCurves::OnFreeHand()
+{
+    m_model.SetFreeHand();
+    m_btnFreeHand->SetCheck(1);
+    m_pGraph->update();
+}
+
+void CDlgCurves::OnReset()
+{
+    m_model.ResetCurve(m_model.Channel());
+    m_model.Release();
+    m_pGraph->update();
+    ArmRefresh(50);
+}
+
+void CDlgCurves::OnGraphReleased()
+{
+    m_model.Release();
+    m_pGraph->update();
+    ArmRefresh(50);
+}
+
+void CDlgCurves::RenderPreview(int x, int y, int w, int h)
+{
+    if (m_pImage == nullptr || !m_bmpPreview.IsAllocated())
+        return;
+    const filters::CurveModel::Luts luts = m_model.BuildLuts();
+    filters::MapThroughTables(*m_pImage, &m_bmpPreview, &m_bmpSource, x, y, w, h, FALSE, luts[0], luts[1], luts[2]);
+}
+
+void CDlgCurves::ApplyToImage(const filters::RecordUndoFn& recordUndo)
+{
+    if (m_pImage == nullptr || !m_bmpPreview.IsAllocated())
+        return;
+    if (recordUndo)
+        recordUndo(*m_pImage, m_desc.nHistoryCode);
+    const filters::CurveModel::Luts luts = m_model.BuildLuts();
+    filters::MapThroughTables(*m_pImage, &m_bmpPreview, &m_bmpSource, 0, 0, m_bmpPreview.GetWidth(),
+                              m_bmpPreview.GetHeight(), TRUE, luts[0], luts[1], luts[2]);
+    filters::MergeFloatingResult(*m_pImage);
+}
+
+void CDlgCurves::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette pal = palette();
+    for (const QRect& rc : {R(6, 9, 19, 266), R(29, 276, 286, 289), R(29, 9, 286, 266), R(237, 294, 285, 317)})
+        Sunken(p, rc, pal);
+    p.drawImage(QPoint(7, 10), m_rampOut);
+    p.drawImage(QPoint(30, 277), m_rampIn);
+}

@@ -1,0 +1,108 @@
+// Curves and levels opened from the real menus under a real X server: a
+// curve point dragged with the mouse and applied as one undo step, the
+// levels' output slider dragged and cancelled. Screenshots land in the
+// temporary folder (FILTERDLG_SHOTS overrides it).
+#include <functional>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "../app/menu_item.h"
+#include "../app/shell_fixture.h"
+#include "controls/image_slider.h"
+#include "filterdlg/dlg_curves.h"
+#include "filterdlg/dlg_levels.h"
+#include "image/paint_image.h"
+#include "res/menus/command_ids.h"
+
+namespace {
+
+QString ShotPath(const char* name)
+{
+    const QString dir = qEnvironmentVariableIsSet("FILTERDLG_SHOTS") ? qEnvironmentVariable("FILTERDLG_SHOTS")
+                                                                     : QDir::tempPath();
+    return QDir(dir).filePath(QString::fromLatin1(name));
+}
+
+void OnNextDialog(std::function<void(CDlgFilterPreview&)> body)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, body] {
+        auto* dlg = qobject_cast<CDlgFilterPreview*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        body(*dlg);
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class AdjustDialogMenu : public ShellTest {};
+
+TEST_F(AdjustDialogMenu, CurvesDragApplyThenLevelsCancel)
+{
+    MakeFrame();
+    frame->resize(900, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CPaintDoc* doc = NewBlankDocument(300, 200);
+    ASSERT_NE(doc, nullptr);
+    CPaintImage* image = doc->GetImage();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            image->m_bmpDisplay.PutPixelColor(y, x, RGB(x * 255 / 300, y * 255 / 200, (x / 20 + y / 20) % 2 * 200));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    image->StartHistory(2);
+    const Bitmap original = image->m_bmpDisplay;
+    QTest::qWait(50);
+
+    QAction* curves = MenuItem(*frame, ID_COLOR_CURVES);
+    ASSERT_NE(curves, nullptr);
+    ASSERT_TRUE(curves->isEnabled());
+    int curveAt128 = -1;
+    OnNextDialog([&](CDlgFilterPreview& dlg) {
+        auto& c = static_cast<CDlgCurves&>(dlg);
+        QTest::qWait(200);
+        QWidget* graph = c.Graph();
+        QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, QPoint(128, 127));
+        QTest::mouseMove(graph, QPoint(128, 60));
+        QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, QPoint(128, 60));
+        QTest::qWait(300);
+        curveAt128 = c.Model().Table(0)[128];
+        dlg.grab().save(ShotPath("adjust_curves.png"));
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    });
+    curves->trigger();
+    EXPECT_EQ(curveAt128, 195);
+    EXPECT_FALSE(image->m_bmpDisplay == original);
+    EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 78}));
+    const Bitmap curved = image->m_bmpDisplay;
+
+    QAction* levels = MenuItem(*frame, ID_COLOR_LEVELS);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_TRUE(levels->isEnabled());
+    double outWhite = -1;
+    OnNextDialog([&](CDlgFilterPreview& dlg) {
+        auto& l = static_cast<CDlgLevels&>(dlg);
+        QTest::qWait(200);
+        CImageSlider* out = l.OutputSlider();
+        const int y = out->height() / 2;
+        QTest::mousePress(out, Qt::LeftButton, Qt::NoModifier, QPoint(out->width() - 3, y));
+        QTest::mouseMove(out, QPoint(out->width() * 2 / 3, y));
+        QTest::mouseRelease(out, Qt::LeftButton, Qt::NoModifier, QPoint(out->width() * 2 / 3, y));
+        QTest::qWait(300);
+        outWhite = l.Levels()[0].dOutWhite;
+        dlg.grab().save(ShotPath("adjust_levels.png"));
+        dlg.reject();
+    });
+    levels->trigger();
+    EXPECT_GT(outWhite, 100);
+    EXPECT_LT(outWhite, 255);
+    EXPECT_TRUE(image->m_bmpDisplay == curved);
+    EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 78}));
+}
