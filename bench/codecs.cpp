@@ -1,10 +1,11 @@
 // Load and save of the 12-megapixel photo in the common formats, beside
-// ImageMagick's command line doing the same (counter "convert_s", seconds for
-// one run including its start-up; -1 when the tool is missing).
+// libvips (vips_ms) and ImageMagick (imagemagick_ms) doing the same in the
+// same run, their start-up and own file handling taken off (the time of a
+// plain copy of their native file subtracted). JPEG at quality 85 for all
+// three; TIFF with LZW for all three.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <map>
 
 #include "bench_support.h"
 #include "platform/codecs.h"
@@ -23,31 +24,40 @@ int Save(const char* ext, int format)
 {
     if (format == FILE_PNG) {
         std::vector<std::uint8_t> bytes;
-        int r = codec::WriteMagick(BenchPhoto(), FILE_PNG, 0, bytes);
+        int r = codec::WritePng(BenchPhoto(), bytes);
         return r == BITMAP_SUCCESS ? WriteFileAtomic(PathFor(ext), bytes) : r;
     }
+    // Quality factor 30 is libjpeg's 85.
     return SaveBitmapFile(PathFor(ext), BenchPhoto(), format, 24, 30);
 }
 
-double ConvertOnce(const std::string& key, const std::string& args)
+struct Peer {
+    const char* vipsSave; // vips arguments, empty when vips has no such saver
+    const char* imSave;
+};
+
+Peer PeerFor(int format)
 {
-    static std::map<std::string, double> cache;
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, TimeImageMagick(args)).first;
-    return it->second;
+    switch (format) {
+    case FILE_JPEG: return {"copy IN OUT.jpg[Q=85]", "IN -quality 85 OUT.jpg"};
+    case FILE_PNG: return {"copy IN OUT.png", "IN OUT.png"};
+    case FILE_TIF: return {"copy IN OUT.tif[compression=lzw]", "IN -compress lzw OUT.tif"};
+    case FILE_BMP: return {"", "IN OUT.bmp"};
+    default: return {"", ""};
+    }
 }
 
-void BM_Save(benchmark::State& state, const char* ext, int format, const char* imFormat)
+void BM_Save(benchmark::State& state, const char* ext, int format)
 {
     for (auto _ : state)
         if (Save(ext, format) != BITMAP_SUCCESS)
             state.SkipWithError("save failed");
-    state.counters["convert_s"] =
-        ConvertOnce(std::string("save.") + ext, std::string("IN -quality 85 ") + imFormat + ":OUT");
+    const Peer peer = PeerFor(format);
+    AddPeerCounters(state, peer.vipsSave, peer.imSave);
+    state.counters["file_mb"] = double(std::filesystem::file_size(PathFor(ext))) / (1 << 20);
 }
 
-void BM_Load(benchmark::State& state, const char* ext, int format, const char* /*imFormat*/)
+void BM_Load(benchmark::State& state, const char* ext, int format)
 {
     if (Save(ext, format) != BITMAP_SUCCESS) {
         state.SkipWithError("could not write the input");
@@ -59,16 +69,18 @@ void BM_Load(benchmark::State& state, const char* ext, int format, const char* /
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(b.Data());
     }
-    state.counters["convert_s"] = ConvertOnce(std::string("load.") + ext, PathFor(ext) + " null:");
+    // The same file read by the peers into their own form.
+    const std::string file = PathFor(ext);
+    AddPeerCounters(state, format == FILE_BMP ? "" : "copy " + file + " OUT", file + " OUT");
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Save, jpeg, "jpg", FILE_JPEG, "jpeg")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, png, "png", FILE_PNG, "png")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, tiff, "tif", FILE_TIF, "tiff")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, bmp, "bmp", FILE_BMP, "bmp3")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, jpeg, "jpg", FILE_JPEG, "jpeg")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, png, "png", FILE_PNG, "png")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, tiff, "tif", FILE_TIF, "tiff")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, bmp, "bmp", FILE_BMP, "bmp3")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->UseRealTime();

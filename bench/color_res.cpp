@@ -1,9 +1,11 @@
-// Bicubic halving and reduction to 256 colours with Floyd-Steinberg of the
-// 12-megapixel photo, beside ImageMagick's command line (counter "convert_s",
-// seconds for one run including reading the photo and its start-up).
+// Bicubic halving and reduction to 256 colours of the 12-megapixel photo,
+// beside ImageMagick (counter "convert_s": seconds for one run including
+// reading the photo and its start-up; "imagemagick_ms": its own time, a plain
+// copy subtracted). libvips has no dithered reduction to compare with.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "platform/parallel_rows.h"
 
 static void BM_SizeBicubicHalf(benchmark::State& state)
 {
@@ -32,7 +34,23 @@ static void BM_ColorRes256FloydSteinberg(benchmark::State& state)
         b.ColorRes(8, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
         benchmark::DoNotOptimize(b.Data());
     }
-    static const double im = TimeImageMagick("IN -dither FloydSteinberg -colors 256 null:");
-    state.counters["convert_s"] = im;
+    AddPeerCounters(state, "", "IN -dither FloydSteinberg -colors 256 OUT");
 }
-BENCHMARK(BM_ColorRes256FloydSteinberg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ColorRes256FloydSteinberg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same on one thread: the wavefront must give the same bits and gain on more cores.
+static void BM_ColorRes256FloydSteinbergOneThread(benchmark::State& state)
+{
+    const Bitmap& src = BenchPhoto();
+    Bitmap b;
+    SetParallelThreadLimit(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Copy(src);
+        state.ResumeTiming();
+        b.ColorRes(8, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
+        benchmark::DoNotOptimize(b.Data());
+    }
+    SetParallelThreadLimit(0);
+}
+BENCHMARK(BM_ColorRes256FloydSteinbergOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -64,12 +64,8 @@ void BM_Blend(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(w) * h);
     state.SetLabel("mode " + std::to_string(mode));
-    if (const char* compose = ImageMagickCompose(mode)) {
-        static std::vector<double> imSeconds(16, 0.0);
-        if (imSeconds[mode] == 0.0)
-            imSeconds[mode] = TimeImageMagick(std::string("IN -flop IN -compose ") + compose + " -composite OUT.ppm");
-        state.counters["imagemagick_ms"] = imSeconds[mode] * 1000.0;
-    }
+    if (const char* compose = ImageMagickCompose(mode))
+        AddPeerCounters(state, "", std::string("IN -flop IN -compose ") + compose + " -composite OUT");
 }
 BENCHMARK(BM_Blend)->Arg(BLEND_DISSOLVE)->DenseRange(BLEND_MULTIPLY, BLEND_VALUE)->Unit(benchmark::kMillisecond);
 

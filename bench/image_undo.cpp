@@ -38,6 +38,21 @@ void BM_SaveUndoRect100(benchmark::State& state)
 }
 BENCHMARK(BM_SaveUndoRect100)->Unit(benchmark::kMicrosecond);
 
+// A stroke records the whole image as its rectangle: the cost is one copy
+// of the image, nothing cleared first.
+void BM_SaveUndoRectWhole(benchmark::State& state)
+{
+    CPaintImage& img = BenchImage();
+    for (auto _ : state) {
+        SaveUndoRect(&img, 0, 0, img.m_nWidth, img.m_nHeight, 22);
+        state.PauseTiming();
+        FreeUndoList(&img, 1, img.m_undoList);
+        state.ResumeTiming();
+    }
+    state.counters["image_bytes"] = double(img.m_bmpDisplay.DataSize());
+}
+BENCHMARK(BM_SaveUndoRectWhole)->Unit(benchmark::kMillisecond);
+
 // Undo then redo of the same step: each restore swaps the rectangle and
 // brings the base image in line with the displayed one.
 void BM_UndoRedoRect100(benchmark::State& state)

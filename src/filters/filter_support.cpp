@@ -115,9 +115,9 @@ void SwapRedBlue(const BYTE* in, BYTE* out, int nPixels)
     }
 }
 
-std::vector<BYTE> ReadArea(const Bitmap& src, int x, int y, int w, int h, bool bRgb)
+ScratchBuffer ReadArea(const Bitmap& src, int x, int y, int w, int h, bool bRgb)
 {
-    std::vector<BYTE> buf(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0) * 3);
+    ScratchBuffer buf(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0) * 3);
     const std::size_t stride = static_cast<std::size_t>(w) * 3;
     ParallelRows(h, static_cast<std::int64_t>(stride), [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
@@ -132,7 +132,7 @@ std::vector<BYTE> ReadArea(const Bitmap& src, int x, int y, int w, int h, bool b
     return buf;
 }
 
-std::vector<BYTE> ReadPassArea(const FilterPass& pass, bool bRgb)
+ScratchBuffer ReadPassArea(const FilterPass& pass, bool bRgb)
 {
     if (pass.IsEmpty())
         return {};

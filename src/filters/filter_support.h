@@ -20,6 +20,7 @@
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
 #include "platform/random.h"
+#include "platform/scratch_buffer.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
@@ -89,9 +90,10 @@ void BlendRowOverBase(BYTE* bgr, const BYTE* base, const BYTE* mask, int nPixels
 
 // Copies the w x h pixels at (x, y) of src into a packed buffer, each pixel's
 // bytes reversed to red, green, blue when bRgb. The rectangle must lie inside src.
-std::vector<BYTE> ReadArea(const Bitmap& src, int x, int y, int w, int h, bool bRgb = true);
+// The buffer is not cleared first: every byte is copied in, in parallel.
+ScratchBuffer ReadArea(const Bitmap& src, int x, int y, int w, int h, bool bRgb = true);
 // Reads the pass's area (see ReadArea).
-std::vector<BYTE> ReadPassArea(const FilterPass& pass, bool bRgb = true);
+ScratchBuffer ReadPassArea(const FilterPass& pass, bool bRgb = true);
 
 // Reverses blue-green-red to red-green-blue (or back) for n pixels.
 void SwapRedBlue(const BYTE* in, BYTE* out, int nPixels);

@@ -6,6 +6,7 @@
 
 #include "filters/filter_tables.h"
 #include "filters/filter_call.h"
+#include "filters/sharpen_rows.h"
 #include "image/color_models.h"
 
 using filters::FilterCall;
@@ -60,14 +61,14 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
 
     const int w = call.AreaWidth(), h = call.AreaHeight();
     const std::size_t stride = std::size_t(3) * w;
-    std::vector<Byte> work(stride * h);
-    for (int r = 0; r < h; ++r)
-        std::memcpy(&work[stride * r], call.AreaRow(r), stride);
+    // Not cleared: stage 2 copies every row in before it changes it.
+    ScratchBuffer work(stride * h);
 
     // Stage 2: colour, pixel by pixel (rows are independent).
     filters::ParallelRows(h, std::int64_t(w) * 40, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             Byte* p = &work[stride * r];
+            std::memcpy(p, call.AreaRow(r), stride);
             for (int x = 0; x < w; ++x, p += 3) {
                 int red = gamma[p[2]], green = gamma[p[1]], blue = gamma[p[0]];
                 RgbToHsl(&red, &green, &blue);
@@ -96,23 +97,9 @@ void CPaintImage::CameraEnhance(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY
     // Stage 4: sharpen every row with a row above and below; first and last
     // pixels of a row, and the first and last rows, stay as they are.
     filters::ParallelRows(h, std::int64_t(w) * 30, [&](int r0, int r1) {
-        std::vector<Byte> out(stride);
-        std::vector<int> neg(3 * stride); // rows y - 1, y, y + 1
-        auto fill = [&](int slot, int row) {
-            const Byte* p = &work[stride * row];
-            for (std::size_t i = 0; i < stride; ++i)
-                neg[slot * stride + i] = sharpen.g_nSharpenNeg[p[i]];
-        };
-        for (int y = r0; y < r1; ++y) {
-            const Byte* mid = &work[stride * y];
-            if (y == 0 || y == h - 1) {
-                std::memcpy(out.data(), mid, stride);
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    fill(k, y - 1 + k);
-                SharpenRow(sharpen, w, mid, out.data(), &neg[3], &neg[stride + 3], &neg[2 * stride + 3]);
-            }
-            call.WriteRow(y, out.data());
-        }
+        filters::SharpenRows rows(sharpen, w);
+        auto row = [&](int j) -> const Byte* { return work.data() + stride * j; };
+        for (int y = r0; y < r1; ++y)
+            call.WriteRow(y, rows.Make(y, h, row));
     });
 }

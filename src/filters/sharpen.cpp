@@ -6,6 +6,7 @@
 
 #include "filters/filter_support.h"
 #include "filters/filter_tables.h"
+#include "filters/sharpen_rows.h"
 #include "image/paint_image.h"
 
 void CPaintImage::BuildSharpenTables(int nStrength, SharpenTables& t)
@@ -35,6 +36,13 @@ void CPaintImage::SharpenRow(const SharpenTables& t, int nCount, const BYTE* pSr
     }
 }
 
+namespace {
+
+// Rows per block of the parallel pass.
+constexpr int kBlockRows = 32;
+
+} // namespace
+
 void CPaintImage::Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight, int nStrength,
                           BOOL bApply)
 {
@@ -47,36 +55,28 @@ void CPaintImage::Sharpen(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY
     const int h = pass.nHeight;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
     // Channels are filtered alike, so the rows keep their own byte order.
-    const std::vector<BYTE> input = filters::ReadPassArea(pass, false);
-    // Rows with a neighbour above and below are sharpened; the first and last
-    // row of the area are written unchanged. Each band converts its own
-    // negative rows, so the bands are independent.
-    filters::ParallelRows(h, static_cast<std::int64_t>(rowBytes) * 4, [&](int r0, int r1) {
-        std::vector<int> neg(rowBytes * 3);
-        std::vector<BYTE> out(rowBytes);
-        int negRow[3] = {-1, -1, -1}; // area row held in each slot
-        auto negative = [&](int row) -> const int* {
-            const int slot = row % 3;
-            int* dst = neg.data() + slot * rowBytes;
-            if (negRow[slot] != row) {
-                const BYTE* src = input.data() + row * rowBytes;
-                for (std::size_t k = 0; k < rowBytes; ++k)
-                    dst[k] = tables.g_nSharpenNeg[src[k]];
-                negRow[slot] = row;
-            }
-            return dst + 3;
+    // In place, a band writes rows its neighbours read: the two rows on each
+    // side of every block boundary are copied first and read from there.
+    const int blocks = (h + kBlockRows - 1) / kBlockRows;
+    const bool inPlace = pass.pIn == pass.pOut;
+    std::vector<BYTE> edges(inPlace ? static_cast<std::size_t>(blocks) * 2 * rowBytes : 0);
+    if (inPlace)
+        for (int b = 1; b < blocks; ++b)
+            for (int e = 0; e < 2; ++e)
+                std::copy(pass.InRow(b * kBlockRows - 1 + e), pass.InRow(b * kBlockRows - 1 + e) + rowBytes,
+                          edges.begin() + (static_cast<std::size_t>(b) * 2 + e) * rowBytes);
+    filters::ParallelRows(blocks, static_cast<std::int64_t>(rowBytes) * kBlockRows * 4, [&](int b0, int b1) {
+        const int r0 = b0 * kBlockRows;
+        const int r1 = std::min(b1 * kBlockRows, h);
+        auto row = [&](int j) -> const BYTE* {
+            if (inPlace && j == r0 - 1)
+                return edges.data() + static_cast<std::size_t>(b0) * 2 * rowBytes;
+            if (inPlace && j == r1)
+                return edges.data() + (static_cast<std::size_t>(b1) * 2 + 1) * rowBytes;
+            return pass.InRow(j);
         };
-        for (int i = r0; i < r1; ++i) {
-            const BYTE* src = input.data() + i * rowBytes;
-            if (i == 0 || i == h - 1) {
-                std::copy(src, src + rowBytes, out.begin());
-            } else {
-                const int* above = negative(i - 1);
-                const int* at = negative(i);
-                const int* below = negative(i + 1);
-                SharpenRow(tables, w, src, out.data(), above, at, below);
-            }
-            filters::WriteResultRow(pass, i, out.data());
-        }
+        filters::SharpenRows rows(tables, w);
+        for (int i = r0; i < r1; ++i)
+            filters::WriteResultRow(pass, i, rows.Make(i, h, row));
     });
 }

@@ -46,7 +46,7 @@ void RunThreeRowFilter(const FilterPass& pass, RowFn fn)
         return;
     const int w = pass.nWidth;
     const int h = pass.nHeight;
-    const std::vector<BYTE> image = filters::ReadPassArea(pass, false);
+    const ScratchBuffer image = filters::ReadPassArea(pass, false);
     const std::size_t rowBytes = static_cast<std::size_t>(w + 2) * 3;
     filters::ParallelRows(h, static_cast<std::int64_t>(w) * 3 * 4, [&](int r0, int r1) {
         std::vector<BYTE> rows(rowBytes * 3);
@@ -237,7 +237,7 @@ void CPaintImage::RemoveScratches()
     if (n <= 1)
         return; // every window holds only its own pixel
     const int half = n / 2;
-    const std::vector<BYTE> image = filters::ReadPassArea(pass, false);
+    const ScratchBuffer image = filters::ReadPassArea(pass, false);
     filters::ParallelRows(h, static_cast<std::int64_t>(w) * 3 * 9, [&](int r0, int r1) {
         std::vector<BYTE> out(static_cast<std::size_t>(w) * 3);
         int samples[9];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/color_models.h"
+#include "platform/parallel_rows.h"
 #include "platform/random.h"
 #include "platform/clamp_byte.h"
 
@@ -19,25 +20,28 @@ void ChannelLoop(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, 
         return;
     const std::size_t baseStride = std::size_t(baseWidth) * 3;
     const std::size_t stride = std::size_t(w) * b;
-    for (int r = 0; r < h; ++r) {
-        const BYTE* a = base + std::size_t(y + r) * baseStride + std::size_t(x) * 3;
-        const BYTE* l = layer + std::size_t(r) * stride;
-        BYTE* o = out + std::size_t(r) * stride;
-        if (b == 4) {
-            for (int c = 0; c < w; ++c, a += 3, l += 4, o += 4) {
-                o[0] = op(a[0], l[0]);
-                o[1] = op(a[1], l[1]);
-                o[2] = op(a[2], l[2]);
-                o[3] = l[3];
-            }
-        } else {
-            for (int c = 0; c < w; ++c, a += 3, l += 3, o += 3) {
-                o[0] = op(a[0], l[0]);
-                o[1] = op(a[1], l[1]);
-                o[2] = op(a[2], l[2]);
+    // Rows are independent: on all cores.
+    ParallelRows(h, std::int64_t(stride) * 2, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const BYTE* a = base + std::size_t(y + r) * baseStride + std::size_t(x) * 3;
+            const BYTE* l = layer + std::size_t(r) * stride;
+            BYTE* o = out + std::size_t(r) * stride;
+            if (b == 4) {
+                for (int c = 0; c < w; ++c, a += 3, l += 4, o += 4) {
+                    o[0] = op(a[0], l[0]);
+                    o[1] = op(a[1], l[1]);
+                    o[2] = op(a[2], l[2]);
+                    o[3] = l[3];
+                }
+            } else {
+                for (int c = 0; c < w; ++c, a += 3, l += 3, o += 3) {
+                    o[0] = op(a[0], l[0]);
+                    o[1] = op(a[1], l[1]);
+                    o[2] = op(a[2], l[2]);
+                }
             }
         }
-    }
+    });
 }
 
 // The hue-based loops hand the three bytes in storage order to the colour
@@ -49,16 +53,19 @@ void PixelLoop(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, in
         return;
     const std::size_t baseStride = std::size_t(baseWidth) * 3;
     const std::size_t stride = std::size_t(w) * b;
-    for (int r = 0; r < h; ++r) {
-        const BYTE* a = base + std::size_t(y + r) * baseStride + std::size_t(x) * 3;
-        const BYTE* l = layer + std::size_t(r) * stride;
-        BYTE* o = out + std::size_t(r) * stride;
-        for (int c = 0; c < w; ++c, a += 3, l += b, o += b) {
-            op(a, l, o);
-            if (b == 4)
-                o[3] = l[3];
+    // The colour conversions are slow per pixel and rows are independent.
+    ParallelRows(h, std::int64_t(w) * 64, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const BYTE* a = base + std::size_t(y + r) * baseStride + std::size_t(x) * 3;
+            const BYTE* l = layer + std::size_t(r) * stride;
+            BYTE* o = out + std::size_t(r) * stride;
+            for (int c = 0; c < w; ++c, a += 3, l += b, o += b) {
+                op(a, l, o);
+                if (b == 4)
+                    o[3] = l[3];
+            }
         }
-    }
+    });
 }
 
 // The dissolve pattern: a fixed shuffled table of row seeds.

@@ -6,13 +6,14 @@
 #include <utility>
 
 #include "image/paint_image.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
 struct RectStep : UndoStep {
     RectPayload payload;
     int Restore(CPaintImage& image, int) override { return RestoreRectStep(image, payload); }
-    void Release(int) override { std::vector<BYTE>().swap(payload.pixels); }
+    void Release(int) override { UninitBytes().swap(payload.pixels); }
 };
 
 struct ImageStep : UndoStep {
@@ -257,11 +258,24 @@ std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int t
     p.bottom = std::max(top, bottom);
     const std::size_t stride = std::size_t(p.right - p.left) * 3;
     p.pixels.resize(stride * std::size_t(p.bottom - p.top));
-    for (int y = p.top; y < p.bottom; ++y) {
-        const BYTE* row = bitmap.RowPtr(y);
-        if (row)
-            std::memcpy(p.pixels.data() + std::size_t(y - p.top) * stride, row + std::size_t(p.left) * 3, stride);
-    }
+    // Bytes the bitmap does not have (a rectangle past its edge) are black.
+    const int width = bitmap.GetBitsPerPixel() == 24 ? bitmap.GetWidth() : 0;
+    const std::size_t have =
+        std::size_t(std::clamp(std::min(p.right, width) - std::max(p.left, 0), 0, p.right - p.left)) * 3;
+    // Rows in parallel: a stroke records the whole image, and each thread
+    // faults in the pages it writes.
+    ParallelRows(p.bottom - p.top, std::int64_t(stride), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            BYTE* dst = p.pixels.data() + std::size_t(r) * stride;
+            const BYTE* row = bitmap.RowPtr(p.top + r);
+            if (row && p.left >= 0 && have > 0) {
+                std::memcpy(dst, row + std::size_t(p.left) * 3, have);
+                std::memset(dst + have, 0, stride - have);
+            } else {
+                std::memset(dst, 0, stride);
+            }
+        }
+    });
     step->nBytes = p.pixels.size();
     return step;
 }

@@ -11,6 +11,7 @@
 
 #include "image/undo_step.h"
 #include "platform/bitmap.h"
+#include "platform/uninit_bytes.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
@@ -18,8 +19,10 @@ class CPaintImage;
 using UndoList = std::list<std::unique_ptr<UndoStep>>;
 
 // Pixels of a rectangle of the displayed image, rows of (right - left) * 3 bytes.
+// A stroke records the whole image this way, so the bytes are not cleared
+// before they are copied in.
 struct RectPayload {
-    std::vector<BYTE> pixels;
+    UninitBytes pixels;
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 // The whole displayed image with its size.

@@ -176,7 +176,9 @@ int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, JpegQualityFromFactor(quality), TRUE);
-    cinfo.optimize_coding = TRUE;
+    // Standard Huffman tables: optimised ones buffer every coefficient of
+    // the picture and encode it twice for a file a few per cent smaller.
+    cinfo.optimize_coding = FALSE;
     cinfo.density_unit = 1;
     cinfo.X_density = UINT16(std::clamp(bmp.GetXResolution(), 1, 65535));
     cinfo.Y_density = UINT16(std::clamp(bmp.GetYResolution(), 1, 65535));

@@ -213,4 +213,75 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
     return BITMAP_SUCCESS;
 }
 
+namespace {
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t n)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + n);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void NoFlush(png_structp) {}
+
+} // namespace
+
+int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
+{
+    const int depth = bmp.GetBitsPerPixel();
+    if (depth != 24 && depth != 8 && depth != 4 && depth != 1)
+        return BITMAP_ERROR_NOT_SUPPORTED;
+    const int w = bmp.GetWidth(), h = bmp.GetHeight();
+    bytes.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return BITMAP_ERROR_NO_MEMORY;
+    png_infop pinfo = png_create_info_struct(png);
+    if (!pinfo) {
+        png_destroy_write_struct(&png, nullptr);
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+    // Made before the error frame, so a longjmp skips no destructor and
+    // finds it as it was.
+    std::vector<png_color> plte;
+    if (depth != 24) {
+        const std::vector<RGBQUAD>& pal = bmp.GetPalette();
+        plte.resize(std::max<std::size_t>(std::min<std::size_t>(pal.size(), std::size_t(1) << depth), 1),
+                    png_color{0, 0, 0});
+        for (std::size_t i = 0; i < plte.size() && i < pal.size(); ++i)
+            plte[i] = png_color{pal[i].rgbRed, pal[i].rgbGreen, pal[i].rgbBlue};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &pinfo);
+        bytes.clear();
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    png_set_write_fn(png, &bytes, WriteToMemory, NoFlush);
+    // zlib level 3 with the Paeth filter alone: for photos within a few per
+    // cent of the smallest file the library makes (level 9, every filter
+    // tried on every row) at a fraction of its time.
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, depth == 24 ? PNG_FILTER_PAETH : PNG_FILTER_NONE);
+    png_set_IHDR(png, pinfo, png_uint_32(w), png_uint_32(h), depth == 24 ? 8 : depth,
+                 depth == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (depth != 24)
+        png_set_PLTE(png, pinfo, plte.data(), int(plte.size()));
+    const png_uint_32 ppm = png_uint_32((std::int64_t(bmp.GetXResolution()) * 10000 + 127) / 254);
+    const png_uint_32 ppmY = png_uint_32((std::int64_t(bmp.GetYResolution()) * 10000 + 127) / 254);
+    png_set_pHYs(png, pinfo, ppm, ppmY, PNG_RESOLUTION_METER);
+    png_write_info(png, pinfo);
+    if (depth == 24)
+        png_set_bgr(png);
+    // Rows straight from the bitmap (libpng copies each before filtering).
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(bmp.RowPtr(y)));
+    png_write_end(png, pinfo);
+    png_destroy_write_struct(&png, &pinfo);
+    return BITMAP_SUCCESS;
+}
+
 } // namespace codec

@@ -198,6 +198,11 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     case FILE_EPS: r = codec::ReadEps(data, size, bmp, info); break;
     case FILE_CUT: r = codec::ReadCut(data, size, sidecar, bmp, info); break;
     case FILE_PNG: r = codec::ReadPng(data, size, probe.bitsPerPixel, bmp, info); break;
+    case FILE_TIF:
+        r = codec::ReadTiff(data, size, probe, bmp, info);
+        if (r == BITMAP_ERROR_NOT_SUPPORTED)
+            r = codec::ReadMagick(data, size, format, probe, bmp, info);
+        break;
     case FILE_JPEG:
         r = codec::ReadJpeg(data, size, bmp, info);
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // CMYK and other rare kinds
@@ -398,6 +403,11 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         switch (format) {
         case FILE_BMP: r = codec::WriteBmp(*src, bytes); break;
         case FILE_JPEG: r = codec::WriteJpeg(*src, quality, bytes); break;
+        case FILE_TIF:
+            r = codec::WriteTiff(*src, bytes);
+            if (r == BITMAP_ERROR_NOT_SUPPORTED)
+                r = codec::WriteMagick(*src, format, quality, bytes);
+            break;
         case FILE_WPG: r = codec::WriteWpg(*src, bytes); break;
         case FILE_PCT: r = codec::WritePict(*src, bytes); break;
         case FILE_CUT: {

@@ -72,6 +72,10 @@ int ReadMacPaint(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageF
 int ReadCut(const std::uint8_t* data, std::size_t size, const std::vector<std::uint8_t>* pal, Bitmap& out,
             ImageFileInfo& info);
 int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+// 8-bit RGB, grey and palette TIFF in strips; BITMAP_ERROR_NOT_SUPPORTED for
+// any other kind and any file libtiff finds fault with (ReadMagick decides those).
+int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
+             ImageFileInfo& info);
 
 // Appends n bytes as CUT/WPG byte runs (no end-of-row code).
 void EncodeByteRuns(const std::uint8_t* s, int n, std::vector<std::uint8_t>& out);
@@ -80,6 +84,10 @@ void EncodeByteRuns(const std::uint8_t* s, int n, std::vector<std::uint8_t>& out
 int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& out);
 int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& out);
 int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out);
+// 24-bit and 1/4/8-bit palette pictures; BITMAP_ERROR_NOT_SUPPORTED for other depths.
+int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& out);
+// 24-bit and 8-bit pictures, LZW; BITMAP_ERROR_NOT_SUPPORTED for other depths.
+int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
 int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WritePict(const Bitmap& bmp, std::vector<std::uint8_t>& out);

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <thread>
+#include <atomic>
+#include <mutex>
 
 #include "platform/clamp_byte.h"
+#include "platform/parallel_rows.h"
 
 namespace colorres {
 namespace {
@@ -29,34 +33,39 @@ void SortByBrightness(std::vector<RGBQUAD>& pal)
 }
 
 // Nearest palette entry by squared distance, the first entry winning ties.
-// Large pictures cache the answer per 24-bit colour, and search only the
-// entries that can be nearest for some colour of the colour's 8x8x8 cell: an
-// entry whose closest point of the cell is farther than some other entry's
-// farthest point never wins there, so the answer is the same as a full search.
+// Large pictures search only the entries that can be nearest for some colour
+// of the colour's 8x8x8 cell (an inverse colour map, built for every cell
+// first, in parallel): an entry whose closest point of the cell is farther
+// than some other entry's farthest point never wins there, so the answer is
+// the same as a full search. Find is then read-only and safe on any thread.
 class Mapper {
 public:
     Mapper(const std::vector<RGBQUAD>& pal, int entries, std::int64_t pixels)
         : m_pal(pal.begin(), pal.begin() + std::min<std::size_t>(std::size_t(std::max(entries, 1)), pal.size()))
     {
-        if (pixels > 65536 && m_pal.size() > 4) {
-            try {
-                m_cache.assign(std::size_t(1) << 24, -1);
-                m_cellStart.assign(kCells, -1);
-                m_cellCount.assign(kCells, 0);
-            } catch (const std::bad_alloc&) {
-                m_cache.clear();
+        if (pixels > 65536 && m_pal.size() > 4)
+            BuildCells();
+    }
+    int Find(int r, int g, int b) const
+    {
+        if (m_cellStart.empty())
+            return Search(r, g, b);
+        const std::size_t cell = (std::size_t(r >> kShift) * kSide + std::size_t(g >> kShift)) * kSide +
+                                 std::size_t(b >> kShift);
+        const std::uint8_t* cand = m_candidates.data() + m_cellStart[cell];
+        const int count = int(m_cellStart[cell + 1] - m_cellStart[cell]);
+        int best = 0;
+        int bestDist = 1 << 30;
+        for (int k = 0; k < count; ++k) {
+            const RGBQUAD& q = m_pal[cand[k]];
+            const int dr = r - q.rgbRed, dg = g - q.rgbGreen, db = b - q.rgbBlue;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDist) {
+                bestDist = d;
+                best = cand[k];
             }
         }
-    }
-    int Find(int r, int g, int b)
-    {
-        if (!m_cache.empty()) {
-            std::int16_t& c = m_cache[(std::size_t(r) << 16) | (std::size_t(g) << 8) | std::size_t(b)];
-            if (c < 0)
-                c = std::int16_t(SearchCell(r, g, b));
-            return c;
-        }
-        return Search(r, g, b);
+        return best;
     }
     const RGBQUAD& operator[](int i) const { return m_pal[std::size_t(i)]; }
 
@@ -81,29 +90,12 @@ private:
         return best;
     }
 
-    int SearchCell(int r, int g, int b)
+    // The candidates of one cell, in palette order (so ties go to the first entry).
+    void CellCandidates(std::size_t cell, std::vector<int>& nearest, std::vector<std::uint8_t>& out) const
     {
-        const std::size_t cell = (std::size_t(r >> kShift) * kSide + std::size_t(g >> kShift)) * kSide +
-                                 std::size_t(b >> kShift);
-        if (m_cellStart[cell] < 0)
-            BuildCell(cell, (r >> kShift) << kShift, (g >> kShift) << kShift, (b >> kShift) << kShift);
-        const std::uint8_t* cand = m_candidates.data() + m_cellStart[cell];
-        int best = 0;
-        int bestDist = 1 << 30;
-        for (int k = 0; k < m_cellCount[cell]; ++k) {
-            const RGBQUAD& q = m_pal[cand[k]];
-            const int dr = r - q.rgbRed, dg = g - q.rgbGreen, db = b - q.rgbBlue;
-            const int d = dr * dr + dg * dg + db * db;
-            if (d < bestDist) {
-                bestDist = d;
-                best = cand[k];
-            }
-        }
-        return best;
-    }
-
-    void BuildCell(std::size_t cell, int r0, int g0, int b0)
-    {
+        const int r0 = int(cell / (kSide * kSide)) << kShift;
+        const int g0 = int((cell / kSide) % kSide) << kShift;
+        const int b0 = int(cell % kSide) << kShift;
         auto axis = [](int v, int lo, int& nearSq, int& farSq) {
             const int hi = lo + kCellSize - 1;
             const int n = v < lo ? lo - v : v > hi ? v - hi : 0;
@@ -111,7 +103,6 @@ private:
             nearSq = n * n;
             farSq = f * f;
         };
-        std::vector<int> nearest(m_pal.size());
         int bound = 1 << 30;
         for (std::size_t i = 0; i < m_pal.size(); ++i) {
             int nr, fr, ng, fg, nb, fb;
@@ -121,17 +112,41 @@ private:
             nearest[i] = nr + ng + nb;
             bound = std::min(bound, fr + fg + fb);
         }
-        m_cellStart[cell] = int(m_candidates.size());
         for (std::size_t i = 0; i < m_pal.size(); ++i)
             if (nearest[i] <= bound)
-                m_candidates.push_back(std::uint8_t(i));
-        m_cellCount[cell] = std::int16_t(int(m_candidates.size()) - m_cellStart[cell]);
+                out.push_back(std::uint8_t(i));
+    }
+
+    // Every cell's list, red slabs in parallel, then joined in cell order.
+    void BuildCells()
+    {
+        std::vector<std::vector<std::uint8_t>> slabs(kSide);
+        std::vector<std::vector<std::uint32_t>> counts(kSide);
+        ParallelRows(kSide, std::int64_t(kSide) * kSide * std::int64_t(m_pal.size()) * 4, [&](int s0, int s1) {
+            std::vector<int> nearest(m_pal.size());
+            for (int s = s0; s < s1; ++s) {
+                counts[std::size_t(s)].resize(std::size_t(kSide) * kSide);
+                for (std::size_t c = 0; c < std::size_t(kSide) * kSide; ++c) {
+                    const std::size_t before = slabs[std::size_t(s)].size();
+                    CellCandidates(std::size_t(s) * kSide * kSide + c, nearest, slabs[std::size_t(s)]);
+                    counts[std::size_t(s)][c] = std::uint32_t(slabs[std::size_t(s)].size() - before);
+                }
+            }
+        });
+        m_cellStart.resize(kCells + 1);
+        std::uint32_t at = 0;
+        for (int s = 0; s < kSide; ++s) {
+            for (std::size_t c = 0; c < std::size_t(kSide) * kSide; ++c) {
+                m_cellStart[std::size_t(s) * kSide * kSide + c] = at;
+                at += counts[std::size_t(s)][c];
+            }
+            m_candidates.insert(m_candidates.end(), slabs[std::size_t(s)].begin(), slabs[std::size_t(s)].end());
+        }
+        m_cellStart[kCells] = std::uint32_t(m_candidates.size());
     }
 
     std::vector<RGBQUAD> m_pal;
-    std::vector<std::int16_t, PixelAllocator<std::int16_t>> m_cache;
-    std::vector<int> m_cellStart;
-    std::vector<std::int16_t> m_cellCount;
+    std::vector<std::uint32_t> m_cellStart; // kCells + 1 offsets into m_candidates
     std::vector<std::uint8_t> m_candidates;
 };
 
@@ -270,17 +285,30 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
     struct Bin {
         std::int64_t count = 0, r = 0, g = 0, b = 0;
     };
+    // Bands count into their own histograms, added up after (integer sums:
+    // the same totals in any order).
     std::vector<Bin> hist(32768);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* p = src.RowPtr(y);
-        for (int x = 0; x < w; ++x, p += 3) {
-            Bin& bin = hist[std::size_t(((p[2] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[0] >> 3))];
-            ++bin.count;
-            bin.r += p[2];
-            bin.g += p[1];
-            bin.b += p[0];
+    std::mutex merge;
+    ParallelRows(h, std::int64_t(w) * 16, [&](int y0, int y1) {
+        std::vector<Bin> part(32768);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* p = src.RowPtr(y);
+            for (int x = 0; x < w; ++x, p += 3) {
+                Bin& bin = part[std::size_t(((p[2] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[0] >> 3))];
+                ++bin.count;
+                bin.r += p[2];
+                bin.g += p[1];
+                bin.b += p[0];
+            }
         }
-    }
+        std::lock_guard<std::mutex> guard(merge);
+        for (std::size_t i = 0; i < hist.size(); ++i) {
+            hist[i].count += part[i].count;
+            hist[i].r += part[i].r;
+            hist[i].g += part[i].g;
+            hist[i].b += part[i].b;
+        }
+    });
     std::vector<int> cells;
     for (int i = 0; i < 32768; ++i)
         if (hist[std::size_t(i)].count)
@@ -373,6 +401,18 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
     return pal;
 }
 
+namespace {
+
+// Waits until a finished-column count reaches want.
+void WaitFor(const std::atomic<int>& done, int want)
+{
+    for (int spins = 0; done.load(std::memory_order_acquire) < want; ++spins)
+        if (spins > 64)
+            std::this_thread::yield();
+}
+
+} // namespace
+
 int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int entries, int bits,
                  std::uint32_t dither, Bitmap& out)
 {
@@ -384,49 +424,94 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
     int r = out.Create(w, h, bits, full.data(), n);
     if (r != BITMAP_SUCCESS)
         return r;
-    Mapper map(full, entries, std::int64_t(w) * h);
+    const Mapper map(full, entries, std::int64_t(w) * h);
     const Kernel* kernel = KernelFor(dither & CRF_DITHERMASK);
     const bool ordered = (dither & CRF_DITHERMASK) == CRF_ORDEREDDITHERING;
     const bool clustered = (dither & CRF_DITHERMASK) == CRF_CLUSTEREDDITHERING;
     const int spread = Spread(entries);
 
-    constexpr int kPad = 3;
-    const std::size_t rowLen = std::size_t(w + 2 * kPad) * 3;
-    std::vector<std::vector<int>> acc;
-    if (kernel)
-        acc.assign(4, std::vector<int>(rowLen, 0));
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* p = src.RowPtr(y);
-        for (int x = 0; x < w; ++x, p += 3) {
-            int v[3] = {p[2], p[1], p[0]};
-            if (kernel) {
-                int* a = &acc[0][std::size_t(x + kPad) * 3];
-                for (int c = 0; c < 3; ++c)
-                    v[c] = ClampToByte(v[c] + DivRound(a[c], kernel->divisor));
-            } else if (ordered || clustered) {
-                const int off = ordered ? ((2 * kBayer8[y & 7][x & 7] + 1 - 64) * spread) / 128
-                                        : ((2 * kCluster4[y & 3][x & 3] + 1 - 16) * spread) / 32;
-                for (int c = 0; c < 3; ++c)
-                    v[c] = ClampToByte(v[c] + off);
-            }
-            const int idx = map.Find(v[0], v[1], v[2]);
-            out.SetIndex(y, x, idx);
-            if (kernel) {
-                const RGBQUAD& q = map[idx];
-                const int e[3] = {v[0] - q.rgbRed, v[1] - q.rgbGreen, v[2] - q.rgbBlue};
-                if (e[0] | e[1] | e[2])
-                    for (const Tap& t : kernel->taps) {
-                        int* a = &acc[std::size_t(t.dy)][std::size_t(x + t.dx + kPad) * 3];
+    if (!kernel) {
+        // Every pixel on its own: rows in parallel.
+        ParallelRows(h, std::int64_t(w) * 24, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* p = src.RowPtr(y);
+                for (int x = 0; x < w; ++x, p += 3) {
+                    int v[3] = {p[2], p[1], p[0]};
+                    if (ordered || clustered) {
+                        const int off = ordered ? ((2 * kBayer8[y & 7][x & 7] + 1 - 64) * spread) / 128
+                                                : ((2 * kCluster4[y & 3][x & 3] + 1 - 16) * spread) / 32;
                         for (int c = 0; c < 3; ++c)
-                            a[c] += e[c] * t.weight;
+                            v[c] = ClampToByte(v[c] + off);
                     }
+                    out.SetIndex(y, x, map.Find(v[0], v[1], v[2]));
+                }
+            }
+        });
+        return BITMAP_SUCCESS;
+    }
+
+    // Error diffusion. A pixel's carried error is the weighted sum of the
+    // errors of the pixels whose kernel reaches it, gathered here from the
+    // rows above and the pixels to its left (integer sums: the same value
+    // however they are added). Rows run as a wavefront: a row works on a block
+    // of columns once the row above has finished every pixel that block
+    // gathers from; rows above that are further ahead still.
+    int depth = 1, reach = 0; // rows above read, columns to the right read
+    for (const Tap& t : kernel->taps) {
+        depth = std::max(depth, t.dy);
+        if (t.dy > 0)
+            reach = std::max(reach, -t.dx);
+    }
+    constexpr int kBlock = 64;
+    const int threads = std::max(1, ParallelThreadCount());
+    const int ring = threads + depth + 1;
+    std::vector<int> errors(std::size_t(ring) * std::size_t(w) * 3);
+    std::vector<std::atomic<int>> done(static_cast<std::size_t>(h));
+    for (auto& d : done)
+        d.store(0, std::memory_order_relaxed);
+    std::atomic<int> next{0};
+    const int divisor = kernel->divisor;
+    const std::vector<Tap>& taps = kernel->taps;
+    auto rowErrors = [&](int y) { return errors.data() + std::size_t(y % ring) * std::size_t(w) * 3; };
+
+    ParallelRows(threads, std::int64_t(w) * h * 16 / threads + 1, [&](int, int) {
+        for (int y = next.fetch_add(1); y < h; y = next.fetch_add(1)) {
+            // The slot's previous row must have been read by every row below it.
+            if (y - ring + depth >= 0)
+                WaitFor(done[std::size_t(y - ring + depth)], w);
+            int* own = rowErrors(y);
+            const std::uint8_t* p = src.RowPtr(y);
+            for (int x0 = 0; x0 < w; x0 += kBlock) {
+                const int x1 = std::min(w, x0 + kBlock);
+                if (y > 0)
+                    WaitFor(done[std::size_t(y - 1)], std::min(w, x1 + reach));
+                for (int x = x0; x < x1; ++x) {
+                    int a[3] = {0, 0, 0};
+                    for (const Tap& t : taps) {
+                        const int sx = x - t.dx, sy = y - t.dy;
+                        if (sx < 0 || sx >= w || sy < 0)
+                            continue;
+                        const int* e = rowErrors(sy) + std::size_t(sx) * 3;
+                        a[0] += e[0] * t.weight;
+                        a[1] += e[1] * t.weight;
+                        a[2] += e[2] * t.weight;
+                    }
+                    const std::uint8_t* q = p + std::size_t(x) * 3;
+                    int v[3] = {q[2], q[1], q[0]};
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = ClampToByte(v[c] + DivRound(a[c], divisor));
+                    const int idx = map.Find(v[0], v[1], v[2]);
+                    out.SetIndex(y, x, idx);
+                    const RGBQUAD& m = map[idx];
+                    int* e = own + std::size_t(x) * 3;
+                    e[0] = v[0] - m.rgbRed;
+                    e[1] = v[1] - m.rgbGreen;
+                    e[2] = v[2] - m.rgbBlue;
+                }
+                done[std::size_t(y)].store(x1, std::memory_order_release);
             }
         }
-        if (kernel) {
-            std::rotate(acc.begin(), acc.begin() + 1, acc.end());
-            std::fill(acc.back().begin(), acc.back().end(), 0);
-        }
-    }
+    });
     return BITMAP_SUCCESS;
 }
 

@@ -314,49 +314,65 @@ int Bitmap::ConvertFromDIB(const std::uint8_t* dib, std::size_t size)
     return r;
 }
 
+namespace {
+
+// Appends the packed DIB of bmp (header, colour table, bottom-up rows padded
+// to 4 bytes) to out, which already holds reserve bytes of other data. Each
+// row is copied once into room reserved up front: nothing is cleared first.
+void AppendDib(const Bitmap& bmp, std::vector<std::uint8_t>& out, std::size_t reserve)
+{
+    const int width = bmp.GetWidth(), height = bmp.GetHeight(), depth = bmp.GetBitsPerPixel();
+    const int bits = depth <= 8 ? depth : 24;
+    const std::size_t stride = std::size_t(((std::int64_t(width) * bits + 31) / 32) * 4);
+    const std::size_t colors = bits <= 8 ? (std::size_t(1) << bits) : 0;
+    out.reserve(reserve + 40 + colors * 4 + stride * std::size_t(height));
+    codec::Put32(out, 40);
+    codec::Put32(out, std::uint32_t(width));
+    codec::Put32(out, std::uint32_t(height));
+    codec::Put16(out, 1);
+    codec::Put16(out, unsigned(bits));
+    codec::Put32(out, 0);
+    codec::Put32(out, std::uint32_t(stride * std::size_t(height)));
+    codec::Put32(out, std::uint32_t((std::int64_t(bmp.GetXResolution()) * 10000 + 127) / 254));
+    codec::Put32(out, std::uint32_t((std::int64_t(bmp.GetYResolution()) * 10000 + 127) / 254));
+    codec::Put32(out, std::uint32_t(colors));
+    codec::Put32(out, 0);
+    const std::vector<RGBQUAD>& palette = bmp.GetPalette();
+    for (std::size_t i = 0; i < colors; ++i) {
+        const RGBQUAD q = i < palette.size() ? palette[i] : RGBQUAD{0, 0, 0, 0};
+        out.push_back(q.rgbBlue);
+        out.push_back(q.rgbGreen);
+        out.push_back(q.rgbRed);
+        out.push_back(0);
+    }
+    const std::size_t have = std::size_t(bmp.GetBytesPerLine());
+    std::vector<std::uint8_t> wide(depth == 24 || depth <= 8 ? 0 : stride);
+    for (int y = height - 1; y >= 0; --y) {
+        const std::uint8_t* row = bmp.RowPtr(y);
+        if (depth == 24 || depth <= 8) {
+            out.insert(out.end(), row, row + have);
+            out.insert(out.end(), stride - have, 0);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = bmp.GetPixelColor(y, x);
+            wide[3 * x] = GetBValue(c);
+            wide[3 * x + 1] = GetGValue(c);
+            wide[3 * x + 2] = GetRValue(c);
+        }
+        out.insert(out.end(), wide.begin(), wide.end());
+    }
+}
+
+} // namespace
+
 int Bitmap::ConvertToDIB(std::vector<std::uint8_t>& out) const
 {
     if (!IsAllocated())
         return BITMAP_ERROR_NO_BITMAP;
-    const int bits = m_bits <= 8 ? m_bits : 24;
-    const std::size_t stride = std::size_t(((std::int64_t(m_width) * bits + 31) / 32) * 4);
-    const std::size_t colors = bits <= 8 ? (std::size_t(1) << bits) : 0;
     try {
         out.clear();
-        out.reserve(40 + colors * 4 + stride * std::size_t(m_height));
-        codec::Put32(out, 40);
-        codec::Put32(out, std::uint32_t(m_width));
-        codec::Put32(out, std::uint32_t(m_height));
-        codec::Put16(out, 1);
-        codec::Put16(out, unsigned(bits));
-        codec::Put32(out, 0);
-        codec::Put32(out, std::uint32_t(stride * std::size_t(m_height)));
-        codec::Put32(out, std::uint32_t((std::int64_t(m_xRes) * 10000 + 127) / 254));
-        codec::Put32(out, std::uint32_t((std::int64_t(m_yRes) * 10000 + 127) / 254));
-        codec::Put32(out, std::uint32_t(colors));
-        codec::Put32(out, 0);
-        for (std::size_t i = 0; i < colors; ++i) {
-            const RGBQUAD q = i < m_palette.size() ? m_palette[i] : RGBQUAD{0, 0, 0, 0};
-            out.push_back(q.rgbBlue);
-            out.push_back(q.rgbGreen);
-            out.push_back(q.rgbRed);
-            out.push_back(0);
-        }
-        const std::size_t start = out.size();
-        out.resize(start + stride * std::size_t(m_height), 0);
-        for (int y = 0; y < m_height; ++y) {
-            std::uint8_t* d = out.data() + start + std::size_t(m_height - 1 - y) * stride;
-            if (m_bits == 24 || m_bits <= 8) {
-                std::memcpy(d, RowPtr(y), std::size_t(m_stride));
-            } else {
-                for (int x = 0; x < m_width; ++x) {
-                    const COLORREF c = GetPixelColor(y, x);
-                    d[3 * x] = GetBValue(c);
-                    d[3 * x + 1] = GetGValue(c);
-                    d[3 * x + 2] = GetRValue(c);
-                }
-            }
-        }
+        AppendDib(*this, out, 0);
     } catch (const std::bad_alloc&) {
         out.clear();
         return BITMAP_ERROR_NO_MEMORY;
@@ -381,19 +397,20 @@ int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
 
 int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out)
 {
-    std::vector<std::uint8_t> dib;
-    const int r = bmp.ConvertToDIB(dib);
-    if (r != BITMAP_SUCCESS)
-        return r;
-    const std::uint32_t hs = 40;
-    const std::uint32_t colors = bmp.GetBitsPerPixel() <= 8 ? (1u << bmp.GetBitsPerPixel()) : 0;
+    if (!bmp.IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    const int bits = bmp.GetBitsPerPixel() <= 8 ? bmp.GetBitsPerPixel() : 24;
+    const std::size_t stride = std::size_t(((std::int64_t(bmp.GetWidth()) * bits + 31) / 32) * 4);
+    const std::uint32_t colors = bits <= 8 ? (1u << bits) : 0;
+    const std::size_t dibSize = 40 + std::size_t(colors) * 4 + stride * std::size_t(bmp.GetHeight());
     out.clear();
     out.push_back('B');
     out.push_back('M');
-    Put32(out, std::uint32_t(14 + dib.size()));
+    Put32(out, std::uint32_t(14 + dibSize));
     Put32(out, 0);
-    Put32(out, 14 + hs + colors * 4);
-    out.insert(out.end(), dib.begin(), dib.end());
+    Put32(out, 14 + 40 + colors * 4);
+    // The DIB goes straight after the file header: no second full copy.
+    AppendDib(bmp, out, 14);
     return BITMAP_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "filter_fixture.h"
 #include "filters/filter_tables.h"
@@ -208,28 +209,37 @@ TEST(Sharpen, TablesAndWorkedPixel)
 
 TEST(Sharpen, MatchesDirectKernelAndKeepsBorders)
 {
-    const Bitmap pic = Noise(17, 11);
-    const int strength = 37;
-    const Bitmap out = Sharpened(pic, strength);
-    SharpenTables t;
-    CPaintImage::BuildSharpenTables(strength, t);
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 17; ++x) {
-            const BYTE* p = pic.RowPtr(y) + 3 * x;
-            const BYTE* q = out.RowPtr(y) + 3 * x;
-            for (int c = 0; c < 3; ++c) {
-                int want = p[c];
-                if (x > 0 && x < 16 && y > 0 && y < 10) {
-                    int sum = t.g_nSharpenPos[p[c]];
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx)
-                            if (dx || dy)
-                                sum -= t.g_nSharpenNeg[pic.RowPtr(y + dy)[3 * (x + dx) + c]];
-                    want = std::clamp((sum + 4) >> 3, 0, 255);
+    // The larger picture spans several row blocks and threads.
+    for (const auto& [w, h] : {std::pair{17, 11}, std::pair{203, 150}}) {
+        const Bitmap pic = Noise(w, h);
+        const int strength = 37;
+        const Bitmap out = Sharpened(pic, strength);
+        SharpenTables t;
+        CPaintImage::BuildSharpenTables(strength, t);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const BYTE* p = pic.RowPtr(y) + 3 * x;
+                const BYTE* q = out.RowPtr(y) + 3 * x;
+                for (int c = 0; c < 3; ++c) {
+                    int want = p[c];
+                    if (x > 0 && x < w - 1 && y > 0 && y < h - 1) {
+                        int sum = t.g_nSharpenPos[p[c]];
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (dx || dy)
+                                    sum -= t.g_nSharpenNeg[pic.RowPtr(y + dy)[3 * (x + dx) + c]];
+                        want = std::clamp((sum + 4) >> 3, 0, 255);
+                    }
+                    ASSERT_EQ(q[c], want) << x << "," << y;
                 }
-                ASSERT_EQ(q[c], want) << x << "," << y;
             }
-        }
+        // In place (the source is the destination), block edges included.
+        CPaintImage img;
+        Load(img, pic);
+        Bitmap same = pic;
+        img.Sharpen(&same, &same, 0, 0, w, h, strength, FALSE);
+        EXPECT_TRUE(same == out) << w << "x" << h;
+    }
     for (int h : {1, 2}) {
         const Bitmap thin = Noise(8, h);
         EXPECT_TRUE(Sharpened(thin, 50) == thin);

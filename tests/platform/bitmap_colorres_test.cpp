@@ -2,10 +2,14 @@
 // the colour table matching the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -183,8 +187,8 @@ namespace {
 
 TEST(ColorRes, LargePicturesMapToTheTrueNearestEntry)
 {
-    // Past 65536 pixels the mapping goes through a cache and per-cell candidate
-    // lists; it must still pick the nearest entry, the first one on ties.
+    // Past 65536 pixels the mapping goes through per-cell candidate lists; it
+    // must still pick the nearest entry, the first one on ties.
     Bitmap b;
     b.Create(320, 240, 24);
     unsigned seed = 12345;
@@ -210,6 +214,96 @@ TEST(ColorRes, LargePicturesMapToTheTrueNearestEntry)
             }
             ASSERT_EQ(b.GetIndex(y, x), best) << x << "," << y;
         }
+}
+
+} // namespace
+
+namespace {
+
+struct RefTap {
+    int dx, dy, weight;
+};
+struct RefKernel {
+    std::uint32_t flag;
+    int divisor;
+    std::vector<RefTap> taps;
+};
+
+// The error diffusion as written out plainly: one pixel after another, each
+// pushing its error onto the pixels its kernel reaches.
+std::vector<int> SerialDiffusion(const Bitmap& src, const std::vector<RGBQUAD>& pal, const RefKernel& k)
+{
+    const int w = src.GetWidth(), h = src.GetHeight();
+    std::vector<std::vector<int>> acc(4, std::vector<int>(std::size_t(w + 6) * 3, 0));
+    std::vector<int> out;
+    auto divRound = [](int a, int d) { return a >= 0 ? (a + d / 2) / d : -((-a + d / 2) / d); };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = src.GetPixelColor(y, x);
+            int v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+            for (int i = 0; i < 3; ++i)
+                v[i] = std::clamp(v[i] + divRound(acc[0][std::size_t(x + 3) * 3 + i], k.divisor), 0, 255);
+            int best = 0, bestDist = 1 << 30;
+            for (std::size_t i = 0; i < pal.size(); ++i) {
+                const int dr = v[0] - pal[i].rgbRed, dg = v[1] - pal[i].rgbGreen, db = v[2] - pal[i].rgbBlue;
+                if (dr * dr + dg * dg + db * db < bestDist) {
+                    bestDist = dr * dr + dg * dg + db * db;
+                    best = int(i);
+                }
+            }
+            out.push_back(best);
+            const int e[3] = {v[0] - pal[best].rgbRed, v[1] - pal[best].rgbGreen, v[2] - pal[best].rgbBlue};
+            for (const RefTap& t : k.taps)
+                for (int i = 0; i < 3; ++i)
+                    acc[std::size_t(t.dy)][std::size_t(x + t.dx + 3) * 3 + i] += e[i] * t.weight;
+        }
+        std::rotate(acc.begin(), acc.begin() + 1, acc.end());
+        std::fill(acc.back().begin(), acc.back().end(), 0);
+    }
+    return out;
+}
+
+TEST(ColorRes, ErrorDiffusionOnAllCoresEqualsThePlainSerialLoop)
+{
+    const std::vector<RefKernel> kernels = {
+        {CRF_FLOYDSTEINDITHERING, 16, {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}},
+        {CRF_STUCKIDITHERING, 42, {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2},
+                                   {-2, 2, 1}, {-1, 2, 2}, {0, 2, 4}, {1, 2, 2}, {2, 2, 1}}},
+        {CRF_BURKESDITHERING, 32, {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}}},
+        {CRF_SIERRADITHERING, 32, {{1, 0, 5}, {2, 0, 3}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5}, {1, 1, 4}, {2, 1, 2},
+                                   {-1, 2, 2}, {0, 2, 3}, {1, 2, 2}}},
+        {CRF_STEVENSONARCEDITHERING, 200, {{2, 0, 32}, {-3, 1, 12}, {-1, 1, 26}, {1, 1, 30}, {3, 1, 16},
+                                           {-2, 2, 12}, {0, 2, 26}, {2, 2, 12}, {-3, 3, 5}, {-1, 3, 12},
+                                           {1, 3, 12}, {3, 3, 5}}},
+        {CRF_JARVISDITHERING, 48, {{1, 0, 7}, {2, 0, 5}, {-2, 1, 3}, {-1, 1, 5}, {0, 1, 7}, {1, 1, 5}, {2, 1, 3},
+                                   {-2, 2, 1}, {-1, 2, 3}, {0, 2, 5}, {1, 2, 3}, {2, 2, 1}}},
+    };
+    // Large enough for the pool and the candidate lists; the noise keeps
+    // errors flowing across the block edges of the wavefront.
+    Bitmap src;
+    src.Create(397, 263, 24);
+    unsigned seed = 99;
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int n = int((seed >> 16) & 63) - 32;
+            src.PutPixelColor(y, x, RGB(std::clamp(x * 255 / 396 + n, 0, 255), std::clamp(y + n, 0, 255),
+                                        std::clamp((x + 2 * y) / 3 - n, 0, 255)));
+        }
+    for (const RefKernel& k : kernels) {
+        std::vector<int> byThreads[2];
+        for (int limit : {1, 0}) {
+            SetParallelThreadLimit(limit);
+            Bitmap b = src;
+            ASSERT_EQ(b.ColorRes(8, CRF_WINDOWSPALETTE | k.flag), BITMAP_SUCCESS);
+            byThreads[limit == 0] = Indices(b);
+            if (limit == 1) {
+                EXPECT_EQ(byThreads[0], SerialDiffusion(src, b.GetPalette(), k)) << std::hex << k.flag;
+            }
+        }
+        SetParallelThreadLimit(0);
+        EXPECT_EQ(byThreads[0], byThreads[1]) << std::hex << k.flag;
+    }
 }
 
 } // namespace

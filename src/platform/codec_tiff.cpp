@@ -1,0 +1,314 @@
+// TIFF through libtiff directly for the common kinds (8-bit RGB, grey and
+// palette in strips): no 16-bit intermediate picture as through Magick++.
+// Anything else (tiles, other depths, alpha, CMYK, YCbCr, another
+// orientation), and any file libtiff reports an error for, goes back to the
+// Magick++ reader, which decides what such a file gives.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
+
+namespace codec {
+namespace {
+
+// A TIFF in memory, for libtiff's client procedures. Reading never goes past
+// size; writing grows bytes.
+struct MemoryFile {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::vector<std::uint8_t>* bytes = nullptr; // when writing
+    std::uint64_t pos = 0;
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    const std::size_t size = f->bytes ? f->bytes->size() : f->size;
+    const std::uint8_t* data = f->bytes ? f->bytes->data() : f->data;
+    if (n <= 0 || f->pos >= size)
+        return 0;
+    const std::size_t k = std::min<std::size_t>(std::size_t(n), size - std::size_t(f->pos));
+    std::memcpy(buf, data + f->pos, k);
+    f->pos += k;
+    return tmsize_t(k);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    if (!f->bytes || n < 0)
+        return -1;
+    try {
+        const std::size_t end = std::size_t(f->pos) + std::size_t(n);
+        if (end > f->bytes->size())
+            f->bytes->resize(end);
+        std::memcpy(f->bytes->data() + f->pos, buf, std::size_t(n));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    f->pos += std::uint64_t(n);
+    return n;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    const std::uint64_t size = f->bytes ? f->bytes->size() : f->size;
+    std::uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? size : 0;
+    const std::int64_t delta = std::int64_t(off);
+    if (whence != SEEK_SET && delta < 0 && std::uint64_t(-delta) > base)
+        return toff_t(-1);
+    const std::uint64_t to = whence == SEEK_SET ? std::uint64_t(off) : base + std::uint64_t(delta);
+    // A reader never seeks past the end; a writer may (the gap is filled on write).
+    if (!f->bytes && to > size)
+        return toff_t(-1);
+    f->pos = to;
+    return toff_t(to);
+}
+
+int MemClose(thandle_t) { return 0; }
+
+toff_t MemSize(thandle_t h)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    return toff_t(f->bytes ? f->bytes->size() : f->size);
+}
+
+int NoMap(thandle_t, void**, toff_t*) { return 0; }
+void NoUnmap(thandle_t, void*, toff_t) {}
+
+// libtiff's messages go nowhere; an error marks the file as not ours to read.
+int OnError(TIFF*, void* user, const char*, const char*, va_list)
+{
+    if (user)
+        *static_cast<bool*>(user) = true;
+    return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* Open(MemoryFile& file, const char* mode, bool* failed)
+{
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, failed);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
+    // No single allocation beyond what the largest picture we take needs.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(Bitmap::kMaxPixels) * 3 + (tmsize_t(1) << 20));
+    TIFF* tif = TIFFClientOpenExt("memory", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, NoMap,
+                                  NoUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
+}
+
+struct Closer {
+    TIFF* tif;
+    ~Closer()
+    {
+        if (tif)
+            TIFFClose(tif);
+    }
+};
+
+int DpiOf(float res, std::uint16_t unit)
+{
+    double r = res;
+    if (!(r > 0))
+        return 0;
+    if (unit == RESUNIT_CENTIMETER)
+        r *= 2.54;
+    if (r > 100000)
+        return 0;
+    return int(std::lround(r));
+}
+
+constexpr int kNotOurs = BITMAP_ERROR_NOT_SUPPORTED;
+
+} // namespace
+
+int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out, ImageFileInfo& info)
+{
+    MemoryFile file;
+    file.data = data;
+    file.size = size;
+    bool failed = false;
+    TIFF* tif = Open(file, "rm", &failed);
+    if (!tif)
+        return kNotOurs;
+    Closer closer{tif};
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT, extra = 0, compression = COMPRESSION_NONE;
+    std::uint16_t* extraTypes = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
+        !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        return kNotOurs;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool rgb = photometric == PHOTOMETRIC_RGB && spp == 3;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp == 1;
+    const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1;
+    if (!(rgb || grey || palette) || bps != 8 || extra != 0 || planar != PLANARCONFIG_CONTIG ||
+        format != SAMPLEFORMAT_UINT || orientation != ORIENTATION_TOPLEFT || TIFFIsTiled(tif) ||
+        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return kNotOurs;
+    if (!SizeOk(w, h))
+        return kNotOurs;
+
+    std::vector<RGBQUAD> pal;
+    if (palette) {
+        std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+            return kNotOurs;
+        pal.resize(256);
+        auto q8 = [](std::uint16_t v) { return BYTE(std::lround(v * 255.0 / 65535.0)); };
+        for (int i = 0; i < 256; ++i)
+            pal[std::size_t(i)] = RGBQUAD{q8(blue[i]), q8(green[i]), q8(red[i]), 0};
+    }
+    Bitmap bmp;
+    int r = bmp.Create(int(w), int(h), rgb ? 24 : 8, palette ? pal.data() : nullptr, palette ? 256 : 0);
+    if (r != BITMAP_SUCCESS)
+        return r;
+
+    // Strip by strip straight into the rows (RGB turned to BGR in place).
+    const std::size_t rowBytes = std::size_t(w) * spp;
+    if (TIFFScanlineSize64(tif) != rowBytes)
+        return kNotOurs;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, h);
+    const tstrip_t strips = TIFFNumberOfStrips(tif);
+    if (strips != (h + rowsPerStrip - 1) / rowsPerStrip)
+        return kNotOurs;
+    for (tstrip_t s = 0; s < strips; ++s) {
+        const std::uint32_t y0 = s * rowsPerStrip;
+        const std::uint32_t rows = std::min(rowsPerStrip, h - y0);
+        const tmsize_t want = tmsize_t(rows * rowBytes);
+        if (TIFFReadEncodedStrip(tif, s, bmp.RowPtr(int(y0)), want) != want || failed)
+            return kNotOurs;
+    }
+    if (failed)
+        return kNotOurs;
+    if (rgb)
+        ParallelRows(int(h), std::int64_t(rowBytes), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* p = bmp.RowPtr(y);
+                for (std::uint32_t x = 0; x < w; ++x, p += 3)
+                    std::swap(p[0], p[2]);
+            }
+        });
+
+    float xr = 0, yr = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr))
+        xr = 0;
+    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr))
+        yr = 0;
+    info.width = int(w);
+    info.height = int(h);
+    info.xResolution = DpiOf(xr, unit);
+    info.yResolution = DpiOf(yr, unit);
+    if (probe.bitsPerPixel <= 0)
+        info.bitsPerPixel = rgb ? 24 : 8;
+    // As the Magick++ reader reports them: grey by the file's kind, not by
+    // what the pixels happen to hold.
+    if (!probe.hasPalette && palette) {
+        info.hasPalette = true;
+        info.paletteColors = 256;
+    }
+    if (grey)
+        info.grayscale = true;
+    bmp.SetXResolution(info.xResolution > 0 ? info.xResolution : 96);
+    bmp.SetYResolution(info.yResolution > 0 ? info.yResolution : 96);
+    out = std::move(bmp);
+    return BITMAP_SUCCESS;
+}
+
+int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
+{
+    const int depth = bmp.GetBitsPerPixel();
+    if (depth != 24 && depth != 8)
+        return kNotOurs;
+    const int w = bmp.GetWidth(), h = bmp.GetHeight();
+    // An 8-bit picture with the plain grey ramp is stored as grey, else with its table.
+    const std::vector<RGBQUAD>& pal = bmp.GetPalette();
+    bool ramp = depth == 8 && pal.size() == 256;
+    for (std::size_t i = 0; ramp && i < 256; ++i)
+        ramp = pal[i].rgbRed == i && pal[i].rgbGreen == i && pal[i].rgbBlue == i;
+    bytes.clear();
+    MemoryFile file;
+    file.bytes = &bytes;
+    bool failed = false;
+    TIFF* tif = Open(file, "w", &failed);
+    if (!tif)
+        return BITMAP_ERROR_FILE_WRITE;
+    Closer closer{tif};
+    const std::uint16_t spp = depth == 24 ? 3 : 1;
+    // Strips of about 64 KiB, as libtiff suggests for LZW.
+    const std::size_t rowBytes = std::size_t(w) * spp;
+    const std::uint32_t rowsPerStrip = std::uint32_t(std::clamp<std::size_t>((std::size_t(1) << 16) / rowBytes, 1, std::size_t(h)));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 depth == 24 ? PHOTOMETRIC_RGB : ramp ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    // Differences of neighbours compress far better for photos and greys;
+    // palette indices are not values, so they go as they are.
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, depth == 24 || ramp ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(std::max(bmp.GetXResolution(), 1)));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(std::max(bmp.GetYResolution(), 1)));
+    if (depth == 8 && !ramp) {
+        std::vector<std::uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+        for (std::size_t i = 0; i < pal.size() && i < 256; ++i) {
+            red[i] = std::uint16_t(pal[i].rgbRed * 257);
+            green[i] = std::uint16_t(pal[i].rgbGreen * 257);
+            blue[i] = std::uint16_t(pal[i].rgbBlue * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    // libtiff encodes from (and may change) the strip buffer: RGB rows go in
+    // turned from BGR, a strip at a time.
+    std::vector<std::uint8_t> strip(rowBytes * rowsPerStrip);
+    for (std::uint32_t y0 = 0, s = 0; y0 < std::uint32_t(h); y0 += rowsPerStrip, ++s) {
+        const std::uint32_t rows = std::min<std::uint32_t>(rowsPerStrip, std::uint32_t(h) - y0);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            const std::uint8_t* src = bmp.RowPtr(int(y0 + r));
+            std::uint8_t* d = strip.data() + r * rowBytes;
+            if (depth == 24)
+                for (int x = 0; x < w; ++x, src += 3, d += 3) {
+                    d[0] = src[2];
+                    d[1] = src[1];
+                    d[2] = src[0];
+                }
+            else
+                std::memcpy(d, src, rowBytes);
+        }
+        if (TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(rows * rowBytes)) < 0 || failed)
+            return BITMAP_ERROR_FILE_WRITE;
+    }
+    if (!TIFFWriteDirectory(tif) || failed)
+        return BITMAP_ERROR_FILE_WRITE;
+    TIFFClose(tif);
+    closer.tif = nullptr;
+    return bytes.empty() ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+}
+
+} // namespace codec
