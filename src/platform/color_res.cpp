@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <thread>
 #include <atomic>
 #include <mutex>
 
@@ -403,12 +402,16 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
 
 namespace {
 
-// Waits until a finished-column count reaches want.
+// Waits until a finished-column count reaches want: a short spin, then
+// asleep until the count moves (on a busy machine the row above may have lost
+// its core, and spinning would keep it from getting one back).
 void WaitFor(const std::atomic<int>& done, int want)
 {
-    for (int spins = 0; done.load(std::memory_order_acquire) < want; ++spins)
-        if (spins > 64)
-            std::this_thread::yield();
+    for (int spins = 0; spins < 256; ++spins)
+        if (done.load(std::memory_order_acquire) >= want)
+            return;
+    for (int now = done.load(std::memory_order_acquire); now < want; now = done.load(std::memory_order_acquire))
+        done.wait(now, std::memory_order_acquire);
 }
 
 } // namespace
@@ -462,7 +465,7 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
         if (t.dy > 0)
             reach = std::max(reach, -t.dx);
     }
-    constexpr int kBlock = 64;
+    constexpr int kBlock = 128;
     const int threads = std::max(1, ParallelThreadCount());
     const int ring = threads + depth + 1;
     std::vector<int> errors(std::size_t(ring) * std::size_t(w) * 3);
@@ -509,6 +512,7 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
                     e[2] = v[2] - m.rgbBlue;
                 }
                 done[std::size_t(y)].store(x1, std::memory_order_release);
+                done[std::size_t(y)].notify_all();
             }
         }
     });

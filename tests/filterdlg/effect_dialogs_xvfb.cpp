@@ -3,7 +3,6 @@
 // dialog as one undo step; the user-defined filter and channel shift dialogs
 // are shown and cancelled. Screenshots land in the temporary folder
 // (FILTERDLG_SHOTS overrides it).
-#include <algorithm>
 #include <functional>
 
 #include <QCheckBox>
@@ -84,10 +83,6 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
     for (QAction* top : frame->menuBar()->actions())
         if (top->menu())
             CollectIds(top->menu(), ids);
-    // The colour adjustment dialogs are built on another branch; until they
-    // land their commands may still be off. Nothing else may be.
-    const std::vector<UINT> pending = {ID_COLOR_LEVELS, ID_COLOR_HUE_SATURATION, ID_COLOR_CURVES,
-                                       ID_COLOR_BALANCE, ID_COLOR_CAMERA_ENHANCE, ID_COLOR_CORRECTION};
     int filters = 0;
     for (UINT id : ids) {
         if (!filters::FindFilterCommand(id))
@@ -95,9 +90,7 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
         ++filters;
         QAction* item = MenuItem(*frame, id);
         ASSERT_NE(item, nullptr);
-        if (std::find(pending.begin(), pending.end(), id) == pending.end()) {
-            EXPECT_TRUE(item->isEnabled()) << id << " " << item->text().toStdString();
-        }
+        EXPECT_TRUE(item->isEnabled()) << id << " " << item->text().toStdString();
     }
     EXPECT_GT(filters, 30);
 

@@ -6,6 +6,7 @@
 #include "image/blend.h"
 #include "image/color_models.h"
 #include "image/pixel_buffer.h"
+#include "platform/parallel_rows.h"
 #include "platform/random.h"
 
 namespace {
@@ -117,6 +118,28 @@ TEST(Blend, HueBasedModes)
     BlendColor(grey, layer, out, 1, 1, 1, 1, 0, 0, 3);
     EXPECT_GT(out[0], out[2]); // the layer's hue on the base's lightness
     EXPECT_NEAR(RgbLightness(out[2], out[1], out[0]), 128, 1);
+}
+
+TEST(Blend, AllCoresGiveTheBytesOfOneThread)
+{
+    // A block inside a larger base, with and without alpha, large enough for
+    // the pool to split it.
+    const int baseW = 420, baseH = 300, w = 400, h = 280, x = 13, y = 9;
+    std::vector<BYTE> base(std::size_t(baseW) * baseH * 3), layer(std::size_t(w) * h * 4);
+    RandomGenerator rng(5);
+    for (BYTE& v : base)
+        v = BYTE(rng.Next() & 255);
+    for (BYTE& v : layer)
+        v = BYTE(rng.Next() & 255);
+    for (int b : {3, 4})
+        for (int mode = BLEND_MULTIPLY; mode <= BLEND_VALUE; ++mode) {
+            std::vector<BYTE> one(std::size_t(w) * h * b), all(one.size());
+            SetParallelThreadLimit(1);
+            BlendByMode(mode, base.data(), layer.data(), one.data(), baseW, baseH, w, h, x, y, b);
+            SetParallelThreadLimit(0);
+            BlendByMode(mode, base.data(), layer.data(), all.data(), baseW, baseH, w, h, x, y, b);
+            EXPECT_EQ(one, all) << "mode " << mode << ", " << b << " bytes";
+        }
 }
 
 TEST(Blend, DissolveIsAFixedPattern)

@@ -167,6 +167,7 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
         EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
     }
     EXPECT_EQ(off + withDialog, 34);
+    EXPECT_EQ(off, 0); // every filter dialog is there
     EXPECT_EQ(withDialog, static_cast<int>(filters::FilterDescriptors().size()));
     EXPECT_EQ(inert, 13);
     EXPECT_EQ(s.history.List()->count(), 1);
