@@ -1,4 +1,5 @@
 #include "app/main_frame.h"
+#include "app/frame_color_pick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,6 +124,7 @@ BOOL CMainFrame::LoadFrame()
             UpdateStatusPanes();
     };
     m_pViewHooks = std::make_unique<CFrameViewHooks>(this);
+    m_pColorPick = std::make_unique<CFrameColorPick>(this);
     SetViewShellHooks(m_pViewHooks.get());
 
     m_menus128 = m_pCommands->BuildMenus(menus::kMenu128, this);

@@ -185,4 +185,5 @@ private:
     bool m_bPanelsRaised = false;
     QString m_strPlacementSection;
     std::unique_ptr<CFrameViewHooks> m_pViewHooks;
+    std::unique_ptr<class CFrameColorPick> m_pColorPick;
 };

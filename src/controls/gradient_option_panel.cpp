@@ -12,6 +12,8 @@
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "panels/gradient_editor.h"
+#include "tools/gradient_fill.h"
+#include "platform/data_paths.h"
 #include "platform/string_table_qt.h"
 
 namespace {
@@ -82,11 +84,18 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     Register(1512, colors);
 
     m_bmpPreview = QImage(100, 21, QImage::Format_RGB32);
+    m_pBuiltIn = Gradient::MakeTwoColor(g_crForeground, g_crBackground);
+    m_pGradient = m_pBuiltIn;
     RenderPreview();
-    const QString base = programDir.isEmpty() ? QDir::currentPath() : programDir;
-    m_strGradientPath = QDir(base).filePath(QStringLiteral("Gradients/aa.gdt"));
-    ReadGradientFile(m_strGradientPath);
+    // The program's folder, never the current one.
+    const QString base = programDir.isEmpty() ? QString::fromStdString(DataRootDir()) : programDir;
+    if (!base.isEmpty()) {
+        m_strGradientPath = QDir(base).filePath(QStringLiteral("Gradients/aa.gdt"));
+        ReadGradientFile(m_strGradientPath);
+    }
     m_nSelected = 0;
+    // The gradient fill asks the panel for its custom gradient.
+    SetCustomGradientSource([this] { return CurrentGradient(); });
 
     const std::pair<UINT, const char*> tips[] = {
         {1513, "미리보기 상자\n현재 설정된 그레디언트 이미지를 보여줍니다.\n색상 상자에 설정된 전경색과 배경색으로 그레디언트가 만들어 집니다.\n색상 상자에서 색상을 변화시키면 그레디언트가 변경됩니다."},
@@ -103,6 +112,8 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
         m_tip.AddTool(Item(id), U(text));
 }
 
+CDlgGradientOpt::~CDlgGradientOpt() { SetCustomGradientSource(nullptr); }
+
 void CDlgGradientOpt::SetColorMode(int mode)
 {
     if (auto* c = qobject_cast<QComboBox*>(Item(1512)))
@@ -111,24 +122,30 @@ void CDlgGradientOpt::SetColorMode(int mode)
 
 void CDlgGradientOpt::ReadGradientFile(const QString& path)
 {
-    // An unreadable file leaves the current gradient as it was.
-    if (std::unique_ptr<Gradient> g = ::ReadGradientFile(QDir::toNativeSeparators(path).toStdString()))
+    if (std::shared_ptr<Gradient> g = ReadFirstGradient(QDir::toNativeSeparators(path).toStdString()))
         m_pGradient = std::move(g);
+}
+
+std::shared_ptr<const Gradient> CDlgGradientOpt::CurrentGradient() const
+{
+    if (!m_pGradient || UsesBuiltInGradient())
+        return Gradient::MakeTwoColor(MatchedColor(g_crForeground), MatchedColor(g_crBackground));
+    return m_pGradient;
 }
 
 void CDlgGradientOpt::GetSegmentColor(double t, double* red, double* green, double* blue, double* alpha) const
 {
-    if (m_pGradient) {
-        ::GetSegmentColor(*m_pGradient, t, red, green, blue, alpha);
+    if (!m_pGradient || UsesBuiltInGradient()) {
+        // The built-in gradient follows the paint colours.
+        const COLORREF a = MatchedColor(g_crForeground), b = MatchedColor(g_crBackground);
+        t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
+        *red = (GetRValue(a) + (GetRValue(b) - GetRValue(a)) * t) / 255.0;
+        *green = (GetGValue(a) + (GetGValue(b) - GetGValue(a)) * t) / 255.0;
+        *blue = (GetBValue(a) + (GetBValue(b) - GetBValue(a)) * t) / 255.0;
+        *alpha = 1.0;
         return;
     }
-    // No custom gradient could be read: the plain blend of the two colours.
-    const COLORREF a = MatchedColor(g_crForeground), b = MatchedColor(g_crBackground);
-    t = std::clamp(t, 0.0, 1.0);
-    *red = (GetRValue(a) + (GetRValue(b) - GetRValue(a)) * t) / 255.0;
-    *green = (GetGValue(a) + (GetGValue(b) - GetGValue(a)) * t) / 255.0;
-    *blue = (GetBValue(a) + (GetBValue(b) - GetBValue(a)) * t) / 255.0;
-    *alpha = 1.0;
+    m_pGradient->ColorAt(t, red, green, blue, alpha);
 }
 
 void CDlgGradientOpt::PreviewColor(double t, double* red, double* green, double* blue, double* alpha) const
@@ -206,7 +223,8 @@ void CDlgGradientOpt::mousePressEvent(QMouseEvent* event)
         if (editor.DoModal() == QDialog::Accepted) {
             m_strGradientPath = editor.m_strPath;
             m_nSelected = editor.m_nSelected;
-            m_pGradient = editor.m_pGradient;
+            if (editor.m_pGradient)
+                m_pGradient = editor.m_pGradient;
             DrawPreview();
         }
     }

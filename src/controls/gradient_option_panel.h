@@ -15,6 +15,7 @@ class CDlgGradientOpt : public COptionPanel {
 public:
     // programDir: the folder that holds "Gradients".
     explicit CDlgGradientOpt(const QString& programDir = QString(), QWidget* parent = nullptr);
+    ~CDlgGradientOpt() override;
 
     int Opacity() const { return std::clamp(GetDlgItemInt(1463), 0, 100); }
     int Mode() const { return GetClampedValue("P Mode"); }
@@ -23,9 +24,12 @@ public:
     int ColorMode() const { return m_nColorMode; }
     void SetColorMode(int mode);
 
+    // Takes the first gradient of the file; an unreadable file keeps the
+    // current gradient (at start, the built-in foreground-to-background one).
     void ReadGradientFile(const QString& path);
-    // The colour of the custom gradient at t, each component 0..1; without a
-    // gradient the foreground-to-background blend.
+    // The custom gradient as the fill uses it (never null).
+    std::shared_ptr<const Gradient> CurrentGradient() const;
+    // The colour of the custom gradient at t, each component 0..1.
     void GetSegmentColor(double t, double* red, double* green, double* blue, double* alpha) const;
     // Renders the preview; DrawPreview also repaints it (the colour mixer
     // calls it when a colour changes).
@@ -37,7 +41,10 @@ public:
 
     QString m_strGradientPath;
     int m_nSelected = 0;
+    // Never null: without a readable file, a built-in gradient from the
+    // foreground to the background colour (following the colours).
     std::shared_ptr<Gradient> m_pGradient;
+    bool UsesBuiltInGradient() const { return m_pBuiltIn && m_pGradient == m_pBuiltIn; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,5 +52,6 @@ protected:
 
 private:
     int m_nColorMode = 0;
+    std::shared_ptr<Gradient> m_pBuiltIn;
     QImage m_bmpPreview;
 };

@@ -21,6 +21,8 @@ int COptionBarValues::GetValue(const std::string& section, const std::string& ke
 {
     if (section == "Move" && m_pBar->m_pMoveOpt)
         return key == "Opacity" ? m_pBar->m_pMoveOpt->Opacity() : m_pBar->m_pMoveOpt->KeepPixels();
+    if (section == "Gradient" && key == "Color Mode" && m_pBar->m_pGradientOpt)
+        return m_pBar->m_pGradientOpt->ColorMode(); // kept in no profile
     for (const COptionPanel* p : m_pBar->Panels())
         if (p->Section() && section == p->Section() && p->HasValue(key))
             return p->GetClampedValue(key);

@@ -210,6 +210,23 @@ void BlendDissolve(const BYTE*, const BYTE* layer, BYTE* out, int, int, BYTE* ma
     }
 }
 
+void BlendDissolveRow(const BYTE* layer, BYTE* out, BYTE* maskOut, int w, int row, int b)
+{
+    if (!layer || !out || w <= 0 || row < 0)
+        return;
+    RandomGenerator rng(Dissolve().seeds[std::size_t(row) % 4096]);
+    for (int c = 0; c < w; ++c, layer += b, out += b) {
+        out[0] = layer[0];
+        out[1] = layer[1];
+        out[2] = layer[2];
+        const int k = rng.Next() & 255;
+        if (maskOut)
+            maskOut[c] = k <= layer[0] ? layer[0] : 0;
+        if (b == 4)
+            out[3] = k <= layer[3] ? layer[3] : 0;
+    }
+}
+
 bool BlendByMode(int mode, const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, int baseHeight, int w, int h, int x, int y, int b)
 {
     switch (mode) {

@@ -62,6 +62,10 @@ void BlendHsvComponent(const BYTE* base, const BYTE* layer, BYTE* out, int baseW
 // and, with b == 4, the out alpha. base, its size, opacity, x and y are not read.
 void BlendDissolve(const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, int baseHeight, BYTE* maskOut, int opacity, int w, int h, int x, int y, int b);
 
+// One row of that pattern: the row of image row `row`, columns 0 .. w - 1,
+// the same bytes BlendDissolve gives for that row of a whole-image block.
+void BlendDissolveRow(const BYTE* layer, BYTE* out, BYTE* maskOut, int w, int row, int b);
+
 // Runs the loop of mode (3..15, except the caller-copied 0 and 2) and
 // returns false for the modes without a loop (0, 2) and unknown ones.
 bool BlendByMode(int mode, const BYTE* base, const BYTE* layer, BYTE* out, int baseWidth, int baseHeight, int w, int h, int x, int y, int b);

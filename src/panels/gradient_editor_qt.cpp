@@ -20,6 +20,6 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
 void CDlgGradientEditor::showEvent(QShowEvent* event)
 {
     if (auto* label = findChild<QLabel*>(QStringLiteral("name")))
-        label->setText(m_pGradient ? QString::fromStdString(m_pGradient->name) : QStringLiteral("-"));
+        label->setText(m_pGradient ? QString::fromStdString(m_pGradient->DisplayName()) : QStringLiteral("-"));
     QDialog::showEvent(event);
 }

@@ -1,30 +1,33 @@
-// Gradients as the gradient tool, its option panel and the gradient editor
-// share them: a named chain of segments covering 0..1, read from the text
-// gradient files of the "Gradients" folder.
+// Gradient files (".GDT" in the "Gradients" folder): text, one item a line.
+// Per gradient: its name line (code-page-949 bytes), its segment count, then
+// one line of eleven numbers per segment (left, middle, right, left red,
+// green, blue, opacity, right red, green, blue, opacity) with six decimals.
+// Numbers are always read and written with '.' whatever the locale.
 #pragma once
 
-#include <memory>
+#include <climits>
 #include <string>
-#include <vector>
+#include <string_view>
 
-struct GradientSegment {
-    double left = 0.0, middle = 0.5, right = 1.0;
-    double r0 = 0.0, g0 = 0.0, b0 = 0.0, a0 = 1.0; // colour at the left end
-    double r1 = 1.0, g1 = 1.0, b1 = 1.0, a1 = 1.0; // colour at the right end
-};
+#include "panels/gradient.h"
 
-struct Gradient {
-    std::string name;
-    std::vector<GradientSegment> segments;
-};
+// Files larger than this are not gradient files; they are refused unread.
+constexpr std::size_t kMaxGradientFileBytes = 16u << 20;
 
-// The first gradient of a gradient file; null when the file cannot be
-// opened or holds no name line. A segment line with fewer than eleven
-// numbers keeps the defaults of the missing ones; a file shorter than its
-// count gives the segments it holds.
-std::unique_ptr<Gradient> ReadGradientFile(const std::string& path);
+// The gradients of a file's bytes, at most maxCount of them. A name line may
+// end in CR LF or LF. A count of zero or less gives the default segment; a
+// gradient with fewer segment lines than its count (a cut-off file, or a huge
+// count) is dropped and reading stops there. Numbers that do not parse leave
+// the default values from that field on; numbers after the eleventh are ignored.
+GradientList ParseGradients(std::string_view bytes, int maxCount = INT_MAX);
+// The bytes of a gradient file for the list.
+std::string FormatGradients(const GradientList& gradients);
 
-// The colour of a gradient at t (held to 0..1), each component 0..1. Where no
-// segment covers t (an empty gradient gives opaque black) the nearest
-// segment's end colour is used.
-void GetSegmentColor(const Gradient& gradient, double t, double* red, double* green, double* blue, double* alpha);
+// Appends the file's gradients to out; false (out unchanged) when the file
+// cannot be read or is too large.
+bool ReadGradientFile(const std::string& path, GradientList& out, int maxCount = INT_MAX);
+// The first gradient of a file, or null.
+std::shared_ptr<Gradient> ReadFirstGradient(const std::string& path);
+// Writes the list through a temporary file; false, and the old file kept,
+// when it cannot be written.
+bool WriteGradientFile(const std::string& path, const GradientList& gradients);

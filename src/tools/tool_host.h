@@ -15,6 +15,8 @@ class ViewOverlay;
 
 // Hit-test code of a set-cursor request over the client area.
 enum : UINT { HTCLIENT = 1 };
+// Scroll bars by their Win32 numbers.
+enum : int { SB_HORZ = 0, SB_VERT = 1 };
 
 class ToolHost {
 public:
@@ -34,6 +36,21 @@ public:
     // Scroll position (view logical = client + scroll).
     virtual CPoint GetScrollPosition() const = 0;
     virtual void ScrollToPosition(CPoint p) = 0;
+    // Whether the view has a horizontal (SB_HORZ) or vertical (SB_VERT) scroll bar.
+    virtual bool HasScrollBar(int bar) const
+    {
+        (void)bar;
+        return true;
+    }
+    // One zoom step in or out that keeps the image point under the client point.
+    virtual void ZoomAtClientPoint(BOOL zoomIn, CPoint client)
+    {
+        (void)zoomIn;
+        (void)client;
+    }
+    virtual void RefreshViewRulers() {}
+    // Whether the pointer lies over the view's client area now.
+    virtual bool IsCursorInClient() const { return true; }
 
     // Mouse capture.
     virtual void SetCapture() = 0;
@@ -66,4 +83,7 @@ public:
 
     // Message box through the message sink.
     virtual int MessageBox(const std::string& text, UINT type) = 0;
+
+    // The text tool's click (client point): the view asks for the text.
+    virtual void InsertText(CPoint /*client*/) {}
 };

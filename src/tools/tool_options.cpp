@@ -15,6 +15,7 @@ const Default kDefaults[] = {
     {"Paint Brush", "Opacity", 100}, {"Paint Brush", "Space", 20},     {"Paint Brush", "Pressure", 50},
     {"Paint Brush", "P Mode", 0},    {"Paint Brush", "Fade", 1},       {"Eraser", "Opacity", 100},
     {"Eraser", "Space", 20},         {"Eraser", "Hard", 0},            {"Move", "Opacity", 100},
+    {"Gradient", "Opacity", 100},    {"Bucket", "Opacity", 50},        {"Bucket", "Threshold", 10},
 };
 
 ToolOptionValues* g_installed = nullptr;

@@ -2,10 +2,13 @@
 // line names the tool's class; a tool not built yet stands as the base
 // class with its id until its own class replaces the line.
 #include "tools/brush_tools.h"
+#include "tools/bucket_tool.h"
+#include "tools/gradient_tool.h"
 #include "tools/paint_tool.h"
 #include "tools/move_crop_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/transform_tools.h"
+#include "tools/view_tools.h"
 
 namespace {
 
@@ -30,17 +33,17 @@ struct StandardTools {
     CPaintTool lighten{TOOL_LIGHTEN};              // CLightenTool
     CPaintTool darken{TOOL_DARKEN};                // CDarkenTool
     CPaintTool smudge{TOOL_SMUDGE};                // CSmudgeTool
-    CPaintTool gradient{TOOL_GRADIENT};            // CGradientTool
-    CPaintTool bucket{TOOL_BUCKET};                // CPaintBucketTool
+    CGradientTool gradient;
+    CPaintBucketTool bucket;
     CSelResizeTool selResize;
     CSelRotateTool selRotate;
     CSelSkewHTool selSkewH;
     CSelSkewVTool selSkewV;
     CSelDistortTool selDistort;
-    CPaintTool eyedropper{TOOL_EYEDROPPER};        // CEyedropperTool
-    CPaintTool text{TOOL_TEXT};                    // CTextTool
-    CPaintTool zoom{TOOL_ZOOM};                    // CZoomTool
-    CPaintTool hand{TOOL_HAND};                    // CHandTool
+    CEyedropperTool eyedropper;
+    CTextTool text;
+    CZoomTool zoom;
+    CHandTool hand;
 };
 
 } // namespace

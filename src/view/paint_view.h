@@ -68,6 +68,11 @@ public:
     void ResumeMarquee() override;
     std::vector<OutlineSegment> GetMarqueeOutline() const override;
     int MessageBox(const std::string& text, UINT type) override;
+    // (paint_view_tools.cpp)
+    bool HasScrollBar(int bar) const override;
+    void ZoomAtClientPoint(BOOL zoomIn, CPoint client) override;
+    void RefreshViewRulers() override;
+    bool IsCursorInClient() const override;
 
     // ---- ImageObserver: the image of the view's document reports its own changes
     void OnImageResized(int nWidth, int nHeight) override;

@@ -3,6 +3,7 @@
 // it (capture, timers, cursors, repaints, messages).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -38,7 +39,16 @@ public:
     float GetZoom() const override { return zoom; }
     CRect GetClientRect() const override { return clientRect; }
     CPoint GetScrollPosition() const override { return scroll; }
-    void ScrollToPosition(CPoint p) override { scroll = p; }
+    // Held to 0 .. scrollMax as scroll bars hold their values.
+    void ScrollToPosition(CPoint p) override
+    {
+        scroll = {std::clamp(p.x, 0, scrollMax.x), std::clamp(p.y, 0, scrollMax.y)};
+    }
+    bool HasScrollBar(int bar) const override { return bar == SB_VERT ? vertBar : horzBar; }
+    void ZoomAtClientPoint(BOOL zoomIn, CPoint client) override { zooms.push_back({zoomIn, client}); }
+    void RefreshViewRulers() override { ++rulerRefreshes; }
+    bool IsCursorInClient() const override { return cursorInClient; }
+    void InsertText(CPoint client) override { textPoints.push_back(client); }
 
     void SetCapture() override { capture = true; }
     void ReleaseCapture() override
@@ -89,4 +99,10 @@ public:
     std::vector<std::string> messages;
     int messageAnswer = 1;
     std::vector<OutlineSegment> outline;
+    CPoint scrollMax{100000, 100000};
+    bool horzBar = true, vertBar = true;
+    std::vector<std::pair<BOOL, CPoint>> zooms;
+    int rulerRefreshes = 0;
+    bool cursorInClient = true;
+    std::vector<CPoint> textPoints;
 };

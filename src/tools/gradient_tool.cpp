@@ -1,0 +1,130 @@
+#include "tools/gradient_tool.h"
+
+#include <new>
+
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
+#include "tools/tool_host.h"
+#include "tools/view_overlay.h"
+
+namespace {
+
+constexpr int kHistoryGradient = 32;
+constexpr int kCursorGradient = 906;
+constexpr UINT kOutOfMemory = 49101;
+
+OverlayItem RubberLine(int x1, int y1, int x2, int y2)
+{
+    OverlayItem line = OverlayItem::MakeLine(CPoint(x1, y1), CPoint(x2, y2));
+    line.patterned = true; // a dashed look
+    return line;
+}
+
+} // namespace
+
+CGradientTool::CGradientTool() : CPaintTool(TOOL_GRADIENT) {}
+
+CGradientTool::~CGradientTool() = default;
+
+void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
+{
+    if (m_bButtonDown)
+        EndDrag();
+    CPaintTool::OnLButtonDown(view, nFlags, point);
+    CPaintImage* image = view ? view->GetViewImage() : nullptr;
+    if (!image || !image->m_bmpDisplay.IsAllocated()) {
+        m_bButtonDown = FALSE;
+        return;
+    }
+    m_pImage = image;
+    m_pView = view;
+    m_nImageWidth = image->m_bmpDisplay.GetWidth();
+    m_nImageHeight = image->m_bmpDisplay.GetHeight();
+    if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, kHistoryGradient)) {
+        if (view->HasCapture())
+            view->ReleaseCapture();
+        m_pImage = nullptr;
+        m_pView = nullptr;
+        view->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_bButtonDown = TRUE;
+    m_nStartX = m_nEndX = point.x;
+    m_nStartY = m_nEndY = point.y;
+    const CPoint p = view->ClientToImage(ClampToImage(view, point));
+    m_pFill = std::make_unique<CGradientFill>();
+    m_pFill->Init(image, p.x, p.y);
+}
+
+void CGradientTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
+{
+    if (!m_bButtonDown || !(nFlags & MK_LBUTTON) || view != m_pView || !m_pFill)
+        return;
+    m_nEndX = point.x;
+    m_nEndY = point.y;
+    view->Overlay().Set(OverlayKey::kTool, RubberLine(m_nStartX, m_nStartY, m_nEndX, m_nEndY));
+    const CPoint p = view->ClientToImage(ClampToImage(view, point));
+    m_pFill->m_nEndX = p.x;
+    m_pFill->m_nEndY = p.y;
+}
+
+void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
+{
+    CPaintTool::OnLButtonUp(view, nFlags, point);
+    if (!m_bButtonDown)
+        return;
+    m_bButtonDown = FALSE;
+    ToolHost* host = m_pView;
+    if (host)
+        host->Overlay().Clear(OverlayKey::kTool);
+    if (m_pFill && (m_pFill->m_nStartX != m_pFill->m_nEndX || m_pFill->m_nStartY != m_pFill->m_nEndY)) {
+        try {
+            m_pFill->Apply();
+            if (!m_pImage->HasFloatingSelection())
+                m_pImage->CopyDisplayToBase(CRect(0, 0, m_nImageWidth, m_nImageHeight));
+            m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
+        } catch (const std::bad_alloc&) {
+            // The step recorded at the press puts back any rows already painted.
+            DiscardLastStep(m_pImage);
+            if (host)
+                host->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+        }
+    }
+    if (host)
+        host->Invalidate();
+    EndDrag();
+}
+
+void CGradientTool::EndDrag()
+{
+    if (m_bButtonDown && m_pView)
+        m_pView->Overlay().Clear(OverlayKey::kTool);
+    m_bButtonDown = FALSE;
+    m_pFill.reset();
+    m_pImage = nullptr;
+    m_pView = nullptr;
+}
+
+void CGradientTool::Deactivate()
+{
+    if (!m_bButtonDown)
+        return;
+    ToolHost* view = m_pView;
+    EndDrag();
+    if (view) {
+        if (view->HasCapture())
+            view->ReleaseCapture();
+        view->Invalidate();
+    }
+}
+
+void CGradientTool::OnLButtonDblClk(ToolHost*, UINT, CPoint) {}
+
+BOOL CGradientTool::OnSetCursor(ToolHost* pWnd, UINT)
+{
+    if (pWnd)
+        pWnd->SetToolCursor(kCursorGradient);
+    return TRUE;
+}

@@ -1,0 +1,128 @@
+// The gradient tool dragged and the paint bucket clicked with real mouse
+// events (xdotool) in a document window of the main frame; the eyedropper
+// then picks from the result. Needs a real X server.
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "../app/shell_fixture.h"
+#include "app/child_frame.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "view/paint_view.h"
+
+namespace {
+
+bool XDo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    while (p.state() != QProcess::NotRunning)
+        QTest::qWait(10);
+    QTest::qWait(150);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QStringList MoveTo(CPaintView* view, CPoint imagePoint)
+{
+    const CPoint c = view->ImageToClient(imagePoint);
+    const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
+    return {"mousemove", QString::number(g.x()), QString::number(g.y())};
+}
+
+bool Drag(CPaintView* view, CPoint from, CPoint to)
+{
+    QStringList args = MoveTo(view, from);
+    args << "mousedown" << "1" << "sleep" << "0.05";
+    for (int i = 1; i <= 4; ++i)
+        args << MoveTo(view, {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}) << "sleep"
+             << "0.05";
+    args << "mouseup" << "1";
+    return XDo(args);
+}
+
+bool Click(CPaintView* view, CPoint at)
+{
+    return XDo(MoveTo(view, at) << "click" << "1");
+}
+
+} // namespace
+
+using FillToolsInFrame = ShellTest;
+
+TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is missing";
+    MakeFrame();
+    frame->resize(1000, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    CPaintDoc* doc = NewBlankDocument(240, 160);
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    CPaintView* view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = doc->GetImage();
+    image->m_bmpDisplay.Fill(RGB(255, 255, 255));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    view->Invalidate();
+    QTest::qWait(200);
+    g_crForeground = RGB(255, 0, 0);
+    g_crBackground = RGB(0, 0, 255);
+    const std::size_t steps = image->m_undoList.size();
+
+    // A linear gradient across the top half's width: red at the left, blue at the right.
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_GRADIENT));
+    ASSERT_TRUE(Drag(view, {20, 40}, {220, 40}));
+    EXPECT_EQ(image->m_undoList.size(), steps + 1);
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(100, 5), RGB(255, 0, 0));
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(100, 235), RGB(0, 0, 255));
+    const COLORREF mid = image->m_bmpDisplay.GetPixelColor(100, 120);
+    EXPECT_NEAR(GetRValue(mid), 127, 3);
+    EXPECT_NEAR(GetBValue(mid), 127, 3);
+    EXPECT_TRUE(view->Overlay().IsEmpty()); // the rubber line went at the release
+
+    // A black box, then the bucket inside it: only the box fills, at the
+    // panel's default opacity of 50 %.
+    for (int y = 60; y < 100; ++y)
+        for (int x = 60; x < 120; ++x) {
+            const bool edge = y == 60 || y == 99 || x == 60 || x == 119;
+            BYTE* p = image->m_bmpDisplay.RowPtr(y) + 3 * x;
+            p[0] = p[1] = p[2] = edge ? 0 : 255;
+        }
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    view->Invalidate();
+    g_crForeground = RGB(0, 160, 0);
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_BUCKET));
+    ASSERT_TRUE(Click(view, {90, 80}));
+    EXPECT_EQ(image->m_undoList.size(), steps + 2);
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(80, 90), RGB(128, 208, 128));
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(60, 90), RGB(0, 0, 0));
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(80, 30), image->m_bmpBase.GetPixelColor(80, 30));
+    EXPECT_EQ(image->m_bmpBase, image->m_bmpDisplay);
+
+    // The eyedropper takes the gradient's colour back as the foreground.
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_EYEDROPPER));
+    ASSERT_TRUE(Click(view, {5, 20}));
+    EXPECT_EQ(g_crForeground, RGB(255, 0, 0));
+    EXPECT_EQ(image->m_undoList.size(), steps + 2);
+
+    QTest::qWait(200);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    shot.save(QDir::current().filePath(QStringLiteral("fill_tools_in_frame.png")));
+    auto screenAt = [&](int x, int y) {
+        const CPoint c = view->ImageToClient({x, y});
+        return shot.pixel(c.x, c.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(screenAt(5, 20), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(screenAt(90, 80), qRgb(128, 208, 128) & 0xFFFFFF);
+}
