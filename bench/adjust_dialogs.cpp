@@ -172,10 +172,10 @@ void Register()
         const char* vips;
         const char* im;
     };
-    const std::string mat = VipsMask("balance", "3 3\n1.1 0 0\n0 1 0\n0 0 0.9\n");
+    const std::string mat = VipsMask("balance", "3 3 1 0\n1.1 0 0\n0 1 0\n0 0 0.9\n");
     const Dialog dialogs[] = {
-        {"Curves", Curves, 255, "gamma IN OUT.v --exponent 1.3", "IN -level 10%,90%,1.3 OUT.ppm"},
-        {"Levels", Levels, 180, "linear IN OUT.v 1.19 -23.7", "IN -level 20,235,1.3 OUT.ppm"},
+        {"Curves", Curves, 255, "gamma IN OUT.v", "IN -level 10%,90%,1.3 OUT.ppm"},
+        {"Levels", Levels, 180, "linear IN OUT.v 1.19 -- -23.7", "IN -level 20,235,1.3 OUT.ppm"},
         {"HueSaturation", HueSaturation, 150, "sRGB2HSV IN OUT.v", "IN -modulate 110,130,111 OUT.ppm"},
         {"ColorBalance", ColorBalance, 150, nullptr, "IN -color-matrix '1.1 0 0 0 1 0 0 0 0.9' OUT.ppm"},
     };

@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "view/dlg_new_image.h"
 #include "view/paint_view.h"
 
 CPaintApp theApp;
@@ -188,11 +189,11 @@ void CPaintApp::ShowPreferences(int /*page*/) {}
 
 bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int& kind)
 {
-    width = std::clamp(m_settings.m_nImageWidth, 1, 5000);
-    height = std::clamp(m_settings.m_nImageHeight, 1, 5000);
-    kind = std::clamp(m_settings.m_nImageKind, 0, 2);
-    background = std::clamp(m_settings.m_nImageColor, 0, 2);
-    return true;
+    CDlgNewImage dlg(&width, &height, &background, &kind,
+                     {m_settings.m_nImageWidth, m_settings.m_nImageHeight, m_settings.m_nImageKind,
+                      m_settings.m_nImageColor},
+                     m_pMainWnd);
+    return runNewImageDialog ? runNewImageDialog(dlg) : dlg.exec() == QDialog::Accepted;
 }
 
 void CPaintApp::OnFileNew()

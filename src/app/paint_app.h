@@ -16,6 +16,7 @@
 
 #include "app/paint_settings.h"
 
+class CDlgNewImage;
 class CDocManager;
 class CMainFrame;
 class CSplashWnd;
@@ -73,6 +74,8 @@ public:
     std::function<QString()> promptOpen;
     // Test seam for the page set-up dialog: true when accepted.
     std::function<bool(QPrinter&)> runPageSetup;
+    // Test seam for the New Image dialog: runs it, true when accepted.
+    std::function<bool(CDlgNewImage&)> runNewImageDialog;
 
     CPaintSettings m_settings;
     BOOL m_bImageSupplied = FALSE;

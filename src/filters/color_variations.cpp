@@ -6,6 +6,7 @@
 
 #include "image/color_models.h"
 #include "image/paint_image.h"
+#include "platform/parallel_rows.h"
 
 namespace filters {
 
@@ -242,26 +243,32 @@ void ColorVariations::ApplyToImage(CPaintImage& image) const
         return;
     if (!m_bTouched[0] && !m_bTouched[1] && !m_bTouched[2])
         return;
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = target.RowPtr(y);
-        for (int x = 0; x < w; ++x, row += 3) {
-            double hsv[3] = {row[2] / 255.0, row[1] / 255.0, row[0] / 255.0};
-            RgbToHsvDouble(&hsv[0], &hsv[1], &hsv[2]);
-            int p[3] = {row[2], row[1], row[0]};
-            for (int k = 0; k < 3; ++k) {
-                if (!m_bTouched[k])
-                    continue;
-                const int L = Level(hsv[k]);
-                const int q[3] = {p[0], p[1], p[2]};
-                Spread(p, q, Middle(q), m_nSatShift[k][L]);
-                p[0] = std::clamp(p[0] + m_nRedShift[k][L], 0, 255);
-                p[1] = std::clamp(p[1] + m_nGreenShift[k][L], 0, 255);
-                p[2] = std::clamp(p[2] + m_nBlueShift[k][L], 0, 255);
-            }
-            row[0] = Clamp(p[2]);
-            row[1] = Clamp(p[1]);
-            row[2] = Clamp(p[0]);
+    // Every pixel on its own: row bands may run in parallel.
+    ParallelRows(h, static_cast<std::int64_t>(w) * 3, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            CorrectRow(target.RowPtr(y), w);
+    });
+}
+
+void ColorVariations::CorrectRow(BYTE* row, int w) const
+{
+    for (int x = 0; x < w; ++x, row += 3) {
+        double hsv[3] = {row[2] / 255.0, row[1] / 255.0, row[0] / 255.0};
+        RgbToHsvDouble(&hsv[0], &hsv[1], &hsv[2]);
+        int p[3] = {row[2], row[1], row[0]};
+        for (int k = 0; k < 3; ++k) {
+            if (!m_bTouched[k])
+                continue;
+            const int L = Level(hsv[k]);
+            const int q[3] = {p[0], p[1], p[2]};
+            Spread(p, q, Middle(q), m_nSatShift[k][L]);
+            p[0] = std::clamp(p[0] + m_nRedShift[k][L], 0, 255);
+            p[1] = std::clamp(p[1] + m_nGreenShift[k][L], 0, 255);
+            p[2] = std::clamp(p[2] + m_nBlueShift[k][L], 0, 255);
         }
+        row[0] = Clamp(p[2]);
+        row[1] = Clamp(p[1]);
+        row[2] = Clamp(p[0]);
     }
 }
 

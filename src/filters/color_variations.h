@@ -37,6 +37,8 @@ public:
     void RenderVariations();
     // The applied form into the image's floating bitmap or displayed bitmap.
     void ApplyToImage(CPaintImage& image) const;
+    // The applied form of one row of w pixels (BGR), in place.
+    void CorrectRow(BYTE* row, int w) const;
 
     int m_nAmount = 5;
     int m_nRange = 0;

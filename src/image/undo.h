@@ -116,7 +116,7 @@ void FreeUndoList(CPaintImage* image, int reason, UndoList& list);
 // Bytes held by the steps of a list.
 std::size_t UndoListBytes(const UndoList& list);
 
-constexpr int kUndoActionCount = 92;
+constexpr int kUndoActionCount = 93;
 struct UndoActionInfoEntry {
     int nCode;
     int nIcon;        // index into the History panel's icons, 0..41

@@ -94,6 +94,7 @@ const UndoActionInfoEntry UndoActionInfo[kUndoActionCount] = {
     {89, 1, "[필터] 정규분포화"},
     {90, 1, "[필터] 디지털카메라 화질향상"},
     {91, 41, "Misc"},
+    {92, 1, "색상 모드 변경"},
 };
 
 std::string GetUndoActionName(int code)

@@ -147,6 +147,14 @@ public:
     void OnCameraEnhance();
     void OnColorCount();
 
+    // ---- Image dialogs (fill, image size, canvas size, colour modes, palette)
+    void OnEditFill();
+    void OnImageSize();
+    void OnCanvasSize();
+    // The five colour-mode commands (the id says which mode).
+    void OnColorMode(UINT id);
+    void OnEditPalette();
+
     // ---- Rulers and guides
     void RedrawTopRuler();
     void RedrawLeftRuler();
@@ -209,6 +217,9 @@ private:
     bool OnSelectionCommand(UINT id);
     bool OnUpdateSelectionCommand(CCmdUI& cmdUI);
     static bool HasSelectionCommandHandler(UINT id);
+    bool OnImageDialogCommand(UINT id);
+    bool OnUpdateImageDialogCommand(CCmdUI& cmdUI);
+    static bool HasImageDialogCommandHandler(UINT id);
     void SwitchTool(ToolId id);
     // Forgets the press and clears the tool's overlay figures.
     void EndToolPress();

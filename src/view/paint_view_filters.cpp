@@ -136,7 +136,7 @@ void CPaintView::OnColorCount()
 
 bool CPaintView::HasImageCommandHandler(UINT id)
 {
-    if (id == ID_IMAGE_COLOR_COUNT)
+    if (id == ID_IMAGE_COLOR_COUNT || HasImageDialogCommandHandler(id))
         return true;
     const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
     return cmd && (RunsWithoutDialog(*cmd) || RunsWithDialog(*cmd));
@@ -144,6 +144,8 @@ bool CPaintView::HasImageCommandHandler(UINT id)
 
 bool CPaintView::OnImageCommand(UINT id)
 {
+    if (OnImageDialogCommand(id))
+        return true;
     if (id == ID_IMAGE_COLOR_COUNT) {
         OnColorCount();
         return true;
@@ -165,6 +167,8 @@ bool CPaintView::OnImageCommand(UINT id)
 
 bool CPaintView::OnUpdateImageCommand(CCmdUI& cmdUI)
 {
+    if (OnUpdateImageDialogCommand(cmdUI))
+        return true;
     if (cmdUI.m_nID != ID_IMAGE_COLOR_COUNT && !filters::FindFilterCommand(cmdUI.m_nID))
         return false;
     // Commands whose dialog is not built yet stay off.

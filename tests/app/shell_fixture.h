@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
+#include "view/dlg_new_image.h"
 #include "platform/message_sink.h"
 #include "platform/profile_qt.h"
 
@@ -31,6 +32,11 @@ protected:
         theApp.m_settings.LoadAll();
         savedPrompt = CPaintDoc::s_promptSaveName;
         savedWriter = CPaintDoc::s_writer;
+        // File > New takes what its dialog offers.
+        theApp.runNewImageDialog = [](CDlgNewImage& dlg) {
+            dlg.accept();
+            return dlg.result() == QDialog::Accepted;
+        };
     }
 
     void TearDown() override
@@ -42,6 +48,7 @@ protected:
         theApp.m_bCreateBlank = FALSE;
         theApp.m_bImageSupplied = FALSE;
         theApp.promptOpen = nullptr;
+        theApp.runNewImageDialog = nullptr;
         scopedSink.reset();
         SetAppProfile(nullptr);
         profile.reset();

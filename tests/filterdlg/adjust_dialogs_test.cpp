@@ -20,6 +20,7 @@
 #include "controls/num_edit.h"
 #include "filterdlg/dlg_camera_enhance.h"
 #include "filterdlg/dlg_color_balance.h"
+#include "filterdlg/dlg_color_correction.h"
 #include "filterdlg/dlg_color_shade.h"
 #include "filterdlg/dlg_curves.h"
 #include "filterdlg/dlg_hue_saturation.h"
@@ -382,4 +383,60 @@ TEST_F(AdjustDialogs, ColorShadeKeepsItsValuesInTheProfile)
     auto dlg = std::make_unique<CDlgColorShade>(&image);
     EXPECT_EQ(dlg->Values(), (std::vector<double>{60, 75}));
     dlg->reject();
+}
+
+TEST_F(AdjustDialogs, ColorCorrectionClicksStepsAndOkWritesOnce)
+{
+    const Bitmap original = image.m_bmpDisplay;
+    {
+        auto dlg = CreateFilterDialog(ID_COLOR_CORRECTION, &image);
+        dlg->reject();
+    }
+    EXPECT_TRUE(image.m_bmpDisplay == original);
+    EXPECT_EQ(image.GetHistoryCodes(), std::vector<int>{2});
+
+    auto dlg = std::make_unique<CDlgColorCorrection>(&image);
+    filters::ColorVariations& m = dlg->Model();
+    EXPECT_EQ(m.m_nAmount, 5);
+    EXPECT_EQ(m.m_nRange, 1);
+    EXPECT_EQ(m.m_nSelectBy, 0);
+    EXPECT_TRUE(dlg->RangeButton(1)->isChecked());
+    EXPECT_TRUE(dlg->MeasureButton(0)->isChecked());
+    EXPECT_EQ(dlg->width(), dlg->Layout().window.cx - 6);
+    auto click = [&](int pos) {
+        const CRect& r = dlg->Layout().thumb[pos];
+        const QPoint pt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Mouse(dlg.get(), QEvent::MouseButtonPress, pt, Qt::LeftButton);
+        Mouse(dlg.get(), QEvent::MouseButtonRelease, pt, Qt::NoButton);
+    };
+    // A current result changes nothing but marks the measure touched.
+    click(5);
+    EXPECT_TRUE(m.m_bTouched[0]);
+    EXPECT_EQ(m.m_nRedShift[0][128], 0);
+    // The red variant adds exactly the red step it showed.
+    const Bitmap redShown = m.m_bmpThumb[6];
+    click(6);
+    EXPECT_GT(m.m_nRedShift[0][128], 0);
+    EXPECT_TRUE(m.m_bmpThumb[1] == redShown);
+    // Typing the amount moves the slider and leaves the thumbnails alone; 0 then adds nothing.
+    const Bitmap shown = m.m_bmpThumb[9];
+    dlg->AmountEdit()->setText(QStringLiteral("0"));
+    EXPECT_EQ(dlg->AmountSlider()->GetPos(), 0);
+    EXPECT_TRUE(m.m_bmpThumb[9] == shown);
+    const int before = m.m_nRedShift[0][100];
+    click(9);
+    EXPECT_EQ(m.m_nRedShift[0][100], before);
+    // The source clears the correction.
+    click(0);
+    EXPECT_EQ(m.m_nRedShift[0][128], 0);
+    EXPECT_TRUE(m.m_bmpThumb[1] == m.m_bmpThumb[0]);
+    dlg->AmountEdit()->setText(QStringLiteral("7"));
+    click(11); // darker
+    dlg->accept();
+    Apply(*dlg);
+    EXPECT_EQ(image.GetHistoryCodes(), (std::vector<int>{2, 80}));
+    const COLORREF b = original.GetPixelColor(50, 50);
+    const COLORREF a = image.m_bmpDisplay.GetPixelColor(50, 50);
+    EXPECT_LT(GetRValue(a) + GetGValue(a) + GetBValue(a), GetRValue(b) + GetGValue(b) + GetBValue(b));
+    EXPECT_TRUE(image.m_bmpBase == image.m_bmpDisplay);
 }

@@ -1,0 +1,202 @@
+// The colour-mode conversions: the displayed pixels are reduced to the
+// mode's colours and brought straight back to the 24-bit working form. One
+// history step keeps the pixels and the mode fields, so Undo brings back
+// both.
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "image/image_commands.h"
+#include "image/paint_image.h"
+#include "image/undo.h"
+
+namespace imagecmd {
+
+namespace {
+
+// Everything a conversion changes.
+struct ModeState {
+    Bitmap display, base, floating;
+    Mask floatMask;
+    int floatX = 0, floatY = 0, floatWidth = 0, floatHeight = 0;
+    CRect rcFloat;
+    BOOL selection = FALSE, selectionActive = FALSE, floatDetached = FALSE;
+    int colorMode = 0, bitsPerPixel = 0;
+    BOOL indexed = FALSE;
+    DWORD colorResFlags = 0;
+    std::vector<RGBQUAD> palette;
+    bool hasPalette = false;
+};
+
+void SwapState(CPaintImage& image, ModeState& s)
+{
+    std::swap(image.m_bmpDisplay, s.display);
+    std::swap(image.m_bmpBase, s.base);
+    std::swap(image.m_bmpFloat, s.floating);
+    std::swap(image.m_pFloatMask, s.floatMask);
+    std::swap(image.m_nFloatX, s.floatX);
+    std::swap(image.m_nFloatY, s.floatY);
+    std::swap(image.m_nFloatWidth, s.floatWidth);
+    std::swap(image.m_nFloatHeight, s.floatHeight);
+    std::swap(image.m_rcFloat, s.rcFloat);
+    std::swap(image.m_bSelection, s.selection);
+    std::swap(image.m_bSelectionActive, s.selectionActive);
+    std::swap(image.m_bFloatDetached, s.floatDetached);
+    std::swap(image.m_nColorMode, s.colorMode);
+    std::swap(image.m_nBitsPerPixel, s.bitsPerPixel);
+    std::swap(image.m_bIndexed, s.indexed);
+    std::swap(image.m_dwColorResFlags, s.colorResFlags);
+    const bool hadGlobal = g_pImagePalette != nullptr && g_pImagePalette == image.m_pPalette;
+    const bool had = image.m_pPalette != nullptr;
+    std::swap(image.m_paletteTable, s.palette);
+    image.m_pPalette = s.hasPalette && !image.m_paletteTable.empty() ? image.m_paletteTable.data() : nullptr;
+    s.hasPalette = had;
+    // The active image's table moved: the globals follow it.
+    if (hadGlobal || image.m_pPalette) {
+        g_pImagePalette = image.m_pPalette;
+        g_nImageColors = image.m_pPalette ? static_cast<unsigned>(image.m_paletteTable.size()) : 1000u;
+    }
+    image.m_rcDisplayDiffers = CRect();
+    image.m_bDiffersKnown = FALSE;
+}
+
+struct ModeStep : UndoStep {
+    ModeState state;
+    int Restore(CPaintImage& image, int) override
+    {
+        SwapState(image, state);
+        image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+        return 1;
+    }
+    void Release(int) override { state = ModeState(); }
+};
+
+std::unique_ptr<ModeStep> SnapshotMode(const CPaintImage& image)
+{
+    auto step = std::make_unique<ModeStep>();
+    ModeState& s = step->state;
+    s.display = image.m_bmpDisplay;
+    s.base = image.m_bmpBase;
+    s.floating = image.m_bmpFloat;
+    if (image.m_pFloatMask)
+        s.floatMask.Assign(image.m_pFloatMask.get(), image.m_pFloatMask.Size(), image.m_pFloatMask.Width(),
+                           image.m_pFloatMask.Height());
+    s.floatX = image.m_nFloatX;
+    s.floatY = image.m_nFloatY;
+    s.floatWidth = image.m_nFloatWidth;
+    s.floatHeight = image.m_nFloatHeight;
+    s.rcFloat = image.m_rcFloat;
+    s.selection = image.m_bSelection;
+    s.selectionActive = image.m_bSelectionActive;
+    s.floatDetached = image.m_bFloatDetached;
+    s.colorMode = image.m_nColorMode;
+    s.bitsPerPixel = image.m_nBitsPerPixel;
+    s.indexed = image.m_bIndexed;
+    s.colorResFlags = image.m_dwColorResFlags;
+    s.palette = image.m_paletteTable;
+    s.hasPalette = image.m_pPalette != nullptr;
+    step->nBytes = s.display.DataSize() + s.base.DataSize() + s.floating.DataSize() + s.floatMask.Size();
+    return step;
+}
+
+} // namespace
+
+bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int historyCode)
+{
+    if (!image.m_bmpDisplay.IsAllocated() || mode < MODE_BITMAP || mode > MODE_RGB)
+        return true;
+    // The reduced pixels and the table come first: a failure changes nothing.
+    Bitmap reduced;
+    std::vector<RGBQUAD> table;
+    int bits = 24;
+    unsigned colors = 1000;
+    BOOL indexed = FALSE;
+    try {
+        reduced = image.m_bmpDisplay;
+        switch (mode) {
+        case MODE_BITMAP:
+            bits = 1;
+            colors = 2;
+            reduced.ColorRes(1, 0x10001);
+            for (int i = 0; i < 2; ++i)
+                table.push_back(RGBQUAD{BYTE(i * 255), BYTE(i * 255), BYTE(i * 255), 0});
+            break;
+        case MODE_GRAY:
+            bits = 8;
+            colors = 256;
+            reduced.GrayScale(8);
+            for (int i = 0; i < 256; ++i)
+                table.push_back(RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0});
+            break;
+        case MODE_16:
+        case MODE_256:
+            bits = mode == MODE_16 ? 4 : 8;
+            colors = mode == MODE_16 ? 16 : 256;
+            indexed = TRUE;
+            reduced.ColorRes(bits, flags);
+            table.assign(colors, RGBQUAD{0, 0, 0, 0});
+            reduced.GetColors(0, static_cast<int>(colors), table.data());
+            break;
+        default: break;
+        }
+        if (mode != MODE_RGB)
+            reduced.ColorRes(24, CRF_BYTEORDERBGR);
+        reduced.ChangeViewPerspective(0);
+        if (reduced.GetWidth() != image.m_nWidth || reduced.GetHeight() != image.m_nHeight
+            || reduced.GetBitsPerPixel() != 24)
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    std::unique_ptr<ModeStep> snapshot;
+    try {
+        snapshot = SnapshotMode(image);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return RunRecorded(
+        image,
+        [&] {
+            if (!PushUndoStep(&image, historyCode, std::move(snapshot)))
+                throw std::bad_alloc();
+        },
+        [&] {
+            image.m_nColorMode = mode;
+            image.m_nBitsPerPixel = bits;
+            image.m_bIndexed = indexed;
+            if (mode == MODE_16 || mode == MODE_256)
+                image.m_dwColorResFlags = flags;
+            g_nImageColors = colors;
+            image.m_bmpDisplay = std::move(reduced);
+            image.m_bmpBase = image.m_bmpDisplay;
+            image.m_rcDisplayDiffers = CRect();
+            image.m_bDiffersKnown = TRUE;
+            if (image.m_pFloatMask) {
+                // Lifted again from the converted pixels at the selection's box.
+                int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                image.GetMaskBounds(x1, y1, x2, y2);
+                image.DropFloatingSelection();
+                image.m_nFloatX = x1;
+                image.m_nFloatY = y1;
+                image.m_nFloatWidth = x2 - x1;
+                image.m_nFloatHeight = y2 - y1;
+                image.m_rcFloat = CRect(x1, y1, x2, y2);
+                image.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
+                image.m_bSelectionActive = TRUE;
+                image.m_bFloatDetached = FALSE;
+                image.m_bSelection = TRUE;
+            }
+            if (mode == MODE_RGB) {
+                image.SetPaletteTable({});
+                image.m_pPalette = nullptr;
+                g_pImagePalette = nullptr;
+            } else {
+                image.SetPaletteTable(table);
+                g_pImagePalette = image.m_pPalette;
+            }
+            image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+        });
+}
+
+} // namespace imagecmd

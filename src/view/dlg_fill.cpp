@@ -1,0 +1,90 @@
+#include "view/dlg_fill.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "controls/num_edit.h"
+#include "platform/profile.h"
+#include "view/dlg_support.h"
+
+using dlg::Ltrb;
+using dlg::Res;
+
+CDlgFill::CDlgFill(QWidget* parent) : QDialog(parent)
+{
+    // A stored value is outside input: an opacity above 100 would overflow the blend weights.
+    m_nOpacity = std::clamp(AppProfile().GetProfileInt("Fill", "Opacity", 100), 0, 100);
+
+    setWindowTitle(Res(10111));
+    setFixedSize(330, 165);
+    m_tip.Create(this);
+    auto* g = new QGroupBox(Res(10113), this);
+    g->setGeometry(Ltrb(10, 10, 225, 60));
+    auto* l = new QLabel(Res(10112), this);
+    l->setGeometry(Ltrb(20, 35, 88, 50));
+    m_listContents = new QComboBox(this);
+    m_listContents->setGeometry(Ltrb(90, 33, 220, 53));
+    dlg::SetId(m_listContents, 20411);
+    l->setBuddy(m_listContents);
+    g = new QGroupBox(Res(10114), this);
+    g->setGeometry(Ltrb(10, 70, 225, 155));
+    l = new QLabel(Res(10115), this);
+    l->setGeometry(Ltrb(20, 90, 88, 120));
+    m_editOpacity = new CNumEdit(this);
+    m_editOpacity->setGeometry(Ltrb(90, 87, 140, 107));
+    dlg::SetId(m_editOpacity, 20412);
+    l->setBuddy(m_editOpacity);
+    l = new QLabel(Res(10116), this);
+    l->setGeometry(Ltrb(20, 123, 88, 140));
+    m_listMode = new QComboBox(this);
+    m_listMode->setGeometry(Ltrb(90, 120, 220, 140));
+    dlg::SetId(m_listMode, 1466);
+    l->setBuddy(m_listMode);
+    auto* ok = new QPushButton(Res(10009), this);
+    ok->setGeometry(Ltrb(245, 17, 315, 42));
+    ok->setDefault(true);
+    dlg::SetId(ok, 1);
+    auto* cancel = new QPushButton(Res(10010), this);
+    cancel->setGeometry(Ltrb(245, 55, 315, 80));
+    dlg::SetId(cancel, 2);
+    connect(ok, &QPushButton::clicked, this, &CDlgFill::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDlgFill::reject);
+
+    m_editOpacity->SetUnit(NUMEDIT_UNIT_PERCENT);
+    m_editOpacity->SetRange(0.0f, 100.0f);
+    m_listContents->addItems({QStringLiteral("전경 색상"), QStringLiteral("배경 색상"), QStringLiteral("검정색"),
+                              QStringLiteral("50% 회색조"), QStringLiteral("하얀색")});
+    m_listMode->addItems({QStringLiteral("정상"), QStringLiteral("Dissolve"), QStringLiteral("Behind"),
+                          QStringLiteral("Multiply"), QStringLiteral("Divide"), QStringLiteral("스크린"),
+                          QStringLiteral("중첩"), QStringLiteral("Difference"), QStringLiteral("Addition"),
+                          QStringLiteral("Subtract"), QStringLiteral("Darken"), QStringLiteral("Lighten"),
+                          QStringLiteral("색조"), QStringLiteral("채도"), QStringLiteral("색상"),
+                          QStringLiteral("Value")});
+    m_listContents->setCurrentIndex(0);
+    m_listMode->setCurrentIndex(0);
+    m_nContents = 0;
+    m_nMode = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%5d", m_nOpacity);
+    m_editOpacity->setText(QString::fromLatin1(text) + QStringLiteral(" %"));
+
+    connect(m_listContents, &QComboBox::currentIndexChanged, this, [this](int i) { m_nContents = i; });
+    connect(m_listMode, &QComboBox::currentIndexChanged, this, [this](int i) { m_nMode = i; });
+    connect(m_editOpacity, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_nOpacity = std::clamp(ReadLeadingInt(t.toStdString()), 0, 100);
+    });
+    m_tip.AddTool(m_listContents, 61527);
+    m_tip.AddTool(m_listMode, 61528);
+    m_tip.AddTool(m_editOpacity, 61529);
+}
+
+void CDlgFill::accept()
+{
+    AppProfile().WriteProfileInt("Fill", "Opacity", m_nOpacity);
+    QDialog::accept();
+}

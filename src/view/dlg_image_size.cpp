@@ -1,0 +1,294 @@
+#include "view/dlg_image_size.h"
+
+#include <cstdio>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "image/image_commands.h"
+#include "image/paint_image.h"
+#include "platform/message_sink.h"
+#include "view/dlg_support.h"
+
+using dlg::Dlu;
+using dlg::Res;
+
+namespace {
+
+constexpr UINT IDS_WIDTH_TOO_LARGE = 10251;
+constexpr UINT IDS_HEIGHT_TOO_LARGE = 10252;
+
+QString Printf(const char* format, long a, long b = 0, long c = 0)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, format, a, b, c);
+    return QString::fromUtf8(buf);
+}
+
+// What the float exchange writes: six significant digits.
+QString FloatText(float v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return QString::fromLatin1(buf);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QRect r, int id = 0)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(r);
+    if (id)
+        dlg::SetId(l, id);
+    return l;
+}
+
+} // namespace
+
+unsigned CDlgImageSize::SizeFlagFor(int index)
+{
+    switch (index) {
+    case 1: return SIZE_RESAMPLE;
+    case 2: return SIZE_BICUBIC;
+    default: return SIZE_NORMAL;
+    }
+}
+
+CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(parent), m_pImage(image)
+{
+    setWindowTitle(Res(10097));
+    setFixedSize(Dlu(0, 0, 175, 210).size());
+    m_tip.Create(this);
+
+    if (image) {
+        const Bitmap& b = image->m_bmpDisplay;
+        m_nCurWidth = b.GetWidth();
+        m_nCurHeight = b.GetHeight();
+        m_nXRes = b.GetXResolution();
+        m_nYRes = b.GetYResolution();
+        m_nBits = image->m_nBitsPerPixel > 0 ? image->m_nBitsPerPixel : b.GetBitsPerPixel();
+    }
+    m_nCurMemory = imagecmd::MemoryFigure(m_nCurWidth, m_nCurHeight, m_nBits);
+
+    m_groupMemory = new QGroupBox(this);
+    m_groupMemory->setGeometry(Dlu(5, 7, 165, 46));
+    dlg::SetId(m_groupMemory, 24338);
+    QLabel* res = MakeLabel(this, Printf("해상도: %ld x %ld DPI", m_nXRes, m_nYRes), Dlu(11, 22, 158, 8), 4507);
+    QLabel* curW = MakeLabel(this, Printf("너비: %ld pixels", m_nCurWidth), Dlu(11, 38, 70, 8), 4500);
+    QLabel* curH = MakeLabel(this, Printf("높이: %ld pixels", m_nCurHeight), Dlu(94, 38, 70, 8), 4505);
+
+    auto* group = new QGroupBox(Res(10234), this);
+    group->setGeometry(Dlu(5, 60, 165, 48));
+    QLabel* l = MakeLabel(this, Res(10098), Dlu(14, 77, 30, 9), 4508);
+    m_edit[PixelWidth] = new QLineEdit(this);
+    m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
+    l->setBuddy(m_edit[PixelWidth]);
+    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 21, 8));
+    l = MakeLabel(this, Res(10099), Dlu(14, 92, 32, 9), 4511);
+    m_edit[PixelHeight] = new QLineEdit(this);
+    m_edit[PixelHeight]->setGeometry(Dlu(68, 90, 51, 12));
+    l->setBuddy(m_edit[PixelHeight]);
+    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 20, 8));
+
+    group = new QGroupBox(Res(10235), this);
+    group->setGeometry(Dlu(5, 115, 165, 46));
+    l = MakeLabel(this, Res(10236), Dlu(14, 131, 47, 8), 24341);
+    m_edit[DocWidth] = new QLineEdit(this);
+    m_edit[DocWidth]->setGeometry(Dlu(68, 128, 51, 12));
+    l->setBuddy(m_edit[DocWidth]);
+    MakeLabel(this, QStringLiteral("cm"), Dlu(122, 131, 20, 8));
+    l = MakeLabel(this, Res(10237), Dlu(14, 147, 50, 10), 24342);
+    m_edit[DocHeight] = new QLineEdit(this);
+    m_edit[DocHeight]->setGeometry(Dlu(68, 143, 51, 12));
+    l->setBuddy(m_edit[DocHeight]);
+    MakeLabel(this, QStringLiteral("cm"), Dlu(122, 145, 20, 9));
+    const int ids[4] = {24336, 24337, 24333, 24335};
+    for (int i = 0; i < 4; ++i)
+        dlg::SetId(m_edit[i], ids[i]);
+
+    l = MakeLabel(this, Res(10100), Dlu(5, 175, 58, 8), 4513);
+    m_listResample = new QComboBox(this);
+    m_listResample->setGeometry(Dlu(66, 174, 54, 12));
+    dlg::SetId(m_listResample, 32004);
+    l->setBuddy(m_listResample);
+    m_checkRatio = new QCheckBox(Res(10101), this);
+    m_checkRatio->setGeometry(Dlu(5, 194, 77, 9));
+    dlg::SetId(m_checkRatio, 24331);
+
+    auto* ok = new QPushButton(Res(10009), this);
+    ok->setGeometry(Dlu(128, 172, 41, 13));
+    ok->setDefault(true);
+    dlg::SetId(ok, 1);
+    auto* cancel = new QPushButton(Res(10010), this);
+    cancel->setGeometry(Dlu(128, 191, 41, 13));
+    dlg::SetId(cancel, 2);
+    connect(ok, &QPushButton::clicked, this, &CDlgImageSize::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDlgImageSize::reject);
+
+    // Opening: memory label, resampling list, document size, then the pixel
+    // fields through their change handlers.
+    m_groupMemory->setTitle(Printf("해상도/크기:  %d", m_nCurMemory) + QStringLiteral("K "));
+    m_listResample->addItems({QStringLiteral("정상"), QStringLiteral("평균화"), QStringLiteral("Bicubic")});
+    m_listResample->setCurrentIndex(0);
+    const int xres = imagecmd::UsableDpi(m_nXRes), yres = imagecmd::UsableDpi(m_nYRes);
+    m_fDocWidth = static_cast<float>(m_nCurWidth * 2.54 / xres);
+    m_fDocHeight = static_cast<float>(m_nCurHeight * 2.54 / yres);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%8.2f", double(m_fDocWidth));
+    m_edit[DocWidth]->setText(QString::fromLatin1(buf));
+    std::snprintf(buf, sizeof buf, "%8.2f", double(m_fDocHeight));
+    m_edit[DocHeight]->setText(QString::fromLatin1(buf));
+    // The fields start from the bound values, all 0, as the base initialisation writes them.
+    m_edit[PixelWidth]->setText(QStringLiteral("0"));
+    m_edit[PixelHeight]->setText(QStringLiteral("0"));
+    m_edit[PixelWidth]->setText(QString::number(m_nCurWidth));
+    OnFieldChanged(PixelWidth);
+    m_edit[PixelHeight]->setText(QString::number(m_nCurHeight));
+    OnFieldChanged(PixelHeight);
+
+    for (int i = 0; i < 4; ++i)
+        connect(m_edit[i], &QLineEdit::textEdited, this, [this, i] { OnFieldChanged(Field(i)); });
+    m_edit[PixelWidth]->installEventFilter(this);
+    m_edit[PixelHeight]->installEventFilter(this);
+
+    m_tip.AddTool(res, 61530);
+    m_tip.AddTool(curW, 61531);
+    m_tip.AddTool(curH, 61532);
+    m_tip.AddTool(m_edit[PixelWidth], 61533);
+    m_tip.AddTool(m_edit[PixelHeight], 61534);
+    m_tip.AddTool(m_edit[DocWidth], 61535);
+    m_tip.AddTool(m_edit[DocHeight], 61536);
+    m_tip.AddTool(m_listResample, 61537);
+    m_tip.AddTool(m_checkRatio, 61538);
+}
+
+void CDlgImageSize::ReadAll()
+{
+    int v = 0;
+    float f = 0;
+    if (dlg::ParseInt(m_edit[PixelWidth]->text(), v))
+        m_nNewWidth = v;
+    else
+        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+    if (dlg::ParseInt(m_edit[PixelHeight]->text(), v))
+        m_nNewHeight = v;
+    else
+        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+    if (dlg::ParseFloat(m_edit[DocWidth]->text(), f))
+        m_fDocWidth = f;
+    else
+        AfxMessageBox(Res(dlg::IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
+    if (dlg::ParseFloat(m_edit[DocHeight]->text(), f))
+        m_fDocHeight = f;
+    else
+        AfxMessageBox(Res(dlg::IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
+    m_nResample = m_listResample->currentIndex();
+    m_bKeepRatio = m_checkRatio->isChecked();
+}
+
+void CDlgImageSize::WriteAll(QLineEdit* skip)
+{
+    const QString texts[4] = {QString::number(m_nNewWidth), QString::number(m_nNewHeight), FloatText(m_fDocWidth),
+                              FloatText(m_fDocHeight)};
+    for (int i = 0; i < 4; ++i)
+        if (m_edit[i] != skip && m_edit[i]->text() != texts[i])
+            m_edit[i]->setText(texts[i]);
+}
+
+void CDlgImageSize::SetMemoryLabel(bool sameSize, bool widthSide)
+{
+    const int mem = imagecmd::MemoryFigure(m_nNewWidth, m_nNewHeight, m_nBits);
+    // The two equal-size forms differ by a blank, as each field's handler writes it.
+    QString text;
+    if (sameSize)
+        text = Printf(widthSide ? " 해상도/크기: %dK " : " 해상도/크기:  %dK ", mem);
+    else
+        text = Printf(" 해상도/크기: %dK (원본 크기: %dK) ", mem, m_nCurMemory);
+    m_groupMemory->setTitle(text);
+}
+
+void CDlgImageSize::OnFieldChanged(Field field)
+{
+    ReadAll();
+    const bool widthSide = field == PixelWidth || field == DocWidth;
+    const int xres = imagecmd::UsableDpi(m_nXRes), yres = imagecmd::UsableDpi(m_nYRes);
+    if (field == DocWidth)
+        m_nNewWidth = imagecmd::PixelsFromCm(m_fDocWidth, m_nXRes);
+    else if (field == DocHeight)
+        m_nNewHeight = imagecmd::PixelsFromCm(m_fDocHeight, m_nYRes);
+    if (widthSide && m_nNewWidth > imagecmd::kMaxSide) {
+        AfxMessageBox(Res(IDS_WIDTH_TOO_LARGE).toStdString(), MB_OK);
+        return;
+    }
+    if (!widthSide && m_nNewHeight > imagecmd::kMaxSide) {
+        AfxMessageBox(Res(IDS_HEIGHT_TOO_LARGE).toStdString(), MB_OK);
+        return;
+    }
+    if (widthSide) {
+        if (m_bKeepRatio && m_nCurWidth > 0) {
+            m_nNewHeight = int(static_cast<long long>(m_nCurHeight) * m_nNewWidth / m_nCurWidth);
+            m_fDocHeight = imagecmd::CmFromPixelsTruncating(m_nNewHeight, yres);
+        }
+        if (field == PixelWidth)
+            m_fDocWidth = imagecmd::CmFromPixelsFloat(m_nNewWidth, xres);
+    } else {
+        if (m_bKeepRatio && m_nCurHeight > 0) {
+            m_nNewWidth = int(static_cast<long long>(m_nCurWidth) * m_nNewHeight / m_nCurHeight);
+            m_fDocWidth = imagecmd::CmFromPixelsTruncating(m_nNewWidth, xres);
+        }
+        if (field == PixelHeight)
+            m_fDocHeight = imagecmd::CmFromPixelsTruncating(m_nNewHeight, yres);
+    }
+    SetMemoryLabel(m_nNewWidth == m_nCurWidth && m_nNewHeight == m_nCurHeight, widthSide);
+    WriteAll(m_edit[field]);
+}
+
+bool CDlgImageSize::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == m_edit[PixelWidth] || watched == m_edit[PixelHeight])) {
+        // Leaving a pixel field brings a value above the limit down to it.
+        const Field f = watched == m_edit[PixelWidth] ? PixelWidth : PixelHeight;
+        int v = 0;
+        if (dlg::ParseInt(m_edit[f]->text(), v) && v > imagecmd::kMaxSide) {
+            m_edit[f]->setText(QString::number(imagecmd::kMaxSide));
+            OnFieldChanged(f);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDlgImageSize::accept()
+{
+    int w = 0, h = 0;
+    if (!dlg::ParseInt(m_edit[PixelWidth]->text(), w)) {
+        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        m_edit[PixelWidth]->setFocus();
+        return;
+    }
+    if (!dlg::ParseInt(m_edit[PixelHeight]->text(), h)) {
+        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        m_edit[PixelHeight]->setFocus();
+        return;
+    }
+    m_nNewWidth = w;
+    m_nNewHeight = h;
+    m_nResample = m_listResample->currentIndex();
+    if (!m_pImage) {
+        QDialog::accept();
+        return;
+    }
+    const int result = imagecmd::ResizeImage(*m_pImage, w, h, SizeFlagFor(m_nResample));
+    if (result == imagecmd::CMD_BAD_SIZE) {
+        AfxMessageBox(Res(dlg::IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (result == imagecmd::CMD_NO_MEMORY) {
+        AfxMessageBox(Res(dlg::IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    QDialog::accept();
+}

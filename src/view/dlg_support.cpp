@@ -1,0 +1,84 @@
+#include "view/dlg_support.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+#include <QWidget>
+
+#include "platform/string_table.h"
+
+namespace dlg {
+
+QRect Dlu(int x, int y, int w, int h)
+{
+    // An 8-point dialog font averages 6 x 13 pixels: 4 horizontal and 8
+    // vertical units to a character.
+    auto hx = [](int v) { return v * 6 / 4; };
+    auto vy = [](int v) { return v * 13 / 8; };
+    return QRect(hx(x), vy(y), hx(w), vy(h));
+}
+
+namespace {
+
+// The number part without the surrounding blanks, in plain ASCII.
+std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
+
+} // namespace
+
+bool ParseUInt(const QString& text, unsigned& value)
+{
+    const std::string s = Trimmed(text);
+    if (s.empty() || s.size() > 10)
+        return false;
+    unsigned long long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + unsigned(c - '0');
+    }
+    if (v > 0xFFFFFFFFull)
+        return false;
+    value = unsigned(v);
+    return true;
+}
+
+bool ParseInt(const QString& text, int& value)
+{
+    const std::string s = Trimmed(text);
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || end == s.c_str() || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = int(v);
+    return true;
+}
+
+bool ParseFloat(const QString& text, float& value)
+{
+    // Locale-independent, and "2." (a number still being typed) is a number.
+    const std::string s = Trimmed(text);
+    if (s.empty())
+        return false;
+    float v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return false;
+    value = v;
+    return true;
+}
+
+std::string RangeMessage(long long low, long long high)
+{
+    return Res(IDS_PARSE_INT_RANGE).arg(low).arg(high).toStdString();
+}
+
+QString Res(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
+
+void SetId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
+
+} // namespace dlg

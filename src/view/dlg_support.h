@@ -1,0 +1,46 @@
+// Small pieces the image dialogs share: dialog-unit geometry, the standard
+// field validation messages and reading typed numbers the way the dialogs'
+// data exchange does.
+#pragma once
+
+#include <string>
+
+#include <QRect>
+#include <QString>
+
+#include "platform/wintypes.h"
+
+class QWidget;
+class QLineEdit;
+
+namespace dlg {
+
+// Dialog units of an 8-point dialog font to pixels.
+QRect Dlu(int x, int y, int w, int h);
+// A rectangle given as left, top, right, bottom client pixels.
+inline QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+
+// Standard message ids shown when a field does not validate.
+constexpr UINT IDS_PARSE_INT = 61800;
+constexpr UINT IDS_PARSE_REAL = 61801;
+constexpr UINT IDS_PARSE_INT_RANGE = 61802;
+constexpr UINT IDS_PARSE_UINT = 61803;
+constexpr UINT IDS_BAD_IMAGE_SIZE = 61804;
+constexpr UINT IDS_SIZE_NO_MEMORY = 61805;
+constexpr UINT IDS_SECOND_IMAGE_LOAD = 61806;
+
+// Parsers of a field's text: blanks around the number are allowed, nothing else.
+bool ParseUInt(const QString& text, unsigned& value);
+bool ParseInt(const QString& text, int& value);
+bool ParseFloat(const QString& text, float& value);
+
+// The range message with its two bounds filled in.
+std::string RangeMessage(long long low, long long high);
+
+// Text of a string-table entry as a QString.
+QString Res(UINT id);
+
+// The object name the tests find a control by: its control id.
+void SetId(QWidget* w, int id);
+
+} // namespace dlg

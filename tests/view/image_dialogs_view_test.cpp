@@ -1,0 +1,320 @@
+// The image dialogs from the view's command route: image size, canvas size,
+// fill, the colour modes and the palette, each with its values, units,
+// limits, one undoable History step after OK and nothing after Cancel.
+#include <functional>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/history_bar.h"
+#include "controls/num_edit.h"
+#include "image/global_colors.h"
+#include "image/undo.h"
+#include "platform/message_sink.h"
+#include "platform/profile.h"
+#include "platform/string_table.h"
+#include "view/dlg_canvas_size.h"
+#include "view/dlg_color_mode.h"
+#include "view/dlg_fill.h"
+#include "view/dlg_image_size.h"
+#include "view_test_support.h"
+
+namespace {
+
+struct Scene {
+    explicit Scene(int w = 64, int h = 48)
+    {
+        image = MakeImage(doc, w, h);
+        image->m_nColorMode = 4;
+        image->StartHistory(2);
+        view = MakeView(doc, 120, 120);
+        view->OnActivateView(true);
+    }
+    ~Scene() { view->OnActivateView(false); }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        view->OnUpdateCommandUI(ui);
+        return ui.m_bEnabled;
+    }
+    CPaintDoc doc;
+    CPaintImage* image = nullptr;
+    std::unique_ptr<CPaintView> view;
+};
+
+// Runs act on the next modal dialog of type T once it shows; act closes it.
+template <class T>
+void OnNextDialog(std::function<void(T&)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dlg);
+    });
+    timer->start(5);
+}
+
+template <class T>
+T* Child(QWidget& w, int id)
+{
+    return w.findChild<T*>(QString::number(id));
+}
+
+// Typing replaces the field's text, as a user selecting it all would.
+void Type(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+void Click(QWidget& dlg, int id) { Child<QPushButton>(dlg, id)->click(); }
+
+} // namespace
+
+TEST(ImageSizeDialog, LabelsKeepRatioAndCentimetres)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    CPaintImage img;
+    img.Create(640, 480, 0, 2);
+    img.m_bmpDisplay.SetXResolution(72);
+    img.m_bmpDisplay.SetYResolution(72);
+    CDlgImageSize dlg(&img);
+    EXPECT_EQ(Child<QLabel>(dlg, 4507)->text(), "해상도: 72 x 72 DPI");
+    EXPECT_EQ(Child<QLabel>(dlg, 4500)->text(), "너비: 640 pixels");
+    EXPECT_EQ(Child<QGroupBox>(dlg, 24338)->title(), " 해상도/크기:  900K ");
+    EXPECT_EQ(Child<QLineEdit>(dlg, 24336)->text(), "640");
+    EXPECT_EQ(Child<QLineEdit>(dlg, 24337)->text(), "480");
+
+    Child<QCheckBox>(dlg, 24331)->setChecked(true);
+    Type(Child<QLineEdit>(dlg, 24336), "320");
+    EXPECT_EQ(Child<QLineEdit>(dlg, 24337)->text(), "240");
+    EXPECT_EQ(Child<QGroupBox>(dlg, 24338)->title(), " 해상도/크기: 225K (원본 크기: 900K) ");
+
+    Child<QCheckBox>(dlg, 24331)->setChecked(false);
+    Type(Child<QLineEdit>(dlg, 24333), "2.54");
+    EXPECT_EQ(dlg.m_nNewWidth, 72) << "2.54 cm at 72 dpi";
+    EXPECT_EQ(Child<QLineEdit>(dlg, 24336)->text(), "72");
+
+    EXPECT_TRUE(sink.entries.empty());
+    Type(Child<QLineEdit>(dlg, 24336), "5000");
+    EXPECT_TRUE(sink.entries.empty()) << "5000 is accepted";
+    QTest::keyClicks(Child<QLineEdit>(dlg, 24336), "1");
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(10251));
+    QFocusEvent leave(QEvent::FocusOut); // leaving the field brings it down to the limit
+    QApplication::sendEvent(Child<QLineEdit>(dlg, 24336), &leave);
+    EXPECT_EQ(Child<QLineEdit>(dlg, 24336)->text(), "5000");
+    EXPECT_EQ(CDlgImageSize::SizeFlagFor(0), SIZE_NORMAL);
+    EXPECT_EQ(CDlgImageSize::SizeFlagFor(1), SIZE_RESAMPLE);
+    EXPECT_EQ(CDlgImageSize::SizeFlagFor(2), SIZE_BICUBIC);
+}
+
+TEST(ImageSizeDialog, FromTheMenuOkResizesAsOneStepCancelAndBadSizesChangeNothing)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    Scene s;
+    const Bitmap original = s.image->m_bmpDisplay;
+    EXPECT_TRUE(s.Enabled(ID_IMAGE_RESIZE));
+
+    OnNextDialog<CDlgImageSize>([](CDlgImageSize& d) {
+        Type(Child<QLineEdit>(d, 24336), "10");
+        Click(d, 2);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_RESIZE));
+    EXPECT_EQ(s.image->m_bmpDisplay, original);
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+
+    bool stayedOpen = false;
+    OnNextDialog<CDlgImageSize>([&](CDlgImageSize& d) {
+        Type(Child<QLineEdit>(d, 24336), "0");
+        Click(d, 1); // refused: the dialog stays
+        stayedOpen = d.isVisible();
+        Type(Child<QLineEdit>(d, 24336), "32");
+        Child<QComboBox>(d, 32004)->setCurrentIndex(2);
+        Click(d, 1);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_RESIZE));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(sink.entries.empty());
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(61804));
+    EXPECT_EQ(s.image->m_nWidth, 32);
+    EXPECT_EQ(s.image->m_nHeight, 48);
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 41}));
+    EXPECT_EQ(s.image->CheckInvariants(), "");
+
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(s.image->m_bmpDisplay, original);
+}
+
+TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    Scene s(100, 100);
+    const Bitmap original = s.image->m_bmpDisplay;
+    g_crBackground = RGB(9, 8, 7);
+
+    OnNextDialog<CDlgCanvasSize>([](CDlgCanvasSize& d) {
+        EXPECT_EQ(Child<QGroupBox>(d, 24048)->title(), "현재 크기:  29K ");
+        EXPECT_EQ(Child<QLabel>(d, 24045)->text(), "너비:  100 pixels");
+        EXPECT_EQ(d.m_nPicture, 4);
+        Type(Child<QLineEdit>(d, 24041), "50");
+        EXPECT_EQ(d.m_nPicture, 13) << "the width-shrink group, same cell";
+        Child<QComboBox>(d, 24043)->setCurrentIndex(1); // inches: 50 in is far too wide
+        EXPECT_EQ(d.m_nNewWidth, 3600);
+        EXPECT_EQ(Child<QLabel>(d, 24045)->text(), "너비:  1.389 inches");
+        Type(Child<QLineEdit>(d, 24041), "2");
+        EXPECT_EQ(d.m_nNewWidth, 144);
+        Child<QComboBox>(d, 24043)->setCurrentIndex(2); // the typed 2 is now centimetres
+        EXPECT_EQ(d.m_nNewWidth, 56);
+        Type(Child<QLineEdit>(d, 24041), "2.54");
+        EXPECT_EQ(d.m_nNewWidth, 72);
+        Type(Child<QLineEdit>(d, 24042), "0");
+        Click(d, 1); // a zero height is refused
+        EXPECT_TRUE(d.isVisible());
+        Type(Child<QLineEdit>(d, 24042), "150");
+        QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(80 + 50, 160 + 50)); // bottom-right anchor
+        EXPECT_EQ(d.m_nPicture % 9, 8);
+        Click(d, 1);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_CANVAS_SIZE));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(s.image->m_nWidth, 72);
+    EXPECT_EQ(s.image->m_nHeight, 150);
+    // Width shrinks from the right anchor (source from column 28), height grows down: band on top.
+    EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(10, 5), RGB(9, 8, 7));
+    EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(50, 0), original.GetPixelColor(0, 28));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 42}));
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(s.image->m_bmpDisplay, original);
+
+    OnNextDialog<CDlgCanvasSize>([](CDlgCanvasSize& d) { Click(d, 2); });
+    ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_CANVAS_SIZE));
+    EXPECT_EQ(s.image->m_bmpDisplay, original);
+    g_crBackground = RGB(0, 0, 0);
+}
+
+TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
+{
+    MemoryProfile profile;
+    SetAppProfile(&profile);
+    {
+        CDlgFill dlg;
+        EXPECT_EQ(Child<QLineEdit>(dlg, 20412)->text(), "  100 %");
+        EXPECT_EQ(Child<QComboBox>(dlg, 20411)->currentText(), "전경 색상");
+        EXPECT_EQ(Child<QComboBox>(dlg, 1466)->currentText(), "정상");
+        EXPECT_EQ(Child<QComboBox>(dlg, 1466)->count(), 16);
+    }
+    Scene s(10, 10);
+    s.image->m_bmpDisplay.Fill(RGB(0, 0, 0));
+    s.image->m_bmpBase = s.image->m_bmpDisplay;
+    OnNextDialog<CDlgFill>([](CDlgFill& d) {
+        Child<QLineEdit>(d, 20412)->setText("40 %");
+        Child<QComboBox>(d, 20411)->setCurrentIndex(4); // white
+        Click(d, 2);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_FILL));
+    EXPECT_FALSE(profile.HasEntry("Fill", "Opacity"));
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+
+    OnNextDialog<CDlgFill>([](CDlgFill& d) {
+        Child<QLineEdit>(d, 20412)->setText("50 %");
+        Child<QComboBox>(d, 20411)->setCurrentIndex(4);
+        Click(d, 1);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_FILL));
+    EXPECT_EQ(profile.GetProfileInt("Fill", "Opacity", 0), 50);
+    EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(4, 4), RGB(127, 127, 127));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 46}));
+    {
+        CDlgFill dlg;
+        EXPECT_EQ(Child<QLineEdit>(dlg, 20412)->text(), "   50 %");
+        EXPECT_EQ(Child<QComboBox>(dlg, 20411)->currentIndex(), 0);
+    }
+    profile.WriteProfileInt("Fill", "Opacity", 500);
+    {
+        CDlgFill dlg;
+        EXPECT_EQ(dlg.m_nOpacity, 100) << "a stored value out of range is clamped";
+    }
+    SetAppProfile(nullptr);
+}
+
+TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    Scene s(32, 24);
+    const Bitmap original = s.image->m_bmpDisplay;
+    EXPECT_FALSE(s.Enabled(ID_MODE_RGB)) << "the current mode";
+    EXPECT_TRUE(s.Enabled(ID_MODE_BITMAP));
+    EXPECT_FALSE(s.Enabled(ID_COLOR_EDIT_PALETTE));
+
+    sink.answer = IDCANCEL;
+    ASSERT_TRUE(s.view->OnCommand(ID_MODE_GRAYSCALE));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(1130));
+    EXPECT_EQ(s.image->m_nColorMode, 4);
+    sink.answer = IDOK;
+
+    OnNextDialog<CDlgIndexColor>([](CDlgIndexColor& d) {
+        EXPECT_FALSE(Child<QWidget>(d, 1012)->isEnabled()) << "no web palette for 16 colours";
+        Click(d, 2);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_MODE_16_COLORS));
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+
+    OnNextDialog<CDlgIndexColor>([](CDlgIndexColor& d) {
+        EXPECT_TRUE(Child<QWidget>(d, 1012)->isEnabled());
+        Child<QComboBox>(d, 1013)->setCurrentIndex(7);
+        EXPECT_EQ(d.m_dwDither, 0x70000u) << "Ordered";
+        Child<QComboBox>(d, 1013)->setCurrentIndex(6);
+        EXPECT_EQ(d.m_dwDither, 0x80000u) << "Clustered";
+        Child<QAbstractButton>(d, 1011)->click();
+        EXPECT_EQ(d.m_dwPalette, 8u);
+        Click(d, 1);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_MODE_256_COLORS));
+    EXPECT_EQ(s.image->m_nColorMode, 2);
+    EXPECT_EQ(s.image->m_dwColorResFlags, 0x80008u);
+    EXPECT_FALSE(s.Enabled(ID_MODE_256_COLORS));
+    EXPECT_TRUE(s.Enabled(ID_COLOR_EDIT_PALETTE));
+    EXPECT_EQ(g_nImageColors, 256u);
+    EXPECT_EQ(g_pImagePalette, s.image->m_pPalette);
+
+    OnNextDialog<CDlgPalette>([](CDlgPalette& d) {
+        EXPECT_EQ(d.CellAt(QPoint(10 + 18 * 15 + 9, 10 + 18 * 15 + 9)), 255) << "16 rows of 16";
+        EXPECT_EQ(d.CellAt(QPoint(10 + 18 + 1, 10 + 9)), -1) << "the gap between cells";
+        QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(10 + 18 * 2 + 9, 10 + 9));
+        EXPECT_EQ(d.m_nSelected, 2);
+        Click(d, 1);
+    });
+    ASSERT_TRUE(s.view->OnCommand(ID_COLOR_EDIT_PALETTE));
+
+    ASSERT_TRUE(s.view->OnCommand(ID_MODE_BITMAP));
+    EXPECT_EQ(s.image->m_nColorMode, 0);
+    EXPECT_FALSE(s.Enabled(ID_COLOR_EDIT_PALETTE));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 92, 92}));
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(s.image->m_nColorMode, 2);
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(s.image->m_nColorMode, 4);
+    EXPECT_EQ(s.image->m_bmpDisplay, original);
+    EXPECT_EQ(s.image->CheckInvariants(), "");
+}
