@@ -1,13 +1,102 @@
-// The image browser box docking panel (bar id 5002). PLACEHOLDER until the
-// browser lands: a folder tree of the user's pictures beside an empty
-// thumbnail area.
+// The image browser box docking panel (bar id 5002): a folder tree beside a
+// grid of the chosen folder's image thumbnails; a double-click opens one.
 #pragma once
 
+#include <QImage>
+#include <QProgressBar>
+#include <QTreeView>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
 #include "controls/sizing_control_bar.h"
+
+class CThumbViewWnd;
+class QFileSystemModel;
+class QLabel;
+class QSplitter;
+
+// The folder tree: folders only, hidden ones left out, children read as a
+// folder is opened (the file system model reads them off the UI thread).
+class CShellTreeCtrl : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CShellTreeCtrl(QWidget* parent = nullptr);
+    // The root shows the file system; the home folder is opened and chosen.
+    void InitRoot(const QString& start = QString());
+    QString GetItemPath(const QModelIndex& index) const;
+    // The selected folder's path; false when nothing is selected.
+    bool GetSelectedPath(QString& path) const;
+    void RefreshItem();
+    QFileSystemModel* Model() const { return m_pModel; }
+
+private:
+    QFileSystemModel* m_pModel = nullptr;
+};
+
+// A progress bar that writes its own text over the bar.
+class CPercentProgressCtrl : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit CPercentProgressCtrl(QWidget* parent = nullptr);
+    void ShowPercentText(bool show) { setTextVisible(show); }
+};
+
+// Decodes one thumbnail (fits 150 x 150, never enlarged); null when the file cannot be read.
+QImage LoadThumbnailImage(const QString& path, int box = 150);
+
+class CDlgBrowserPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDlgBrowserPane(QWidget* parent = nullptr);
+    ~CDlgBrowserPane() override;
+
+    // Lists a folder's image files and starts loading their thumbnails in the
+    // background; a new listing cancels the old one. False when it cannot be read.
+    bool LoadFolder(const QString& folder);
+    // Stacked (docked left or right) or side by side.
+    void SetStacked(bool stacked);
+    bool IsStacked() const { return m_bStacked; }
+
+    CShellTreeCtrl* Tree() const { return m_pTree; }
+    CThumbViewWnd* Grid() const { return m_pGrid; }
+    CPercentProgressCtrl* Progress() const { return m_pProgress; }
+    QLabel* PathStrip() const { return m_pPath; }
+
+    // Opens a file as a document (replaceable in tests).
+    std::function<void(const QString& path)> m_openFile;
+
+private:
+    void OnFolderSelChanged();
+    void OnThumbOpen(int index);
+    void SubmitMore();
+    void OnThumbnailLoaded(int generation, int index, const QImage& image);
+    void UpdateProgress();
+
+    CShellTreeCtrl* m_pTree = nullptr;
+    CThumbViewWnd* m_pGrid = nullptr;
+    CPercentProgressCtrl* m_pProgress = nullptr;
+    QLabel* m_pPath = nullptr;
+    QSplitter* m_pSplitter = nullptr;
+    bool m_bStacked = false;
+    int m_nGeneration = 0;
+    int m_nSubmitted = 0;
+    int m_nInFlight = 0;
+    std::shared_ptr<std::atomic<int>> m_current; // the generation workers check
+};
 
 class CBrowserBar : public CSizingControlBarG {
 public:
     explicit CBrowserBar(QWidget* parent = nullptr);
     // Refills the selected folder of the tree (F5).
     void RefreshFolders();
+    CDlgBrowserPane* Pane() const { return m_pPane; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CDlgBrowserPane* m_pPane = nullptr;
 };

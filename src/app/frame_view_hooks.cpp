@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QStatusBar>
 #include <QMdiArea>
 
 #include "app/child_frame.h"
@@ -110,6 +111,11 @@ void CFrameViewHooks::ShowBrushPage(BrushPage page) { m_pFrame->m_wndBrushBox.Sh
 
 void CFrameViewHooks::SetStatusText(int pane, const std::string& text)
 {
+    if (pane == 0) { // the message pane
+        if (m_pFrame->m_pStatusBar)
+            m_pFrame->m_pStatusBar->showMessage(QString::fromStdString(text));
+        return;
+    }
     QLabel* label = pane == 1 ? m_pFrame->m_pPanePosition : pane == 2 ? m_pFrame->m_pPaneZoom : m_pFrame->m_pPaneFile;
     if (label)
         label->setText(QString::fromStdString(text));

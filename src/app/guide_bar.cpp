@@ -1,15 +1,134 @@
 #include "app/guide_bar.h"
 
-#include <QPainter>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
 
-#include "controls/panel_placeholder.h"
+#include "app/hh_ctrl.h"
+#include "controls/page_tab_ctrl.h"
+#include "platform/fonts_qt.h"
+#include "platform/string_table_qt.h"
+
+int GuideTabFontHeight(int dpiY) { return dpiY == 96 ? 12 : 10; }
+
+void CHelpPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+CDlgHints::CDlgHints(QWidget* parent) : CHelpPage(parent) {}
+
+void CDlgHints::OnInitDialog()
+{
+    auto* viewer = new CHHCtrl(this);
+    if (!viewer->OpenHelpFile(QStringLiteral("VellumixHints.chm"))) {
+        delete viewer; // the page stays empty
+        return;
+    }
+    m_pViewer = viewer;
+    m_pViewer->Create(this, rect(), 0, CHHCtrl::Home{}, true);
+    m_pViewer->NavigateContextId(1001);
+}
+
+void CDlgHints::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pViewer)
+        m_pViewer->setGeometry(rect());
+}
+
+CDlgFollowUp::CDlgFollowUp(QWidget* parent) : CHelpPage(parent) {}
+
+void CDlgFollowUp::OnInitDialog()
+{
+    auto* viewer = new CHHCtrl(this);
+    if (!viewer->OpenHelpFile(QStringLiteral("FollowUp.chm"))) {
+        delete viewer;
+        return;
+    }
+    m_pViewer = viewer;
+    m_pViewer->Create(this, rect(), 15, CHHCtrl::Home{UINT(194)}, false);
+    m_pViewer->NavigateContextId(1001);
+}
+
+void CDlgFollowUp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pViewer)
+        m_pViewer->setGeometry(rect().adjusted(0, 0, 0, -1));
+}
 
 CGuideBar::CGuideBar(QWidget* parent) : CSizingControlBarG(parent)
 {
-    setWidget(new CPanelPlaceholder([](QPainter& p, const QRect& r) {
-        p.fillRect(r.adjusted(4, 4, -4, -4), QColor(255, 255, 238));
-        p.setPen(QColor(90, 90, 90));
-        p.drawText(r.adjusted(12, 10, -12, -10), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   QStringLiteral("도구를 선택하면 사용법이 여기에 표시됩니다."));
-    }));
+    auto* host = new QWidget(this);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pTabs = new CPageTabCtrl(host);
+    m_pTabs->setObjectName(QStringLiteral("1402"));
+    const QScreen* screen = host->screen();
+    const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
+    m_pTabs->setFont(MakeWindowsFont(LoadQString(10011), GuideTabFontHeight(dpi)));
+    layout->addWidget(m_pTabs);
+    m_pHints = new CDlgHints(m_pTabs);
+    m_pTabs->AddPage(m_pHints, QString::fromUtf8("힌트"), 0);
+    m_pFollowUp = new CDlgFollowUp(m_pTabs);
+    m_pTabs->AddPage(m_pFollowUp, QString::fromUtf8("따라하기"), 1);
+    m_pTabs->SetSelectedTextColor(RGB(0, 0, 255));
+    m_pTabs->SetHotTextColor(RGB(255, 255, 255));
+    setWidget(host);
+    m_pTabs->installEventFilter(this);
+}
+
+void CGuideBar::EnsurePages()
+{
+    // The box starts hidden; its help files are looked up (and a missing one
+    // reported) when the user first opens it.
+    if (m_bPagesOpened)
+        return;
+    m_bPagesOpened = true;
+    m_pHints->OnInitDialog();
+    m_pFollowUp->OnInitDialog();
+    LayoutPages();
+}
+
+void CGuideBar::showEvent(QShowEvent* event)
+{
+    CSizingControlBarG::showEvent(event);
+    EnsurePages();
+}
+
+void CGuideBar::LayoutPages()
+{
+    const QSize s = m_pTabs->size();
+    for (QWidget* page : {static_cast<QWidget*>(m_pHints), static_cast<QWidget*>(m_pFollowUp)})
+        if (page)
+            page->setGeometry(1, 22, std::max(1, s.width() - 3), std::max(1, s.height() - 25));
+}
+
+bool CGuideBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pTabs && event->type() == QEvent::Resize)
+        LayoutPages();
+    return CSizingControlBarG::eventFilter(watched, event);
+}
+
+void CGuideBar::OnNcLButtonUp(int hitCode, QPoint pt)
+{
+    if (hitCode == HT_COLLAPSE) {
+        if (!m_bExpanded) {
+            ToggleCollapse(144);
+            m_bExpanded = true;
+        } else if (height() == 144) {
+            ToggleCollapse(24);
+            m_bExpanded = false;
+        } else {
+            ToggleCollapse(144);
+            m_bExpanded = true;
+        }
+    }
+    CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }

@@ -16,12 +16,14 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <cstring>
 
 #include "app/child_frame.h"
 #include "app/doc_manager.h"
 #include "app/frame_view_hooks.h"
+#include "app/hh_ctrl.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
@@ -450,19 +452,31 @@ bool CMainFrame::OnCommand(UINT id)
 
 void CMainFrame::OnHelp()
 {
-    // Help files lie below the program's folder, never the current directory.
-    const QStringList candidates = {m_szStartDir + QStringLiteral("/Vellumix.chm"),
-                                    m_szStartDir + QStringLiteral("/help/Vellumix.chm")};
-    for (const QString& f : candidates) {
-        if (QFileInfo::exists(f)) {
-            // PLACEHOLDER until the help viewer lands: it is opened there.
-            AfxMessageBox(QString::fromStdString(LoadStringRes(61707)).arg(QDir::toNativeSeparators(f)).toStdString(),
-                          MB_OK | MB_ICONINFORMATION);
+    if (!m_pHelpWindow) {
+        // Help files lie in the program's folder, never the current directory.
+        auto* window = new QWidget(this, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QString::fromUtf8("벨루믹스 도움말"));
+        auto* viewer = new CHHCtrl(window);
+        if (!viewer->OpenHelpFile(QStringLiteral("Vellumix.chm"))) {
+            delete window;
             return;
         }
+        CChmStorage storage;
+        const QString topic = storage.Open(viewer->HelpFilePath().toStdString())
+                                  ? QString::fromStdString(storage.DefaultTopic())
+                                  : QString();
+        window->resize(640, 480);
+        viewer->Create(window, window->rect(), 0x1F, CHHCtrl::Home{topic}, true);
+        viewer->NavigateTopic(topic);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(viewer);
+        m_pHelpWindow = window;
     }
-    AfxMessageBox(QString::fromStdString(LoadStringRes(61707)).arg(QStringLiteral("Vellumix.chm")).toStdString(),
-                  MB_OK | MB_ICONWARNING);
+    m_pHelpWindow->show();
+    m_pHelpWindow->raise();
+    m_pHelpWindow->activateWindow();
 }
 
 bool CMainFrame::CloseAllDocuments()

@@ -167,6 +167,8 @@ private:
     // A docked panel gets a usable extent (its floating size), never a strip.
     void GiveDockedExtent(CSizingControlBarG* bar);
     void OnHelp();
+    // The help window (made on first use).
+    QPointer<QWidget> m_pHelpWindow;
     void UpdateStatusPanes();
     void FillWindowList(QMenu* menu);
 

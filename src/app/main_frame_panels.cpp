@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -177,9 +178,14 @@ void CMainFrame::showEvent(QShowEvent* e)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this)
-        QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+    if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
+        // in the frame, or in one of its menus
+        const QWidget* w = static_cast<QWidget*>(watched)->window();
+        if (qobject_cast<const QMenu*>(w) && w->parentWidget())
+            w = w->parentWidget()->window();
+        if (w == this)
+            QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

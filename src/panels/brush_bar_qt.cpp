@@ -29,9 +29,10 @@ CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
     Init(TheBrushLibrary());
     // The brush box makes its library at once, so the dab exists before the
     // first stroke. Without a program folder (tests) there is nothing to load.
-    if (!DataRootDir().empty())
+    if (!DataRootDir().empty()) {
         StartUp(QString::fromStdString(DataPath("Brushes")), QString::fromStdString(DataPath("BrushTexture")));
-    else
+        m_pPictures->LoadPictures(DataPath("BrushPicture"));
+    } else
         m_pLibrary->EnsureDab();
 }
 

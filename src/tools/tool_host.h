@@ -84,6 +84,11 @@ public:
     // Message box through the message sink.
     virtual int MessageBox(const std::string& text, UINT type) = 0;
 
+    // The effect brushes' effect kind chosen in this view (-1: none yet).
+    virtual int GetEffectKind() const { return -1; }
+    // A line in the status bar's message pane (why a press did nothing).
+    virtual void SetStatusMessage(const std::string& /*text*/) {}
+
     // The text tool's click (client point): the view asks for the text.
     virtual void InsertText(CPoint /*client*/) {}
 };

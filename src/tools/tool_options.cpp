@@ -15,6 +15,12 @@ const Default kDefaults[] = {
     {"Paint Brush", "Opacity", 100}, {"Paint Brush", "Space", 20},     {"Paint Brush", "Pressure", 50},
     {"Paint Brush", "P Mode", 0},    {"Paint Brush", "Fade", 1},       {"Eraser", "Opacity", 100},
     {"Eraser", "Space", 20},         {"Eraser", "Hard", 0},            {"Move", "Opacity", 100},
+    // The retouching and effect brushes' panels.
+    {"Air Brush", "Opacity", 100}, {"Air Brush", "Space", 20}, {"Air Brush", "Pressure", 80}, {"Tube", "Opacity", 50},
+    {"Tube", "Space", 10}, {"Stamp", "Opacity", 100}, {"Stamp", "Space", 20}, {"ConvolveB", "Opacity", 100},
+    {"ConvolveB", "Space", 20}, {"ConvolveB", "Pressure", 50}, {"Smudge", "Opacity", 100}, {"Smudge", "Pressure", 50},
+    {"Dodge", "Opacity", 100}, {"Dodge", "Space", 20}, {"Dodge", "Pressure", 50}, {"Dodge", "D Mode", 1},
+    {"Art1", "Opacity", 100}, {"Art1", "Intensity", 16},
     {"Gradient", "Opacity", 100},    {"Bucket", "Opacity", 50},        {"Bucket", "Threshold", 10},
 };
 

@@ -5,8 +5,12 @@
 #include "tools/bucket_tool.h"
 #include "tools/gradient_tool.h"
 #include "tools/paint_tool.h"
+#include "tools/clone_stamp.h"
+#include "tools/effect_brushes.h"
 #include "tools/move_crop_tools.h"
+#include "tools/retouch_brushes.h"
 #include "tools/selection_tools.h"
+#include "tools/spray_brushes.h"
 #include "tools/transform_tools.h"
 #include "tools/view_tools.h"
 
@@ -23,16 +27,16 @@ struct StandardTools {
     CPencilTool pencil;
     CBrushTool brush;
     CEraserTool eraser;
-    CPaintTool airbrush{TOOL_AIRBRUSH};            // CAirbrushTool
-    CPaintTool stamp{TOOL_STAMP};                  // CStampTool
-    CPaintTool photoBrush{TOOL_PHOTO_BRUSH};       // CPhotoBrushTool
-    CPaintTool colorEffect{TOOL_COLOR_EFFECT};     // CColorEffectBrushTool
-    CPaintTool distortBrush{TOOL_DISTORT_BRUSH};   // CDistortBrushTool
-    CPaintTool blur{TOOL_BLUR};                    // CBlurTool
-    CPaintTool sharpen{TOOL_SHARPEN};              // CSharpenTool
-    CPaintTool lighten{TOOL_LIGHTEN};              // CLightenTool
-    CPaintTool darken{TOOL_DARKEN};                // CDarkenTool
-    CPaintTool smudge{TOOL_SMUDGE};                // CSmudgeTool
+    CAirbrushTool airbrush;
+    CStampTool stamp;
+    CPhotoBrushTool photoBrush;
+    CColorEffectBrushTool colorEffect;
+    CDistortBrushTool distortBrush;
+    CBlurTool blur;
+    CSharpenTool sharpen;
+    CLightenTool lighten;
+    CDarkenTool darken;
+    CSmudgeTool smudge;
     CGradientTool gradient;
     CPaintBucketTool bucket;
     CSelResizeTool selResize;

@@ -242,6 +242,8 @@ void CPaintView::ResumeMarquee()
 
 int CPaintView::MessageBox(const std::string& text, UINT type) { return AfxMessageBox(text, type); }
 
+void CPaintView::SetStatusMessage(const std::string& text) { Hooks().SetStatusText(0, text); }
+
 // ------------------------------------------------------------------ image observer
 
 void CPaintView::OnImageResized(int, int)

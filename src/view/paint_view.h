@@ -68,6 +68,8 @@ public:
     void ResumeMarquee() override;
     std::vector<OutlineSegment> GetMarqueeOutline() const override;
     int MessageBox(const std::string& text, UINT type) override;
+    int GetEffectKind() const override { return m_nEffectKind; }
+    void SetStatusMessage(const std::string& text) override;
     // (paint_view_tools.cpp)
     bool HasScrollBar(int bar) const override;
     void ZoomAtClientPoint(BOOL zoomIn, CPoint client) override;

@@ -27,7 +27,7 @@ public:
     virtual void ShowBrushBox(bool /*show*/) {}
     virtual void ShowBrushPage(BrushPage) {}
 
-    // Status-bar panes 1 (position), 2 (zoom), 3 (file name).
+    // Status-bar panes 1 (position), 2 (zoom), 3 (file name); 0 is the message pane.
     virtual void SetStatusText(int /*pane*/, const std::string& /*text*/) {}
     // Both magnification lists show text as their current entry.
     virtual void SetZoomListText(const std::string& /*text*/) {}

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/doc_manager.h"
+#include "app/hh_ctrl.h"
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
@@ -30,6 +31,8 @@ protected:
         OpenProfile();
         scopedSink = std::make_unique<ScopedMessageSink>(&sink);
         theApp.m_settings.LoadAll();
+        // the help files compiled for the program, as its folder holds them
+        CHHCtrl::ExtraHelpDirs() = {PAINT_BUILD_DIR};
         savedPrompt = CPaintDoc::s_promptSaveName;
         savedWriter = CPaintDoc::s_writer;
         // File > New takes what its dialog offers.
@@ -50,6 +53,7 @@ protected:
         theApp.promptOpen = nullptr;
         theApp.runNewImageDialog = nullptr;
         scopedSink.reset();
+        CHHCtrl::ExtraHelpDirs().clear();
         SetAppProfile(nullptr);
         profile.reset();
     }

@@ -1,0 +1,130 @@
+#include "app/browser_logic.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+bool WmfHeaderOk(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(22);
+    if (h.size() < 16)
+        return false;
+    auto u16 = [&](int at) { return int(quint8(h[at])) | int(quint8(h[at + 1])) << 8; };
+    auto i16 = [&](int at) { return qint16(u16(at)); };
+    const quint32 key = quint32(u16(0)) | quint32(u16(2)) << 16;
+    if (key != 0x9AC6CDD7u)
+        return false;
+    const int width = i16(10) - i16(6), height = i16(12) - i16(8);
+    return width != 0 && height != 0 && u16(14) != 0;
+}
+
+bool IsBrowsableImage(const QString& name, bool (*wmfHeaderOk)(const QString&), const QString& path)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString ext = name.mid(dot + 1).toLower();
+    static const QStringList plain = {QStringLiteral("bmp"), QStringLiteral("clp"), QStringLiteral("jpg"),
+                                      QStringLiteral("tif"), QStringLiteral("pcd"), QStringLiteral("psd")};
+    if (plain.contains(ext))
+        return true;
+    return ext == QLatin1String("wmf") && wmfHeaderOk && wmfHeaderOk(path.isEmpty() ? name : path);
+}
+
+QSize ThumbnailSize(int w, int h, int box)
+{
+    if (w <= 0 || h <= 0)
+        return {};
+    const double sx = double(w) / box, sy = double(h) / box;
+    const double s = (sx <= 1 && sy <= 1) ? 1.0 : std::max(sx, sy);
+    return QSize(std::max(1, int(w / s)), std::max(1, int(h / s)));
+}
+
+QString ThumbProgressText(int n, int total)
+{
+    return QString::fromUtf8("%1% 진행 중 입니다.").arg(total > 0 ? int((long long)n * 100 / total) : 0);
+}
+
+QString JoinFolderPath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+int ThumbViewLayout::Rows(int count, int columns) const
+{
+    if (columns <= 0)
+        return 1;
+    int rows = count / columns;
+    if (columns * rows < count)
+        ++rows;
+    return rows;
+}
+
+QPoint ThumbViewLayout::Origin(int index, int columns) const
+{
+    const int c = std::max(1, columns);
+    const QSize p = Pitch();
+    return QPoint((index % c) * p.width() + gapX / 2 + margin, (index / c) * p.height() + gapY / 2 - 10);
+}
+
+static QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+
+QRect ThumbViewLayout::Frame(int index, int columns) const
+{
+    const QPoint o = Origin(index, columns);
+    return Ltrb(o.x() - 2, o.y() - 2, o.x() + cell.width() + 2, o.y() + cell.height() + 2);
+}
+
+QRect ThumbViewLayout::HitRect(int index, int columns) const
+{
+    const QPoint o = Origin(index, columns);
+    return Ltrb(o.x(), o.y(), o.x() + cell.width() + 1, o.y() + cell.height());
+}
+
+QRect ThumbViewLayout::LabelFrame(int index, int columns) const
+{
+    const QPoint o = Origin(index, columns);
+    return Ltrb(o.x() - 2, o.y() + cell.height() + 2, o.x() + cell.width() + 2, o.y() + cell.height() + gapY / 2 + 4);
+}
+
+QRect ThumbViewLayout::TextRect(int index, int columns) const
+{
+    const QPoint o = Origin(index, columns);
+    return Ltrb(o.x() - 2, o.y() + cell.height() + 4, o.x() + cell.width() + 2, o.y() + cell.height() + gapY / 2 + 2);
+}
+
+int ThumbViewLayout::HitTest(QPoint p, int columns, int count) const
+{
+    if (columns <= 0 || p.x() < 0 || p.y() < 0)
+        return -1;
+    const QSize pitch = Pitch();
+    const int col = p.x() / pitch.width(), row = p.y() / pitch.height();
+    if (col >= columns)
+        return -1;
+    const long long index = (long long)row * columns + col;
+    if (index >= count)
+        return -1;
+    const QRect hit = HitRect(int(index), columns);
+    // right and bottom edges excluded
+    if (p.x() < hit.left() || p.y() < hit.top() || p.x() >= hit.left() + hit.width() ||
+        p.y() >= hit.top() + hit.height())
+        return -1;
+    return int(index);
+}
+
+QRect ThumbViewLayout::Picture(int index, int columns, int w, int h) const
+{
+    const QPoint o = Origin(index, columns);
+    const double sx = cell.width() > 0 ? double(w) / cell.width() : 1, sy = cell.height() > 0 ? double(h) / cell.height() : 1;
+    const double s = (sx <= 1 && sy <= 1) ? 1.0 : std::max(sx, sy);
+    const int dw = int(w / s), dh = int(h / s);
+    const int left = (cell.width() - dw) / 2 + o.x() + 2, top = (cell.height() - dh) / 2 + o.y() + 2;
+    return Ltrb(left, top, left + dw - 4, top + dh - 4);
+}

@@ -1,0 +1,162 @@
+#include "app/thumb_view_wnd.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUrl>
+
+CThumbViewWnd::CThumbViewWnd(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] {
+        if (IsLoading())
+            emit scrollStarted();
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (IsLoading())
+            emit scrollEnded();
+    });
+}
+
+CThumbViewWnd& CThumbViewWnd::SetCellSize(int cx, int cy)
+{
+    m_layout.cell = QSize(std::max(1, cx), std::max(1, cy));
+    UpdateScrollSizes();
+    return *this;
+}
+
+bool CThumbViewWnd::AddFile(const QString& name)
+{
+    m_names.push_back(name);
+    m_thumbs.push_back(QImage());
+    return true;
+}
+
+QString CThumbViewWnd::GetSelectedName() const
+{
+    return m_nSelected >= 0 && m_nSelected < m_names.size() ? m_names[m_nSelected] : QString();
+}
+
+void CThumbViewWnd::Clear()
+{
+    m_names.clear();
+    m_thumbs.clear();
+    m_nFiles = m_nLoaded = 0;
+    m_bPaused = false;
+    m_nSelected = -1;
+    UpdateScrollSizes();
+    viewport()->update();
+}
+
+void CThumbViewWnd::UpdateScrollSizes()
+{
+    const int cols = Columns();
+    const QSize pitch = m_layout.Pitch();
+    const int rows = m_layout.Rows(GetCount(), cols);
+    const int totalH = GetCount() ? rows * pitch.height() : 0;
+    const int totalW = cols * pitch.width();
+    verticalScrollBar()->setSingleStep(pitch.height());
+    verticalScrollBar()->setPageStep(std::max(pitch.height(), viewport()->height()));
+    verticalScrollBar()->setRange(0, std::max(0, totalH - viewport()->height()));
+    horizontalScrollBar()->setRange(0, std::max(0, totalW - viewport()->width()));
+}
+
+void CThumbViewWnd::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollSizes();
+}
+
+int CThumbViewWnd::HitAt(QPoint p) const
+{
+    const QPoint scrolled(p.x() + horizontalScrollBar()->value(), p.y() + verticalScrollBar()->value());
+    return m_layout.HitTest(scrolled, Columns(), GetCount());
+}
+
+static void SunkenEdge(QPainter& p, const QRect& r, const QPalette& pal)
+{
+    // two pixels: shadow / dark shadow outside, light / shadow inside
+    auto edge = [&](QRect q, QColor topLeft, QColor bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(q.topLeft(), QPoint(q.right() - 1, q.top()));
+        p.drawLine(q.topLeft(), QPoint(q.left(), q.bottom() - 1));
+        p.setPen(bottomRight);
+        p.drawLine(QPoint(q.left(), q.bottom() - 1), QPoint(q.right() - 1, q.bottom() - 1));
+        p.drawLine(QPoint(q.right() - 1, q.top()), QPoint(q.right() - 1, q.bottom() - 1));
+    };
+    const QRect outer(r.left(), r.top(), r.width() + 1, r.height() + 1);
+    edge(outer, pal.color(QPalette::Dark), pal.color(QPalette::Shadow));
+    edge(outer.adjusted(1, 1, -1, -1), pal.color(QPalette::Light), pal.color(QPalette::Dark));
+}
+
+void CThumbViewWnd::paintEvent(QPaintEvent*)
+{
+    UpdateScrollSizes();
+    QPainter p(viewport());
+    const QPalette pal = palette();
+    p.fillRect(viewport()->rect(), pal.color(QPalette::Button));
+    const int cols = Columns();
+    if (cols == 0)
+        return;
+    p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    for (int i = 0; i < GetCount(); ++i) {
+        const QRect frame = m_layout.Frame(i, cols);
+        if (i == m_nSelected)
+            p.fillRect(frame, IsLoading() ? QColor(0, 0, 255) : m_highlight);
+        SunkenEdge(p, frame, pal);
+        const QImage& img = m_thumbs.value(i);
+        if (!img.isNull()) {
+            const QRect dst = m_layout.Picture(i, cols, img.width(), img.height());
+            // the last four pixels of each side stay the frame's (dw - 4, dh - 4)
+            p.drawImage(dst, img, QRect(0, 0, dst.width(), dst.height()).intersected(img.rect()));
+        }
+        SunkenEdge(p, m_layout.LabelFrame(i, cols), pal);
+        p.setPen(pal.color(QPalette::ButtonText));
+        p.drawText(m_layout.TextRect(i, cols), Qt::AlignCenter | Qt::TextWordWrap,
+                   p.fontMetrics().elidedText(m_names[i], Qt::ElideMiddle, m_layout.cell.width()));
+    }
+}
+
+void CThumbViewWnd::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bDragArmed = true;
+    const int hit = HitAt(event->position().toPoint());
+    if (hit >= 0) {
+        m_nSelected = hit;
+        viewport()->update();
+    }
+}
+
+void CThumbViewWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (m_nFiles <= 0 || IsLoading() || m_nSelected < 0 || m_nSelected >= m_nFiles || !m_bDragArmed)
+        return;
+    m_bDragArmed = false;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(JoinFolderPath(m_folder, m_names[m_nSelected]))});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+void CThumbViewWnd::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || IsLoading() || m_nFiles < 1)
+        return;
+    const int hit = HitAt(event->position().toPoint());
+    if (hit >= 0 && hit == m_nSelected)
+        emit openRequested(hit);
+}
+
+void CThumbViewWnd::scrollContentsBy(int, int) { viewport()->update(); }

@@ -1,0 +1,107 @@
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/browser_bar.h"
+#include "app/browser_logic.h"
+#include "app/thumb_view_wnd.h"
+
+TEST(BrowserLogic, ListsImageExtensionsOnly)
+{
+    struct {
+        const char* name;
+        bool listed;
+    } cases[] = {{"PHOTO.JPG", true}, {"a.bmp", true}, {"c.tif", true}, {"d.PSD", true},  {"photo.jpeg", false},
+                 {"scan.tiff", false}, {"a.gif", false}, {"noext", false}, {"x.wmf", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsBrowsableImage(QString::fromLatin1(c.name)), c.listed) << c.name;
+    // a metafile only with a placeable header of some size
+    const QString wmf = QDir::temp().filePath(QStringLiteral("paint_browser_test.wmf"));
+    {
+        std::ofstream f(wmf.toStdString(), std::ios::binary);
+        const unsigned char header[22] = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 100, 0, 50, 0, 0x60, 0, 0, 0, 0, 0, 0, 0};
+        f.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    EXPECT_TRUE(IsBrowsableImage(QStringLiteral("x.wmf"), &WmfHeaderOk, wmf));
+    QFile::remove(wmf);
+    EXPECT_FALSE(IsBrowsableImage(QStringLiteral("x.wmf"), &WmfHeaderOk, wmf));
+}
+
+TEST(BrowserLogic, ThumbnailSizesProgressAndPaths)
+{
+    EXPECT_EQ(ThumbnailSize(100, 80), QSize(100, 80));
+    EXPECT_EQ(ThumbnailSize(600, 300), QSize(150, 75));
+    EXPECT_EQ(ThumbnailSize(300, 600), QSize(75, 150));
+    EXPECT_EQ(ThumbnailSize(3000, 1), QSize(150, 1)); // never a side of 0
+    EXPECT_EQ(ThumbProgressText(1, 3), QString::fromUtf8("33% 진행 중 입니다."));
+    EXPECT_EQ(ThumbProgressText(2, 3), QString::fromUtf8("66% 진행 중 입니다."));
+    EXPECT_EQ(JoinFolderPath(QStringLiteral("/"), QStringLiteral("a.jpg")), QStringLiteral("/a.jpg"));
+    EXPECT_EQ(JoinFolderPath(QStringLiteral("/home/x"), QStringLiteral("a.jpg")), QStringLiteral("/home/x/a.jpg"));
+}
+
+TEST(BrowserLogic, GridLayoutAndHits)
+{
+    ThumbViewLayout l;
+    EXPECT_EQ(l.Pitch(), QSize(82, 102));
+    const int cols = l.Columns(400);
+    EXPECT_EQ(cols, 4);
+    EXPECT_EQ(l.Rows(10, cols), 3);
+    EXPECT_EQ(l.Columns(60), 0);
+    EXPECT_EQ(l.HitTest(QPoint(20, 20), 0, 10), -1); // no columns, no hits
+    EXPECT_EQ(l.Origin(0, cols), QPoint(10, 5));
+    EXPECT_EQ(l.HitTest(QPoint(10, 5), cols, 10), 0);
+    EXPECT_EQ(l.HitTest(QPoint(83, 5), cols, 10), -1);  // right edge of cell 0's hit box, excluded
+    EXPECT_EQ(l.HitTest(QPoint(92, 5), cols, 10), 1);
+    EXPECT_EQ(l.HitTest(QPoint(340, 5), cols, 10), -1); // beyond the last column
+    EXPECT_EQ(l.HitTest(QPoint(174, 210), cols, 10), -1); // below the last file (index 10)
+    const QRect pic = l.Picture(0, cols, 150, 75);
+    EXPECT_EQ(pic, QRect(12, 25, 68, 32)); // 72 x 36 shown, from (x + 2, y + 20)
+    EXPECT_EQ(l.Picture(0, cols, 40, 30).size(), QSize(36, 26)); // small ones are not enlarged
+}
+
+TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("paint_browse_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "holiday.jpg"); // a folder with an image's name is not listed
+    QImage img(600, 300, QImage::Format_RGB32);
+    img.fill(qRgb(200, 30, 30));
+    ASSERT_TRUE(img.save(QString::fromStdString((dir / "b.jpg").string())));
+    ASSERT_TRUE(img.save(QString::fromStdString((dir / "a.bmp").string())));
+    std::ofstream(dir / "broken.jpg") << "not a picture";
+    std::ofstream(dir / "notes.txt") << "x";
+
+    CDlgBrowserPane pane;
+    pane.resize(600, 300);
+    QString opened;
+    pane.m_openFile = [&](const QString& p) { opened = p; };
+    pane.show(); // (showing lets the tree choose a folder of its own first)
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    EXPECT_EQ(QDir::currentPath(), cwd); // never changes the current directory
+    CThumbViewWnd* grid = pane.Grid();
+    ASSERT_EQ(grid->GetCount(), 3);
+    EXPECT_EQ(grid->m_names[0], QStringLiteral("a.bmp"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 10000));
+    EXPECT_EQ(grid->m_thumbs[1].size(), QSize(150, 75));
+    EXPECT_TRUE(grid->m_thumbs[2].isNull()); // broken: an empty cell
+    EXPECT_FALSE(pane.Progress()->isVisibleTo(&pane));
+
+    ASSERT_GE(grid->Columns(), 2) << grid->viewport()->width();
+    const QPoint cell1(92 + 20, 5 + 20);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell1);
+    EXPECT_EQ(grid->m_nSelected, 1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell1);
+    EXPECT_EQ(opened, QString::fromStdString((dir / "b.jpg").string()));
+
+    // another folder replaces the listing; a missing one lists nothing
+    EXPECT_FALSE(pane.LoadFolder(QString::fromStdString((dir / "missing").string())));
+    EXPECT_EQ(grid->GetCount(), 0);
+    fs::remove_all(dir);
+}

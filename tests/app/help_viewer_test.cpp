@@ -1,0 +1,89 @@
+#include <QAction>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/guide_bar.h"
+#include "app/hh_ctrl.h"
+#include "controls/page_tab_ctrl.h"
+#include "platform/message_sink.h"
+
+namespace {
+
+struct RecordingSink : MessageSink {
+    std::vector<std::string> texts;
+    int Show(const std::string& text, const std::string&, UINT) override
+    {
+        texts.push_back(text);
+        return IDOK;
+    }
+};
+
+struct HelpDirs {
+    explicit HelpDirs(std::vector<std::string> dirs) { CHHCtrl::ExtraHelpDirs() = std::move(dirs); }
+    ~HelpDirs() { CHHCtrl::ExtraHelpDirs().clear(); }
+};
+
+} // namespace
+
+TEST(HelpViewer, ToolbarButtonsFollowMaskAndHome)
+{
+    HelpDirs dirs({PAINT_BUILD_DIR});
+    QWidget host;
+    CHHCtrl withHome(&host);
+    ASSERT_TRUE(withHome.OpenHelpFile(QStringLiteral("FollowUp.chm")));
+    withHome.Create(&host, QRect(0, 0, 300, 300), 15, CHHCtrl::Home{UINT(194)}, false);
+    EXPECT_EQ(withHome.ToolBar()->actions().size(), 4);
+    CHHCtrl noHome(&host);
+    noHome.Create(&host, QRect(0, 0, 300, 300), 1, CHHCtrl::Home{}, false);
+    EXPECT_EQ(noHome.ToolBar()->actions().size(), 0);
+
+    // context 1001 opens the first lesson; Home is the contents (context 194); Back returns
+    EXPECT_EQ(withHome.NavigateContextId(1001), HELP_S_OK);
+    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("새 그림 그리기")));
+    EXPECT_FALSE(withHome.ToolAction(CHHCtrl::ID_BACK)->isEnabled());
+    withHome.OnToolbarCommand(CHHCtrl::ID_HOME);
+    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("따라하기 목차")));
+    EXPECT_TRUE(withHome.ToolAction(CHHCtrl::ID_BACK)->isEnabled());
+    withHome.OnToolbarCommand(CHHCtrl::ID_BACK);
+    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("새 그림 그리기")));
+    // a link inside the page opens its topic from the same file
+    withHome.Browser()->setSource(QUrl(withHome.Browser()->source()).resolved(QUrl(QStringLiteral("crop.html"))));
+    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("사진 잘라내기")));
+}
+
+TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
+{
+    namespace fs = std::filesystem;
+    RecordingSink sink;
+    SetMessageSink(&sink);
+    const fs::path dir = fs::temp_directory_path() / ("paint_hints_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(PAINT_BUILD_DIR) / "VellumixHints.chm", dir / "VellumixHints.chm",
+                  fs::copy_options::overwrite_existing);
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(dir); // no help file in the current folder but the hints
+    {
+        HelpDirs dirs({dir.string()});
+        CGuideBar bar;
+        EXPECT_TRUE(sink.texts.empty()); // nothing is looked up before the box is opened
+        bar.EnsurePages();
+        ASSERT_TRUE(bar.m_pHints->m_pViewer);
+        EXPECT_TRUE(bar.m_pHints->m_pViewer->Browser()->toPlainText().contains(QString::fromUtf8("힌트")));
+        EXPECT_FALSE(bar.m_pFollowUp->m_pViewer);
+        ASSERT_EQ(sink.texts.size(), 1u);
+        EXPECT_NE(sink.texts[0].find("FollowUp.chm"), std::string::npos);
+        EXPECT_EQ(bar.m_pTabs->GetItemCount(), 2);
+        // Enter and Escape close nothing
+        bar.m_pHints->show();
+        QTest::keyClick(bar.m_pHints, Qt::Key_Escape);
+        EXPECT_FALSE(bar.m_pHints->isHidden());
+    }
+    EXPECT_EQ(GuideTabFontHeight(96), 12);
+    EXPECT_EQ(GuideTabFontHeight(120), 10);
+    SetMessageSink(nullptr);
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
+}

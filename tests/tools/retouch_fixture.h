@@ -1,0 +1,132 @@
+// Shared pieces of the retouching and effect brush tests: option values a
+// test sets, a host that also records status messages and holds an effect
+// kind, small drawn images and a drag helper.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_tool_host.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "panels/brush_library.h"
+#include "panels/brush_shapes.h"
+#include "panels/color_mixer_state.h"
+#include "tools/paint_tool.h"
+#include "tools/stroke_engine.h"
+#include "tools/tool_options.h"
+
+namespace retouch {
+
+class FakeOptions : public ToolOptionValues {
+public:
+    int GetValue(const std::string& section, const std::string& key) const override
+    {
+        auto it = values.find(section + "/" + key);
+        return it != values.end() ? it->second : DefaultToolOption(section, key);
+    }
+    std::map<std::string, int> values;
+};
+
+class Host : public FakeToolHost {
+public:
+    int GetEffectKind() const override { return effectKind; }
+    void SetStatusMessage(const std::string& text) override { status.push_back(text); }
+    int effectKind = -1;
+    std::vector<std::string> status;
+};
+
+inline COLORREF PixelAt(const Bitmap& bmp, int x, int y)
+{
+    const BYTE* p = bmp.RowPtr(y) + 3 * x;
+    return RGB(p[2], p[1], p[0]);
+}
+
+inline void FillImage(CPaintImage& img, int w, int h, COLORREF c)
+{
+    img.Create(w, h, 0, 2);
+    img.m_bmpDisplay.Fill(c);
+    img.m_bmpBase = img.m_bmpDisplay;
+}
+
+// Each pixel coloured by f(x, y).
+template <class F>
+void DrawImage(CPaintImage& img, int w, int h, F f)
+{
+    FillImage(img, w, h, RGB(0, 0, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.m_bmpDisplay.PutPixelColor(y, x, f(x, y));
+    img.m_bmpBase = img.m_bmpDisplay;
+}
+
+// Selects and lifts a rectangle as a selection tool does.
+inline void Lift(CPaintImage& img, int x, int y, int w, int h)
+{
+    img.ResetMask();
+    for (int r = y; r < y + h; ++r)
+        std::memset(img.m_pMask + r * img.m_bmpDisplay.GetWidth() + x, 255, std::size_t(w));
+    img.ExtractSelection(x, y, w, h);
+    img.m_nFloatX = x;
+    img.m_nFloatY = y;
+    img.m_nFloatWidth = w;
+    img.m_nFloatHeight = h;
+}
+
+class BrushTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetToolOptions(&options);
+        g_nImageColors = 1u << 24;
+        g_crForeground = RGB(0, 0, 0);
+        g_crBackground = RGB(255, 255, 255);
+        TheColorMixer() = ColorMixerState{};
+        UseTip(MakeSquareTip(5));
+    }
+    void TearDown() override
+    {
+        SetToolOptions(nullptr);
+        TheBrushLibrary().Reset();
+        TheColorMixer() = ColorMixerState{};
+    }
+    void UseTip(const BrushTip& tip)
+    {
+        BrushLibrary& lib = TheBrushLibrary();
+        lib.Reset();
+        lib.m_listTips = {tip};
+        lib.m_nCurrentTip = 0;
+        ASSERT_TRUE(lib.BuildCurrentDab());
+    }
+    void Drag(CPaintTool& tool, const std::vector<CPoint>& points, UINT flags = MK_LBUTTON)
+    {
+        tool.OnLButtonDown(&host, flags, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            tool.OnMouseMove(&host, flags, points[i]);
+        tool.OnLButtonUp(&host, flags & ~UINT(MK_LBUTTON), points.back());
+    }
+    // An engine on img started at (x, y) (its Begin paints the first dab).
+    static void Start(CStrokeEngine& e, CPaintImage& img, double x, double y)
+    {
+        e.m_pImage = &img;
+        e.AllocateBuffers();
+        e.Begin(MK_LBUTTON, x, y);
+    }
+    static void MoveTo(CStrokeEngine& e, double x, double y)
+    {
+        e.m_dCurX = x;
+        e.m_dCurY = y;
+        e.Motion();
+        e.m_dLastX = e.m_dCurX;
+        e.m_dLastY = e.m_dCurY;
+    }
+
+    FakeOptions options;
+    Host host;
+};
+
+} // namespace retouch

@@ -1,0 +1,148 @@
+// Real drags with the clone stamp and the blur brush in a document window of
+// the main frame, sent through the X server with xdotool. Needs a real X server.
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "../app/shell_fixture.h"
+#include "app/child_frame.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "panels/brush_library.h"
+#include "panels/brush_shapes.h"
+#include "tools/clone_stamp.h"
+#include "view/paint_view.h"
+
+namespace {
+
+bool XDo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    while (p.state() != QProcess::NotRunning)
+        QTest::qWait(10);
+    QTest::qWait(100);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QStringList MoveTo(CPaintView* view, CPoint imagePoint)
+{
+    const CPoint c = view->ImageToClient(imagePoint);
+    const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
+    return {"mousemove", QString::number(g.x()), QString::number(g.y())};
+}
+
+bool Drag(CPaintView* view, const std::vector<CPoint>& points)
+{
+    QStringList args;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        args << MoveTo(view, points[i]);
+        if (i == 0)
+            args << "mousedown" << "1";
+        args << "sleep" << "0.05";
+    }
+    args << "mouseup" << "1";
+    return XDo(args);
+}
+
+bool CtrlClick(CPaintView* view, CPoint point)
+{
+    QStringList args = MoveTo(view, point);
+    args << "keydown" << "ctrl" << "sleep" << "0.05" << "click" << "1" << "sleep" << "0.05" << "keyup" << "ctrl";
+    return XDo(args);
+}
+
+// Stripes three pixels wide on the left, white on the right.
+COLORREF Scene(int x, int y)
+{
+    if (x >= 120)
+        return RGB(255, 255, 255);
+    return (x / 3 + y / 3) % 2 ? RGB(20, 20, 20) : RGB(240, 240, 240);
+}
+
+int Roughness(const Bitmap& bmp, int x1, int x2, int row)
+{
+    int sum = 0;
+    for (int x = x1; x < x2; ++x)
+        sum += std::abs(int(GetRValue(bmp.GetPixelColor(row, x))) - int(GetRValue(bmp.GetPixelColor(row, x + 1))));
+    return sum;
+}
+
+} // namespace
+
+class RetouchInFrame : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        TheBrushLibrary().Reset();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is missing";
+    BrushLibrary& lib = TheBrushLibrary();
+    lib.Reset();
+    lib.m_listTips = {MakeRoundTip(15, 1.0)};
+    lib.m_nCurrentTip = 0;
+    ASSERT_TRUE(lib.BuildCurrentDab());
+
+    MakeFrame();
+    frame->resize(1000, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    CPaintDoc* doc = NewBlankDocument(240, 160);
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    CPaintView* view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = doc->GetImage();
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x)
+            image->m_bmpDisplay.PutPixelColor(y, x, Scene(x, y));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    view->Invalidate();
+    QTest::qWait(200);
+    const std::size_t steps = image->m_undoList.size();
+
+    // Clone: the source at (30, 40), a stroke from (160, 40) to (200, 40).
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_STAMP));
+    ASSERT_TRUE(CtrlClick(view, {30, 40}));
+    EXPECT_EQ(g_ptCloneSource, CPoint(30, 40));
+    EXPECT_EQ(image->m_undoList.size(), steps); // the Ctrl+click records nothing
+    ASSERT_TRUE(Drag(view, {{160, 40}, {180, 40}, {200, 40}}));
+    EXPECT_EQ(image->m_undoList.size(), steps + 1);
+    for (int x = 162; x <= 198; x += 4)
+        EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(40, x), Scene(x - 130, 40)) << x;
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(100, 180), RGB(255, 255, 255));
+
+    // Blur across the stripes of row 110.
+    const int before = Roughness(image->m_bmpDisplay, 20, 100, 110);
+    const int elsewhere = Roughness(image->m_bmpDisplay, 20, 100, 20);
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_BLUR));
+    ASSERT_TRUE(Drag(view, {{20, 110}, {60, 110}, {100, 110}}));
+    EXPECT_EQ(image->m_undoList.size(), steps + 2);
+    EXPECT_LT(Roughness(image->m_bmpDisplay, 20, 100, 110), before * 3 / 4);
+    EXPECT_EQ(Roughness(image->m_bmpDisplay, 20, 100, 20), elsewhere);
+    EXPECT_EQ(image->m_bmpBase, image->m_bmpDisplay);
+
+    // What the screen shows: the cloned stripes at the destination.
+    QTest::qWait(200);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    shot.save(QDir::current().filePath(QStringLiteral("retouch_in_frame.png")));
+    for (int x : {170, 190}) {
+        const CPoint c = view->ImageToClient({x, 40});
+        const COLORREF want = Scene(x - 130, 40);
+        EXPECT_EQ(shot.pixel(c.x, c.y) & 0xFFFFFF, qRgb(GetRValue(want), GetGValue(want), GetBValue(want)) & 0xFFFFFF);
+    }
+}
