@@ -277,8 +277,13 @@ void CFrameViewHooks::SetZoom(float zoom, bool refreshRulers)
 
 void CFrameViewHooks::CropImage()
 {
-    // PLACEHOLDER until the crop tool lands: the image cannot yet crop to a
-    // pending frame, so the button changes nothing.
+    CPaintView* v = m_pFrame->GetActiveView();
+    CPaintImage* image = v ? v->GetViewImage() : nullptr;
+    if (!image)
+        return;
+    image->ApplyCrop();
+    v->Overlay().Clear(OverlayKey::kCrop);
+    v->Invalidate();
 }
 
 void CFrameViewHooks::RecompositeSelection(int opacityPercent)

@@ -29,6 +29,14 @@ int COptionBarValues::GetValue(const std::string& section, const std::string& ke
     return ToolOptionValues::GetValue(section, key);
 }
 
+void COptionBarValues::SetSelectionMode(int mode)
+{
+    if (m_pBar->m_pFloaterOpt)
+        m_pBar->m_pFloaterOpt->SetMode(mode);
+    else
+        ToolOptionValues::SetSelectionMode(mode);
+}
+
 CTransparentDialogBar::~CTransparentDialogBar()
 {
     if (&CurrentToolOptions() == &m_values)

@@ -39,6 +39,7 @@ class COptionBarValues : public ToolOptionValues {
 public:
     explicit COptionBarValues(const CTransparentDialogBar* bar) : m_pBar(bar) {}
     int GetValue(const std::string& section, const std::string& key) const override;
+    void SetSelectionMode(int mode) override;
 
 private:
     const CTransparentDialogBar* m_pBar;

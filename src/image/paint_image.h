@@ -156,6 +156,11 @@ public:
     void FreeOutline();
 
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)
+    // Crops to the pending crop frame (intersected with the image): one
+    // history step "이미지 자르기", no selection afterwards. FALSE without a
+    // pending frame, for a frame with nothing of the image in it (the frame is
+    // then dropped, nothing recorded) and when memory runs out.
+    BOOL ApplyCrop();
 
     // ------------------------------------------------------------ filters (tone, blur, colour)
     // Filters with a dialog take (pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight,
@@ -340,8 +345,15 @@ public:
     BOOL m_bTransformFrame = FALSE;
     CPoint m_ptFrame[4];
     CRect m_rcFrameHandle[4];
+    CPoint m_ptFrameStart[4];  // corners as set up, moved by the distortion drag
+    CRect m_rcFrameStart;       // the floating rectangle on screen at the set-up
+    double m_dFrameCenterX = 0, m_dFrameCenterY = 0;
+    double m_dFrameAngle = 0, m_dFrameSkewH = 0, m_dFrameSkewV = 0;
+    int m_nFrameSetUps = 0;     // counts the set-ups, so a tool knows its matrix is stale
 
-    int m_rcCrop[4] = {0, 0, 0, 0}; // x1, y1, x2, y2 in view client coordinates
+    // The crop tool's pending frame, in image pixels (scrolling or zooming
+    // before the crop must not change what is cropped).
+    int m_rcCrop[4] = {0, 0, 0, 0}; // x1, y1, x2, y2
     int m_nCropOffsetX = 0;
     int m_nCropOffsetY = 0;
     BOOL m_bCropPending = FALSE;

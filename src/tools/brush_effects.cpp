@@ -165,7 +165,9 @@ void DarkMedian(const BYTE* W, int w, int h, BYTE* E)
                     }
                 if (n < 2)
                     continue;
-                std::sort(v, v + n);
+                for (int i = 1; i < n; ++i) // at most nine values: insertion sort
+                    for (int j = i; j > 0 && v[j - 1] > v[j]; --j)
+                        std::swap(v[j - 1], v[j]);
                 // The odd and even cases are the other way round from a median; kept as the effect looks.
                 E[Px(x, y, w) + std::size_t(ch)] = BYTE(n % 2 ? (v[n / 2] + v[n / 2 + 1]) >> 1 : v[n / 2]);
             }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/virtual_keys.h"
 #include "platform/wintypes.h"
+#include "tools/mask_ops.h"
 
 class CPaintImage;
 class ViewOverlay;
@@ -75,6 +77,9 @@ public:
     // Marching ants while a tool draws over the view.
     virtual void SuspendMarquee() = 0;
     virtual void ResumeMarquee() = 0;
+    // The marquee's traced outline as it stands (client pixels), which the
+    // selection tools drag; empty without a selection.
+    virtual std::vector<OutlineSegment> GetMarqueeOutline() const { return {}; }
 
     // Message box through the message sink.
     virtual int MessageBox(const std::string& text, UINT type) = 0;

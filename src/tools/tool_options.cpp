@@ -44,6 +44,12 @@ int ToolOptionValues::GetValue(const std::string& section, const std::string& ke
     return AppProfile().GetProfileInt(section, key, DefaultToolOption(section, key));
 }
 
+void ToolOptionValues::SetSelectionMode(int mode)
+{
+    if (mode >= 1 && mode <= 4)
+        AppProfile().WriteProfileInt("Floater", "Mode", mode);
+}
+
 ToolOptionValues& CurrentToolOptions()
 {
     static ToolOptionValues fromProfile;

@@ -12,6 +12,8 @@ public:
     // A panel value by its profile section and entry ("Pencil", "Opacity").
     // The move panel's opacity (edit 1102, kept in no profile) is ("Move", "Opacity").
     virtual int GetValue(const std::string& section, const std::string& key) const;
+    // The selection tools switch the selection panel's mode on Shift and Ctrl.
+    virtual void SetSelectionMode(int mode);
 };
 
 // The panels' default for an entry; 0 for an entry no panel has.

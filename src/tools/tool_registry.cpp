@@ -7,20 +7,23 @@
 #include "tools/paint_tool.h"
 #include "tools/clone_stamp.h"
 #include "tools/effect_brushes.h"
+#include "tools/move_crop_tools.h"
 #include "tools/retouch_brushes.h"
+#include "tools/selection_tools.h"
 #include "tools/spray_brushes.h"
+#include "tools/transform_tools.h"
 #include "tools/view_tools.h"
 
 namespace {
 
 struct StandardTools {
-    CPaintTool rectSelect{TOOL_RECT_SELECT};       // CRectSelectTool
-    CPaintTool ellipseSelect{TOOL_ELLIPSE_SELECT}; // CEllipseSelectTool
-    CPaintTool lassoSelect{TOOL_LASSO_SELECT};     // CLassoSelectTool
-    CPaintTool polygonSelect{TOOL_POLYGON_SELECT}; // CPolygonSelectTool
-    CPaintTool move{TOOL_MOVE};                    // CMoveTool
-    CPaintTool magicWand{TOOL_MAGIC_WAND};         // CMagicWandTool
-    CPaintTool crop{TOOL_CROP};                    // CCropTool
+    CRectSelectTool rectSelect;
+    CEllipseSelectTool ellipseSelect;
+    CLassoSelectTool lassoSelect;
+    CPolygonSelectTool polygonSelect;
+    CMoveTool move;
+    CMagicWandTool magicWand;
+    CCropTool crop;
     CPencilTool pencil;
     CBrushTool brush;
     CEraserTool eraser;
@@ -36,11 +39,11 @@ struct StandardTools {
     CSmudgeTool smudge;
     CGradientTool gradient;
     CPaintBucketTool bucket;
-    CPaintTool selResize{TOOL_SEL_RESIZE};         // CSelResizeTool
-    CPaintTool selRotate{TOOL_SEL_ROTATE};         // CSelRotateTool
-    CPaintTool selSkewH{TOOL_SEL_SKEW_H};          // CSelSkewHTool
-    CPaintTool selSkewV{TOOL_SEL_SKEW_V};          // CSelSkewVTool
-    CPaintTool selDistort{TOOL_SEL_DISTORT};       // CSelDistortTool
+    CSelResizeTool selResize;
+    CSelRotateTool selRotate;
+    CSelSkewHTool selSkewH;
+    CSelSkewVTool selSkewV;
+    CSelDistortTool selDistort;
     CEyedropperTool eyedropper;
     CTextTool text;
     CZoomTool zoom;

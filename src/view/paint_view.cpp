@@ -27,6 +27,7 @@
 #include "platform/string_table.h"
 #include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
+#include "tools/transform_tools.h"
 #include "view/tool_commands.h"
 #include "view/tool_cursors.h"
 #include "view/view_shell_hooks.h"
@@ -231,6 +232,8 @@ void CPaintView::RepaintMarquee(const CRect& r)
 
 void CPaintView::SuspendMarquee() { m_pMarquee->Suspend(); }
 
+std::vector<OutlineSegment> CPaintView::GetMarqueeOutline() const { return m_pMarquee->Segments(); }
+
 void CPaintView::ResumeMarquee()
 {
     m_pMarquee->Resume();
@@ -274,7 +277,8 @@ bool CPaintView::HasCommandHandler(UINT id) const
     case ID_INDICATOR_FILENAME:
         return true;
     default:
-        return FindToolCommand(id) != nullptr || HasImageCommandHandler(id) || HasEditCommandHandler(id);
+        return FindToolCommand(id) != nullptr || HasImageCommandHandler(id) || HasEditCommandHandler(id) ||
+               HasSelectionCommandHandler(id);
     }
 }
 
@@ -292,7 +296,7 @@ bool CPaintView::OnCommand(UINT id)
         case ID_VIEW_ZOOMOUT: OnZoomOut(); break;
         case ID_VIEW_ZOOM_FIT: OnZoomToFit(); break;
         case ID_VIEW_ACTUAL_SIZE: OnZoomActualSize(); break;
-        default: handled = OnImageCommand(id) || OnEditCommand(id) || OnSelectTool(id); break;
+        default: handled = OnImageCommand(id) || OnEditCommand(id) || OnSelectionCommand(id) || OnSelectTool(id); break;
         }
     });
     return handled;
@@ -314,7 +318,9 @@ bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
     case ID_VIEW_ACTUAL_SIZE:
         cmdUI.Enable(HasPixels(GetViewImage()));
         return true;
-    default: return OnUpdateImageCommand(cmdUI) || OnUpdateEditCommand(cmdUI) || HasCommandHandler(cmdUI.m_nID);
+    default:
+        return OnUpdateImageCommand(cmdUI) || OnUpdateEditCommand(cmdUI) || OnUpdateSelectionCommand(cmdUI) ||
+               HasCommandHandler(cmdUI.m_nID);
     }
 }
 
@@ -899,6 +905,11 @@ void CPaintView::SwitchTool(ToolId id)
     if (CPaintTool* old = FindTool(g_nCurrentTool))
         old->Deactivate();
     EndToolPress();
+    // The crop and transform frames belong to their tools' use; the image keeps their state.
+    if (id != TOOL_CROP)
+        m_overlay.Clear(OverlayKey::kCrop);
+    if (!IsTransformTool(id))
+        m_overlay.Clear(OverlayKey::kTransform);
     g_nCurrentTool = id;
     if (CPaintTool* tool = FindTool(g_nCurrentTool))
         tool->Activate();
@@ -970,6 +981,8 @@ bool CPaintView::OnSelectTool(UINT id)
             hooks.SetPanelPicture(cmd->panel, cmd->picture);
         brushBox();
     }
+    if (IsTransformTool(cmd->tool))
+        DrawTransformFrame();
     SwitchTool(cmd->tool);
     return true;
 }

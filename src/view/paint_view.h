@@ -66,6 +66,7 @@ public:
     void RepaintNow(const CRect& r) override;
     void SuspendMarquee() override;
     void ResumeMarquee() override;
+    std::vector<OutlineSegment> GetMarqueeOutline() const override;
     int MessageBox(const std::string& text, UINT type) override;
     int GetEffectKind() const override { return m_nEffectKind; }
     void SetStatusMessage(const std::string& text) override;
@@ -120,6 +121,8 @@ public:
     void OnTimer(UINT id);
     // One tool command (true when id is one).
     bool OnSelectTool(UINT id);
+    // The transform commands' frame round the floating selection of the active view.
+    void DrawTransformFrame();
     // Position text of status pane 1 for a client point: image pixels,
     // (0, 0) outside the image.
     BOOL GetCursorImageOffset(CPoint client, int* x, int* y) const;
@@ -239,6 +242,10 @@ private:
     static bool HasEditCommandHandler(UINT id);
     void TransformCanvasCommand(int op);
     void PaintGuides(QPainter& painter, const QRect& dirty);
+    // The Select menu (true when id is one of its commands).
+    bool OnSelectionCommand(UINT id);
+    bool OnUpdateSelectionCommand(CCmdUI& cmdUI);
+    static bool HasSelectionCommandHandler(UINT id);
     bool OnImageDialogCommand(UINT id);
     bool OnUpdateImageDialogCommand(CCmdUI& cmdUI);
     static bool HasImageDialogCommandHandler(UINT id);

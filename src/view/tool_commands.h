@@ -51,5 +51,5 @@ struct ToolCommand {
 
 // The command of id, or null when id is no tool command of the view.
 const ToolCommand* FindToolCommand(UINT id);
-// Every tool command (24 general ones, then the 12 effect brushes).
+// Every tool command (29 general ones, then the 12 effect brushes).
 const ToolCommand* ToolCommands(int* count);

@@ -233,11 +233,11 @@ TEST(FloatingSelection, ExtractClipsToTheImage)
     EXPECT_IMAGE_COHERENT(img);
 }
 
-TEST(FloatingSelection, FlipsMirrorPixelsNotTheMask)
+TEST(FloatingSelection, FlipsMirrorPixelsAndMask)
 {
     CPaintImage img;
     MakePattern(img, 5, 4);
-    FillMask(img, 0, 0, 3, 1, 255);
+    FillMask(img, 0, 0, 2, 1, 255);
     SetFloat(img, 0, 0, 3, 2);
     img.ExtractSelection(0, 0, 3, 2);
     const Bitmap lifted = img.m_bmpFloat;
@@ -251,7 +251,9 @@ TEST(FloatingSelection, FlipsMirrorPixelsNotTheMask)
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(img.m_bmpFloat.GetPixelColor(r, c), lifted.GetPixelColor(1 - r, 2 - c));
-    EXPECT_EQ(std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + 6), mask);
+    // The selection stays on what was selected: the mask turned with the pixels.
+    EXPECT_EQ(std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + 6),
+              std::vector<BYTE>(mask.rbegin(), mask.rend()));
 }
 
 TEST(FloatingSelection, ClearToBackground)

@@ -74,6 +74,8 @@ public:
     void SuspendMarquee() override { ++marqueeSuspends; }
     void ResumeMarquee() override { ++marqueeResumes; }
 
+    std::vector<OutlineSegment> GetMarqueeOutline() const override { return outline; }
+
     int MessageBox(const std::string& text, UINT) override
     {
         messages.push_back(text);
@@ -96,6 +98,7 @@ public:
     int marqueeSuspends = 0, marqueeResumes = 0;
     std::vector<std::string> messages;
     int messageAnswer = 1;
+    std::vector<OutlineSegment> outline;
     CPoint scrollMax{100000, 100000};
     bool horzBar = true, vertBar = true;
     std::vector<std::pair<BOOL, CPoint>> zooms;

@@ -309,7 +309,7 @@ TEST_F(ViewTest, ToolCommandsShowPanelsAndTheBrushBox)
     auto view = MakeView(doc, 50, 50);
     int count = 0;
     const ToolCommand* all = ToolCommands(&count);
-    ASSERT_EQ(count, 36);
+    ASSERT_EQ(count, 41);
     for (int i = 0; i < count; ++i) {
         const ToolCommand& c = all[i];
         hooks.picture = 0;

@@ -1,0 +1,58 @@
+// Cropping the image to the crop tool's pending frame.
+#include <new>
+
+#include "image/paint_image.h"
+#include "image/undo.h"
+
+BOOL CPaintImage::ApplyCrop()
+{
+    if (!m_bCropPending)
+        return FALSE;
+    CRect r(m_rcCrop[0], m_rcCrop[1], m_rcCrop[2], m_rcCrop[3]);
+    r.NormalizeRect();
+    CRect clipped;
+    clipped.IntersectRect(r, CRect(0, 0, m_nWidth, m_nHeight));
+    auto forgetFrame = [this] {
+        for (int& v : m_rcCrop)
+            v = 0;
+        m_nCropOffsetX = m_nCropOffsetY = 0;
+        m_bCropPending = FALSE;
+    };
+    if (clipped.IsRectEmpty()) {
+        // Nothing of the image framed: nothing to crop to, and no history step.
+        forgetFrame();
+        return FALSE;
+    }
+    Bitmap trimmed;
+    Mask mask;
+    try {
+        trimmed = m_bmpDisplay;
+        if (trimmed.Trim(clipped.left, clipped.top, clipped.Width(), clipped.Height()) != BITMAP_SUCCESS)
+            return FALSE;
+        mask.Allocate(clipped.Width(), clipped.Height());
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    if (!SaveUndoImage(this, 39))
+        return FALSE;
+    m_bmpDisplay = std::move(trimmed);
+    m_bmpBase = m_bmpDisplay;
+    m_rcDisplayDiffers = CRect();
+    m_bDiffersKnown = TRUE;
+    DropFloatingSelection();
+    m_nWidth = clipped.Width();
+    m_nHeight = clipped.Height();
+    m_pMask = std::move(mask);
+    m_bSelectionActive = FALSE;
+    m_bFloatDetached = FALSE;
+    m_bSelection = FALSE;
+    m_bMaskEmpty = TRUE;
+    m_bMaskBoxValid = TRUE;
+    m_nMaskX1 = m_nMaskY1 = 0;
+    m_nMaskX2 = m_nWidth;
+    m_nMaskY2 = m_nHeight;
+    forgetFrame();
+    NotifyImageResized();
+    NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));
+    return TRUE;
+}

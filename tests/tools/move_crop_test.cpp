@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "image/global_colors.h"
+#include "selection_fixture.h"
+#include "tools/move_crop_tools.h"
+#include "tools/selection_tools.h"
+
+namespace {
+
+// A selected, lifted square (x, y) .. (x + 4, y + 4) of a flat colour.
+void LiftSquare(SelectionFixture& f, int x, int y)
+{
+    for (int r = y; r < y + 4; ++r)
+        for (int c = x; c < x + 4; ++c) {
+            BYTE* p = f.image.m_bmpDisplay.RowPtr(r) + c * 3;
+            p[0] = 10;
+            p[1] = 20;
+            p[2] = 30;
+        }
+    f.image.m_bmpBase = f.image.m_bmpDisplay;
+    f.SetMask(x, y, x + 4, y + 4, 255);
+    LiftMaskBox(f.image, 0);
+}
+
+const COLORREF kSquare = RGB(30, 20, 10);
+
+} // namespace
+
+TEST(MoveTool, DragMovesByImagePixelsAndUndoes)
+{
+    SelectionFixture f(30, 20);
+    g_crBackground = RGB(255, 255, 255);
+    LiftSquare(f, 2, 2);
+    const Bitmap original = f.image.m_bmpDisplay;
+    f.host.zoom = 2;
+    CMoveTool move;
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {6, 6});
+    EXPECT_EQ(f.host.marqueeSuspends, 1);
+    move.OnMouseMove(&f.host, MK_LBUTTON, {16, 6});
+    move.OnMouseMove(&f.host, MK_LBUTTON, {26, 6});
+    move.OnLButtonUp(&f.host, 0, {26, 6});
+    EXPECT_EQ(f.host.marqueeResumes, 1);
+    EXPECT_EQ(f.NewestCode(), 20);
+    EXPECT_EQ(f.image.m_nFloatX, 12);
+    EXPECT_EQ(f.Pixel(12, 2), kSquare);
+    EXPECT_EQ(f.Pixel(2, 2), RGB(255, 255, 255)); // the source was cleared to the background
+    EXPECT_EQ(f.MaskAt(12, 2), 255);
+    EXPECT_EQ(f.MaskAt(2, 2), 0);
+    EXPECT_EQ(f.image.CheckInvariants(), "");
+    ASSERT_TRUE(UndoLastStep(&f.image));
+    EXPECT_TRUE(f.image.m_bmpDisplay == original);
+    EXPECT_EQ(f.image.m_nFloatX, 2);
+}
+
+TEST(MoveTool, KeepPixelsAndOpacity)
+{
+    for (int keep : {0, 1}) {
+        SelectionFixture f(30, 20);
+        g_crBackground = RGB(255, 255, 255);
+        LiftSquare(f, 2, 2);
+        f.options.values["Move/Keep"] = keep;
+        f.options.values["Move/Opacity"] = 50;
+        const COLORREF under = f.Pixel(12, 2);
+        CMoveTool move;
+        move.OnLButtonDown(&f.host, MK_LBUTTON, {3, 3});
+        move.OnMouseMove(&f.host, MK_LBUTTON, {13, 3});
+        move.OnLButtonUp(&f.host, 0, {13, 3});
+        EXPECT_EQ(f.Pixel(2, 2), keep ? kSquare : RGB(255, 255, 255)) << keep;
+        // Half way between what lies under it and the moved pixels.
+        const COLORREF moved = f.Pixel(12, 2);
+        EXPECT_NEAR(GetRValue(moved), (GetRValue(under) + 30) / 2, 1);
+        EXPECT_NEAR(GetBValue(moved), (GetBValue(under) + 10) / 2, 1);
+    }
+}
+
+TEST(MoveTool, PartlyOffTheImageAndBack)
+{
+    SelectionFixture f(30, 20);
+    LiftSquare(f, 2, 2);
+    CMoveTool move;
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {5, 5});
+    move.OnMouseMove(&f.host, MK_LBUTTON, {0, 5}); // the edge stops the cursor at x 0: 5 to the left
+    move.OnLButtonUp(&f.host, 0, {0, 5});
+    EXPECT_EQ(f.image.m_nFloatX, -3);
+    EXPECT_EQ(f.image.m_pFloatMask.Width(), 4); // never cut
+    EXPECT_EQ(f.MaskAt(0, 2), 255);
+    EXPECT_EQ(f.MaskAt(1, 2), 0);
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {0, 5});
+    move.OnMouseMove(&f.host, MK_LBUTTON, {10, 5});
+    move.OnLButtonUp(&f.host, 0, {10, 5});
+    EXPECT_EQ(f.image.m_nFloatX, 7);
+    for (int x = 7; x < 11; ++x)
+        EXPECT_EQ(f.Pixel(x, 3), kSquare) << x;
+}
+
+TEST(MoveTool, NothingToMoveAndAClickFirst)
+{
+    SelectionFixture f(30, 20);
+    CMoveTool move;
+    const std::size_t steps = f.Steps();
+    f.image.m_bSelectionActive = TRUE; // the flag claims a selection that is not there
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {5, 5});
+    move.OnMouseMove(&f.host, MK_LBUTTON, {9, 9});
+    move.OnLButtonUp(&f.host, 0, {9, 9});
+    EXPECT_EQ(f.Steps(), steps);
+    EXPECT_EQ(f.image.CheckInvariants(), "");
+
+    // A click without a drag does not stop the next drag from clearing the source.
+    g_crBackground = RGB(255, 255, 255);
+    LiftSquare(f, 2, 2);
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {3, 3});
+    move.OnLButtonUp(&f.host, 0, {3, 3});
+    EXPECT_FALSE(f.image.m_bFloatDetached);
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {3, 3});
+    move.OnMouseMove(&f.host, MK_LBUTTON, {13, 3});
+    move.OnLButtonUp(&f.host, 0, {13, 3});
+    EXPECT_EQ(f.Pixel(2, 2), RGB(255, 255, 255));
+}
+
+TEST(CropTool, HitTestTable)
+{
+    const CRect frame(10, 10, 110, 60);
+    struct Case {
+        CPoint p;
+        int part;
+    } cases[] = {
+        {{10, 10}, 2}, {{20, 20}, 2},  {{110, 60}, 3}, {{100, 50}, 3}, {{110, 10}, 1}, {{10, 60}, 1},
+        {{50, 30}, 4}, {{9, 30}, 0},   {{10, 30}, 0},  {{111, 30}, 0}, {{50, 60}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCropTool::HitTest(frame, c.p), c.part) << c.p.x << "," << c.p.y;
+    // A 6-pixel frame: its handles cover its inside.
+    const CRect thin(0, 0, 6, 6);
+    for (int x = 1; x < 6; ++x)
+        EXPECT_NE(CCropTool::HitTest(thin, {x, 3}), 4) << x;
+    EXPECT_EQ(CCropTool::CursorForPart(2), IDC_CROP_RESIZE);
+    EXPECT_EQ(CCropTool::CursorForPart(0), IDC_CROP_NEW);
+}
+
+TEST(CropTool, DrawReshapeAndCropWithUndo)
+{
+    SelectionFixture f(300, 250);
+    f.SetMask(0, 0, 5, 5, 255);
+    LiftMaskBox(f.image, 0);
+    CCropTool crop;
+    crop.OnLButtonDown(&f.host, MK_LBUTTON, {100, 80});
+    crop.OnMouseMove(&f.host, MK_LBUTTON, {40, 200});
+    crop.OnLButtonUp(&f.host, 0, {40, 200});
+    ASSERT_TRUE(f.image.m_bCropPending);
+    EXPECT_EQ(CRect(f.image.m_rcCrop[0], f.image.m_rcCrop[1], f.image.m_rcCrop[2], f.image.m_rcCrop[3]),
+              CRect(40, 80, 100, 200));
+    ASSERT_TRUE(f.host.overlay.Has(OverlayKey::kCrop));
+
+    // The top-left handle dragged past the bottom-right corner pushes it along.
+    crop.OnLButtonDown(&f.host, MK_LBUTTON, {42, 82});
+    crop.OnMouseMove(&f.host, MK_LBUTTON, {122, 222});
+    crop.OnLButtonUp(&f.host, 0, {122, 222});
+    EXPECT_EQ(CRect(f.image.m_rcCrop[0], f.image.m_rcCrop[1], f.image.m_rcCrop[2], f.image.m_rcCrop[3]),
+              CRect(120, 220, 120, 220));
+
+    // A press outside starts a new frame; a click inside crops to it.
+    crop.OnLButtonDown(&f.host, MK_LBUTTON, {20, 30});
+    crop.OnMouseMove(&f.host, MK_LBUTTON, {70, 60});
+    crop.OnLButtonUp(&f.host, 0, {70, 60});
+    const COLORREF corner = f.Pixel(20, 30);
+    const std::size_t steps = f.Steps();
+    crop.OnLButtonDown(&f.host, MK_LBUTTON, {45, 45});
+    crop.OnLButtonUp(&f.host, 0, {45, 45});
+    EXPECT_EQ(f.Steps(), steps + 1);
+    EXPECT_EQ(f.NewestCode(), 39);
+    EXPECT_EQ(f.image.m_nWidth, 50);
+    EXPECT_EQ(f.image.m_nHeight, 30);
+    EXPECT_EQ(f.Pixel(0, 0), corner);
+    EXPECT_FALSE(f.image.HasFloatingSelection());
+    EXPECT_TRUE(f.Flags(0, 0, 0));
+    EXPECT_FALSE(f.image.m_bCropPending);
+    EXPECT_FALSE(f.host.overlay.Has(OverlayKey::kCrop));
+    EXPECT_EQ(f.image.CheckInvariants(), "");
+    ASSERT_TRUE(UndoLastStep(&f.image));
+    EXPECT_EQ(f.image.m_nWidth, 300);
+}
+
+TEST(CropTool, FrameIsClampedAndSurvivesZoom)
+{
+    SelectionFixture f(40, 30);
+    CCropTool crop;
+    // Started on the grey beside the image and dragged over it.
+    crop.OnLButtonDown(&f.host, MK_LBUTTON, {-20, -10});
+    crop.OnMouseMove(&f.host, MK_LBUTTON, {10, 12});
+    crop.OnLButtonUp(&f.host, 0, {10, 12});
+    EXPECT_EQ(CRect(f.image.m_rcCrop[0], f.image.m_rcCrop[1], f.image.m_rcCrop[2], f.image.m_rcCrop[3]),
+              CRect(0, 0, 10, 12));
+    // Zoomed in before the crop: the click inside still crops what was framed.
+    f.host.zoom = 2;
+    crop.OnLButtonDown(&f.host, MK_LBUTTON, {5, 12});
+    crop.OnLButtonUp(&f.host, 0, {5, 12});
+    EXPECT_EQ(f.image.m_nWidth, 10);
+    EXPECT_EQ(f.image.m_nHeight, 12);
+
+    // A frame wholly outside the image crops nothing and records nothing.
+    const std::size_t steps = f.Steps();
+    f.image.m_rcCrop[0] = 50;
+    f.image.m_rcCrop[1] = 50;
+    f.image.m_rcCrop[2] = 60;
+    f.image.m_rcCrop[3] = 60;
+    f.image.m_bCropPending = TRUE;
+    EXPECT_FALSE(f.image.ApplyCrop());
+    EXPECT_EQ(f.Steps(), steps);
+    EXPECT_EQ(f.image.m_nWidth, 10);
+}

@@ -1,0 +1,112 @@
+// A rectangle selection made, moved and cropped with real mouse events in a
+// document window of the main frame, sent through the X server with xdotool.
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "../app/shell_fixture.h"
+#include "app/child_frame.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "view/paint_view.h"
+
+namespace {
+
+bool XDo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    while (p.state() != QProcess::NotRunning)
+        QTest::qWait(10);
+    QTest::qWait(150);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A left-button drag through image points (one point: a click).
+bool Drag(CPaintView* view, const std::vector<CPoint>& imagePoints)
+{
+    QStringList args;
+    for (std::size_t i = 0; i < imagePoints.size(); ++i) {
+        const CPoint c = view->ImageToClient(imagePoints[i]);
+        const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
+        args << "mousemove" << QString::number(g.x()) << QString::number(g.y());
+        if (i == 0)
+            args << "mousedown" << "1";
+        args << "sleep" << "0.05";
+    }
+    args << "mouseup" << "1";
+    return XDo(args);
+}
+
+} // namespace
+
+using SelectionInFrame = ShellTest;
+
+TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is missing";
+    MakeFrame();
+    frame->resize(1000, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    CPaintDoc* doc = NewBlankDocument(240, 160);
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    CPaintView* view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = doc->GetImage();
+    image->m_bmpDisplay.Fill(RGB(255, 255, 255));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 100; ++x)
+            image->m_bmpDisplay.PutPixelColor(y, x, RGB(220, 0, 0));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    view->Invalidate();
+    QTest::qWait(200);
+    g_crBackground = RGB(0, 0, 200);
+    const std::size_t steps = image->m_undoList.size();
+
+    // A rectangle round the red square (the panel's feather softens its edge).
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
+    ASSERT_TRUE(Drag(view, {{50, 30}, {80, 60}, {110, 90}}));
+    ASSERT_TRUE(image->HasFloatingSelection());
+    EXPECT_EQ(image->m_pMask[std::size_t(60) * 240 + 80], 255);
+    EXPECT_EQ(image->m_pMask[std::size_t(10) * 240 + 10], 0);
+
+    // Moved 80 pixels to the right.
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_MOVE));
+    ASSERT_TRUE(Drag(view, {{80, 60}, {120, 60}, {160, 60}}));
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(60, 160), RGB(220, 0, 0));
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(60, 80), RGB(0, 0, 200)); // cleared to the background
+    EXPECT_EQ(image->m_pMask[std::size_t(60) * 240 + 160], 255);
+
+    QTest::qWait(200);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    shot.save(QDir::current().filePath(QStringLiteral("selection_moved.png")));
+    const CPoint at = view->ImageToClient({160, 60});
+    EXPECT_EQ(shot.pixel(at.x, at.y) & 0xFFFFFF, qRgb(220, 0, 0) & 0xFFFFFF);
+
+    // A crop frame round the moved square, then a click inside it.
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_CROP));
+    ASSERT_TRUE(Drag(view, {{120, 20}, {160, 70}, {200, 120}}));
+    ASSERT_TRUE(image->m_bCropPending);
+    ASSERT_TRUE(Drag(view, {{160, 70}}));
+    EXPECT_EQ(image->m_nWidth, 80);
+    EXPECT_EQ(image->m_nHeight, 100);
+    EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(40, 40), RGB(220, 0, 0)); // image (160, 60) before
+    EXPECT_FALSE(image->HasFloatingSelection());
+    EXPECT_EQ(image->m_undoList.size(), steps + 3); // select, move, crop
+    EXPECT_EQ(image->CheckInvariants(), "");
+
+    QTest::qWait(200);
+    const QImage cropped = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    cropped.save(QDir::current().filePath(QStringLiteral("selection_cropped.png")));
+}
