@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "../app/menu_item.h"
-#include "../app/shell_fixture.h"
+#include "dialog_menu_xvfb.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filterdlg/dlg_noise.h"
@@ -26,26 +26,7 @@
 
 namespace {
 
-QString ShotPath(const char* name)
-{
-    const QString dir = qEnvironmentVariableIsSet("FILTERDLG_SHOTS") ? qEnvironmentVariable("FILTERDLG_SHOTS")
-                                                                     : QDir::tempPath();
-    return QDir(dir).filePath(QString::fromLatin1(name));
-}
 
-void OnNextDialog(std::function<void(CDlgFilterPreview&)> body)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        auto* dlg = qobject_cast<CDlgFilterPreview*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        body(*dlg);
-    });
-    timer->start(20);
-}
 
 // Every command id of a menu and its submenus.
 void CollectIds(QMenu* menu, std::vector<UINT>& ids)
@@ -60,22 +41,12 @@ void CollectIds(QMenu* menu, std::vector<UINT>& ids)
 
 } // namespace
 
-class EffectDialogMenu : public ShellTest {};
+class EffectDialogMenu : public DialogMenuTest {};
 
 TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
 {
-    MakeFrame();
-    frame->resize(900, 700);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    CPaintDoc* doc = NewBlankDocument(300, 200);
-    ASSERT_NE(doc, nullptr);
-    CPaintImage* image = doc->GetImage();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            image->m_bmpDisplay.PutPixelColor(y, x, RGB(x * 255 / 300, y * 255 / 200, (x / 25 + y / 25) % 2 * 200));
-    image->m_bmpBase.Copy(image->m_bmpDisplay);
-    image->StartHistory(2);
+    CPaintImage* image = OpenPatternImage(25);
+    ASSERT_NE(image, nullptr);
     const Bitmap original = image->m_bmpDisplay;
     QTest::qWait(50);
 

@@ -8,70 +8,19 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "../app/shell_fixture.h"
+#include "mouse_in_frame.h"
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
 
-namespace {
-
-bool XDo(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning)
-        QTest::qWait(10);
-    QTest::qWait(150);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QStringList MoveTo(CPaintView* view, CPoint imagePoint)
-{
-    const CPoint c = view->ImageToClient(imagePoint);
-    const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
-    return {"mousemove", QString::number(g.x()), QString::number(g.y())};
-}
-
-bool Drag(CPaintView* view, CPoint from, CPoint to)
-{
-    QStringList args = MoveTo(view, from);
-    args << "mousedown" << "1" << "sleep" << "0.05";
-    for (int i = 1; i <= 4; ++i)
-        args << MoveTo(view, {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}) << "sleep"
-             << "0.05";
-    args << "mouseup" << "1";
-    return XDo(args);
-}
-
-bool Click(CPaintView* view, CPoint at)
-{
-    return XDo(MoveTo(view, at) << "click" << "1");
-}
-
-} // namespace
-
-using FillToolsInFrame = ShellTest;
+using FillToolsInFrame = MouseInFrameTest;
 
 TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is missing";
-    MakeFrame();
-    frame->resize(1000, 800);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    CPaintDoc* doc = NewBlankDocument(240, 160);
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = frame->MDIGetActive();
-    ASSERT_NE(child, nullptr);
-    child->resize(500, 400);
-    CPaintView* view = child->GetActiveView();
+    CPaintView* view = OpenDocument(240, 160);
     ASSERT_NE(view, nullptr);
-    CPaintImage* image = doc->GetImage();
+    CPaintImage* image = m_doc->GetImage();
     image->m_bmpDisplay.Fill(RGB(255, 255, 255));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
@@ -82,7 +31,7 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
 
     // A linear gradient across the top half's width: red at the left, blue at the right.
     ASSERT_TRUE(view->OnCommand(ID_TOOL_GRADIENT));
-    ASSERT_TRUE(Drag(view, {20, 40}, {220, 40}));
+    ASSERT_TRUE(DragLine(view, {20, 40}, {220, 40}));
     EXPECT_EQ(image->m_undoList.size(), steps + 1);
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(100, 5), RGB(255, 0, 0));
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(100, 235), RGB(0, 0, 255));

@@ -9,77 +9,32 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "../app/shell_fixture.h"
+#include "mouse_in_frame.h"
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "panels/brush_library.h"
 #include "view/paint_view.h"
 
-namespace {
-
-// Runs xdotool and keeps the event loop turning while it sends.
-bool XDo(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning)
-        QTest::qWait(10);
-    QTest::qWait(100);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A left-button drag through image points, in screen coordinates of the view.
-bool Drag(CPaintView* view, const std::vector<CPoint>& imagePoints)
-{
-    QStringList args;
-    for (std::size_t i = 0; i < imagePoints.size(); ++i) {
-        const CPoint c = view->ImageToClient(imagePoints[i]);
-        const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
-        args << "mousemove" << QString::number(g.x()) << QString::number(g.y());
-        if (i == 0)
-            args << "mousedown" << "1";
-        args << "sleep" << "0.05";
-    }
-    args << "mouseup" << "1";
-    return XDo(args);
-}
-
-} // namespace
-
-class PaintingInFrame : public ShellTest {
+class PaintingInFrame : public MouseInFrameTest {
 protected:
     void TearDown() override
     {
         TheBrushLibrary().Reset();
-        ShellTest::TearDown();
+        MouseInFrameTest::TearDown();
     }
 };
 
 TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is missing";
     // The brush sets the build drew beside the program.
     const QString brushes = QFileInfo(QStringLiteral(PAINT_BINARY)).dir().filePath(QStringLiteral("Brushes"));
     ASSERT_FALSE(TheBrushLibrary().StartUp(brushes.toStdString()).empty());
     ASSERT_NE(TheBrushLibrary().m_pDabMask, nullptr);
 
-    MakeFrame();
-    frame->resize(1000, 800);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    CPaintDoc* doc = NewBlankDocument(240, 160);
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = frame->MDIGetActive();
-    ASSERT_NE(child, nullptr);
-    child->resize(500, 400);
-    CPaintView* view = child->GetActiveView();
+    CPaintView* view = OpenDocument(240, 160);
     ASSERT_NE(view, nullptr);
-    CPaintImage* image = doc->GetImage();
+    CPaintImage* image = m_doc->GetImage();
     image->m_bmpDisplay.Fill(RGB(255, 255, 255));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "../app/shell_fixture.h"
+#include "mouse_in_frame.h"
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
@@ -18,44 +18,9 @@
 
 namespace {
 
-bool XDo(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning)
-        QTest::qWait(10);
-    QTest::qWait(100);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
-QStringList MoveTo(CPaintView* view, CPoint imagePoint)
-{
-    const CPoint c = view->ImageToClient(imagePoint);
-    const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
-    return {"mousemove", QString::number(g.x()), QString::number(g.y())};
-}
 
-bool Drag(CPaintView* view, const std::vector<CPoint>& points)
-{
-    QStringList args;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        args << MoveTo(view, points[i]);
-        if (i == 0)
-            args << "mousedown" << "1";
-        args << "sleep" << "0.05";
-    }
-    args << "mouseup" << "1";
-    return XDo(args);
-}
 
-bool CtrlClick(CPaintView* view, CPoint point)
-{
-    QStringList args = MoveTo(view, point);
-    args << "keydown" << "ctrl" << "sleep" << "0.05" << "click" << "1" << "sleep" << "0.05" << "keyup" << "ctrl";
-    return XDo(args);
-}
 
 // Stripes three pixels wide on the left, white on the right.
 COLORREF Scene(int x, int y)
@@ -75,38 +40,26 @@ int Roughness(const Bitmap& bmp, int x1, int x2, int row)
 
 } // namespace
 
-class RetouchInFrame : public ShellTest {
+class RetouchInFrame : public MouseInFrameTest {
 protected:
     void TearDown() override
     {
         TheBrushLibrary().Reset();
-        ShellTest::TearDown();
+        MouseInFrameTest::TearDown();
     }
 };
 
 TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is missing";
     BrushLibrary& lib = TheBrushLibrary();
     lib.Reset();
     lib.m_listTips = {MakeRoundTip(15, 1.0)};
     lib.m_nCurrentTip = 0;
     ASSERT_TRUE(lib.BuildCurrentDab());
 
-    MakeFrame();
-    frame->resize(1000, 800);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    CPaintDoc* doc = NewBlankDocument(240, 160);
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = frame->MDIGetActive();
-    ASSERT_NE(child, nullptr);
-    child->resize(500, 400);
-    CPaintView* view = child->GetActiveView();
+    CPaintView* view = OpenDocument(240, 160);
     ASSERT_NE(view, nullptr);
-    CPaintImage* image = doc->GetImage();
+    CPaintImage* image = m_doc->GetImage();
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 240; ++x)
             image->m_bmpDisplay.PutPixelColor(y, x, Scene(x, y));

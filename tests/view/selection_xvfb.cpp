@@ -7,63 +7,19 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "../app/shell_fixture.h"
+#include "mouse_in_frame.h"
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
 
-namespace {
-
-bool XDo(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning)
-        QTest::qWait(10);
-    QTest::qWait(150);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A left-button drag through image points (one point: a click).
-bool Drag(CPaintView* view, const std::vector<CPoint>& imagePoints)
-{
-    QStringList args;
-    for (std::size_t i = 0; i < imagePoints.size(); ++i) {
-        const CPoint c = view->ImageToClient(imagePoints[i]);
-        const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
-        args << "mousemove" << QString::number(g.x()) << QString::number(g.y());
-        if (i == 0)
-            args << "mousedown" << "1";
-        args << "sleep" << "0.05";
-    }
-    args << "mouseup" << "1";
-    return XDo(args);
-}
-
-} // namespace
-
-using SelectionInFrame = ShellTest;
+using SelectionInFrame = MouseInFrameTest;
 
 TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is missing";
-    MakeFrame();
-    frame->resize(1000, 800);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    CPaintDoc* doc = NewBlankDocument(240, 160);
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = frame->MDIGetActive();
-    ASSERT_NE(child, nullptr);
-    child->resize(500, 400);
-    CPaintView* view = child->GetActiveView();
+    CPaintView* view = OpenDocument(240, 160);
     ASSERT_NE(view, nullptr);
-    CPaintImage* image = doc->GetImage();
+    CPaintImage* image = m_doc->GetImage();
     image->m_bmpDisplay.Fill(RGB(255, 255, 255));
     for (int y = 40; y < 80; ++y)
         for (int x = 60; x < 100; ++x)

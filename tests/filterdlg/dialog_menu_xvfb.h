@@ -1,0 +1,61 @@
+// What the filter dialogs' real-window tests share: a shown main frame with a
+// 300 x 200 patterned image, a hook on the next modal dialog, and where the
+// screenshots go (the temporary folder, or FILTERDLG_SHOTS).
+#pragma once
+
+#include <functional>
+
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+#include "../app/shell_fixture.h"
+#include "filterdlg/dlg_filter_preview.h"
+#include "image/paint_image.h"
+
+inline QString ShotPath(const char* name)
+{
+    const QString dir = qEnvironmentVariableIsSet("FILTERDLG_SHOTS") ? qEnvironmentVariable("FILTERDLG_SHOTS")
+                                                                     : QDir::tempPath();
+    return QDir(dir).filePath(QString::fromLatin1(name));
+}
+
+// Runs body on the next modal filter dialog once it is on screen.
+inline void OnNextDialog(std::function<void(CDlgFilterPreview&)> body)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, body] {
+        auto* dlg = qobject_cast<CDlgFilterPreview*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        body(*dlg);
+    });
+    timer->start(20);
+}
+
+class DialogMenuTest : public ShellTest {
+protected:
+    // A shown frame with a new 300 x 200 image of ramps and a checker of
+    // `square` pixels, its history started; nullptr when that fails.
+    CPaintImage* OpenPatternImage(int square = 20)
+    {
+        MakeFrame();
+        frame->resize(900, 700);
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame))
+            return nullptr;
+        CPaintDoc* doc = NewBlankDocument(300, 200);
+        if (!doc)
+            return nullptr;
+        CPaintImage* image = doc->GetImage();
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                image->m_bmpDisplay.PutPixelColor(
+                    y, x, RGB(x * 255 / 300, y * 255 / 200, (x / square + y / square) % 2 * 200));
+        image->m_bmpBase.Copy(image->m_bmpDisplay);
+        image->StartHistory(2);
+        return image;
+    }
+};

@@ -1,0 +1,96 @@
+// What the real-window tool tests share: xdotool driving the mouse over a
+// document window of a shown main frame. They need a real X server.
+#pragma once
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <vector>
+
+#include "../app/shell_fixture.h"
+#include "app/child_frame.h"
+#include "view/paint_view.h"
+
+// Runs xdotool and keeps the event loop turning while it sends.
+inline bool XDo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    while (p.state() != QProcess::NotRunning)
+        QTest::qWait(10);
+    QTest::qWait(150);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The xdotool words that put the pointer over an image point of the view.
+inline QStringList MoveTo(CPaintView* view, CPoint imagePoint)
+{
+    const CPoint c = view->ImageToClient(imagePoint);
+    const QPoint g = view->viewport()->mapToGlobal(QPoint(c.x, c.y));
+    return {"mousemove", QString::number(g.x()), QString::number(g.y())};
+}
+
+// A left-button drag through image points.
+inline bool Drag(CPaintView* view, const std::vector<CPoint>& points)
+{
+    QStringList args;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        args << MoveTo(view, points[i]);
+        if (i == 0)
+            args << "mousedown" << "1";
+        args << "sleep" << "0.05";
+    }
+    args << "mouseup" << "1";
+    return XDo(args);
+}
+
+// A straight drag in four steps.
+inline bool DragLine(CPaintView* view, CPoint from, CPoint to)
+{
+    std::vector<CPoint> points{from};
+    for (int i = 1; i <= 4; ++i)
+        points.push_back({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    return Drag(view, points);
+}
+
+inline bool Click(CPaintView* view, CPoint at) { return XDo(MoveTo(view, at) << "click" << "1"); }
+
+inline bool CtrlClick(CPaintView* view, CPoint at)
+{
+    QStringList args = MoveTo(view, at);
+    args << "keydown" << "ctrl" << "sleep" << "0.05" << "click" << "1" << "sleep" << "0.05" << "keyup" << "ctrl";
+    return XDo(args);
+}
+
+class MouseInFrameTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is missing";
+    }
+
+    // A shown frame with a new w x h image in a 500 x 400 document window;
+    // the view, or nullptr when that fails. m_doc holds the document.
+    CPaintView* OpenDocument(int w, int h)
+    {
+        MakeFrame();
+        frame->resize(1000, 800);
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame))
+            return nullptr;
+        frame->activateWindow();
+        m_doc = NewBlankDocument(w, h);
+        CChildFrame* child = m_doc ? frame->MDIGetActive() : nullptr;
+        if (!child)
+            return nullptr;
+        child->resize(500, 400);
+        return child->GetActiveView();
+    }
+
+    CPaintDoc* m_doc = nullptr;
+};
