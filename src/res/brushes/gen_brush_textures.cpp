@@ -8,33 +8,16 @@
 
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
+#include "../textures/tile_noise.h"
 
 namespace {
 
 constexpr int kSize = 96;
 constexpr double kPi = 3.14159265358979323846;
 
-// A hash of a lattice point, wrapped to the tile so the noise repeats.
-double Lattice(int x, int y, int period, unsigned seed)
-{
-    x = ((x % period) + period) % period;
-    y = ((y % period) + period) % period;
-    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return double((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
-}
+double Lattice(int x, int y, int period, unsigned seed) { return TileLattice(x, y, period, seed); }
 
-// Smooth value noise with `cells` lattice cells across the tile.
-double Noise(double x, double y, int cells, unsigned seed)
-{
-    const double fx = x * cells / kSize, fy = y * cells / kSize;
-    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
-    const double tx = fx - ix, ty = fy - iy;
-    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    const double a = Lattice(ix, iy, cells, seed), b = Lattice(ix + 1, iy, cells, seed);
-    const double c = Lattice(ix, iy + 1, cells, seed), d = Lattice(ix + 1, iy + 1, cells, seed);
-    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
-}
+double Noise(double x, double y, int cells, unsigned seed) { return TileNoise(x, y, cells, seed, kSize); }
 
 double Clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
