@@ -36,11 +36,11 @@ bool IsBrowsableImage(const QString& name, bool (*wmfHeaderOk)(const QString&), 
     return ext == QLatin1String("wmf") && wmfHeaderOk && wmfHeaderOk(path.isEmpty() ? name : path);
 }
 
-QSize ThumbnailSize(int w, int h, int box)
+QSize FitWithin(int w, int h, int boxW, int boxH)
 {
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || boxW <= 0 || boxH <= 0)
         return {};
-    const double sx = double(w) / box, sy = double(h) / box;
+    const double sx = double(w) / boxW, sy = double(h) / boxH;
     const double s = (sx <= 1 && sy <= 1) ? 1.0 : std::max(sx, sy);
     return QSize(std::max(1, int(w / s)), std::max(1, int(h / s)));
 }
@@ -122,9 +122,8 @@ int ThumbViewLayout::HitTest(QPoint p, int columns, int count) const
 QRect ThumbViewLayout::Picture(int index, int columns, int w, int h) const
 {
     const QPoint o = Origin(index, columns);
-    const double sx = cell.width() > 0 ? double(w) / cell.width() : 1, sy = cell.height() > 0 ? double(h) / cell.height() : 1;
-    const double s = (sx <= 1 && sy <= 1) ? 1.0 : std::max(sx, sy);
-    const int dw = int(w / s), dh = int(h / s);
+    const QSize d = FitWithin(w, h, cell.width(), cell.height());
+    const int dw = d.width(), dh = d.height();
     const int left = (cell.width() - dw) / 2 + o.x() + 2, top = (cell.height() - dh) / 2 + o.y() + 2;
     return Ltrb(left, top, left + dw - 4, top + dh - 4);
 }

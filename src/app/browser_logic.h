@@ -15,8 +15,10 @@ bool IsBrowsableImage(const QString& name, bool (*wmfHeaderOk)(const QString& pa
 // A placeable metafile header with a non-zero width, height and units per inch.
 bool WmfHeaderOk(const QString& path);
 
-// The stored size of a thumbnail: fit into box x box, never enlarged, each side at least 1.
-QSize ThumbnailSize(int w, int h, int box = 150);
+// w x h fitted into boxW x boxH by one scale, never enlarged, each side at least 1.
+QSize FitWithin(int w, int h, int boxW, int boxH);
+// The stored size of a thumbnail: fit into box x box.
+inline QSize ThumbnailSize(int w, int h, int box = 150) { return FitWithin(w, h, box, box); }
 
 // "%d%% 진행 중 입니다." with n * 100 / N.
 QString ThumbProgressText(int n, int total);
