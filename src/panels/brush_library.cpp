@@ -28,33 +28,47 @@ BrushSetStatus BrushLibrary::LoadBrushSet(const std::string& path)
 
 BrushSetStatus BrushLibrary::SaveBrushSet(const std::string& path) const { return WriteBrushSet(path, m_listTips); }
 
-bool BrushLibrary::BuildCurrentDab()
+std::shared_ptr<std::vector<BYTE>> BlurredTipMask(const BrushTip& tip, int blur, int extra, int* width, int* height)
 {
-    if (m_nCurrentTip < 0 || m_nCurrentTip >= int(m_listTips.size()))
-        return false;
-    const BrushTip& tip = m_listTips[std::size_t(m_nCurrentTip)];
     if (tip.nWidth <= 0 || tip.nHeight <= 0 ||
         tip.pCoverage.size() < std::size_t(tip.nWidth) * std::size_t(tip.nHeight))
-        return false;
-    const int b = std::clamp(m_nBlur, 0, 10);
-    const int w = tip.nWidth + 2 * b, h = tip.nHeight + 2 * b;
+        return nullptr;
+    const int b = std::clamp(blur, 0, 10);
+    const int w = tip.nWidth + 2 * b + extra, h = tip.nHeight + 2 * b + extra;
     auto mask = std::make_shared<std::vector<BYTE>>(std::size_t(w) * std::size_t(h), BYTE(0));
     for (int y = 0; y < tip.nHeight; ++y)
         std::memcpy(mask->data() + std::size_t(y + b) * std::size_t(w) + std::size_t(b),
                     tip.pCoverage.data() + std::size_t(y) * std::size_t(tip.nWidth), std::size_t(tip.nWidth));
     BlurMask(mask->data(), w, h, b);
+    *width = w;
+    *height = h;
+    return mask;
+}
+
+void BrushLibrary::SetDab(std::shared_ptr<const std::vector<BYTE>> mask, int width, int height, const BrushTip& from)
+{
+    m_nDabWidth = width;
+    m_nDabHeight = height;
+    std::copy(from.xAxis, from.xAxis + 2, m_xAxis);
+    std::copy(from.yAxis, from.yAxis + 2, m_yAxis);
+    m_dDabValueA = from.nValueA;
+    m_pDabMask = std::move(mask);
+}
+
+bool BrushLibrary::BuildCurrentDab()
+{
+    if (m_nCurrentTip < 0 || m_nCurrentTip >= int(m_listTips.size()))
+        return false;
+    const BrushTip& tip = m_listTips[std::size_t(m_nCurrentTip)];
+    int w = 0, h = 0;
+    auto mask = BlurredTipMask(tip, m_nBlur, 0, &w, &h);
+    if (!mask)
+        return false;
     BYTE map[256];
     CurveByteMap(m_pBrushCurve, map);
     for (BYTE& v : *mask)
         v = map[v];
-    m_nDabWidth = w;
-    m_nDabHeight = h;
-    m_xAxis[0] = tip.xAxis[0];
-    m_xAxis[1] = tip.xAxis[1];
-    m_yAxis[0] = tip.yAxis[0];
-    m_yAxis[1] = tip.yAxis[1];
-    m_dDabValueA = tip.nValueA;
-    m_pDabMask = std::move(mask);
+    SetDab(std::move(mask), w, h, tip);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> StartUp(const std::string& folder, BrushSetStatus* status = nullptr);
     // Drops the set and the dab (the state before start-up).
     void Reset();
+    // Makes a mask the dab, with the axes and first value of the tip it came from.
+    void SetDab(std::shared_ptr<const std::vector<BYTE>> mask, int width, int height, const BrushTip& from);
 
     std::vector<BrushTip> m_listTips;
     // Every rebuild makes a new mask; a stroke keeps the one it took.
@@ -43,6 +45,10 @@ public:
     int m_nTextureWidth = 0;
     int m_nTextureHeight = 0;
 };
+
+// A tip's coverage with a margin of `blur` (plus `extra` on the right and
+// bottom), blurred; null for a tip without whole coverage.
+std::shared_ptr<std::vector<BYTE>> BlurredTipMask(const BrushTip& tip, int blur, int extra, int* width, int* height);
 
 // The library the painting tools read (one for the program).
 BrushLibrary& TheBrushLibrary();

@@ -9,7 +9,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 
 #include "controls/drop_button.h"
 #include "controls/num_edit.h"
@@ -295,12 +294,7 @@ void CDlgBrushLibrary::OnBrushEdited(int index)
         m_pGallery->m_imageList[index] = MakeTipThumbnail(tip, true);
     m_pGallery->viewport()->update();
     // the raw tip is the dab until the finished one is built
-    m_library.m_nDabWidth = tip.nWidth;
-    m_library.m_nDabHeight = tip.nHeight;
-    m_library.m_pDabMask = std::make_shared<const std::vector<BYTE>>(tip.pCoverage);
-    std::copy(tip.xAxis, tip.xAxis + 2, m_library.m_xAxis);
-    std::copy(tip.yAxis, tip.yAxis + 2, m_library.m_yAxis);
-    m_library.m_dDabValueA = tip.nValueA;
+    m_library.SetDab(std::make_shared<const std::vector<BYTE>>(tip.pCoverage), tip.nWidth, tip.nHeight, tip);
     m_bmpDabPreview = MakeCoverageImage(tip.pCoverage.data(), tip.nWidth, tip.nHeight, 50).copy(0, 0, 48, 48);
     update(kDabPreview);
     if (!m_bCompact) {
@@ -331,12 +325,10 @@ void CDlgBrushLibrary::EnsureDab()
     p.size = 5;
     p.hardness = 80;
     const RenderedTip t = RenderTip(p);
-    m_library.m_nDabWidth = t.width;
-    m_library.m_nDabHeight = t.height;
-    m_library.m_pDabMask = std::make_shared<const std::vector<BYTE>>(t.mask);
-    std::copy(t.xAxis, t.xAxis + 2, m_library.m_xAxis);
-    std::copy(t.yAxis, t.yAxis + 2, m_library.m_yAxis);
-    m_library.m_dDabValueA = 20;
+    BrushTip tip = BrushTip::FromRecord(20, 100, t.width, t.height, t.mask);
+    std::copy(t.xAxis, t.xAxis + 2, tip.xAxis);
+    std::copy(t.yAxis, t.yAxis + 2, tip.yAxis);
+    m_library.SetDab(std::make_shared<const std::vector<BYTE>>(t.mask), t.width, t.height, tip);
     DrawDabPreview();
 }
 
@@ -346,22 +338,12 @@ void CDlgBrushLibrary::OpenCurveEditor()
     if (index < 0 || index >= int(m_library.m_listTips.size()) || !m_runCurveEditor)
         return; // no tip to shape
     const BrushTip& tip = m_library.m_listTips[std::size_t(index)];
-    if (tip.nWidth <= 0 || tip.nHeight <= 0 || tip.pCoverage.size() < std::size_t(tip.nWidth) * std::size_t(tip.nHeight))
-        return;
     // The editor sees the blurred dab one pixel larger each way, without the curve.
-    const int b = std::clamp(m_library.m_nBlur, 0, 10);
-    const int w = tip.nWidth + 2 * b + 1, h = tip.nHeight + 2 * b + 1;
-    auto mask = std::make_shared<std::vector<BYTE>>(std::size_t(w) * std::size_t(h), BYTE(0));
-    for (int y = 0; y < tip.nHeight; ++y)
-        std::memcpy(mask->data() + std::size_t(y + b) * std::size_t(w) + std::size_t(b),
-                    tip.pCoverage.data() + std::size_t(y) * std::size_t(tip.nWidth), std::size_t(tip.nWidth));
-    BlurMask(mask->data(), w, h, b);
-    m_library.m_nDabWidth = w;
-    m_library.m_nDabHeight = h;
-    std::copy(tip.xAxis, tip.xAxis + 2, m_library.m_xAxis);
-    std::copy(tip.yAxis, tip.yAxis + 2, m_library.m_yAxis);
-    m_library.m_dDabValueA = tip.nValueA;
-    m_library.m_pDabMask = mask;
+    int w = 0, h = 0;
+    auto mask = BlurredTipMask(tip, m_library.m_nBlur, 1, &w, &h);
+    if (!mask)
+        return;
+    m_library.SetDab(mask, w, h, tip);
     DrawDabPreview();
     const std::optional<std::array<int, 256>> curve = m_runCurveEditor(w, h, *mask);
     if (!curve)
