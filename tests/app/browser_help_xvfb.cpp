@@ -64,6 +64,8 @@ TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
     const QRect cell = grid->m_layout.HitRect(1, grid->Columns());
     ASSERT_GE(grid->Columns(), 2);
     const std::size_t before = theApp.m_pDocManager->Documents().size();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid->m_nSelected, 1);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_pDocManager->Documents().size() == before + 1; }, 10000));
     EXPECT_EQ(theApp.m_pDocManager->Documents().back()->GetPathName(),
@@ -71,7 +73,10 @@ TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
 
     // Help shows the first page of our help file
     frame->OnCommand(ID_HELP);
-    auto* viewer = frame->findChild<CHHCtrl*>();
+    CHHCtrl* viewer = nullptr; // the help window's, not the helper box's
+    for (CHHCtrl* c : frame->findChildren<CHHCtrl*>())
+        if (c->window()->windowTitle() == QStringLiteral("벨루믹스 도움말"))
+            viewer = c;
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->window()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->Browser()->toPlainText().trimmed().isEmpty(); }, 5000));
