@@ -23,6 +23,9 @@ constexpr bool SwapsSize(CanvasOp op) { return op == CanvasOp::RotateLeft || op 
 // when it already has the result's shape. BITMAP_SUCCESS or an error code;
 // dst is untouched on error.
 int TransformBitmap(const Bitmap& src, Bitmap& dst, CanvasOp op);
+// Quarter turns use the processor's byte shuffles where it has them; tests
+// switch that off to check the plain path gives the same bytes.
+void UseVectorTurns(bool on);
 
 // The canvas command: records the whole image (history code 43), drops a
 // floating selection (its pixels stay where they are shown), turns the

@@ -85,9 +85,9 @@ TEST(CanvasTransform, MappingsOfEachCommand)
 
 TEST(CanvasTransform, EveryCommandEqualsThePixelRuleOnOddSizes)
 {
-    // Sizes around the tile and the four-pixel groups, padded and unpadded
+    // Sizes around the tile and the four-pixel blocks, padded and unpadded
     // rows, and pictures large enough to run on several threads, each on one
-    // thread and on all.
+    // thread and on all, with and without the vector path.
     const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {5, 3}, {4, 4}, {65, 129}, {157, 93},
                                          {1031, 517}, {600, 1203}};
     const CanvasOp ops[] = {CanvasOp::RotateLeft, CanvasOp::RotateRight, CanvasOp::Rotate180, CanvasOp::FlipHorz,
@@ -103,15 +103,19 @@ TEST(CanvasTransform, EveryCommandEqualsThePixelRuleOnOddSizes)
             }
         for (CanvasOp op : ops) {
             const Bitmap want = NaiveTransform(src, op);
-            for (int threads : {1, 0}) {
-                SetParallelThreadLimit(threads);
-                Bitmap out;
-                ASSERT_EQ(TransformBitmap(src, out, op), BITMAP_SUCCESS);
-                EXPECT_TRUE(out == want) << w << "x" << h << " op " << int(op) << " threads " << threads;
-            }
+            for (bool vector : {true, false})
+                for (int threads : {1, 0}) {
+                    UseVectorTurns(vector);
+                    SetParallelThreadLimit(threads);
+                    Bitmap out;
+                    ASSERT_EQ(TransformBitmap(src, out, op), BITMAP_SUCCESS);
+                    EXPECT_TRUE(out == want)
+                        << w << "x" << h << " op " << int(op) << " threads " << threads << " vector " << vector;
+                }
         }
     }
     SetParallelThreadLimit(0);
+    UseVectorTurns(true);
 }
 
 TEST(CanvasTransform, QuarterTurnsSwapSizeAndReuseABufferOfTheRightShape)
