@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "image/paint_image.h"
@@ -50,6 +52,24 @@ void PutBenchPhoto(CPaintImage& image)
 }
 
 namespace {
+// This run's scratch folder: benchmarks of several worktrees run at once and
+// must not share file names. Removed when the program ends.
+const std::filesystem::path& ScratchDir()
+{
+    // Never destroyed, so the exit handler can still read it.
+    static const std::filesystem::path* dir = [] {
+        auto* d = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("paint_bench_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*d);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchDir(), ec);
+        });
+        return d;
+    }();
+    return *dir;
+}
+
 // Writes b (BGR rows) as a binary PPM file at path.
 void WritePpm(const Bitmap& b, const std::string& path)
 {
@@ -72,8 +92,7 @@ std::string PhotoPpm(int width = 4000, int height = 3000)
     static std::map<std::pair<int, int>, std::string> paths;
     auto& path = paths[{width, height}];
     if (path.empty()) {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".ppm");
+        auto p = ScratchDir() / ("paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".ppm");
         WritePpm(BenchPhotoOfSize(width, height), p.string());
         path = p.string();
     }
@@ -96,7 +115,7 @@ double TimeTool(const char* program, const std::string& args, const char* out)
         return -1.0;
     std::string a = args;
     ReplaceAll(a, "IN", PhotoPpm());
-    ReplaceAll(a, "OUT", (std::filesystem::temp_directory_path() / out).string());
+    ReplaceAll(a, "OUT", (ScratchDir() / out).string());
     const std::string cmd = std::string(program) + " " + a + " >/dev/null 2>&1";
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
@@ -138,7 +157,7 @@ double MedianSeconds(const std::string& cmd)
 
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string TempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string TempPath(const std::string& name) { return (ScratchDir() / name).string(); }
 
 // The peer's net milliseconds: the operation minus a plain copy (cached per command).
 double NetMs(const std::string& op, const std::string& copy)
