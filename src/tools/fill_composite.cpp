@@ -1,9 +1,12 @@
 #include "tools/fill_composite.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 #include "image/blend.h"
 #include "image/paint_image.h"
@@ -36,6 +39,35 @@ constexpr bool FullStepIsNewValue()
     return true;
 }
 static_assert(FullStepIsNewValue());
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Copies the leading pixels of an RGBA row, four at a time while all four are
+// opaque, as BGR; returns how many it copied.
+__attribute__((target("ssse3"))) int CopyOpaqueRgbaAsBgrVector(const BYTE* l, BYTE* dst, int n)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4, l += 16, dst += 12) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) != 0xFFFF)
+            break;
+        v = _mm_shuffle_epi8(v, order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
+        const std::int32_t hi = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+        std::memcpy(dst + 8, &hi, 4);
+    }
+    return i;
+}
+
+int CopyOpaqueRgbaAsBgr(const BYTE* l, BYTE* dst, int n)
+{
+    static const bool vector = __builtin_cpu_supports("ssse3");
+    return vector ? CopyOpaqueRgbaAsBgrVector(l, dst, n) : 0;
+}
+#else
+int CopyOpaqueRgbaAsBgr(const BYTE*, BYTE*, int) { return 0; }
+#endif
 
 void BgrToRgb(const BYTE* src, BYTE* dst, int n)
 {
@@ -118,19 +150,12 @@ void CompositeFillLayer(CPaintImage& image, const FillCompositeParams& params, c
                 const BYTE* src = base.RowPtr(y);
                 BYTE* dst = image.m_bmpDisplay.RowPtr(y);
                 int i = 0;
-                if constexpr (std::endian::native == std::endian::little) {
-                    // Four opaque layer pixels at full opacity: 12 bytes of their colours.
-                    for (; opacity == 255 && i + 4 <= n; i += 4, l += 16, src += 12, dst += 12) {
-                        std::uint32_t p[4];
-                        std::memcpy(p, l, 16);
-                        if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u)
-                            break;
-                        const auto bgr = [](std::uint64_t v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); };
-                        const std::uint64_t lo = bgr(p[0]) | (bgr(p[1]) << 24) | (bgr(p[2]) << 48);
-                        const std::uint32_t hi = std::uint32_t(bgr(p[2]) >> 16) | std::uint32_t(bgr(p[3]) << 8);
-                        std::memcpy(dst, &lo, 8);
-                        std::memcpy(dst + 8, &hi, 4);
-                    }
+                if (opacity == 255) {
+                    // Opaque layer pixels at full opacity are plain copies.
+                    i = CopyOpaqueRgbaAsBgr(l, dst, n);
+                    l += std::size_t(i) * 4;
+                    src += std::size_t(i) * 3;
+                    dst += std::size_t(i) * 3;
                 }
                 for (; i < n; ++i, l += 4, src += 3, dst += 3) {
                     int alpha = INT_MULT(l[3], opacity);
