@@ -56,8 +56,6 @@ public:
     std::function<QString(bool save)> m_chooseFile;
     // Asks for a new name; false when cancelled. The rename dialog by default.
     std::function<bool(QString& name)> m_askName;
-    // The colour picker, started from the colour passed in.
-    static std::function<bool(QWidget* parent, COLORREF& color)> s_pickColor;
 
     // Strip and handle-bar places in the client area.
     static constexpr QRect kStripRect{12, 230, 450, 39};

@@ -1,6 +1,5 @@
 #include "panels/gradient_editor.h"
 
-#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 
 #include "controls/num_edit.h"
 #include "controls/tip_ctrl.h"
+#include "panels/color_picker_qt.h"
 #include "panels/gradient_wnd_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
@@ -121,15 +121,6 @@ struct DialogUnits {
 };
 
 } // namespace
-
-std::function<bool(QWidget*, COLORREF&)> CDlgGradientEditor::s_pickColor = [](QWidget* parent, COLORREF& color) {
-    // PLACEHOLDER until the program's own colour picker lands.
-    const QColor c = QColorDialog::getColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)), parent);
-    if (!c.isValid())
-        return false;
-    color = RGB(c.red(), c.green(), c.blue());
-    return true;
-};
 
 QImage GradientThumbnail(const Gradient& gradient)
 {
@@ -360,7 +351,7 @@ void CDlgGradientEditor::mouseDoubleClickEvent(QMouseEvent* event)
     if (boundary < 0)
         return;
     COLORREF color = RGB(255, 255, 255);
-    if (s_pickColor && s_pickColor(this, color) && m_model.SetBoundaryColor(boundary, color))
+    if (PickColor(this, color) && m_model.SetBoundaryColor(boundary, color))
         Apply(GradientEditModel::kGradient);
 }
 

@@ -18,6 +18,7 @@
 #include "controls/gradient_option_panel.h"
 #include "controls/num_edit.h"
 #include "image/global_colors.h"
+#include "panels/color_picker_qt.h"
 #include "panels/gradient_editor.h"
 #include "panels/gradient_file.h"
 #include "panels/gradient_wnd_qt.h"
@@ -51,12 +52,11 @@ protected:
                                       {Gradient::MakeTwoColor(RGB(255, 0, 0), RGB(0, 0, 255), "first"),
                                        Gradient::MakeTwoColor(RGB(0, 0, 0), RGB(255, 255, 255), "second")}));
         SetMessageSink(&messages);
-        oldPick = CDlgGradientEditor::s_pickColor;
     }
     void TearDown() override
     {
         SetMessageSink(nullptr);
-        CDlgGradientEditor::s_pickColor = oldPick;
+        SetColorPickerHook(nullptr);
     }
     // The editor shown on the file, with the given caller's gradient.
     std::unique_ptr<CDlgGradientEditor> Open(std::shared_ptr<Gradient> caller, const QString& path = QString())
@@ -76,17 +76,16 @@ protected:
     QTemporaryDir dir;
     QString file;
     RecordingMessageSink messages;
-    std::function<bool(QWidget*, COLORREF&)> oldPick;
 };
 
 TEST_F(GradientEditorUi, EditsSavedAndHandedToTheGradientTool)
 {
     const QString saved = dir.filePath(QStringLiteral("edited.GDT"));
-    CDlgGradientEditor::s_pickColor = [](QWidget*, COLORREF& c) {
+    SetColorPickerHook([](QWidget*, COLORREF& c) {
         EXPECT_EQ(c, RGB(255, 255, 255)); // the picker starts from white
         c = RGB(0, 255, 0);
         return true;
-    };
+    });
     CDlgGradientOpt panel(dir.path());
     panel.SetColorMode(3);
     std::weak_ptr<Gradient> handed;
