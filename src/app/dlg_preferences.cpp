@@ -1,6 +1,5 @@
 #include "app/dlg_preferences.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -10,7 +9,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,8 +20,10 @@
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "app/thumb_view_wnd.h"
+#include "controls/bitmap_slider.h"
 #include "controls/image_slider.h"
 #include "panels/color_combo_qt.h"
+#include "panels/color_picker_qt.h"
 #include "panels/named_colors.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
@@ -162,12 +162,10 @@ CDlgBrowser::CDlgBrowser(COLORREF thumbColor, int width, int height, QWidget* pa
     m_sliderWidth->SetRange(kThumbMin, kThumbMax);
     m_sliderWidth->setGeometry(Ltrb(10, 185, 170, 200));
     SetId(m_sliderWidth, 300);
-    // PLACEHOLDER for the vertical bitmap slider (CBitmapSlider), not built yet.
-    auto* height_slider = new QSlider(Qt::Vertical, this);
-    height_slider->setInvertedAppearance(true);
-    height_slider->setRange(kThumbMin, kThumbMax);
-    height_slider->setGeometry(Ltrb(175, 20, 190, 180));
-    m_sliderHeight = height_slider;
+    m_sliderHeight = new CBitmapSlider(this);
+    m_sliderHeight->setGeometry(Ltrb(175, 20, 190, 180));
+    m_sliderHeight->SetUp(0, 5000, 5000, 5000, 0, 5, 1, 6, 11);
+    m_sliderHeight->SetRange(kThumbMin, kThumbMax);
     SetId(m_sliderHeight, 301);
 
     QLabel* labelWidth = MakeLabel(this, "미리보기 상자 너비(&W):", Ltrb(210, 30, 340, 45), 24414);
@@ -191,16 +189,13 @@ CDlgBrowser::CDlgBrowser(COLORREF thumbColor, int width, int height, QWidget* pa
     labelColor->setBuddy(m_swatch);
     m_bSyncing = true;
     m_sliderWidth->SetPos(m_nWidth);
-    m_sliderHeight->setValue(m_nHeight);
+    m_sliderHeight->SetPos(m_nHeight);
     m_editWidth->setText(QString::number(m_nWidth));
     m_editHeight->setText(QString::number(m_nHeight));
     m_bSyncing = false;
 
     QObject::connect(m_sliderWidth, &CImageSlider::scrolled, this, [this](int, int pos) { OnWidthScrolled(pos); });
-    QObject::connect(m_sliderHeight, &QAbstractSlider::valueChanged, this, [this](int pos) {
-        if (!m_bSyncing)
-            OnHeightScrolled(pos);
-    });
+    QObject::connect(m_sliderHeight, &CBitmapSlider::scrolled, this, [this](int, int pos) { OnHeightScrolled(pos); });
     // Any change of an edit (typed, or written by a slider) sets the size.
     QObject::connect(m_editWidth, &QLineEdit::textChanged, this, [this] { OnEditChanged(true); });
     QObject::connect(m_editHeight, &QLineEdit::textChanged, this, [this] { OnEditChanged(false); });
@@ -261,7 +256,7 @@ void CDlgBrowser::OnEditChanged(bool width)
         m_sliderWidth->SetPos(m_nWidth);
     } else {
         m_nHeight = ParseSize(m_editHeight->text());
-        m_sliderHeight->setValue(m_nHeight);
+        m_sliderHeight->SetPos(m_nHeight);
     }
     m_bSyncing = false;
     update(Ltrb(10, 20, 170, 180));
@@ -428,14 +423,7 @@ void CDlgGuide::Exchange()
 
 // ---------------------------------------------------------------- sheet
 
-std::function<bool(QWidget*, COLORREF&)> CDlgPreference::s_pickColor = [](QWidget* parent, COLORREF& color) {
-    // PLACEHOLDER for the program's colour picker dialog.
-    const QColor c = QColorDialog::getColor(ToQColor(color), parent);
-    if (!c.isValid())
-        return false;
-    color = RGB(c.red(), c.green(), c.blue());
-    return true;
-};
+std::function<bool(QWidget*, COLORREF&)> CDlgPreference::s_pickColor = PickColor;
 
 std::function<int(CDlgPreference&)> CDlgPreference::s_run;
 

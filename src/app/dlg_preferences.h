@@ -13,10 +13,10 @@
 
 #include "platform/wintypes.h"
 
+class CBitmapSlider;
 class CColorCombo;
 class CImageSlider;
 class CPaintApp;
-class QAbstractSlider;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
@@ -66,7 +66,7 @@ public:
     int m_nWidth;
     int m_nHeight;
     CImageSlider* m_sliderWidth = nullptr;
-    QAbstractSlider* m_sliderHeight = nullptr;
+    CBitmapSlider* m_sliderHeight = nullptr;
     QLineEdit* m_editWidth = nullptr;
     QLineEdit* m_editHeight = nullptr;
     CColorSwatchFrame* m_swatch = nullptr;

@@ -10,6 +10,7 @@
 #include "app/dlg_preferences.h"
 #include "platform/shell_commands_qt.h"
 #include "app/thumb_view_wnd.h"
+#include "controls/bitmap_slider.h"
 #include "controls/image_slider.h"
 #include "panels/color_combo_qt.h"
 #include "res/menus/command_ids.h"
@@ -117,6 +118,7 @@ TEST_F(PreferencesTest, ThumbnailSizeClampsFollowsTheSliderAndResizesTheBrowserA
     theApp.m_settings.m_nThumbWidth = 120;
     theApp.m_settings.m_nThumbHeight = 110;
     QSize liveCell;
+    int finalHeight = 0;
     const int result = Run(1, [&](CDlgPreference& sheet) {
         EXPECT_EQ(sheet.ActivePage(), 1);
         CDlgBrowser* b = sheet.m_pBrowser;
@@ -133,16 +135,26 @@ TEST_F(PreferencesTest, ThumbnailSizeClampsFollowsTheSliderAndResizesTheBrowserA
         EXPECT_EQ(b->m_sliderHeight->value(), 77);
         EXPECT_EQ(b->SampleRect(), QRect(90 - 75, 100 - 38, 150, 77));
         liveCell = grid->m_layout.cell;
-        // Moving the height slider writes "%5d px" into the edit.
-        b->m_sliderHeight->setValue(60);
-        EXPECT_EQ(b->m_editHeight->text(), QStringLiteral("   60 px"));
-        EXPECT_EQ(b->m_nHeight, 60);
+        // Moving a slider writes "%5d px" into its edit.
+        b->m_sliderHeight->SetPos(60);
+        QTest::keyClick(b->m_sliderHeight, Qt::Key_Up);
+        QCoreApplication::processEvents();
+        const int h = b->m_sliderHeight->GetPos();
+        EXPECT_EQ(std::abs(h - 60), 1);
+        EXPECT_EQ(b->m_editHeight->text(), QString::asprintf("%5d px", h));
+        EXPECT_EQ(b->m_nHeight, h);
+        QTest::keyClick(b->m_sliderWidth, Qt::Key_Left);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->m_sliderWidth->GetPos(), 149);
+        EXPECT_EQ(b->m_editWidth->text(), QStringLiteral("  149 px"));
+        EXPECT_EQ(b->m_nWidth, 149);
+        finalHeight = h;
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(liveCell, QSize(150, 77));
-    EXPECT_EQ(grid->m_layout.cell, QSize(150, 60));
-    EXPECT_EQ(theApp.m_settings.m_nThumbWidth, 150);
-    EXPECT_EQ(theApp.m_settings.m_nThumbHeight, 60);
+    EXPECT_EQ(grid->m_layout.cell, QSize(149, finalHeight));
+    EXPECT_EQ(theApp.m_settings.m_nThumbWidth, 149);
+    EXPECT_EQ(theApp.m_settings.m_nThumbHeight, finalHeight);
 }
 
 TEST_F(PreferencesTest, CancelKeepsTheLiveThumbnailSizeButNotTheSettings)
