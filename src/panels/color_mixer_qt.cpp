@@ -1,6 +1,5 @@
 #include "panels/color_mixer_qt.h"
 
-#include <QColorDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +12,7 @@
 #include "image/global_colors.h"
 #include "panels/color_mixer.h"
 #include "panels/color_mixer_state.h"
+#include "panels/color_picker_qt.h"
 #include "panels/texture_picker_qt.h"
 #include "platform/art_qt.h"
 #include "platform/bitmap_qt.h"
@@ -32,15 +32,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
-
-bool DefaultPickColor(QWidget* parent, COLORREF& color)
-{
-    const QColor c = QColorDialog::getColor(ToQColor(color), parent);
-    if (!c.isValid())
-        return false;
-    color = ToColorRef(c);
-    return true;
-}
 
 // A 1-pixel line from a to b without its end point, as GDI draws them.
 void GdiLine(QPainter& p, QPoint a, QPoint b)
@@ -91,8 +82,6 @@ void DrawFrame(QPainter& p, const QWidget* frame, const QPalette& pal)
 COLORREF BoxFill(COLORREF plain, COLORREF matched) { return MixerPaletteImage() ? matched : plain; }
 
 } // namespace
-
-std::function<bool(QWidget*, COLORREF&)> CDlgColorMixer::s_pickColor = DefaultPickColor;
 
 CDlgColorMixer::CDlgColorMixer(QWidget* parent) : QWidget(parent)
 {
@@ -498,7 +487,7 @@ void CDlgColorMixer::OnLButtonDblClk(QPoint pt)
         ShowColor(fore ? g_crForeground : g_crBackground);
     }
     COLORREF c = fore ? g_crForeground : g_crBackground;
-    if (!s_pickColor || !s_pickColor(this, c))
+    if (!PickColor(this, c))
         return;
     (fore ? g_crForeground : g_crBackground) = c;
     ShowColor(c);

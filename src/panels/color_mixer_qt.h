@@ -9,8 +9,6 @@
 #include <QRegion>
 #include <QWidget>
 
-#include <functional>
-
 #include "controls/tip_ctrl.h"
 #include "platform/bitmap.h"
 #include "platform/wintypes.h"
@@ -53,9 +51,6 @@ public:
     void OnLButtonDblClk(QPoint pt);
     // The hue field's colour as painted at a page point (inside the field).
     COLORREF HueFieldColorAt(QPoint pt) const;
-
-    // The colour picker the boxes' double click opens; tests replace it.
-    static std::function<bool(QWidget*, COLORREF&)> s_pickColor;
 
     // Box painters: both fills, the edited one drawn last.
     void DrawColorBoxesBackgroundOnTop(QPainter& p);

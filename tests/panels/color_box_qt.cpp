@@ -25,6 +25,7 @@
 #include "panels/color_mixer_state.h"
 #include "panels/color_palette.h"
 #include "panels/color_palette_qt.h"
+#include "panels/color_picker_qt.h"
 #include "panels/color_wnd_qt.h"
 #include "panels/texture_picker_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
@@ -98,7 +99,7 @@ protected:
     void TearDown() override
     {
         bar.reset();
-        CDlgColorMixer::s_pickColor = saved;
+        SetColorPickerHook(nullptr);
         TheColorMixer() = ColorMixerState{};
         g_nImageColors = 1u << 24;
         g_pImagePalette = nullptr;
@@ -118,7 +119,6 @@ protected:
     ScopedMessageSink scoped{&sink};
     std::unique_ptr<CColorBar> bar;
     CDlgColorMixer* mixer = nullptr;
-    std::function<bool(QWidget*, COLORREF&)> saved = CDlgColorMixer::s_pickColor;
 };
 
 } // namespace
@@ -241,11 +241,11 @@ TEST_F(ColorBoxTest, SwapAndResetWithEitherTarget)
 TEST_F(ColorBoxTest, DoubleClickOnABoxOpensThePicker)
 {
     COLORREF offered = 1;
-    CDlgColorMixer::s_pickColor = [&](QWidget*, COLORREF& c) {
+    SetColorPickerHook([&](QWidget*, COLORREF& c) {
         offered = c;
         c = RGB(1, 2, 3);
         return true;
-    };
+    });
     g_crBackground = RGB(9, 9, 9);
     QTest::mouseDClick(mixer, Qt::LeftButton, {}, QPoint(28, 28));
     EXPECT_EQ(offered, RGB(9, 9, 9));
@@ -253,7 +253,7 @@ TEST_F(ColorBoxTest, DoubleClickOnABoxOpensThePicker)
     EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
     EXPECT_EQ(g_nColorTarget, 1);
     EXPECT_EQ(EditTexts(mixer), QStringLiteral("1,2,3"));
-    CDlgColorMixer::s_pickColor = [](QWidget*, COLORREF&) { return false; }; // cancelled
+    SetColorPickerHook([](QWidget*, COLORREF&) { return false; }); // cancelled
     QTest::mouseDClick(mixer, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
     EXPECT_EQ(g_nColorTarget, 0);
