@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/app_scan.h"
 #include "app/child_frame.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
@@ -222,7 +223,8 @@ void CPaintApp::OnFilePrintSetup()
 
 bool CPaintApp::HasCommandHandler(UINT id) const
 {
-    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL;
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL
+        || IsAppScanCommand(id);
 }
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
@@ -246,6 +248,7 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_FILE_OPEN: OnFileOpen(); return true;
     case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
     case ID_WINDOW_CLOSE_ALL: OnCloseAll(); return true;
+    case ID_FILE_COLOR_MANAGEMENT: case ID_FILE_SCAN_SELECT: case ID_FILE_SCAN_ACQUIRE: return OnAppScanCommand(id);
     default: return false;
     }
 }
