@@ -15,9 +15,8 @@ QString DeviceLabel(const ScanDevice& d)
     QString text = QString::fromStdString(d.vendor + " " + d.model).trimmed();
     if (text.isEmpty())
         text = QString::fromStdString(d.name);
-    if (!d.type.empty())
-        text += QStringLiteral(" (%1)").arg(QString::fromStdString(d.type));
-    return text;
+    // Two devices of one model differ only in their names.
+    return text + QStringLiteral(" (%1)").arg(QString::fromStdString(d.name));
 }
 
 } // namespace
@@ -40,7 +39,7 @@ CDlgSelectScanner::CDlgSelectScanner(const std::vector<ScanDevice>& devices, con
     int row = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
         auto* item = new QListWidgetItem(DeviceLabel(devices[i]), m_pList);
-        item->setToolTip(QString::fromStdString(devices[i].name));
+        item->setToolTip(QString::fromStdString(devices[i].type));
         if (devices[i].name == current)
             row = int(i);
     }
