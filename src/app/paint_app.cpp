@@ -9,12 +9,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/app_capture.h"
+#include "app/app_image_sources.h"
 #include "app/child_frame.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
+#include "platform/clipboard_qt.h"
 #include "platform/printer_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -39,6 +42,8 @@ CPaintApp::CPaintApp()
 {
     // The undo depth is read at every new step, so a changed setting counts at once.
     CPaintImage::SetHistoryDepthSource([this] { return m_settings.m_nHistory; });
+    InstallQtClipboard();
+    InstallQtCaptureSource();
 }
 
 CPaintApp::~CPaintApp() = default;
@@ -222,11 +227,16 @@ void CPaintApp::OnFilePrintSetup()
 
 bool CPaintApp::HasCommandHandler(UINT id) const
 {
+    CCmdUI probe(id);
+    if (UpdateImageSourceCommand(probe))
+        return true;
     return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL;
 }
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
 {
+    if (UpdateImageSourceCommand(cmdUI))
+        return true;
     if (cmdUI.m_nID != ID_WINDOW_CLOSE_ALL)
         return false;
     cmdUI.Enable(m_pDocManager && !m_pDocManager->Documents().empty());
@@ -246,6 +256,13 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_FILE_OPEN: OnFileOpen(); return true;
     case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
     case ID_WINDOW_CLOSE_ALL: OnCloseAll(); return true;
+    case ID_EDIT_PASTE_NEW: OnPasteNewWindow(); return true;
+    case ID_EDIT_PASTE_FROM_CLIPBOARD: OnPasteFromSystemClipboard(); return true;
+    case ID_PURGE_CLIPBOARD: OnEmptySystemClipboard(); return true;
+    case ID_CAPTURE_FULL_SCREEN: case ID_CAPTURE_WINDOW: case ID_CAPTURE_CLIENT: OnCaptureCommand(id); return true;
+    case ID_CAPTURE_OBJECT: case ID_CAPTURE_REGION: case ID_CAPTURE_CURSOR: case ID_CAPTURE_MENU: OnCaptureCommand(id); return true;
+    case ID_CAPTURE_SETTINGS: OnCaptureSettings(); return true;
+    case ID_IMAGE_MERGE: OnImageComposite(); return true;
     default: return false;
     }
 }
