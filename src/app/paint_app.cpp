@@ -9,9 +9,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/about_box.h"
 #include "app/app_capture.h"
 #include "app/app_image_sources.h"
 #include "app/child_frame.h"
+#include "app/dlg_open_image.h"
+#include "app/dlg_preferences.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
@@ -183,14 +186,14 @@ BOOL CPaintApp::PromptOpenImage(QString& path)
     if (promptOpen) {
         path = promptOpen();
     } else {
-        // PLACEHOLDER for the open-image dialog with preview.
-        path = QFileDialog::getOpenFileName(m_pMainWnd, QStringLiteral("Open Bitmap File"), QString(),
-                                            OpenFilters().join(QStringLiteral(";;")));
+        CDlgImageFile dlg(true, QString(), QString(), OpenFilters().join(QStringLiteral(";;")), m_pMainWnd);
+        dlg.setWindowTitle(QStringLiteral("Open Bitmap File"));
+        path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
     }
     return path.isEmpty() ? FALSE : TRUE;
 }
 
-void CPaintApp::ShowPreferences(int /*page*/) {}
+void CPaintApp::ShowPreferences(int page) { RunPreferences(*this, page); }
 
 bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int& kind)
 {
@@ -230,7 +233,9 @@ bool CPaintApp::HasCommandHandler(UINT id) const
     CCmdUI probe(id);
     if (UpdateImageSourceCommand(probe))
         return true;
-    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL;
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL
+        || id == ID_APP_ABOUT || id == ID_FILE_PREFERENCES || id == ID_FILE_PREFERENCES_NODOC
+        || id == ID_FILE_PREFERENCES_BROWSER;
 }
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
@@ -263,6 +268,9 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_CAPTURE_OBJECT: case ID_CAPTURE_REGION: case ID_CAPTURE_CURSOR: case ID_CAPTURE_MENU: OnCaptureCommand(id); return true;
     case ID_CAPTURE_SETTINGS: OnCaptureSettings(); return true;
     case ID_IMAGE_MERGE: OnImageComposite(); return true;
+    case ID_APP_ABOUT: RunAboutBox(m_pMainWnd); return true;
+    case ID_FILE_PREFERENCES: case ID_FILE_PREFERENCES_NODOC: ShowPreferences(0); return true;
+    case ID_FILE_PREFERENCES_BROWSER: ShowPreferences(1); return true;
     default: return false;
     }
 }
