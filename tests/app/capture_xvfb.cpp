@@ -3,6 +3,7 @@
 // with one history step, showing what a window the test drew had on screen.
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +113,24 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
     EXPECT_EQ(area->m_bmpDisplay.GetPixelColor(110, 100), Ref(kGreen));
     BitmapToImage(area->m_bmpDisplay).save(QDir::current().filePath("capture_area.png"));
 
+    // Object: a click picks the window of ours under the pointer.
+    dragged = false;
+    QObject::disconnect(&driver, nullptr, nullptr, nullptr);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("captureOverlay") && w->isVisible() && !dragged) {
+                dragged = true;
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(750, 330));
+            }
+    });
+    driver.start(50);
+    ASSERT_TRUE(theApp.OnCommand(ID_CAPTURE_OBJECT));
+    driver.stop();
+    ASSERT_EQ(Docs(), 4u);
+    EXPECT_EQ(LastImage()->m_nWidth, 240);
+    EXPECT_EQ(LastImage()->m_nHeight, 160);
+    EXPECT_EQ(LastImage()->m_bmpDisplay.GetPixelColor(100, 10), Ref(kGreen));
+
     // Escape on the overlay cancels: the message, and no document.
     dragged = false;
     QObject::disconnect(&driver, nullptr, nullptr, nullptr);
@@ -126,7 +145,45 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
     sink.entries.clear();
     theApp.OnCommand(ID_CAPTURE_REGION);
     driver.stop();
-    EXPECT_EQ(Docs(), 3u);
+    EXPECT_EQ(Docs(), 4u);
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, "갈무리가 취소되었습니다.");
+}
+
+// The menu and the cursor are taken when the capture hot key (F11) is pressed.
+TEST_F(CaptureOnScreen, HotKeyTakesTheOpenMenuOrTheCursor)
+{
+    MakeFrame();
+    frame->setGeometry(20, 20, 640, 480);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    theApp.m_settings.m_nHotKey = 122;
+    theApp.m_settings.m_nModifier = 0;
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("첫째 항목"));
+    menu.addAction(QStringLiteral("둘째 항목"));
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!menu.isVisible())
+            menu.popup(QPoint(100, 600));
+        else
+            QTest::keyClick(&menu, Qt::Key_F11);
+    });
+    driver.start(50);
+    ASSERT_TRUE(theApp.OnCommand(ID_CAPTURE_MENU));
+    driver.stop();
+    ASSERT_EQ(Docs(), 1u);
+    EXPECT_EQ(QSize(LastImage()->m_nWidth, LastImage()->m_nHeight), menu.frameGeometry().size());
+    EXPECT_EQ(LastImage()->GetHistoryCodes(), std::vector<int>{2});
+    menu.close();
+
+    QObject::disconnect(&driver, nullptr, nullptr, nullptr);
+    QObject::connect(&driver, &QTimer::timeout, [&] { QTest::keyClick(frame, Qt::Key_F11); });
+    driver.start(50);
+    ASSERT_TRUE(theApp.OnCommand(ID_CAPTURE_CURSOR));
+    driver.stop();
+    ASSERT_EQ(Docs(), 2u) << "the X server's cursor picture";
+    EXPECT_GT(LastImage()->m_nWidth, 1);
+    EXPECT_EQ(LastImage()->m_nColorMode, 4);
 }
