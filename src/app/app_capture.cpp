@@ -51,6 +51,9 @@ public:
     HotKeyWait(const CaptureOptions& o, std::function<QImage()> take)
         : m_hot(HotKeyToSequence(o.hotKey, o.modifier)), m_cancel(CancelSequence(o)), m_take(std::move(take))
     {
+        // Without a hot key nothing could ever be taken: F11 stands in.
+        if (m_hot.isEmpty())
+            m_hot = QKeySequence(Qt::Key_F11);
     }
     QImage Run()
     {
