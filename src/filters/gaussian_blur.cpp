@@ -1,6 +1,14 @@
 // Gaussian blur and unsharp mask on a fourth-order recursive (IIR)
 // approximation of the Gaussian: a causal and an anti-causal pass over every
 // column, then over every row, at a cost that does not grow with the radius.
+// GCC 12's AVX-512 headers seed some results from a self-initialised
+// "undefined" vector and warn about it wherever those are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -181,15 +189,91 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
     }
 }
 
+// Full groups of lanes take a kernel written for the machine's vectors: the
+// generic one above converts bytes lane by lane and reloads its history at
+// every step, which costs more than the arithmetic.
+constexpr int kFullLanes = 16;
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq")
+namespace avx512 {
+struct Lane {
+    static constexpr int N = 8;
+    typedef double V __attribute__((vector_size(64)));
+    static LANE_INLINE V LoadBytes(const BYTE* p)
+    {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return reinterpret_cast<V>(_mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(b)));
+    }
+    static LANE_INLINE V Load(const double* p) { return reinterpret_cast<V>(_mm512_loadu_pd(p)); }
+    static LANE_INLINE void Store(double* p, V v) { _mm512_storeu_pd(p, reinterpret_cast<__m512d>(v)); }
+    // The clamped sum truncated to bytes.
+    static LANE_INLINE void StoreBytes(BYTE* p, V sum)
+    {
+        const __m512d c = _mm512_min_pd(_mm512_max_pd(reinterpret_cast<__m512d>(sum), _mm512_setzero_pd()),
+                                        _mm512_set1_pd(255.0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(c)));
+    }
+};
+#include "filters/gaussian_iir_kernel.inc"
+} // namespace avx512
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+struct Lane {
+    static constexpr int N = 4;
+    typedef double V __attribute__((vector_size(32)));
+    static LANE_INLINE V LoadBytes(const BYTE* p)
+    {
+        int word;
+        std::memcpy(&word, p, 4);
+        return reinterpret_cast<V>(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))));
+    }
+    static LANE_INLINE V Load(const double* p) { return reinterpret_cast<V>(_mm256_loadu_pd(p)); }
+    static LANE_INLINE void Store(double* p, V v) { _mm256_storeu_pd(p, reinterpret_cast<__m256d>(v)); }
+    static LANE_INLINE void StoreBytes(BYTE* p, V sum)
+    {
+        const __m256d c = _mm256_min_pd(_mm256_max_pd(reinterpret_cast<__m256d>(sum), _mm256_setzero_pd()),
+                                        _mm256_set1_pd(255.0));
+        const __m128i i = _mm256_cvttpd_epi32(c);
+        const int word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i));
+        std::memcpy(p, &word, 4);
+    }
+};
+#include "filters/gaussian_iir_kernel.inc"
+} // namespace avx2
+#pragma GCC pop_options
+
+using FullGroupFn = void (*)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
+                             double*);
+
+FullGroupFn PickFullGroup()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
+        return avx512::IirFullGroup;
+    if (__builtin_cpu_supports("avx2"))
+        return avx2::IirFullGroup;
+    return nullptr;
+}
+
 // The filter over any number of lanes, kGroupLanes at a time, so that the
 // causal sums of a group (sp: steps * kGroupLanes doubles) stay in the core's
 // own cache between the forward and the backward pass.
-constexpr int kGroupLanes = 16;
+constexpr int kGroupLanes = kFullLanes;
 void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out, std::ptrdiff_t outStride,
               int steps, int lanes, double* sp, double* ring)
 {
-    for (int g = 0; g < lanes; g += kGroupLanes)
-        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+    static const FullGroupFn full = PickFullGroup();
+    for (int g = 0; g < lanes; g += kGroupLanes) {
+        if (full != nullptr && lanes - g >= kFullLanes && steps >= 8)
+            full(k, in + g, inStride, out + g, outStride, steps, sp, ring);
+        else
+            IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+    }
 }
 
 // A buffer of n values kept per thread across calls: the pool's threads
@@ -240,7 +324,7 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     });
     // Rows: blocks of kRows rows, gathered so that one pixel of every row
     // lies side by side, then scattered back.
-    constexpr int kRows = 8;
+    constexpr int kRows = 16;
     const int blocks = (h + kRows - 1) / kRows;
     filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;

@@ -105,7 +105,7 @@ Bitmap ReferenceGaussian(const Bitmap& pic, int radius)
 TEST(GaussianBlur, EqualsThePlainFormulaByteForByte)
 {
     // Sizes around the column bands and the vector width, tiny ones included.
-    const int sizes[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 9}, {17, 4}, {37, 23}, {70, 9}, {33, 130}};
+    const int sizes[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 9}, {17, 4}, {37, 23}, {70, 9}, {33, 130}, {131, 67}};
     for (const auto& sz : sizes)
         for (int radius : {0, 3, 50}) {
             const Bitmap pic = Noise(sz[0], sz[1], static_cast<unsigned>(sz[0] * 31 + sz[1]));
