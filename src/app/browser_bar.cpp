@@ -1,16 +1,12 @@
 #include "app/browser_bar.h"
 
 #include <QDir>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QSplitter>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 #include "app/browser_logic.h"
 #include "app/doc_manager.h"
@@ -22,60 +18,6 @@
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
-
-CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeView(parent)
-{
-    m_pModel = new QFileSystemModel(this);
-    m_pModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot); // hidden folders are left out
-    setModel(m_pModel);
-    for (int c = 1; c < m_pModel->columnCount(); ++c)
-        hideColumn(c);
-    header()->hide();
-}
-
-void CShellTreeCtrl::InitRoot(const QString& start)
-{
-    m_pModel->setRootPath(QDir::rootPath());
-    const QString home = start.isEmpty() ? QDir::homePath() : start;
-    const QModelIndex idx = m_pModel->index(home);
-    if (idx.isValid()) {
-        expand(idx);
-        scrollTo(idx);
-        setCurrentIndex(idx);
-    }
-}
-
-QString CShellTreeCtrl::GetItemPath(const QModelIndex& index) const
-{
-    return index.isValid() ? m_pModel->filePath(index) : QString();
-}
-
-bool CShellTreeCtrl::GetSelectedPath(QString& path) const
-{
-    path = GetItemPath(currentIndex());
-    return !path.isEmpty();
-}
-
-void CShellTreeCtrl::RefreshItem()
-{
-    const QModelIndex idx = currentIndex();
-    if (!idx.isValid())
-        return;
-    // the model watches opened folders; re-reading one means reopening it
-    const QString path = m_pModel->filePath(idx);
-    collapse(idx);
-    m_pModel->setRootPath(QString());
-    m_pModel->setRootPath(QDir::rootPath());
-    const QModelIndex again = m_pModel->index(path);
-    setCurrentIndex(again);
-    expand(again);
-}
-
-CPercentProgressCtrl::CPercentProgressCtrl(QWidget* parent) : QProgressBar(parent)
-{
-    setAlignment(Qt::AlignCenter);
-    setTextVisible(true);
-}
 
 QImage LoadThumbnailImage(const QString& path, int box)
 {
@@ -102,34 +44,39 @@ QImage LoadThumbnailImage(const QString& path, int box)
 CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(std::make_shared<std::atomic<int>>(0))
 {
     setFont(MakeWindowsFont(LoadQString(10011), 12));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    m_pSplitter = new QSplitter(Qt::Horizontal, this);
-    m_pTree = new CShellTreeCtrl(m_pSplitter);
+    // Children placed by hand (Layout): the tree, one of two splitter bars,
+    // the grid, and the path strip that the progress bar covers while loading.
+    m_pTree = new CShellTreeCtrl(this);
     m_pTree->setObjectName(QStringLiteral("1331"));
-    m_pGrid = new CThumbViewWnd(m_pSplitter);
+    m_pTree->setGeometry(0, 0, 180, 120);
+    m_pGrid = new CThumbViewWnd(this);
     m_pGrid->setObjectName(QStringLiteral("1334"));
-    m_pSplitter->addWidget(m_pTree);
-    m_pSplitter->addWidget(m_pGrid);
-    m_pSplitter->setStretchFactor(1, 1);
-    m_pSplitter->setSizes({180, 400});
-    layout->addWidget(m_pSplitter, 1);
-
-    // the path strip, covered by the progress bar while thumbnails load
-    auto* strip = new QWidget(this);
-    strip->setFixedHeight(19);
-    m_pPath = new QLabel(strip);
+    m_pGrid->setGeometry(0, 120, 179, 200);
+    m_pXBar = new CXSplitterBar(this);
+    m_pXBar->BindToStatic(this, 1333);
+    m_pXBar->setGeometry(180, 1, 4, 200);
+    m_pXBar->SetMinSizes(50, 50);
+    m_pXBar->AddLeftControl(1331);
+    m_pXBar->AddRightControl(1334);
+    m_pXBar->Relayout();
+    m_pYBar = new CYSplitterBar(this);
+    m_pYBar->BindToStatic(this, 1332);
+    m_pYBar->setGeometry(1, 150, 179, 4);
+    m_pYBar->SetMinSizes(50, 50);
+    m_pYBar->AddTopControl(1331);
+    m_pYBar->AddBottomControl(1334);
+    m_pYBar->Relayout();
+    m_pYBar->hide();
+    m_pPath = new QLabel(this);
     m_pPath->setObjectName(QStringLiteral("1336"));
     m_pPath->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_pProgress = new CPercentProgressCtrl(strip);
+    m_pProgress = new CPercentProgressCtrl(this);
     m_pProgress->setObjectName(QStringLiteral("1335"));
+    const QColor face = palette().color(QPalette::Button);
+    m_pProgress->SetBackColor(RGB(face.red(), face.green(), face.blue()));
     m_pProgress->hide();
-    auto* stripLayout = new QVBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->addWidget(m_pPath);
-    stripLayout->addWidget(m_pProgress);
-    layout->addWidget(strip);
+    connect(m_pXBar, &CSplitterBarBase::moved, m_pGrid, [this] { m_pGrid->viewport()->update(); });
+    connect(m_pYBar, &CSplitterBarBase::moved, m_pGrid, [this] { m_pGrid->viewport()->update(); });
 
     Profile& profile = AppProfile();
     m_pPath->setText(QString::fromStdString(profile.GetProfileString("Browser", "Path", "  ")));
@@ -150,8 +97,7 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(s
         theApp.m_pDocManager->OpenDocumentFile(path);
         theApp.m_bImageSupplied = FALSE;
     };
-    connect(m_pTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &CDlgBrowserPane::OnFolderSelChanged);
+    connect(m_pTree, &QTreeWidget::currentItemChanged, this, &CDlgBrowserPane::OnFolderSelChanged);
 }
 
 CDlgBrowserPane::~CDlgBrowserPane()
@@ -162,9 +108,38 @@ CDlgBrowserPane::~CDlgBrowserPane()
 void CDlgBrowserPane::SetStacked(bool stacked)
 {
     m_bStacked = stacked;
-    m_pSplitter->setOrientation(stacked ? Qt::Vertical : Qt::Horizontal);
-    if (stacked)
-        m_pSplitter->setSizes({150, std::max(50, height() - 150)});
+    Layout();
+}
+
+void CDlgBrowserPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CDlgBrowserPane::Layout()
+{
+    const int W = width(), H = height();
+    const int body = std::max(1, H - 24);
+    if (m_bStacked) {
+        // stacked: the tree is 150 high after every resize
+        m_pXBar->hide();
+        m_pYBar->show();
+        m_pTree->setGeometry(0, 0, std::max(1, W - 4), 150);
+        m_pYBar->setGeometry(0, 150, std::max(1, W - 4), 4);
+        m_pGrid->setGeometry(0, 154, std::max(1, W - 4), std::max(1, H - 154 - 24));
+    } else {
+        // side by side: the tree keeps the width the user gave it
+        m_pYBar->hide();
+        const int treeRight = std::clamp(m_pTree->geometry().right() + 1, 50, std::max(50, W - 58));
+        m_pTree->setGeometry(0, 0, treeRight, body);
+        m_pXBar->show();
+        m_pXBar->setGeometry(treeRight, 0, 4, body);
+        m_pGrid->setGeometry(treeRight + 4, 0, std::max(1, W - treeRight - 8), body);
+    }
+    m_pGrid->viewport()->update();
+    m_pProgress->setGeometry(0, H - 22, std::max(1, W - 4), 19);
+    m_pPath->setGeometry(0, H - 22, std::max(1, W - 4), 19);
 }
 
 void CDlgBrowserPane::OnFolderSelChanged()
@@ -246,11 +221,12 @@ void CDlgBrowserPane::UpdateProgress()
     if (n < total && !m_pGrid->m_bPaused) {
         m_pPath->hide();
         m_pProgress->show();
-        m_pProgress->setRange(0, total);
-        m_pProgress->setValue(n);
-        m_pProgress->setFormat(ThumbProgressText(n, total));
+        m_pProgress->ShowPercentText(true);
+        m_pProgress->SetRange32(0, total);
+        m_pProgress->SetPos(n);
+        m_pProgress->SetWindowText(ThumbProgressText(n, total));
     } else {
-        m_pProgress->setValue(0);
+        m_pProgress->SetPos(0);
         m_pProgress->hide();
         m_pPath->show();
     }
@@ -283,4 +259,4 @@ void CBrowserBar::resizeEvent(QResizeEvent* event)
         m_pPane->SetStacked(stacked);
 }
 
-void CBrowserBar::RefreshFolders() { m_pPane->Tree()->RefreshItem(); }
+void CBrowserBar::RefreshFolders() { m_pPane->Tree()->RefreshSelected(); }

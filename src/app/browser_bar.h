@@ -3,46 +3,19 @@
 #pragma once
 
 #include <QImage>
-#include <QProgressBar>
-#include <QTreeView>
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
+#include "app/shell_tree_ctrl.h"
+#include "controls/percent_progress.h"
 #include "controls/sizing_control_bar.h"
+#include "controls/splitter_bar.h"
 
 class CThumbViewWnd;
-class QFileSystemModel;
 class QLabel;
-class QSplitter;
-
-// The folder tree: folders only, hidden ones left out, children read as a
-// folder is opened (the file system model reads them off the UI thread).
-class CShellTreeCtrl : public QTreeView {
-    Q_OBJECT
-public:
-    explicit CShellTreeCtrl(QWidget* parent = nullptr);
-    // The root shows the file system; the home folder is opened and chosen.
-    void InitRoot(const QString& start = QString());
-    QString GetItemPath(const QModelIndex& index) const;
-    // The selected folder's path; false when nothing is selected.
-    bool GetSelectedPath(QString& path) const;
-    void RefreshItem();
-    QFileSystemModel* Model() const { return m_pModel; }
-
-private:
-    QFileSystemModel* m_pModel = nullptr;
-};
-
-// A progress bar that writes its own text over the bar.
-class CPercentProgressCtrl : public QProgressBar {
-    Q_OBJECT
-public:
-    explicit CPercentProgressCtrl(QWidget* parent = nullptr);
-    void ShowPercentText(bool show) { setTextVisible(show); }
-};
 
 // Decodes one thumbnail (fits 150 x 150, never enlarged); null when the file cannot be read.
 QImage LoadThumbnailImage(const QString& path, int box = 150);
@@ -63,12 +36,18 @@ public:
     CShellTreeCtrl* Tree() const { return m_pTree; }
     CThumbViewWnd* Grid() const { return m_pGrid; }
     CPercentProgressCtrl* Progress() const { return m_pProgress; }
+    CXSplitterBar* XBar() const { return m_pXBar; }
+    CYSplitterBar* YBar() const { return m_pYBar; }
     QLabel* PathStrip() const { return m_pPath; }
 
     // Opens a file as a document (replaceable in tests).
     std::function<void(const QString& path)> m_openFile;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void Layout();
     void OnFolderSelChanged();
     void OnThumbOpen(int index);
     void SubmitMore();
@@ -79,7 +58,8 @@ private:
     CThumbViewWnd* m_pGrid = nullptr;
     CPercentProgressCtrl* m_pProgress = nullptr;
     QLabel* m_pPath = nullptr;
-    QSplitter* m_pSplitter = nullptr;
+    CXSplitterBar* m_pXBar = nullptr; // between tree and grid side by side
+    CYSplitterBar* m_pYBar = nullptr; // between tree and grid stacked
     bool m_bStacked = false;
     int m_nGeneration = 0;
     int m_nSubmitted = 0;

@@ -200,6 +200,14 @@ inline constexpr Entry kMenu197[] = {
         I(ID_EDIT_PASTE_FROM_CLIPBOARD, "클립보드로부터 붙여넣기"),
     E,
 };
+// Menu 130: the image browser's folder tree; the "&Shell" pop-up's separator
+// marks where the folder's own commands go.
+inline constexpr Entry kMenu130[] = {
+    P("Tree Menu"),
+        P("&Shell"), S, E,
+        I(ID_BROWSER_REFRESH, "새로 고침\tF5"),
+    E,
+};
 inline constexpr Entry kMenu268[] = {
     P("_POPUP_"),
         I(ID_FILE_PRINT, "일반 인쇄(&R)..."), I(ID_PRINT_ID_PHOTO, "증명 사진 인쇄(&R)..."),
@@ -270,6 +278,6 @@ constexpr bool AllNamed(const T (&table)[N])
     }
 }
 static_assert(AllNamed(kMenu128) && AllNamed(kMenu129) && AllNamed(kMenu134) && AllNamed(kMenu197) &&
-              AllNamed(kMenu268) && AllNamed(kAccel128));
+              AllNamed(kMenu130) && AllNamed(kMenu268) && AllNamed(kAccel128));
 
 } // namespace menus

@@ -1,0 +1,201 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "app/browser_bar.h"
+#include "app/shell_tree_ctrl.h"
+#include "app/thumb_view_wnd.h"
+#include "res/menus/command_ids.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records the loading hooks in the order they ran.
+class RecordingTree : public CShellTreeCtrl {
+public:
+    std::mutex lock;
+    std::vector<char> hooks; // 'B' begin, 'P' progress, 'E' end
+    bool failNext = false;
+
+protected:
+    void OnBeginLoading(QTreeWidgetItem*) override { Add('B'); }
+    void OnLoadingProgress(bool, int, int) override { Add('P'); }
+    void OnEndLoading() override { Add('E'); }
+    bool PopulateItem(QTreeWidgetItem* node) override
+    {
+        if (failNext) {
+            failNext = false;
+            ++m_nPopulates;
+            return false; // like an empty drive that may get a medium later
+        }
+        return CShellTreeCtrl::PopulateItem(node);
+    }
+
+private:
+    void Add(char c)
+    {
+        const std::lock_guard g(lock);
+        hooks.push_back(c);
+    }
+};
+
+struct TreeFixture : ::testing::Test {
+    fs::path root = fs::temp_directory_path() / ("paint_tree_" + std::to_string(::getpid()));
+    void SetUp() override
+    {
+        fs::remove_all(root);
+        for (const char* d : {"b10", "B2", "a", ".hidden", "a/inner"})
+            fs::create_directories(root / d);
+        fs::create_directories(root / "empty");
+        std::ofstream(root / "file.jpg") << "x";
+    }
+    void TearDown() override { fs::remove_all(root); }
+    QString Path(const char* sub = nullptr) const
+    {
+        return QString::fromStdString((sub ? root / sub : root).lexically_normal().string());
+    }
+    static QTreeWidgetItem* Child(QTreeWidgetItem* item, const QString& text)
+    {
+        for (int i = 0; i < item->childCount(); ++i)
+            if (item->child(i)->text(0) == text)
+                return item->child(i);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(TreeFixture, ReadsFoldersOnceSortedAndDropsEmptyButtons)
+{
+    RecordingTree tree;
+    tree.InitRoot(Path());
+    QString selected;
+    ASSERT_TRUE(tree.GetSelectedPath(selected));
+    EXPECT_EQ(selected, Path());
+    QTreeWidgetItem* node = tree.currentItem();
+    ASSERT_TRUE(node->isExpanded());
+    QStringList names;
+    for (int i = 0; i < node->childCount(); ++i)
+        names << node->child(i)->text(0);
+    // folders only, hidden ones left out, natural order with case ignored
+    EXPECT_EQ(names, (QStringList{"a", "B2", "b10", "empty"}));
+
+    // collapsing and opening again reads nothing
+    const int populates = tree.m_nPopulates;
+    node->setExpanded(false);
+    node->setExpanded(true);
+    EXPECT_EQ(tree.m_nPopulates, populates);
+
+    // a folder without sub-folders shows no expand button; one with them does until read
+    QTreeWidgetItem* empty = Child(node, "empty");
+    QTreeWidgetItem* a = Child(node, "a");
+    EXPECT_EQ(empty->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    EXPECT_EQ(a->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // hooks: begin, at least one progress, end, for every population; no thread left
+    {
+        const std::lock_guard g(tree.lock);
+        tree.hooks.clear();
+    }
+    a->setExpanded(true);
+    ASSERT_EQ(a->childCount(), 1);
+    const std::lock_guard g(tree.lock);
+    ASSERT_GE(tree.hooks.size(), 3u);
+    EXPECT_EQ(tree.hooks.front(), 'B');
+    EXPECT_EQ(tree.hooks[1], 'P');
+    EXPECT_EQ(tree.hooks.back(), 'E');
+}
+
+TEST_F(TreeFixture, FailedReadStaysExpandableAndRefreshPicksUpNewFolders)
+{
+    RecordingTree tree;
+    tree.InitRoot(Path());
+    QTreeWidgetItem* node = tree.currentItem();
+    QTreeWidgetItem* b2 = Child(node, "B2");
+    ASSERT_NE(b2, nullptr);
+    b2->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    tree.failNext = true;
+    b2->setExpanded(true);
+    EXPECT_FALSE(b2->isExpanded()); // collapsed again, button kept for another try
+    EXPECT_EQ(b2->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    b2->setExpanded(true); // the next try reads the folder (empty: the button goes)
+    EXPECT_EQ(b2->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+
+    // F5 on the selected folder reads a new sub-folder
+    fs::create_directories(root / "c-new");
+    tree.setCurrentItem(node);
+    QTest::keyClick(&tree, Qt::Key_F5);
+    EXPECT_NE(Child(node, "c-new"), nullptr);
+    // on a node without children nothing happens
+    const int populates = tree.m_nPopulates;
+    tree.RefreshItem(Child(node, "empty"));
+    EXPECT_EQ(tree.m_nPopulates, populates);
+}
+
+TEST_F(TreeFixture, ContextMenuPlacesTheFolderCommands)
+{
+    CShellTreeCtrl tree;
+    tree.InitRoot(Path());
+    QTreeWidgetItem* a = Child(tree.currentItem(), "a");
+    ASSERT_NE(a, nullptr);
+
+    // without Control: the folder's commands at the top, then the refresh item
+    std::unique_ptr<QMenu> menu(tree.BuildContextMenu(a, false));
+    ASSERT_TRUE(menu);
+    QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->data().toUInt(), CShellTreeCtrl::kFirstShellId);
+    EXPECT_EQ(items[1]->data().toUInt(), CShellTreeCtrl::kFirstShellId + 1);
+    EXPECT_EQ(items[2]->data().toUInt(), unsigned(ID_BROWSER_REFRESH));
+    EXPECT_EQ(tree.ContextMenu().LastId(), CShellTreeCtrl::kFirstShellId + 1);
+
+    // with Control: in the "&Shell" sub-menu, a separator after it
+    menu.reset(tree.BuildContextMenu(a, true));
+    items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    ASSERT_NE(items[0]->menu(), nullptr);
+    EXPECT_EQ(items[0]->menu()->actions().size(), 2);
+    EXPECT_TRUE(items[1]->isSeparator());
+
+    // copy path puts the folder's path on the clipboard; ids outside the range do nothing
+    QString help;
+    EXPECT_TRUE(tree.ContextMenu().GetHelpText(CShellTreeCtrl::kFirstShellId + 1, help));
+    EXPECT_FALSE(help.isEmpty());
+    EXPECT_TRUE(tree.OnShellCommand(CShellTreeCtrl::kFirstShellId + 1));
+    EXPECT_EQ(QApplication::clipboard()->text(), Path("a"));
+    EXPECT_FALSE(tree.OnShellCommand(CShellTreeCtrl::kFirstShellId + 5));
+    EXPECT_FALSE(tree.ContextMenu().GetHelpText(19999, help));
+    // beside the items: no menu
+    EXPECT_EQ(tree.BuildContextMenu(nullptr, false), nullptr);
+}
+
+TEST(BrowserPane, LayoutKeepsTheTreeWidthSideBySideAndStacksAt150)
+{
+    CDlgBrowserPane pane;
+    pane.resize(600, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    EXPECT_TRUE(pane.XBar()->isVisible());
+    EXPECT_FALSE(pane.YBar()->isVisible());
+    EXPECT_EQ(pane.Grid()->x(), pane.XBar()->geometry().right() + 1);
+    EXPECT_EQ(pane.Tree()->height(), 300 - 24);
+    // a width the user gave with the bar is kept across resizes
+    pane.XBar()->move(250, 0);
+    pane.XBar()->Relayout();
+    pane.resize(700, 320);
+    QApplication::processEvents();
+    EXPECT_EQ(pane.XBar()->x(), 249);
+    pane.SetStacked(true);
+    EXPECT_FALSE(pane.XBar()->isVisible());
+    EXPECT_TRUE(pane.YBar()->isVisible());
+    EXPECT_EQ(pane.Tree()->height(), 150);
+    EXPECT_EQ(pane.Grid()->y(), 154);
+    EXPECT_EQ(pane.Progress()->y(), 320 - 22);
+}
