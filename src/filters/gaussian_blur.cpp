@@ -61,13 +61,13 @@ LANE_INLINE V4 Load4(const double* p)
     return v;
 }
 
-LANE_INLINE void Store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+LANE_INLINE void Store4(double* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
 
 // The clamped sum truncated to bytes.
-LANE_INLINE void StoreBytes4(BYTE* p, V4 sum)
+LANE_INLINE void StoreBytes4(BYTE* p, const V4& value)
 {
     const V4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
-    sum = sum > hi ? hi : (sum < lo ? lo : sum);
+    const V4 sum = value > hi ? hi : (value < lo ? lo : value);
     const B4 b = __builtin_convertvector(__builtin_convertvector(sum, I4), B4);
     std::memcpy(p, &b, 4);
 }
@@ -79,7 +79,8 @@ LANE_INLINE double Load1(const double* p) { return *p; }
 // Dp[0] is 0 and the causal sum starts at 0, so its first term is N0 * p;
 // Nm[0] and Dm[0] are 0, so the anti-causal sum has no p0 term.
 template <class T>
-LANE_INLINE T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4, T s1, T s2, T s3, T s4)
+LANE_INLINE T CausalStep(const IirCoefficients& k, const T& p0, const T& p1, const T& p2, const T& p3, const T& p4,
+                         const T& s1, const T& s2, const T& s3, const T& s4)
 {
     T a = k.Np[0] * p0;
     a += k.Np[1] * p1 - k.Dp[1] * s1;
@@ -89,7 +90,9 @@ LANE_INLINE T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4,
     return a;
 }
 
-template <class T> LANE_INLINE T AntiCausalStep(const IirCoefficients& k, T p1, T p2, T p3, T p4, T m1, T m2, T m3, T m4)
+template <class T>
+LANE_INLINE T AntiCausalStep(const IirCoefficients& k, const T& p1, const T& p2, const T& p3, const T& p4, const T& m1,
+                             const T& m2, const T& m3, const T& m4)
 {
     T b = k.Nm[1] * p1 - k.Dm[1] * m1;
     b += k.Nm[2] * p2 - k.Dm[2] * m2;
@@ -246,18 +249,28 @@ struct Lane {
 } // namespace avx2
 #pragma GCC pop_options
 
-using FullGroupFn = void (*)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
-                             double*);
+struct Kernels {
+    void (*fullGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
+                      double*) = nullptr;
+    std::size_t (*unsharpRow)(const BYTE*, BYTE*, std::size_t, double, double) = nullptr;
+};
 
-FullGroupFn PickFullGroup()
+const Kernels& TheKernels()
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
-        return avx512::IirFullGroup;
-    if (__builtin_cpu_supports("avx2"))
-        return avx2::IirFullGroup;
-    return nullptr;
+    static const Kernels kernels = [] {
+        Kernels k;
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")) {
+            k.fullGroup = avx512::IirFullGroup;
+            k.unsharpRow = avx512::UnsharpRow;
+        } else if (__builtin_cpu_supports("avx2")) {
+            k.fullGroup = avx2::IirFullGroup;
+            k.unsharpRow = avx2::UnsharpRow;
+        }
+        return k;
+    }();
+    return kernels;
 }
 
 // The filter over any number of lanes, kGroupLanes at a time, so that the
@@ -267,7 +280,7 @@ constexpr int kGroupLanes = kFullLanes;
 void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out, std::ptrdiff_t outStride,
               int steps, int lanes, double* sp, double* ring)
 {
-    static const FullGroupFn full = PickFullGroup();
+    const auto full = TheKernels().fullGroup;
     for (int g = 0; g < lanes; g += kGroupLanes) {
         if (full != nullptr && lanes - g >= kFullLanes && steps >= 8)
             full(k, in + g, inStride, out + g, outStride, steps, sp, ring);
@@ -452,7 +465,8 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
              [&](int i, BYTE* row) {
                  const BYTE* u = pass.InRow(i);
-                 for (std::size_t k = 0; k < rowBytes; ++k) {
+                 const auto vector = TheKernels().unsharpRow;
+                 for (std::size_t k = vector ? vector(u, row, rowBytes, factor, threshold) : 0; k < rowBytes; ++k) {
                      const int d = u[k] - row[k];
                      if (std::fabs(2.0 * d) < threshold) {
                          row[k] = u[k];
