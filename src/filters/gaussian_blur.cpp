@@ -307,13 +307,19 @@ template <class T, int Slot> T* ThreadBuffer(std::size_t n)
 // every row, as the reference does. Each finished row i (3 * w bytes, may be
 // changed) goes to emit(i, row) on one of the pool's threads, after the whole
 // input has been read, so emit may write where src lies.
+// The columns' results go to `columns` (rows at columnStride bytes; a
+// scratch buffer when null), which may be src itself or where emit writes:
+// a band of columns is copied out before its results go back, and a block of
+// rows is gathered before any of its rows is emitted.
 template <class Emit>
-void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, const Emit& emit)
+void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, BYTE* columns,
+              std::ptrdiff_t columnStride, const Emit& emit)
 {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(w) * 3;
     // Written in full by the column pass, which touches its pages first.
-    ScratchBuffer vertical(static_cast<std::size_t>(rowBytes) * h);
-    BYTE* const vert = vertical.data();
+    ScratchBuffer vertical(columns == nullptr ? static_cast<std::size_t>(rowBytes) * h : 0);
+    BYTE* const vert = columns != nullptr ? columns : vertical.data();
+    const std::ptrdiff_t vertStride = columns != nullptr ? columnStride : rowBytes;
     // Columns: bands of kBand pixels (whole cache lines), each stepping down the rows.
     constexpr int kBand = 16;
     const int bands = (w + kBand - 1) / kBand;
@@ -332,7 +338,7 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
                 __builtin_prefetch(p + 8 * srcStride + lanes - 1);
                 std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
             }
-            IirLanes(k, compact, lanes, vert + 3 * x0, rowBytes, h, lanes, sp, ring);
+            IirLanes(k, compact, lanes, vert + 3 * x0, vertStride, h, lanes, sp, ring);
         }
     });
     // Rows: blocks of kRows rows, gathered so that one pixel of every row
@@ -351,7 +357,7 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             const int rows = std::min(kRows, h - y0);
             const int lanes = rows * 3;
             for (int r = 0; r < rows; ++r) {
-                const BYTE* v = vert + (y0 + r) * rowBytes;
+                const BYTE* v = vert + (y0 + r) * vertStride;
                 BYTE* d = in + 3 * r;
                 for (int x = 0; x < w; ++x, d += lanes, v += 3) {
                     d[0] = v[0];
@@ -446,8 +452,11 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
     if (pass.IsEmpty())
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
+    // The output area holds the columns' results between the passes: no
+    // image-sized buffer on top of the picture.
+    BYTE* const out = pass.pOut->RowPtr(pass.nY) + 3 * pass.nX;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
+             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
 
 void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -461,9 +470,10 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     const double threshold = nThreshold;
     const std::size_t rowBytes = static_cast<std::size_t>(pass.nWidth) * 3;
     // Row i of the input is read here before row i of the output is written,
-    // and nothing else reads it after the column pass, so this works in place.
+    // and nothing else reads it after the column pass, so this works in place
+    // (the columns' results go to a scratch buffer: the input is read again).
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             [&](int i, BYTE* row) {
+             nullptr, 0, [&](int i, BYTE* row) {
                  const BYTE* u = pass.InRow(i);
                  const auto vector = TheKernels().unsharpRow;
                  for (std::size_t k = vector ? vector(u, row, rowBytes, factor, threshold) : 0; k < rowBytes; ++k) {
