@@ -50,6 +50,23 @@ void PutBenchPhoto(CPaintImage& image)
 }
 
 namespace {
+// Writes b (BGR rows) as a binary PPM file at path.
+void WritePpm(const Bitmap& b, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << b.GetWidth() << " " << b.GetHeight() << "\n255\n";
+    std::string row(std::size_t(b.GetWidth()) * 3, '\0');
+    for (int y = 0; y < b.GetHeight(); ++y) {
+        const std::uint8_t* src = b.RowPtr(y);
+        for (int x = 0; x < b.GetWidth(); ++x) {
+            row[x * 3] = static_cast<char>(src[x * 3 + 2]);
+            row[x * 3 + 1] = static_cast<char>(src[x * 3 + 1]);
+            row[x * 3 + 2] = static_cast<char>(src[x * 3]);
+        }
+        out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+}
+
 std::string PhotoPpm(int width = 4000, int height = 3000)
 {
     static std::map<std::pair<int, int>, std::string> paths;
@@ -57,19 +74,7 @@ std::string PhotoPpm(int width = 4000, int height = 3000)
     if (path.empty()) {
         auto p = std::filesystem::temp_directory_path() /
                  ("paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".ppm");
-        const Bitmap& b = BenchPhotoOfSize(width, height);
-        std::ofstream out(p, std::ios::binary);
-        out << "P6\n" << b.GetWidth() << " " << b.GetHeight() << "\n255\n";
-        std::string row(std::size_t(b.GetWidth()) * 3, '\0');
-        for (int y = 0; y < b.GetHeight(); ++y) {
-            const std::uint8_t* src = b.RowPtr(y);
-            for (int x = 0; x < b.GetWidth(); ++x) {
-                row[x * 3] = static_cast<char>(src[x * 3 + 2]);
-                row[x * 3 + 1] = static_cast<char>(src[x * 3 + 1]);
-                row[x * 3 + 2] = static_cast<char>(src[x * 3]);
-            }
-            out.write(row.data(), static_cast<std::streamsize>(row.size()));
-        }
+        WritePpm(BenchPhotoOfSize(width, height), p.string());
         path = p.string();
     }
     return path;
@@ -153,12 +158,14 @@ double NetMs(const std::string& op, const std::string& copy)
 
 } // namespace
 
-double VipsMs(const std::string& args, int width, int height, int nThreads)
+namespace {
+
+double VipsMsOnPpm(const std::string& ppm, const std::string& vfile, const std::string& args, int nThreads)
 {
     if (!HaveTool("vips"))
         return -1.0;
-    const std::string in = TempPath("paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".v");
-    if (!std::filesystem::exists(in) && TimeCommand("vips copy " + PhotoPpm(width, height) + " " + in) < 0)
+    const std::string in = TempPath(vfile);
+    if (!std::filesystem::exists(in) && TimeCommand("vips copy " + ppm + " " + in) < 0)
         return -1.0;
     const std::string out = TempPath("paint_bench_vips_out.v");
     const std::string env = nThreads > 0 ? "VIPS_CONCURRENCY=" + std::to_string(nThreads) + " " : "";
@@ -168,16 +175,52 @@ double VipsMs(const std::string& args, int width, int height, int nThreads)
     return NetMs(env + "vips " + a, env + "vips copy " + in + " " + out);
 }
 
-double ImageMagickMs(const std::string& args, int width, int height)
+double ImageMagickMsOnPpm(const std::string& in, const std::string& args)
 {
     if (!HaveTool("convert-im6.q16"))
         return -1.0;
-    const std::string in = PhotoPpm(width, height);
     const std::string out = TempPath("paint_bench_im_out.ppm");
     std::string a = args;
     ReplaceAll(a, "IN", in);
     ReplaceAll(a, "OUT", out);
     return NetMs("convert-im6.q16 " + a, "convert-im6.q16 " + in + " " + out);
+}
+
+// The picture written once per name, for the peers.
+std::string OwnPpm(const Bitmap& picture, const std::string& name)
+{
+    static std::map<std::string, std::string> paths;
+    auto& path = paths[name];
+    if (path.empty()) {
+        path = TempPath("paint_bench_" + name + ".ppm");
+        WritePpm(picture, path);
+        std::filesystem::remove(TempPath("paint_bench_" + name + ".v"));
+    }
+    return path;
+}
+
+} // namespace
+
+double VipsMs(const std::string& args, int width, int height, int nThreads)
+{
+    return VipsMsOnPpm(PhotoPpm(width, height),
+                       "paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".v", args,
+                       nThreads);
+}
+
+double ImageMagickMs(const std::string& args, int width, int height)
+{
+    return ImageMagickMsOnPpm(PhotoPpm(width, height), args);
+}
+
+double VipsMsOn(const Bitmap& picture, const std::string& name, const std::string& args, int nThreads)
+{
+    return VipsMsOnPpm(OwnPpm(picture, name), "paint_bench_" + name + ".v", args, nThreads);
+}
+
+double ImageMagickMsOn(const Bitmap& picture, const std::string& name, const std::string& args)
+{
+    return ImageMagickMsOnPpm(OwnPpm(picture, name), args);
 }
 
 void AddPeerCounters(benchmark::State& state, const std::string& vipsArgs, const std::string& imArgs, int width,

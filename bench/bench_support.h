@@ -37,6 +37,10 @@ class State;
 double VipsMs(const std::string& args, int width = 4000, int height = 3000, int nThreads = 0);
 double ImageMagickMs(const std::string& args, int width = 4000, int height = 3000);
 
+// The same on a picture of the benchmark's own, written once under name.
+double VipsMsOn(const Bitmap& picture, const std::string& name, const std::string& args, int nThreads = 0);
+double ImageMagickMsOn(const Bitmap& picture, const std::string& name, const std::string& args);
+
 // Puts the peers' figures beside ours as the counters vips_ms and
 // imagemagick_ms (an empty argument string leaves that counter out).
 void AddPeerCounters(benchmark::State& state, const std::string& vipsArgs, const std::string& imArgs,

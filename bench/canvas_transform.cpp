@@ -9,6 +9,7 @@
 
 #include "bench_support.h"
 #include "image/canvas_transform.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -43,6 +44,17 @@ void Run(benchmark::State& state, CanvasOp op, const std::string& vipsArgs, cons
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(src.DataSize()));
     state.counters["copy_ms"] = CopyMs();
+    // On one thread, as the copy runs: the ratio a busy machine disturbs least.
+    SetParallelThreadLimit(1);
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        const auto a = std::chrono::steady_clock::now();
+        TransformBitmap(src, dst, op);
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    SetParallelThreadLimit(0);
+    std::sort(t.begin(), t.end());
+    state.counters["one_thread_ms"] = t[t.size() / 2];
     AddPeerCounters(state, vipsArgs, imArgs);
 }
 

@@ -3,12 +3,15 @@
 // libvips drawing the matching gradient or flood fill.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "bench_support.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "platform/parallel_rows.h"
 #include "tools/bucket_tool.h"
 #include "tools/fill_composite.h"
 #include "tools/gradient_fill.h"
@@ -53,6 +56,33 @@ void BM_GradientFill(benchmark::State& state)
         benchmark::DoNotOptimize(image.m_bmpDisplay.Data());
     }
     state.SetItemsProcessed(state.iterations() * 4000 * 3000);
+    // Ours and a copy of the image, both on one thread: the ratio a busy
+    // machine disturbs least.
+    const auto medianMs = [](auto&& run) {
+        std::vector<double> t;
+        for (int i = 0; i < 5; ++i) {
+            const auto a = std::chrono::steady_clock::now();
+            run();
+            t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    SetParallelThreadLimit(1);
+    state.counters["one_thread_ms"] = medianMs([&] {
+        CGradientFill fill;
+        fill.Init(&image, 2000, 1500);
+        fill.m_nShape = shape;
+        fill.m_nEndX = shape == GRADIENT_LINEAR ? 3500 : 3000;
+        fill.m_nEndY = shape == GRADIENT_LINEAR ? 2800 : 1500;
+        fill.Apply();
+    });
+    SetParallelThreadLimit(0);
+    std::vector<BYTE> copy(BenchPhoto().DataSize());
+    state.counters["copy_ms"] = medianMs([&] {
+        std::memcpy(copy.data(), BenchPhoto().Data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    });
     if (shape == GRADIENT_LINEAR) {
         state.SetLabel("linear");
         AddPeerCounters(state, "grey OUT 4000 3000", "IN -size 4000x3000 gradient:red-blue -composite OUT.ppm");

@@ -66,8 +66,12 @@ void BM_MagicWand12MP(benchmark::State& state)
     for (BYTE b : mask)
         taken += b != 0;
     state.counters["selected_mp"] = double(taken) / 1e6;
-    // The photo of the other benchmarks for the peers (they read files).
-    AddPeerCounters(state, "labelregions IN OUT", "IN -fuzz 5% -fill black -draw \"color 2000,500 floodfill\" OUT");
+    // The peers on the same landscape: ImageMagick's fuzzy flood fill from the
+    // same point with the same tolerance (12 of 255 is about 5 %); libvips has
+    // no fuzzy flood, its nearest is labelling every region of equal colour.
+    state.counters["vips_ms"] = VipsMsOn(photo, "landscape", "labelregions IN OUT");
+    state.counters["imagemagick_ms"] =
+        ImageMagickMsOn(photo, "landscape", "IN -fuzz 5% -fill black -draw \"color 2000,500 floodfill\" OUT");
 }
 BENCHMARK(BM_MagicWand12MP)->Unit(benchmark::kMillisecond);
 
@@ -108,8 +112,9 @@ void BM_RotateSelection2000Cubic(benchmark::State& state)
         benchmark::DoNotOptimize(out.alpha.data());
     }
     state.counters["out_mp"] = double(out.width) * out.height / 1e6;
+    // +distort: the whole turned square, as ours and vips make it.
     AddPeerCounters(state, "similarity IN OUT --angle 30 --interpolate bicubic",
-                    "IN -virtual-pixel transparent -interpolate Catrom -filter Point -distort SRT 30 OUT", 2000, 2000);
+                    "IN -virtual-pixel transparent -interpolate Catrom -filter Point +distort SRT 30 OUT", 2000, 2000);
 }
 BENCHMARK(BM_RotateSelection2000Cubic)->Unit(benchmark::kMillisecond);
 

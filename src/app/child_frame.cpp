@@ -1,7 +1,7 @@
 #include "app/child_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
+#include "panels/color_picker_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "image/paint_image.h"
 #include "platform/profile.h"
@@ -32,12 +33,20 @@ QColor ProfileGuideColor()
 
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
+// The colour picker; an invalid colour on cancel.
+QColor PickRulerColor(const QColor& start)
+{
+    if (CChildFrame::s_pickColor)
+        return CChildFrame::s_pickColor(start);
+    COLORREF c = ToColorRef(start);
+    if (!PickColor(QApplication::activeWindow(), c))
+        return QColor();
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
 } // namespace
 
-std::function<QColor(const QColor&)> CChildFrame::s_pickColor = [](const QColor& start) {
-    // PLACEHOLDER for the program's own colour picker.
-    return QColorDialog::getColor(start);
-};
+std::function<QColor(const QColor&)> CChildFrame::s_pickColor;
 
 CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFrame(frame)
 {
@@ -206,7 +215,7 @@ bool CChildFrame::OnCommand(UINT id)
     }
     case ID_RULER_CLEAR_GUIDES: m_pDoc->ClearGuides(); break;
     case ID_RULER_COLOR: {
-        const QColor c = s_pickColor ? s_pickColor(QColor(255, 255, 255)) : QColor();
+        const QColor c = PickRulerColor(QColor(255, 255, 255));
         if (c.isValid()) {
             m_crRuler = c;
             for (QWidget* w : {m_pRulerTop, m_pRulerLeft})
@@ -216,7 +225,7 @@ bool CChildFrame::OnCommand(UINT id)
         break;
     }
     case ID_RULER_GUIDE_COLOR: {
-        const QColor c = s_pickColor ? s_pickColor(m_crGuide.isValid() ? m_crGuide : ProfileGuideColor()) : QColor();
+        const QColor c = PickRulerColor(m_crGuide.isValid() ? m_crGuide : ProfileGuideColor());
         if (c.isValid()) {
             m_crGuide = c;
             for (QWidget* w : {m_pRulerTop, m_pRulerLeft})

@@ -36,7 +36,8 @@ public:
     bool OnUpdateCommandUI(CCmdUI& cmdUI) override;
     bool HasCommandHandler(UINT id) const override;
 
-    // Test seam for the colour picker (returns an invalid colour on cancel).
+    // Test seam in place of the colour picker (an invalid colour is a cancel);
+    // empty: the colour picker itself.
     static std::function<QColor(const QColor& start)> s_pickColor;
 
     // Rulers and corner box; all three exist together or not at all.

@@ -1,6 +1,8 @@
 #include "image/canvas_transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,9 +13,11 @@
 namespace {
 
 constexpr int kHistoryRotateFlip = 43;
-// Square tiles keep both the rows read and the rows written of a quarter
-// turn in the cache.
-constexpr int kTile = 32;
+// A quarter turn works in tiles of kTile output rows by kTileCols output
+// columns: the input rows a tile reads (192 bytes each) and the output rows
+// it writes stay in the second-level cache.
+constexpr int kTile = 64;
+constexpr int kTileCols = 256;
 
 inline void CopyPixel(std::uint8_t* d, const std::uint8_t* s)
 {
@@ -22,23 +26,39 @@ inline void CopyPixel(std::uint8_t* d, const std::uint8_t* s)
     d[2] = s[2];
 }
 
-// Output row r, column c of a quarter turn reads input (row, col) =
-// rowOf(r, c), colOf(r, c); done in tiles over a band of output rows.
-template <class Map>
-void QuarterTurn(const Bitmap& src, Bitmap& dst, int r0, int r1, Map&& map)
+inline std::uint32_t LoadPixel(const std::uint8_t* s) { return s[0] | (s[1] << 8) | (std::uint32_t(s[2]) << 16); }
+
+// Writes four 24-bit pixels (low three bytes of each) as 12 bytes.
+inline void StoreFour(std::uint8_t* d, std::uint64_t p0, std::uint64_t p1, std::uint64_t p2, std::uint64_t p3)
+{
+    const std::uint64_t lo = p0 | (p1 << 24) | (p2 << 48);
+    const std::uint32_t hi = std::uint32_t(p2 >> 16) | std::uint32_t(p3 << 8);
+    std::memcpy(d, &lo, 8);
+    std::memcpy(d + 8, &hi, 4);
+}
+
+// Output rows [r0, r1) of a quarter turn. Output pixel (r, c) is the input
+// pixel at first + r * rowStep + c * colStep (bytes; one of the steps is a
+// pixel, the other a row, either way round and either sign).
+void QuarterTurn(const std::uint8_t* first, std::ptrdiff_t rowStep, std::ptrdiff_t colStep, Bitmap& dst, int r0,
+                 int r1)
 {
     const int outW = dst.GetWidth();
     for (int tr = r0; tr < r1; tr += kTile) {
         const int trEnd = std::min(r1, tr + kTile);
-        for (int tc = 0; tc < outW; tc += kTile) {
-            const int tcEnd = std::min(outW, tc + kTile);
+        for (int tc = 0; tc < outW; tc += kTileCols) {
+            const int n = std::min(outW, tc + kTileCols) - tc;
             for (int r = tr; r < trEnd; ++r) {
                 std::uint8_t* out = dst.RowPtr(r) + std::size_t(tc) * 3;
-                for (int c = tc; c < tcEnd; ++c, out += 3) {
-                    int sr, sc;
-                    map(r, c, sr, sc);
-                    CopyPixel(out, src.RowPtr(sr) + std::size_t(sc) * 3);
+                const std::uint8_t* s = first + r * rowStep + tc * colStep;
+                int c = 0;
+                if constexpr (std::endian::native == std::endian::little) {
+                    for (; c + 4 <= n; c += 4, out += 12, s += 4 * colStep)
+                        StoreFour(out, LoadPixel(s), LoadPixel(s + colStep), LoadPixel(s + 2 * colStep),
+                                  LoadPixel(s + 3 * colStep));
                 }
+                for (; c < n; ++c, out += 3, s += colStep)
+                    CopyPixel(out, s);
             }
         }
     }
@@ -46,9 +66,25 @@ void QuarterTurn(const Bitmap& src, Bitmap& dst, int r0, int r1, Map&& map)
 
 void ReverseRow(const std::uint8_t* in, std::uint8_t* out, int w)
 {
-    const std::uint8_t* s = in + std::size_t(w - 1) * 3;
-    for (int c = 0; c < w; ++c, out += 3, s -= 3)
+    const std::uint8_t* s = in + std::size_t(w) * 3;
+    int c = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels at a time: 12 bytes read, their pixels swapped end for end.
+        for (; c + 4 <= w; c += 4, out += 12) {
+            s -= 12;
+            std::uint64_t lo;
+            std::uint32_t hi;
+            std::memcpy(&lo, s, 8);
+            std::memcpy(&hi, s + 8, 4);
+            const std::uint64_t p0 = lo & 0xFFFFFF, p1 = (lo >> 24) & 0xFFFFFF;
+            const std::uint64_t p2 = ((lo >> 48) | (std::uint64_t(hi) << 16)) & 0xFFFFFF, p3 = hi >> 8;
+            StoreFour(out, p3, p2, p1, p0);
+        }
+    }
+    for (; c < w; ++c, out += 3) {
+        s -= 3;
         CopyPixel(out, s);
+    }
 }
 
 } // namespace
@@ -76,23 +112,18 @@ int TransformBitmap(const Bitmap& src, Bitmap& dst, CanvasOp op)
     const std::int64_t work = std::int64_t(outW) * 3;
     switch (op) {
     case CanvasOp::RotateLeft:
-        // Output (r, c) is input (row c, column W - 1 - r).
+    case CanvasOp::RotateRight: {
+        const std::ptrdiff_t stride = src.RowPtr(H > 1 ? 1 : 0) - src.RowPtr(0);
+        // Left: output (r, c) is input (row c, column W - 1 - r).
+        // Right: output (r, c) is input (row H - 1 - c, column r).
+        const bool left = op == CanvasOp::RotateLeft;
+        const std::uint8_t* first = left ? src.RowPtr(0) + std::size_t(W - 1) * 3 : src.RowPtr(H - 1);
+        const std::ptrdiff_t rowStep = left ? -3 : 3, colStep = left ? stride : -stride;
         ParallelRows((outH + kTile - 1) / kTile, work * kTile, [&](int b0, int b1) {
-            QuarterTurn(src, dst, b0 * kTile, std::min(outH, b1 * kTile), [W](int r, int c, int& sr, int& sc) {
-                sr = c;
-                sc = W - 1 - r;
-            });
+            QuarterTurn(first, rowStep, colStep, dst, b0 * kTile, std::min(outH, b1 * kTile));
         });
         break;
-    case CanvasOp::RotateRight:
-        // Output (r, c) is input (row H - 1 - c, column r).
-        ParallelRows((outH + kTile - 1) / kTile, work * kTile, [&](int b0, int b1) {
-            QuarterTurn(src, dst, b0 * kTile, std::min(outH, b1 * kTile), [H](int r, int c, int& sr, int& sc) {
-                sr = H - 1 - c;
-                sc = r;
-            });
-        });
-        break;
+    }
     case CanvasOp::Rotate180:
         ParallelRows(H, work, [&](int r0, int r1) {
             for (int r = r0; r < r1; ++r)

@@ -1,6 +1,8 @@
 #include "tools/fill_composite.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "image/blend.h"
@@ -23,6 +25,17 @@ const Bitmap& BaseOf(const CPaintImage& image)
     const Bitmap& base = image.m_bmpBase;
     return base.GetWidth() == display.GetWidth() && base.GetHeight() == display.GetHeight() ? base : display;
 }
+
+// A full step lands on the new value: opaque pixels are plain copies.
+constexpr bool FullStepIsNewValue()
+{
+    for (int o = 0; o < 256; ++o)
+        for (int n = 0; n < 256; ++n)
+            if (WeightedStep(o, n, 255) != n)
+                return false;
+    return true;
+}
+static_assert(FullStepIsNewValue());
 
 void BgrToRgb(const BYTE* src, BYTE* dst, int n)
 {
@@ -88,6 +101,8 @@ void CompositeFillLayer(CPaintImage& image, const FillCompositeParams& params, c
     const int fr = GetRValue(params.color), fg = GetGValue(params.color), fb = GetBValue(params.color);
     const Bitmap& base = BaseOf(image);
     const int n = rc.Width();
+    const bool direct =
+        !floating && !params.transparentMode && (mode == BLEND_NORMAL || mode == BLEND_BEHIND);
 
     ParallelRows(rc.Height(), std::int64_t(w) * 16, [&](int j0, int j1) {
         // Per band: the layer of a whole row, the blended row, the keep mask,
@@ -97,6 +112,42 @@ void CompositeFillLayer(CPaintImage& image, const FillCompositeParams& params, c
         for (int j = j0; j < j1; ++j) {
             const int y = rc.top + j;
             layerRow(y, layer.data());
+            if (direct) {
+                // Normal and Behind straight from the layer onto the image.
+                const BYTE* l = layer.data();
+                const BYTE* src = base.RowPtr(y);
+                BYTE* dst = image.m_bmpDisplay.RowPtr(y);
+                int i = 0;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // Four opaque layer pixels at full opacity: 12 bytes of their colours.
+                    for (; opacity == 255 && i + 4 <= n; i += 4, l += 16, src += 12, dst += 12) {
+                        std::uint32_t p[4];
+                        std::memcpy(p, l, 16);
+                        if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u)
+                            break;
+                        const auto bgr = [](std::uint64_t v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); };
+                        const std::uint64_t lo = bgr(p[0]) | (bgr(p[1]) << 24) | (bgr(p[2]) << 48);
+                        const std::uint32_t hi = std::uint32_t(bgr(p[2]) >> 16) | std::uint32_t(bgr(p[3]) << 8);
+                        std::memcpy(dst, &lo, 8);
+                        std::memcpy(dst + 8, &hi, 4);
+                    }
+                }
+                for (; i < n; ++i, l += 4, src += 3, dst += 3) {
+                    int alpha = INT_MULT(l[3], opacity);
+                    if (params.hardAlpha)
+                        alpha = alpha > 127 ? 255 : 0;
+                    if (alpha == 255) {
+                        dst[0] = l[2];
+                        dst[1] = l[1];
+                        dst[2] = l[0];
+                    } else {
+                        dst[2] = WeightedStep(src[2], l[0], alpha);
+                        dst[1] = WeightedStep(src[1], l[1], alpha);
+                        dst[0] = WeightedStep(src[0], l[2], alpha);
+                    }
+                }
+                continue;
+            }
             BYTE* outRow = out.data() + std::size_t(rc.left) * 4;
             const BYTE* layerPart = layer.data() + std::size_t(rc.left) * 4;
             BYTE* floatRow = floating ? image.m_bmpFloat.RowPtr(j + fp.oy) + std::size_t(fp.ox) * 3 : nullptr;

@@ -3,8 +3,10 @@
 // the image (or the floating selection) in one of the sixteen blend modes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "panels/gradient.h"
 #include "platform/wintypes.h"
@@ -60,8 +62,25 @@ public:
 
 private:
     void PrepareGeometry();
+    // The colour as a function of the shape's numerator a (see BuildSteps).
+    std::uint32_t ColorOfNumerator(double a) const;
+    // Builds the step table when the shape and colour mode allow it; false
+    // leaves the plain per-pixel path.
+    bool BuildSteps();
+    // RenderRow through the step table.
+    void RenderRowSteps(int y, BYTE* rgba) const;
+    // Fills the pixels x = from, from + dir, ... (count of them) whose
+    // numerators a(x) never decrease along the walk.
+    template <class Numerator>
+    void WalkSteps(int from, int dir, int count, Numerator&& a, BYTE* rgba) const;
+
     double m_c1[4] = {0, 0, 0, 1}, m_c2[4] = {1, 1, 1, 1};
     COLORREF m_crForeground = 0;
     std::shared_ptr<const Gradient> m_pCustom;
     double m_d = 0.0, m_ux = 0.0, m_uy = 0.0, m_a0 = 0.0;
+    // The colour is constant between steps: m_stepAt[i] is the least
+    // numerator giving m_stepColor[i] (m_stepAt[0] is minus infinity).
+    std::vector<double> m_stepAt;
+    std::vector<std::uint32_t> m_stepColor;
+    std::vector<double> m_columnTerm; // m_ux * (x - start x) for each column
 };

@@ -2,11 +2,13 @@
 // sizes after quarter turns with Undo, and a floating selection that ends.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "image/canvas_transform.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
+#include "platform/parallel_rows.h"
 #include "image_fixtures.h"
 
 namespace {
@@ -38,6 +40,27 @@ std::vector<std::string> Read(const Bitmap& b)
 
 using Rows = std::vector<std::string>;
 
+// The plain per-pixel rule of each command.
+Bitmap NaiveTransform(const Bitmap& src, CanvasOp op)
+{
+    const int W = src.GetWidth(), H = src.GetHeight();
+    Bitmap out;
+    out.Create(SwapsSize(op) ? H : W, SwapsSize(op) ? W : H, 24);
+    for (int r = 0; r < out.GetHeight(); ++r)
+        for (int c = 0; c < out.GetWidth(); ++c) {
+            int sr = r, sc = c;
+            switch (op) {
+            case CanvasOp::RotateLeft: sr = c; sc = W - 1 - r; break;
+            case CanvasOp::RotateRight: sr = H - 1 - c; sc = r; break;
+            case CanvasOp::Rotate180: sr = H - 1 - r; sc = W - 1 - c; break;
+            case CanvasOp::FlipHorz: sc = W - 1 - c; break;
+            case CanvasOp::FlipVert: sr = H - 1 - r; break;
+            }
+            std::memcpy(out.RowPtr(r) + c * 3, src.RowPtr(sr) + sc * 3, 3);
+        }
+    return out;
+}
+
 } // namespace
 
 TEST(CanvasTransform, MappingsOfEachCommand)
@@ -60,26 +83,52 @@ TEST(CanvasTransform, MappingsOfEachCommand)
     }
 }
 
-TEST(CanvasTransform, LargeQuarterTurnsMatchThePixelRule)
+TEST(CanvasTransform, EveryCommandEqualsThePixelRuleOnOddSizes)
 {
-    // Sizes that are not multiples of the tile, on more than one band.
+    // Sizes around the tile and the four-pixel groups, padded and unpadded
+    // rows, and pictures large enough to run on several threads, each on one
+    // thread and on all.
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {5, 3}, {4, 4}, {65, 129}, {157, 93},
+                                         {1031, 517}, {600, 1203}};
+    const CanvasOp ops[] = {CanvasOp::RotateLeft, CanvasOp::RotateRight, CanvasOp::Rotate180, CanvasOp::FlipHorz,
+                            CanvasOp::FlipVert};
+    std::uint32_t seed = 99;
+    for (const auto& [w, h] : sizes) {
+        Bitmap src;
+        ASSERT_EQ(src.Create(w, h, 24), BITMAP_SUCCESS);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 3; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                src.RowPtr(y)[x] = BYTE(seed >> 24);
+            }
+        for (CanvasOp op : ops) {
+            const Bitmap want = NaiveTransform(src, op);
+            for (int threads : {1, 0}) {
+                SetParallelThreadLimit(threads);
+                Bitmap out;
+                ASSERT_EQ(TransformBitmap(src, out, op), BITMAP_SUCCESS);
+                EXPECT_TRUE(out == want) << w << "x" << h << " op " << int(op) << " threads " << threads;
+            }
+        }
+    }
+    SetParallelThreadLimit(0);
+}
+
+TEST(CanvasTransform, QuarterTurnsSwapSizeAndReuseABufferOfTheRightShape)
+{
     Bitmap src;
     src.Create(157, 93, 24);
     for (int y = 0; y < 93; ++y)
         for (int x = 0; x < 157; ++x)
             src.PutPixelColor(y, x, RGB(x, y, (x * 7 + y) & 255));
-    Bitmap left, right, back;
+    Bitmap left, back;
     ASSERT_EQ(TransformBitmap(src, left, CanvasOp::RotateLeft), BITMAP_SUCCESS);
-    ASSERT_EQ(TransformBitmap(src, right, CanvasOp::RotateRight), BITMAP_SUCCESS);
     ASSERT_EQ(left.GetWidth(), 93);
     ASSERT_EQ(left.GetHeight(), 157);
-    for (int r = 0; r < 157; ++r)
-        for (int c = 0; c < 93; ++c) {
-            ASSERT_EQ(left.GetPixelColor(r, c), src.GetPixelColor(c, 157 - 1 - r));
-            ASSERT_EQ(right.GetPixelColor(r, c), src.GetPixelColor(93 - 1 - c, r));
-        }
-    // The buffer of a result of the right shape is reused.
     ASSERT_EQ(TransformBitmap(left, back, CanvasOp::RotateRight), BITMAP_SUCCESS);
+    const BYTE* before = back.Data();
+    ASSERT_EQ(TransformBitmap(left, back, CanvasOp::RotateRight), BITMAP_SUCCESS);
+    EXPECT_EQ(back.Data(), before);
     EXPECT_TRUE(back == src);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "fake_tool_host.h"
 #include "fill_test_support.h"
@@ -258,3 +260,65 @@ TEST_F(GradientTest, ToolRecordsOneStepAndPaintsOnRelease)
 }
 
 } // namespace
+
+TEST_F(GradientTest, FastFillEqualsThePerPixelRule)
+{
+    // Every shape and colour mode, lines in every direction, starts off the
+    // image, and two opacities, over random pixels: the fill's bytes must be
+    // those of the per-pixel shape, colour and weighted step.
+    struct Line {
+        int sx, sy, ex, ey;
+    };
+    const Line lines[] = {{20, 15, 80, 50},  {80, 50, 20, 15}, {30, 10, 30, 55}, {30, 40, 30, 2},
+                          {5, 30, 90, 30},   {90, 30, 5, 30},  {-40, -7, 60, 70}, {130, 80, 40, 3},
+                          {48, 30, 49, 30},  {10, 50, 400, -300}};
+    const int shapes[] = {GRADIENT_LINEAR, GRADIENT_BILINEAR, GRADIENT_RADIAL, GRADIENT_SQUARE,
+                          GRADIENT_CONICAL_SYMMETRIC, GRADIENT_CONICAL_ASYMMETRIC};
+    const std::pair<int, int> sizes[] = {{97, 61}, {611, 433}}; // the second on several threads
+    for (const auto& [w, h] : sizes) {
+        FillImage(img, w, h, RGB(0, 0, 0));
+        std::uint32_t seed = 5;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 3; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                img.m_bmpDisplay.RowPtr(y)[x] = BYTE(seed >> 24);
+            }
+        img.m_bmpBase = img.m_bmpDisplay;
+        const Bitmap base = img.m_bmpBase;
+        g_crForeground = RGB(13, 200, 77);
+        g_crBackground = RGB(250, 3, 128);
+        for (int mode : {GRADIENT_RGB, GRADIENT_TRANSPARENT, GRADIENT_HSV})
+            for (int opacity : {100, 37})
+                for (int shape : shapes)
+                    for (const Line& line : lines) {
+                        if (w > 100 && (shape > GRADIENT_SQUARE || mode == GRADIENT_HSV))
+                            continue; // the plain path: once is enough
+                        options.values["Gradient/Color Mode"] = mode;
+                        options.values["Gradient/Opacity"] = opacity;
+                        img.m_bmpDisplay = base;
+                        CGradientFill f = Fill(shape, line.sx, line.sy, line.ex, line.ey);
+                        f.Apply();
+                        const int alphaScale = opacity * 255 / 100;
+                        std::vector<BYTE> layer(std::size_t(w) * 4);
+                        int wrong = 0;
+                        for (int y = 0; y < h; ++y) {
+                            f.RenderRow(y, layer.data());
+                            for (int x = 0; x < w; ++x) {
+                                const BYTE* l = &layer[std::size_t(x) * 4];
+                                const bool tr = mode == GRADIENT_TRANSPARENT;
+                                const int alpha = INT_MULT(tr ? l[0] : l[3], alphaScale);
+                                const BYTE* b = base.RowPtr(y) + x * 3;
+                                const BYTE* d = img.m_bmpDisplay.RowPtr(y) + x * 3;
+                                const int r = tr ? GetRValue(g_crForeground) : l[0];
+                                const int g = tr ? GetGValue(g_crForeground) : l[1];
+                                const int bl = tr ? GetBValue(g_crForeground) : l[2];
+                                wrong += d[2] != WeightedStep(b[2], r, alpha) || d[1] != WeightedStep(b[1], g, alpha) ||
+                                         d[0] != WeightedStep(b[0], bl, alpha);
+                            }
+                        }
+                        EXPECT_EQ(wrong, 0) << w << "x" << h << " mode " << mode << " opacity " << opacity
+                                            << " shape " << shape << " line " << line.sx << "," << line.sy << " "
+                                            << line.ex << "," << line.ey;
+                    }
+    }
+}
