@@ -420,11 +420,13 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         src = &work;
     }
 
-    // BMP and JPEG go straight to the temporary file.
+    // BMP, JPEG and our kinds of TIFF go straight to the temporary file.
     if (format == FILE_BMP)
         return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamBmp(*src, f); });
     if (format == FILE_JPEG)
         return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamJpeg(*src, quality, f); });
+    if (format == FILE_TIF && (src->GetBitsPerPixel() == 24 || src->GetBitsPerPixel() == 8))
+        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamTiff(*src, f); });
     std::vector<std::uint8_t> bytes;
     int r;
     try {

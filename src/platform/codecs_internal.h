@@ -94,6 +94,7 @@ int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 // of the whole file in memory.
 int StreamBmp(const Bitmap& bmp, AtomicFile& file);
 int StreamJpeg(const Bitmap& bmp, int quality, AtomicFile& file);
+int StreamTiff(const Bitmap& bmp, AtomicFile& file); // BITMAP_ERROR_NOT_SUPPORTED as WriteTiff
 int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
 int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WritePict(const Bitmap& bmp, std::vector<std::uint8_t>& out);
