@@ -50,9 +50,15 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n)
         return -1;
     try {
         const std::size_t end = std::size_t(f->pos) + std::size_t(n);
-        if (end > f->bytes->size())
-            f->bytes->resize(end);
-        std::memcpy(f->bytes->data() + f->pos, buf, std::size_t(n));
+        const auto* from = static_cast<const std::uint8_t*>(buf);
+        if (f->pos == f->bytes->size()) {
+            // Appending, as for every strip: nothing cleared first.
+            f->bytes->insert(f->bytes->end(), from, from + n);
+        } else {
+            if (end > f->bytes->size())
+                f->bytes->resize(end);
+            std::memcpy(f->bytes->data() + f->pos, from, std::size_t(n));
+        }
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -318,6 +324,9 @@ bool EncodeStrips(const Bitmap& bmp, const TiffLayout& l, std::uint32_t s0, std:
 {
     MemoryFile file;
     file.bytes = &out.bytes;
+    // Room for the strips as they are (compressed, a photo takes about half):
+    // no copies as it grows.
+    out.bytes.reserve(std::size_t(s1 - s0) * l.rowsPerStrip * l.rowBytes + 4096);
     bool failed = false;
     TIFF* tif = Open(file, "w", &failed);
     if (!tif)
