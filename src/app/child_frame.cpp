@@ -163,6 +163,18 @@ bool CChildFrame::CreateRulers()
 
 bool CChildFrame::RulersShown() const { return m_pRulerTop && !m_pRulerTop->isHidden(); }
 
+void CChildFrame::SetGuideColor(const QColor& color)
+{
+    m_crGuide = color;
+    for (QWidget* w : {m_pRulerTop, m_pRulerLeft})
+        if (auto* r = qobject_cast<CRulerBar*>(w)) {
+            r->m_crGuide = ToColorRef(color);
+            r->update();
+        }
+    if (m_pView)
+        m_pView->viewport()->update();
+}
+
 void CChildFrame::OnShowRulers()
 {
     if (!m_pView)

@@ -31,6 +31,7 @@ public:
     bool RulersShown() const;
     QColor RulerColor() const { return m_crRuler; }
     QColor GuideColor() const { return m_crGuide; }
+    void SetGuideColor(const QColor& color); // recolours the rulers' guides at once
 
     bool OnCommand(UINT id) override;
     bool OnUpdateCommandUI(CCmdUI& cmdUI) override;

@@ -9,7 +9,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/about_box.h"
 #include "app/child_frame.h"
+#include "app/dlg_open_image.h"
+#include "app/dlg_preferences.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
@@ -178,14 +181,14 @@ BOOL CPaintApp::PromptOpenImage(QString& path)
     if (promptOpen) {
         path = promptOpen();
     } else {
-        // PLACEHOLDER for the open-image dialog with preview.
-        path = QFileDialog::getOpenFileName(m_pMainWnd, QStringLiteral("Open Bitmap File"), QString(),
-                                            OpenFilters().join(QStringLiteral(";;")));
+        CDlgImageFile dlg(true, QString(), QString(), OpenFilters().join(QStringLiteral(";;")), m_pMainWnd);
+        dlg.setWindowTitle(QStringLiteral("Open Bitmap File"));
+        path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
     }
     return path.isEmpty() ? FALSE : TRUE;
 }
 
-void CPaintApp::ShowPreferences(int /*page*/) {}
+void CPaintApp::ShowPreferences(int page) { RunPreferences(*this, page); }
 
 bool CPaintApp::RunNewImageDialog(int& width, int& height, int& background, int& kind)
 {
@@ -222,7 +225,9 @@ void CPaintApp::OnFilePrintSetup()
 
 bool CPaintApp::HasCommandHandler(UINT id) const
 {
-    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL;
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL
+        || id == ID_APP_ABOUT || id == ID_FILE_PREFERENCES || id == ID_FILE_PREFERENCES_NODOC
+        || id == ID_FILE_PREFERENCES_BROWSER;
 }
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
@@ -246,6 +251,9 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_FILE_OPEN: OnFileOpen(); return true;
     case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
     case ID_WINDOW_CLOSE_ALL: OnCloseAll(); return true;
+    case ID_APP_ABOUT: RunAboutBox(m_pMainWnd); return true;
+    case ID_FILE_PREFERENCES: case ID_FILE_PREFERENCES_NODOC: ShowPreferences(0); return true;
+    case ID_FILE_PREFERENCES_BROWSER: ShowPreferences(1); return true;
     default: return false;
     }
 }

@@ -28,6 +28,7 @@
     X(ID_FILE_PREFERENCES_NODOC, 30091)                                             \
     X(ID_FILE_COLOR_MANAGEMENT, 30203)                                              \
     X(ID_FILE_PREFERENCES, 30212)                                                   \
+    X(ID_FILE_PREFERENCES_BROWSER, 30213)                                           \
     X(ID_APP_EXIT, 57665)                                                           \
     /* Special prints */                                                            \
     X(ID_PRINT_STICKER, 30121)                                                      \

@@ -1,0 +1,354 @@
+#include "app/dlg_open_image.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QSysInfo>
+#include <QThreadPool>
+
+#include <fstream>
+#include <sstream>
+
+#include "image/metafile_dc.h"
+#include "platform/bitmap_qt.h"
+#include "platform/codecs.h"
+#include "platform/fonts_qt.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
+#include "view/dlg_support.h"
+
+using dlg::Dlu;
+using dlg::Res;
+using dlg::SetId;
+
+namespace {
+
+std::string ReadTextFile(const char* path)
+{
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace
+
+ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
+{
+    ImagePreviewResult r;
+    Bitmap bmp;
+    if (LoadBitmapFile(path.toStdString(), bmp, nullptr, 24) != BITMAP_SUCCESS || !bmp.IsAllocated())
+        return r;
+    r.bits = bmp.GetBitsPerPixel();
+    r.width = bmp.GetWidth();
+    r.height = bmp.GetHeight();
+    r.xResolution = bmp.GetXResolution();
+    r.yResolution = bmp.GetYResolution();
+    QImage img = BitmapToImage(bmp);
+    if (img.isNull())
+        return r;
+    // Fitted into the frame, never enlarged.
+    if (box.width() > 0 && box.height() > 0 && (img.width() > box.width() || img.height() > box.height()))
+        img = img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    r.image = img.convertToFormat(QImage::Format_RGB32);
+    r.ok = true;
+    return r;
+}
+
+// ---------------------------------------------------------------- frame
+
+CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void CPreviewFrame::SetState(State state, const QImage& image)
+{
+    m_state = state;
+    m_image = state == State::Picture ? image : QImage();
+    update();
+}
+
+void CPreviewFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    const QRect area = PreviewRect();
+    switch (m_state) {
+    case State::Empty: break;
+    case State::Crossed: {
+        const QRect r = contentsRect().adjusted(0, 0, -1, -1);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawRect(r);
+        p.drawLine(r.topLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomLeft());
+        break;
+    }
+    case State::Picture: {
+        p.fillRect(area, palette().color(QPalette::Light));
+        const QSize s = m_image.size();
+        p.drawImage(QPoint(area.left() + (area.width() - s.width()) / 2, area.top() + (area.height() - s.height()) / 2),
+                    m_image);
+        break;
+    }
+    case State::NoPreview:
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8("미리보기 없음"));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- dialog
+
+std::function<ImagePreviewResult(const QString&, const QSize&)> CDlgImageFile::s_decode;
+std::function<void(CDlgImageInfo&)> CDlgImageFile::s_runInfo;
+
+CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& fileName, const QString& filter,
+                             QWidget* parent)
+    : QFileDialog(parent), m_current(std::make_shared<std::atomic<int>>(0))
+{
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!defExt.isEmpty())
+        setDefaultSuffix(defExt);
+    if (!filter.isEmpty())
+        setNameFilters(filter.split(QStringLiteral(";;")));
+    if (!fileName.isEmpty())
+        selectFile(fileName);
+
+    auto* panel = new QWidget(this);
+    SetId(panel, 3119);
+    // "MS Sans Serif": 12 pixels on a 96-dpi screen, else 10.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    panel->setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), dpi == 96 ? 12 : 10));
+    panel->setFixedSize(Dlu(0, 0, 103, 136).size());
+    m_checkPreview = new QCheckBox(Res(10066), panel);
+    m_checkPreview->setGeometry(Dlu(11, 3, 72, 10));
+    SetId(m_checkPreview, 505);
+    m_btnInfo = new QPushButton(Res(10067), panel);
+    m_btnInfo->setGeometry(Dlu(11, 16, 85, 14));
+    SetId(m_btnInfo, 286);
+    m_pPreviewFrame = new CPreviewFrame(panel);
+    m_pPreviewFrame->setGeometry(Dlu(11, 33, 85, 98));
+    SetId(m_pPreviewFrame, 1325);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
+
+    resize(800, 440);
+    m_bPreview = true;
+    m_checkPreview->setChecked(true);
+    connect(m_checkPreview, &QCheckBox::clicked, this, [this] { OnPreviewToggled(); });
+    connect(m_btnInfo, &QPushButton::clicked, this, [this] { OnInformation(); });
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { OnFileNameChange(path); });
+}
+
+CDlgImageFile::~CDlgImageFile()
+{
+    // Queued decodes are skipped; a running one finishes unseen.
+    *m_current = ++m_nGeneration;
+}
+
+void CDlgImageFile::OnFileNameChange(const QString& path)
+{
+    const QFileInfo fi(path);
+    m_strPath = fi.isFile() ? path : QString();
+    if (m_bPreview)
+        MakePreview(m_strPath);
+}
+
+void CDlgImageFile::MakePreview(const QString& path)
+{
+    *m_current = ++m_nGeneration;
+    m_pPreviewFrame->SetState(CPreviewFrame::State::Empty);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("wmf")) {
+        CEnhMetaFileDC header;
+        header.ReadHeader(QFile::encodeName(path).toStdString());
+        if (header.m_nBoxWidth == 0 || header.m_nBoxHeight == 0 || header.m_nUnitsPerInch == 0) {
+            AfxMessageBox("올바른 파일 형식이 아닙니다.", MB_OK);
+            return;
+        }
+    }
+    const int generation = m_nGeneration;
+    const QSize box = m_pPreviewFrame->PreviewRect().size();
+    auto decode = s_decode ? s_decode : DecodeImagePreview;
+    QPointer<CDlgImageFile> self(this);
+    std::shared_ptr<std::atomic<int>> current = m_current;
+    QThreadPool::globalInstance()->start([self, current, generation, path, box, decode] {
+        // A newer selection made this one stale before it started.
+        if (current->load() != generation)
+            return;
+        ImagePreviewResult result = decode(path, box);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, result = std::move(result)] {
+                if (self)
+                    self->OnPreviewDecoded(generation, result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CDlgImageFile::OnPreviewDecoded(int generation, const ImagePreviewResult& result)
+{
+    if (generation != m_nGeneration || !m_bPreview)
+        return;
+    if (result.ok) {
+        m_last = result;
+        m_pPreviewFrame->SetState(CPreviewFrame::State::Picture, result.image);
+    } else {
+        m_pPreviewFrame->SetState(CPreviewFrame::State::NoPreview);
+    }
+    emit previewReady();
+}
+
+void CDlgImageFile::OnPreviewToggled()
+{
+    m_bPreview = !m_bPreview;
+    m_checkPreview->setChecked(m_bPreview);
+    if (m_bPreview) {
+        MakePreview(m_strPath);
+    } else {
+        *m_current = ++m_nGeneration;
+        m_pPreviewFrame->SetState(CPreviewFrame::State::Crossed);
+    }
+}
+
+void CDlgImageFile::OnInformation()
+{
+    if (m_strPath.isEmpty())
+        return;
+    CDlgImageInfo info;
+    info.Fill(m_strPath, m_last.bits, m_last.width, m_last.height, m_last.xResolution, m_last.yResolution);
+    if (s_runInfo)
+        s_runInfo(info);
+    else
+        info.exec();
+}
+
+// ---------------------------------------------------------------- information
+
+namespace {
+
+struct InfoRow {
+    int labelId;
+    UINT labelText;
+    int valueId;
+    int y;
+    int h;
+};
+
+constexpr InfoRow kInfoRows[] = {
+    {4606, 10068, 888, 7, 16},    {4609, 10070, 11028, 29, 8}, {4607, 10071, 11026, 41, 8},
+    {4608, 10072, 11029, 52, 8},  {4610, 10073, 11030, 65, 8}, {4611, 10074, 11031, 78, 8},
+    {4612, 10075, 284, 95, 8},    {4613, 10076, 281, 107, 8},  {4614, 10077, 282, 119, 8},
+    {4615, 10078, 283, 131, 8},
+};
+
+} // namespace
+
+CDlgImageInfo::CDlgImageInfo(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(Res(10069));
+    setFont(MakePointFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(Dlu(0, 0, 277, 180).size());
+    for (const InfoRow& row : kInfoRows) {
+        auto* label = new QLabel(Res(row.labelText), this);
+        label->setGeometry(Dlu(5, row.y, 64, 8));
+        SetId(label, row.labelId);
+        auto* value = new QLabel(this);
+        value->setGeometry(Dlu(71, row.y, 201, row.h));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        SetId(value, row.valueId);
+    }
+    if (auto* path = findChild<QLabel*>(QStringLiteral("888")))
+        path->setWordWrap(true);
+    auto* ok = new QPushButton(QString::fromUtf8("확인"), this);
+    ok->setGeometry(Dlu(105, 161, 72, 13));
+    ok->setDefault(true);
+    SetId(ok, 1);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString CDlgImageInfo::ValueText(int id) const
+{
+    const auto* l = findChild<QLabel*>(QString::number(id));
+    return l ? l->text() : QString();
+}
+
+unsigned long long CDlgImageInfo::ParseMemAvailableKB(const std::string& meminfo)
+{
+    std::istringstream in(meminfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("MemAvailable:", 0) != 0)
+            continue;
+        unsigned long long kb = 0;
+        std::istringstream(line.substr(13)) >> kb;
+        return kb;
+    }
+    return 0;
+}
+
+QString CDlgImageInfo::ParseProcessorName(const std::string& cpuinfo)
+{
+    std::istringstream in(cpuinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) != 0)
+            continue;
+        const auto colon = line.find(':');
+        if (colon != std::string::npos)
+            return QString::fromStdString(line.substr(colon + 1)).trimmed();
+    }
+    return QSysInfo::currentCpuArchitecture();
+}
+
+QString CDlgImageInfo::FreeDiskText(const QString& path)
+{
+    // Linux has no drive letters: the volume of the chosen file, by its mount point.
+    const QFileInfo fi(path);
+    QStorageInfo storage(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath());
+    if (!storage.isValid() || !storage.isReady())
+        return Res(10081);
+    const unsigned long free = static_cast<unsigned long>(static_cast<unsigned long long>(storage.bytesAvailable()) / 1024);
+    return QString::asprintf(LoadStringRes(10080).c_str(), free, storage.rootPath().toLocal8Bit().constData());
+}
+
+void CDlgImageInfo::Fill(const QString& path, int bits, int width, int height, int xRes, int yRes)
+{
+    auto set = [this](int id, const QString& text) {
+        if (auto* l = findChild<QLabel*>(QString::number(id)))
+            l->setText(text);
+    };
+    set(888, path);
+    set(11026, QString::asprintf("%ld bit per pixel", long(bits)));
+    set(11028, QString::asprintf("%ld x %ld pixels", long(width), long(height)));
+    set(11029, QString::asprintf("%ld x %ld DPI", long(xRes), long(yRes)));
+    set(11030, QString());
+    set(11031, QString());
+    const unsigned long memKB = static_cast<unsigned long>(ParseMemAvailableKB(ReadTextFile("/proc/meminfo")));
+    set(281, QString::asprintf(LoadStringRes(10079).c_str(), memKB));
+    set(282, FreeDiskText(path));
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        set(283, QString::asprintf("%d x %d x %d", s->size().width(), s->size().height(), s->depth()));
+    set(284, ParseProcessorName(ReadTextFile("/proc/cpuinfo")));
+}
+
+int CDlgImageInfo::Run(const QString& path, int bits, int width, int height, int xRes, int yRes)
+{
+    Fill(path, bits, width, height, xRes, yRes);
+    return exec();
+}

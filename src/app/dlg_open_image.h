@@ -1,0 +1,113 @@
+// The file dialog for choosing an image, with a panel beside the list that
+// previews the selected file (decoded in the background, so the dialog
+// never waits for it), a switch for the preview and a button for the
+// image/system information box.
+#pragma once
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFrame>
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// What the preview decoded: the picture fitted to the frame and the values
+// of the bitmap it was loaded into (24 bits per pixel).
+struct ImagePreviewResult {
+    bool ok = false;
+    QImage image;
+    int bits = 0;
+    int width = 0;
+    int height = 0;
+    int xResolution = 0;
+    int yResolution = 0;
+};
+
+// Decodes path for a frame of box pixels (runs on a worker thread).
+ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box);
+
+// The preview frame: the picture centred, a crossed frame while the preview
+// is off, or "no preview" for a file that could not be read.
+class CPreviewFrame : public QFrame {
+public:
+    enum class State { Empty, Crossed, Picture, NoPreview };
+    explicit CPreviewFrame(QWidget* parent = nullptr);
+    void SetState(State state, const QImage& image = QImage());
+    State GetState() const { return m_state; }
+    const QImage& Picture() const { return m_image; }
+    // The area the picture may fill (the client rectangle shrunk by 2).
+    QRect PreviewRect() const { return contentsRect().adjusted(2, 2, -2, -2); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    State m_state = State::Empty;
+    QImage m_image;
+};
+
+class CDlgImageFile : public QFileDialog {
+    Q_OBJECT
+public:
+    // bOpen: an open dialog (else save); defExt, fileName and filter as the
+    // file dialog takes them (filters separated by ";;").
+    CDlgImageFile(bool bOpen, const QString& defExt = QString(), const QString& fileName = QString(),
+                  const QString& filter = QString(), QWidget* parent = nullptr);
+    ~CDlgImageFile() override;
+
+    // The selection changed: previews path while the preview is on.
+    void OnFileNameChange(const QString& path);
+    void OnPreviewToggled();
+    void OnInformation();
+
+    bool m_bPreview = true;
+    QString m_strPath; // the file selected last (empty for a folder)
+    QCheckBox* m_checkPreview = nullptr;
+    QPushButton* m_btnInfo = nullptr;
+    CPreviewFrame* m_pPreviewFrame = nullptr;
+    // Values of the bitmap loaded into the preview last (all 0 before any).
+    ImagePreviewResult m_last;
+
+    // Test seams: the decoder the workers run, and the information box's run.
+    static std::function<ImagePreviewResult(const QString&, const QSize&)> s_decode;
+    static std::function<void(class CDlgImageInfo&)> s_runInfo;
+
+signals:
+    // A preview finished (shown, or "no preview").
+    void previewReady();
+
+private:
+    void MakePreview(const QString& path);
+    void OnPreviewDecoded(int generation, const ImagePreviewResult& result);
+
+    int m_nGeneration = 0;
+    std::shared_ptr<std::atomic<int>> m_current; // the generation workers check
+};
+
+// The image/system information box.
+class CDlgImageInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDlgImageInfo(QWidget* parent = nullptr);
+    // Stores the values, fills the box and runs it modally.
+    int Run(const QString& path, int bits, int width, int height, int xRes, int yRes);
+    // Fills the labels (what Run does before showing the box).
+    void Fill(const QString& path, int bits, int width, int height, int xRes, int yRes);
+    // The value label of a control id (888, 11026, 11028..11031, 281..284).
+    QString ValueText(int id) const;
+
+    // Available physical memory in KB (MemAvailable of /proc/meminfo, 64-bit).
+    static unsigned long long ParseMemAvailableKB(const std::string& meminfo);
+    // The processor's name ("model name" of /proc/cpuinfo, else the architecture).
+    static QString ParseProcessorName(const std::string& cpuinfo);
+    // The free space line for the volume holding path: string 10080, or
+    // string 10081 when it cannot be read.
+    static QString FreeDiskText(const QString& path);
+};
