@@ -218,11 +218,12 @@ void CDlgGradientOpt::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt)) {
         CDlgGradientEditor editor;
         editor.m_strPath = m_strGradientPath;
-        editor.m_nSelected = m_nSelected;
-        editor.m_pGradient = m_pGradient;
+        editor.m_nIndex = m_nSelected;
+        // The built-in gradient follows the paint colours; edits go to a copy.
+        editor.m_pGradient = UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
         if (editor.DoModal() == QDialog::Accepted) {
             m_strGradientPath = editor.m_strPath;
-            m_nSelected = editor.m_nSelected;
+            m_nSelected = editor.m_nIndex;
             if (editor.m_pGradient)
                 m_pGradient = editor.m_pGradient;
             DrawPreview();
