@@ -36,7 +36,6 @@
 #include "view/paint_view.h"
 #include "view/zoom_math.h"
 
-int g_nColorTarget = 0;
 
 namespace {
 

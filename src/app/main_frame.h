@@ -35,7 +35,6 @@ class QToolBar;
 
 // Process-wide paint colours and which of them the colour panels edit.
 #include "image/global_colors.h"
-extern int g_nColorTarget;
 
 class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT

@@ -5,6 +5,7 @@ COLORREF g_crForeground = RGB(255, 255, 255);
 COLORREF g_crBackground = RGB(0, 0, 0);
 COLORREF g_crForegroundMatched = RGB(255, 255, 255);
 COLORREF g_crBackgroundMatched = RGB(0, 0, 0);
+int g_nColorTarget = 0;
 
 COLORREF NearestPaletteColor(const RGBQUAD* palette, int count, COLORREF color)
 {

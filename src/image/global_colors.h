@@ -12,6 +12,9 @@ extern COLORREF g_crBackground;
 extern COLORREF g_crForegroundMatched;
 extern COLORREF g_crBackgroundMatched;
 
+// Which colour the colour panels edit: 0 foreground, 1 background.
+extern int g_nColorTarget;
+
 // The palette entry nearest color (squared RGB distance, first of equals);
 // color itself for an empty palette.
 COLORREF NearestPaletteColor(const RGBQUAD* palette, int count, COLORREF color);

@@ -1,41 +1,88 @@
 #include "panels/color_bar.h"
 
-#include <QLinearGradient>
-#include <QPainter>
+#include <QEvent>
 
-#include "controls/panel_placeholder.h"
+#include "controls/page_tab_ctrl.h"
+#include "panels/color_mixer_qt.h"
+#include "panels/color_palette_qt.h"
+#include "platform/data_paths.h"
+#include "platform/fonts_qt.h"
+#include "platform/string_table_qt.h"
 
-#include "image/global_colors.h"
+int ColorBoxCollapseHeight(bool mixerShown, int currentHeight, bool* expanded)
+{
+    const int natural = mixerShown ? 144 : 151;
+    if (!*expanded) {
+        *expanded = true;
+        return natural;
+    }
+    if (currentHeight == natural) {
+        *expanded = false;
+        return 24;
+    }
+    *expanded = true;
+    return natural;
+}
 
 CColorBar::CColorBar(QWidget* parent) : CSizingControlBarG(parent)
 {
-    setWidget(new CPanelPlaceholder([](QPainter& p, const QRect& r) {
-        auto color = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
-        p.setPen(QColor(90, 90, 90));
-        p.setBrush(color(g_crBackground));
-        p.drawRect(QRect(22, 22, 26, 26));
-        p.setBrush(color(g_crForeground));
-        p.drawRect(QRect(10, 10, 26, 26));
-        QLinearGradient hue(QPointF(60, 0), QPointF(r.width() - 8, 0));
-        for (int i = 0; i <= 6; ++i)
-            hue.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 255));
-        p.setBrush(hue);
-        p.drawRect(QRect(60, 10, std::max(10, r.width() - 70), 16));
-        QLinearGradient grey(QPointF(60, 0), QPointF(r.width() - 8, 0));
-        grey.setColorAt(0, Qt::black);
-        grey.setColorAt(1, Qt::white);
-        p.setBrush(grey);
-        p.drawRect(QRect(60, 32, std::max(10, r.width() - 70), 16));
-        const int cell = 14;
-        int x = 10, y = 58;
-        for (int i = 0; i < 36 && y + cell < r.height(); ++i) {
-            p.setBrush(QColor::fromHsv((i * 37) % 360, 80 + (i * 29) % 170, 120 + (i * 53) % 130));
-            p.drawRect(QRect(x, y, cell - 2, cell - 2));
-            x += cell;
-            if (x + cell > r.width() - 6) {
-                x = 10;
-                y += cell;
-            }
-        }
-    }));
+    m_font = MakeWindowsFont(LoadQString(10011), 12);
+    m_pHost = new QWidget(this);
+    m_wndTabs = new CPageTabCtrl(m_pHost);
+    m_wndTabs->setObjectName(QStringLiteral("1402"));
+    m_wndTabs->setFont(m_font);
+    m_wndTabs->setGeometry(0, 0, 190, 160);
+    m_pMixer = new CDlgColorMixer(m_wndTabs);
+    m_wndTabs->AddPage(m_pMixer, LoadQString(10172), 0);
+    m_pPalette = new CDlgColorPalette(m_pMixer, m_wndTabs);
+    m_wndTabs->AddPage(m_pPalette, LoadQString(10174), 1);
+    m_wndTabs->SetSelectedTextColor(RGB(0, 0, 255));
+    m_wndTabs->SetHotTextColor(RGB(255, 255, 255));
+    m_pHost->installEventFilter(this);
+    m_wndTabs->installEventFilter(this);
+    setWidget(m_pHost);
+    if (!DataRootDir().empty())
+        StartUp(QString::fromStdString(DataPath("Textures")),
+                QString::fromStdString(DataPath("Swatch Libraries") + "/Default.pal"));
+}
+
+CColorBar::~CColorBar()
+{
+    // The pages are the bar's; the tab control hands them back unparented.
+    delete m_wndTabs;
+    delete m_pMixer;
+    delete m_pPalette;
+}
+
+void CColorBar::StartUp(const QString& textureFolder, const QString& swatchLibrary)
+{
+    m_pMixer->LoadTextures(textureFolder);
+    m_pPalette->SetLibraryPath(swatchLibrary);
+}
+
+bool CColorBar::IsMixerShown() const { return m_wndTabs->GetCurSel() == 0; }
+
+void CColorBar::LayoutPages()
+{
+    const QSize s = m_pHost->size();
+    m_wndTabs->setGeometry(0, 4, s.width(), std::max(1, s.height() - 4));
+    for (QWidget* page : {static_cast<QWidget*>(m_pMixer), static_cast<QWidget*>(m_pPalette)})
+        page->setGeometry(1, 22, std::max(1, s.width() - 3), std::max(1, s.height() - 29));
+}
+
+bool CColorBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_pHost)
+        LayoutPages();
+    if (event->type() == QEvent::MouseButtonPress && watched == m_wndTabs)
+        if (QWidget* page = m_wndTabs->GetPage(m_wndTabs->GetCurSel()))
+            page->setFocus();
+    return CSizingControlBarG::eventFilter(watched, event);
+}
+
+void CColorBar::OnNcLButtonUp(int hitCode, QPoint pt)
+{
+    if (hitCode == HT_COLLAPSE)
+        ToggleCollapse(ColorBoxCollapseHeight(IsMixerShown(), height(), &m_bExpanded));
+    CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }
