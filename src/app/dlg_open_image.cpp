@@ -142,8 +142,13 @@ CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& f
     m_pPreviewFrame = new CPreviewFrame(panel);
     m_pPreviewFrame->setGeometry(Dlu(11, 33, 85, 98));
     SetId(m_pPreviewFrame, 1325);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        const int column = grid->columnCount();
+        grid->addWidget(panel, 0, column, grid->rowCount(), 1, Qt::AlignTop);
+        // Extra width goes to the file list, not to the panel.
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(column, 0);
+    }
 
     resize(800, 440);
     m_bPreview = true;

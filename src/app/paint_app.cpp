@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 
 #include "app/about_box.h"
+#include "app/app_scan.h"
 #include "app/child_frame.h"
 #include "app/dlg_open_image.h"
 #include "app/dlg_preferences.h"
@@ -227,7 +228,8 @@ bool CPaintApp::HasCommandHandler(UINT id) const
 {
     return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL
         || id == ID_APP_ABOUT || id == ID_FILE_PREFERENCES || id == ID_FILE_PREFERENCES_NODOC
-        || id == ID_FILE_PREFERENCES_BROWSER;
+        || id == ID_FILE_PREFERENCES_BROWSER
+        || IsAppScanCommand(id);
 }
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
@@ -254,6 +256,7 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_APP_ABOUT: RunAboutBox(m_pMainWnd); return true;
     case ID_FILE_PREFERENCES: case ID_FILE_PREFERENCES_NODOC: ShowPreferences(0); return true;
     case ID_FILE_PREFERENCES_BROWSER: ShowPreferences(1); return true;
+    case ID_FILE_COLOR_MANAGEMENT: case ID_FILE_SCAN_SELECT: case ID_FILE_SCAN_ACQUIRE: return OnAppScanCommand(id);
     default: return false;
     }
 }

@@ -1,0 +1,92 @@
+#include "app/app_scan.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+#include "app/app_image_sources.h"
+#include "app/color_match_setup.h"
+#include "app/dlg_select_scanner.h"
+#include "app/main_frame.h"
+#include "app/paint_app.h"
+#include "platform/message_sink.h"
+#include "platform/scanner.h"
+#include "res/menus/command_ids.h"
+
+namespace {
+
+// The device and settings chosen last, for the next scan.
+std::string g_scanDevice;
+ScanSettings g_scanSettings;
+
+void OnColorManagement()
+{
+    // The choices are not kept: every showing starts from the defaults.
+    CColorMatchSetup setup;
+    setup.DoModal(theApp.m_pMainWnd);
+}
+
+// Lets the user pick the device; false when there is none or the user cancels.
+bool ChooseScanner()
+{
+    std::vector<ScanDevice> devices;
+    const int listed = ListScanDevices(devices);
+    if (listed != SCAN_SUCCESS || devices.empty()) {
+        AfxMessageBox(ScanErrorText(listed != SCAN_SUCCESS ? listed : SCAN_ERROR_NO_DEVICE), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    CDlgSelectScanner dlg(devices, g_scanDevice, g_scanSettings, theApp.m_pMainWnd);
+    if (dlg.exec() != QDialog::Accepted || dlg.Device().empty())
+        return false;
+    g_scanDevice = dlg.Device();
+    g_scanSettings = dlg.Settings();
+    return true;
+}
+
+// One page from the chosen device as a new document; a cancel opens nothing,
+// a failure says why and opens nothing.
+void Acquire()
+{
+    QProgressDialog progress(QStringLiteral("스캔하고 있습니다..."), QStringLiteral("취소"), 0, 100, theApp.m_pMainWnd);
+    progress.setWindowTitle(QStringLiteral("스캐너"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    Bitmap page;
+    const int code = ScanPage(g_scanDevice, g_scanSettings, page, [&progress](int percent) {
+        progress.setMaximum(percent < 0 ? 0 : 100);
+        progress.setValue(percent < 0 ? 0 : percent);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (code == SCAN_CANCELLED)
+        return;
+    if (code != SCAN_SUCCESS) {
+        AfxMessageBox(ScanErrorText(code), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    OpenBitmapAsDocument(std::move(page), 2);
+}
+
+} // namespace
+
+bool IsAppScanCommand(UINT id)
+{
+    return id == ID_FILE_COLOR_MANAGEMENT || id == ID_FILE_SCAN_SELECT || id == ID_FILE_SCAN_ACQUIRE;
+}
+
+bool OnAppScanCommand(UINT id)
+{
+    switch (id) {
+    case ID_FILE_COLOR_MANAGEMENT: OnColorManagement(); return true;
+    case ID_FILE_SCAN_SELECT:
+        if (ChooseScanner())
+            Acquire();
+        return true;
+    case ID_FILE_SCAN_ACQUIRE:
+        // Scans from the device chosen before; the first time it asks which.
+        if (!g_scanDevice.empty() || ChooseScanner())
+            Acquire();
+        return true;
+    default: return false;
+    }
+}
