@@ -1,5 +1,8 @@
 #include "app/app_image_sources.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <new>
 
 #include "app/doc_manager.h"
@@ -7,7 +10,15 @@
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
 #include "image/paint_image.h"
+#include "image/global_colors.h"
 #include "platform/bitmap.h"
+#include "platform/clipboard.h"
+#include "platform/message_sink.h"
+#include "platform/screen_capture.h"
+#include "platform/string_table.h"
+#include "res/menus/command_ids.h"
+#include "view/dlg_blend.h"
+#include "view/dlg_capture.h"
 
 CPaintDoc* OpenReadyImage(CPaintImage* image)
 {
@@ -73,4 +84,186 @@ CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode)
     if (doc)
         RecordFirstHistoryStep(*doc->GetImage(), historyCode);
     return doc;
+}
+
+// ---------------------------------------------------------------- commands
+
+namespace {
+
+constexpr UINT IDS_CAPTURE_CANCELLED = 10249;
+constexpr UINT IDS_SCREEN_UNREADABLE = 10961;
+constexpr int kHistoryNew = 2;
+constexpr int kHistoryPasted = 6;
+
+CPaintImage* ActiveImage()
+{
+    CMainFrame* frame = theApp.m_pMainWnd;
+    CPaintDoc* doc = frame ? frame->GetActiveDocument() : nullptr;
+    return doc ? doc->GetImage() : nullptr;
+}
+
+} // namespace
+
+std::function<bool(CDlgBlend&)>& CompositeDialogRunner()
+{
+    static std::function<bool(CDlgBlend&)> runner;
+    return runner;
+}
+
+std::function<bool(CDlgCapture&)>& CaptureSettingsRunner()
+{
+    static std::function<bool(CDlgCapture&)> runner;
+    return runner;
+}
+
+void OnPasteNewWindow()
+{
+    CMainFrame* frame = theApp.m_pMainWnd;
+    if (!frame || !frame->m_bClipFull)
+        return;
+    auto* image = new CPaintImage;
+    if (!image->CreateFromFrameClipboard(frame->m_bmpClip, frame->m_pClipMask, frame->m_nClipBits,
+                                         frame->m_nClipMode, frame->m_bClipFull)) {
+        delete image;
+        return;
+    }
+    // A pasted image starts with a step, so its first edit can be undone.
+    if (CPaintDoc* doc = OpenReadyImage(image))
+        RecordFirstHistoryStep(*doc->GetImage(), kHistoryPasted);
+}
+
+void OnPasteFromSystemClipboard()
+{
+    auto* image = new CPaintImage;
+    // The clipboard may have changed since the menu was enabled.
+    if (!image->PasteFromClipboard()) {
+        delete image;
+        return;
+    }
+    if (CPaintDoc* doc = OpenReadyImage(image))
+        RecordFirstHistoryStep(*doc->GetImage(), kHistoryPasted);
+}
+
+void OnEmptySystemClipboard() { TheSystemClipboard().Empty(); }
+
+CaptureOptions CaptureOptionsFromSettings()
+{
+    const CPaintSettings& s = theApp.m_settings;
+    CaptureOptions o;
+    o.hotKey = s.m_nHotKey;
+    o.modifier = s.m_nModifier;
+    o.cancelKey = s.m_nCancelKey;
+    o.delay = s.m_nDelay;
+    o.areaType = s.m_nAreaType;
+    o.cornerWidth = s.m_nAreaWidth;
+    o.cornerHeight = s.m_nAreaHeight;
+    switch (s.m_nBackColor) {
+    case 1: o.backColor = RGB(0, 0, 0); break;
+    case 2: o.backColor = g_crForeground; break;
+    case 3: o.backColor = g_crBackground; break;
+    default: o.backColor = RGB(255, 255, 255); break;
+    }
+    return o;
+}
+
+void OnCaptureCommand(UINT id)
+{
+    if (!TheScreenCaptureSource().CanReadScreen()) {
+        AfxMessageBox(LoadStringRes(IDS_SCREEN_UNREADABLE), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const CaptureOptions options = CaptureOptionsFromSettings();
+    auto* image = new CPaintImage;
+    switch (id) {
+    case ID_CAPTURE_FULL_SCREEN: image->CaptureFullScreen(options); break;
+    case ID_CAPTURE_WINDOW: image->CaptureActiveWindow(options); break;
+    case ID_CAPTURE_CLIENT: image->CaptureActiveClient(options); break;
+    case ID_CAPTURE_OBJECT: image->CaptureObject(options); break;
+    case ID_CAPTURE_REGION: image->CaptureArea(options); break;
+    case ID_CAPTURE_CURSOR: image->CaptureCursor(options); break;
+    case ID_CAPTURE_MENU: image->CaptureMenu(options); break;
+    default: break;
+    }
+    if (image->m_nWidth <= 1 || image->m_nHeight <= 1) {
+        delete image;
+        AfxMessageBox(LoadStringRes(IDS_CAPTURE_CANCELLED), MB_OK);
+        return;
+    }
+    // Every capture starts with a step, so its first edit can be undone.
+    if (CPaintDoc* doc = OpenReadyImage(image))
+        RecordFirstHistoryStep(*doc->GetImage(), kHistoryNew);
+}
+
+void OnCaptureSettings()
+{
+    CPaintSettings& s = theApp.m_settings;
+    CDlgCapture dlg({s.m_nHotKey, s.m_nModifier, s.m_nAreaType, s.m_nAreaWidth, s.m_nAreaHeight, s.m_nBackColor},
+                    [] { theApp.m_settings.SaveCapture(); }, theApp.m_pMainWnd);
+    if (CaptureSettingsRunner())
+        CaptureSettingsRunner()(dlg);
+    else
+        dlg.exec();
+}
+
+bool CompositeToBitmap(const BYTE* rgb, int width, int height, Bitmap& out)
+{
+    if (!rgb || width <= 0 || height <= 0)
+        return false;
+    try {
+        if (out.Create(width, height, 24) != BITMAP_SUCCESS)
+            return false;
+        for (int y = 0; y < height; ++y) {
+            const BYTE* src = rgb + std::size_t(y) * width * 3;
+            BYTE* dst = out.RowPtr(y);
+            for (int x = 0; x < width; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void OnImageComposite()
+{
+    CPaintImage* first = ActiveImage();
+    if (!first || !first->m_bmpDisplay.IsAllocated())
+        return;
+    CDlgBlend dlg(first, theApp.m_pMainWnd);
+    dlg.promptPath = [] {
+        QString path;
+        return theApp.PromptOpenImage(path) ? path : QString();
+    };
+    const bool accepted = CompositeDialogRunner() ? CompositeDialogRunner()(dlg) : dlg.exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    const imagecmd::CompositeResult& r = dlg.m_result;
+    if (r.pixels.size() < std::size_t(std::max(0, r.width)) * std::max(0, r.height) * 3)
+        return;
+    Bitmap bmp;
+    if (!CompositeToBitmap(r.pixels.data(), r.width, r.height, bmp))
+        return;
+    OpenBitmapAsDocument(std::move(bmp), kHistoryNew);
+}
+
+bool UpdateImageSourceCommand(CCmdUI& cmdUI)
+{
+    switch (cmdUI.m_nID) {
+    case ID_EDIT_PASTE_NEW: cmdUI.Enable(theApp.m_pMainWnd && theApp.m_pMainWnd->m_bClipFull); return true;
+    case ID_EDIT_PASTE_FROM_CLIPBOARD: cmdUI.Enable(CPaintImage::CanPasteDib()); return true;
+    case ID_PURGE_CLIPBOARD: cmdUI.Enable(TheSystemClipboard().HasAnyFormat()); return true;
+    case ID_CAPTURE_FULL_SCREEN:
+    case ID_CAPTURE_WINDOW:
+    case ID_CAPTURE_CLIENT:
+    case ID_CAPTURE_OBJECT:
+    case ID_CAPTURE_REGION:
+    case ID_CAPTURE_CURSOR:
+    case ID_CAPTURE_MENU:
+    case ID_CAPTURE_SETTINGS:
+    case ID_IMAGE_MERGE: cmdUI.Enable(TRUE); return true;
+    default: return false;
+    }
 }

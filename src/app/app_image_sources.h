@@ -3,12 +3,17 @@
 // the application commands that make them.
 #pragma once
 
+#include <functional>
+
 #include "platform/wintypes.h"
 
 class Bitmap;
 class CCmdUI;
+class CDlgBlend;
+class CDlgCapture;
 class CPaintDoc;
 class CPaintImage;
+struct CaptureOptions;
 
 // Opens image (owned from now on) as a new untitled document through the
 // creation protocol; the document is modified and its views updated. The
@@ -25,3 +30,27 @@ BOOL RecordFirstHistoryStep(CPaintImage& image, int code = 2);
 // with its first history step. Null when the bitmap is empty or no document
 // results.
 CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode = 2);
+
+// ---------------------------------------------------------------- commands
+// Paste as new window: the internal clipboard as a new document.
+void OnPasteNewWindow();
+// The system clipboard's picture as a new document.
+void OnPasteFromSystemClipboard();
+void OnEmptySystemClipboard();
+// The seven captures (command ids); a capture of 1 pixel or less in either
+// direction shows "갈무리가 취소되었습니다." and opens nothing.
+void OnCaptureCommand(UINT id);
+void OnCaptureSettings();
+// The composite dialog over the active image; its picture as a new document.
+void OnImageComposite();
+// Enable states of the commands above; false for other ids.
+bool UpdateImageSourceCommand(CCmdUI& cmdUI);
+
+// The capture options the "Capture" settings give.
+CaptureOptions CaptureOptionsFromSettings();
+// The composite dialog's rows of red, green and blue as a 24-bit bitmap.
+bool CompositeToBitmap(const BYTE* rgb, int width, int height, Bitmap& out);
+
+// Test seams: run the dialogs (true when accepted).
+std::function<bool(CDlgBlend&)>& CompositeDialogRunner();
+std::function<bool(CDlgCapture&)>& CaptureSettingsRunner();

@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 
 #include "app/about_box.h"
+#include "app/app_capture.h"
+#include "app/app_image_sources.h"
 #include "app/app_scan.h"
 #include "app/child_frame.h"
 #include "app/dlg_open_image.h"
@@ -19,6 +21,7 @@
 #include "app/paint_doc.h"
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
+#include "platform/clipboard_qt.h"
 #include "platform/printer_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -43,6 +46,8 @@ CPaintApp::CPaintApp()
 {
     // The undo depth is read at every new step, so a changed setting counts at once.
     CPaintImage::SetHistoryDepthSource([this] { return m_settings.m_nHistory; });
+    InstallQtClipboard();
+    InstallQtCaptureSource();
 }
 
 CPaintApp::~CPaintApp() = default;
@@ -226,6 +231,9 @@ void CPaintApp::OnFilePrintSetup()
 
 bool CPaintApp::HasCommandHandler(UINT id) const
 {
+    CCmdUI probe(id);
+    if (UpdateImageSourceCommand(probe))
+        return true;
     return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_FILE_PRINT_SETUP || id == ID_WINDOW_CLOSE_ALL
         || id == ID_APP_ABOUT || id == ID_FILE_PREFERENCES || id == ID_FILE_PREFERENCES_NODOC
         || id == ID_FILE_PREFERENCES_BROWSER
@@ -234,6 +242,8 @@ bool CPaintApp::HasCommandHandler(UINT id) const
 
 bool CPaintApp::OnUpdateCommandUI(CCmdUI& cmdUI)
 {
+    if (UpdateImageSourceCommand(cmdUI))
+        return true;
     if (cmdUI.m_nID != ID_WINDOW_CLOSE_ALL)
         return false;
     cmdUI.Enable(m_pDocManager && !m_pDocManager->Documents().empty());
@@ -253,6 +263,13 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_FILE_OPEN: OnFileOpen(); return true;
     case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
     case ID_WINDOW_CLOSE_ALL: OnCloseAll(); return true;
+    case ID_EDIT_PASTE_NEW: OnPasteNewWindow(); return true;
+    case ID_EDIT_PASTE_FROM_CLIPBOARD: OnPasteFromSystemClipboard(); return true;
+    case ID_PURGE_CLIPBOARD: OnEmptySystemClipboard(); return true;
+    case ID_CAPTURE_FULL_SCREEN: case ID_CAPTURE_WINDOW: case ID_CAPTURE_CLIENT: OnCaptureCommand(id); return true;
+    case ID_CAPTURE_OBJECT: case ID_CAPTURE_REGION: case ID_CAPTURE_CURSOR: case ID_CAPTURE_MENU: OnCaptureCommand(id); return true;
+    case ID_CAPTURE_SETTINGS: OnCaptureSettings(); return true;
+    case ID_IMAGE_MERGE: OnImageComposite(); return true;
     case ID_APP_ABOUT: RunAboutBox(m_pMainWnd); return true;
     case ID_FILE_PREFERENCES: case ID_FILE_PREFERENCES_NODOC: ShowPreferences(0); return true;
     case ID_FILE_PREFERENCES_BROWSER: ShowPreferences(1); return true;

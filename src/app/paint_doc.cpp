@@ -1,11 +1,9 @@
 #include "app/paint_doc.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 #include <algorithm>
 
 #include <cstdio>
@@ -19,7 +17,6 @@
 #include "image/undo_step.h"
 #include "platform/atomic_file.h"
 #include "platform/file_name.h"
-#include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -405,15 +402,8 @@ void CPaintDoc::OnCopyToClipboard()
     if (!m_pImage)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The displayed bitmap goes to the system clipboard as an image.
-    const QImage img = BitmapToImage(m_pImage->m_bmpDisplay);
-    bool ok = !img.isNull();
-    if (ok) {
-        if (QClipboard* cb = QApplication::clipboard())
-            cb->setImage(img);
-        else
-            ok = false;
-    }
+    // The floating selection over white, or the whole image, in the image's colour mode.
+    const BOOL ok = m_pImage->CopyToClipboard();
     QApplication::restoreOverrideCursor();
     if (!ok)
         AfxMessageBox(LoadStringRes(61715), MB_OK | MB_ICONWARNING);

@@ -18,6 +18,7 @@
 #include "platform/wintypes.h"
 
 struct UndoStep;
+struct CaptureOptions;
 struct BoundSeg;
 class RandomGenerator;
 
@@ -161,6 +162,37 @@ public:
     // pending frame, for a frame with nothing of the image in it (the frame is
     // then dropped, nothing recorded) and when memory runs out.
     BOOL ApplyCrop();
+    // The internal image clipboard (bitmap, mask of its size, bits, colour
+    // mode) composited over white, in the clipboard's colour mode. FALSE,
+    // the image unchanged, when the clipboard is empty. No history step.
+    BOOL CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits, int clipMode,
+                                  BOOL clipFull);
+    // The system clipboard's picture with the colour-mode rule. FALSE, the
+    // image unchanged, when there is none or it is malformed. No history step.
+    BOOL PasteFromClipboard();
+    BOOL PasteFromDib(const BYTE* dib, std::size_t size);
+    static BOOL CanPasteDib();
+    // Puts the floating selection over white, or the whole image, reduced to
+    // the image's colour mode, on the system clipboard.
+    BOOL CopyToClipboard();
+    BOOL BuildClipboardDib(CPaintImage& target) const;
+    // Readers of a packed DIB's header (info or core header).
+    static WORD DibColorCount(const void* header);
+    static WORD DibPaletteSize(const void* header);
+    static const BYTE* DibBits(const void* header);
+    // A captured picture (any depth) becomes the image: 24-bit working form,
+    // RGB mode, no selection. FALSE, the image unchanged, when it is empty.
+    BOOL AdoptCapture(Bitmap&& shot);
+    // The seven captures through the installed capture source; a cancelled
+    // capture leaves the image empty (the caller tests the size).
+    void CaptureFullScreen(const CaptureOptions& options);
+    void CaptureActiveWindow(const CaptureOptions& options);
+    void CaptureActiveClient(const CaptureOptions& options);
+    void CaptureObject(const CaptureOptions& options);
+    void CaptureArea(const CaptureOptions& options);
+    void CaptureCursor(const CaptureOptions& options);
+    void CaptureMenu(const CaptureOptions& options);
+    std::vector<BYTE> m_hClipDib; // BuildClipboardDib's packed DIB
 
     // ------------------------------------------------------------ filters (tone, blur, colour)
     // Filters with a dialog take (pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight,

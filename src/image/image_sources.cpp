@@ -1,0 +1,272 @@
+// Pictures that come from the two clipboards or a screen capture, and the
+// copy of an image to the system clipboard.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "image/paint_image.h"
+#include "platform/clipboard.h"
+#include "platform/screen_capture.h"
+
+namespace {
+
+std::uint32_t Read32(const BYTE* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
+WORD Read16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
+
+// The depth a colour mode reduces to when the stored bits do not fit it.
+int BitsForMode(int mode, int bits)
+{
+    switch (mode) {
+    case 0: return 1;
+    case 1: return bits == 1 || bits == 4 ? bits : 4;
+    case 2: return bits >= 1 && bits <= 8 ? bits : 8;
+    default: return bits;
+    }
+}
+
+// One row of BGR pixels over white through weights m (255 keeps the pixel).
+void OverWhite(BYTE* row, const BYTE* mask, int width, bool hard)
+{
+    for (int x = 0; x < width; ++x) {
+        int m = mask ? mask[x] : 255;
+        if (hard)
+            m = m > 127 ? 255 : 0;
+        for (int c = 0; c < 3; ++c) {
+            const int t = (int(row[3 * x + c]) - 255) * m + 128;
+            row[3 * x + c] = BYTE(255 + (((t >> 8) + t) >> 8));
+        }
+    }
+}
+
+std::vector<RGBQUAD> TableOf(const Bitmap& bmp, std::size_t entries)
+{
+    std::vector<RGBQUAD> table(entries, RGBQUAD{0, 0, 0, 0});
+    const std::vector<RGBQUAD>& own = bmp.GetPalette();
+    std::copy_n(own.begin(), std::min(own.size(), entries), table.begin());
+    for (RGBQUAD& e : table)
+        e.rgbReserved = 0;
+    return table;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- DIB readers
+
+WORD CPaintImage::DibColorCount(const void* header)
+{
+    const BYTE* h = static_cast<const BYTE*>(header);
+    int bitCount = 0;
+    if (Read32(h) == 40) {
+        const std::uint32_t used = Read32(h + 32);
+        if (used != 0)
+            return WORD(used & 0xFFFF);
+        bitCount = Read16(h + 14);
+    } else {
+        bitCount = Read16(h + 10);
+    }
+    switch (bitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+WORD CPaintImage::DibPaletteSize(const void* header)
+{
+    const BYTE* h = static_cast<const BYTE*>(header);
+    return WORD(DibColorCount(header) * (Read32(h) == 40 ? 4 : 3));
+}
+
+const BYTE* CPaintImage::DibBits(const void* header)
+{
+    const BYTE* h = static_cast<const BYTE*>(header);
+    return h + (Read32(h) & 0xFFFF) + DibPaletteSize(header);
+}
+
+// ---------------------------------------------------------------- internal clipboard
+
+BOOL CPaintImage::CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits, int clipMode,
+                                           BOOL clipFull)
+{
+    if (!clipFull || !clip.IsAllocated())
+        return FALSE;
+    const int w = clip.GetWidth(), h = clip.GetHeight();
+    Bitmap pixels;
+    std::vector<RGBQUAD> table;
+    BOOL indexed = FALSE;
+    try {
+        pixels = clip;
+        if (pixels.GetBitsPerPixel() != 24 && pixels.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
+            return FALSE;
+        // The clipboard's colours are brought to its colour mode first.
+        const int bits = BitsForMode(clipMode, clipBits);
+        int rc = BITMAP_SUCCESS;
+        switch (clipMode) {
+        case 0:
+            rc = pixels.ColorRes(bits, 0x10001);
+            table = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+            break;
+        case 1:
+        case 2:
+            rc = pixels.ColorRes(bits, m_dwColorResFlags);
+            table = TableOf(pixels, ColorCountForBits(bits));
+            indexed = TRUE;
+            break;
+        case 3:
+            rc = pixels.GrayScale(8);
+            table.resize(256);
+            for (int i = 0; i < 256; ++i)
+                table[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+            break;
+        default: break;
+        }
+        if (rc != BITMAP_SUCCESS || (pixels.GetBitsPerPixel() != 24 && pixels.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS))
+            return FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+
+    m_nBitsPerPixel = clipBits;
+    m_nColorMode = clipMode;
+    g_nImageColors = ColorCountForBits(clipBits);
+    // The table g_pImagePalette pointed to belongs to another image.
+    g_pImagePalette = nullptr;
+    m_bIndexed = indexed;
+    SetPaletteTable(table);
+    if (!m_paletteTable.empty())
+        g_pImagePalette = m_pPalette;
+
+    const bool hard = UsesHardMask();
+    for (int y = 0; y < h; ++y)
+        OverWhite(pixels.RowPtr(y), clipMask ? clipMask + std::size_t(y) * w : nullptr, w, hard);
+
+    if (g_nImageColors > 256) {
+        SetPaletteTable({});
+        g_pImagePalette = nullptr;
+    }
+    SetDisplayBitmap(std::move(pixels));
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- system clipboard
+
+BOOL CPaintImage::CanPasteDib() { return TheSystemClipboard().HasDib() ? TRUE : FALSE; }
+
+BOOL CPaintImage::PasteFromClipboard()
+{
+    std::vector<BYTE> dib;
+    try {
+        if (!TheSystemClipboard().GetDib(dib))
+            return FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return PasteFromDib(dib.data(), dib.size());
+}
+
+BOOL CPaintImage::PasteFromDib(const BYTE* dib, std::size_t size)
+{
+    // Outside input: the header is read only once the decoder accepted it.
+    if (!dib || size < 16)
+        return FALSE;
+    Bitmap pixels;
+    ImageSourceInfo info;
+    try {
+        if (pixels.ConvertFromDIB(dib, size) != BITMAP_SUCCESS || !pixels.IsAllocated())
+            return FALSE;
+        const std::uint32_t headerSize = Read32(dib);
+        info.nBitsPerPixel = headerSize >= 40 ? Read16(dib + 14) : Read16(dib + 10);
+        if (pixels.GetBitsPerPixel() <= 8) {
+            info.nBitsPerPixel = pixels.GetBitsPerPixel();
+            info.palette = pixels.GetPalette();
+            info.bGrayScale = pixels.IsGrayScale();
+        }
+        if (pixels.GetBitsPerPixel() != 24 && pixels.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
+            return FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    ApplyColorModeRule(info);
+    SetDisplayBitmap(std::move(pixels));
+    return TRUE;
+}
+
+BOOL CPaintImage::BuildClipboardDib(CPaintImage& target) const
+{
+    Bitmap& out = target.m_bmpDisplay;
+    if (HasFloatingSelection() && m_bmpFloat.IsAllocated()) {
+        const int w = m_bmpFloat.GetWidth(), h = m_bmpFloat.GetHeight();
+        if (out.Create(w, h, 24) != BITMAP_SUCCESS)
+            return FALSE;
+        const bool hard = UsesHardMask();
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = out.RowPtr(y);
+            std::memcpy(row, m_bmpFloat.RowPtr(y), std::size_t(w) * 3);
+            const BYTE* mask = m_pFloatMask.Fits(w, h) ? m_pFloatMask.get() + std::size_t(y) * w : nullptr;
+            OverWhite(row, mask, w, hard);
+        }
+    } else {
+        out = m_bmpDisplay;
+    }
+    int rc = BITMAP_SUCCESS;
+    switch (m_nColorMode) {
+    case 0: rc = out.ColorRes(BitsForMode(0, m_nBitsPerPixel), 0x10001); break;
+    case 1:
+    case 2: rc = out.ColorRes(BitsForMode(m_nColorMode, m_nBitsPerPixel), m_dwColorResFlags); break;
+    case 3: rc = out.GrayScale(8); break;
+    default: break;
+    }
+    if (rc != BITMAP_SUCCESS)
+        return FALSE;
+    return out.ConvertToDIB(target.m_hClipDib) == BITMAP_SUCCESS ? TRUE : FALSE;
+}
+
+BOOL CPaintImage::CopyToClipboard()
+{
+    try {
+        CPaintImage target;
+        if (!BuildClipboardDib(target))
+            return FALSE;
+        return TheSystemClipboard().PutDib(target.m_hClipDib) ? TRUE : FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+// ---------------------------------------------------------------- screen capture
+
+BOOL CPaintImage::AdoptCapture(Bitmap&& shot)
+{
+    if (!shot.IsAllocated())
+        return FALSE;
+    try {
+        // The screen's own depth (often 32 bits) would count as indexed.
+        if (shot.GetBitsPerPixel() != 24 && shot.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
+            return FALSE;
+        m_nBitsPerPixel = 24;
+        m_nColorMode = 4;
+        m_bIndexed = FALSE;
+        SetPaletteTable({});
+        g_nImageColors = ColorCountForBits(24);
+        g_pImagePalette = nullptr;
+        SetDisplayBitmap(std::move(shot));
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CPaintImage::CaptureFullScreen(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::FullScreen, o)); }
+void CPaintImage::CaptureActiveWindow(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::ActiveWindow, o)); }
+void CPaintImage::CaptureActiveClient(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::ActiveClient, o)); }
+void CPaintImage::CaptureObject(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Object, o)); }
+void CPaintImage::CaptureArea(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Area, o)); }
+void CPaintImage::CaptureMenu(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Menu, o)); }
+void CPaintImage::CaptureCursor(const CaptureOptions& o)
+{
+    // The cursor is shown over white, whatever the area background is.
+    CaptureOptions white = o;
+    white.backColor = RGB(255, 255, 255);
+    AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Cursor, white));
+}

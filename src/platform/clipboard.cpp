@@ -1,0 +1,48 @@
+#include "platform/clipboard.h"
+
+namespace {
+
+class LocalClipboard : public SystemClipboard {
+public:
+    bool HasDib() const override { return m_full; }
+    bool HasAnyFormat() const override { return m_full; }
+    bool GetDib(std::vector<std::uint8_t>& dib) override
+    {
+        if (!m_full)
+            return false;
+        dib = m_dib;
+        return true;
+    }
+    bool PutDib(const std::vector<std::uint8_t>& dib) override
+    {
+        m_dib = dib;
+        m_full = true;
+        return true;
+    }
+    bool Empty() override
+    {
+        m_dib.clear();
+        m_full = false;
+        return true;
+    }
+
+private:
+    std::vector<std::uint8_t> m_dib;
+    bool m_full = false;
+};
+
+SystemClipboard*& Installed()
+{
+    static SystemClipboard* installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
+SystemClipboard& TheSystemClipboard()
+{
+    static LocalClipboard local;
+    return Installed() ? *Installed() : local;
+}
+
+void SetSystemClipboard(SystemClipboard* clipboard) { Installed() = clipboard; }

@@ -1,0 +1,170 @@
+#include "platform/clipboard_qt.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/bitmap.h"
+#include "platform/bitmap_qt.h"
+#include "platform/clipboard.h"
+
+namespace {
+
+class QtClipboard : public SystemClipboard {
+public:
+    bool HasDib() const override
+    {
+        const QMimeData* data = Board() ? Board()->mimeData() : nullptr;
+        return data && data->hasImage();
+    }
+    bool HasAnyFormat() const override
+    {
+        const QMimeData* data = Board() ? Board()->mimeData() : nullptr;
+        return data && !data->formats().isEmpty();
+    }
+    bool GetDib(std::vector<std::uint8_t>& dib) override
+    {
+        if (!HasDib())
+            return false;
+        return ClipboardImageToDib(Board()->image(), dib);
+    }
+    bool PutDib(const std::vector<std::uint8_t>& dib) override
+    {
+        QClipboard* board = Board();
+        const QImage image = DibToClipboardImage(dib.data(), dib.size());
+        if (!board || image.isNull())
+            return false;
+        board->setImage(image);
+        return true;
+    }
+    bool Empty() override
+    {
+        QClipboard* board = Board();
+        if (!board)
+            return false;
+        board->clear();
+        return true;
+    }
+
+private:
+    static QClipboard* Board() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+};
+
+QVector<QRgb> ColorTable(const std::vector<RGBQUAD>& palette, int entries)
+{
+    QVector<QRgb> table(entries, qRgb(0, 0, 0));
+    for (int i = 0; i < entries && i < int(palette.size()); ++i)
+        table[i] = qRgb(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+    return table;
+}
+
+std::vector<RGBQUAD> Palette(const QImage& image, int entries)
+{
+    std::vector<RGBQUAD> palette(entries, RGBQUAD{0, 0, 0, 0});
+    const QVector<QRgb> table = image.colorTable();
+    for (int i = 0; i < entries && i < table.size(); ++i)
+        palette[i] = RGBQUAD{BYTE(qBlue(table[i])), BYTE(qGreen(table[i])), BYTE(qRed(table[i])), 0};
+    return palette;
+}
+
+} // namespace
+
+void InstallQtClipboard()
+{
+    static QtClipboard board;
+    SetSystemClipboard(&board);
+}
+
+QImage DibToClipboardImage(const std::uint8_t* dib, std::size_t size)
+{
+    Bitmap bmp;
+    if (!dib || bmp.ConvertFromDIB(dib, size) != BITMAP_SUCCESS)
+        return {};
+    const int w = bmp.GetWidth(), h = bmp.GetHeight();
+    try {
+        switch (bmp.GetBitsPerPixel()) {
+        case 1:
+        case 8: {
+            const bool mono = bmp.GetBitsPerPixel() == 1;
+            QImage image(w, h, mono ? QImage::Format_Mono : QImage::Format_Indexed8);
+            if (image.isNull())
+                return {};
+            image.setColorTable(ColorTable(bmp.GetPalette(), mono ? 2 : 256));
+            const int bytes = std::min<int>(bmp.GetBytesPerLine(), image.bytesPerLine());
+            for (int y = 0; y < h; ++y)
+                std::memcpy(image.scanLine(y), bmp.RowPtr(y), std::size_t(bytes));
+            return image;
+        }
+        case 4: {
+            QImage image(w, h, QImage::Format_Indexed8);
+            if (image.isNull())
+                return {};
+            image.setColorTable(ColorTable(bmp.GetPalette(), 16));
+            for (int y = 0; y < h; ++y) {
+                uchar* row = image.scanLine(y);
+                for (int x = 0; x < w; ++x)
+                    row[x] = uchar(bmp.GetIndex(y, x));
+            }
+            return image;
+        }
+        default:
+            if (bmp.GetBitsPerPixel() != 24 && bmp.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
+                return {};
+            return BitmapToImage(bmp);
+        }
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+bool ClipboardImageToDib(const QImage& source, std::vector<std::uint8_t>& dib)
+{
+    if (source.isNull())
+        return false;
+    const int w = source.width(), h = source.height();
+    Bitmap bmp;
+    try {
+        if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
+            const QImage image = source.convertToFormat(QImage::Format_Mono);
+            const std::vector<RGBQUAD> palette = Palette(image, 2);
+            if (bmp.Create(w, h, 1, palette.data(), 2) != BITMAP_SUCCESS)
+                return false;
+            const int bytes = std::min<int>(bmp.GetBytesPerLine(), image.bytesPerLine());
+            for (int y = 0; y < h; ++y)
+                std::memcpy(bmp.RowPtr(y), image.constScanLine(y), std::size_t(bytes));
+        } else if (source.format() == QImage::Format_Indexed8) {
+            const int bits = source.colorCount() <= 16 ? 4 : 8;
+            const std::vector<RGBQUAD> palette = Palette(source, 1 << bits);
+            if (bmp.Create(w, h, bits, palette.data(), 1 << bits) != BITMAP_SUCCESS)
+                return false;
+            for (int y = 0; y < h; ++y) {
+                const uchar* row = source.constScanLine(y);
+                for (int x = 0; x < w; ++x)
+                    bmp.SetIndex(y, x, row[x] & ((1 << bits) - 1));
+            }
+        } else {
+            QImage image;
+            if (source.hasAlphaChannel()) {
+                // A DIB has no transparency: what shows through is white.
+                image = QImage(w, h, QImage::Format_BGR888);
+                image.fill(Qt::white);
+                QPainter p(&image);
+                p.drawImage(0, 0, source);
+            } else {
+                image = source.convertToFormat(QImage::Format_BGR888);
+            }
+            if (image.isNull() || bmp.Create(w, h, 24) != BITMAP_SUCCESS)
+                return false;
+            for (int y = 0; y < h; ++y)
+                std::memcpy(bmp.RowPtr(y), image.constScanLine(y), std::size_t(w) * 3);
+        }
+        return bmp.ConvertToDIB(dib) == BITMAP_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
