@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -132,28 +133,50 @@ double TimeVipsCommand(const std::string& args) { return TimeTool("vips", args, 
 
 namespace {
 
-// Wall seconds of a shell command, negative when it fails.
-double TimeCommand(const std::string& cmd)
+// CPU seconds (user and system) used so far by the children waited for.
+double ChildCpuSeconds()
 {
+    struct rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Wall seconds of a shell command, negative when it fails; *cpu gets the
+// CPU seconds of all its threads.
+double TimeCommand(const std::string& cmd, double* cpu = nullptr)
+{
+    const double cpu0 = ChildCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
     auto end = std::chrono::steady_clock::now();
+    if (cpu)
+        *cpu = ChildCpuSeconds() - cpu0;
     return rc == 0 ? std::chrono::duration<double>(end - start).count() : -1.0;
 }
 
-// Median of five runs (the machine is shared), negative if any run fails.
-double MedianSeconds(const std::string& cmd)
+// Median of five runs (the machine is shared), negative if any run fails;
+// *cpu gets the median CPU seconds.
+double MedianSeconds(const std::string& cmd, double* cpu = nullptr)
 {
-    std::vector<double> t;
+    std::vector<double> t, c;
     for (int i = 0; i < 5; ++i) {
-        const double s = TimeCommand(cmd);
+        double used = 0;
+        const double s = TimeCommand(cmd, &used);
         if (s < 0)
             return -1.0;
         t.push_back(s);
+        c.push_back(used);
     }
     std::sort(t.begin(), t.end());
+    std::sort(c.begin(), c.end());
+    if (cpu)
+        *cpu = c[c.size() / 2];
     return t[t.size() / 2];
 }
+
+// The CPU milliseconds of the last NetMs, the same way (on a loaded machine
+// the wall times of two runs differ by more than a fast operation takes).
+double g_lastNetCpuMs = -1.0;
 
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -162,16 +185,24 @@ std::string TempPath(const std::string& name) { return (ScratchDir() / name).str
 // The peer's net milliseconds: the operation minus a plain copy (cached per command).
 double NetMs(const std::string& op, const std::string& copy)
 {
-    static std::map<std::string, double> cache;
+    static std::map<std::string, std::pair<double, double>> cache; // wall, CPU
     auto net = cache.find(op);
-    if (net != cache.end())
-        return net->second;
+    if (net != cache.end()) {
+        g_lastNetCpuMs = net->second.second;
+        return net->second.first;
+    }
     auto io = cache.find(copy);
-    if (io == cache.end())
-        io = cache.emplace(copy, MedianSeconds(copy)).first;
-    const double s = MedianSeconds(op);
-    const double ms = (s < 0 || io->second < 0) ? -1.0 : std::max(0.0, s - io->second) * 1000.0;
-    cache.emplace(op, ms);
+    if (io == cache.end()) {
+        double cpu = 0;
+        const double wall = MedianSeconds(copy, &cpu);
+        io = cache.emplace(copy, std::make_pair(wall, cpu)).first;
+    }
+    double cpu = 0;
+    const double s = MedianSeconds(op, &cpu);
+    const bool bad = s < 0 || io->second.first < 0;
+    const double ms = bad ? -1.0 : std::max(0.0, s - io->second.first) * 1000.0;
+    g_lastNetCpuMs = bad ? -1.0 : std::max(0.0, cpu - io->second.second) * 1000.0;
+    cache.emplace(op, std::make_pair(ms, g_lastNetCpuMs));
     return ms;
 }
 
@@ -245,10 +276,14 @@ double ImageMagickMsOn(const Bitmap& picture, const std::string& name, const std
 void AddPeerCounters(benchmark::State& state, const std::string& vipsArgs, const std::string& imArgs, int width,
                      int height, int nThreads)
 {
-    if (!vipsArgs.empty())
+    if (!vipsArgs.empty()) {
         state.counters["vips_ms"] = VipsMs(vipsArgs, width, height, nThreads);
-    if (!imArgs.empty())
+        state.counters["vips_cpu_ms"] = g_lastNetCpuMs;
+    }
+    if (!imArgs.empty()) {
         state.counters["imagemagick_ms"] = ImageMagickMs(imArgs, width, height);
+        state.counters["imagemagick_cpu_ms"] = g_lastNetCpuMs;
+    }
 }
 
 std::string VipsMask(const std::string& name, const std::string& text)

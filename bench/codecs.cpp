@@ -76,11 +76,11 @@ void BM_Load(benchmark::State& state, const char* ext, int format)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Save, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -36,7 +36,7 @@ static void BM_ColorRes256FloydSteinberg(benchmark::State& state)
     }
     AddPeerCounters(state, "", "IN -dither FloydSteinberg -colors 256 OUT");
 }
-BENCHMARK(BM_ColorRes256FloydSteinberg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ColorRes256FloydSteinberg)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 // The same on one thread: the wavefront must give the same bits and gain on more cores.
 static void BM_ColorRes256FloydSteinbergOneThread(benchmark::State& state)
@@ -53,4 +53,4 @@ static void BM_ColorRes256FloydSteinbergOneThread(benchmark::State& state)
     }
     SetParallelThreadLimit(0);
 }
-BENCHMARK(BM_ColorRes256FloydSteinbergOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ColorRes256FloydSteinbergOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);

@@ -61,6 +61,7 @@ void Add(const Row& r, int width, int height, int threads)
                                      AddPeerCounters(s, r.vips, threads == 1 ? "" : r.im, width, height, threads);
                                  })
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime() // CPU: every thread's, comparable with the peers' *_cpu_ms
         ->UseRealTime()
         ->MinTime(1.0);
 }

@@ -71,13 +71,14 @@ void Acquire()
 
 bool IsAppScanCommand(UINT id)
 {
-    return id == ID_FILE_COLOR_MANAGEMENT || id == ID_FILE_SCAN_SELECT || id == ID_FILE_SCAN_ACQUIRE;
+    return id == ID_FILE_COLOR_MANAGEMENT || id == ID_FILE_COLOR_MANAGEMENT_NODOC || id == ID_FILE_SCAN_SELECT
+        || id == ID_FILE_SCAN_ACQUIRE;
 }
 
 bool OnAppScanCommand(UINT id)
 {
     switch (id) {
-    case ID_FILE_COLOR_MANAGEMENT: OnColorManagement(); return true;
+    case ID_FILE_COLOR_MANAGEMENT: case ID_FILE_COLOR_MANAGEMENT_NODOC: OnColorManagement(); return true;
     case ID_FILE_SCAN_SELECT:
         if (ChooseScanner())
             Acquire();

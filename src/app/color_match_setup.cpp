@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/dialog_buttons.h"
 #include "platform/message_sink.h"
 
 namespace {
@@ -57,18 +58,7 @@ CDlgColorMatch::CDlgColorMatch(COLORMATCHSETUP& cms, const std::vector<IccProfil
     form->addRow(QStringLiteral("대상 장치 프로필(&T):"), m_pTarget);
     layout->addWidget(group);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("확인"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancelRow(this, layout, QStringLiteral("확인"));
 
     // With matching off the profiles do not matter, as in the system's own dialog.
     auto follow = [group](bool on) { group->setEnabled(on); };

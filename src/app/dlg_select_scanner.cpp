@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/dialog_buttons.h"
+
 namespace {
 
 QString DeviceLabel(const ScanDevice& d)
@@ -62,18 +64,7 @@ CDlgSelectScanner::CDlgSelectScanner(const std::vector<ScanDevice>& devices, con
     form->addRow(QStringLiteral("색상(&C):"), m_pMode);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("스캔"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* ok = AddOkCancelRow(this, layout, QStringLiteral("스캔"));
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto follow = [this, ok] { ok->setEnabled(m_pList->currentRow() >= 0); };
     connect(m_pList, &QListWidget::currentRowChanged, this, follow);

@@ -273,7 +273,8 @@ bool CPaintApp::OnCommand(UINT id)
     case ID_APP_ABOUT: RunAboutBox(m_pMainWnd); return true;
     case ID_FILE_PREFERENCES: case ID_FILE_PREFERENCES_NODOC: ShowPreferences(0); return true;
     case ID_FILE_PREFERENCES_BROWSER: ShowPreferences(1); return true;
-    case ID_FILE_COLOR_MANAGEMENT: case ID_FILE_SCAN_SELECT: case ID_FILE_SCAN_ACQUIRE: return OnAppScanCommand(id);
+    case ID_FILE_COLOR_MANAGEMENT: case ID_FILE_COLOR_MANAGEMENT_NODOC: case ID_FILE_SCAN_SELECT:
+    case ID_FILE_SCAN_ACQUIRE: return OnAppScanCommand(id);
     default: return false;
     }
 }

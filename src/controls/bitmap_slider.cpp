@@ -45,7 +45,7 @@ std::array<QPoint, 4> BitmapSliderGeometry::TrackLine(int left) const
 
 // ---------------------------------------------------------------- CBitmapSlider
 
-CBitmapSlider::CBitmapSlider(QWidget* parent) : QAbstractSlider(parent)
+CBitmapSlider::CBitmapSlider(QWidget* parent) : CTrackSlider(parent)
 {
     setOrientation(Qt::Vertical);
     setFocusPolicy(Qt::StrongFocus);
@@ -118,14 +118,6 @@ bool CBitmapSlider::SetPosFromPoint(QPoint point)
     return true;
 }
 
-void CBitmapSlider::NotifyParent(int code)
-{
-    if (!parentWidget())
-        return;
-    const int pos = value();
-    QMetaObject::invokeMethod(this, [this, code, pos] { emit scrolled(code, pos); }, Qt::QueuedConnection);
-}
-
 void CBitmapSlider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -147,88 +139,6 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
         p.drawImage(QPoint(m_nThumbX, m_nThumbY), thumb, QRect(QPoint(0, 0), m_sizeThumb));
 }
 
-void CBitmapSlider::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || m_bDragging) {
-        QAbstractSlider::mousePressEvent(event);
-        return;
-    }
-    m_bDragging = true;
-    m_bMoved = false;
-    setFocus(Qt::MouseFocusReason);
-    if (SetPosFromPoint(event->position().toPoint() - contentsRect().topLeft())) {
-        m_bMoved = true;
-        NotifyParent(TB_THUMBTRACK);
-    }
-    repaint();
-    event->accept();
-}
-
-void CBitmapSlider::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_bDragging) {
-        QAbstractSlider::mouseMoveEvent(event);
-        return;
-    }
-    if (SetPosFromPoint(event->position().toPoint() - contentsRect().topLeft())) {
-        m_bMoved = true;
-        NotifyParent(TB_THUMBTRACK);
-        repaint();
-    }
-    event->accept();
-}
-
-void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_bDragging) {
-        QAbstractSlider::mouseReleaseEvent(event);
-        return;
-    }
-    m_bDragging = false;
-    if (SetPosFromPoint(event->position().toPoint() - contentsRect().topLeft())) {
-        NotifyParent(TB_THUMBTRACK);
-        m_bMoved = true;
-    }
-    if (m_bMoved) {
-        NotifyParent(TB_THUMBPOSITION);
-        m_bMoved = false;
-    }
-    repaint();
-    event->accept();
-}
-
-void CBitmapSlider::keyPressEvent(QKeyEvent* event)
-{
-    int pos = value();
-    const int code = SliderKeyStep(event->key(), value(), minimum(), maximum(), GetLineSize(), GetPageSize(), &pos);
-    if (code < 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    setValue(pos);
-    repaint();
-    NotifyParent(code);
-    event->accept();
-}
-
-void CBitmapSlider::keyReleaseEvent(QKeyEvent* event)
-{
-    if (!IsSliderTrackKey(event->key())) {
-        QWidget::keyReleaseEvent(event);
-        return;
-    }
-    // X11 auto-repeat sends a release before every repeated press.
-    if (!event->isAutoRepeat())
-        NotifyParent(TB_ENDTRACK);
-    event->accept();
-}
-
-void CBitmapSlider::wheelEvent(QWheelEvent* event)
-{
-    // Changes that the parent would not hear of are not made.
-    event->ignore();
-}
-
 void CBitmapSlider::changeEvent(QEvent* event)
 {
     QAbstractSlider::changeEvent(event);
@@ -236,14 +146,3 @@ void CBitmapSlider::changeEvent(QEvent* event)
         ReloadBitmaps();
 }
 
-void CBitmapSlider::focusInEvent(QFocusEvent* event)
-{
-    QAbstractSlider::focusInEvent(event);
-    update();
-}
-
-void CBitmapSlider::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractSlider::focusOutEvent(event);
-    update();
-}

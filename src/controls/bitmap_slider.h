@@ -3,7 +3,6 @@
 // trackbar codes and the new position.
 #pragma once
 
-#include <QAbstractSlider>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -11,6 +10,7 @@
 #include <array>
 
 #include "controls/slider_geometry.h"
+#include "controls/track_slider.h"
 #include "platform/wintypes.h"
 
 // The vertical arithmetic, free of any widget.
@@ -33,7 +33,7 @@ struct BitmapSliderGeometry {
     std::array<QPoint, 4> TrackLine(int left) const;
 };
 
-class CBitmapSlider : public QAbstractSlider {
+class CBitmapSlider : public CTrackSlider {
     Q_OBJECT
 public:
     explicit CBitmapSlider(QWidget* parent = nullptr);
@@ -46,40 +46,24 @@ public:
 
     // Trackbar-style access; none of these notifies anybody.
     void SetRange(int minimum, int maximum);
-    void SetPos(int pos) { setValue(pos); }
-    int GetPos() const { return value(); }
     // The standard trackbar steps: a line is 1, a page a fifth of the range.
     int GetLineSize() const { return 1; }
     int GetPageSize() const;
 
     // Moves the thumb's centre under a client point; true when the position changed.
-    bool SetPosFromPoint(QPoint point);
+    bool SetPosFromPoint(QPoint point) override;
     BitmapSliderGeometry Geometry() const;
     int ThumbY() const { return m_nThumbY; }
-    bool IsDragging() const { return m_bDragging; }
-
-signals:
-    // A change made with the mouse or the keys: trackbar code and the position
-    // at that moment. Always delivered queued, after the slider's own
-    // handling, like a posted WM_VSCROLL.
-    void scrolled(int code, int position);
 
 protected:
     void LoadBitmaps();
     void ReloadBitmaps();
-    void NotifyParent(int code);
+    int LineStep() const override { return GetLineSize(); }
+    int PageStep() const override { return GetPageSize(); }
     QColor Face() const;
 
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int m_nMargin = 0;
@@ -95,6 +79,4 @@ private:
     bool m_bDrawTrack = false;
     bool m_bChannelLoaded = false;
     bool m_bLoadThumbs = true;
-    bool m_bDragging = false;
-    bool m_bMoved = false;
 };

@@ -11,7 +11,7 @@
 
 // ---------------------------------------------------------------- CImageSlider
 
-CImageSlider::CImageSlider(QWidget* parent) : QAbstractSlider(parent)
+CImageSlider::CImageSlider(QWidget* parent) : CTrackSlider(parent)
 {
     setOrientation(Qt::Horizontal);
     setFocusPolicy(Qt::StrongFocus);
@@ -71,13 +71,6 @@ bool CImageSlider::SetPosFromPoint(QPoint point)
     return true;
 }
 
-void CImageSlider::NotifyParent(int code)
-{
-    if (!parentWidget()) return;
-    const int pos = value();
-    QMetaObject::invokeMethod(this, [this, code, pos] { emit scrolled(code, pos); }, Qt::QueuedConnection);
-}
-
 void CImageSlider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -99,87 +92,6 @@ void CImageSlider::paintEvent(QPaintEvent*)
         p.drawImage(m_ptThumb, thumb, QRect(QPoint(0, 0), m_sizeThumb));
 }
 
-void CImageSlider::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || m_bDragging) {
-        QAbstractSlider::mousePressEvent(event);
-        return;
-    }
-    m_bDragging = true;
-    m_bChanged = false;
-    setFocus(Qt::MouseFocusReason);
-    if (SetPosFromPoint(ToClient(event->position().toPoint()))) {
-        m_bChanged = true;
-        NotifyParent(TB_THUMBTRACK);
-    }
-    repaint();
-    event->accept();
-}
-
-void CImageSlider::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_bDragging) {
-        QAbstractSlider::mouseMoveEvent(event);
-        return;
-    }
-    if (SetPosFromPoint(ToClient(event->position().toPoint()))) {
-        m_bChanged = true;
-        NotifyParent(TB_THUMBTRACK);
-        repaint();
-    }
-    event->accept();
-}
-
-void CImageSlider::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_bDragging) {
-        QAbstractSlider::mouseReleaseEvent(event);
-        return;
-    }
-    m_bDragging = false;
-    if (SetPosFromPoint(ToClient(event->position().toPoint()))) {
-        NotifyParent(TB_THUMBTRACK);
-        m_bChanged = true;
-    }
-    if (m_bChanged) {
-        NotifyParent(TB_THUMBPOSITION);
-        m_bChanged = false;
-    }
-    repaint();
-    event->accept();
-}
-
-void CImageSlider::keyPressEvent(QKeyEvent* event)
-{
-    int pos = value();
-    const int code = SliderKeyStep(event->key(), value(), minimum(), maximum(), singleStep(), pageStep(), &pos);
-    if (code < 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    setValue(pos);
-    repaint();
-    NotifyParent(code);
-    event->accept();
-}
-
-void CImageSlider::keyReleaseEvent(QKeyEvent* event)
-{
-    if (!IsSliderTrackKey(event->key())) {
-        QWidget::keyReleaseEvent(event);
-        return;
-    }
-    // X11 auto-repeat sends a release before every repeated press.
-    if (!event->isAutoRepeat()) NotifyParent(TB_ENDTRACK);
-    event->accept();
-}
-
-void CImageSlider::wheelEvent(QWheelEvent* event)
-{
-    // Changes that the parent would not hear of are not made.
-    event->ignore();
-}
-
 void CImageSlider::changeEvent(QEvent* event)
 {
     QAbstractSlider::changeEvent(event);
@@ -188,18 +100,6 @@ void CImageSlider::changeEvent(QEvent* event)
         LoadBitmaps();
         update();
     }
-}
-
-void CImageSlider::focusInEvent(QFocusEvent* event)
-{
-    QAbstractSlider::focusInEvent(event);
-    update();
-}
-
-void CImageSlider::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractSlider::focusOutEvent(event);
-    update();
 }
 
 // ---------------------------------------------------------------- shared thumb drawing

@@ -2,15 +2,15 @@
 // tracking and report every change to their parent with the trackbar codes.
 #pragma once
 
-#include <QAbstractSlider>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 
 #include "controls/slider_geometry.h"
+#include "controls/track_slider.h"
 #include "platform/wintypes.h"
 
-class CImageSlider : public QAbstractSlider {
+class CImageSlider : public CTrackSlider {
     Q_OBJECT
 public:
     explicit CImageSlider(QWidget* parent = nullptr);
@@ -18,42 +18,20 @@ public:
     // Skins the slider. Callers pass (0, 20050, 20050, 20050, 10, 5, 1, 11, 6).
     void SetUp(UINT channelId, UINT thumbId, UINT thumbDragId, UINT thumbFocusId, int margin,
                int thumbTop, int bitmapFlag, int thumbWidth, int thumbHeight);
-    // Moves the position under a point (client coordinates); true when it changed.
-    bool SetPosFromPoint(QPoint point);
+    bool SetPosFromPoint(QPoint point) override;
 
     // Trackbar-style access.
     void SetRange(int minimum, int maximum) { setRange(minimum, maximum); }
-    void SetPos(int pos) { setValue(pos); }
-    int GetPos() const { return value(); }
 
-    bool IsDragging() const { return m_bDragging; }
     QPoint ThumbPoint() const { return m_ptThumb; }
     SliderGeometry Geometry() const;
 
-signals:
-    // A change made with the mouse or the keys: trackbar code and the
-    // position at that moment. Always delivered queued, after the slider's
-    // own handling, like a posted WM_HSCROLL.
-    void scrolled(int code, int position);
-
 protected:
     virtual void LoadBitmaps();
-    virtual void NotifyParent(int code);
-    // Client area (inside any frame) and a widget point in its coordinates.
-    QRect ClientRect() const { return contentsRect(); }
-    QPoint ToClient(QPoint widgetPoint) const { return widgetPoint - contentsRect().topLeft(); }
     QColor Face() const;
 
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
     int m_nMargin = 0;
     QSize m_sizeThumb{0, 0};
@@ -63,8 +41,6 @@ protected:
     QImage m_bmpThumbDrag;
     QImage m_bmpThumbFocus;
     QPoint m_ptThumb{0, 0};
-    bool m_bChanged = false;
-    bool m_bDragging = false;
     bool m_bUseBitmaps = false;
     bool m_bChannelLoaded = false;
     bool m_bReload = true;

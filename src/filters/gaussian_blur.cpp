@@ -1,6 +1,14 @@
 // Gaussian blur and unsharp mask on a fourth-order recursive (IIR)
 // approximation of the Gaussian: a causal and an anti-causal pass over every
 // column, then over every row, at a cost that does not grow with the radius.
+// GCC 12's AVX-512 headers seed some results from a self-initialised
+// "undefined" vector and warn about it wherever those are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -53,13 +61,13 @@ LANE_INLINE V4 Load4(const double* p)
     return v;
 }
 
-LANE_INLINE void Store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+LANE_INLINE void Store4(double* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
 
 // The clamped sum truncated to bytes.
-LANE_INLINE void StoreBytes4(BYTE* p, V4 sum)
+LANE_INLINE void StoreBytes4(BYTE* p, const V4& value)
 {
     const V4 lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255};
-    sum = sum > hi ? hi : (sum < lo ? lo : sum);
+    const V4 sum = value > hi ? hi : (value < lo ? lo : value);
     const B4 b = __builtin_convertvector(__builtin_convertvector(sum, I4), B4);
     std::memcpy(p, &b, 4);
 }
@@ -71,7 +79,8 @@ LANE_INLINE double Load1(const double* p) { return *p; }
 // Dp[0] is 0 and the causal sum starts at 0, so its first term is N0 * p;
 // Nm[0] and Dm[0] are 0, so the anti-causal sum has no p0 term.
 template <class T>
-LANE_INLINE T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4, T s1, T s2, T s3, T s4)
+LANE_INLINE T CausalStep(const IirCoefficients& k, const T& p0, const T& p1, const T& p2, const T& p3, const T& p4,
+                         const T& s1, const T& s2, const T& s3, const T& s4)
 {
     T a = k.Np[0] * p0;
     a += k.Np[1] * p1 - k.Dp[1] * s1;
@@ -81,7 +90,9 @@ LANE_INLINE T CausalStep(const IirCoefficients& k, T p0, T p1, T p2, T p3, T p4,
     return a;
 }
 
-template <class T> LANE_INLINE T AntiCausalStep(const IirCoefficients& k, T p1, T p2, T p3, T p4, T m1, T m2, T m3, T m4)
+template <class T>
+LANE_INLINE T AntiCausalStep(const IirCoefficients& k, const T& p1, const T& p2, const T& p3, const T& p4, const T& m1,
+                             const T& m2, const T& m3, const T& m4)
 {
     T b = k.Nm[1] * p1 - k.Dm[1] * m1;
     b += k.Nm[2] * p2 - k.Dm[2] * m2;
@@ -181,15 +192,101 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
     }
 }
 
+// Full groups of lanes take a kernel written for the machine's vectors: the
+// generic one above converts bytes lane by lane and reloads its history at
+// every step, which costs more than the arithmetic.
+constexpr int kFullLanes = 16;
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq")
+namespace avx512 {
+struct Lane {
+    static constexpr int N = 8;
+    typedef double V __attribute__((vector_size(64)));
+    static LANE_INLINE V LoadBytes(const BYTE* p)
+    {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return reinterpret_cast<V>(_mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(b)));
+    }
+    static LANE_INLINE V Load(const double* p) { return reinterpret_cast<V>(_mm512_loadu_pd(p)); }
+    static LANE_INLINE void Store(double* p, V v) { _mm512_storeu_pd(p, reinterpret_cast<__m512d>(v)); }
+    // The clamped sum truncated to bytes.
+    static LANE_INLINE void StoreBytes(BYTE* p, V sum)
+    {
+        const __m512d c = _mm512_min_pd(_mm512_max_pd(reinterpret_cast<__m512d>(sum), _mm512_setzero_pd()),
+                                        _mm512_set1_pd(255.0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(c)));
+    }
+};
+#include "filters/gaussian_iir_kernel.inc"
+} // namespace avx512
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+struct Lane {
+    static constexpr int N = 4;
+    typedef double V __attribute__((vector_size(32)));
+    static LANE_INLINE V LoadBytes(const BYTE* p)
+    {
+        int word;
+        std::memcpy(&word, p, 4);
+        return reinterpret_cast<V>(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))));
+    }
+    static LANE_INLINE V Load(const double* p) { return reinterpret_cast<V>(_mm256_loadu_pd(p)); }
+    static LANE_INLINE void Store(double* p, V v) { _mm256_storeu_pd(p, reinterpret_cast<__m256d>(v)); }
+    static LANE_INLINE void StoreBytes(BYTE* p, V sum)
+    {
+        const __m256d c = _mm256_min_pd(_mm256_max_pd(reinterpret_cast<__m256d>(sum), _mm256_setzero_pd()),
+                                        _mm256_set1_pd(255.0));
+        const __m128i i = _mm256_cvttpd_epi32(c);
+        const int word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i));
+        std::memcpy(p, &word, 4);
+    }
+};
+#include "filters/gaussian_iir_kernel.inc"
+} // namespace avx2
+#pragma GCC pop_options
+
+struct Kernels {
+    void (*fullGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
+                      double*) = nullptr;
+    std::size_t (*unsharpRow)(const BYTE*, BYTE*, std::size_t, double, double) = nullptr;
+};
+
+const Kernels& TheKernels()
+{
+    static const Kernels kernels = [] {
+        Kernels k;
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")) {
+            k.fullGroup = avx512::IirFullGroup;
+            k.unsharpRow = avx512::UnsharpRow;
+        } else if (__builtin_cpu_supports("avx2")) {
+            k.fullGroup = avx2::IirFullGroup;
+            k.unsharpRow = avx2::UnsharpRow;
+        }
+        return k;
+    }();
+    return kernels;
+}
+
 // The filter over any number of lanes, kGroupLanes at a time, so that the
 // causal sums of a group (sp: steps * kGroupLanes doubles) stay in the core's
 // own cache between the forward and the backward pass.
-constexpr int kGroupLanes = 16;
+constexpr int kGroupLanes = kFullLanes;
 void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out, std::ptrdiff_t outStride,
               int steps, int lanes, double* sp, double* ring)
 {
-    for (int g = 0; g < lanes; g += kGroupLanes)
-        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+    const auto full = TheKernels().fullGroup;
+    for (int g = 0; g < lanes; g += kGroupLanes) {
+        if (full != nullptr && lanes - g >= kFullLanes && steps >= 8)
+            full(k, in + g, inStride, out + g, outStride, steps, sp, ring);
+        else
+            IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+    }
 }
 
 // A buffer of n values kept per thread across calls: the pool's threads
@@ -210,13 +307,19 @@ template <class T, int Slot> T* ThreadBuffer(std::size_t n)
 // every row, as the reference does. Each finished row i (3 * w bytes, may be
 // changed) goes to emit(i, row) on one of the pool's threads, after the whole
 // input has been read, so emit may write where src lies.
+// The columns' results go to `columns` (rows at columnStride bytes; a
+// scratch buffer when null), which may be src itself or where emit writes:
+// a band of columns is copied out before its results go back, and a block of
+// rows is gathered before any of its rows is emitted.
 template <class Emit>
-void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, const Emit& emit)
+void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, BYTE* columns,
+              std::ptrdiff_t columnStride, const Emit& emit)
 {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(w) * 3;
     // Written in full by the column pass, which touches its pages first.
-    ScratchBuffer vertical(static_cast<std::size_t>(rowBytes) * h);
-    BYTE* const vert = vertical.data();
+    ScratchBuffer vertical(columns == nullptr ? static_cast<std::size_t>(rowBytes) * h : 0);
+    BYTE* const vert = columns != nullptr ? columns : vertical.data();
+    const std::ptrdiff_t vertStride = columns != nullptr ? columnStride : rowBytes;
     // Columns: bands of kBand pixels (whole cache lines), each stepping down the rows.
     constexpr int kBand = 16;
     const int bands = (w + kBand - 1) / kBand;
@@ -235,12 +338,12 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
                 __builtin_prefetch(p + 8 * srcStride + lanes - 1);
                 std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
             }
-            IirLanes(k, compact, lanes, vert + 3 * x0, rowBytes, h, lanes, sp, ring);
+            IirLanes(k, compact, lanes, vert + 3 * x0, vertStride, h, lanes, sp, ring);
         }
     });
     // Rows: blocks of kRows rows, gathered so that one pixel of every row
     // lies side by side, then scattered back.
-    constexpr int kRows = 8;
+    constexpr int kRows = 16;
     const int blocks = (h + kRows - 1) / kRows;
     filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
@@ -254,7 +357,7 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             const int rows = std::min(kRows, h - y0);
             const int lanes = rows * 3;
             for (int r = 0; r < rows; ++r) {
-                const BYTE* v = vert + (y0 + r) * rowBytes;
+                const BYTE* v = vert + (y0 + r) * vertStride;
                 BYTE* d = in + 3 * r;
                 for (int x = 0; x < w; ++x, d += lanes, v += 3) {
                     d[0] = v[0];
@@ -349,8 +452,11 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
     if (pass.IsEmpty())
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
+    // The output area holds the columns' results between the passes: no
+    // image-sized buffer on top of the picture.
+    BYTE* const out = pass.pOut->RowPtr(pass.nY) + 3 * pass.nX;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
+             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
 
 void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -364,11 +470,13 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     const double threshold = nThreshold;
     const std::size_t rowBytes = static_cast<std::size_t>(pass.nWidth) * 3;
     // Row i of the input is read here before row i of the output is written,
-    // and nothing else reads it after the column pass, so this works in place.
+    // and nothing else reads it after the column pass, so this works in place
+    // (the columns' results go to a scratch buffer: the input is read again).
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             [&](int i, BYTE* row) {
+             nullptr, 0, [&](int i, BYTE* row) {
                  const BYTE* u = pass.InRow(i);
-                 for (std::size_t k = 0; k < rowBytes; ++k) {
+                 const auto vector = TheKernels().unsharpRow;
+                 for (std::size_t k = vector ? vector(u, row, rowBytes, factor, threshold) : 0; k < rowBytes; ++k) {
                      const int d = u[k] - row[k];
                      if (std::fabs(2.0 * d) < threshold) {
                          row[k] = u[k];

@@ -28,6 +28,8 @@ public:
     bool Create();
     const std::string& TempPath() const { return m_temp; }
     const std::string& Target() const { return m_target; }
+    // The temporary file's descriptor, for writers that need to seek (-1 before Create).
+    int Descriptor() const { return m_fd; }
     // Appends bytes to the temporary file; false on a write error.
     bool Write(const std::uint8_t* data, std::size_t size);
     // Flushes, closes and renames the temporary file over the target.

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 
 namespace codec {
@@ -148,7 +149,44 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     return BITMAP_SUCCESS;
 }
 
-int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
+namespace {
+
+// libjpeg's output straight into a temporary file, a buffer at a time.
+struct FileDestination {
+    jpeg_destination_mgr pub;
+    AtomicFile* file = nullptr;
+    std::vector<JOCTET> buffer;
+    bool failed = false;
+};
+
+void StartFile(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    d->pub.next_output_byte = d->buffer.data();
+    d->pub.free_in_buffer = d->buffer.size();
+}
+
+boolean EmptyFileBuffer(j_compress_ptr cinfo)
+{
+    // Called when the buffer is full, whatever free_in_buffer says.
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    if (!d->file->Write(d->buffer.data(), d->buffer.size()))
+        d->failed = true;
+    d->pub.next_output_byte = d->buffer.data();
+    d->pub.free_in_buffer = d->buffer.size();
+    return TRUE;
+}
+
+void TermFile(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    const std::size_t n = d->buffer.size() - d->pub.free_in_buffer;
+    if (n > 0 && !d->file->Write(d->buffer.data(), n))
+        d->failed = true;
+}
+
+// Encodes bmp to file (when not null) or into a malloc'd buffer.
+int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char** buffer, unsigned long* length)
 {
     const bool grey = bmp.GetBitsPerPixel() == 8;
     if (!grey && bmp.GetBitsPerPixel() != 24)
@@ -157,19 +195,26 @@ int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
         return BITMAP_ERROR_TOO_LARGE;
     jpeg_compress_struct cinfo;
     ErrorManager err;
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
+    FileDestination dest;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     err.endOfData = err.missingData = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
         return BITMAP_ERROR_FILE_WRITE;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &length);
+    if (file != nullptr) {
+        dest.file = file;
+        dest.buffer.resize(std::size_t(1) << 18);
+        dest.pub.init_destination = StartFile;
+        dest.pub.empty_output_buffer = EmptyFileBuffer;
+        dest.pub.term_destination = TermFile;
+        cinfo.dest = &dest.pub;
+    } else {
+        jpeg_mem_dest(&cinfo, buffer, length);
+    }
     cinfo.image_width = JDIMENSION(bmp.GetWidth());
     cinfo.image_height = JDIMENSION(bmp.GetHeight());
     cinfo.input_components = grey ? 1 : 3;
@@ -189,6 +234,29 @@ int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
+    return dest.failed ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+}
+
+} // namespace
+
+int StreamJpeg(const Bitmap& bmp, int quality, AtomicFile& file)
+{
+    try {
+        return EncodeJpeg(bmp, quality, &file, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+}
+
+int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
+{
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    const int r = EncodeJpeg(bmp, quality, nullptr, &buffer, &length);
+    if (r != BITMAP_SUCCESS) {
+        std::free(buffer);
+        return r;
+    }
     bool ok = buffer && length > 0;
     if (ok) {
         try {

@@ -5,12 +5,16 @@
 // Magick++ reader, which decides what such a file gives.
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/parallel_rows.h"
 
@@ -46,9 +50,15 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n)
         return -1;
     try {
         const std::size_t end = std::size_t(f->pos) + std::size_t(n);
-        if (end > f->bytes->size())
-            f->bytes->resize(end);
-        std::memcpy(f->bytes->data() + f->pos, buf, std::size_t(n));
+        const auto* from = static_cast<const std::uint8_t*>(buf);
+        if (f->pos == f->bytes->size()) {
+            // Appending, as for every strip: nothing cleared first.
+            f->bytes->insert(f->bytes->end(), from, from + n);
+        } else {
+            if (end > f->bytes->size())
+                f->bytes->resize(end);
+            std::memcpy(f->bytes->data() + f->pos, from, std::size_t(n));
+        }
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -236,46 +246,58 @@ int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pr
     return BITMAP_SUCCESS;
 }
 
-int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
+namespace {
+
+// What our TIFF of a picture holds: its depth's kind, LZW strips of about
+// 64 KiB (as libtiff suggests for LZW).
+struct TiffLayout {
+    int w = 0, h = 0, depth = 0;
+    bool ramp = false; // an 8-bit picture with the plain grey ramp, stored as grey
+    std::uint16_t spp = 0;
+    std::size_t rowBytes = 0;
+    std::uint32_t rowsPerStrip = 0;
+    std::uint32_t strips = 0;
+};
+
+bool LayoutOf(const Bitmap& bmp, TiffLayout& l)
 {
-    const int depth = bmp.GetBitsPerPixel();
-    if (depth != 24 && depth != 8)
-        return kNotOurs;
-    const int w = bmp.GetWidth(), h = bmp.GetHeight();
-    // An 8-bit picture with the plain grey ramp is stored as grey, else with its table.
+    l.depth = bmp.GetBitsPerPixel();
+    if (l.depth != 24 && l.depth != 8)
+        return false;
+    l.w = bmp.GetWidth();
+    l.h = bmp.GetHeight();
     const std::vector<RGBQUAD>& pal = bmp.GetPalette();
-    bool ramp = depth == 8 && pal.size() == 256;
-    for (std::size_t i = 0; ramp && i < 256; ++i)
-        ramp = pal[i].rgbRed == i && pal[i].rgbGreen == i && pal[i].rgbBlue == i;
-    bytes.clear();
-    MemoryFile file;
-    file.bytes = &bytes;
-    bool failed = false;
-    TIFF* tif = Open(file, "w", &failed);
-    if (!tif)
-        return BITMAP_ERROR_FILE_WRITE;
-    Closer closer{tif};
-    const std::uint16_t spp = depth == 24 ? 3 : 1;
-    // Strips of about 64 KiB, as libtiff suggests for LZW.
-    const std::size_t rowBytes = std::size_t(w) * spp;
-    const std::uint32_t rowsPerStrip = std::uint32_t(std::clamp<std::size_t>((std::size_t(1) << 16) / rowBytes, 1, std::size_t(h)));
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    l.ramp = l.depth == 8 && pal.size() == 256;
+    for (std::size_t i = 0; l.ramp && i < 256; ++i)
+        l.ramp = pal[i].rgbRed == i && pal[i].rgbGreen == i && pal[i].rgbBlue == i;
+    l.spp = l.depth == 24 ? 3 : 1;
+    l.rowBytes = std::size_t(l.w) * l.spp;
+    l.rowsPerStrip =
+        std::uint32_t(std::clamp<std::size_t>((std::size_t(1) << 16) / l.rowBytes, 1, std::size_t(l.h)));
+    l.strips = (std::uint32_t(l.h) + l.rowsPerStrip - 1) / l.rowsPerStrip;
+    return true;
+}
+
+void SetTags(TIFF* tif, const Bitmap& bmp, const TiffLayout& l)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(l.w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(l.h));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.spp);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                 depth == 24 ? PHOTOMETRIC_RGB : ramp ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE);
+                 l.depth == 24 ? PHOTOMETRIC_RGB : l.ramp ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     // Differences of neighbours compress far better for photos and greys;
     // palette indices are not values, so they go as they are.
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, depth == 24 || ramp ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, l.depth == 24 || l.ramp ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, l.rowsPerStrip);
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(std::max(bmp.GetXResolution(), 1)));
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(std::max(bmp.GetYResolution(), 1)));
-    if (depth == 8 && !ramp) {
+    if (l.depth == 8 && !l.ramp) {
+        const std::vector<RGBQUAD>& pal = bmp.GetPalette();
         std::vector<std::uint16_t> red(256, 0), green(256, 0), blue(256, 0);
         for (std::size_t i = 0; i < pal.size() && i < 256; ++i) {
             red[i] = std::uint16_t(pal[i].rgbRed * 257);
@@ -284,31 +306,143 @@ int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
         }
         TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
-    // libtiff encodes from (and may change) the strip buffer: RGB rows go in
-    // turned from BGR, a strip at a time.
-    std::vector<std::uint8_t> strip(rowBytes * rowsPerStrip);
-    for (std::uint32_t y0 = 0, s = 0; y0 < std::uint32_t(h); y0 += rowsPerStrip, ++s) {
-        const std::uint32_t rows = std::min<std::uint32_t>(rowsPerStrip, std::uint32_t(h) - y0);
+}
+
+// The compressed bytes of strips [first, first + count), each strip's run
+// at offsets[k]..offsets[k + 1] of bytes.
+struct EncodedStrips {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> offsets;
+};
+
+// Compresses strips [s0, s1) through a handle of their own: libtiff encodes
+// from (and may change) the strip buffer, so RGB rows go in turned from BGR,
+// a strip at a time. Each strip is compressed on its own (LZW and the
+// predictor restart at every strip), so the bytes are those one handle
+// writing every strip would give.
+bool EncodeStrips(const Bitmap& bmp, const TiffLayout& l, std::uint32_t s0, std::uint32_t s1, EncodedStrips& out)
+{
+    MemoryFile file;
+    file.bytes = &out.bytes;
+    // Room for the strips as they are (compressed, a photo takes about half):
+    // no copies as it grows.
+    out.bytes.reserve(std::size_t(s1 - s0) * l.rowsPerStrip * l.rowBytes + 4096);
+    bool failed = false;
+    TIFF* tif = Open(file, "w", &failed);
+    if (!tif)
+        return false;
+    SetTags(tif, bmp, l);
+    std::vector<std::uint8_t> strip(l.rowBytes * l.rowsPerStrip);
+    bool ok = true;
+    for (std::uint32_t s = s0; s < s1 && ok; ++s) {
+        const std::uint32_t y0 = s * l.rowsPerStrip;
+        const std::uint32_t rows = std::min<std::uint32_t>(l.rowsPerStrip, std::uint32_t(l.h) - y0);
         for (std::uint32_t r = 0; r < rows; ++r) {
             const std::uint8_t* src = bmp.RowPtr(int(y0 + r));
-            std::uint8_t* d = strip.data() + r * rowBytes;
-            if (depth == 24)
-                for (int x = 0; x < w; ++x, src += 3, d += 3) {
+            std::uint8_t* d = strip.data() + r * l.rowBytes;
+            if (l.depth == 24)
+                for (int x = 0; x < l.w; ++x, src += 3, d += 3) {
                     d[0] = src[2];
                     d[1] = src[1];
                     d[2] = src[0];
                 }
             else
-                std::memcpy(d, src, rowBytes);
+                std::memcpy(d, src, l.rowBytes);
         }
-        if (TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(rows * rowBytes)) < 0 || failed)
+        // The strip is appended at the end of this handle's file.
+        out.offsets.push_back(out.bytes.size());
+        ok = TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(rows * l.rowBytes)) >= 0 && !failed;
+    }
+    out.offsets.push_back(out.bytes.size());
+    // Nothing more goes to this file: no directory.
+    TIFFCleanup(tif);
+    return ok;
+}
+
+// The picture into tif (just opened for writing): strips compressed on all
+// cores, then written in order.
+int EncodeTiff(const Bitmap& bmp, const TiffLayout& l, TIFF* tif, const bool& failed)
+{
+    SetTags(tif, bmp, l);
+    const int bands = std::max(1, std::min<int>(int(l.strips), ParallelThreadCount() * 4));
+    const std::uint32_t perBand = (l.strips + std::uint32_t(bands) - 1) / std::uint32_t(bands);
+    std::vector<EncodedStrips> parts(std::size_t(l.strips + perBand - 1) / perBand);
+    std::atomic<bool> encoded{true};
+    ParallelRows(int(parts.size()), std::int64_t(l.rowBytes) * l.rowsPerStrip * perBand * 8, [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            const std::uint32_t s0 = std::uint32_t(p) * perBand;
+            if (!EncodeStrips(bmp, l, s0, std::min(l.strips, s0 + perBand), parts[std::size_t(p)]))
+                encoded = false;
+        }
+    });
+    if (!encoded)
+        return BITMAP_ERROR_FILE_WRITE;
+    for (std::uint32_t s = 0; s < l.strips; ++s) {
+        EncodedStrips& part = parts[s / perBand];
+        const std::size_t k = s % perBand;
+        const std::size_t n = part.offsets[k + 1] - part.offsets[k];
+        if (TIFFWriteRawStrip(tif, s, part.bytes.data() + part.offsets[k], tmsize_t(n)) != tmsize_t(n) || failed)
             return BITMAP_ERROR_FILE_WRITE;
+        if (k + 1 == part.offsets.size() - 1)
+            std::vector<std::uint8_t>().swap(part.bytes); // done with this part
     }
     if (!TIFFWriteDirectory(tif) || failed)
         return BITMAP_ERROR_FILE_WRITE;
+    return BITMAP_SUCCESS;
+}
+
+} // namespace
+
+int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
+{
+    TiffLayout l;
+    if (!LayoutOf(bmp, l))
+        return kNotOurs;
+    bytes.clear();
+    MemoryFile file;
+    file.bytes = &bytes;
+    bool failed = false;
+    TIFF* tif = Open(file, "w", &failed);
+    if (!tif)
+        return BITMAP_ERROR_FILE_WRITE;
+    Closer closer{tif};
+    const int r = EncodeTiff(bmp, l, tif, failed);
+    if (r != BITMAP_SUCCESS)
+        return r;
     TIFFClose(tif);
     closer.tif = nullptr;
     return bytes.empty() ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+}
+
+int StreamTiff(const Bitmap& bmp, AtomicFile& file)
+{
+    TiffLayout l;
+    if (!LayoutOf(bmp, l))
+        return kNotOurs;
+    // libtiff closes the descriptor it is given: it gets its own copy.
+    const int fd = ::dup(file.Descriptor());
+    if (fd < 0)
+        return BITMAP_ERROR_FILE_WRITE;
+    bool failed = false;
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFF* tif = nullptr;
+    if (opts) {
+        TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &failed);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
+        tif = TIFFFdOpenExt(fd, "file", "w", opts);
+        TIFFOpenOptionsFree(opts);
+    }
+    if (!tif) {
+        ::close(fd);
+        return BITMAP_ERROR_FILE_WRITE;
+    }
+    Closer closer{tif};
+    const int r = EncodeTiff(bmp, l, tif, failed);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    TIFFClose(tif);
+    closer.tif = nullptr;
+    return failed ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
 }
 
 } // namespace codec

@@ -338,6 +338,29 @@ bool FormatTakes(int format, int bits)
 
 } // namespace
 
+namespace {
+
+// Writes a file through write(file) into a temporary file that replaces
+// path only once it is complete and flushed.
+template <class Write>
+int SaveStreamed(const std::string& path, const Write& write)
+{
+    AtomicFile file(path);
+    if (!file.Create())
+        return BITMAP_ERROR_FILE_WRITE;
+    int r;
+    try {
+        r = write(file);
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+    if (r != BITMAP_SUCCESS)
+        return r;
+    return file.Commit() ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+}
+
+} // namespace
+
 int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int bits, int quality)
 {
     if (!bmp.IsAllocated())
@@ -397,12 +420,17 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         src = &work;
     }
 
+    // BMP, JPEG and our kinds of TIFF go straight to the temporary file.
+    if (format == FILE_BMP)
+        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamBmp(*src, f); });
+    if (format == FILE_JPEG)
+        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamJpeg(*src, quality, f); });
+    if (format == FILE_TIF && (src->GetBitsPerPixel() == 24 || src->GetBitsPerPixel() == 8))
+        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamTiff(*src, f); });
     std::vector<std::uint8_t> bytes;
     int r;
     try {
         switch (format) {
-        case FILE_BMP: r = codec::WriteBmp(*src, bytes); break;
-        case FILE_JPEG: r = codec::WriteJpeg(*src, quality, bytes); break;
         case FILE_TIF:
             r = codec::WriteTiff(*src, bytes);
             if (r == BITMAP_ERROR_NOT_SUPPORTED)

@@ -9,6 +9,8 @@
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
 
+class AtomicFile;
+
 namespace codec {
 
 // Bounds-checked little/big-endian readers over a byte span.
@@ -88,6 +90,11 @@ int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 // 24-bit and 8-bit pictures, LZW; BITMAP_ERROR_NOT_SUPPORTED for other depths.
 int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& out);
+// The same files written straight to a created temporary file, with no copy
+// of the whole file in memory.
+int StreamBmp(const Bitmap& bmp, AtomicFile& file);
+int StreamJpeg(const Bitmap& bmp, int quality, AtomicFile& file);
+int StreamTiff(const Bitmap& bmp, AtomicFile& file); // BITMAP_ERROR_NOT_SUPPORTED as WriteTiff
 int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
 int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WritePict(const Bitmap& bmp, std::vector<std::uint8_t>& out);

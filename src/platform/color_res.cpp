@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <numeric>
+#include <thread>
+#include <type_traits>
 #include <atomic>
 #include <mutex>
 
@@ -51,17 +54,22 @@ public:
             return Search(r, g, b);
         const std::size_t cell = (std::size_t(r >> kShift) * kSide + std::size_t(g >> kShift)) * kSide +
                                  std::size_t(b >> kShift);
-        const std::uint8_t* cand = m_candidates.data() + m_cellStart[cell];
-        const int count = int(m_cellStart[cell + 1] - m_cellStart[cell]);
+        // Candidates come nearest cell distance first: once that distance is
+        // past the best found, no later one can win or tie.
+        const std::uint32_t* cand = m_candidates.data() + m_cellStart[cell];
+        const std::uint32_t* end = m_candidates.data() + m_cellStart[cell + 1];
         int best = 0;
         int bestDist = 1 << 30;
-        for (int k = 0; k < count; ++k) {
-            const RGBQUAD& q = m_pal[cand[k]];
+        for (; cand != end; ++cand) {
+            if (int(*cand >> 8) > bestDist)
+                break;
+            const int i = int(*cand & 0xFF);
+            const RGBQUAD& q = m_pal[std::size_t(i)];
             const int dr = r - q.rgbRed, dg = g - q.rgbGreen, db = b - q.rgbBlue;
             const int d = dr * dr + dg * dg + db * db;
-            if (d < bestDist) {
+            if (d < bestDist || (d == bestDist && i < best)) {
                 bestDist = d;
-                best = cand[k];
+                best = i;
             }
         }
         return best;
@@ -89,8 +97,9 @@ private:
         return best;
     }
 
-    // The candidates of one cell, in palette order (so ties go to the first entry).
-    void CellCandidates(std::size_t cell, std::vector<int>& nearest, std::vector<std::uint8_t>& out) const
+    // The candidates of one cell, each as its distance to the cell (the least
+    // for any colour in it) above its index, in increasing order.
+    void CellCandidates(std::size_t cell, std::vector<int>& nearest, std::vector<std::uint32_t>& out) const
     {
         const int r0 = int(cell / (kSide * kSide)) << kShift;
         const int g0 = int((cell / kSide) % kSide) << kShift;
@@ -111,15 +120,17 @@ private:
             nearest[i] = nr + ng + nb;
             bound = std::min(bound, fr + fg + fb);
         }
+        const std::size_t from = out.size();
         for (std::size_t i = 0; i < m_pal.size(); ++i)
             if (nearest[i] <= bound)
-                out.push_back(std::uint8_t(i));
+                out.push_back(std::uint32_t(nearest[i]) << 8 | std::uint32_t(i));
+        std::sort(out.begin() + std::ptrdiff_t(from), out.end());
     }
 
     // Every cell's list, red slabs in parallel, then joined in cell order.
     void BuildCells()
     {
-        std::vector<std::vector<std::uint8_t>> slabs(kSide);
+        std::vector<std::vector<std::uint32_t>> slabs(kSide);
         std::vector<std::vector<std::uint32_t>> counts(kSide);
         ParallelRows(kSide, std::int64_t(kSide) * kSide * std::int64_t(m_pal.size()) * 4, [&](int s0, int s1) {
             std::vector<int> nearest(m_pal.size());
@@ -146,7 +157,7 @@ private:
 
     std::vector<RGBQUAD> m_pal;
     std::vector<std::uint32_t> m_cellStart; // kCells + 1 offsets into m_candidates
-    std::vector<std::uint8_t> m_candidates;
+    std::vector<std::uint32_t> m_candidates; // distance to the cell << 8 | palette index
 };
 
 struct Tap {
@@ -414,7 +425,34 @@ void WaitFor(const std::atomic<int>& done, int want)
         done.wait(now, std::memory_order_acquire);
 }
 
+// Threads for the error diffusion's wavefront: every row waits on the row
+// above, so one row that loses its core stalls all the rows below it, and on
+// a machine whose cores are already busy more threads only add hand-overs.
+// It runs on as many threads as cores are idle now (the count of runnable
+// threads in /proc/loadavg, this one included), at least one.
+std::atomic<bool> g_followLoad{true};
+
+int WavefrontThreads()
+{
+    const int threads = std::max(1, ParallelThreadCount());
+    if (threads == 1 || !g_followLoad.load())
+        return threads;
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr)
+        return threads;
+    double a = 0, b = 0, c = 0;
+    int running = 0, total = 0;
+    const int got = std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total);
+    std::fclose(f);
+    if (got != 5)
+        return threads;
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    return std::clamp(cores - (running - 1), 1, threads);
+}
+
 } // namespace
+
+void SetWavefrontFollowsLoad(bool follow) { g_followLoad = follow; }
 
 int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int entries, int bits,
                  std::uint32_t dither, Bitmap& out)
@@ -466,7 +504,7 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
             reach = std::max(reach, -t.dx);
     }
     constexpr int kBlock = 128;
-    const int threads = std::max(1, ParallelThreadCount());
+    const int threads = WavefrontThreads();
     const int ring = threads + depth + 1;
     std::vector<int> errors(std::size_t(ring) * std::size_t(w) * 3);
     std::vector<std::atomic<int>> done(static_cast<std::size_t>(h));
@@ -474,6 +512,7 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
         d.store(0, std::memory_order_relaxed);
     std::atomic<int> next{0};
     const int divisor = kernel->divisor;
+    const bool floyd = kernel == KernelFor(CRF_FLOYDSTEINDITHERING);
     const std::vector<Tap>& taps = kernel->taps;
     auto rowErrors = [&](int y) { return errors.data() + std::size_t(y % ring) * std::size_t(w) * 3; };
 
@@ -484,32 +523,60 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
                 WaitFor(done[std::size_t(y - ring + depth)], w);
             int* own = rowErrors(y);
             const std::uint8_t* p = src.RowPtr(y);
+            std::uint8_t* indexRow = bits == 8 ? out.RowPtr(y) : nullptr;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
                 const int x1 = std::min(w, x0 + kBlock);
                 if (y > 0)
                     WaitFor(done[std::size_t(y - 1)], std::min(w, x1 + reach));
-                for (int x = x0; x < x1; ++x) {
-                    int a[3] = {0, 0, 0};
-                    for (const Tap& t : taps) {
-                        const int sx = x - t.dx, sy = y - t.dy;
-                        if (sx < 0 || sx >= w || sy < 0)
-                            continue;
-                        const int* e = rowErrors(sy) + std::size_t(sx) * 3;
-                        a[0] += e[0] * t.weight;
-                        a[1] += e[1] * t.weight;
-                        a[2] += e[2] * t.weight;
-                    }
+                // The pixel with its carried error a, divided by d.
+                auto finish = [&](int x, const int* a, auto d) {
                     const std::uint8_t* q = p + std::size_t(x) * 3;
                     int v[3] = {q[2], q[1], q[0]};
                     for (int c = 0; c < 3; ++c)
-                        v[c] = ClampToByte(v[c] + DivRound(a[c], divisor));
+                        v[c] = ClampToByte(v[c] + DivRound(a[c], int(d)));
                     const int idx = map.Find(v[0], v[1], v[2]);
-                    out.SetIndex(y, x, idx);
+                    if (indexRow != nullptr)
+                        indexRow[x] = std::uint8_t(idx);
+                    else
+                        out.SetIndex(y, x, idx);
                     const RGBQUAD& m = map[idx];
                     int* e = own + std::size_t(x) * 3;
                     e[0] = v[0] - m.rgbRed;
                     e[1] = v[1] - m.rgbGreen;
                     e[2] = v[2] - m.rgbBlue;
+                };
+                if (floyd) {
+                    // The same taps written out, with the divisor a constant.
+                    const int* above = y > 0 ? rowErrors(y - 1) : nullptr;
+                    for (int x = x0; x < x1; ++x) {
+                        int a[3] = {0, 0, 0};
+                        for (int c = 0; c < 3; ++c) {
+                            if (x > 0)
+                                a[c] += own[3 * (x - 1) + c] * 7;
+                            if (above != nullptr) {
+                                if (x + 1 < w)
+                                    a[c] += above[3 * (x + 1) + c] * 3;
+                                a[c] += above[3 * x + c] * 5;
+                                if (x > 0)
+                                    a[c] += above[3 * (x - 1) + c];
+                            }
+                        }
+                        finish(x, a, std::integral_constant<int, 16>());
+                    }
+                } else {
+                    for (int x = x0; x < x1; ++x) {
+                        int a[3] = {0, 0, 0};
+                        for (const Tap& t : taps) {
+                            const int sx = x - t.dx, sy = y - t.dy;
+                            if (sx < 0 || sx >= w || sy < 0)
+                                continue;
+                            const int* e = rowErrors(sy) + std::size_t(sx) * 3;
+                            a[0] += e[0] * t.weight;
+                            a[1] += e[1] * t.weight;
+                            a[2] += e[2] * t.weight;
+                        }
+                        finish(x, a, divisor);
+                    }
                 }
                 done[std::size_t(y)].store(x1, std::memory_order_release);
                 done[std::size_t(y)].notify_all();

@@ -23,4 +23,8 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src24, int maxColors);
 int MapToPalette(const Bitmap& src24, const std::vector<RGBQUAD>& palette, int entries, int bits,
                  std::uint32_t dither, Bitmap& out);
 
+// The error diffusion runs on no more threads than the machine has idle
+// cores; tests that compare thread counts turn that off to get them all.
+void SetWavefrontFollowsLoad(bool follow);
+
 } // namespace colorres

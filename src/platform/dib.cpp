@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 
 namespace {
@@ -319,13 +320,14 @@ namespace {
 // Appends the packed DIB of bmp (header, colour table, bottom-up rows padded
 // to 4 bytes) to out, which already holds reserve bytes of other data. Each
 // row is copied once into room reserved up front: nothing is cleared first.
-void AppendDib(const Bitmap& bmp, std::vector<std::uint8_t>& out, std::size_t reserve)
+// The header and colour table of that DIB (rowsTo: whether room is reserved for the rows).
+void AppendDibHeader(const Bitmap& bmp, std::vector<std::uint8_t>& out, std::size_t reserve, bool rowsTo)
 {
     const int width = bmp.GetWidth(), height = bmp.GetHeight(), depth = bmp.GetBitsPerPixel();
     const int bits = depth <= 8 ? depth : 24;
     const std::size_t stride = std::size_t(((std::int64_t(width) * bits + 31) / 32) * 4);
     const std::size_t colors = bits <= 8 ? (std::size_t(1) << bits) : 0;
-    out.reserve(reserve + 40 + colors * 4 + stride * std::size_t(height));
+    out.reserve(reserve + 40 + colors * 4 + (rowsTo ? stride * std::size_t(height) : 0));
     codec::Put32(out, 40);
     codec::Put32(out, std::uint32_t(width));
     codec::Put32(out, std::uint32_t(height));
@@ -345,6 +347,14 @@ void AppendDib(const Bitmap& bmp, std::vector<std::uint8_t>& out, std::size_t re
         out.push_back(q.rgbRed);
         out.push_back(0);
     }
+}
+
+void AppendDib(const Bitmap& bmp, std::vector<std::uint8_t>& out, std::size_t reserve)
+{
+    const int width = bmp.GetWidth(), height = bmp.GetHeight(), depth = bmp.GetBitsPerPixel();
+    const int bits = depth <= 8 ? depth : 24;
+    const std::size_t stride = std::size_t(((std::int64_t(width) * bits + 31) / 32) * 4);
+    AppendDibHeader(bmp, out, reserve, true);
     const std::size_t have = std::size_t(bmp.GetBytesPerLine());
     std::vector<std::uint8_t> wide(depth == 24 || depth <= 8 ? 0 : stride);
     for (int y = height - 1; y >= 0; --y) {
@@ -411,6 +421,37 @@ int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out)
     Put32(out, 14 + 40 + colors * 4);
     // The DIB goes straight after the file header: no second full copy.
     AppendDib(bmp, out, 14);
+    return BITMAP_SUCCESS;
+}
+
+int StreamBmp(const Bitmap& bmp, AtomicFile& file)
+{
+    if (!bmp.IsAllocated())
+        return BITMAP_ERROR_NO_BITMAP;
+    const int depth = bmp.GetBitsPerPixel();
+    if (depth != 24 && depth > 8) {
+        std::vector<std::uint8_t> bytes;
+        const int r = WriteBmp(bmp, bytes);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        return file.Write(bytes.data(), bytes.size()) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+    }
+    // WriteBmp's bytes, the rows written from the picture itself.
+    const std::size_t stride = std::size_t(((std::int64_t(bmp.GetWidth()) * depth + 31) / 32) * 4);
+    const std::uint32_t colors = depth <= 8 ? (1u << depth) : 0;
+    const std::size_t dibSize = 40 + std::size_t(colors) * 4 + stride * std::size_t(bmp.GetHeight());
+    std::vector<std::uint8_t> head{'B', 'M'};
+    Put32(head, std::uint32_t(14 + dibSize));
+    Put32(head, 0);
+    Put32(head, 14 + 40 + colors * 4);
+    AppendDibHeader(bmp, head, 14, false);
+    if (!file.Write(head.data(), head.size()))
+        return BITMAP_ERROR_FILE_WRITE;
+    const std::size_t have = std::size_t(bmp.GetBytesPerLine());
+    const std::vector<std::uint8_t> pad(stride - have, 0);
+    for (int y = bmp.GetHeight() - 1; y >= 0; --y)
+        if (!file.Write(bmp.RowPtr(y), have) || (!pad.empty() && !file.Write(pad.data(), pad.size())))
+            return BITMAP_ERROR_FILE_WRITE;
     return BITMAP_SUCCESS;
 }
 

@@ -13,6 +13,8 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -444,6 +446,7 @@ int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return SCAN_ERROR_INIT;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -451,6 +454,16 @@ int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap
         return SCAN_ERROR_INIT;
     }
     if (pid == 0) {
+        // The scanning process never outlives the program, and an orphan left
+        // by a hung backend holds none of its output streams.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(0);
+        if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
         ::close(fds[0]);
         ScanInChild(fds[1], deviceName, settings);
     }

@@ -135,10 +135,10 @@ TEST_F(FrameTest, CommandsWithoutHandlerAreGreyed)
 {
     MakeFrame();
     CShellCommands* cmds = frame->Commands();
-    for (UINT id : {ID_FILE_COLOR_MANAGEMENT_NODOC, ID_FILE_SAVE, ID_FILE_PRINT})
+    for (UINT id : {ID_VIEW_SLIDE_SHOW, ID_FILE_SAVE, ID_FILE_PRINT})
         EXPECT_FALSE(cmds->Evaluate(id).enabled) << id;
     for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_PRINT_SETUP, ID_HELP, ID_VIEW_COLOR_BOX, ID_EDIT_PASTE,
-                    ID_FILE_PREFERENCES_NODOC})
+                    ID_FILE_PREFERENCES_NODOC, ID_FILE_COLOR_MANAGEMENT_NODOC})
         EXPECT_TRUE(cmds->Evaluate(id).enabled) << id;
 
     ASSERT_NE(NewBlankDocument(), nullptr);

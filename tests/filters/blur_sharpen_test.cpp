@@ -21,6 +21,15 @@ Bitmap Gaussian(const Bitmap& pic, int radius)
     return img.m_bmpDisplay;
 }
 
+// The apply form with no source bitmap: the picture is blurred in place.
+Bitmap GaussianInPlace(const Bitmap& pic, int radius)
+{
+    CPaintImage img;
+    Load(img, pic);
+    img.GaussianBlur(nullptr, nullptr, 0, 0, pic.GetWidth(), pic.GetHeight(), radius, TRUE);
+    return img.m_bmpDisplay;
+}
+
 Bitmap Unsharp(const Bitmap& pic, int radius, int amount, int threshold)
 {
     CPaintImage img;
@@ -105,12 +114,13 @@ Bitmap ReferenceGaussian(const Bitmap& pic, int radius)
 TEST(GaussianBlur, EqualsThePlainFormulaByteForByte)
 {
     // Sizes around the column bands and the vector width, tiny ones included.
-    const int sizes[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 9}, {17, 4}, {37, 23}, {70, 9}, {33, 130}};
+    const int sizes[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 9}, {17, 4}, {37, 23}, {70, 9}, {33, 130}, {131, 67}};
     for (const auto& sz : sizes)
         for (int radius : {0, 3, 50}) {
             const Bitmap pic = Noise(sz[0], sz[1], static_cast<unsigned>(sz[0] * 31 + sz[1]));
-            EXPECT_TRUE(Gaussian(pic, radius) == ReferenceGaussian(pic, radius))
-                << sz[0] << "x" << sz[1] << " radius " << radius;
+            const Bitmap want = ReferenceGaussian(pic, radius);
+            EXPECT_TRUE(Gaussian(pic, radius) == want) << sz[0] << "x" << sz[1] << " radius " << radius;
+            EXPECT_TRUE(GaussianInPlace(pic, radius) == want) << sz[0] << "x" << sz[1] << " radius " << radius;
         }
 }
 

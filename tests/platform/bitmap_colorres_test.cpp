@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/color_res.h"
 #include "platform/parallel_rows.h"
 
 namespace {
@@ -290,6 +291,7 @@ TEST(ColorRes, ErrorDiffusionOnAllCoresEqualsThePlainSerialLoop)
             src.PutPixelColor(y, x, RGB(std::clamp(x * 255 / 396 + n, 0, 255), std::clamp(y + n, 0, 255),
                                         std::clamp((x + 2 * y) / 3 - n, 0, 255)));
         }
+    colorres::SetWavefrontFollowsLoad(false);
     for (const RefKernel& k : kernels) {
         std::vector<int> byThreads[2];
         for (int limit : {1, 0}) {
@@ -304,6 +306,7 @@ TEST(ColorRes, ErrorDiffusionOnAllCoresEqualsThePlainSerialLoop)
         SetParallelThreadLimit(0);
         EXPECT_EQ(byThreads[0], byThreads[1]) << std::hex << k.flag;
     }
+    colorres::SetWavefrontFollowsLoad(true);
 }
 
 } // namespace

@@ -186,6 +186,8 @@ TEST(Save, ReplacesWholeFilesAndNeverLeavesHalfWrittenOnes)
     EXPECT_EQ(SaveBitmapFile(path.string(), Bitmap(), FILE_BMP, 24, 0), BITMAP_ERROR_NO_BITMAP);
     EXPECT_EQ(SaveBitmapFile((dir / "missing" / "pic.bmp").string(), Photo(), FILE_BMP, 24, 0),
               BITMAP_ERROR_FILE_WRITE);
+    // A writer that streams into the temporary file and fails part way.
+    EXPECT_EQ(SaveBitmapFile(path.string(), Photo(65501, 2), FILE_JPEG, 24, 30), BITMAP_ERROR_TOO_LARGE);
     EXPECT_EQ(fs::file_size(path), size);
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
