@@ -119,15 +119,7 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_checkRatio->setGeometry(Dlu(5, 194, 77, 9));
     dlg::SetId(m_checkRatio, 24331);
 
-    auto* ok = new QPushButton(Res(10009), this);
-    ok->setGeometry(Dlu(128, 172, 41, 13));
-    ok->setDefault(true);
-    dlg::SetId(ok, 1);
-    auto* cancel = new QPushButton(Res(10010), this);
-    cancel->setGeometry(Dlu(128, 191, 41, 13));
-    dlg::SetId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &CDlgImageSize::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgImageSize::reject);
+    dlg::AddOkCancel(this, Dlu(128, 172, 41, 13), Dlu(128, 191, 41, 13));
 
     // Opening: memory label, resampling list, document size, then the pixel
     // fields through their change handlers.
