@@ -87,12 +87,12 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_edit[PixelWidth] = new QLineEdit(this);
     m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
     l->setBuddy(m_edit[PixelWidth]);
-    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 21, 8));
+    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 30, 8));
     l = MakeLabel(this, Res(10099), Dlu(14, 92, 32, 9), 4511);
     m_edit[PixelHeight] = new QLineEdit(this);
     m_edit[PixelHeight]->setGeometry(Dlu(68, 90, 51, 12));
     l->setBuddy(m_edit[PixelHeight]);
-    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 20, 8));
+    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 30, 8));
 
     group = new QGroupBox(Res(10235), this);
     group->setGeometry(Dlu(5, 115, 165, 46));
