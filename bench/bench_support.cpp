@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "image/paint_image.h"
+#include "platform/parallel_rows.h"
 #include "platform/random.h"
 
 const Bitmap& BenchPhoto() { return BenchPhotoOfSize(4000, 3000); }
@@ -291,4 +292,42 @@ std::string VipsMask(const std::string& name, const std::string& text)
     const std::string path = TempPath("paint_bench_" + name + ".mat");
     std::ofstream(path) << text;
     return path;
+}
+
+namespace {
+
+void RunFilterRow(benchmark::State& state, const BenchFilter& filter, int width, int height, int threads)
+{
+    const Bitmap& photo = BenchPhotoOfSize(width, height);
+    CPaintImage image;
+    image.m_bmpDisplay.Copy(photo);
+    image.m_bmpBase.Copy(photo);
+    image.m_nWidth = width;
+    image.m_nHeight = height;
+    image.m_nBitsPerPixel = 24;
+    Bitmap source;
+    source.Copy(photo);
+    SetParallelThreadLimit(threads);
+    for (auto _ : state) {
+        filter(image, &source, width, height);
+        benchmark::DoNotOptimize(image.m_bmpDisplay.Data());
+    }
+    SetParallelThreadLimit(0);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width) * height);
+}
+
+} // namespace
+
+void AddFilterRow(const FilterRow& row, int width, int height, int nThreads)
+{
+    benchmark::RegisterBenchmark(row.name.c_str(),
+                                 [row, width, height, nThreads](benchmark::State& s) {
+                                     RunFilterRow(s, row.ours, width, height, nThreads);
+                                     AddPeerCounters(s, row.vips, nThreads == 1 ? "" : row.im, width, height,
+                                                     nThreads);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime() // CPU: every thread's, comparable with the peers' *_cpu_ms
+        ->UseRealTime()
+        ->MinTime(1.0);
 }

@@ -2,6 +2,7 @@
 // time ImageMagick's and libvips' command lines on the same picture.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -48,3 +49,16 @@ void AddPeerCounters(benchmark::State& state, const std::string& vipsArgs, const
 
 // Writes a vips matrix file (text as vips reads it) once and returns its path.
 std::string VipsMask(const std::string& name, const std::string& text);
+
+// One filter of ours on the photo of a size (run in apply mode without a
+// selection, as the menu does), registered with its peers' nearest commands.
+using BenchFilter = std::function<void(CPaintImage&, Bitmap*, int, int)>;
+struct FilterRow {
+    std::string name;
+    BenchFilter ours;
+    std::string vips; // empty: vips has nothing near
+    std::string im;
+};
+// Registers the row at width x height on nThreads threads (0: all), timed
+// in wall and process CPU time, beside the peers (ImageMagick on all cores only).
+void AddFilterRow(const FilterRow& row, int width = 4000, int height = 3000, int nThreads = 0);

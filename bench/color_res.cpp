@@ -1,7 +1,7 @@
 // Bicubic halving and reduction to 256 colours of the 12-megapixel photo,
-// beside ImageMagick (counter "convert_s": seconds for one run including
-// reading the photo and its start-up; "imagemagick_ms": its own time, a plain
-// copy subtracted). libvips has no dithered reduction to compare with.
+// beside libvips ("vips_ms") and ImageMagick ("imagemagick_ms"), each their
+// own time with a plain copy subtracted. libvips has no dithered reduction
+// to compare with.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -18,10 +18,9 @@ static void BM_SizeBicubicHalf(benchmark::State& state)
         b.Size(src.GetWidth() / 2, src.GetHeight() / 2, SIZE_BICUBIC);
         benchmark::DoNotOptimize(b.Data());
     }
-    static const double im = TimeImageMagick("IN -filter Catrom -resize 50% null:");
-    state.counters["convert_s"] = im;
+    AddPeerCounters(state, "resize IN OUT 0.5 --kernel cubic", "IN -filter Catrom -resize 50% OUT");
 }
-BENCHMARK(BM_SizeBicubicHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SizeBicubicHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 static void BM_ColorRes256FloydSteinberg(benchmark::State& state)
 {

@@ -114,7 +114,8 @@ int AdoptRecorded(CPaintImage& image, Bitmap& pixels, int code)
                 throw std::bad_alloc();
         },
         [&] {
-            image.m_bmpDisplay.Copy(pixels);
+            // Moved, not copied: nothing can fail between the step and the new picture.
+            image.m_bmpDisplay = std::move(pixels);
             FinishSizeChange(image);
         });
     return done ? CMD_DONE : CMD_NO_MEMORY;

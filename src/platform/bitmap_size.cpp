@@ -8,6 +8,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
+#include "platform/scratch_buffer.h"
 #include "platform/clamp_byte.h"
 
 namespace {
@@ -128,20 +129,22 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
     const int channels = m_bits / 8;
     const std::vector<Contrib> cx = Contributions(m_width, width, cubic);
     const std::vector<Contrib> cy = Contributions(m_height, height, cubic);
-    // Horizontal pass into 16-bit intermediate rows (value << 4 keeps precision).
-    std::vector<std::int16_t, PixelAllocator<std::int16_t>> mid;
+    // Horizontal pass into 16-bit intermediate rows (value << 4 keeps
+    // precision); every value is written by that pass before it is read.
+    const std::size_t midStride = std::size_t(width) * channels;
+    ScratchBuffer midBytes;
     try {
-        mid.resize(std::size_t(width) * channels * m_height);
+        midBytes = ScratchBuffer(midStride * m_height * sizeof(std::int16_t));
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
-    const std::size_t midStride = std::size_t(width) * channels;
+    auto* const mid = reinterpret_cast<std::int16_t*>(midBytes.data());
     // Worker failures (out of memory) come back here as exceptions.
     try {
     ParallelRows(m_height, std::int64_t(width) * channels * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* s = RowPtr(y);
-            std::int16_t* d = mid.data() + std::size_t(y) * midStride;
+            std::int16_t* d = mid + std::size_t(y) * midStride;
             for (int x = 0; x < width; ++x) {
                 const Contrib& c = cx[std::size_t(x)];
                 for (int ch = 0; ch < channels; ++ch) {
@@ -162,7 +165,7 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
             const Contrib& c = cy[std::size_t(y)];
             std::fill(acc.begin(), acc.end(), 0);
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const std::int16_t* s = mid.data() + std::size_t(c.first + int(k)) * midStride;
+                const std::int16_t* s = mid + std::size_t(c.first + int(k)) * midStride;
                 const int wgt = c.weights[k];
                 for (std::size_t i = 0; i < midStride; ++i)
                     acc[i] += wgt * s[i];

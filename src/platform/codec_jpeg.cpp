@@ -11,6 +11,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
 
 namespace codec {
 namespace {
@@ -185,14 +186,56 @@ void TermFile(j_compress_ptr cinfo)
         d->failed = true;
 }
 
-// Encodes bmp to file (when not null) or into a malloc'd buffer.
-int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char** buffer, unsigned long* length)
+// The settings every encode shares; restarts puts a restart marker after
+// every row of MCUs, which makes the rows' entropy-coded data independent.
+void SetUpEncoder(jpeg_compress_struct& cinfo, const Bitmap& bmp, int quality, int rows, bool restarts)
 {
     const bool grey = bmp.GetBitsPerPixel() == 8;
-    if (!grey && bmp.GetBitsPerPixel() != 24)
+    cinfo.image_width = JDIMENSION(bmp.GetWidth());
+    cinfo.image_height = JDIMENSION(rows);
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, JpegQualityFromFactor(quality), TRUE);
+    // Standard Huffman tables: optimised ones buffer every coefficient of
+    // the picture and encode it twice for a file a few per cent smaller.
+    cinfo.optimize_coding = FALSE;
+    cinfo.density_unit = 1;
+    cinfo.X_density = UINT16(std::clamp(bmp.GetXResolution(), 1, 65535));
+    cinfo.Y_density = UINT16(std::clamp(bmp.GetYResolution(), 1, 65535));
+    if (restarts)
+        cinfo.restart_in_rows = 1;
+}
+
+// Feeds rows [y0, y0 + cinfo.image_height) of bmp to a started encoder,
+// straight from the bitmap.
+void WriteRows(jpeg_compress_struct& cinfo, const Bitmap& bmp, int y0)
+{
+    JSAMPROW rows[32];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int first = int(cinfo.next_scanline);
+        const int n = std::min<int>(32, int(cinfo.image_height) - first);
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<JSAMPROW>(bmp.RowPtr(y0 + first + i));
+        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
+    }
+}
+
+int CheckEncodable(const Bitmap& bmp)
+{
+    if (bmp.GetBitsPerPixel() != 8 && bmp.GetBitsPerPixel() != 24)
         return BITMAP_ERROR_INV_PARAMETER;
     if (bmp.GetWidth() > 65500 || bmp.GetHeight() > 65500)
         return BITMAP_ERROR_TOO_LARGE;
+    return BITMAP_SUCCESS;
+}
+
+// Encodes bmp to file (when not null) or into a malloc'd buffer, on this thread.
+int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char** buffer, unsigned long* length)
+{
+    const int check = CheckEncodable(bmp);
+    if (check != BITMAP_SUCCESS)
+        return check;
     jpeg_compress_struct cinfo;
     ErrorManager err;
     FileDestination dest;
@@ -215,26 +258,198 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
     } else {
         jpeg_mem_dest(&cinfo, buffer, length);
     }
-    cinfo.image_width = JDIMENSION(bmp.GetWidth());
-    cinfo.image_height = JDIMENSION(bmp.GetHeight());
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, JpegQualityFromFactor(quality), TRUE);
-    // Standard Huffman tables: optimised ones buffer every coefficient of
-    // the picture and encode it twice for a file a few per cent smaller.
-    cinfo.optimize_coding = FALSE;
-    cinfo.density_unit = 1;
-    cinfo.X_density = UINT16(std::clamp(bmp.GetXResolution(), 1, 65535));
-    cinfo.Y_density = UINT16(std::clamp(bmp.GetYResolution(), 1, 65535));
+    SetUpEncoder(cinfo, bmp, quality, bmp.GetHeight(), false);
     jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(bmp.RowPtr(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
+    WriteRows(cinfo, bmp, 0);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return dest.failed ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+}
+
+// libjpeg is one thread per picture, so a large picture is encoded in bands
+// of rows on all cores, each band a JPEG of its own with a restart marker
+// after every MCU row, and the bands' entropy-coded data joined with the
+// restart markers the whole picture would have there. That gives the very
+// bytes one encoder with the same restart interval writes: each interval
+// starts from zero DC predictions and an empty bit buffer, and colour
+// conversion, 2x2 chroma averaging and the DCT never look across an MCU row.
+// A band is a multiple of eight MCU rows (16 rows in colour, 8 in grey), so
+// the markers inside it are numbered as in the whole picture.
+constexpr int kBandRows = 128;
+// Below this a picture encodes in a few milliseconds on one thread.
+constexpr std::int64_t kBandedPixels = std::int64_t(1) << 20;
+
+// One band's JPEG in malloc'd memory.
+struct EncodedBand {
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    bool outOfMemory = false;
+    EncodedBand() = default;
+    EncodedBand(const EncodedBand&) = delete;
+    EncodedBand& operator=(const EncodedBand&) = delete;
+    ~EncodedBand() { std::free(data); }
+};
+
+struct BandDestination {
+    jpeg_destination_mgr pub;
+    EncodedBand* band;
+};
+
+void StartBand(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
+    EncodedBand& b = *d->band;
+    if (b.data == nullptr) {
+        b.data = static_cast<std::uint8_t*>(std::malloc(b.capacity));
+        if (b.data == nullptr) {
+            b.outOfMemory = true;
+            ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+        }
+    }
+    d->pub.next_output_byte = b.data;
+    d->pub.free_in_buffer = b.capacity;
+}
+
+boolean GrowBand(j_compress_ptr cinfo)
+{
+    // Called when the buffer is full, whatever free_in_buffer says.
+    auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
+    EncodedBand& b = *d->band;
+    auto* bigger = static_cast<std::uint8_t*>(std::realloc(b.data, b.capacity * 2));
+    if (bigger == nullptr) {
+        b.outOfMemory = true;
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    }
+    b.data = bigger;
+    d->pub.next_output_byte = b.data + b.capacity;
+    d->pub.free_in_buffer = b.capacity;
+    b.capacity *= 2;
+    return TRUE;
+}
+
+void EndBand(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
+    d->band->size = d->band->capacity - d->pub.free_in_buffer;
+}
+
+// Rows [y0, y1) of bmp as a JPEG of their own, with restart markers.
+int EncodeBand(const Bitmap& bmp, int quality, int y0, int y1, EncodedBand& out)
+{
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    BandDestination dest;
+    dest.band = &out;
+    dest.pub.init_destination = StartBand;
+    dest.pub.empty_output_buffer = GrowBand;
+    dest.pub.term_destination = EndBand;
+    // A photo at usual qualities comes to well under a quarter of its bytes.
+    out.capacity = std::max<std::size_t>(4096, std::size_t(y1 - y0) * std::size_t(bmp.GetBytesPerLine()) / 4);
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return out.outOfMemory ? BITMAP_ERROR_NO_MEMORY : BITMAP_ERROR_FILE_WRITE;
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.pub;
+    SetUpEncoder(cinfo, bmp, quality, y1 - y0, true);
+    jpeg_start_compress(&cinfo, TRUE);
+    WriteRows(cinfo, bmp, y0);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return BITMAP_SUCCESS;
+}
+
+bool IsFrameMarker(unsigned m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// Walks the header segments of one band's JPEG: where its entropy-coded
+// data starts (just past the scan header) and, when heightAt is given,
+// where the frame header holds the picture height. 0 when the band does
+// not read as one baseline scan ending in an end-of-image marker.
+std::size_t ScanDataStart(const EncodedBand& b, std::size_t* heightAt)
+{
+    const std::uint8_t* p = b.data;
+    const std::size_t n = b.size;
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8 || p[n - 2] != 0xFF || p[n - 1] != 0xD9)
+        return 0;
+    std::size_t i = 2;
+    for (;;) {
+        if (i >= n || p[i] != 0xFF)
+            return 0;
+        while (i < n && p[i] == 0xFF) // fill bytes may precede a marker
+            ++i;
+        if (i + 2 >= n)
+            return 0;
+        const unsigned marker = p[i++];
+        const std::size_t length = std::size_t(p[i] << 8 | p[i + 1]);
+        if (length < 2 || length > n - 2 - i)
+            return 0;
+        if (IsFrameMarker(marker)) {
+            if (marker != 0xC0 || length < 8)
+                return 0;
+            if (heightAt)
+                *heightAt = i + 3;
+        }
+        i += length;
+        if (marker == 0xDA)
+            return i;
+    }
+}
+
+// Encodes bmp in bands and hands the finished file to put(data, size) in
+// pieces; put returns false when it cannot take them.
+template <class Put>
+int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
+{
+    const int check = CheckEncodable(bmp);
+    if (check != BITMAP_SUCCESS)
+        return check;
+    const int h = bmp.GetHeight();
+    const int nBands = (h + kBandRows - 1) / kBandRows;
+    std::vector<EncodedBand> bands(static_cast<std::size_t>(nBands));
+    std::vector<int> results(static_cast<std::size_t>(nBands), BITMAP_SUCCESS);
+    // Encoding costs some tens of times a copy of the band's bytes.
+    ParallelRows(nBands, std::int64_t(bmp.GetBytesPerLine()) * kBandRows * 32, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            results[std::size_t(b)] = EncodeBand(bmp, quality, b * kBandRows, std::min(h, (b + 1) * kBandRows),
+                                                 bands[std::size_t(b)]);
+    });
+    for (int r : results)
+        if (r != BITMAP_SUCCESS)
+            return r;
+    std::vector<std::size_t> starts(bands.size());
+    std::size_t heightAt = 0;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        starts[b] = ScanDataStart(bands[b], b == 0 ? &heightAt : nullptr);
+        if (starts[b] == 0 || (b == 0 && heightAt == 0))
+            return BITMAP_ERROR_FILE_WRITE;
+    }
+    // The first band's headers describe the whole picture but for its height.
+    bands[0].data[heightAt] = std::uint8_t(h >> 8);
+    bands[0].data[heightAt + 1] = std::uint8_t(h & 0xFF);
+    const int mcuRows = bmp.GetBitsPerPixel() == 8 ? 8 : 16;
+    if (!put(bands[0].data, bands[0].size - 2))
+        return BITMAP_ERROR_FILE_WRITE;
+    for (std::size_t b = 1; b < bands.size(); ++b) {
+        // The marker that ends the MCU row before this band.
+        const int row = int(b) * kBandRows / mcuRows;
+        const std::uint8_t marker[2] = {0xFF, std::uint8_t(0xD0 + (row - 1) % 8)};
+        if (!put(marker, 2) || !put(bands[b].data + starts[b], bands[b].size - 2 - starts[b]))
+            return BITMAP_ERROR_FILE_WRITE;
+    }
+    static const std::uint8_t kEnd[2] = {0xFF, 0xD9};
+    return put(kEnd, 2) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+}
+
+bool UseBands(const Bitmap& bmp)
+{
+    return std::int64_t(bmp.GetWidth()) * bmp.GetHeight() >= kBandedPixels && bmp.GetHeight() > kBandRows;
 }
 
 } // namespace
@@ -242,7 +457,23 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
 int StreamJpeg(const Bitmap& bmp, int quality, AtomicFile& file)
 {
     try {
+        if (UseBands(bmp))
+            return EncodeJpegBands(bmp, quality,
+                                   [&](const std::uint8_t* data, std::size_t size) { return file.Write(data, size); });
         return EncodeJpeg(bmp, quality, &file, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        return BITMAP_ERROR_NO_MEMORY;
+    }
+}
+
+int WriteJpegBanded(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
+{
+    try {
+        bytes.clear();
+        return EncodeJpegBands(bmp, quality, [&](const std::uint8_t* data, std::size_t size) {
+            bytes.insert(bytes.end(), data, data + size);
+            return true;
+        });
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
@@ -250,6 +481,8 @@ int StreamJpeg(const Bitmap& bmp, int quality, AtomicFile& file)
 
 int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& bytes)
 {
+    if (UseBands(bmp))
+        return WriteJpegBanded(bmp, quality, bytes);
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     const int r = EncodeJpeg(bmp, quality, nullptr, &buffer, &length);

@@ -85,6 +85,8 @@ void EncodeByteRuns(const std::uint8_t* s, int n, std::vector<std::uint8_t>& out
 // Encoders: bmp is already at the depth to store.
 int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& out);
 int WriteJpeg(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& out);
+// Always in bands on all cores, joined at restart markers (WriteJpeg does so for large pictures).
+int WriteJpegBanded(const Bitmap& bmp, int quality, std::vector<std::uint8_t>& out);
 int WriteBmp(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 // 24-bit and 1/4/8-bit palette pictures; BITMAP_ERROR_NOT_SUPPORTED for other depths.
 int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& out);

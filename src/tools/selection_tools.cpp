@@ -267,6 +267,26 @@ CPaintImage* CSelectTool::PressImage(ToolHost* view)
     return HasImage(image) ? image : nullptr;
 }
 
+CPaintImage* CSelectTool::BeginPress(ToolHost* view, UINT nFlags, CPoint point)
+{
+    CPaintTool::OnLButtonDown(view, nFlags, point);
+    m_nFeather = FeatherRadius();
+    CPaintImage* image = PressImage(view);
+    if (!image)
+        m_nButtonDown = 0;
+    return image;
+}
+
+void CSelectTool::HoldPress(ToolHost* view, CPaintImage* image, CPoint point)
+{
+    m_pView = view;
+    m_nButtonDown = 1;
+    m_pImage = image;
+    m_nImageWidth = image->m_nWidth;
+    m_nImageHeight = image->m_nHeight;
+    m_ptLastMove = point;
+}
+
 CPoint CSelectTool::OffsetToImage(const ToolHost* view, CPoint offset)
 {
     const double zoom = view && view->GetZoom() > 0 ? view->GetZoom() : 1.0;
@@ -364,24 +384,15 @@ void CRectSelectTool::DrawBand(ToolHost* view)
 
 void CRectSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
 {
-    CPaintTool::OnLButtonDown(view, nFlags, point);
-    m_nFeather = FeatherRadius();
-    CPaintImage* image = PressImage(view);
-    if (!image) {
-        m_nButtonDown = 0;
+    CPaintImage* image = BeginPress(view, nFlags, point);
+    if (!image)
         return;
-    }
-    m_pView = view;
-    m_nButtonDown = 1;
-    m_pImage = image;
-    m_nImageWidth = image->m_nWidth;
-    m_nImageHeight = image->m_nHeight;
+    HoldPress(view, image, point);
     // The new selection starts from what is shown: the floating pixels stay put.
     if (image->HasFloatingSelection())
         image->DropFloatingSelection();
     m_nPoints = 0;
     m_bPressedInSelection = PressedInside(view, point) ? 1 : 0;
-    m_ptLastMove = point;
     if (!PlaceBand(view, point, true))
         view->MessageBox(kNothingSelected, MB_OK);
     DrawBand(view);
@@ -474,24 +485,15 @@ void CRectSelectTool::Deactivate()
 
 void CLassoSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
 {
-    CPaintTool::OnLButtonDown(view, nFlags, point);
-    m_nFeather = FeatherRadius();
-    CPaintImage* image = PressImage(view);
-    if (!image) {
-        m_nButtonDown = 0;
+    CPaintImage* image = BeginPress(view, nFlags, point);
+    if (!image)
         return;
-    }
-    m_pView = view;
-    m_nButtonDown = 1;
-    m_pImage = image;
-    m_nImageWidth = image->m_nWidth;
-    m_nImageHeight = image->m_nHeight;
+    HoldPress(view, image, point);
     if (image->HasFloatingSelection())
         image->DropFloatingSelection();
     m_points.clear();
     m_points.reserve(kMaxPoints);
     m_points.push_back(point);
-    m_ptLastMove = point;
     m_bPressedInSelection = PressedInside(view, point) ? 1 : 0;
 }
 
@@ -581,24 +583,15 @@ void CPolygonSelectTool::ShowEdges(ToolHost* view)
 
 void CPolygonSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
 {
-    CPaintTool::OnLButtonDown(view, nFlags, point);
-    m_nFeather = FeatherRadius();
-    CPaintImage* image = PressImage(view);
-    if (!image) {
-        m_nButtonDown = 0;
+    CPaintImage* image = BeginPress(view, nFlags, point);
+    if (!image)
         return;
-    }
     // A polygon begun on another image is not continued here.
     if (m_nStarted && m_pPolygonImage != image)
         Reset();
     if (!m_nStarted)
         m_bDeselectedThisPolygon = false;
-    m_pView = view;
-    m_nButtonDown = 1;
-    m_pImage = image;
-    m_nImageWidth = image->m_nWidth;
-    m_nImageHeight = image->m_nHeight;
-    m_ptLastMove = point;
+    HoldPress(view, image, point);
     const CPoint ip = view->ClientToImage(point);
     if (image->m_pMask && !image->IsSelected(ip.x, ip.y) && Mode() == MASK_COMBINE_NEW) {
         // Deselect once per polygon: a step per vertex would push the real
@@ -732,16 +725,11 @@ void CMagicWandTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     view->BeginWaitCursor();
-    m_pView = view;
+    HoldPress(view, image, point);
     m_ptCurrent = m_ptPress = point;
-    m_ptLastMove = point;
     const CPoint seed = view->ClientToImage(point);
-    m_pImage = image;
     if (image->IsSelected(seed.x, seed.y))
         m_bPressedInSelection = 1;
-    m_nButtonDown = 1;
-    m_nImageWidth = image->m_nWidth;
-    m_nImageHeight = image->m_nHeight;
     try {
         m_region.assign(std::size_t(m_nImageWidth) * m_nImageHeight, 0);
         // A press inside in mode 1 may end in an outline move, which needs

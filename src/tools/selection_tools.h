@@ -78,6 +78,9 @@ public:
     // the moved box widened by margin.
     static BOOL ApplyOutlineMove(CPaintImage& image, int dx, int dy, int margin);
 
+    int m_nFeather = 0;    // the panel's radius, taken at the press
+    int m_nButtonDown = 0; // a press of this tool is under way
+
 protected:
     virtual int ToolCursor() const = 0;
     // Shows the marquee's outline shifted by offset (client pixels), or
@@ -88,6 +91,11 @@ protected:
     static void Refresh(ToolHost* view);
     // The image the press acts on, or null.
     static CPaintImage* PressImage(ToolHost* view);
+    // The start of a press: the panel's feather and the image it acts on;
+    // null, and no press under way, when there is none.
+    CPaintImage* BeginPress(ToolHost* view, UINT nFlags, CPoint point);
+    // The press holds image: its view, the image and its size.
+    void HoldPress(ToolHost* view, CPaintImage* image, CPoint point);
     // Client offset to image pixels, truncated toward zero.
     static CPoint OffsetToImage(const ToolHost* view, CPoint offset);
     bool PressedInside(ToolHost* view, CPoint client) const;
@@ -116,8 +124,6 @@ public:
 
     CPoint m_pt[2];
     int m_nPoints = 0;
-    int m_nFeather = 0;
-    int m_nButtonDown = 0;
 
 protected:
     int ToolCursor() const override { return IDC_SELECT_RECT; }
@@ -152,8 +158,6 @@ public:
     void Deactivate() override;
 
     std::vector<CPoint> m_points; // client coordinates
-    int m_nFeather = 0;
-    int m_nButtonDown = 0;
 
 protected:
     int ToolCursor() const override { return IDC_SELECT_LASSO; }
@@ -176,8 +180,6 @@ public:
     std::vector<CPoint> m_vertices; // client coordinates
     CPoint m_ptEdgeStart, m_ptEdgeEnd;
     int m_nStarted = 0;
-    int m_nFeather = 0;
-    int m_nButtonDown = 0;
 
 protected:
     int ToolCursor() const override { return IDC_SELECT_POLYGON; }
@@ -198,7 +200,6 @@ public:
     int m_nTolerance = 0;
     CPoint m_ptPress, m_ptCurrent;
     std::vector<BYTE> m_region; // width x height
-    int m_nButtonDown = 0;
 
 protected:
     int ToolCursor() const override { return IDC_SELECT_WAND; }

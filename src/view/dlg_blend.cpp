@@ -83,15 +83,7 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
     auto* browse = new QPushButton(QStringLiteral("선택(&S)..."), this);
     browse->setGeometry(Ltrb(700, 102, 760, 120));
     dlg::SetId(browse, 24201);
-    auto* ok = new QPushButton(Res(10009), this);
-    ok->setGeometry(Ltrb(560, 240, 627, 260));
-    ok->setDefault(true);
-    dlg::SetId(ok, 1);
-    auto* cancel = new QPushButton(Res(10010), this);
-    cancel->setGeometry(Ltrb(682, 240, 754, 260));
-    dlg::SetId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &CDlgBlend::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgBlend::reject);
+    dlg::AddOkCancel(this, Ltrb(560, 240, 627, 260), Ltrb(682, 240, 754, 260));
     connect(browse, &QPushButton::clicked, this, &CDlgBlend::OnBrowse);
 
     if (image && image->m_bmpDisplay.IsAllocated())

@@ -137,15 +137,7 @@ CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget*
     auto* anchor = new QLabel(Res(10209), this);
     anchor->setGeometry(Ltrb(20, 160, 75, 173));
     dlg::SetId(anchor, 24047);
-    auto* ok = new QPushButton(Res(10009), this);
-    ok->setGeometry(Ltrb(235, 17, 305, 42));
-    ok->setDefault(true);
-    dlg::SetId(ok, 1);
-    auto* cancel = new QPushButton(Res(10010), this);
-    cancel->setGeometry(Ltrb(235, 55, 305, 80));
-    dlg::SetId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &CDlgCanvasSize::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgCanvasSize::reject);
+    dlg::AddOkCancel(this, Ltrb(235, 17, 305, 42), Ltrb(235, 55, 305, 80));
 
     for (CNumEdit* e : {m_editWidth, m_editHeight}) {
         e->SetUnit(NUMEDIT_UNIT_NONE);

@@ -75,15 +75,7 @@ CDlgPalette::CDlgPalette(const std::vector<BYTE>& colors, unsigned count, QWidge
 {
     setWindowTitle(QStringLiteral("팔레트 편집"));
     setFixedSize(400, 320);
-    auto* ok = new QPushButton(dlg::Res(10009), this);
-    ok->setGeometry(Ltrb(315, 10, 385, 30));
-    ok->setDefault(true);
-    dlg::SetId(ok, 1);
-    auto* cancel = new QPushButton(dlg::Res(10010), this);
-    cancel->setGeometry(Ltrb(315, 50, 385, 70));
-    dlg::SetId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    dlg::AddOkCancel(this, Ltrb(315, 10, 385, 30), Ltrb(315, 50, 385, 70));
 }
 
 QRect CDlgPalette::CellRect(int index) const

@@ -45,15 +45,7 @@ CDlgFill::CDlgFill(QWidget* parent) : QDialog(parent)
     m_listMode->setGeometry(Ltrb(90, 120, 220, 140));
     dlg::SetId(m_listMode, 1466);
     l->setBuddy(m_listMode);
-    auto* ok = new QPushButton(Res(10009), this);
-    ok->setGeometry(Ltrb(245, 17, 315, 42));
-    ok->setDefault(true);
-    dlg::SetId(ok, 1);
-    auto* cancel = new QPushButton(Res(10010), this);
-    cancel->setGeometry(Ltrb(245, 55, 315, 80));
-    dlg::SetId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &CDlgFill::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgFill::reject);
+    dlg::AddOkCancel(this, Ltrb(245, 17, 315, 42), Ltrb(245, 55, 315, 80));
 
     m_editOpacity->SetUnit(NUMEDIT_UNIT_PERCENT);
     m_editOpacity->SetRange(0.0f, 100.0f);

@@ -87,12 +87,12 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_edit[PixelWidth] = new QLineEdit(this);
     m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
     l->setBuddy(m_edit[PixelWidth]);
-    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 21, 8));
+    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 30, 8));
     l = MakeLabel(this, Res(10099), Dlu(14, 92, 32, 9), 4511);
     m_edit[PixelHeight] = new QLineEdit(this);
     m_edit[PixelHeight]->setGeometry(Dlu(68, 90, 51, 12));
     l->setBuddy(m_edit[PixelHeight]);
-    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 20, 8));
+    MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 30, 8));
 
     group = new QGroupBox(Res(10235), this);
     group->setGeometry(Dlu(5, 115, 165, 46));
@@ -119,15 +119,7 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_checkRatio->setGeometry(Dlu(5, 194, 77, 9));
     dlg::SetId(m_checkRatio, 24331);
 
-    auto* ok = new QPushButton(Res(10009), this);
-    ok->setGeometry(Dlu(128, 172, 41, 13));
-    ok->setDefault(true);
-    dlg::SetId(ok, 1);
-    auto* cancel = new QPushButton(Res(10010), this);
-    cancel->setGeometry(Dlu(128, 191, 41, 13));
-    dlg::SetId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &CDlgImageSize::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgImageSize::reject);
+    dlg::AddOkCancel(this, Dlu(128, 172, 41, 13), Dlu(128, 191, 41, 13));
 
     // Opening: memory label, resampling list, document size, then the pixel
     // fields through their change handlers.

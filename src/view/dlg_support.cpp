@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <QDialog>
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/string_table.h"
@@ -80,5 +82,18 @@ std::string RangeMessage(long long low, long long high)
 QString Res(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
 
 void SetId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
+
+void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
+{
+    auto* okButton = new QPushButton(Res(10009), dialog);
+    okButton->setGeometry(ok);
+    okButton->setDefault(true);
+    SetId(okButton, 1);
+    auto* cancelButton = new QPushButton(Res(10010), dialog);
+    cancelButton->setGeometry(cancel);
+    SetId(cancelButton, 2);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
+}
 
 } // namespace dlg

@@ -10,6 +10,7 @@
 
 #include "platform/wintypes.h"
 
+class QDialog;
 class QWidget;
 class QLineEdit;
 
@@ -42,5 +43,9 @@ QString Res(UINT id);
 
 // The object name the tests find a control by: its control id.
 void SetId(QWidget* w, int id);
+
+// OK (id 1, the default button) and Cancel (id 2) at the given places,
+// wired to the dialog's accept and reject.
+void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel);
 
 } // namespace dlg

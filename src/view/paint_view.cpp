@@ -249,6 +249,8 @@ void CPaintView::SetStatusMessage(const std::string& text) { Hooks().SetStatusTe
 void CPaintView::OnImageResized(int, int)
 {
     UpdateScrollSizes();
+    // The caption shows the size: resize, canvas, turns, crop and their undo.
+    Hooks().UpdateFrameTitle(this);
     Invalidate();
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/child_frame.h"
 #include "image/global_colors.h"
+#include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "menu_item.h"
 #include "shell_fixture.h"
@@ -74,6 +75,19 @@ TEST_F(EditMenuTest, RotateFlipAndEditItemsWorkWithUndo)
     ASSERT_TRUE(Run(ID_EDIT_PASTE_INTO));
     EXPECT_TRUE(img->HasFloatingSelection());
     EXPECT_EQ(img->GetHistoryCodes().back(), 6);
+}
+
+TEST_F(EditMenuTest, CaptionFollowsResizeAndItsUndo)
+{
+    CPaintImage* img = OpenBlank(6, 4);
+    ASSERT_NE(img, nullptr);
+    const auto caption = [&] { return frame->MDIGetActive()->windowTitle().toStdString(); };
+    ASSERT_EQ(imagecmd::ResizeImage(*img, 12, 8, SIZE_BICUBIC), imagecmd::CMD_DONE);
+    EXPECT_NE(caption().find(" 12x8"), std::string::npos) << caption();
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_NE(caption().find(" 6x4"), std::string::npos) << caption();
+    ASSERT_TRUE(Run(ID_EDIT_REDO));
+    EXPECT_NE(caption().find(" 12x8"), std::string::npos) << caption();
 }
 
 TEST_F(EditMenuTest, PasteIntoIsOffUntilSomethingIsCopied)

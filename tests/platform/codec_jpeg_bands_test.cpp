@@ -1,0 +1,178 @@
+// JPEG saving in bands on all cores: the joined file must be the one a
+// single encoder with a restart marker per MCU row writes, and decode to the
+// same pixels as a plain file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <vector>
+
+#include "codec_test_util.h"
+#include "platform/codecs.h"
+#include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Gradients, a few hard edges and some noise, so every band has real
+// coefficients and the entropy-coded data has stuffed 0xFF bytes.
+Bitmap Picture(int w, int h, bool grey)
+{
+    Bitmap bmp;
+    EXPECT_EQ(bmp.Create(w, h, grey ? 8 : 24), BITMAP_SUCCESS);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = bmp.RowPtr(y);
+        for (int x = 0; x < w * (grey ? 1 : 3); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int(seed >> 27) - 16;
+            const int edge = ((x / 37 + y / 29) & 1) ? 60 : 0;
+            row[x] = std::uint8_t(std::clamp((x * 7 + y * 3) % 200 + edge + noise, 0, 255));
+        }
+    }
+    bmp.SetXResolution(300);
+    bmp.SetYResolution(150);
+    return bmp;
+}
+
+// What libjpeg itself writes for bmp with our save settings (quality 85,
+// standard tables, DPI density), optionally with a restart marker per MCU row.
+Bytes Reference(const Bitmap& bmp, bool restarts)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long len = 0;
+    jpeg_mem_dest(&c, &buf, &len);
+    const bool grey = bmp.GetBitsPerPixel() == 8;
+    c.image_width = JDIMENSION(bmp.GetWidth());
+    c.image_height = JDIMENSION(bmp.GetHeight());
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    c.optimize_coding = FALSE;
+    c.density_unit = 1;
+    c.X_density = UINT16(bmp.GetXResolution());
+    c.Y_density = UINT16(bmp.GetYResolution());
+    if (restarts)
+        c.restart_in_rows = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(bmp.RowPtr(int(c.next_scanline)));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(buf, buf + len);
+    std::free(buf);
+    return out;
+}
+
+struct Decoded {
+    bool ok = false;
+    long warnings = 0;
+    int unit = 0, xDensity = 0, yDensity = 0;
+    Bytes pixels;
+};
+
+struct ErrorJump {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+Decoded Decode(const Bytes& file)
+{
+    Decoded d;
+    jpeg_decompress_struct c;
+    ErrorJump err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr ci) { std::longjmp(reinterpret_cast<ErrorJump*>(ci->err)->jump, 1); };
+    err.pub.output_message = [](j_common_ptr) {};
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&c);
+        d.ok = false;
+        return d;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    jpeg_start_decompress(&c);
+    const std::size_t rowBytes = std::size_t(c.output_width) * std::size_t(c.output_components);
+    d.pixels.resize(rowBytes * c.output_height);
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = d.pixels.data() + rowBytes * c.output_scanline;
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_decompress(&c);
+    d.unit = c.density_unit;
+    d.xDensity = c.X_density;
+    d.yDensity = c.Y_density;
+    d.warnings = err.pub.num_warnings;
+    jpeg_destroy_decompress(&c);
+    d.ok = true;
+    return d;
+}
+
+TEST(JpegBands, JoinedFileIsOneEncodersFileAndDecodesAsAPlainOne)
+{
+    // Bands are 128 rows: sizes around their edges, odd sizes, tiny ones.
+    struct Case {
+        int w, h;
+        bool grey;
+    } cases[] = {
+        {1, 1, false},     {17, 9, false},     {33, 128, false},  {33, 129, false}, {100, 300, false},
+        {250, 257, true},  {7, 130, true},     {999, 700, true},  {2000, 1500, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.grey ? " grey" : " colour");
+        const Bitmap bmp = Picture(c.w, c.h, c.grey);
+        Bytes banded;
+        ASSERT_EQ(codec::WriteJpegBanded(bmp, 30, banded), BITMAP_SUCCESS) << what;
+        const Bytes oneEncoder = Reference(bmp, true);
+        EXPECT_TRUE(banded == oneEncoder) << what << ": " << banded.size() << " bytes against " << oneEncoder.size();
+
+        const Decoded got = Decode(banded), plain = Decode(Reference(bmp, false));
+        ASSERT_TRUE(got.ok && plain.ok) << what;
+        EXPECT_EQ(got.warnings, 0) << what;
+        EXPECT_TRUE(got.pixels == plain.pixels) << what;
+        EXPECT_EQ(got.unit, 1) << what;
+        EXPECT_EQ(got.xDensity, 300) << what;
+        EXPECT_EQ(got.yDensity, 150) << what;
+    }
+}
+
+TEST(JpegBands, LargePicturesSaveInBandsTheSameOnAnyNumberOfThreads)
+{
+    const Bitmap bmp = Picture(2000, 1500, false);
+    Bytes banded, saved, oneThread;
+    ASSERT_EQ(codec::WriteJpegBanded(bmp, 30, banded), BITMAP_SUCCESS);
+    ASSERT_EQ(codec::WriteJpeg(bmp, 30, saved), BITMAP_SUCCESS);
+    EXPECT_TRUE(saved == banded);
+
+    const auto path = codec_test::ScratchFolder("paint-jpeg-bands") / "photo.jpg";
+    ASSERT_EQ(SaveBitmapFile(path.string(), bmp, FILE_JPEG, 24, 30), BITMAP_SUCCESS);
+    EXPECT_TRUE(codec_test::ReadBytes(path) == banded);
+
+    SetParallelThreadLimit(1);
+    const int r = codec::WriteJpegBanded(bmp, 30, oneThread);
+    SetParallelThreadLimit(0);
+    ASSERT_EQ(r, BITMAP_SUCCESS);
+    EXPECT_TRUE(oneThread == banded);
+
+    Bitmap back;
+    ASSERT_EQ(LoadBitmapFile(path.string(), back), BITMAP_SUCCESS);
+    EXPECT_EQ(back.GetWidth(), 2000);
+    EXPECT_EQ(back.GetHeight(), 1500);
+    EXPECT_EQ(back.GetXResolution(), 300);
+    EXPECT_EQ(back.GetYResolution(), 150);
+}
+
+} // namespace
