@@ -140,6 +140,74 @@ int DpiOf(float res, std::uint16_t unit)
 
 constexpr int kNotOurs = BITMAP_ERROR_NOT_SUPPORTED;
 
+// How the picture being read lies in its strips.
+struct StripLayout {
+    std::uint32_t w = 0, h = 0;
+    bool rgb = false;
+    std::size_t rowBytes = 0;
+    std::uint32_t rowsPerStrip = 0;
+    tstrip_t strips = 0;
+};
+
+// Decodes strips [s0, s1) through tif straight into their rows; RGB is turned
+// to BGR a strip at a time, while the strip is still in cache.
+bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout& l, tstrip_t s0, tstrip_t s1)
+{
+    for (tstrip_t s = s0; s < s1; ++s) {
+        const std::uint32_t y0 = s * l.rowsPerStrip;
+        const std::uint32_t rows = std::min(l.rowsPerStrip, l.h - y0);
+        const tmsize_t want = tmsize_t(rows * l.rowBytes);
+        std::uint8_t* p = bmp.RowPtr(int(y0));
+        if (TIFFReadEncodedStrip(tif, s, p, want) != want || failed)
+            return false;
+        if (l.rgb)
+            for (std::size_t i = 0, n = std::size_t(want); i < n; i += 3)
+                std::swap(p[i], p[i + 2]);
+    }
+    return true;
+}
+
+// Every strip of the picture tif (opened over data) into bmp, on all cores.
+// A handle is not safe to share between threads, so each band of strips but
+// the first opens its own over the same bytes; the first band uses tif, and
+// on one thread that is the whole picture through tif alone. Any error in
+// any band fails the whole read, as one handle reading every strip would.
+bool DecodeAllStrips(const std::uint8_t* data, std::size_t size, TIFF* tif, const bool& failed, Bitmap& bmp,
+                     const StripLayout& l)
+{
+    std::atomic<bool> ok{true};
+    // Decoding costs far more per byte than a plain pass over the rows.
+    const std::int64_t work = std::int64_t(l.rowsPerStrip) * std::int64_t(l.rowBytes) * 8;
+    ParallelRows(int(l.strips), work, [&](int s0, int s1) {
+        if (!ok)
+            return;
+        if (s0 == 0) {
+            if (!DecodeStrips(tif, failed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
+                ok = false;
+            return;
+        }
+        MemoryFile file;
+        file.data = data;
+        file.size = size;
+        bool ownFailed = false;
+        TIFF* own = Open(file, "rm", &ownFailed);
+        if (!own) {
+            ok = false;
+            return;
+        }
+        Closer closer{own};
+        // The same bytes give the same directory; checked all the same, as
+        // the rows are written by what this handle believes.
+        std::uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(own, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        if (ownFailed || TIFFNumberOfStrips(own) != l.strips || TIFFScanlineSize64(own) != l.rowBytes ||
+            std::clamp<std::uint32_t>(rowsPerStrip, 1, l.h) != l.rowsPerStrip ||
+            !DecodeStrips(own, ownFailed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
+            ok = false;
+    });
+    return ok;
+}
+
 } // namespace
 
 int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out, ImageFileInfo& info)
@@ -192,32 +260,20 @@ int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pr
         return r;
 
     // Strip by strip straight into the rows (RGB turned to BGR in place).
-    const std::size_t rowBytes = std::size_t(w) * spp;
-    if (TIFFScanlineSize64(tif) != rowBytes)
+    StripLayout l;
+    l.w = w;
+    l.h = h;
+    l.rgb = rgb;
+    l.rowBytes = std::size_t(w) * spp;
+    if (TIFFScanlineSize64(tif) != l.rowBytes)
         return kNotOurs;
-    std::uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, h);
-    const tstrip_t strips = TIFFNumberOfStrips(tif);
-    if (strips != (h + rowsPerStrip - 1) / rowsPerStrip)
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &l.rowsPerStrip);
+    l.rowsPerStrip = std::clamp<std::uint32_t>(l.rowsPerStrip, 1, h);
+    l.strips = TIFFNumberOfStrips(tif);
+    if (l.strips != (h + l.rowsPerStrip - 1) / l.rowsPerStrip)
         return kNotOurs;
-    for (tstrip_t s = 0; s < strips; ++s) {
-        const std::uint32_t y0 = s * rowsPerStrip;
-        const std::uint32_t rows = std::min(rowsPerStrip, h - y0);
-        const tmsize_t want = tmsize_t(rows * rowBytes);
-        if (TIFFReadEncodedStrip(tif, s, bmp.RowPtr(int(y0)), want) != want || failed)
-            return kNotOurs;
-    }
-    if (failed)
+    if (failed || !DecodeAllStrips(data, size, tif, failed, bmp, l))
         return kNotOurs;
-    if (rgb)
-        ParallelRows(int(h), std::int64_t(rowBytes), [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                std::uint8_t* p = bmp.RowPtr(y);
-                for (std::uint32_t x = 0; x < w; ++x, p += 3)
-                    std::swap(p[0], p[2]);
-            }
-        });
 
     float xr = 0, yr = 0;
     std::uint16_t unit = RESUNIT_INCH;

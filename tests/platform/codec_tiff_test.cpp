@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -139,6 +140,139 @@ TEST(Tiff, DamagedFilesFailCleanly)
     const int r = LoadBitmapMemory(garbled.data(), garbled.size(), "tif", b);
     if (r == BITMAP_SUCCESS) {
         EXPECT_TRUE(b.IsAllocated());
+    }
+}
+
+// Reads bytes with the direct reader on at most `threads` threads (0 = all).
+int ReadOn(int threads, const std::vector<std::uint8_t>& bytes, Bitmap& out)
+{
+    SetParallelThreadLimit(threads);
+    ImageFileInfo probe;
+    probe.format = FILE_TIF;
+    int r = codec::ProbeHeader(bytes.data(), bytes.size(), FILE_TIF, probe);
+    ImageFileInfo info = probe;
+    if (r == BITMAP_SUCCESS)
+        r = codec::ReadTiff(bytes.data(), bytes.size(), probe, out, info);
+    SetParallelThreadLimit(0);
+    return r;
+}
+
+TEST(Tiff, StripsDecodedOnAllCoresGiveTheOneThreadPicture)
+{
+    std::vector<RGBQUAD> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[std::size_t(i)] = RGBQUAD{BYTE(i * 5), BYTE(i ^ 0x55), BYTE(255 - i), 0};
+    auto noise = [](int x, int y) { return RGB((x * 7 + y) & 255, (x * y) & 255, (x ^ (y * 3)) & 255); };
+    auto index = [](int x, int y) { return (x * 3 + y * 5 + (x * y >> 4)) & 255; };
+    // Our writer cuts strips of about 64 KiB: many strips, a short last one,
+    // rows wider than a strip (one row each), and pictures of a single strip.
+    std::vector<Case> cases;
+    cases.push_back({"colour, 16 strips", Make(24, {}, 1001, 333, noise, nullptr)});
+    cases.push_back({"colour, one row a strip", Make(24, {}, 23000, 11, noise, nullptr)});
+    cases.push_back({"colour, one strip", Make(24, {}, 97, 61, noise, nullptr)});
+    cases.push_back({"grey, 20 strips", Make(8, {}, 2999, 401, nullptr, index)});
+    cases.push_back({"grey, one strip", Make(8, {}, 7, 5000, nullptr, index)});
+    cases.push_back({"palette, odd size", Make(8, colours, 517, 1031, nullptr, index)});
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(codec::WriteTiff(c.bmp, bytes), BITMAP_SUCCESS) << c.name;
+        Bitmap one, all;
+        ASSERT_EQ(ReadOn(1, bytes, one), BITMAP_SUCCESS) << c.name;
+        ASSERT_EQ(ReadOn(0, bytes, all), BITMAP_SUCCESS) << c.name;
+        EXPECT_TRUE(one == c.bmp) << c.name;
+        EXPECT_TRUE(all == one) << c.name;
+    }
+}
+
+// Entry k of a strip array (273 offsets, 279 byte counts) in a little-endian
+// classic TIFF, as libtiff writes ours on this machine: where it is and how
+// wide. {0, 0} when absent.
+std::pair<std::size_t, int> StripEntry(const std::vector<std::uint8_t>& b, std::uint16_t tag, std::uint32_t k)
+{
+    auto u16 = [&](std::size_t at) { return std::uint32_t(b.at(at) | b.at(at + 1) << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t ifd = u32(4);
+    for (std::uint32_t i = 0, n = u16(ifd); i < n; ++i) {
+        const std::size_t e = ifd + 2 + 12 * std::size_t(i);
+        if (u16(e) != tag)
+            continue;
+        const int width = u16(e + 2) == 3 ? 2 : 4;
+        const std::uint32_t count = u32(e + 4);
+        if (k >= count)
+            return {0, 0};
+        const std::size_t array = count * std::uint32_t(width) <= 4 ? e + 8 : u32(e + 8);
+        return {array + std::size_t(k) * std::size_t(width), width};
+    }
+    return {0, 0};
+}
+
+std::uint32_t GetEntry(const std::vector<std::uint8_t>& b, std::pair<std::size_t, int> e)
+{
+    std::uint32_t v = 0;
+    for (int i = e.second - 1; i >= 0; --i)
+        v = v << 8 | b.at(e.first + std::size_t(i));
+    return v;
+}
+
+void SetEntry(std::vector<std::uint8_t>& b, std::pair<std::size_t, int> e, std::uint32_t v)
+{
+    for (int i = 0; i < e.second; ++i)
+        b.at(e.first + std::size_t(i)) = BYTE(v >> (8 * i));
+}
+
+TEST(Tiff, DamagedMiddleStripFailsAsOnOneThread)
+{
+    const Bitmap picture = Make(24, {}, 1001, 333, [](int x, int y) { return RGB(x, y, x + y); }, nullptr);
+    std::vector<std::uint8_t> good;
+    ASSERT_EQ(codec::WriteTiff(picture, good), BITMAP_SUCCESS);
+    const std::uint32_t middle = 8; // of 16 strips
+    const auto offset = StripEntry(good, 273, middle), count = StripEntry(good, 279, middle);
+    ASSERT_GT(offset.second, 0);
+    ASSERT_GT(count.second, 0);
+    ASSERT_GT(StripEntry(good, 273, middle + 7).second, 0);
+    const std::uint32_t at = GetEntry(good, offset), n = GetEntry(good, count);
+    ASSERT_LT(std::size_t(at) + n, good.size());
+
+    struct Damage {
+        const char* name;
+        void (*apply)(std::vector<std::uint8_t>& b, std::pair<std::size_t, int> offset,
+                      std::pair<std::size_t, int> count, std::uint32_t at, std::uint32_t n);
+        bool refused; // by the probe or the direct reader, whatever Magick++ then makes of it
+    };
+    const Damage damages[] = {
+        {"strip cut short", [](auto& b, auto, auto c, auto, auto n) { SetEntry(b, c, n / 3); }, true},
+        {"strip running past the end",
+         [](auto& b, auto, auto c, auto, auto) { SetEntry(b, c, std::uint32_t(b.size())); }, true},
+        {"strip offset past the end",
+         [](auto& b, auto o, auto, auto, auto) { SetEntry(b, o, std::uint32_t(b.size()) + 100); }, true},
+        {"strip offset at the header", [](auto& b, auto o, auto, auto, auto) { SetEntry(b, o, 0); }, false},
+        {"strip data garbled",
+         [](auto& b, auto, auto, auto at, auto n) {
+             for (std::uint32_t i = 0; i < n; i += 3)
+                 b[at + i] ^= 0xA5;
+         },
+         false},
+    };
+    for (const Damage& d : damages) {
+        std::vector<std::uint8_t> bytes = good;
+        d.apply(bytes, offset, count, at, n);
+        Bitmap one, all;
+        const int r = ReadOn(1, bytes, one);
+        EXPECT_EQ(ReadOn(0, bytes, all), r) << d.name;
+        if (d.refused) {
+            EXPECT_NE(r, BITMAP_SUCCESS) << d.name;
+        } else if (r == BITMAP_SUCCESS) {
+            EXPECT_TRUE(all == one) << d.name;
+        }
+        // And through the whole loader: the same answer on any thread count.
+        Bitmap loadOne, loadAll;
+        SetParallelThreadLimit(1);
+        const int l1 = LoadBitmapMemory(bytes.data(), bytes.size(), "tif", loadOne);
+        SetParallelThreadLimit(0);
+        EXPECT_EQ(LoadBitmapMemory(bytes.data(), bytes.size(), "tif", loadAll), l1) << d.name;
+        if (l1 == BITMAP_SUCCESS) {
+            EXPECT_TRUE(loadAll == loadOne) << d.name;
+        }
     }
 }
 
