@@ -3,13 +3,24 @@
 // come through libpng's own interlace handling and 16-to-8 scaling; samples
 // follow the file's gamma to the screen's. Palette files keep their table and
 // indices; transparency is shown over white.
+#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
+#include "platform/scratch_buffer.h"
+#include "platform/uninit_bytes.h"
 
 namespace codec {
 namespace {
@@ -49,6 +60,217 @@ struct Decode {
     std::vector<RGBQUAD> pal;
 };
 
+// --- the direct way for the common kinds ------------------------------------
+
+bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// One chunk at pos, checked whole: its length, its name, that it lies in the
+// file and that its CRC matches.
+struct ChunkAt {
+    std::size_t data = 0, next = 0;
+    std::uint32_t length = 0;
+    const std::uint8_t* type = nullptr;
+};
+
+bool GoodChunk(const Reader& r, std::size_t pos, ChunkAt& c)
+{
+    if (!r.Has(pos, 12))
+        return false;
+    c.length = r.B32(pos);
+    c.type = r.data + pos + 4;
+    if (c.length > 0x7FFFFFFFu || !r.Has(pos + 8, std::size_t(c.length) + 4))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!IsLetter(c.type[i]))
+            return false;
+    c.data = pos + 8;
+    c.next = c.data + c.length + 4;
+    return libdeflate_crc32(0, c.type, std::size_t(c.length) + 4) == r.B32(c.data + c.length);
+}
+
+bool IsType(const ChunkAt& c, const char* name) { return std::memcmp(c.type, name, 4) == 0; }
+
+#if defined(__SSE2__)
+inline __m128i Load3(const std::uint8_t* p)
+{
+    // Assembled in a register: a 3-byte memcpy goes through the stack and
+    // stalls on store forwarding.
+    const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Paeth of red-first pixels into blue-first ones, a pixel at a time in 16-bit
+// lanes: no branch to mispredict on the noise of a photo.
+void UnPaethRgbToBgr(const std::uint8_t* f, const std::uint8_t* above, std::uint8_t* o, int w)
+{
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
+    for (int x = 0; x < w; ++x, f += 3, above += 3, o += 3) {
+        const __m128i b = Load3(above);
+        const __m128i d = _mm_shufflelo_epi16(Load3(f), _MM_SHUFFLE(3, 0, 1, 2));
+        __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+        __m128i pc = Abs16(_mm_add_epi16(pa, pb));
+        pa = Abs16(pa);
+        pb = Abs16(pb);
+        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i pred =
+            Select(_mm_cmpeq_epi16(least, pa), a, Select(_mm_cmpeq_epi16(least, pb), b, c));
+        a = _mm_and_si128(_mm_add_epi16(d, pred), low);
+        c = b;
+        const std::uint32_t v = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+        o[0] = std::uint8_t(v);
+        o[1] = std::uint8_t(v >> 8);
+        o[2] = std::uint8_t(v >> 16);
+    }
+}
+#endif
+
+inline int Paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// One row back from its filter, into the bitmap's order: Bpp 3 turns the
+// file's red-first pixels into blue-first ones. above is null on the first
+// row (zeros). False for a filter type the format lacks.
+template <int Bpp>
+bool UnfilterRow(int type, const std::uint8_t* f, const std::uint8_t* above, std::uint8_t* o, int w)
+{
+    const auto in = [f](int x, int c) { return f[x * Bpp + (Bpp == 3 ? 2 - c : c)]; };
+    switch (type) {
+    case 0:
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < Bpp; ++c)
+                o[x * Bpp + c] = in(x, c);
+        return true;
+    case 2:
+        if (above) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < Bpp; ++c)
+                    o[x * Bpp + c] = std::uint8_t(in(x, c) + above[x * Bpp + c]);
+            return true;
+        }
+        return UnfilterRow<Bpp>(0, f, above, o, w);
+    case 3:
+        for (int c = 0; c < Bpp; ++c)
+            o[c] = std::uint8_t(in(0, c) + (above ? above[c] >> 1 : 0));
+        for (int x = 1; x < w; ++x)
+            for (int c = 0; c < Bpp; ++c) {
+                const int i = x * Bpp + c;
+                o[i] = std::uint8_t(in(x, c) + ((o[i - Bpp] + (above ? above[i] : 0)) >> 1));
+            }
+        return true;
+    case 4:
+        if (above) {
+#if defined(__SSE2__)
+            if constexpr (Bpp == 3) {
+                UnPaethRgbToBgr(f, above, o, w);
+                return true;
+            }
+#endif
+            for (int c = 0; c < Bpp; ++c)
+                o[c] = std::uint8_t(in(0, c) + above[c]);
+            for (int x = 1; x < w; ++x)
+                for (int c = 0; c < Bpp; ++c) {
+                    const int i = x * Bpp + c;
+                    o[i] = std::uint8_t(in(x, c) + Paeth(o[i - Bpp], above[i], above[i - Bpp]));
+                }
+            return true;
+        }
+        [[fallthrough]]; // against zeros Paeth takes the left neighbour
+    case 1:
+        for (int c = 0; c < Bpp; ++c)
+            o[c] = in(0, c);
+        for (int x = 1; x < w; ++x)
+            for (int c = 0; c < Bpp; ++c)
+                o[x * Bpp + c] = std::uint8_t(in(x, c) + o[(x - 1) * Bpp + c]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// 8-bit grey, palette or RGB without interlace, read here instead of by
+// libpng: libdeflate inflates at about twice zlib's speed, and the rows go
+// back from their filters straight into the bitmap with the SIMD Paeth that
+// Debian's libpng lacks. Only a flawless file is read this way: at any fault
+// (a CRC, the stream, a filter type, a chunk after the data) this gives up
+// and libpng reads the file as before, so a damaged file gets the same result
+// and the same message as ever.
+bool ReadDirect(const std::uint8_t* data, std::size_t size, int w, int h, int bpp, Bitmap& out)
+{
+    const Reader r{data, size};
+    ChunkAt c;
+    std::size_t pos = 8;
+    for (;;) {
+        if (!GoodChunk(r, pos, c))
+            return false;
+        if (IsType(c, "IDAT"))
+            break;
+        pos = c.next;
+    }
+    // The image data: one run of IDAT chunks, then nothing critical but the end.
+    const std::size_t first = pos;
+    std::size_t packed = 0, chunks = 0;
+    for (; GoodChunk(r, pos, c) && IsType(c, "IDAT"); pos = c.next, ++chunks)
+        packed += c.length;
+    for (std::size_t p = pos;; p = c.next) {
+        if (!GoodChunk(r, p, c))
+            return false;
+        if (IsType(c, "IEND"))
+            break;
+        if (c.type[0] & 0x20) // ancillary: skipped, as libpng would
+            continue;
+        return false;
+    }
+    const std::size_t rowBytes = std::size_t(w) * std::size_t(bpp) + 1;
+    const std::size_t unpacked = rowBytes * std::size_t(h);
+    if (packed < 6)
+        return false;
+    ScratchBuffer buf(unpacked + (chunks > 1 ? packed : 0));
+    const std::uint8_t* z = data + first + 8;
+    if (chunks > 1) {
+        std::uint8_t* to = buf.data() + unpacked;
+        for (std::size_t p = first; p < pos; p = c.next) {
+            GoodChunk(r, p, c);
+            std::memcpy(to, data + c.data, c.length);
+            to += c.length;
+        }
+        z = buf.data() + unpacked;
+    }
+    // zlib header: deflate, window up to 32 KiB, no preset dictionary.
+    if ((z[0] & 0x0F) != 8 || (z[0] >> 4) > 7 || (z[1] & 0x20) || ((z[0] << 8) | z[1]) % 31 != 0)
+        return false;
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d)
+        throw std::bad_alloc();
+    std::size_t usedIn = 0, made = 0;
+    const libdeflate_result res =
+        libdeflate_deflate_decompress_ex(d, z + 2, packed - 2, buf.data(), unpacked, &usedIn, &made);
+    libdeflate_free_decompressor(d);
+    if (res != LIBDEFLATE_SUCCESS || made != unpacked || packed - 2 - usedIn != 4 ||
+        Reader{z, packed}.B32(2 + usedIn) != libdeflate_adler32(1, buf.data(), unpacked))
+        return false;
+
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* f = buf.data() + std::size_t(y) * rowBytes;
+        const std::uint8_t* above = y > 0 ? out.RowPtr(y - 1) : nullptr;
+        const bool ok = bpp == 3 ? UnfilterRow<3>(f[0], f + 1, above, out.RowPtr(y), w)
+                                 : UnfilterRow<1>(f[0], f + 1, above, out.RowPtr(y), w);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& out, ImageFileInfo& info)
@@ -77,6 +299,7 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
     volatile int result = BITMAP_ERROR_BAD_DATA;
     volatile bool indexed = false, grey = false, alpha = false;
     volatile int colors = 0;
+    volatile bool direct = false;
     if (setjmp(png_jmpbuf(d.png))) {
         png_destroy_read_struct(&d.png, &d.pinfo, nullptr);
         out.Free();
@@ -100,6 +323,12 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
     double fileGamma = 0;
     if (!png_get_gAMA(d.png, d.pinfo, &fileGamma) || !(fileGamma > 0))
         fileGamma = PNG_DEFAULT_sRGB;
+    // Files whose samples libpng passes through unchanged may take the
+    // direct way (the gamma well inside libpng's 5 % of sRGB's).
+    const bool sameGamma = fileGamma == PNG_DEFAULT_sRGB || std::abs(fileGamma * 2.2 - 1) < 0.02;
+    direct = sameGamma && depth == 8 && interlace == PNG_INTERLACE_NONE &&
+             (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_PALETTE) &&
+             !png_get_valid(d.png, d.pinfo, PNG_INFO_tRNS);
     png_set_gamma(d.png, PNG_DEFAULT_sRGB, fileGamma);
     png_set_scale_16(d.png);
     const bool trns = png_get_valid(d.png, d.pinfo, PNG_INFO_tRNS) != 0;
@@ -157,8 +386,18 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         for (int y = 0; y < h; ++y)
             d.rowPtrs[std::size_t(y)] = d.rows.data() + std::size_t(y) * rowBytes;
     }
-    png_read_image(d.png, d.rowPtrs.data());
-    png_read_end(d.png, nullptr);
+    bool read = false;
+    if (direct && out.GetBitsPerPixel() == 8 * channels) {
+        try {
+            read = ReadDirect(data, size, w, h, channels, out);
+        } catch (const std::bad_alloc&) {
+            // libpng needs less memory.
+        }
+    }
+    if (!read) {
+        png_read_image(d.png, d.rowPtrs.data());
+        png_read_end(d.png, nullptr);
+    }
     png_destroy_read_struct(&d.png, &d.pinfo, nullptr);
 
     if (alpha) {
@@ -227,6 +466,200 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t n)
 
 void NoFlush(png_structp) {}
 
+// zlib level 3 with the Paeth filter: for photos within a few per cent of the
+// smallest file zlib makes (level 9, every filter tried on every row) at a
+// fraction of its time.
+constexpr int kLevel = 3;
+// Filtered bytes each compression task takes. The chunks depend on the
+// picture alone, never on the thread count, so every machine writes the same
+// file.
+constexpr std::size_t kChunkBytes = std::size_t(512) << 10;
+constexpr std::size_t kWindow = 32768;
+
+// Paeth of one 24-bit row, then turned from the bitmap's blue-first order to
+// the file's red-first one (the filter treats each channel alike). The first
+// row has no row above and takes the left neighbour (Sub), which is what
+// Paeth gives against zeros.
+void FilterRgbRow(const std::uint8_t* cur, const std::uint8_t* above, int w, std::uint8_t* out)
+{
+    const std::size_t n = std::size_t(w) * 3;
+    std::uint8_t* o = out + 1;
+    std::size_t i = 3;
+    if (!above) {
+        out[0] = 1;
+        std::memcpy(o, cur, 3);
+        for (; i < n; ++i)
+            o[i] = std::uint8_t(cur[i] - cur[i - 3]);
+    } else {
+        out[0] = 4;
+        for (int c = 0; c < 3; ++c)
+            o[c] = std::uint8_t(cur[c] - above[c]);
+#if defined(__SSE2__)
+        // No row depends on another here: eight bytes at a time.
+        const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
+        const auto load8 = [&](const std::uint8_t* p) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        };
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = load8(cur + i - 3), b = load8(above + i), c = load8(above + i - 3);
+            __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+            const __m128i pc = Abs16(_mm_add_epi16(pa, pb));
+            pa = Abs16(pa);
+            pb = Abs16(pb);
+            const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+            const __m128i pred =
+                Select(_mm_cmpeq_epi16(least, pa), a, Select(_mm_cmpeq_epi16(least, pb), b, c));
+            const __m128i d = _mm_and_si128(_mm_sub_epi16(load8(cur + i), pred), low);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(d, d));
+        }
+#endif
+        for (; i < n; ++i)
+            o[i] = std::uint8_t(cur[i] - Paeth(cur[i - 3], above[i], above[i - 3]));
+    }
+    for (std::size_t x = 0; x < n; x += 3)
+        std::swap(o[x], o[x + 2]);
+}
+
+// One chunk of the image data: its rows filtered and raw-deflated, primed with
+// the window of filtered bytes before it so the chunks join into one stream.
+struct Chunk {
+    UninitBytes bytes; // "IDAT" then the compressed data
+    std::uint32_t adler = 1;
+    std::size_t inBytes = 0;
+};
+
+class ChunkWriter {
+public:
+    ChunkWriter(const Bitmap& bmp, std::size_t fileRowBytes)
+        : m_bmp(bmp), m_rowBytes(fileRowBytes + 1), m_rgb(bmp.GetBitsPerPixel() == 24)
+    {
+        std::memset(&m_z, 0, sizeof m_z);
+        if (deflateInit2(&m_z, kLevel, Z_DEFLATED, -15, 8, m_rgb ? Z_FILTERED : Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~ChunkWriter() { deflateEnd(&m_z); }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    // Rows [y0, y1); last says whether the stream ends here.
+    void Write(int y0, int y1, bool last, Chunk& out)
+    {
+        const int primeRows = int(std::min<std::size_t>(std::size_t(y0), (kWindow + m_rowBytes - 1) / m_rowBytes));
+        const int from = y0 - primeRows;
+        m_filtered.resize(std::size_t(y1 - from) * m_rowBytes);
+        for (int y = from; y < y1; ++y)
+            FilterRow(y, m_filtered.data() + std::size_t(y - from) * m_rowBytes);
+        const std::size_t primeBytes = std::size_t(primeRows) * m_rowBytes;
+        const std::uint8_t* in = m_filtered.data() + primeBytes;
+        const std::size_t inBytes = m_filtered.size() - primeBytes;
+
+        if (deflateReset(&m_z) != Z_OK)
+            throw std::bad_alloc();
+        if (primeBytes > 0) {
+            const std::size_t dict = std::min(primeBytes, kWindow);
+            if (deflateSetDictionary(&m_z, in - dict, uInt(dict)) != Z_OK)
+                throw std::bad_alloc();
+        }
+        out.inBytes = inBytes;
+        out.adler = std::uint32_t(adler32_z(1, in, inBytes));
+        out.bytes.resize(4 + deflateBound(&m_z, uLong(inBytes)) + 16);
+        std::memcpy(out.bytes.data(), "IDAT", 4);
+        m_z.next_in = const_cast<Bytef*>(in);
+        m_z.avail_in = uInt(inBytes);
+        std::size_t used = 4;
+        for (;;) {
+            m_z.next_out = out.bytes.data() + used;
+            m_z.avail_out = uInt(std::min<std::size_t>(out.bytes.size() - used, 1u << 30));
+            const int r = deflate(&m_z, last ? Z_FINISH : Z_SYNC_FLUSH);
+            used = std::size_t(m_z.next_out - out.bytes.data());
+            if (r == Z_STREAM_END || (!last && r == Z_OK && m_z.avail_in == 0 && m_z.avail_out > 0))
+                break;
+            if (r != Z_OK && r != Z_BUF_ERROR)
+                throw std::bad_alloc();
+            out.bytes.resize(out.bytes.size() * 2);
+        }
+        out.bytes.resize(used);
+    }
+
+private:
+    void FilterRow(int y, std::uint8_t* out) const
+    {
+        const std::uint8_t* cur = m_bmp.RowPtr(y);
+        if (m_rgb) {
+            FilterRgbRow(cur, y > 0 ? m_bmp.RowPtr(y - 1) : nullptr, m_bmp.GetWidth(), out);
+        } else {
+            out[0] = 0;
+            std::memcpy(out + 1, cur, m_rowBytes - 1);
+        }
+    }
+
+    const Bitmap& m_bmp;
+    const std::size_t m_rowBytes;
+    const bool m_rgb;
+    z_stream m_z;
+    UninitBytes m_filtered;
+};
+
+void PutB32(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v >> 24);
+    p[1] = std::uint8_t(v >> 16);
+    p[2] = std::uint8_t(v >> 8);
+    p[3] = std::uint8_t(v);
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const std::uint8_t* typeAndData, std::size_t dataBytes,
+              std::uint32_t crc)
+{
+    std::uint8_t len[4], sum[4];
+    PutB32(len, std::uint32_t(dataBytes));
+    PutB32(sum, crc);
+    out.insert(out.end(), len, len + 4);
+    out.insert(out.end(), typeAndData, typeAndData + 4 + dataBytes);
+    out.insert(out.end(), sum, sum + 4);
+}
+
+// The image data as IDAT chunks, one per compressed chunk of rows: the rows
+// are filtered and deflated on every core, pigz-style.
+void AppendImageData(const Bitmap& bmp, std::vector<std::uint8_t>& out)
+{
+    const int h = bmp.GetHeight();
+    const std::size_t fileRowBytes = (std::size_t(bmp.GetWidth()) * std::size_t(bmp.GetBitsPerPixel()) + 7) / 8;
+    const int rowsPerChunk = int(std::clamp<std::size_t>(kChunkBytes / (fileRowBytes + 1), 1, std::size_t(h)));
+    const int nChunks = (h + rowsPerChunk - 1) / rowsPerChunk;
+    std::vector<Chunk> chunks(static_cast<std::size_t>(nChunks));
+    ParallelRows(nChunks, std::int64_t(kChunkBytes) * 8, [&](int c0, int c1) {
+        ChunkWriter writer(bmp, fileRowBytes);
+        for (int c = c0; c < c1; ++c)
+            writer.Write(c * rowsPerChunk, std::min(h, (c + 1) * rowsPerChunk), c == nChunks - 1,
+                         chunks[std::size_t(c)]);
+    });
+
+    std::uint32_t adler = 1;
+    std::size_t total = 0;
+    for (const Chunk& c : chunks) {
+        adler = std::uint32_t(adler32_combine(adler, c.adler, z_off_t(c.inBytes)));
+        total += c.bytes.size() + 8;
+    }
+    out.reserve(out.size() + total + 64);
+    // The zlib header (32-KiB window, the level's class) alone in the first
+    // IDAT; the checksum of every filtered byte closes the last.
+    constexpr unsigned kHeader = 0x7800u | (kLevel < 2 ? 0u : kLevel < 6 ? 1u : kLevel == 6 ? 2u : 3u) << 6;
+    std::uint8_t head[6] = {'I', 'D', 'A', 'T', std::uint8_t(kHeader >> 8),
+                            std::uint8_t((kHeader & 0xFF) + 31 - kHeader % 31)};
+    PutChunk(out, head, 2, std::uint32_t(crc32(0, head, 6)));
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        Chunk& c = chunks[i];
+        if (i + 1 == chunks.size()) {
+            const std::size_t n = c.bytes.size();
+            c.bytes.resize(n + 4);
+            PutB32(c.bytes.data() + n, adler);
+        }
+        PutChunk(out, c.bytes.data(), c.bytes.size() - 4, std::uint32_t(crc32_z(0, c.bytes.data(), c.bytes.size())));
+        UninitBytes().swap(c.bytes);
+    }
+}
+
 } // namespace
 
 int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
@@ -259,12 +692,9 @@ int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
         bytes.clear();
         return BITMAP_ERROR_FILE_WRITE;
     }
+    // libpng writes the signature and the chunks before the image data; the
+    // image data and the end are ours.
     png_set_write_fn(png, &bytes, WriteToMemory, NoFlush);
-    // zlib level 3 with the Paeth filter alone: for photos within a few per
-    // cent of the smallest file the library makes (level 9, every filter
-    // tried on every row) at a fraction of its time.
-    png_set_compression_level(png, 3);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, depth == 24 ? PNG_FILTER_PAETH : PNG_FILTER_NONE);
     png_set_IHDR(png, pinfo, png_uint_32(w), png_uint_32(h), depth == 24 ? 8 : depth,
                  depth == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -274,13 +704,15 @@ int WritePng(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
     const png_uint_32 ppmY = png_uint_32((std::int64_t(bmp.GetYResolution()) * 10000 + 127) / 254);
     png_set_pHYs(png, pinfo, ppm, ppmY, PNG_RESOLUTION_METER);
     png_write_info(png, pinfo);
-    if (depth == 24)
-        png_set_bgr(png);
-    // Rows straight from the bitmap (libpng copies each before filtering).
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, const_cast<png_bytep>(bmp.RowPtr(y)));
-    png_write_end(png, pinfo);
     png_destroy_write_struct(&png, &pinfo);
+    try {
+        AppendImageData(bmp, bytes);
+        static const std::uint8_t kEnd[4] = {'I', 'E', 'N', 'D'};
+        PutChunk(bytes, kEnd, 0, std::uint32_t(crc32(0, kEnd, 4)));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        return BITMAP_ERROR_NO_MEMORY;
+    }
     return BITMAP_SUCCESS;
 }
 

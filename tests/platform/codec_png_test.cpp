@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "platform/codecs.h"
+#include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
+#include "platform/random.h"
 #include "codec_test_util.h"
 
 namespace {
@@ -29,6 +33,7 @@ struct PngSpec {
     std::vector<png_color> palette;    // for palette files
     std::vector<png_byte> paletteAlpha;
     bool greyTransparent = false;      // tRNS: grey 0 is transparent
+    int filter = 0;                    // one PNG_FILTER_* for every row, 0 = libpng's choice
 };
 
 void Append(png_structp png, png_bytep p, png_size_t n)
@@ -72,6 +77,10 @@ Bytes WritePng(const PngSpec& s, const std::function<unsigned(int, int, int)>& s
     }
     if (s.gamma > 0)
         png_set_gAMA(png, info, s.gamma);
+    if (s.filter) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filter);
+        png_set_compression_buffer_size(png, 97); // many small IDAT chunks
+    }
     png_write_info(png, info);
     // Pack each row at the file's depth (big-endian 16-bit, MSB-first bits).
     const int ch = Channels(s.type);
@@ -329,6 +338,245 @@ TEST(Png, ProbeRefusesChunksLongerThanTheFile)
     ImageFileInfo info;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
     EXPECT_EQ(ProbeBitmapFile(path.string(), info), BITMAP_SUCCESS);
+}
+
+// --- read back --------------------------------------------------------------
+
+// Each filter type alone, on every kind the reader takes its own way with
+// (8-bit grey, palette and RGB), split over many IDAT chunks.
+TEST(Png, EveryFilterTypeReadsBackExactly)
+{
+    struct Kind {
+        const char* what;
+        int type;
+        double gamma;
+    } kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, 0},
+                 {"palette", PNG_COLOR_TYPE_PALETTE, 0},
+                 {"rgb", PNG_COLOR_TYPE_RGB, 0},
+                 {"rgb, sRGB gamma", PNG_COLOR_TYPE_RGB, 1 / 2.2}};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    const auto sample = [](int x, int y, int c) { return unsigned(x * 131 + y * 71 + c * 97 + (x * y) % 13) & 0xFF; };
+    for (const Kind& k : kinds)
+        for (int filter : filters) {
+            PngSpec s;
+            s.width = 37;
+            s.height = 9;
+            s.type = k.type;
+            s.gamma = k.gamma;
+            s.filter = filter;
+            if (k.type == PNG_COLOR_TYPE_PALETTE)
+                for (int i = 0; i < 256; ++i)
+                    s.palette.push_back(png_color{png_byte(i), png_byte(255 - i), png_byte(i * 7)});
+            Bitmap bmp;
+            ASSERT_EQ(Load(WritePng(s, sample), bmp), BITMAP_SUCCESS) << k.what << " filter " << filter;
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x) {
+                    const unsigned v = sample(x, y, 0);
+                    const COLORREF want = k.type == PNG_COLOR_TYPE_GRAY      ? RGB(v, v, v)
+                                          : k.type == PNG_COLOR_TYPE_PALETTE ? RGB(v, 255 - v, v * 7 & 0xFF)
+                                                                             : RGB(v, sample(x, y, 1), sample(x, y, 2));
+                    ASSERT_EQ(bmp.GetPixelColor(y, x), want) << k.what << " filter " << filter << " at " << x << "," << y;
+                }
+        }
+}
+
+// --- our writer ---------------------------------------------------------------
+
+Bitmap PhotoLike(int w, int h, int bits)
+{
+    Bitmap b;
+    std::vector<RGBQUAD> pal;
+    for (int i = 0; i < (1 << bits) && bits <= 8; ++i)
+        pal.push_back(RGBQUAD{std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 11), 0});
+    EXPECT_EQ(b.Create(w, h, bits, pal.data(), int(pal.size())), BITMAP_SUCCESS);
+    RandomGenerator rng(11);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = b.RowPtr(y);
+        for (int i = 0; i < b.GetBytesPerLine(); ++i)
+            row[i] = std::uint8_t((i * 255 / (3 * w) + y / 7 + (rng.Next() & 31)) & 0xFF);
+    }
+    return b;
+}
+
+// libpng's own reading of a file: samples as stored (indices one a byte) and
+// the warnings it gave.
+struct LibpngView {
+    bool ok = false;
+    int warnings = 0;
+    int channels = 0;
+    std::vector<Bytes> rows;
+};
+
+void CountWarning(png_structp png, png_const_charp) { ++*static_cast<int*>(png_get_error_ptr(png)); }
+
+void ReadFromBytes(png_structp png, png_bytep to, png_size_t n)
+{
+    auto* src = static_cast<std::pair<const Bytes*, std::size_t>*>(png_get_io_ptr(png));
+    if (n > src->first->size() - src->second)
+        png_error(png, "cut off");
+    std::memcpy(to, src->first->data() + src->second, n);
+    src->second += n;
+}
+
+LibpngView ReadWithLibpng(const Bytes& file)
+{
+    LibpngView v;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &v.warnings, nullptr, CountWarning);
+    png_infop info = png_create_info_struct(png);
+    std::pair<const Bytes*, std::size_t> src{&file, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return v;
+    }
+    png_set_read_fn(png, &src, ReadFromBytes);
+    png_read_info(png, info);
+    png_set_packing(png);
+    png_read_update_info(png, info);
+    v.channels = png_get_channels(png, info);
+    v.rows.assign(png_get_image_height(png, info), Bytes(png_get_rowbytes(png, info)));
+    std::vector<png_bytep> ptrs;
+    for (Bytes& r : v.rows)
+        ptrs.push_back(r.data());
+    png_read_image(png, ptrs.data());
+    png_read_end(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    v.ok = true;
+    return v;
+}
+
+std::vector<std::string> ChunkNames(const Bytes& b)
+{
+    std::vector<std::string> names;
+    for (std::size_t p = 8; p + 12 <= b.size();) {
+        const std::size_t len = std::size_t(b[p]) << 24 | std::size_t(b[p + 1]) << 16 | std::size_t(b[p + 2]) << 8 | b[p + 3];
+        names.emplace_back(reinterpret_cast<const char*>(&b[p + 4]), 4);
+        p += 12 + len;
+    }
+    return names;
+}
+
+TEST(Png, WrittenFilesReadBackExactlyHereAndInLibpng)
+{
+    struct Case {
+        const char* what;
+        int width, height, bits;
+    } cases[] = {{"1x1", 1, 1, 24},          {"odd width", 13, 7, 24}, {"two columns", 2, 9, 24},
+                 {"1-bit, odd width", 13, 5, 1}, {"4-bit", 9, 4, 4},  {"8-bit", 31, 3, 8},
+                 {"photo", 2000, 1500, 24}};
+    for (const Case& c : cases) {
+        const Bitmap bmp = PhotoLike(c.width, c.height, c.bits);
+        Bytes file;
+        ASSERT_EQ(codec::WritePng(bmp, file), BITMAP_SUCCESS) << c.what;
+
+        Bitmap back;
+        ASSERT_EQ(Load(file, back), BITMAP_SUCCESS) << c.what;
+        ASSERT_EQ(back.GetBitsPerPixel(), c.bits) << c.what;
+        ASSERT_EQ(back.GetWidth(), c.width);
+        ASSERT_EQ(back.GetHeight(), c.height);
+        for (int y = 0; y < c.height; ++y) {
+            if (c.bits >= 8)
+                ASSERT_EQ(std::memcmp(back.RowPtr(y), bmp.RowPtr(y), std::size_t(bmp.GetBytesPerLine())), 0)
+                    << c.what << " row " << y;
+            else // the unused bits at a row's end are not kept
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(back.GetIndex(y, x), bmp.GetIndex(y, x)) << c.what << " at " << x << "," << y;
+        }
+        if (c.bits <= 8) {
+            EXPECT_EQ(std::memcmp(back.GetPalette().data(), bmp.GetPalette().data(), sizeof(RGBQUAD) << c.bits), 0);
+        }
+
+        const LibpngView v = ReadWithLibpng(file);
+        ASSERT_TRUE(v.ok) << c.what;
+        EXPECT_EQ(v.warnings, 0) << c.what;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* s = &v.rows[std::size_t(y)][std::size_t(x * v.channels)];
+                if (c.bits == 24)
+                    ASSERT_EQ(RGB(s[0], s[1], s[2]), bmp.GetPixelColor(y, x)) << c.what << " at " << x << "," << y;
+                else
+                    ASSERT_EQ(int(s[0]), bmp.GetIndex(y, x)) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Png, TheWriterGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    const Bitmap photo = PhotoLike(2000, 1500, 24);
+    Bytes alone, shared;
+    {
+        SetParallelThreadLimit(1);
+        EXPECT_EQ(codec::WritePng(photo, alone), BITMAP_SUCCESS);
+        SetParallelThreadLimit(0);
+    }
+    ASSERT_EQ(codec::WritePng(photo, shared), BITMAP_SUCCESS);
+    EXPECT_TRUE(alone == shared);
+    const std::vector<std::string> names = ChunkNames(shared);
+    EXPECT_GT(std::count(names.begin(), names.end(), "IDAT"), 4); // the chunks joined are really tested
+    EXPECT_EQ(names.front(), "IHDR");
+    EXPECT_NE(std::find(names.begin(), names.end(), "pHYs"), names.end());
+    EXPECT_EQ(names.back(), "IEND");
+}
+
+// Damage to a file of ours: each case gives the code libpng's own reading
+// always gave.
+TEST(Png, DamagedWrittenFilesKeepTheirErrors)
+{
+    const Bitmap photo = PhotoLike(1000, 600, 24);
+    Bytes good;
+    ASSERT_EQ(codec::WritePng(photo, good), BITMAP_SUCCESS);
+    struct At {
+        std::size_t pos, length;
+    };
+    std::vector<At> idat;
+    for (std::size_t p = 8; p + 12 <= good.size();) {
+        const std::size_t len = std::size_t(good[p]) << 24 | std::size_t(good[p + 1]) << 16 | std::size_t(good[p + 2]) << 8 | good[p + 3];
+        if (std::memcmp(&good[p + 4], "IDAT", 4) == 0)
+            idat.push_back({p, len});
+        p += 12 + len;
+    }
+    ASSERT_GE(idat.size(), 4u);
+    const At mid = idat[idat.size() / 2], last = idat.back();
+    const auto fixCrc = [](Bytes& b, At c) {
+        const std::uint32_t crc = std::uint32_t(crc32(0, &b[c.pos + 4], unsigned(c.length + 4)));
+        for (int i = 0; i < 4; ++i)
+            b[c.pos + 8 + c.length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        int code;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut inside the data", Bytes(good.begin(), good.begin() + std::ptrdiff_t(mid.pos + 8 + mid.length / 2)),
+                     BITMAP_ERROR_TRUNCATED});
+    cases.push_back({"no end chunk", Bytes(good.begin(), good.begin() + std::ptrdiff_t(last.pos + 12 + last.length)),
+                     BITMAP_ERROR_TRUNCATED});
+    {
+        Bytes b = good;
+        b[mid.pos + 11] ^= 0x10;
+        cases.push_back({"bad CRC", b, BITMAP_ERROR_BAD_DATA});
+    }
+    {
+        Bytes b = good;
+        b[idat[0].pos + 9] ^= 1; // zlib header check
+        fixCrc(b, idat[0]);
+        cases.push_back({"bad zlib header", b, BITMAP_ERROR_BAD_DATA});
+    }
+    {
+        Bytes b = good;
+        b[last.pos + 8 + last.length - 1] ^= 1; // the checksum of the data
+        fixCrc(b, last);
+        cases.push_back({"bad Adler-32", b, BITMAP_ERROR_BAD_DATA});
+    }
+    {
+        Bytes b(good.begin(), good.begin() + std::ptrdiff_t(mid.pos));
+        b.insert(b.end(), good.begin() + std::ptrdiff_t(last.pos), good.end());
+        cases.push_back({"data chunks missing", b, BITMAP_ERROR_BAD_DATA});
+    }
+    for (const Case& c : cases) {
+        Bitmap bmp;
+        EXPECT_EQ(Load(c.file, bmp), c.code) << c.what;
+    }
 }
 
 } // namespace
