@@ -144,13 +144,50 @@ constexpr int kNotOurs = BITMAP_ERROR_NOT_SUPPORTED;
 struct StripLayout {
     std::uint32_t w = 0, h = 0;
     bool rgb = false;
+    // Horizontal differences undone here, in the pass that turns RGB to BGR,
+    // instead of by libtiff in a pass of its own.
+    bool differences = false;
     std::size_t rowBytes = 0;
     std::uint32_t rowsPerStrip = 0;
     tstrip_t strips = 0;
 };
 
-// Decodes strips [s0, s1) through tif straight into their rows; RGB is turned
-// to BGR a strip at a time, while the strip is still in cache.
+// Has tif hand over the horizontal differences as they are stored, for
+// DecodeStrips to add up. Before any strip is read: libtiff picks its
+// decoder at the first read.
+bool TakeOverPredictor(TIFF* tif, const StripLayout& l)
+{
+    return !l.differences || TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE) == 1;
+}
+
+// Rows of decoded strip data in place: differences added up (mod 256, as
+// libtiff does), RGB turned to BGR.
+void FinishRows(std::uint8_t* p, std::uint32_t rows, const StripLayout& l)
+{
+    for (std::uint32_t y = 0; y < rows; ++y, p += l.rowBytes) {
+        if (l.rgb && l.differences) {
+            std::uint8_t r = 0, g = 0, b = 0;
+            for (std::size_t i = 0; i < l.rowBytes; i += 3) {
+                r = std::uint8_t(r + p[i]);
+                g = std::uint8_t(g + p[i + 1]);
+                b = std::uint8_t(b + p[i + 2]);
+                p[i] = b;
+                p[i + 1] = g;
+                p[i + 2] = r;
+            }
+        } else if (l.rgb) {
+            for (std::size_t i = 0; i < l.rowBytes; i += 3)
+                std::swap(p[i], p[i + 2]);
+        } else if (l.differences) {
+            std::uint8_t v = 0;
+            for (std::size_t i = 0; i < l.rowBytes; ++i)
+                p[i] = v = std::uint8_t(v + p[i]);
+        }
+    }
+}
+
+// Decodes strips [s0, s1) through tif straight into their rows, finishing
+// each strip while it is still in cache.
 bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout& l, tstrip_t s0, tstrip_t s1)
 {
     for (tstrip_t s = s0; s < s1; ++s) {
@@ -160,9 +197,7 @@ bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout&
         std::uint8_t* p = bmp.RowPtr(int(y0));
         if (TIFFReadEncodedStrip(tif, s, p, want) != want || failed)
             return false;
-        if (l.rgb)
-            for (std::size_t i = 0, n = std::size_t(want); i < n; i += 3)
-                std::swap(p[i], p[i + 2]);
+        FinishRows(p, rows, l);
     }
     return true;
 }
@@ -182,7 +217,7 @@ bool DecodeAllStrips(const std::uint8_t* data, std::size_t size, TIFF* tif, cons
         if (!ok)
             return;
         if (s0 == 0) {
-            if (!DecodeStrips(tif, failed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
+            if (!TakeOverPredictor(tif, l) || !DecodeStrips(tif, failed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
                 ok = false;
             return;
         }
@@ -201,7 +236,7 @@ bool DecodeAllStrips(const std::uint8_t* data, std::size_t size, TIFF* tif, cons
         std::uint32_t rowsPerStrip = 0;
         TIFFGetFieldDefaulted(own, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         if (ownFailed || TIFFNumberOfStrips(own) != l.strips || TIFFScanlineSize64(own) != l.rowBytes ||
-            std::clamp<std::uint32_t>(rowsPerStrip, 1, l.h) != l.rowsPerStrip ||
+            std::clamp<std::uint32_t>(rowsPerStrip, 1, l.h) != l.rowsPerStrip || !TakeOverPredictor(own, l) ||
             !DecodeStrips(own, ownFailed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
             ok = false;
     });
@@ -264,6 +299,10 @@ int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pr
     l.w = w;
     l.h = h;
     l.rgb = rgb;
+    // Only codecs with a predictor know the tag (asking for its default
+    // elsewhere is an error).
+    std::uint16_t predictor = PREDICTOR_NONE;
+    l.differences = TIFFGetField(tif, TIFFTAG_PREDICTOR, &predictor) == 1 && predictor == PREDICTOR_HORIZONTAL;
     l.rowBytes = std::size_t(w) * spp;
     if (TIFFScanlineSize64(tif) != l.rowBytes)
         return kNotOurs;
