@@ -10,6 +10,7 @@
 #include "bench_support.h"
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -57,6 +58,29 @@ void BM_Save(benchmark::State& state, const char* ext, int format)
     state.counters["file_mb"] = double(std::filesystem::file_size(PathFor(ext))) / (1 << 20);
 }
 
+// The JPEG save on one thread, beside vips on one thread: what encoding in
+// bands costs in CPU over one encoder.
+void BM_SaveJpegOneThread(benchmark::State& state)
+{
+    SetParallelThreadLimit(1);
+    for (auto _ : state)
+        if (Save("jpg", FILE_JPEG) != BITMAP_SUCCESS)
+            state.SkipWithError("save failed");
+    SetParallelThreadLimit(0);
+    AddPeerCounters(state, PeerFor(FILE_JPEG).vipsSave, "", 4000, 3000, 1);
+}
+
+// The JPEG encode alone, into memory: the save above less its file writing
+// and the flush to disk before the file is swapped in.
+void BM_EncodeJpeg(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state)
+        if (codec::WriteJpeg(BenchPhoto(), 30, bytes) != BITMAP_SUCCESS)
+            state.SkipWithError("encode failed");
+    AddPeerCounters(state, PeerFor(FILE_JPEG).vipsSave, "");
+}
+
 void BM_Load(benchmark::State& state, const char* ext, int format)
 {
     if (Save(ext, format) != BITMAP_SUCCESS) {
@@ -77,6 +101,8 @@ void BM_Load(benchmark::State& state, const char* ext, int format)
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Save, jpeg, "jpg", FILE_JPEG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SaveJpegOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_Save, png, "png", FILE_PNG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_Save, tiff, "tif", FILE_TIF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_Save, bmp, "bmp", FILE_BMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -2,6 +2,7 @@
 // blue-green-red rows without the 16-bit intermediate picture Magick++ builds,
 // which makes a 12-megapixel photo several times faster both ways.
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,51 @@
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/parallel_rows.h"
+#include "platform/uninit_bytes.h"
 
 namespace codec {
 namespace {
+
+// Below this a picture encodes or decodes in a few milliseconds on one thread.
+constexpr std::int64_t kBandedPixels = std::int64_t(1) << 20;
+
+bool IsFrameMarker(unsigned m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// Walks the header segments of a JPEG in p[0, n): where the entropy-coded
+// data of its first scan starts (just past the scan header), where the frame
+// header holds the picture height, and which frame marker it has. 0 when the
+// headers do not read as one frame followed by a scan.
+std::size_t ScanDataStart(const std::uint8_t* p, std::size_t n, std::size_t* heightAt, unsigned* frame)
+{
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return 0;
+    *frame = 0;
+    std::size_t i = 2;
+    for (;;) {
+        if (i >= n || p[i] != 0xFF)
+            return 0;
+        while (i < n && p[i] == 0xFF) // fill bytes may precede a marker
+            ++i;
+        if (i + 2 >= n)
+            return 0;
+        const unsigned marker = p[i++];
+        const std::size_t length = std::size_t(p[i] << 8 | p[i + 1]);
+        if (length < 2 || length > n - i)
+            return 0;
+        if (IsFrameMarker(marker)) {
+            if (*frame != 0 || length < 8)
+                return 0;
+            *frame = marker;
+            *heightAt = i + 3;
+        }
+        i += length;
+        if (marker == 0xDA)
+            return *frame != 0 ? i : 0;
+    }
+}
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -52,6 +95,171 @@ int Dpi(int unit, int density)
     if (unit == 2)
         return (density * 254 + 50) / 100;
     return 0;
+}
+
+// A large baseline file with a restart marker after every row of MCUs (as
+// we save them) decodes in bands on all cores. Each band is decoded as a
+// JPEG of its own: the file's headers with the band's height, the entropy-
+// coded data of its MCU rows plus one row above and one below, the restart
+// markers renumbered from 0. The extra rows give the chroma upsampling the
+// same neighbours as in the whole picture and are dropped, so the rows kept
+// are the ones one decoder gives.
+struct RowSegments {
+    std::size_t headerEnd = 0; // the scan's entropy-coded data starts here
+    std::size_t heightAt = 0;  // the frame header's height field
+    std::vector<std::size_t> begin, end; // each MCU row's data
+};
+
+// Finds each MCU row's data; false unless every row but the last ends in a
+// restart marker of the right number and the data ends at the end marker.
+bool FindRowSegments(const std::uint8_t* p, std::size_t n, int mcuRows, RowSegments& s)
+{
+    s.begin.reserve(std::size_t(mcuRows));
+    s.end.reserve(std::size_t(mcuRows));
+    s.begin.push_back(s.headerEnd);
+    std::size_t i = s.headerEnd;
+    for (;;) {
+        const void* hit = i < n ? std::memchr(p + i, 0xFF, n - i) : nullptr;
+        if (hit == nullptr)
+            return false;
+        const std::size_t ff = std::size_t(static_cast<const std::uint8_t*>(hit) - p);
+        std::size_t j = ff + 1;
+        while (j < n && p[j] == 0xFF) // fill bytes
+            ++j;
+        if (j >= n)
+            return false;
+        const unsigned code = p[j];
+        i = j + 1;
+        if (code == 0x00) // a stuffed data byte
+            continue;
+        const std::size_t row = s.end.size();
+        if (code >= 0xD0 && code <= 0xD7) {
+            if (int(row) + 1 >= mcuRows || code != 0xD0 + row % 8)
+                return false;
+            s.end.push_back(ff);
+            s.begin.push_back(i);
+            continue;
+        }
+        if (code != 0xD9 || int(row) + 1 != mcuRows)
+            return false;
+        s.end.push_back(ff);
+        return true;
+    }
+}
+
+constexpr int kDecodeBandMcuRows = 16;
+
+// Decodes MCU rows [r0, r1) into out's rows; false on any error or warning.
+bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, int mcuRows, int r0, int r1, bool grey,
+                Bitmap& out)
+{
+    const int h = out.GetHeight();
+    const int f0 = std::max(0, r0 - 1), f1 = std::min(mcuRows, r1 + 1); // rows fed to the decoder
+    const int top = f0 * mcuHeight, rows = std::min(h, f1 * mcuHeight) - top;
+    std::size_t size = seg.headerEnd + 2;
+    for (int r = f0; r < f1; ++r)
+        size += seg.end[std::size_t(r)] - seg.begin[std::size_t(r)] + 2;
+    UninitBytes file(size);
+    std::uint8_t* d = file.data();
+    std::memcpy(d, p, seg.headerEnd);
+    d[seg.heightAt] = std::uint8_t(rows >> 8);
+    d[seg.heightAt + 1] = std::uint8_t(rows & 0xFF);
+    d += seg.headerEnd;
+    for (int r = f0; r < f1; ++r) {
+        if (r > f0) {
+            *d++ = 0xFF;
+            *d++ = std::uint8_t(0xD0 + (r - 1 - f0) % 8);
+        }
+        const std::size_t n = seg.end[std::size_t(r)] - seg.begin[std::size_t(r)];
+        std::memcpy(d, p + seg.begin[std::size_t(r)], n);
+        d += n;
+    }
+    *d++ = 0xFF;
+    *d++ = 0xD9;
+
+    std::vector<std::uint8_t> spare(std::size_t(out.GetBytesPerLine()));
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = [](j_common_ptr c, int level) {
+        if (level < 0)
+            ++c->err->num_warnings;
+    };
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    const int keep0 = r0 * mcuHeight, keep1 = std::min(h, r1 * mcuHeight);
+    JSAMPROW rowPtrs[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int first = int(cinfo.output_scanline);
+        const int n = std::min<int>(16, int(cinfo.output_height) - first);
+        for (int i = 0; i < n; ++i) {
+            const int y = top + first + i;
+            rowPtrs[i] = y >= keep0 && y < keep1 ? out.RowPtr(y) : spare.data();
+        }
+        jpeg_read_scanlines(&cinfo, rowPtrs, JDIMENSION(n));
+    }
+    jpeg_finish_decompress(&cinfo);
+    const bool clean = cinfo.err->num_warnings == 0 && int(cinfo.output_height) == rows;
+    jpeg_destroy_decompress(&cinfo);
+    return clean;
+}
+
+// After jpeg_read_header of the whole file: decodes it in bands when it is
+// laid out for that; false leaves it to the one decoder.
+bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decompress_struct& cinfo, Bitmap& out)
+{
+    const int w = int(cinfo.image_width), h = int(cinfo.image_height);
+    if (std::int64_t(w) * h < kBandedPixels || cinfo.progressive_mode || cinfo.arith_code ||
+        cinfo.data_precision != 8 || cinfo.comps_in_scan != cinfo.num_components)
+        return false;
+    const bool grey = cinfo.num_components == 1;
+    if (grey ? cinfo.jpeg_color_space != JCS_GRAYSCALE
+             : cinfo.num_components != 3 || cinfo.jpeg_color_space != JCS_YCbCr)
+        return false;
+    const int mcuWidth = grey ? 8 : cinfo.max_h_samp_factor * 8;
+    const int mcuHeight = grey ? 8 : cinfo.max_v_samp_factor * 8;
+    const int mcuRows = (h + mcuHeight - 1) / mcuHeight;
+    if (cinfo.restart_interval != unsigned((w + mcuWidth - 1) / mcuWidth) || mcuRows < 2 * kDecodeBandMcuRows)
+        return false;
+    RowSegments seg;
+    unsigned frame = 0;
+    seg.headerEnd = std::size_t(cinfo.src->next_input_byte - data);
+    if (seg.headerEnd > size || ScanDataStart(data, seg.headerEnd, &seg.heightAt, &frame) != seg.headerEnd ||
+        (frame != 0xC0 && frame != 0xC1) || !FindRowSegments(data, size, mcuRows, seg))
+        return false;
+    const int nBands = (mcuRows + kDecodeBandMcuRows - 1) / kDecodeBandMcuRows;
+    std::atomic<bool> ok{true};
+    ParallelRows(nBands, std::int64_t(out.GetBytesPerLine()) * mcuHeight * kDecodeBandMcuRows * 16, [&](int b0, int b1) {
+        for (int b = b0; b < b1 && ok; ++b)
+            if (!DecodeBand(data, seg, mcuHeight, mcuRows, b * kDecodeBandMcuRows,
+                            std::min(mcuRows, (b + 1) * kDecodeBandMcuRows), grey, out))
+                ok = false;
+    });
+    return ok;
+}
+
+// What a decoded file tells of itself, once its pixels are in out.
+void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, ImageFileInfo& info)
+{
+    const int xDpi = Dpi(cinfo.density_unit, cinfo.X_density), yDpi = Dpi(cinfo.density_unit, cinfo.Y_density);
+    info.width = int(cinfo.image_width);
+    info.height = int(cinfo.image_height);
+    info.bitsPerPixel = grey ? 8 : 24;
+    info.grayscale = grey;
+    info.xResolution = xDpi;
+    info.yResolution = yDpi;
+    if (xDpi > 0) {
+        out.SetXResolution(xDpi);
+        out.SetYResolution(yDpi > 0 ? yDpi : xDpi);
+    }
 }
 
 } // namespace
@@ -96,6 +304,19 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
         jpeg_destroy_decompress(&cinfo);
         return r;
     }
+    bool banded = false;
+    if (!cmyk) {
+        try {
+            banded = DecodeInBands(data, size, cinfo, out);
+        } catch (const std::bad_alloc&) {
+            banded = false; // the one decoder needs less memory
+        }
+    }
+    if (banded) {
+        Describe(cinfo, grey, out, info);
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_SUCCESS;
+    }
     // The ink row lives in the decoder's own pool: freed with it, even on a longjmp.
     JSAMPARRAY inkRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                            JDIMENSION(w) * 4, 1)
@@ -130,23 +351,14 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
                     break;
                 }
     jpeg_finish_decompress(&cinfo);
-    const int xDpi = Dpi(cinfo.density_unit, cinfo.X_density), yDpi = Dpi(cinfo.density_unit, cinfo.Y_density);
-    jpeg_destroy_decompress(&cinfo);
     if (err.endOfData && (err.missingData || unrefined)) {
         // Cut short: showing it would invite saving a grey band over the photo.
+        jpeg_destroy_decompress(&cinfo);
         out.Free();
         return BITMAP_ERROR_TRUNCATED;
     }
-    info.width = w;
-    info.height = h;
-    info.bitsPerPixel = grey ? 8 : 24;
-    info.grayscale = grey;
-    info.xResolution = xDpi;
-    info.yResolution = yDpi;
-    if (xDpi > 0) {
-        out.SetXResolution(xDpi);
-        out.SetYResolution(yDpi > 0 ? yDpi : xDpi);
-    }
+    Describe(cinfo, grey, out, info);
+    jpeg_destroy_decompress(&cinfo);
     return BITMAP_SUCCESS;
 }
 
@@ -276,8 +488,6 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
 // A band is a multiple of eight MCU rows (16 rows in colour, 8 in grey), so
 // the markers inside it are numbered as in the whole picture.
 constexpr int kBandRows = 128;
-// Below this a picture encodes in a few milliseconds on one thread.
-constexpr std::int64_t kBandedPixels = std::int64_t(1) << 20;
 
 // One band's JPEG in malloc'd memory.
 struct EncodedBand {
@@ -363,45 +573,6 @@ int EncodeBand(const Bitmap& bmp, int quality, int y0, int y1, EncodedBand& out)
     return BITMAP_SUCCESS;
 }
 
-bool IsFrameMarker(unsigned m)
-{
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
-// Walks the header segments of one band's JPEG: where its entropy-coded
-// data starts (just past the scan header) and, when heightAt is given,
-// where the frame header holds the picture height. 0 when the band does
-// not read as one baseline scan ending in an end-of-image marker.
-std::size_t ScanDataStart(const EncodedBand& b, std::size_t* heightAt)
-{
-    const std::uint8_t* p = b.data;
-    const std::size_t n = b.size;
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8 || p[n - 2] != 0xFF || p[n - 1] != 0xD9)
-        return 0;
-    std::size_t i = 2;
-    for (;;) {
-        if (i >= n || p[i] != 0xFF)
-            return 0;
-        while (i < n && p[i] == 0xFF) // fill bytes may precede a marker
-            ++i;
-        if (i + 2 >= n)
-            return 0;
-        const unsigned marker = p[i++];
-        const std::size_t length = std::size_t(p[i] << 8 | p[i + 1]);
-        if (length < 2 || length > n - 2 - i)
-            return 0;
-        if (IsFrameMarker(marker)) {
-            if (marker != 0xC0 || length < 8)
-                return 0;
-            if (heightAt)
-                *heightAt = i + 3;
-        }
-        i += length;
-        if (marker == 0xDA)
-            return i;
-    }
-}
-
 // Encodes bmp in bands and hands the finished file to put(data, size) in
 // pieces; put returns false when it cannot take them.
 template <class Put>
@@ -426,8 +597,12 @@ int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
     std::vector<std::size_t> starts(bands.size());
     std::size_t heightAt = 0;
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        starts[b] = ScanDataStart(bands[b], b == 0 ? &heightAt : nullptr);
-        if (starts[b] == 0 || (b == 0 && heightAt == 0))
+        const EncodedBand& band = bands[b];
+        unsigned frame = 0;
+        starts[b] = band.size >= 4 && band.data[band.size - 2] == 0xFF && band.data[band.size - 1] == 0xD9
+                        ? ScanDataStart(band.data, band.size - 2, &heightAt, &frame)
+                        : 0;
+        if (starts[b] == 0 || frame != 0xC0)
             return BITMAP_ERROR_FILE_WRITE;
     }
     // The first band's headers describe the whole picture but for its height.

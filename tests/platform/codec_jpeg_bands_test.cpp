@@ -41,8 +41,9 @@ Bitmap Picture(int w, int h, bool grey)
 }
 
 // What libjpeg itself writes for bmp with our save settings (quality 85,
-// standard tables, DPI density), optionally with a restart marker per MCU row.
-Bytes Reference(const Bitmap& bmp, bool restarts)
+// standard tables, DPI density), optionally with a restart marker every
+// restartRows MCU rows and with full-size chroma.
+Bytes Reference(const Bitmap& bmp, int restartRows, bool fullChroma = false)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -62,8 +63,9 @@ Bytes Reference(const Bitmap& bmp, bool restarts)
     c.density_unit = 1;
     c.X_density = UINT16(bmp.GetXResolution());
     c.Y_density = UINT16(bmp.GetYResolution());
-    if (restarts)
-        c.restart_in_rows = 1;
+    c.restart_in_rows = restartRows;
+    if (fullChroma)
+        c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(bmp.RowPtr(int(c.next_scanline)));
@@ -136,10 +138,10 @@ TEST(JpegBands, JoinedFileIsOneEncodersFileAndDecodesAsAPlainOne)
         const Bitmap bmp = Picture(c.w, c.h, c.grey);
         Bytes banded;
         ASSERT_EQ(codec::WriteJpegBanded(bmp, 30, banded), BITMAP_SUCCESS) << what;
-        const Bytes oneEncoder = Reference(bmp, true);
+        const Bytes oneEncoder = Reference(bmp, 1);
         EXPECT_TRUE(banded == oneEncoder) << what << ": " << banded.size() << " bytes against " << oneEncoder.size();
 
-        const Decoded got = Decode(banded), plain = Decode(Reference(bmp, false));
+        const Decoded got = Decode(banded), plain = Decode(Reference(bmp, 0));
         ASSERT_TRUE(got.ok && plain.ok) << what;
         EXPECT_EQ(got.warnings, 0) << what;
         EXPECT_TRUE(got.pixels == plain.pixels) << what;
@@ -173,6 +175,67 @@ TEST(JpegBands, LargePicturesSaveInBandsTheSameOnAnyNumberOfThreads)
     EXPECT_EQ(back.GetHeight(), 1500);
     EXPECT_EQ(back.GetXResolution(), 300);
     EXPECT_EQ(back.GetYResolution(), 150);
+}
+
+// Decoding in bands must give what one decoder gives, and anything not laid
+// out for it (or damaged) must still load as before.
+TEST(JpegBands, FilesWithARestartMarkerPerRowLoadAsOneDecoderReadsThem)
+{
+    struct Case {
+        const char* what;
+        int w, h;
+        bool grey;
+        int restartRows;
+        bool fullChroma;
+        int damage; // 1: a restart marker misnumbered, 2: cut short
+    } cases[] = {
+        {"colour", 2000, 1500, false, 1, false, 0},
+        {"odd width and height", 1501, 1001, false, 1, false, 0},
+        {"grey", 1203, 1000, true, 1, false, 0},
+        {"full-size chroma", 1200, 1000, false, 1, true, 0},
+        {"a marker every other row", 1200, 1000, false, 2, false, 0},
+        {"no markers", 1200, 1000, false, 0, false, 0},
+        {"a misnumbered marker", 1200, 1000, false, 1, false, 1},
+        {"cut short", 1200, 1000, false, 1, false, 2},
+    };
+    for (const Case& c : cases) {
+        Bytes file = Reference(Picture(c.w, c.h, c.grey), c.restartRows, c.fullChroma);
+        if (c.damage == 1) {
+            // The tenth restart marker (after the stuffing-free SOS), numbered one too high.
+            int seen = 0;
+            for (std::size_t i = 600; i + 1 < file.size(); ++i)
+                if (file[i] == 0xFF && file[i + 1] >= 0xD0 && file[i + 1] <= 0xD7 && ++seen == 10) {
+                    file[i + 1] = std::uint8_t(0xD0 + (file[i + 1] - 0xD0 + 1) % 8);
+                    break;
+                }
+            ASSERT_EQ(seen, 10);
+        }
+        if (c.damage == 2)
+            file.resize(file.size() * 2 / 3);
+        Bitmap bmp;
+        const int r = LoadBitmapMemory(file.data(), file.size(), "jpg", bmp, nullptr, 0);
+        if (c.damage == 2) {
+            EXPECT_EQ(r, BITMAP_ERROR_TRUNCATED) << c.what;
+            continue;
+        }
+        ASSERT_EQ(r, BITMAP_SUCCESS) << c.what;
+        const Decoded want = Decode(file);
+        ASSERT_TRUE(want.ok) << c.what;
+        ASSERT_EQ(bmp.GetBitsPerPixel(), c.grey ? 8 : 24) << c.what;
+        Bytes got;
+        got.reserve(want.pixels.size());
+        for (int y = 0; y < c.h; ++y) {
+            const std::uint8_t* row = bmp.RowPtr(y);
+            for (int x = 0; x < c.w; ++x)
+                if (c.grey)
+                    got.push_back(row[x]);
+                else
+                    got.insert(got.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+        }
+        EXPECT_TRUE(got == want.pixels) << c.what;
+        EXPECT_EQ(bmp.GetXResolution(), 300) << c.what;
+        EXPECT_EQ(bmp.GetYResolution(), 150) << c.what;
+    }
 }
 
 } // namespace
