@@ -78,26 +78,26 @@ LANE_INLINE double Load1(const double* p) { return *p; }
 // The steady-state steps of both directions, for a double or four lanes.
 // Dp[0] is 0 and the causal sum starts at 0, so its first term is N0 * p;
 // Nm[0] and Dm[0] are 0, so the anti-causal sum has no p0 term.
-template <class T>
-LANE_INLINE T CausalStep(const IirCoefficients& k, const T& p0, const T& p1, const T& p2, const T& p3, const T& p4,
+template <class C, class T>
+LANE_INLINE T CausalStep(const C* Np, const C* Dp, const T& p0, const T& p1, const T& p2, const T& p3, const T& p4,
                          const T& s1, const T& s2, const T& s3, const T& s4)
 {
-    T a = k.Np[0] * p0;
-    a += k.Np[1] * p1 - k.Dp[1] * s1;
-    a += k.Np[2] * p2 - k.Dp[2] * s2;
-    a += k.Np[3] * p3 - k.Dp[3] * s3;
-    a += k.Np[4] * p4 - k.Dp[4] * s4;
+    T a = Np[0] * p0;
+    a += Np[1] * p1 - Dp[1] * s1;
+    a += Np[2] * p2 - Dp[2] * s2;
+    a += Np[3] * p3 - Dp[3] * s3;
+    a += Np[4] * p4 - Dp[4] * s4;
     return a;
 }
 
-template <class T>
-LANE_INLINE T AntiCausalStep(const IirCoefficients& k, const T& p1, const T& p2, const T& p3, const T& p4, const T& m1,
+template <class C, class T>
+LANE_INLINE T AntiCausalStep(const C* Nm, const C* Dm, const T& p1, const T& p2, const T& p3, const T& p4, const T& m1,
                              const T& m2, const T& m3, const T& m4)
 {
-    T b = k.Nm[1] * p1 - k.Dm[1] * m1;
-    b += k.Nm[2] * p2 - k.Dm[2] * m2;
-    b += k.Nm[3] * p3 - k.Dm[3] * m3;
-    b += k.Nm[4] * p4 - k.Dm[4] * m4;
+    T b = Nm[1] * p1 - Dm[1] * m1;
+    b += Nm[2] * p2 - Dm[2] * m2;
+    b += Nm[3] * p3 - Dm[3] * m3;
+    b += Nm[4] * p4 - Dm[4] * m4;
     return b;
 }
 
@@ -130,11 +130,11 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
             const double* s4 = s3 - lanes;
             int l = 0;
             for (; l < wide; l += 4)
-                Store4(s + l, CausalStep(k, Load4(p0 + l), Load4(p1 + l), Load4(p2 + l), Load4(p3 + l),
+                Store4(s + l, CausalStep(k.Np, k.Dp, Load4(p0 + l), Load4(p1 + l), Load4(p2 + l), Load4(p3 + l),
                                          Load4(p4 + l), Load4(s1 + l), Load4(s2 + l), Load4(s3 + l),
                                          Load4(s4 + l)));
             for (; l < lanes; ++l)
-                s[l] = CausalStep(k, Load1(p0 + l), Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
+                s[l] = CausalStep(k.Np, k.Dp, Load1(p0 + l), Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
                                   s1[l], s2[l], s3[l], s4[l]);
             continue;
         }
@@ -166,13 +166,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
             const double* m4 = ring + ((n + 4) % 5) * lanes;
             int l = 0;
             for (; l < wide; l += 4) {
-                const V4 b = AntiCausalStep(k, Load4(p1 + l), Load4(p2 + l), Load4(p3 + l), Load4(p4 + l),
+                const V4 b = AntiCausalStep(k.Nm, k.Dm, Load4(p1 + l), Load4(p2 + l), Load4(p3 + l), Load4(p4 + l),
                                             Load4(m1 + l), Load4(m2 + l), Load4(m3 + l), Load4(m4 + l));
                 Store4(m0 + l, b);
                 StoreBytes4(o + l, Load4(s + l) + b);
             }
             for (; l < lanes; ++l) {
-                const double b = AntiCausalStep(k, Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
+                const double b = AntiCausalStep(k.Nm, k.Dm, Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
                                                 m1[l], m2[l], m3[l], m4[l]);
                 m0[l] = b;
                 CPaintImage::TransferIirPixels(s + l, m0 + l, o + l, 1);
@@ -194,14 +194,16 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
 
 // Full groups of lanes take a kernel written for the machine's vectors: the
 // generic one above converts bytes lane by lane and reloads its history at
-// every step, which costs more than the arithmetic.
-constexpr int kFullLanes = 16;
+// every step, which costs more than the arithmetic. A group is at most
+// kGroupLanes lanes (a column band or a block of rows is 48 lanes).
+constexpr int kGroupLanes = 48;
 
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq")
 namespace avx512 {
 struct Lane {
     static constexpr int N = 8;
+    static constexpr int kGroup = 48;
     typedef double V __attribute__((vector_size(64)));
     static LANE_INLINE V LoadBytes(const BYTE* p)
     {
@@ -219,6 +221,43 @@ struct Lane {
     }
 };
 #include "filters/gaussian_iir_kernel.inc"
+
+// A 16 x 16 tile of 3-byte pixels turned over: pixel c of src row r becomes
+// pixel r of dst row c. Each row is widened to 16 four-byte words, the words
+// are transposed, and the rows are packed back to 48 bytes.
+static void TransposeTile(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::ptrdiff_t dstStride)
+{
+    const __m512i spread = _mm512_set_epi32(0, 11, 10, 9, 0, 8, 7, 6, 0, 5, 4, 3, 0, 2, 1, 0);
+    const __m512i widen = _mm512_broadcast_i32x4(_mm_set_epi8(-1, 11, 10, 9, -1, 8, 7, 6, -1, 5, 4, 3, -1, 2, 1, 0));
+    const __m512i narrow = _mm512_broadcast_i32x4(_mm_set_epi8(-1, -1, -1, -1, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0));
+    const __m512i gather = _mm512_set_epi32(0, 0, 0, 0, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    __m512i r[16], t[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm512_shuffle_epi8(
+            _mm512_permutexvar_epi32(spread, _mm512_maskz_loadu_epi32(0x0FFF, src + i * srcStride)), widen);
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
+    }
+    // r[4i + j], 128-bit lane l: pixel 4l + j of rows 4i .. 4i + 3.
+    for (int i = 0; i < 4; ++i) {
+        r[4 * i] = _mm512_unpacklo_epi64(t[4 * i], t[4 * i + 2]);
+        r[4 * i + 1] = _mm512_unpackhi_epi64(t[4 * i], t[4 * i + 2]);
+        r[4 * i + 2] = _mm512_unpacklo_epi64(t[4 * i + 1], t[4 * i + 3]);
+        r[4 * i + 3] = _mm512_unpackhi_epi64(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        const __m512i x0 = _mm512_shuffle_i32x4(r[j], r[4 + j], 0x44);
+        const __m512i x1 = _mm512_shuffle_i32x4(r[j], r[4 + j], 0xEE);
+        const __m512i y0 = _mm512_shuffle_i32x4(r[8 + j], r[12 + j], 0x44);
+        const __m512i y1 = _mm512_shuffle_i32x4(r[8 + j], r[12 + j], 0xEE);
+        const __m512i c[4] = {_mm512_shuffle_i32x4(x0, y0, 0x88), _mm512_shuffle_i32x4(x0, y0, 0xDD),
+                              _mm512_shuffle_i32x4(x1, y1, 0x88), _mm512_shuffle_i32x4(x1, y1, 0xDD)};
+        for (int l = 0; l < 4; ++l)
+            _mm512_mask_storeu_epi32(dst + (4 * l + j) * dstStride, 0x0FFF,
+                                     _mm512_permutexvar_epi32(gather, _mm512_shuffle_epi8(c[l], narrow)));
+    }
+}
 } // namespace avx512
 #pragma GCC pop_options
 
@@ -227,6 +266,7 @@ struct Lane {
 namespace avx2 {
 struct Lane {
     static constexpr int N = 4;
+    static constexpr int kGroup = 16;
     typedef double V __attribute__((vector_size(32)));
     static LANE_INLINE V LoadBytes(const BYTE* p)
     {
@@ -252,6 +292,8 @@ struct Lane {
 struct Kernels {
     void (*fullGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
                       double*) = nullptr;
+    int fullLanes = 0;
+    void (*transposeTile)(const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t) = nullptr;
     std::size_t (*unsharpRow)(const BYTE*, BYTE*, std::size_t, double, double) = nullptr;
 };
 
@@ -263,9 +305,12 @@ const Kernels& TheKernels()
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")) {
             k.fullGroup = avx512::IirFullGroup;
+            k.fullLanes = avx512::Lane::kGroup;
+            k.transposeTile = avx512::TransposeTile;
             k.unsharpRow = avx512::UnsharpRow;
         } else if (__builtin_cpu_supports("avx2")) {
             k.fullGroup = avx2::IirFullGroup;
+            k.fullLanes = avx2::Lane::kGroup;
             k.unsharpRow = avx2::UnsharpRow;
         }
         return k;
@@ -273,19 +318,40 @@ const Kernels& TheKernels()
     return kernels;
 }
 
-// The filter over any number of lanes, kGroupLanes at a time, so that the
-// causal sums of a group (sp: steps * kGroupLanes doubles) stay in the core's
-// own cache between the forward and the backward pass.
-constexpr int kGroupLanes = kFullLanes;
+// The filter over any number of lanes, a group at a time, so that the
+// causal sums of a group (sp: steps * kGroupLanes doubles) stay near the core
+// between the forward and the backward pass.
 void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out, std::ptrdiff_t outStride,
               int steps, int lanes, double* sp, double* ring)
 {
-    const auto full = TheKernels().fullGroup;
-    for (int g = 0; g < lanes; g += kGroupLanes) {
-        if (full != nullptr && lanes - g >= kFullLanes && steps >= 8)
-            full(k, in + g, inStride, out + g, outStride, steps, sp, ring);
-        else
-            IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+    const Kernels& kernels = TheKernels();
+    int g = 0;
+    if (kernels.fullGroup != nullptr && steps >= 8)
+        for (; lanes - g >= kernels.fullLanes; g += kernels.fullLanes)
+            kernels.fullGroup(k, in + g, inStride, out + g, outStride, steps, sp, ring);
+    for (; g < lanes; g += kGroupLanes)
+        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+}
+
+// Pixel c of row r (rows x cols pixels of 3 bytes, rows at srcStride) goes
+// to pixel r of row c (at dstStride): whole 16 x 16 tiles in vectors where
+// the machine has a kernel for them, the rest pixel by pixel.
+void TransposePixels(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::ptrdiff_t dstStride, int rows,
+                     int cols)
+{
+    const auto tile = TheKernels().transposeTile;
+    int c = 0;
+    if (tile != nullptr && rows == 16)
+        for (; c + 16 <= cols; c += 16)
+            tile(src + 3 * c, srcStride, dst + c * dstStride, dstStride);
+    for (int r = 0; r < rows; ++r) {
+        const BYTE* s = src + r * srcStride + 3 * c;
+        BYTE* d = dst + c * dstStride + 3 * r;
+        for (int x = c; x < cols; ++x, s += 3, d += dstStride) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
     }
 }
 
@@ -351,31 +417,20 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
         BYTE* out = ThreadBuffer<BYTE, 3>(n);
         double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(w) * kGroupLanes);
         double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* row = ThreadBuffer<BYTE, 4>(static_cast<std::size_t>(rowBytes));
+        BYTE* rowsOut = ThreadBuffer<BYTE, 4>(static_cast<std::size_t>(rowBytes) * kRows);
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * kRows;
             const int rows = std::min(kRows, h - y0);
             const int lanes = rows * 3;
-            for (int r = 0; r < rows; ++r) {
-                const BYTE* v = vert + (y0 + r) * vertStride;
-                BYTE* d = in + 3 * r;
-                for (int x = 0; x < w; ++x, d += lanes, v += 3) {
-                    d[0] = v[0];
-                    d[1] = v[1];
-                    d[2] = v[2];
-                }
-            }
+            TransposePixels(vert + y0 * vertStride, vertStride, in, lanes, rows, w);
             IirLanes(k, in, lanes, out, lanes, w, lanes, sp, ring);
-            for (int r = 0; r < rows; ++r) {
-                const BYTE* o = out + 3 * r;
-                BYTE* d = row;
-                for (int x = 0; x < w; ++x, o += lanes, d += 3) {
-                    d[0] = o[0];
-                    d[1] = o[1];
-                    d[2] = o[2];
-                }
-                emit(y0 + r, row);
+            // Pixel x of every row is at out + x * lanes.
+            for (int x0 = 0; x0 < w; x0 += kRows) {
+                const int n = std::min(kRows, w - x0);
+                TransposePixels(out + x0 * lanes, lanes, rowsOut + 3 * x0, rowBytes, n, rows);
             }
+            for (int r = 0; r < rows; ++r)
+                emit(y0 + r, rowsOut + r * rowBytes);
         }
     });
 }
