@@ -113,16 +113,21 @@ void UnPaethRgbToBgr(const std::uint8_t* f, const std::uint8_t* above, std::uint
     __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
     const __m128i low = _mm_set1_epi16(0xFF);
     for (int x = 0; x < w; ++x, f += 3, above += 3, o += 3) {
+        // Everything that does not wait for the pixel to the left first, so
+        // the chain from one pixel to the next stays short.
         const __m128i b = Load3(above);
         const __m128i d = _mm_shufflelo_epi16(Load3(f), _MM_SHUFFLE(3, 0, 1, 2));
-        __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
-        __m128i pc = Abs16(_mm_add_epi16(pa, pb));
-        pa = Abs16(pa);
-        pb = Abs16(pb);
-        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        const __m128i pred =
-            Select(_mm_cmpeq_epi16(least, pa), a, Select(_mm_cmpeq_epi16(least, pb), b, c));
-        a = _mm_and_si128(_mm_add_epi16(d, pred), low);
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i pa = Abs16(bc);
+        const __m128i withB = _mm_and_si128(_mm_add_epi16(d, b), low);
+        const __m128i withC = _mm_and_si128(_mm_add_epi16(d, c), low);
+        const __m128i ac = _mm_sub_epi16(a, c), ca = _mm_sub_epi16(c, a);
+        const __m128i pb = _mm_max_epi16(ac, ca);
+        const __m128i pc = _mm_max_epi16(_mm_add_epi16(ac, bc), _mm_sub_epi16(ca, bc));
+        const __m128i withA = _mm_and_si128(_mm_add_epi16(d, a), low);
+        // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        a = Select(notA, Select(_mm_cmpgt_epi16(pb, pc), withC, withB), withA);
         c = b;
         const std::uint32_t v = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
         o[0] = std::uint8_t(v);
