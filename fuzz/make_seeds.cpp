@@ -60,6 +60,9 @@ int main(int argc, char** argv)
         Seed("bmp", "plain" + std::to_string(bits) + ".bmp", bmp);
         Seed("probe", "plain" + std::to_string(bits) + ".bmp", bmp);
         Seed("dib", "plain" + std::to_string(bits) + ".dib", Dib(Picture(7, 5, bits)));
+        Bytes png;
+        codec::WritePng(Picture(9, 6, bits), png);
+        Seed("png", "plain" + std::to_string(bits) + ".png", png);
     }
     // A short OS/2 header and a 32-bit picture with alpha.
     Bytes os2;

@@ -233,7 +233,8 @@ bool ReadDirect(const std::uint8_t* data, std::size_t size, int w, int h, int bp
     }
     const std::size_t rowBytes = std::size_t(w) * std::size_t(bpp) + 1;
     const std::size_t unpacked = rowBytes * std::size_t(h);
-    if (packed < 6)
+    // Deflate packs at most 1032:1; less data cannot fill the picture.
+    if (packed < 6 || unpacked / 1032 > packed)
         return false;
     ScratchBuffer buf(unpacked + (chunks > 1 ? packed : 0));
     const std::uint8_t* z = data + first + 8;

@@ -1,0 +1,31 @@
+// PNG files: as they come, and with every chunk's CRC made right, so the
+// mutations reach the image data that the reader decodes itself.
+#include <zlib.h>
+
+#include <vector>
+
+#include "platform/codecs_internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bitmap out;
+    ImageFileInfo info;
+    codec::ReadPng(data, size, 8, out, info);
+
+    std::vector<std::uint8_t> b(data, data + size);
+    const codec::Reader r{b.data(), b.size()};
+    // Made-up sizes would spend the run clearing bitmaps of a gigabyte.
+    if (std::uint64_t(r.B32(16)) * r.B32(20) > (1u << 20))
+        return 0;
+    for (std::size_t p = 8; r.Has(p, 12);) {
+        const std::size_t len = r.B32(p);
+        if (!r.Has(p + 8, len + 4))
+            break;
+        const std::uint32_t crc = std::uint32_t(crc32(0, b.data() + p + 4, unsigned(len + 4)));
+        for (int i = 0; i < 4; ++i)
+            b[p + 8 + len + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+        p += 12 + len;
+    }
+    codec::ReadPng(b.data(), b.size(), 8, out, info);
+    return 0;
+}
