@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -203,7 +204,7 @@ constexpr int kGroupLanes = 48;
 namespace avx512 {
 struct Lane {
     static constexpr int N = 8;
-    static constexpr int kGroup = 48;
+    static constexpr int kGroup = 24;
     typedef double V __attribute__((vector_size(64)));
     static LANE_INLINE V LoadBytes(const BYTE* p)
     {
@@ -373,29 +374,57 @@ template <class T, int Slot> T* ThreadBuffer(std::size_t n)
 // every row, as the reference does. Each finished row i (3 * w bytes, may be
 // changed) goes to emit(i, row) on one of the pool's threads, after the whole
 // input has been read, so emit may write where src lies.
-// The columns' results go to `columns` (rows at columnStride bytes; a
-// scratch buffer when null), which may be src itself or where emit writes:
-// a band of columns is copied out before its results go back, and a block of
-// rows is gathered before any of its rows is emitted.
+// Between the passes the columns' results are kept the way the row pass reads
+// them: block j of kRows rows holds pixel x of each of its rows side by side,
+// at x * 3 * rows, laid over that block's own rows of `store` (rows at
+// storeStride bytes; a scratch buffer when null). store must not overlap src;
+// it may be where emit writes, since a block is read before its rows go out.
 template <class Emit>
-void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, BYTE* columns,
-              std::ptrdiff_t columnStride, const Emit& emit)
+void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, BYTE* store,
+              std::ptrdiff_t storeStride, const Emit& emit)
 {
+    constexpr int kBand = 16; // pixels of a column band
+    constexpr int kRows = 16; // rows of a row block
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(w) * 3;
     // Written in full by the column pass, which touches its pages first.
-    ScratchBuffer vertical(columns == nullptr ? static_cast<std::size_t>(rowBytes) * h : 0);
-    BYTE* const vert = columns != nullptr ? columns : vertical.data();
-    const std::ptrdiff_t vertStride = columns != nullptr ? columnStride : rowBytes;
-    // Columns: bands of kBand pixels (whole cache lines), each stepping down the rows.
-    constexpr int kBand = 16;
+    ScratchBuffer scratch(store == nullptr ? static_cast<std::size_t>(rowBytes) * h : 0);
+    BYTE* const mid = store != nullptr ? store : scratch.data();
+    const std::ptrdiff_t midStride = store != nullptr ? storeStride : rowBytes;
+    const bool dense = midStride == rowBytes;
+    // n bytes at offset o of block j, which runs on over the block's rows.
+    // They are not read again before the row pass, so whole aligned runs
+    // bypass the caches rather than first reading the lines they fill.
+    const auto put = [&](int j, std::ptrdiff_t o, const BYTE* bytes, std::ptrdiff_t n) {
+        BYTE* const at = mid + static_cast<std::ptrdiff_t>(j) * kRows * midStride + o;
+        if (dense && n % 16 == 0 && reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
+            for (std::ptrdiff_t i = 0; i < n; i += 16)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(at + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+            return;
+        }
+        while (n > 0) {
+            const std::ptrdiff_t row = o / rowBytes, col = o % rowBytes;
+            const std::ptrdiff_t part = dense ? n : std::min(n, rowBytes - col);
+            std::memcpy(mid + (static_cast<std::ptrdiff_t>(j) * kRows + row) * midStride + col, bytes,
+                        static_cast<std::size_t>(part));
+            bytes += part;
+            o += part;
+            n -= part;
+        }
+    };
+
+    // Columns: bands of kBand pixels, each stepping down the rows.
     const int bands = (w + kBand - 1) / kBand;
     filters::ParallelRows(bands, static_cast<std::int64_t>(h) * kBand * 3 * 8, [&](int b0, int b1) {
         double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
         double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
         BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kBand * 3);
+        BYTE* done = ThreadBuffer<BYTE, 6>(static_cast<std::size_t>(h) * kBand * 3);
+        BYTE tile[kBand * kRows * 3];
         for (int b = b0; b < b1; ++b) {
             const int x0 = b * kBand;
-            const int lanes = std::min(kBand, w - x0) * 3;
+            const int pixels = std::min(kBand, w - x0);
+            const int lanes = pixels * 3;
             // The band's columns side by side first: rows far apart are slow
             // to reach, and every lane group walks them again.
             const BYTE* p = src + 3 * x0;
@@ -404,12 +433,19 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
                 __builtin_prefetch(p + 8 * srcStride + lanes - 1);
                 std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
             }
-            IirLanes(k, compact, lanes, vert + 3 * x0, vertStride, h, lanes, sp, ring);
+            IirLanes(k, compact, lanes, done, lanes, h, lanes, sp, ring);
+            for (int j = 0; j * kRows < h; ++j) {
+                const int rows = std::min(kRows, h - j * kRows);
+                TransposePixels(done + static_cast<std::ptrdiff_t>(j) * kRows * lanes, lanes, tile, 3 * rows, rows,
+                                pixels);
+                put(j, static_cast<std::ptrdiff_t>(x0) * 3 * rows, tile, static_cast<std::ptrdiff_t>(lanes) * rows);
+            }
+            _mm_sfence(); // the streamed bytes reach memory before the row pass
         }
     });
-    // Rows: blocks of kRows rows, gathered so that one pixel of every row
-    // lies side by side, then scattered back.
-    constexpr int kRows = 16;
+
+    // Rows: blocks of kRows rows, whose pixels the column pass left side by
+    // side; the results are turned back into rows.
     const int blocks = (h + kRows - 1) / kRows;
     filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
@@ -422,8 +458,13 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             const int y0 = b * kRows;
             const int rows = std::min(kRows, h - y0);
             const int lanes = rows * 3;
-            TransposePixels(vert + y0 * vertStride, vertStride, in, lanes, rows, w);
-            IirLanes(k, in, lanes, out, lanes, w, lanes, sp, ring);
+            const BYTE* block = mid + y0 * midStride;
+            if (!dense) {
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(in + r * rowBytes, block + r * midStride, static_cast<std::size_t>(rowBytes));
+                block = in;
+            }
+            IirLanes(k, block, lanes, out, lanes, w, lanes, sp, ring);
             // Pixel x of every row is at out + x * lanes.
             for (int x0 = 0; x0 < w; x0 += kRows) {
                 const int n = std::min(kRows, w - x0);
@@ -507,9 +548,9 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
     if (pass.IsEmpty())
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
-    // The output area holds the columns' results between the passes: no
-    // image-sized buffer on top of the picture.
-    BYTE* const out = pass.pOut->RowPtr(pass.nY) + 3 * pass.nX;
+    // The output area holds the columns' results between the passes unless
+    // it is the input itself.
+    BYTE* const out = pass.pOut != pass.pIn ? pass.pOut->RowPtr(pass.nY) + 3 * pass.nX : nullptr;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
              out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
@@ -526,9 +567,11 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     const std::size_t rowBytes = static_cast<std::size_t>(pass.nWidth) * 3;
     // Row i of the input is read here before row i of the output is written,
     // and nothing else reads it after the column pass, so this works in place
-    // (the columns' results go to a scratch buffer: the input is read again).
+    // (the columns' results then go to a scratch buffer: the input is read
+    // again).
+    BYTE* const out = pass.pOut != pass.pIn ? pass.pOut->RowPtr(pass.nY) + 3 * pass.nX : nullptr;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             nullptr, 0, [&](int i, BYTE* row) {
+             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) {
                  const BYTE* u = pass.InRow(i);
                  const auto vector = TheKernels().unsharpRow;
                  for (std::size_t k = vector ? vector(u, row, rowBytes, factor, threshold) : 0; k < rowBytes; ++k) {
