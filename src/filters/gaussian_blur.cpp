@@ -413,35 +413,40 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
         }
     };
 
-    // Columns: bands of kBand pixels, each stepping down the rows.
-    const int bands = (w + kBand - 1) / kBand;
-    filters::ParallelRows(bands, static_cast<std::int64_t>(h) * kBand * 3 * 8, [&](int b0, int b1) {
+    // Columns: strips of kStrip pixels, copied out side by side first (rows
+    // far apart are slow to reach, and every lane group walks them again),
+    // then filtered in bands of kBand pixels.
+    constexpr int kStrip = 4 * kBand;
+    const int strips = (w + kStrip - 1) / kStrip;
+    filters::ParallelRows(strips, static_cast<std::int64_t>(h) * kStrip * 3 * 8, [&](int s0, int s1) {
         double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
         double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kBand * 3);
+        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kStrip * 3);
         BYTE* done = ThreadBuffer<BYTE, 6>(static_cast<std::size_t>(h) * kBand * 3);
         BYTE tile[kBand * kRows * 3];
-        for (int b = b0; b < b1; ++b) {
-            const int x0 = b * kBand;
-            const int pixels = std::min(kBand, w - x0);
-            const int lanes = pixels * 3;
-            // The band's columns side by side first: rows far apart are slow
-            // to reach, and every lane group walks them again.
-            const BYTE* p = src + 3 * x0;
+        for (int strip = s0; strip < s1; ++strip) {
+            const int xs = strip * kStrip;
+            const std::ptrdiff_t stripBytes = std::min(kStrip, w - xs) * 3;
+            const BYTE* p = src + 3 * xs;
             for (int y = 0; y < h; ++y, p += srcStride) {
                 __builtin_prefetch(p + 8 * srcStride);
-                __builtin_prefetch(p + 8 * srcStride + lanes - 1);
-                std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
+                __builtin_prefetch(p + 8 * srcStride + stripBytes - 1);
+                std::memcpy(compact + y * stripBytes, p, static_cast<std::size_t>(stripBytes));
             }
-            IirLanes(k, compact, lanes, done, lanes, h, lanes, sp, ring);
-            for (int j = 0; j * kRows < h; ++j) {
-                const int rows = std::min(kRows, h - j * kRows);
-                TransposePixels(done + static_cast<std::ptrdiff_t>(j) * kRows * lanes, lanes, tile, 3 * rows, rows,
-                                pixels);
-                put(j, static_cast<std::ptrdiff_t>(x0) * 3 * rows, tile, static_cast<std::ptrdiff_t>(lanes) * rows);
+            for (int x0 = xs; x0 < std::min(w, xs + kStrip); x0 += kBand) {
+                const int pixels = std::min(kBand, w - x0);
+                const int lanes = pixels * 3;
+                IirLanes(k, compact + 3 * (x0 - xs), stripBytes, done, lanes, h, lanes, sp, ring);
+                for (int j = 0; j * kRows < h; ++j) {
+                    const int rows = std::min(kRows, h - j * kRows);
+                    TransposePixels(done + static_cast<std::ptrdiff_t>(j) * kRows * lanes, lanes, tile, 3 * rows,
+                                    rows, pixels);
+                    put(j, static_cast<std::ptrdiff_t>(x0) * 3 * rows, tile,
+                        static_cast<std::ptrdiff_t>(lanes) * rows);
+                }
             }
-            _mm_sfence(); // the streamed bytes reach memory before the row pass
         }
+        _mm_sfence(); // the streamed bytes reach memory before the row pass
     });
 
     // Rows: blocks of kRows rows, whose pixels the column pass left side by
