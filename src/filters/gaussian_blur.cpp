@@ -379,9 +379,11 @@ template <class T, int Slot> T* ThreadBuffer(std::size_t n)
 // at x * 3 * rows, laid over that block's own rows of `store` (rows at
 // storeStride bytes; a scratch buffer when null). store must not overlap src;
 // it may be where emit writes, since a block is read before its rows go out.
+// The finished rows are made at dst (rows at storeStride) when that is given,
+// so that emit need not copy them there; else in a buffer of their own.
 template <class Emit>
 void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, BYTE* store,
-              std::ptrdiff_t storeStride, const Emit& emit)
+              BYTE* dst, std::ptrdiff_t storeStride, const Emit& emit)
 {
     constexpr int kBand = 16; // pixels of a column band
     constexpr int kRows = 16; // rows of a row block
@@ -471,12 +473,14 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             }
             IirLanes(k, block, lanes, out, lanes, w, lanes, sp, ring);
             // Pixel x of every row is at out + x * lanes.
+            BYTE* const made = dst != nullptr ? dst + y0 * storeStride : rowsOut;
+            const std::ptrdiff_t madeStride = dst != nullptr ? storeStride : rowBytes;
             for (int x0 = 0; x0 < w; x0 += kRows) {
                 const int n = std::min(kRows, w - x0);
-                TransposePixels(out + x0 * lanes, lanes, rowsOut + 3 * x0, rowBytes, n, rows);
+                TransposePixels(out + x0 * lanes, lanes, made + 3 * x0, madeStride, n, rows);
             }
             for (int r = 0; r < rows; ++r)
-                emit(y0 + r, rowsOut + r * rowBytes);
+                emit(y0 + r, made + r * madeStride);
         }
     });
 }
@@ -554,10 +558,12 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
     // The output area holds the columns' results between the passes unless
-    // it is the input itself.
-    BYTE* const out = pass.pOut != pass.pIn ? pass.pOut->RowPtr(pass.nY) + 3 * pass.nX : nullptr;
+    // it is the input itself, and the finished rows in any case (the input
+    // has been read by then).
+    BYTE* const out = pass.pOut->RowPtr(pass.nY) + 3 * pass.nX;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
+             pass.pOut != pass.pIn ? out : nullptr, out, pass.pOut->GetBytesPerLine(),
+             [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
 
 void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -576,7 +582,7 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     // again).
     BYTE* const out = pass.pOut != pass.pIn ? pass.pOut->RowPtr(pass.nY) + 3 * pass.nX : nullptr;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) {
+             out, out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) {
                  const BYTE* u = pass.InRow(i);
                  const auto vector = TheKernels().unsharpRow;
                  for (std::size_t k = vector ? vector(u, row, rowBytes, factor, threshold) : 0; k < rowBytes; ++k) {
