@@ -379,9 +379,11 @@ template <class T, int Slot> T* ThreadBuffer(std::size_t n)
 // at x * 3 * rows, laid over that block's own rows of `store` (rows at
 // storeStride bytes; a scratch buffer when null). store must not overlap src;
 // it may be where emit writes, since a block is read before its rows go out.
+// The finished rows are made at dst (rows at storeStride) when that is given,
+// so that emit need not copy them there; else in a buffer of their own.
 template <class Emit>
 void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStride, int w, int h, BYTE* store,
-              std::ptrdiff_t storeStride, const Emit& emit)
+              BYTE* dst, std::ptrdiff_t storeStride, const Emit& emit)
 {
     constexpr int kBand = 16; // pixels of a column band
     constexpr int kRows = 16; // rows of a row block
@@ -413,35 +415,40 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
         }
     };
 
-    // Columns: bands of kBand pixels, each stepping down the rows.
-    const int bands = (w + kBand - 1) / kBand;
-    filters::ParallelRows(bands, static_cast<std::int64_t>(h) * kBand * 3 * 8, [&](int b0, int b1) {
+    // Columns: strips of kStrip pixels, copied out side by side first (rows
+    // far apart are slow to reach, and every lane group walks them again),
+    // then filtered in bands of kBand pixels.
+    constexpr int kStrip = 4 * kBand;
+    const int strips = (w + kStrip - 1) / kStrip;
+    filters::ParallelRows(strips, static_cast<std::int64_t>(h) * kStrip * 3 * 8, [&](int s0, int s1) {
         double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
         double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kBand * 3);
+        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kStrip * 3);
         BYTE* done = ThreadBuffer<BYTE, 6>(static_cast<std::size_t>(h) * kBand * 3);
         BYTE tile[kBand * kRows * 3];
-        for (int b = b0; b < b1; ++b) {
-            const int x0 = b * kBand;
-            const int pixels = std::min(kBand, w - x0);
-            const int lanes = pixels * 3;
-            // The band's columns side by side first: rows far apart are slow
-            // to reach, and every lane group walks them again.
-            const BYTE* p = src + 3 * x0;
+        for (int strip = s0; strip < s1; ++strip) {
+            const int xs = strip * kStrip;
+            const std::ptrdiff_t stripBytes = std::min(kStrip, w - xs) * 3;
+            const BYTE* p = src + 3 * xs;
             for (int y = 0; y < h; ++y, p += srcStride) {
                 __builtin_prefetch(p + 8 * srcStride);
-                __builtin_prefetch(p + 8 * srcStride + lanes - 1);
-                std::memcpy(compact + static_cast<std::size_t>(y) * lanes, p, static_cast<std::size_t>(lanes));
+                __builtin_prefetch(p + 8 * srcStride + stripBytes - 1);
+                std::memcpy(compact + y * stripBytes, p, static_cast<std::size_t>(stripBytes));
             }
-            IirLanes(k, compact, lanes, done, lanes, h, lanes, sp, ring);
-            for (int j = 0; j * kRows < h; ++j) {
-                const int rows = std::min(kRows, h - j * kRows);
-                TransposePixels(done + static_cast<std::ptrdiff_t>(j) * kRows * lanes, lanes, tile, 3 * rows, rows,
-                                pixels);
-                put(j, static_cast<std::ptrdiff_t>(x0) * 3 * rows, tile, static_cast<std::ptrdiff_t>(lanes) * rows);
+            for (int x0 = xs; x0 < std::min(w, xs + kStrip); x0 += kBand) {
+                const int pixels = std::min(kBand, w - x0);
+                const int lanes = pixels * 3;
+                IirLanes(k, compact + 3 * (x0 - xs), stripBytes, done, lanes, h, lanes, sp, ring);
+                for (int j = 0; j * kRows < h; ++j) {
+                    const int rows = std::min(kRows, h - j * kRows);
+                    TransposePixels(done + static_cast<std::ptrdiff_t>(j) * kRows * lanes, lanes, tile, 3 * rows,
+                                    rows, pixels);
+                    put(j, static_cast<std::ptrdiff_t>(x0) * 3 * rows, tile,
+                        static_cast<std::ptrdiff_t>(lanes) * rows);
+                }
             }
-            _mm_sfence(); // the streamed bytes reach memory before the row pass
         }
+        _mm_sfence(); // the streamed bytes reach memory before the row pass
     });
 
     // Rows: blocks of kRows rows, whose pixels the column pass left side by
@@ -466,12 +473,14 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             }
             IirLanes(k, block, lanes, out, lanes, w, lanes, sp, ring);
             // Pixel x of every row is at out + x * lanes.
+            BYTE* const made = dst != nullptr ? dst + y0 * storeStride : rowsOut;
+            const std::ptrdiff_t madeStride = dst != nullptr ? storeStride : rowBytes;
             for (int x0 = 0; x0 < w; x0 += kRows) {
                 const int n = std::min(kRows, w - x0);
-                TransposePixels(out + x0 * lanes, lanes, rowsOut + 3 * x0, rowBytes, n, rows);
+                TransposePixels(out + x0 * lanes, lanes, made + 3 * x0, madeStride, n, rows);
             }
             for (int r = 0; r < rows; ++r)
-                emit(y0 + r, rowsOut + r * rowBytes);
+                emit(y0 + r, made + r * madeStride);
         }
     });
 }
@@ -549,10 +558,12 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
     // The output area holds the columns' results between the passes unless
-    // it is the input itself.
-    BYTE* const out = pass.pOut != pass.pIn ? pass.pOut->RowPtr(pass.nY) + 3 * pass.nX : nullptr;
+    // it is the input itself, and the finished rows in any case (the input
+    // has been read by then).
+    BYTE* const out = pass.pOut->RowPtr(pass.nY) + 3 * pass.nX;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
+             pass.pOut != pass.pIn ? out : nullptr, out, pass.pOut->GetBytesPerLine(),
+             [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
 
 void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
@@ -571,7 +582,7 @@ void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, in
     // again).
     BYTE* const out = pass.pOut != pass.pIn ? pass.pOut->RowPtr(pass.nY) + 3 * pass.nX : nullptr;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) {
+             out, out, pass.pOut->GetBytesPerLine(), [&](int i, BYTE* row) {
                  const BYTE* u = pass.InRow(i);
                  const auto vector = TheKernels().unsharpRow;
                  for (std::size_t k = vector ? vector(u, row, rowBytes, factor, threshold) : 0; k < rowBytes; ++k) {
