@@ -143,6 +143,15 @@ inline int Paeth(int a, int b, int c)
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
+// The same choice without a branch to mispredict on noisy rows.
+inline int PaethByMasks(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int notA = -int(pa > pb || pa > pc), useC = -int(pb > pc);
+    const int bOrC = (c & useC) | (b & ~useC);
+    return (bOrC & notA) | (a & ~notA);
+}
+
 // One row back from its filter, into the bitmap's order: Bpp 3 turns the
 // file's red-first pixels into blue-first ones. above is null on the first
 // row (zeros). False for a filter type the format lacks.
@@ -186,7 +195,7 @@ bool UnfilterRow(int type, const std::uint8_t* f, const std::uint8_t* above, std
             for (int x = 1; x < w; ++x)
                 for (int c = 0; c < Bpp; ++c) {
                     const int i = x * Bpp + c;
-                    o[i] = std::uint8_t(in(x, c) + Paeth(o[i - Bpp], above[i], above[i - Bpp]));
+                    o[i] = std::uint8_t(in(x, c) + PaethByMasks(o[i - Bpp], above[i], above[i - Bpp]));
                 }
             return true;
         }
