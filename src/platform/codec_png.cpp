@@ -539,6 +539,7 @@ void FilterRgbRow(const std::uint8_t* cur, const std::uint8_t* above, int w, std
 // the window of filtered bytes before it so the chunks join into one stream.
 struct Chunk {
     UninitBytes bytes; // "IDAT" then the compressed data
+    std::uint32_t crc = 0; // of those bytes
     std::uint32_t adler = 1;
     std::size_t inBytes = 0;
 };
@@ -594,6 +595,7 @@ public:
             out.bytes.resize(out.bytes.size() * 2);
         }
         out.bytes.resize(used);
+        out.crc = libdeflate_crc32(0, out.bytes.data(), used);
     }
 
 private:
@@ -669,8 +671,9 @@ void AppendImageData(const Bitmap& bmp, std::vector<std::uint8_t>& out)
             const std::size_t n = c.bytes.size();
             c.bytes.resize(n + 4);
             PutB32(c.bytes.data() + n, adler);
+            c.crc = libdeflate_crc32(c.crc, c.bytes.data() + n, 4);
         }
-        PutChunk(out, c.bytes.data(), c.bytes.size() - 4, std::uint32_t(crc32_z(0, c.bytes.data(), c.bytes.size())));
+        PutChunk(out, c.bytes.data(), c.bytes.size() - 4, c.crc);
         UninitBytes().swap(c.bytes);
     }
 }
