@@ -211,6 +211,16 @@ double NetMs(const std::string& op, const std::string& copy)
 
 namespace {
 
+// "OUT.jpg" and the like: the command writes a file format of its own.
+bool SavesOtherKind(const std::string& args)
+{
+    const std::size_t at = args.find("OUT.");
+    if (at == std::string::npos)
+        return false;
+    const std::string ext = args.substr(at + 4, args.find_first_of(" [", at) - at - 4);
+    return ext != "v" && ext != "ppm";
+}
+
 double VipsMsOnPpm(const std::string& ppm, const std::string& vfile, const std::string& args, int nThreads)
 {
     if (!HaveTool("vips"))
@@ -223,7 +233,10 @@ double VipsMsOnPpm(const std::string& ppm, const std::string& vfile, const std::
     std::string a = args;
     ReplaceAll(a, "IN", in);
     ReplaceAll(a, "OUT", out);
-    return NetMs(env + "vips " + a, env + "vips copy " + in + " " + out);
+    // A save to a file of another kind writes far less than a copy: take off
+    // only the reading of the picture then.
+    const std::string io = SavesOtherKind(args) ? "vips avg " + in : "vips copy " + in + " " + out;
+    return NetMs(env + "vips " + a, env + io);
 }
 
 double ImageMagickMsOnPpm(const std::string& in, const std::string& args)
@@ -234,7 +247,8 @@ double ImageMagickMsOnPpm(const std::string& in, const std::string& args)
     std::string a = args;
     ReplaceAll(a, "IN", in);
     ReplaceAll(a, "OUT", out);
-    return NetMs("convert-im6.q16 " + a, "convert-im6.q16 " + in + " " + out);
+    const std::string io = SavesOtherKind(args) ? in + " null:" : in + " " + out;
+    return NetMs("convert-im6.q16 " + a, "convert-im6.q16 " + io);
 }
 
 // The picture written once per name, for the peers.
