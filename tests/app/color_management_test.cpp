@@ -14,25 +14,13 @@
 
 #include <functional>
 
+#include "next_dialog.h"
 #include "app/color_match_setup.h"
 #include "platform/message_sink.h"
 
 namespace {
 
-// Runs act on the colour-management dialog once it shows; act closes it.
-void OnDialog(std::function<void(CDlgColorMatch&)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<CDlgColorMatch*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dlg);
-    });
-    timer->start(5);
-}
+void OnDialog(std::function<void(CDlgColorMatch&)> act) { OnNextDialog<CDlgColorMatch>(std::move(act)); }
 
 void Press(QDialog& dlg, const char* name) { dlg.findChild<QPushButton*>(name)->click(); }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "next_dialog.h"
 #include "app/app_scan.h"
 #include "app/dlg_select_scanner.h"
 #include "image/paint_image.h"
@@ -36,19 +37,7 @@ void UseSane(const std::string& testConf, const char* backends = "test\n")
     std::ofstream(dir / "test.conf") << "number_of_devices 2\n" << testConf;
 }
 
-void OnChooser(std::function<void(CDlgSelectScanner&)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<CDlgSelectScanner*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dlg);
-    });
-    timer->start(5);
-}
+void OnChooser(std::function<void(CDlgSelectScanner&)> act) { OnNextDialog<CDlgSelectScanner>(std::move(act)); }
 
 void ChooseAndScan(CDlgSelectScanner& dlg, int dpi)
 {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../app/next_dialog.h"
 #include "app/history_bar.h"
 #include "controls/num_edit.h"
 #include "image/global_colors.h"
@@ -52,21 +53,6 @@ struct Scene {
     std::unique_ptr<CPaintView> view;
 };
 
-// Runs act on the next modal dialog of type T once it shows; act closes it.
-template <class T>
-void OnNextDialog(std::function<void(T&)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dlg);
-    });
-    timer->start(5);
-}
 
 template <class T>
 T* Child(QWidget& w, int id)
