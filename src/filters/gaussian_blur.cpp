@@ -221,7 +221,9 @@ struct Lane {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(c)));
     }
 };
+#define IIR_REGISTER_HISTORY // 32 vector registers hold every lane's history
 #include "filters/gaussian_iir_kernel.inc"
+#undef IIR_REGISTER_HISTORY
 
 // A 16 x 16 tile of 3-byte pixels turned over: pixel c of src row r becomes
 // pixel r of dst row c. Each row is widened to 16 four-byte words, the words

@@ -1,6 +1,7 @@
 // Gaussian blur, unsharp mask and sharpen against worked values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -122,6 +123,14 @@ TEST(GaussianBlur, EqualsThePlainFormulaByteForByte)
             EXPECT_TRUE(Gaussian(pic, radius) == want) << sz[0] << "x" << sz[1] << " radius " << radius;
             EXPECT_TRUE(GaussianInPlace(pic, radius) == want) << sz[0] << "x" << sz[1] << " radius " << radius;
         }
+    // Black and white fields, where sums run to exact zeros and saturate.
+    Bitmap fields = Noise(61, 45, 7);
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 61; ++x)
+            if (x < 30 || y < 20)
+                std::fill_n(fields.RowPtr(y) + 3 * x, 3, static_cast<BYTE>(x < 30 && y < 20 ? 0 : (x < 30 ? 255 : 0)));
+    for (int radius : {0, 5})
+        EXPECT_TRUE(Gaussian(fields, radius) == ReferenceGaussian(fields, radius)) << "fields, radius " << radius;
 }
 
 TEST(UnsharpMask, EqualsThePlainFormulaOverTheBlur)
