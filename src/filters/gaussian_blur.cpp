@@ -379,8 +379,11 @@ template <class T, int Slot> T* ThreadBuffer(std::size_t n)
 // Between the passes the columns' results are kept the way the row pass reads
 // them: block j of kRows rows holds pixel x of each of its rows side by side,
 // at x * 3 * rows, laid over that block's own rows of `store` (rows at
-// storeStride bytes; a scratch buffer when null). store must not overlap src;
-// it may be where emit writes, since a block is read before its rows go out.
+// storeStride bytes; a scratch buffer when null). store may be where emit
+// writes, since a block is read before its rows go out. store may also be
+// src itself, for a blur in place: each strip of columns is copied out before
+// its results go back over it as plain rows, and the row pass turns each block
+// over when it reads it, so no picture-sized buffer is needed.
 // The finished rows are made at dst (rows at storeStride) when that is given,
 // so that emit need not copy them there; else in a buffer of their own.
 template <class Emit>
@@ -394,7 +397,8 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     ScratchBuffer scratch(store == nullptr ? static_cast<std::size_t>(rowBytes) * h : 0);
     BYTE* const mid = store != nullptr ? store : scratch.data();
     const std::ptrdiff_t midStride = store != nullptr ? storeStride : rowBytes;
-    const bool dense = midStride == rowBytes;
+    const bool inPlace = mid == src && midStride == srcStride;
+    const bool dense = midStride == rowBytes && !inPlace;
     // n bytes at offset o of block j, which runs on over the block's rows.
     // They are not read again before the row pass, so whole aligned runs
     // bypass the caches rather than first reading the lines they fill.
@@ -441,6 +445,11 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
                 const int pixels = std::min(kBand, w - x0);
                 const int lanes = pixels * 3;
                 IirLanes(k, compact + 3 * (x0 - xs), stripBytes, done, lanes, h, lanes, sp, ring);
+                if (inPlace) {
+                    for (int y = 0; y < h; ++y)
+                        std::memcpy(mid + y * midStride + 3 * x0, done + y * lanes, static_cast<std::size_t>(lanes));
+                    continue;
+                }
                 for (int j = 0; j * kRows < h; ++j) {
                     const int rows = std::min(kRows, h - j * kRows);
                     TransposePixels(done + static_cast<std::ptrdiff_t>(j) * kRows * lanes, lanes, tile, 3 * rows,
@@ -468,7 +477,10 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             const int rows = std::min(kRows, h - y0);
             const int lanes = rows * 3;
             const BYTE* block = mid + y0 * midStride;
-            if (!dense) {
+            if (inPlace) {
+                TransposePixels(block, midStride, in, lanes, rows, w);
+                block = in;
+            } else if (!dense) {
                 for (int r = 0; r < rows; ++r)
                     std::memcpy(in + r * rowBytes, block + r * midStride, static_cast<std::size_t>(rowBytes));
                 block = in;
@@ -559,12 +571,11 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
     if (pass.IsEmpty())
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
-    // The output area holds the columns' results between the passes unless
-    // it is the input itself, and the finished rows in any case (the input
-    // has been read by then).
+    // The output area holds the columns' results between the passes (in
+    // place too), and the finished rows (the input has been read by then).
     BYTE* const out = pass.pOut->RowPtr(pass.nY) + 3 * pass.nX;
     BlurArea(CoefficientsForRadius(nRadius), pass.InRow(0), pass.pIn->GetBytesPerLine(), pass.nWidth, pass.nHeight,
-             pass.pOut != pass.pIn ? out : nullptr, out, pass.pOut->GetBytesPerLine(),
+             out, out, pass.pOut->GetBytesPerLine(),
              [&](int i, BYTE* row) { filters::WriteResultRow(pass, i, row); });
 }
 
