@@ -221,22 +221,32 @@ bool SavesOtherKind(const std::string& args)
     return ext != "v" && ext != "ppm";
 }
 
-double VipsMsOnPpm(const std::string& ppm, const std::string& vfile, const std::string& args, int nThreads)
+// The vips command for args on the picture and the command whose time is
+// taken off it; false when vips is missing or cannot read the picture.
+bool VipsCommandsOnPpm(const std::string& ppm, const std::string& vfile, const std::string& args, int nThreads,
+                       std::string* op, std::string* io)
 {
     if (!HaveTool("vips"))
-        return -1.0;
+        return false;
     const std::string in = TempPath(vfile);
     if (!std::filesystem::exists(in) && TimeCommand("vips copy " + ppm + " " + in) < 0)
-        return -1.0;
+        return false;
     const std::string out = TempPath("paint_bench_vips_out.v");
     const std::string env = nThreads > 0 ? "VIPS_CONCURRENCY=" + std::to_string(nThreads) + " " : "";
     std::string a = args;
     ReplaceAll(a, "IN", in);
     ReplaceAll(a, "OUT", out);
+    *op = env + "vips " + a;
     // A save to a file of another kind writes far less than a copy: take off
     // only the reading of the picture then.
-    const std::string io = SavesOtherKind(args) ? "vips avg " + in : "vips copy " + in + " " + out;
-    return NetMs(env + "vips " + a, env + io);
+    *io = env + (SavesOtherKind(args) ? "vips avg " + in : "vips copy " + in + " " + out);
+    return true;
+}
+
+double VipsMsOnPpm(const std::string& ppm, const std::string& vfile, const std::string& args, int nThreads)
+{
+    std::string op, io;
+    return VipsCommandsOnPpm(ppm, vfile, args, nThreads, &op, &io) ? NetMs(op, io) : -1.0;
 }
 
 double ImageMagickMsOnPpm(const std::string& in, const std::string& args)
@@ -310,7 +320,43 @@ std::string VipsMask(const std::string& name, const std::string& text)
 
 namespace {
 
-void RunFilterRow(benchmark::State& state, const BenchFilter& filter, int width, int height, int threads)
+// Ours and the vips command taken in turn, round after round, so that both
+// see the same machine: on a shared machine the speed of one core drifts
+// between runs by more than the gap being measured. ours_paired_ms is the
+// median of our rounds, vips_paired_ms the median of the command's rounds less
+// the median of its I/O rounds.
+void AddPairedCounters(benchmark::State& state, const std::function<void()>& ours, const std::string& vipsArgs,
+                       int width, int height, int threads)
+{
+    std::string op, io;
+    if (!VipsCommandsOnPpm(PhotoPpm(width, height),
+                           "paint_bench_photo_" + std::to_string(width) + "x" + std::to_string(height) + ".v",
+                           vipsArgs, threads, &op, &io))
+        return;
+    constexpr int kRounds = 15;
+    std::vector<double> us, them, copy;
+    for (int r = 0; r < kRounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        ours();
+        us.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double a = TimeCommand(op), b = TimeCommand(io);
+        if (a < 0 || b < 0)
+            return;
+        them.push_back(a);
+        copy.push_back(b);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ms = median(us) * 1000.0, vips = (median(them) - median(copy)) * 1000.0;
+    state.counters["ours_paired_ms"] = ms;
+    state.counters["vips_paired_ms"] = vips;
+    state.counters["vips_over_ours"] = vips / ms;
+}
+
+void RunFilterRow(benchmark::State& state, const BenchFilter& filter, int width, int height, int threads,
+                  const std::string& paired)
 {
     const Bitmap& photo = BenchPhotoOfSize(width, height);
     CPaintImage image;
@@ -326,8 +372,10 @@ void RunFilterRow(benchmark::State& state, const BenchFilter& filter, int width,
         filter(image, &source, width, height);
         benchmark::DoNotOptimize(image.m_bmpDisplay.Data());
     }
-    SetParallelThreadLimit(0);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width) * height);
+    if (!paired.empty())
+        AddPairedCounters(state, [&] { filter(image, &source, width, height); }, paired, width, height, threads);
+    SetParallelThreadLimit(0);
 }
 
 } // namespace
@@ -336,7 +384,10 @@ void AddFilterRow(const FilterRow& row, int width, int height, int nThreads)
 {
     benchmark::RegisterBenchmark(row.name.c_str(),
                                  [row, width, height, nThreads](benchmark::State& s) {
-                                     RunFilterRow(s, row.ours, width, height, nThreads);
+                                     // On one thread the gap to vips is narrow enough for
+                                     // the machine's drift to matter: take turns with it.
+                                     RunFilterRow(s, row.ours, width, height, nThreads,
+                                                  nThreads == 1 ? row.vips : std::string());
                                      AddPeerCounters(s, row.vips, nThreads == 1 ? "" : row.im, width, height,
                                                      nThreads);
                                  })
