@@ -775,6 +775,21 @@ void CPaintView::keyReleaseEvent(QKeyEvent* e)
     Guarded([&] { OnKeyUp(key.vk, key.repeatCount, 0); });
 }
 
+void CPaintView::focusInEvent(QFocusEvent* e)
+{
+    // A modifier let go while another window had the keys (the dialog of
+    // Ctrl+S, say) sent its release there: the tool would keep the mode the
+    // key set until the key is pressed again.
+    Guarded([&] {
+        const Qt::KeyboardModifiers now = QGuiApplication::queryKeyboardModifiers();
+        if (m_bShiftHeld && !(now & Qt::ShiftModifier))
+            OnKeyUp(VK_SHIFT, 1, 0);
+        if (m_bControlHeld && !(now & Qt::ControlModifier))
+            OnKeyUp(VK_CONTROL, 1, 0);
+    });
+    QAbstractScrollArea::focusInEvent(e);
+}
+
 void CPaintView::focusOutEvent(QFocusEvent* e)
 {
     // Space released in another window would leave the hand tool behind.
@@ -919,6 +934,10 @@ void CPaintView::SwitchTool(ToolId id)
 
 void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    if (nChar == VK_SHIFT)
+        m_bShiftHeld = true;
+    else if (nChar == VK_CONTROL)
+        m_bControlHeld = true;
     CPaintTool* tool = FindTool(g_nCurrentTool);
     if (!tool)
         return;
@@ -938,6 +957,10 @@ void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CPaintView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    if (nChar == VK_SHIFT)
+        m_bShiftHeld = false;
+    else if (nChar == VK_CONTROL)
+        m_bControlHeld = false;
     CPaintTool* tool = FindTool(g_nCurrentTool);
     if (m_bSpaceDown && nChar == VK_SPACE) {
         SwitchTool(m_nSavedTool);

@@ -225,6 +225,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -267,6 +268,9 @@ private:
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
     int m_nCursorId = 0;
+    // Shift and Ctrl pressed here and not yet released here.
+    bool m_bShiftHeld = false;
+    bool m_bControlHeld = false;
     int m_nWaitCursor = 0;
     std::map<int, UINT> m_timerIds; // Qt timer id -> view timer id
     std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id

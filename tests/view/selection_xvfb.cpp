@@ -1,6 +1,7 @@
 // A rectangle selection made, moved and cropped with real mouse events in a
 // document window of the main frame, sent through the X server with xdotool.
 #include <QDir>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "tools/selection_tools.h"
 #include "view/paint_view.h"
 
 using SelectionInFrame = MouseInFrameTest;
@@ -65,4 +67,32 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
     QTest::qWait(200);
     const QImage cropped = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
     cropped.save(QDir::current().filePath(QStringLiteral("selection_cropped.png")));
+}
+
+// Ctrl pressed over the view and let go while another window has the keys
+// (as with the dialog of Ctrl+S): back in the view, the selection mode the key
+// set is undone as if the release had come here.
+TEST_F(SelectionInFrame, ModifierLetGoElsewhereLeavesNoMode)
+{
+    CPaintView* view = OpenDocument(120, 80);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
+    CSelectTool::SetMode(MASK_COMBINE_NEW);
+    view->setFocus();
+    QTest::qWait(100);
+    ASSERT_TRUE(XDo({"keydown", "ctrl"}));
+    ASSERT_EQ(CSelectTool::Mode(), MASK_COMBINE_SUBTRACT);
+
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(XDo({"keyup", "ctrl"}));
+    EXPECT_EQ(CSelectTool::Mode(), MASK_COMBINE_SUBTRACT); // the view has not heard yet
+    other.close();
+    frame->activateWindow();
+    view->setFocus();
+    QTest::qWait(200);
+    EXPECT_EQ(CSelectTool::Mode(), MASK_COMBINE_NEW);
 }
