@@ -182,11 +182,17 @@ void CChildFrame::OnShowRulers()
     if (!m_pRulerTop) {
         if (!CreateRulers())
             return;
+        // Added to a shown window they would only show at the next event turn.
+        for (QWidget* w : {m_pRulerTop, m_pRulerLeft, m_pCornerBox})
+            w->show();
     } else {
         const bool show = m_pRulerTop->isHidden();
         for (QWidget* w : {m_pRulerTop, m_pRulerLeft, m_pCornerBox})
             w->setVisible(show);
     }
+    // The views refit the window from their own size: lay the rulers out first.
+    QCoreApplication::sendPostedEvents(m_pContent, QEvent::LayoutRequest);
+    m_pGrid->activate();
     if (m_pDoc)
         m_pDoc->UpdateAllViews(nullptr, 1025);
 }

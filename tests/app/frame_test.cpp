@@ -468,6 +468,33 @@ TEST_F(FrameTest, RulersToggleAndColoursStayPerWindow)
     EXPECT_TRUE(doc->m_guidesHorz.empty() && doc->m_guidesVert.empty());
 }
 
+// Showing the rulers refits the window around image and rulers: the fit
+// must see the view already narrowed by them, or the window comes out too
+// small and the image needs scrolling.
+TEST_F(FrameTest, ShowingTheRulersKeepsTheWholeImageInView)
+{
+    MakeFrame();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NE(NewBlankDocument(200, 150), nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    frame->MdiArea()->setActiveSubWindow(child);
+    CPaintView* view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        frame->Commands()->Execute(ID_VIEW_RULER);
+        ASSERT_TRUE(child->RulersShown());
+        QCoreApplication::processEvents();
+        EXPECT_GE(view->maximumViewportSize().width(), 200);
+        EXPECT_GE(view->maximumViewportSize().height(), 150);
+        frame->Commands()->Execute(ID_VIEW_RULER);
+        QCoreApplication::processEvents();
+        EXPECT_GE(view->maximumViewportSize().width(), 200);
+    }
+}
+
 TEST_F(FrameTest, WindowPlacementIsUsedOnlyOnTheDesktop)
 {
     const QRect desktop(0, 0, 1280, 1024);
