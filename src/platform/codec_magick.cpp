@@ -192,9 +192,14 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             const int colors = int(img.colorMapSize());
             const int bits = colors <= 2 && storedBits <= 1 ? 1 : colors <= 16 && storedBits <= 4 ? 4 : 8;
             std::vector<RGBQUAD> pal(std::size_t(1) << bits, RGBQUAD{0, 0, 0, 0});
+            // A transparent entry (a GIF's) shows over white, as transparent
+            // pixels of the other formats do.
+            const MagickCore::PixelPacket* table = img.matte() ? img.constImage()->colormap : nullptr;
             for (int i = 0; i < colors; ++i) {
                 const Magick::Color c = img.colorMap(std::size_t(i));
-                pal[i] = RGBQUAD{Q8(c.blueQuantum()), Q8(c.greenQuantum()), Q8(c.redQuantum()), 0};
+                const double a = table ? 1.0 - double(table[i].opacity) / QuantumRange : 1.0;
+                const auto over = [a](double q) { return Q8(q * a + double(QuantumRange) * (1.0 - a)); };
+                pal[i] = RGBQUAD{over(c.blueQuantum()), over(c.greenQuantum()), over(c.redQuantum()), 0};
             }
             r = out.Create(w, h, bits, pal.data(), int(pal.size()));
             if (r != BITMAP_SUCCESS)

@@ -350,12 +350,6 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
     alpha = !indexed && ((type & PNG_COLOR_MASK_ALPHA) || trns);
     if (indexed) {
         png_set_packing(d.png); // one index a byte
-        // Transparent entries of the table are mixed with white by libpng.
-        if (trns) {
-            png_color_16 white{};
-            white.red = white.green = white.blue = 255;
-            png_set_background_fixed(d.png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
-        }
     } else {
         if (grey)
             png_set_expand_gray_1_2_4_to_8(d.png);
@@ -381,8 +375,18 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         colors = n;
         bits = n <= 2 && storedBits <= 1 ? 1 : n <= 16 && storedBits <= 4 ? 4 : 8;
         pal.assign(std::size_t(1) << bits, RGBQUAD{0, 0, 0, 0});
-        for (int i = 0; i < n && i < int(pal.size()); ++i)
-            pal[std::size_t(i)] = RGBQUAD{plte[i].blue, plte[i].green, plte[i].red, 0};
+        // Transparent entries of the table are mixed with white the way
+        // alpha pixels are below (libpng's own mixing works in linear light
+        // and would show half-transparent colours lighter).
+        png_bytep tableAlpha = nullptr;
+        int alphas = 0;
+        if (trns)
+            png_get_tRNS(d.png, d.pinfo, &tableAlpha, &alphas, nullptr);
+        for (int i = 0; i < n && i < int(pal.size()); ++i) {
+            const unsigned a = tableAlpha && i < alphas ? tableAlpha[i] : 255;
+            const auto over = [a](unsigned c) { return std::uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
+            pal[std::size_t(i)] = RGBQUAD{over(plte[i].blue), over(plte[i].green), over(plte[i].red), 0};
+        }
     } else if (grey) {
         bits = 8;
     }

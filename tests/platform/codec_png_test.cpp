@@ -232,6 +232,18 @@ TEST(Png, TransparencyShowsOverWhite)
               BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetPixelColor(2, 0), RGB(255, 255, 255));
     EXPECT_EQ(bmp.GetPixelColor(2, 1), RGB(90, 90, 90));
+
+    // Half-transparent black shows the same mid grey from a table entry as
+    // from an alpha pixel.
+    PngSpec h;
+    h.type = PNG_COLOR_TYPE_PALETTE;
+    h.palette = {{0, 0, 0}, {200, 0, 0}};
+    h.paletteAlpha = {128};
+    ASSERT_EQ(Load(WritePng(h, [](int x, int, int) { return unsigned(x & 1); }), bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(1, 0), RGB(127, 127, 127));
+    EXPECT_EQ(bmp.GetPixelColor(1, 1), RGB(200, 0, 0));
+    ASSERT_EQ(Load(WritePng(a, [](int, int, int c) { return c == 3 ? 128u : 0u; }), bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(1, 0), RGB(127, 127, 127));
 }
 
 // Samples stored for another gamma are shown as the screen (sRGB) needs them.

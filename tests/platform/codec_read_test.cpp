@@ -140,4 +140,20 @@ TEST(Pcd, OpensAtTheBaseResolution)
     EXPECT_EQ(info.width, 768);
 }
 
+// A GIF's transparent colour shows white, as transparency does in the other
+// formats, not the colour the table happens to hold for it.
+TEST(Gif, TransparentPixelsShowOverWhite)
+{
+    if (!HaveConvert())
+        GTEST_SKIP() << "convert-im6.q16 not installed";
+    const fs::path out = TempDir() / "transparent.gif";
+    const std::string cmd = "convert-im6.q16 -size 8x4 xc:black -fill red -draw 'point 1,1' -transparent black 'gif:" +
+                            out.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Bitmap b;
+    ASSERT_EQ(LoadBitmapFile(out.string(), b, nullptr, 24), BITMAP_SUCCESS);
+    EXPECT_EQ(b.GetPixelColor(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(b.GetPixelColor(1, 1), RGB(255, 0, 0));
+}
+
 } // namespace
