@@ -154,6 +154,10 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         const int w = int(img.columns()), h = int(img.rows());
         if (!SizeOk(w, h))
             return BITMAP_ERROR_BAD_DATA;
+        // CMYK pictures (TIFF, PSD) keep ink values in the colour channels:
+        // turn them into colours before reading the channels out.
+        if (img.colorSpace() == Magick::CMYKColorspace)
+            img.colorSpace(Magick::sRGBColorspace);
         info.width = w;
         info.height = h;
         info.xResolution = Dpi(img.xResolution(), img.resolutionUnits());

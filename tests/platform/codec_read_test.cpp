@@ -156,4 +156,21 @@ TEST(Gif, TransparentPixelsShowOverWhite)
     EXPECT_EQ(b.GetPixelColor(1, 1), RGB(255, 0, 0));
 }
 
+// CMYK TIFF and PSD files store inks: red is no ink of cyan, full magenta and
+// yellow, and must open red, not as the inks read as red, green and blue.
+TEST(Cmyk, TiffAndPsdOpenInTheirColours)
+{
+    if (!HaveConvert())
+        GTEST_SKIP() << "convert-im6.q16 not installed";
+    for (const char* coder : {"tiff", "psd"}) {
+        const fs::path out = TempDir() / (std::string("cmyk.") + (coder[0] == 't' ? "tif" : "psd"));
+        const std::string cmd = "convert-im6.q16 -size 6x3 xc:red -colorspace cmyk '" + std::string(coder) + ":" +
+                                out.string() + "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        Bitmap b;
+        ASSERT_EQ(LoadBitmapFile(out.string(), b, nullptr, 24), BITMAP_SUCCESS) << coder;
+        EXPECT_EQ(b.GetPixelColor(1, 2), RGB(255, 0, 0)) << coder;
+    }
+}
+
 } // namespace
