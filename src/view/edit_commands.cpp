@@ -1,7 +1,7 @@
-// The view's canvas rotate and flip commands and the Edit menu's clear, cut,
-// copy and paste into the window. The pixel work is in image/canvas_transform
-// and image/edit_ops; here the commands find their image, the internal
-// clipboard and the windows to refresh.
+// The view's canvas rotate and flip commands, the selection flips, and the
+// Edit menu's clear, cut, copy and paste into the window. The pixel work is in
+// image/canvas_transform and image/edit_ops; here the commands find their
+// image, the internal clipboard and the windows to refresh.
 #include <cstring>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/text_mask.h"
+#include "image/undo.h"
 #include "platform/fonts_qt.h"
 #include "tools/text_render.h"
 #include "view/dlg_text_input.h"
@@ -43,6 +44,9 @@ OwnClip& LocalClip()
     static OwnClip clip;
     return clip;
 }
+
+constexpr int kHistoryFlipSelectionHorz = 48; // "선택영역 수평 대칭"
+constexpr int kHistoryFlipSelectionVert = 49; // "선택영역 수직 대칭"
 
 BOOL KeepCopy() { return CurrentToolOptions().GetValue("Move", "Keep") != 0 ? TRUE : FALSE; }
 
@@ -82,6 +86,8 @@ bool CPaintView::HasEditCommandHandler(UINT id)
     case ID_IMAGE_ROTATE_180:
     case ID_IMAGE_FLIP_HORZ:
     case ID_IMAGE_FLIP_VERT:
+    case ID_IMAGE_FLIP_SELECTION_HORZ:
+    case ID_IMAGE_FLIP_SELECTION_VERT:
     case ID_EDIT_ERASE:
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
@@ -100,6 +106,8 @@ bool CPaintView::OnEditCommand(UINT id)
     case ID_IMAGE_ROTATE_180: OnRotate180(); return true;
     case ID_IMAGE_FLIP_HORZ: OnFlipCanvasHorz(); return true;
     case ID_IMAGE_FLIP_VERT: OnFlipCanvasVert(); return true;
+    case ID_IMAGE_FLIP_SELECTION_HORZ: OnFlipSelectionHorz(); return true;
+    case ID_IMAGE_FLIP_SELECTION_VERT: OnFlipSelectionVert(); return true;
     case ID_EDIT_ERASE: OnEditClear(); return true;
     case ID_EDIT_CUT: OnEditCut(); return true;
     case ID_EDIT_COPY: OnEditCopy(); return true;
@@ -147,6 +155,33 @@ void CPaintView::OnRotateRight() { TransformCanvasCommand(int(CanvasOp::RotateRi
 void CPaintView::OnRotate180() { TransformCanvasCommand(int(CanvasOp::Rotate180)); }
 void CPaintView::OnFlipCanvasHorz() { TransformCanvasCommand(int(CanvasOp::FlipHorz)); }
 void CPaintView::OnFlipCanvasVert() { TransformCanvasCommand(int(CanvasOp::FlipVert)); }
+
+void CPaintView::FlipSelectionCommand(bool horizontal)
+{
+    CPaintImage* image = GetViewImage();
+    if (!HasPixels(image))
+        return;
+    m_pImage = image;
+    if (!image->HasFloatingSelection()) {
+        MessageBox("선택된 영역이 없습니다.\n선택 도구를 이용하여 적용할 영역을 먼저 선택하세요.", MB_OK);
+        return;
+    }
+    {
+        WaitCursor wait(*this);
+        if (!SaveUndoRect(image, 0, 0, image->m_nWidth, image->m_nHeight,
+                          horizontal ? kHistoryFlipSelectionHorz : kHistoryFlipSelectionVert))
+            return;
+        if (horizontal)
+            image->FlipSelectionHorz();
+        else
+            image->FlipSelectionVert();
+        MergeFloatingResult();
+    }
+    Invalidate();
+}
+
+void CPaintView::OnFlipSelectionHorz() { FlipSelectionCommand(true); }
+void CPaintView::OnFlipSelectionVert() { FlipSelectionCommand(false); }
 
 // ------------------------------------------------------------------ clear, cut, copy, paste
 

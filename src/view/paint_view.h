@@ -170,6 +170,8 @@ public:
     void OnRotate180();
     void OnFlipCanvasHorz();
     void OnFlipCanvasVert();
+    void OnFlipSelectionHorz();
+    void OnFlipSelectionVert();
     void OnEditClear();
     void OnEditCut();
     void OnEditCopy();
@@ -242,6 +244,7 @@ private:
     bool OnUpdateEditCommand(CCmdUI& cmdUI);
     static bool HasEditCommandHandler(UINT id);
     void TransformCanvasCommand(int op);
+    void FlipSelectionCommand(bool horizontal);
     void PaintGuides(QPainter& painter, const QRect& dirty);
     // The Select menu (true when id is one of its commands).
     bool OnSelectionCommand(UINT id);

@@ -12,6 +12,7 @@
 
 #include "image/undo.h"
 #include "image/global_colors.h"
+#include "platform/message_sink.h"
 #include "view/dlg_text_input.h"
 #include "view/view_drop.h"
 #include "view_test_support.h"
@@ -80,6 +81,58 @@ TEST(ViewEditCommands, RotateAndFlipFromTheMenuWithUndo)
         ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
         EXPECT_TRUE(s.image->m_bmpDisplay == before);
         EXPECT_EQ(s.view->GetTotalSize(), CSize(12, 8));
+    }
+}
+
+// The two selection flips of the Image menu: without a selection a message
+// and no step; with one the box's pixels are mirrored, the rest untouched, and
+// Undo brings them back.
+TEST(ViewEditCommands, FlipSelectionMirrorsTheSelectedBoxWithUndo)
+{
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal);
+        const UINT id = horizontal ? ID_IMAGE_FLIP_SELECTION_HORZ : ID_IMAGE_FLIP_SELECTION_VERT;
+        Scene s;
+        CPaintImage& img = *s.image;
+        EXPECT_TRUE(s.Enabled(id));
+        {
+            RecordingMessageSink sink;
+            ScopedMessageSink use(&sink);
+            ASSERT_TRUE(s.view->OnCommand(id));
+            ASSERT_EQ(sink.entries.size(), 1u);
+            EXPECT_NE(sink.entries[0].text.find("선택된 영역이 없습니다."), std::string::npos);
+            EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2}));
+        }
+        const CRect box(3, 2, 9, 7);
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                img.m_pMask[y * img.m_nWidth + x] = 255;
+        img.InvalidateMaskBounds();
+        img.ExtractSelection(box.left, box.top, box.Width(), box.Height());
+        img.m_nFloatX = box.left;
+        img.m_nFloatY = box.top;
+        img.m_nFloatWidth = box.Width();
+        img.m_nFloatHeight = box.Height();
+        img.m_rcFloat = box;
+        const Bitmap before = img.m_bmpDisplay;
+
+        ASSERT_TRUE(s.view->OnCommand(id));
+        EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, horizontal ? 48 : 49}));
+        for (int y = 0; y < img.m_nHeight; ++y)
+            for (int x = 0; x < img.m_nWidth; ++x) {
+                CPoint from(x, y);
+                if (box.PtInRect(from)) {
+                    if (horizontal)
+                        from.x = box.left + box.right - 1 - x;
+                    else
+                        from.y = box.top + box.bottom - 1 - y;
+                }
+                ASSERT_EQ(img.m_bmpDisplay.GetPixelColor(y, x), before.GetPixelColor(from.y, from.x))
+                    << x << "," << y;
+            }
+        EXPECT_TRUE(img.HasFloatingSelection()) << "the selection stays";
+        ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+        EXPECT_TRUE(img.m_bmpDisplay == before);
     }
 }
 
