@@ -114,8 +114,8 @@ void CThumbViewWnd::paintEvent(QPaintEvent*)
         const QImage& img = m_thumbs.value(i);
         if (!img.isNull()) {
             const QRect dst = m_layout.Picture(i, cols, img.width(), img.height());
-            // the last four pixels of each side stay the frame's (dw - 4, dh - 4)
-            p.drawImage(dst, img, QRect(0, 0, dst.width(), dst.height()).intersected(img.rect()));
+            // the whole thumbnail, fitted to its cell (the stored one may be larger)
+            p.drawImage(dst, img);
         }
         SunkenEdge(p, m_layout.LabelFrame(i, cols), pal);
         p.setPen(pal.color(QPalette::ButtonText));

@@ -574,11 +574,14 @@ void CPolygonSelectTool::Reset()
 
 void CPolygonSelectTool::ShowEdges(ToolHost* view)
 {
-    std::vector<OverlayItem> items;
-    if (m_vertices.size() >= 2)
-        items.push_back(OverlayItem::MakePolyline(m_vertices));
-    items.push_back(OverlayItem::MakeLine(m_ptEdgeStart, m_ptEdgeEnd));
-    view->Overlay().Set(OverlayKey::kTool, std::move(items));
+    // One path: the overlay inverts, so an edge drawn twice (the placed edge
+    // after its release is also the last vertex pair) would vanish.
+    std::vector<CPoint> path = m_vertices;
+    if (path.empty())
+        path = {m_ptEdgeStart, m_ptEdgeEnd};
+    else if (path.back() != m_ptEdgeEnd)
+        path.push_back(m_ptEdgeEnd);
+    view->Overlay().Set(OverlayKey::kTool, OverlayItem::MakePolyline(std::move(path)));
 }
 
 void CPolygonSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)

@@ -254,6 +254,12 @@ void CPaintView::OnImageResized(int, int)
     Invalidate();
 }
 
+void CPaintView::OnHistoryIndexChanged(int)
+{
+    // The caption shows the colour mode, which a step of the history may bring back.
+    Hooks().UpdateFrameTitle(this);
+}
+
 void CPaintView::OnAreaChanged(const CRect& rcImage)
 {
     CRect r = ImageRectToClient(rcImage);

@@ -79,6 +79,7 @@ public:
     // ---- ImageObserver: the image of the view's document reports its own changes
     void OnImageResized(int nWidth, int nHeight) override;
     void OnAreaChanged(const CRect& rcImage) override;
+    void OnHistoryIndexChanged(int nRow) override;
 
     // ---- CommandTarget
     bool OnCommand(UINT id) override;

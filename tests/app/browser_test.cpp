@@ -71,6 +71,9 @@ TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
     fs::create_directories(dir / "holiday.jpg"); // a folder with an image's name is not listed
     QImage img(600, 300, QImage::Format_RGB32);
     img.fill(qRgb(200, 30, 30));
+    for (int y = 0; y < 300; ++y) // the right quarter blue
+        for (int x = 450; x < 600; ++x)
+            img.setPixel(x, y, qRgb(30, 30, 200));
     ASSERT_TRUE(img.save(QString::fromStdString((dir / "b.jpg").string())));
     ASSERT_TRUE(img.save(QString::fromStdString((dir / "a.bmp").string())));
     std::ofstream(dir / "broken.jpg") << "not a picture";
@@ -94,6 +97,11 @@ TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
     EXPECT_FALSE(pane.Progress()->isVisibleTo(&pane));
 
     ASSERT_GE(grid->Columns(), 2) << grid->viewport()->width();
+    // The cell shows the whole picture shrunk to fit, its blue right edge included.
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QRect pic = grid->m_layout.Picture(1, grid->Columns(), 150, 75);
+    EXPECT_GT(qBlue(shown.pixel(pic.right() - 2, pic.center().y())), 150);
+    EXPECT_GT(qRed(shown.pixel(pic.left() + 2, pic.center().y())), 150);
     const QPoint cell1(92 + 20, 5 + 20);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell1);
     EXPECT_EQ(grid->m_nSelected, 1);

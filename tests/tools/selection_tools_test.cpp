@@ -269,6 +269,35 @@ TEST(PolygonSelect, VerticesThenDoubleClickCloseOneStep)
     EXPECT_TRUE(f.image.HasFloatingSelection());
 }
 
+// The overlay inverts what it draws, so an edge drawn twice vanishes: every
+// placed edge and the one being placed must be drawn exactly once.
+TEST(PolygonSelect, EachEdgeIsDrawnOnce)
+{
+    SelectionFixture f(40, 40);
+    CPolygonSelectTool tool;
+    const auto edges = [&] {
+        std::vector<std::pair<CPoint, CPoint>> out;
+        if (const auto* items = f.host.overlay.Get(OverlayKey::kTool))
+            for (const OverlayItem& item : *items)
+                for (std::size_t i = 1; i < item.points.size(); ++i)
+                    out.emplace_back(item.points[i - 1], item.points[i]);
+        return out;
+    };
+    using Edges = std::vector<std::pair<CPoint, CPoint>>;
+    const CPoint a{2, 2}, b{30, 4}, c{20, 30}, d{6, 25};
+    tool.OnLButtonDown(&f.host, MK_LBUTTON, a);
+    tool.OnMouseMove(&f.host, MK_LBUTTON, b);
+    EXPECT_EQ(edges(), (Edges{{a, b}}));
+    tool.OnLButtonUp(&f.host, 0, b);
+    EXPECT_EQ(edges(), (Edges{{a, b}}));
+    tool.OnLButtonDown(&f.host, MK_LBUTTON, c);
+    EXPECT_EQ(edges(), (Edges{{a, b}, {b, c}}));
+    tool.OnMouseMove(&f.host, MK_LBUTTON, d);
+    EXPECT_EQ(edges(), (Edges{{a, b}, {b, d}}));
+    tool.OnLButtonUp(&f.host, 0, d);
+    EXPECT_EQ(edges(), (Edges{{a, b}, {b, d}}));
+}
+
 TEST(MagicWand, FeatherAndMarginAreTheTolerance)
 {
     SelectionFixture f(30, 30);

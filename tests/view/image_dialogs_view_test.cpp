@@ -297,8 +297,15 @@ TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
     EXPECT_EQ(s.image->m_nColorMode, 0);
     EXPECT_FALSE(s.Enabled(ID_COLOR_EDIT_PALETTE));
     EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 92, 92}));
+    // Undo and redo bring the mode back, and the caption that shows it follows.
+    RecordingHooks hooks;
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_EQ(s.image->m_nColorMode, 2);
+    EXPECT_EQ(hooks.titles, 1);
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_REDO));
+    EXPECT_EQ(s.image->m_nColorMode, 0);
+    EXPECT_EQ(hooks.titles, 2);
+    ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_EQ(s.image->m_nColorMode, 4);
     EXPECT_EQ(s.image->m_bmpDisplay, original);

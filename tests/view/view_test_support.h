@@ -105,6 +105,7 @@ public:
         ++fits;
         return s;
     }
+    void UpdateFrameTitle(CPaintView*) override { ++titles; }
 
     OptionPanel panel = OptionPanel::None;
     int picture = 0;
@@ -117,4 +118,5 @@ public:
     int drags = 0;
     bool resizeFrame = false;
     int fits = 0;
+    int titles = 0;
 };
