@@ -36,6 +36,12 @@ bool AtomicFile::Create()
 {
     if (m_target.empty() || m_fd >= 0)
         return false;
+    // Through a symbolic link the file it points to is replaced; renaming
+    // over the link itself would leave that file unchanged.
+    if (char* real = ::realpath(m_target.c_str(), nullptr)) {
+        m_target = real;
+        std::free(real);
+    }
     const std::size_t slash = m_target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
