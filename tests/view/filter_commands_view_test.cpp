@@ -104,16 +104,7 @@ TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
     Scene s;
     CPaintImage& img = *s.image;
     const CRect box(3, 2, 9, 7);
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            img.m_pMask[y * img.m_nWidth + x] = 255;
-    img.InvalidateMaskBounds();
-    img.ExtractSelection(box.left, box.top, box.Width(), box.Height());
-    img.m_nFloatX = box.left;
-    img.m_nFloatY = box.top;
-    img.m_nFloatWidth = box.Width();
-    img.m_nFloatHeight = box.Height();
-    img.m_rcFloat = box;
+    FloatBox(img, box);
     const Bitmap original = img.m_bmpDisplay;
 
     ASSERT_TRUE(s.view->OnCommand(ID_COLOR_INVERT)); // invert
