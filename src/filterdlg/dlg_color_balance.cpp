@@ -1,5 +1,7 @@
 #include "filterdlg/dlg_color_balance.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -84,12 +86,20 @@ void CDlgColorBalance::CreateExtraControls()
     connect(m_chkLuminosity, &QCheckBox::clicked, this, &CDlgColorBalance::OnPreserveLuminosity);
     auto* group = new QButtonGroup(this);
     const UINT texts[3] = {IDS_SHADOWS, IDS_MIDTONES, IDS_HIGHLIGHTS};
-    const QRect places[3] = {R(190, 145, 280, 160), R(281, 145, 360, 160), R(361, 145, 460, 160)};
+    // Side by side from 190 to 460, each as wide as its text needs (fixed
+    // widths cut the middle one short), with what is left between them.
+    int needed = 0;
     for (int r = 0; r < 3; ++r) {
         auto* radio = new QRadioButton(LoadQString(texts[r]), this);
-        radio->setGeometry(places[r]);
+        needed += radio->sizeHint().width();
         group->addButton(radio, r);
         m_radios[static_cast<std::size_t>(r)] = radio;
+    }
+    const int gap = std::clamp((460 - 190 - needed) / 2, 0, 8);
+    for (int r = 0, left = 190; r < 3; ++r) {
+        QRadioButton* radio = m_radios[static_cast<std::size_t>(r)];
+        radio->setGeometry(left, 145, radio->sizeHint().width(), 15);
+        left += radio->sizeHint().width() + gap;
     }
     m_radios[0]->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, &CDlgColorBalance::OnRange);

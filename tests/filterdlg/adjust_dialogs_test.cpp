@@ -279,6 +279,15 @@ TEST_F(AdjustDialogs, ColorBalanceRangesResetAndOkRightAfterAChange)
 {
     const Bitmap original = image.m_bmpDisplay;
     auto dlg = std::make_unique<CDlgColorBalance>(&image);
+    // The range buttons show their whole labels and stay inside the dialog.
+    for (int r = 0; r < 3; ++r) {
+        const QRect box = dlg->RangeButton(r)->geometry();
+        EXPECT_GE(box.width(), dlg->RangeButton(r)->sizeHint().width()) << r;
+        EXPECT_LE(box.right(), dlg->width()) << r;
+        if (r > 0) {
+            EXPECT_GT(box.left(), dlg->RangeButton(r - 1)->geometry().right()) << r;
+        }
+    }
     emit dlg->LevelSlider(0)->scrolled(5, -40);
     QTest::qWait(1);
     EXPECT_EQ(dlg->LevelEdit(0)->text(), QStringLiteral("-40"));
