@@ -102,6 +102,25 @@ LANE_INLINE T AntiCausalStep(const C* Nm, const C* Dm, const T& p1, const T& p2,
     return b;
 }
 
+// The first `count` (at most four) causal sums of `lanes` lanes into sp, a
+// step lanes apart, samples before the start counting as the first; with pr,
+// the inputs of those steps as doubles too, laid out the same way.
+void CausalHead(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, int lanes, int count, double* sp,
+                double* pr)
+{
+    for (int n = 0; n < count; ++n)
+        for (int l = 0; l < lanes; ++l) {
+            double a = 0.0;
+            for (int i = 0; i <= n; ++i)
+                a += k.Np[i] * in[(n - i) * inStride + l] - k.Dp[i] * (i == 0 ? 0.0 : sp[(n - i) * lanes + l]);
+            for (int j = n + 1; j <= 4; ++j)
+                a += (k.Np[j] - k.Bp[j]) * in[l];
+            sp[n * lanes + l] = a;
+            if (pr)
+                pr[n * lanes + l] = in[n * inStride + l];
+        }
+}
+
 // The recursive filter along `steps` samples of `lanes` independent values
 // (channels of neighbouring pixels), sample n of lane l at in[n * inStride + l].
 // sp holds steps * lanes doubles, ring 5 * lanes. Per lane this is exactly the
@@ -114,40 +133,28 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
                                                                 std::ptrdiff_t outStride, int steps, int lanes,
                                                                 double* sp, double* ring)
 {
-    const BYTE* first = in;
     const int wide = lanes & ~3;
 
-    for (int n = 0; n < steps; ++n) {
+    CausalHead(k, in, inStride, lanes, std::min(steps, 4), sp, nullptr);
+    for (int n = 4; n < steps; ++n) {
         double* s = sp + static_cast<std::ptrdiff_t>(n) * lanes;
         const BYTE* p0 = in + n * inStride;
-        if (n >= 4) {
-            const BYTE* p1 = p0 - inStride;
-            const BYTE* p2 = p1 - inStride;
-            const BYTE* p3 = p2 - inStride;
-            const BYTE* p4 = p3 - inStride;
-            const double* s1 = s - lanes;
-            const double* s2 = s1 - lanes;
-            const double* s3 = s2 - lanes;
-            const double* s4 = s3 - lanes;
-            int l = 0;
-            for (; l < wide; l += 4)
-                Store4(s + l, CausalStep(k.Np, k.Dp, Load4(p0 + l), Load4(p1 + l), Load4(p2 + l), Load4(p3 + l),
-                                         Load4(p4 + l), Load4(s1 + l), Load4(s2 + l), Load4(s3 + l),
-                                         Load4(s4 + l)));
-            for (; l < lanes; ++l)
-                s[l] = CausalStep(k.Np, k.Dp, Load1(p0 + l), Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
-                                  s1[l], s2[l], s3[l], s4[l]);
-            continue;
-        }
-        for (int l = 0; l < lanes; ++l) {
-            double a = 0.0;
-            for (int i = 0; i <= n; ++i)
-                a += k.Np[i] * in[(n - i) * inStride + l] -
-                     k.Dp[i] * (i == 0 ? 0.0 : sp[static_cast<std::ptrdiff_t>(n - i) * lanes + l]);
-            for (int j = n + 1; j <= 4; ++j)
-                a += (k.Np[j] - k.Bp[j]) * first[l];
-            s[l] = a;
-        }
+        const BYTE* p1 = p0 - inStride;
+        const BYTE* p2 = p1 - inStride;
+        const BYTE* p3 = p2 - inStride;
+        const BYTE* p4 = p3 - inStride;
+        const double* s1 = s - lanes;
+        const double* s2 = s1 - lanes;
+        const double* s3 = s2 - lanes;
+        const double* s4 = s3 - lanes;
+        int l = 0;
+        for (; l < wide; l += 4)
+            Store4(s + l, CausalStep(k.Np, k.Dp, Load4(p0 + l), Load4(p1 + l), Load4(p2 + l), Load4(p3 + l),
+                                     Load4(p4 + l), Load4(s1 + l), Load4(s2 + l), Load4(s3 + l),
+                                     Load4(s4 + l)));
+        for (; l < lanes; ++l)
+            s[l] = CausalStep(k.Np, k.Dp, Load1(p0 + l), Load1(p1 + l), Load1(p2 + l), Load1(p3 + l), Load1(p4 + l),
+                              s1[l], s2[l], s3[l], s4[l]);
     }
 
     const BYTE* last = in + static_cast<std::ptrdiff_t>(steps - 1) * inStride;
