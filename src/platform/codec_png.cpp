@@ -137,14 +137,12 @@ void UnPaethRgbToBgr(const std::uint8_t* f, const std::uint8_t* above, std::uint
 }
 #endif
 
-inline int Paeth(int a, int b, int c)
-{
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
+// Sample c with opacity a (0..255) shown over white, rounded.
+inline std::uint8_t OverWhite(unsigned c, unsigned a) { return std::uint8_t((c * a + 255 * (255 - a) + 127) / 255); }
 
-// The same choice without a branch to mispredict on noisy rows.
-inline int PaethByMasks(int a, int b, int c)
+// The Paeth predictor: a when pa <= pb and pa <= pc, else b when pb <= pc,
+// else c; chosen by masks, without a branch to mispredict on noisy rows.
+inline int Paeth(int a, int b, int c)
 {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     const int notA = -int(pa > pb || pa > pc), useC = -int(pb > pc);
@@ -195,7 +193,7 @@ bool UnfilterRow(int type, const std::uint8_t* f, const std::uint8_t* above, std
             for (int x = 1; x < w; ++x)
                 for (int c = 0; c < Bpp; ++c) {
                     const int i = x * Bpp + c;
-                    o[i] = std::uint8_t(in(x, c) + PaethByMasks(o[i - Bpp], above[i], above[i - Bpp]));
+                    o[i] = std::uint8_t(in(x, c) + Paeth(o[i - Bpp], above[i], above[i - Bpp]));
                 }
             return true;
         }
@@ -384,8 +382,8 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
             png_get_tRNS(d.png, d.pinfo, &tableAlpha, &alphas, nullptr);
         for (int i = 0; i < n && i < int(pal.size()); ++i) {
             const unsigned a = tableAlpha && i < alphas ? tableAlpha[i] : 255;
-            const auto over = [a](unsigned c) { return std::uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
-            pal[std::size_t(i)] = RGBQUAD{over(plte[i].blue), over(plte[i].green), over(plte[i].red), 0};
+            pal[std::size_t(i)] =
+                RGBQUAD{OverWhite(plte[i].blue, a), OverWhite(plte[i].green, a), OverWhite(plte[i].red, a), 0};
         }
     } else if (grey) {
         bits = 8;
@@ -428,7 +426,7 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
             for (int x = 0; x < w; ++x, s += channels) {
                 const unsigned a = s[colourChannels];
                 for (int c = 0; c < colourChannels; ++c)
-                    *o++ = std::uint8_t((s[c] * a + 255 * (255 - a) + 127) / 255);
+                    *o++ = OverWhite(s[c], a);
             }
         }
     } else if (bits < 8) {
