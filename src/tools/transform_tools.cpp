@@ -13,7 +13,6 @@
 namespace {
 
 const char kNoSelectionForTool[] = "영역 선택 도구를 이용하여 적용할 이미지 영역을 \n먼저 선택하십시오.";
-const char kNoSelectionForFrame[] = "선택된 영역이 없습니다.\n선택 도구를 이용하여 적용할 영역을 먼저 선택하세요.";
 const char kCannotTransform[] = "선택영역을 이 모양으로 변형할 수 없습니다.";
 
 bool HasFloating(const CPaintImage* image)
@@ -41,7 +40,7 @@ bool IsTransformTool(ToolId id) { return id >= TOOL_SEL_RESIZE && id <= TOOL_SEL
 bool SetUpTransformFrame(ToolHost& view, CPaintImage& image)
 {
     if (!HasFloating(&image)) {
-        view.MessageBox(kNoSelectionForFrame, MB_OK);
+        view.MessageBox(kNoSelectionMessage, MB_OK);
         return false;
     }
     const CRect r = view.ImageRectToClient(CRect(image.m_nFloatX, image.m_nFloatY, image.m_nFloatX + image.m_nFloatWidth,

@@ -13,6 +13,7 @@
 #include "image/undo.h"
 #include "platform/fonts_qt.h"
 #include "tools/text_render.h"
+#include "tools/transform_tools.h"
 #include "view/dlg_text_input.h"
 #include "tools/tool_options.h"
 #include "view/paint_view.h"
@@ -163,7 +164,7 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
         return;
     m_pImage = image;
     if (!image->HasFloatingSelection()) {
-        MessageBox("선택된 영역이 없습니다.\n선택 도구를 이용하여 적용할 영역을 먼저 선택하세요.", MB_OK);
+        MessageBox(kNoSelectionMessage, MB_OK);
         return;
     }
     {
