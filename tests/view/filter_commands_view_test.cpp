@@ -5,7 +5,6 @@
 // dialog filter changes the image only after OK, as one step.
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "view_test_support.h"
+#include "../app/next_dialog.h"
 
 namespace {
 
@@ -205,19 +205,7 @@ namespace {
 // Answers the next modal dialog with OK or Cancel once it shows.
 void AnswerNextDialog(bool ok)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, ok] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (ok)
-            dlg->accept();
-        else
-            dlg->reject();
-    });
-    timer->start(5);
+    OnNextDialog<QDialog>([ok](QDialog& dlg) { ok ? dlg.accept() : dlg.reject(); });
 }
 
 } // namespace
