@@ -784,13 +784,13 @@ void CPaintView::keyReleaseEvent(QKeyEvent* e)
 void CPaintView::focusInEvent(QFocusEvent* e)
 {
     // A modifier let go while another window had the keys (the dialog of
-    // Ctrl+S, say) sent its release there: the tool would keep the mode the
-    // key set until the key is pressed again.
+    // Ctrl+N, say, or after Ctrl+W closed its view) sent its release there:
+    // the tool would keep the mode the key set until the key is pressed again.
     Guarded([&] {
         const Qt::KeyboardModifiers now = QGuiApplication::queryKeyboardModifiers();
-        if (m_bShiftHeld && !(now & Qt::ShiftModifier))
+        if (s_bShiftHeld && !(now & Qt::ShiftModifier))
             OnKeyUp(VK_SHIFT, 1, 0);
-        if (m_bControlHeld && !(now & Qt::ControlModifier))
+        if (s_bControlHeld && !(now & Qt::ControlModifier))
             OnKeyUp(VK_CONTROL, 1, 0);
     });
     QAbstractScrollArea::focusInEvent(e);
@@ -941,9 +941,9 @@ void CPaintView::SwitchTool(ToolId id)
 void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_SHIFT)
-        m_bShiftHeld = true;
+        s_bShiftHeld = true;
     else if (nChar == VK_CONTROL)
-        m_bControlHeld = true;
+        s_bControlHeld = true;
     CPaintTool* tool = FindTool(g_nCurrentTool);
     if (!tool)
         return;
@@ -964,9 +964,9 @@ void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 void CPaintView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_SHIFT)
-        m_bShiftHeld = false;
+        s_bShiftHeld = false;
     else if (nChar == VK_CONTROL)
-        m_bControlHeld = false;
+        s_bControlHeld = false;
     CPaintTool* tool = FindTool(g_nCurrentTool);
     if (m_bSpaceDown && nChar == VK_SPACE) {
         SwitchTool(m_nSavedTool);

@@ -272,9 +272,11 @@ private:
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
     int m_nCursorId = 0;
-    // Shift and Ctrl pressed here and not yet released here.
-    bool m_bShiftHeld = false;
-    bool m_bControlHeld = false;
+    // Shift and Ctrl pressed in a view and not yet released in one. Shared by
+    // all views: the tool's mode is global, and the window the key went down in
+    // may be closed by it (Ctrl+W) before the key comes up.
+    static inline bool s_bShiftHeld = false;
+    static inline bool s_bControlHeld = false;
     int m_nWaitCursor = 0;
     std::map<int, UINT> m_timerIds; // Qt timer id -> view timer id
     std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id

@@ -95,4 +95,26 @@ TEST_F(SelectionInFrame, ModifierLetGoElsewhereLeavesNoMode)
     view->setFocus();
     QTest::qWait(200);
     EXPECT_EQ(CSelectTool::Mode(), MASK_COMBINE_NEW);
+
+    // Again, but the keys come back to another document's view, as when the
+    // key went down for Ctrl+W and its window is gone.
+    view->setFocus();
+    QTest::qWait(100);
+    ASSERT_TRUE(XDo({"keydown", "ctrl"}));
+    ASSERT_EQ(CSelectTool::Mode(), MASK_COMBINE_SUBTRACT);
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(XDo({"keyup", "ctrl"}));
+    other.close();
+    ASSERT_NE(NewBlankDocument(60, 40), nullptr);
+    CChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    CPaintView* second = child->GetActiveView();
+    ASSERT_NE(second, view);
+    frame->activateWindow();
+    second->setFocus();
+    QTest::qWait(200);
+    EXPECT_EQ(CSelectTool::Mode(), MASK_COMBINE_NEW);
 }
