@@ -1,0 +1,178 @@
+// The real program on the X server under a window manager, driven with
+// xdotool as a user would. Every wait is on a condition with a generous
+// ceiling: a loaded machine starts and answers slowly.
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace realpaint {
+
+inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
+inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");
+
+// Runs a command line tool; its standard output, trimmed.
+inline QString Run(const QString& program, const QStringList& args, int ms = 15000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+inline QString Xdo(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
+
+// Polls the condition every 50 ms until it holds or the ceiling passes.
+inline bool WaitUntil(const std::function<bool()>& cond, int ms = 20000)
+{
+    return QTest::qWaitFor(cond, ms);
+}
+
+// Visible windows whose title matches the pattern (a regular expression).
+inline QStringList Windows(const QString& pattern)
+{
+    return Xdo({"search", "--onlyvisible", "--name", pattern}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline bool WaitForWindow(const QString& pattern, int ms = 20000)
+{
+    return WaitUntil([&] { return !Windows(pattern).isEmpty(); }, ms);
+}
+
+inline bool WaitWindowGone(const QString& pattern, int ms = 20000)
+{
+    return WaitUntil([&] { return Windows(pattern).isEmpty(); }, ms);
+}
+
+inline QString WindowName(const QString& id) { return Xdo({"getwindowname", id}); }
+
+// The title of the window that has the keyboard focus (a child's top level).
+inline QString ActiveWindowName() { return Xdo({"getactivewindow", "getwindowname"}); }
+
+// Top-level client windows, bottom first, as the window manager stacks them.
+inline QStringList Stacking()
+{
+    const QString line = Run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(line); it.hasNext();)
+        ids << QString::number(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+inline bool WindowManagerRunning()
+{
+    return Run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, 3000).contains("window id");
+}
+
+// Keys as xdotool names them ("ctrl+n", "alt+f", "Escape"), to the focused window.
+inline void Key(const QString& keys) { Xdo({"key", "--clearmodifiers", keys}); }
+inline void Type(const QString& text) { Xdo({"type", "--clearmodifiers", "--delay", "20", text}); }
+
+// Activates the first visible window matching the pattern; false when there is none.
+inline bool Activate(const QString& pattern)
+{
+    const QStringList ids = Windows(pattern);
+    if (ids.isEmpty())
+        return false;
+    Xdo({"windowactivate", "--sync", ids.front()});
+    return true;
+}
+
+// Clicks at a screen position.
+inline void ClickAt(int x, int y, int button = 1)
+{
+    Xdo({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    Xdo({"click", QString::number(button)});
+}
+
+// A screenshot of the whole screen, through ImageMagick's import.
+inline bool Screenshot(const QString& path)
+{
+    Run(QStringLiteral("import"), {"-window", "root", path}, 30000);
+    return QFile::exists(path);
+}
+
+// Starts openbox unless a window manager runs already, and stops it again.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        if (WindowManagerRunning())
+            return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return;
+        m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_wm.start(openbox, {QStringLiteral("--sm-disable")});
+        m_wm.waitForStarted(5000);
+        WaitUntil(WindowManagerRunning, 10000);
+    }
+    ~WindowManager()
+    {
+        if (m_wm.state() == QProcess::NotRunning)
+            return;
+        m_wm.terminate();
+        if (!m_wm.waitForFinished(5000))
+            m_wm.kill();
+    }
+    bool Running() const { return WindowManagerRunning(); }
+
+private:
+    QProcess m_wm;
+};
+
+// The program with settings of its own in a temporary folder. Start() waits
+// for the main window; the destructor ends the program if it still runs.
+class Program {
+public:
+    explicit Program(const QTemporaryDir* configDir = nullptr) : m_configDir(configDir) {}
+    ~Program() { Kill(); }
+
+    QString ConfigHome() const { return (m_configDir ? m_configDir : &m_ownDir)->filePath(QStringLiteral("config")); }
+
+    bool Start(const QStringList& args = {}, const QStringList& env = {})
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const QString& kv : env) {
+            const int eq = kv.indexOf(QLatin1Char('='));
+            e.insert(kv.left(eq), kv.mid(eq + 1));
+        }
+        m_proc.setProcessEnvironment(e);
+        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_proc.start(QStringLiteral(PAINT_BINARY), args);
+        return m_proc.waitForStarted(10000) && WaitForWindow(kMainTitle, 60000);
+    }
+
+    bool Running() const { return m_proc.state() != QProcess::NotRunning; }
+    bool WaitFinished(int ms = 30000) { return m_proc.waitForFinished(ms); }
+    int ExitCode() const { return m_proc.exitCode(); }
+    qint64 Pid() const { return m_proc.processId(); }
+
+    void Kill()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+    }
+
+private:
+    const QTemporaryDir* m_configDir;
+    QTemporaryDir m_ownDir;
+    QProcess m_proc;
+};
+
+} // namespace realpaint
