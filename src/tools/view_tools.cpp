@@ -100,6 +100,7 @@ void CEyedropperTool::OnLButtonUp(ToolHost* view, UINT, CPoint)
 void CEyedropperTool::Deactivate() { EndPicking(); }
 
 BOOL CEyedropperTool::OnSetCursor(ToolHost* pWnd, UINT) { return SetCursorInside(pWnd, kCursorEyedropper); }
+int CEyedropperTool::ActivationCursor() const { return kCursorEyedropper; }
 
 // ------------------------------------------------------------------ text
 
@@ -115,6 +116,7 @@ void CTextTool::OnMouseMove(ToolHost*, UINT, CPoint) {}
 void CTextTool::OnLButtonUp(ToolHost*, UINT, CPoint) {}
 
 BOOL CTextTool::OnSetCursor(ToolHost* pWnd, UINT) { return SetCursorInside(pWnd, kCursorText); }
+int CTextTool::ActivationCursor() const { return kCursorText; }
 
 // ------------------------------------------------------------------ hand
 

@@ -13,6 +13,7 @@ public:
     void OnMouseMove(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
+    int ActivationCursor() const override;
     void Deactivate() override;
 
     int m_bPicking = 0;
@@ -35,6 +36,7 @@ public:
     void OnMouseMove(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
+    int ActivationCursor() const override;
 };
 
 class CHandTool : public CPaintTool {
