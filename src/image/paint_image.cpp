@@ -271,6 +271,7 @@ namespace {
 
 constexpr UINT IDS_BAD_FILE_FORMAT = 61001;
 constexpr UINT IDS_LOAD_ERROR = 61002;
+constexpr UINT IDS_FILE_OPEN_FAILED = 61701; // "%1 파일을 열 수 없습니다."
 
 std::string LoadErrorText(int code)
 {
@@ -301,6 +302,14 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
         if (read && boxW > 0 && boxH > 0 && upi > 0) {
             targetWidth = static_cast<int>(double(boxW) / upi * screenDpiX);
             targetHeight = static_cast<int>(double(boxH) / upi * screenDpiY);
+        }
+        if (!read && m_metaFile.m_bFileError) {
+            // missing or unreadable: say so, not that the format is wrong
+            std::string text = LoadStringRes(IDS_FILE_OPEN_FAILED);
+            if (const std::size_t at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, path);
+            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+            return FALSE;
         }
         if (targetWidth <= 0 || targetHeight <= 0 || std::int64_t(targetWidth) * targetHeight > kMaxMetafilePixels) {
             AfxMessageBox(LoadStringRes(IDS_BAD_FILE_FORMAT), MB_OK);
