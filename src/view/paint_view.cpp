@@ -426,7 +426,9 @@ std::string CPaintView::GetFileNameText() const
     const CPaintImage* image = GetViewImage();
     if (!image)
         return {};
-    std::string name = image->m_bmpDisplay.GetFileName();
+    std::string name = m_pDoc ? m_pDoc->GetDocumentPath() : std::string();
+    if (name.empty())
+        name = image->m_bmpDisplay.GetFileName();
     if (name.size() > 255)
         name.resize(255);
     return name;
@@ -934,8 +936,11 @@ void CPaintView::SwitchTool(ToolId id)
     if (!IsTransformTool(id))
         m_overlay.Clear(OverlayKey::kTransform);
     g_nCurrentTool = id;
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool)) {
         tool->Activate();
+        if (const int cursor = tool->ActivationCursor())
+            SetToolCursor(cursor);
+    }
 }
 
 void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
