@@ -238,13 +238,14 @@ bool CShellTreeCtrl::SelectPath(const QString& path)
 void CShellTreeCtrl::ShowItemName(QTreeWidgetItem* item)
 {
     // A deep folder lies right of a narrow tree: scroll sideways until its
-    // name is in view, keeping its expand button when there is room.
+    // name is in view, and its expand button too when there is room.
     header()->resizeSections(QHeaderView::ResizeToContents);
     QScrollBar* bar = horizontalScrollBar();
     const QRect r = visualItemRect(item);
     const int left = r.left() - indentation();
     const int right = r.left() + sizeHintForIndex(indexFromItem(item)).width();
-    const int shift = right > viewport()->width() ? std::min(right - viewport()->width(), left) : std::min(0, left);
+    const int shift = right > viewport()->width() ? std::min(right - viewport()->width(), r.left())
+                                                  : std::min(0, left);
     bar->setValue(bar->value() + shift);
 }
 

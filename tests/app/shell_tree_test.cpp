@@ -222,7 +222,12 @@ TEST_F(TreeFixture, DeepStartFolderShowsItsWholeNameInANarrowTree)
         EXPECT_GE(tree->columnWidth(0), tree->visualItemRect(it).left() + tree->horizontalScrollBar()->value() +
                                              tree->sizeHintForIndex(tree->indexFromItem(it)).width() - 1)
             << it->text(0).toStdString();
-    // and the chosen folder's name lies within the visible part
+    // and the chosen folder's name lies within the visible part, also when
+    // the tree is too narrow for the name and its expand button together
+    const int frameWidth = tree->width() - tree->viewport()->width();
+    tree->resize(tree->sizeHintForIndex(tree->indexFromItem(item)).width() + tree->indentation() / 2 + frameWidth,
+                 tree->height());
+    QCoreApplication::processEvents();
     const QRect r = tree->visualItemRect(item);
     const int textRight = r.left() + tree->sizeHintForIndex(tree->indexFromItem(item)).width();
     EXPECT_GE(r.left(), 0);
