@@ -63,7 +63,7 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
     l = new QLabel(Res(10006), this);
     l->setGeometry(Ltrb(560, 33, 630, 48));
     m_editOpacity = new CNumEdit(this);
-    m_editOpacity->setGeometry(Ltrb(655, 30, 705, 48));
+    m_editOpacity->setGeometry(Ltrb(652, 30, 708, 48)); // room for "  100 %"
     m_editOpacity->setAlignment(Qt::AlignRight);
     m_editOpacity->SetUnit(NUMEDIT_UNIT_PERCENT);
     m_editOpacity->SetDecimals(0);

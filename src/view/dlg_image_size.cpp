@@ -83,7 +83,7 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
 
     auto* group = new QGroupBox(Res(10234), this);
     group->setGeometry(Dlu(5, 60, 165, 48));
-    QLabel* l = MakeLabel(this, Res(10098), Dlu(14, 77, 30, 9), 4508);
+    QLabel* l = MakeLabel(this, Res(10098), Dlu(14, 77, 32, 9), 4508); // as wide as the height's label
     m_edit[PixelWidth] = new QLineEdit(this);
     m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
     l->setBuddy(m_edit[PixelWidth]);

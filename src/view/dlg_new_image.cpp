@@ -113,7 +113,7 @@ CDlgNewImage::CDlgNewImage(int* width, int* height, int* background, int* type, 
     dlg::SetId(m_listBackground, 20016);
     label->setBuddy(m_listBackground);
     label = new QLabel(QStringLiteral("이미지 종류(&T):"), this);
-    label->setGeometry(Dlu(10, 107, 53, 8));
+    label->setGeometry(Dlu(10, 107, 55, 8)); // the whole text, up to the list
     m_listType = new QComboBox(this);
     m_listType->setGeometry(Dlu(65, 105, 95, 12));
     m_listType->addItems({QStringLiteral("비트맵 (1 비트)"), QStringLiteral("256 컬러 (8 비트)"),
