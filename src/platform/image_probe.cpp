@@ -234,7 +234,9 @@ int TgaCovers(const Reader& r, const ImageFileInfo& info)
     return (r.U8(2) & 8) ? Covers(packed, 128 * pixelBytes, 1 + pixelBytes, need) : RawCovers(packed, need);
 }
 
-void ProbeJpeg(const Reader& r, ImageFileInfo& info)
+// Huffman-coded JPEG spends a bit at least on every 8 x 8 block (its DC
+// code); arithmetic coding has no such floor.
+int ProbeJpeg(const Reader& r, ImageFileInfo& info)
 {
     std::size_t off = 2;
     while (r.Has(off, 4)) {
@@ -255,12 +257,17 @@ void ProbeJpeg(const Reader& r, ImageFileInfo& info)
             const int comps = int(r.U8(off + 9));
             info.grayscale = comps == 1;
             info.bitsPerPixel = comps == 1 ? 8 : comps == 4 ? 32 : 24;
-            return;
+            if (marker > 0xC3 || info.width <= 0 || info.height <= 0)
+                return BITMAP_SUCCESS;
+            const std::uint64_t blocks =
+                ((std::uint64_t(info.width) + 7) / 8) * ((std::uint64_t(info.height) + 7) / 8);
+            return Covers(r.size, 8, 1, blocks);
         }
         if (marker == 0xD9 || marker == 0xDA || len < 2)
-            return;
+            return BITMAP_SUCCESS;
         off += 2 + len;
     }
+    return BITMAP_SUCCESS;
 }
 
 // SGI: the rows of every channel must lie in the file, raw or run-length.
@@ -473,7 +480,7 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
     case FILE_SGI: return ProbeSgi(r, info);
     case FILE_WPG: return ProbeWpg(r, info);
     case FILE_PCT: return ProbePict(r, info);
-    case FILE_JPEG: ProbeJpeg(r, info); return BITMAP_SUCCESS;
+    case FILE_JPEG: return ProbeJpeg(r, info);
     case FILE_CUT:
         info.width = int(r.U16(0));
         info.height = int(r.U16(2));

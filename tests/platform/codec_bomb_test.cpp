@@ -241,6 +241,23 @@ Bytes Pict(unsigned w, unsigned h)
     return b;
 }
 
+// A baseline JPEG whose scan is a few bytes.
+Bytes Jpeg(unsigned w, unsigned h)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xC0};
+    B16(b, 11);
+    b.push_back(8);
+    B16(b, h);
+    B16(b, w);
+    b.insert(b.end(), {1, 1, 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xDA});
+    B16(b, 8);
+    b.insert(b.end(), {1, 1, 0, 0, 63, 0});
+    b.resize(b.size() + 200, 0);
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
 // --- loading in a process of its own --------------------------------------
 
 struct Outcome {
@@ -338,6 +355,7 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
         {"TIFF RGB PackBits", Tiff(k, k, 3, 32773, 4000), "tif", BITMAP_ERROR_TOO_LARGE},
         {"TIFF raw, one short strip", Tiff(k, k, 1, 1, 130), "tif", BITMAP_ERROR_TRUNCATED},
         {"TIFF beyond the limit", Tiff(big, big, 3, 5, 130), "tif", BITMAP_ERROR_TOO_LARGE},
+        {"JPEG baseline", Jpeg(k, k), "jpg", BITMAP_ERROR_TOO_LARGE},
         {"PSD PackBits", PsdRle(k, k), "psd", BITMAP_ERROR_TOO_LARGE},
         {"PSD raw", PsdRaw(k, k), "psd", BITMAP_ERROR_TRUNCATED},
         {"PSD beyond the limit", PsdRaw(big, big), "psd", BITMAP_ERROR_TOO_LARGE},
