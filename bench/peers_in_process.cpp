@@ -151,16 +151,29 @@ VipsImage* VipsMaskImage(const double* values, int side, double scale)
     return m;
 }
 
+// Says once why libvips failed.
+bool VipsFailed()
+{
+    static bool told = false;
+    if (!told)
+        std::fprintf(stderr, "libvips: %s\n", vips_error_buffer());
+    told = true;
+    vips_error_clear();
+    return false;
+}
+
 // Evaluates out into memory; false when anything failed.
 bool VipsFinish(int failed, VipsImage* out)
 {
     if (failed || out == nullptr)
-        return false;
+        return VipsFailed();
     std::size_t size = 0;
     void* bytes = vips_image_write_to_memory(out, &size);
     g_object_unref(out);
+    if (bytes == nullptr)
+        return VipsFailed();
     g_free(bytes);
-    return bytes != nullptr;
+    return true;
 }
 
 using VipsConfig = std::function<bool(VipsImage*)>;
@@ -192,11 +205,13 @@ std::vector<std::pair<std::string, VipsConfig>> VipsConfigs(Row row)
         return {{"resize-cubic",
                  [](VipsImage* in) {
                      VipsImage* out = nullptr;
-                     return VipsFinish(vips_resize(in, &out, 0.5, "kernel", VIPS_KERNEL_CUBIC, nullptr), out);
+                     const int failed = vips_resize(in, &out, 0.5, "kernel", VIPS_KERNEL_CUBIC, nullptr);
+                     return VipsFinish(failed, out);
                  }},
                 {"reduce-cubic", [](VipsImage* in) {
                      VipsImage* out = nullptr;
-                     return VipsFinish(vips_reduce(in, &out, 2.0, 2.0, "kernel", VIPS_KERNEL_CUBIC, nullptr), out);
+                     const int failed = vips_reduce(in, &out, 2.0, 2.0, "kernel", VIPS_KERNEL_CUBIC, nullptr);
+                     return VipsFinish(failed, out);
                  }}};
     case Row::JpegSave:
         return {{"jpegsave-buffer", [](VipsImage* in) {
@@ -206,7 +221,7 @@ std::vector<std::pair<std::string, VipsConfig>> VipsConfigs(Row row)
                                                              "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON, "strip",
                                                              TRUE, nullptr);
                      g_free(buf);
-                     return !failed && len > 0;
+                     return !failed && len > 0 ? true : VipsFailed();
                  }}};
     }
     return {};
