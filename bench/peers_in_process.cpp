@@ -241,10 +241,10 @@ Magick::Image& MagickPhoto()
     return image;
 }
 
-bool MagickRun(Row row)
+// img: a copy of the photo with pixels of its own (made before the timing).
+bool MagickRun(Row row, Magick::Image& img)
 {
     try {
-        Magick::Image img = MagickPhoto();
         switch (row) {
         case Row::User5x5: {
             double k[25];
@@ -269,7 +269,6 @@ bool MagickRun(Row row)
             return blob.length() > 0;
         }
         }
-        // The copy above shares pixels until written: touch them so the work is done.
         return img.columns() > 0;
     } catch (const std::exception&) {
         return false;
@@ -328,7 +327,9 @@ void RunRow(benchmark::State& state, Row row, int threads, const std::string& na
 #endif
             // ImageMagick is many times slower: a few rounds tell its figure.
             if (r % 5 == 0) {
-                const double ms = TimeMs([&] { return MagickRun(row); });
+                Magick::Image img = MagickPhoto();
+                img.modifyImage(); // its own pixels now, not at the first write
+                const double ms = TimeMs([&] { return MagickRun(row, img); });
                 if (ms >= 0)
                     im.push_back(ms);
             }
