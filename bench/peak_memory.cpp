@@ -27,9 +27,16 @@ namespace {
 
 std::string Temp(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
-// Runs argv to its end; its peak resident megabytes, negative when it fails.
-double PeakMb(const std::vector<std::string>& args)
+// Runs argv to its end (with extraEnv added to the environment); its peak
+// resident megabytes, negative when it fails.
+double PeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
 {
+    std::vector<char*> envp;
+    for (const std::string& e : extraEnv)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -39,7 +46,7 @@ double PeakMb(const std::vector<std::string>& args)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1.0;
@@ -171,9 +178,24 @@ void BM_PeakOpenLargePng(benchmark::State& state)
     state.counters["ours_peak_mb"] = ours;
     state.counters["ours_bytes_a_pixel"] = BytesAPixel(ours);
     const std::string vipsOut = Temp("paint_bench_peak_large.v"), imOut = Temp("paint_bench_peak_large.rgb");
-    state.counters["vips_peak_mb"] = PeakMb({"vips", "copy", in, vipsOut});
-    state.counters["imagemagick_peak_mb"] = PeakMb({"convert-im6.q16", in, "-depth", "8", imOut});
     std::error_code ec;
+    state.counters["vips_peak_mb"] = PeakMb({"vips", "copy", in, vipsOut});
+    // ImageMagick's system policy refuses a picture this large: it gets a
+    // policy of the editor's own limits, read ahead of the system's.
+    const std::string policyDir = Temp("paint_bench_magick_policy");
+    std::filesystem::create_directories(policyDir);
+    const std::string policy = "<policymap>\n"
+                               "<policy domain=\"resource\" name=\"width\" value=\"268435456\"/>\n"
+                               "<policy domain=\"resource\" name=\"height\" value=\"268435456\"/>\n"
+                               "<policy domain=\"resource\" name=\"area\" value=\"268435456\"/>\n"
+                               "<policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                               "<policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                               "<policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
+                               "</policymap>\n";
+    WriteBytes(policyDir + "/policy.xml", std::vector<std::uint8_t>(policy.begin(), policy.end()));
+    state.counters["imagemagick_peak_mb"] =
+        PeakMb({"convert-im6.q16", in, "-depth", "8", imOut}, {"MAGICK_CONFIGURE_PATH=" + policyDir});
+    std::filesystem::remove_all(policyDir, ec);
     std::filesystem::remove(vipsOut, ec);
     std::filesystem::remove(imOut, ec);
     std::filesystem::remove(in, ec);
