@@ -19,9 +19,9 @@ constexpr std::uint64_t kDeflateRatio = 1032;
 // before anything is allocated for it.
 int Covers(std::uint64_t packed, std::uint64_t num, std::uint64_t den, std::uint64_t need)
 {
-    // Both sides stay far below 2^64: files are under 2^30 bytes, pictures
-    // under 2^36.
-    return need * den > packed * num ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
+    // Exact in 128 bits whatever a damaged header claims.
+    using U = unsigned __int128;
+    return U(need) * den > U(packed) * num ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
 }
 
 // Raw data shorter than the picture is a cut-off file.
@@ -47,8 +47,8 @@ void ProbePcx(const Reader& r, std::size_t at, ImageFileInfo& info)
 // The rows of a PCX picture at at: run pairs give at most 63 bytes of two.
 int PcxCovers(const Reader& r, std::size_t at, const ImageFileInfo& info)
 {
-    if (!r.Has(at, 128) || info.width <= 0 || info.height <= 0)
-        return BITMAP_SUCCESS;
+    if (!r.Has(at, 128) || !SizeOk(info.width, info.height))
+        return BITMAP_SUCCESS; // a size beyond the limit is refused as such
     const std::uint64_t need = std::uint64_t(r.U16(at + 66)) * r.U8(at + 65) * std::uint64_t(info.height);
     const std::uint64_t packed = r.size - at - 128;
     return r.U8(at + 2) == 1 ? Covers(packed, 63, 2, need) : RawCovers(packed, need);
@@ -121,7 +121,7 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
             packed += len;
         }
     }
-    if (info.width <= 0 || info.height <= 0)
+    if (!SizeOk(info.width, info.height))
         return BITMAP_SUCCESS;
     const std::uint64_t w = std::uint64_t(info.width), h = std::uint64_t(info.height);
     const std::uint64_t need = (w * std::uint64_t(bps) * std::uint64_t(spp) + 7) / 8 * h;
@@ -139,7 +139,7 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
 // raw, in PackBits rows (a table of row lengths first) or deflated.
 int PsdCovers(const Reader& r, const ImageFileInfo& info)
 {
-    if (!r.Has(0, 26) || info.width <= 0 || info.height <= 0)
+    if (!r.Has(0, 26) || !SizeOk(info.width, info.height))
         return BITMAP_SUCCESS;
     const bool big = r.B16(4) == 2; // the large-document variant
     std::uint64_t at = 26;
@@ -149,6 +149,8 @@ int PsdCovers(const Reader& r, const ImageFileInfo& info)
             return BITMAP_ERROR_TRUNCATED;
         const std::uint64_t len = wide ? (std::uint64_t(r.B32(std::size_t(at))) << 32) | r.B32(std::size_t(at) + 4)
                                        : r.B32(std::size_t(at));
+        if (len > r.size)
+            return BITMAP_ERROR_TRUNCATED;
         at += (wide ? 8 : 4) + len;
         if (at > r.size)
             return BITMAP_ERROR_TRUNCATED;
@@ -421,7 +423,7 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         // The filtered rows (one filter byte each; interlaced passes only add
         // to that) come out of the deflated data.
         static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-        if (info.width > 0 && info.height > 0 && type <= 6 && kChannels[type] && depth > 0 && depth <= 16) {
+        if (SizeOk(info.width, info.height) && type <= 6 && kChannels[type] && depth > 0 && depth <= 16) {
             const std::uint64_t need =
                 (std::uint64_t(info.width) * std::uint64_t(kChannels[type] * depth) + 7) / 8 * std::uint64_t(info.height);
             if (Covers(packed, kDeflateRatio, 1, need) != BITMAP_SUCCESS)
