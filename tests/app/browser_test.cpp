@@ -179,7 +179,7 @@ TEST(ThumbView, HandOverCellsLabelFontAndHighlightFromTheSettings)
     QTest::mouseMove(vp, QPoint(20, 20)); // inside the first cell
     EXPECT_EQ(vp->cursor().shape() == Qt::ArrowCursor, false);
     const QCursor hand = vp->cursor();
-    QTest::mouseMove(vp, QPoint(190, 20)); // right of the last column
+    QTest::mouseMove(vp, QPoint(87, 40)); // in the gap between two cells
     EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(vp, QPoint(100, 30)); // second cell
     EXPECT_EQ(vp->cursor().shape(), hand.shape());
