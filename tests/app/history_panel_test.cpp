@@ -62,8 +62,9 @@ TEST(HistoryIcons, EachActionShowsItsToolsPictureAndRedoRowsAGreyOne)
             for (int x = 0; x < 23; ++x) {
                 const QRgb p = g.pixel(x, y);
                 ASSERT_EQ(qAlpha(p), qAlpha(a.pixel(x, y)));
-                if (qAlpha(p) == 255)
+                if (qAlpha(p) == 255) {
                     ASSERT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+                }
             }
     }
 }
@@ -71,7 +72,7 @@ TEST(HistoryIcons, EachActionShowsItsToolsPictureAndRedoRowsAGreyOne)
 TEST(HistoryPanel, ALongNameScrollsIntoViewInsteadOfBeingCut)
 {
     CDlgHistory panel;
-    panel.resize(198, 138); // the panel's first size
+    panel.resize(150, 138); // narrower than its longest names
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     CIconListBox* list = panel.List();

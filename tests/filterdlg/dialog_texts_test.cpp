@@ -33,8 +33,9 @@ TEST_F(DialogTexts, TextsFitAndControlsStayInside)
         EXPECT_EQ(textfit::Outside(dlg.get()), QString()) << textfit::Outside(dlg.get()).toStdString();
         // The widened zoom label keeps clear of its buttons.
         for (QPushButton* b : dlg->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("-") || b->text() == QStringLiteral("+"))
+            if (b->text() == QStringLiteral("-") || b->text() == QStringLiteral("+")) {
                 EXPECT_FALSE(b->geometry().intersects(dlg->ZoomLabel()->geometry())) << b->text().toStdString();
+            }
         dlg->reject();
     }
 }
