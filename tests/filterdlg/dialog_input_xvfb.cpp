@@ -46,9 +46,19 @@ TEST_F(DialogInput, ColorCorrectionDoubleClickAddsNoSecondStep)
 {
     ASSERT_TRUE(wm.Running());
     CDlgColorCorrection dlg(&image);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    dlg.activateWindow();
+    // Mapped by the window manager, found by its title, and given the focus.
+    // A window mapped while a freshly started manager settles may be missed:
+    // map it again then.
+    const QString title = QStringLiteral("^색감 수정$");
+    bool mapped = false;
+    for (int attempt = 0; attempt < 3 && !mapped; ++attempt) {
+        dlg.show();
+        mapped = realpaint::WaitForWindow(title, 7000);
+        if (!mapped)
+            dlg.hide();
+    }
+    ASSERT_TRUE(mapped);
+    ASSERT_TRUE(realpaint::Activate(title));
     ASSERT_TRUE(realpaint::WaitUntil([&] { return dlg.isActiveWindow(); }));
     const Shifts none = ShiftsOf(dlg.Model());
 

@@ -30,7 +30,7 @@ protected:
         MakeFrame();
         frame->resize(900, 700);
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 20000));
         frame->activateWindow();
         ASSERT_NE(NewBlankDocument(40, 30), nullptr);
         ASSERT_TRUE(realpaint::WaitUntil([&] { return frame->isActiveWindow(); }));
@@ -75,7 +75,7 @@ TEST_F(ViewMenuPick, EditBrushRunsTheTipEditorModallyOnItsDefaults)
     QString title, size, hardness, angle, roundness;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<CDlgBrushTip*>(QApplication::activeModalWidget());
+        auto* dlg = dynamic_cast<CDlgBrushTip*>(QApplication::activeModalWidget());
         if (!dlg || !dlg->isVisible() || seen)
             return;
         seen = true;
