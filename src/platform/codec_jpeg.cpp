@@ -431,8 +431,12 @@ void YccPairRows(const std::uint8_t* s0, const std::uint8_t* s1, int width, int 
     }
 }
 
+#if defined(__clang__) // the fuzz build; clang ignores GCC's target pragma
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#endif
 
 // vpermt2b indices taking channel c of 32 BGR pixels (96 bytes in two
 // registers) into the low byte of 16-bit lanes.
@@ -508,7 +512,11 @@ int YccPairRowsAvx512(const std::uint8_t* s0, const std::uint8_t* s1, int width,
     return x;
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // The colour conversion below needs byte permutes (AVX-512 VBMI); without
 // them libjpeg's own converts as fast, so the rows go in as they are.
