@@ -36,12 +36,18 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = view;
     m_nImageWidth = image->m_bmpDisplay.GetWidth();
     m_nImageHeight = image->m_bmpDisplay.GetHeight();
+    // The buffers come before the undo step, so a failure records nothing;
+    // without its undo step the stroke does not start.
+    bool ready = false;
     try {
         m_pStroke = CreateEngine();
         m_pStroke->m_pImage = image;
         m_pStroke->m_pHost = view;
-        m_pStroke->AllocateBuffers(); // before the undo step, so a failure records nothing
+        m_pStroke->AllocateBuffers();
+        ready = SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode) != FALSE;
     } catch (const std::bad_alloc&) {
+    }
+    if (!ready) {
         m_pStroke.reset();
         m_pImage = nullptr;
         m_pView = nullptr;
@@ -51,7 +57,6 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     m_bStroking = TRUE;
-    SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode);
     const CPoint p = ImagePoint(view, point);
     m_pStroke->Begin(nFlags, p.x, p.y);
 }
