@@ -117,9 +117,10 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     paint.setProcessChannelMode(QProcess::ForwardedChannels);
     paint.start(QStringLiteral(PAINT_BINARY), {});
     ASSERT_TRUE(paint.waitForStarted(10000));
-    ASSERT_TRUE(WaitForWindow(kMain, 60000));
-    // The splash goes away by itself; a key meanwhile would be the splash's.
-    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.processId()) == 1; }, 30000)) << "the splash went";
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트( - |$)"), 60000));
+    // The splash (titled with the program's name) goes away by itself; a key
+    // meanwhile would be the splash's.
+    ASSERT_TRUE(WaitUntil([] { return Windows(QStringLiteral("^Paint$")).isEmpty(); }, 30000)) << "the splash went";
 
     // Open the photo, invert it, close its window: the question comes.
     Keys(QStringLiteral("ctrl+o"), QStringLiteral("^벨루믹스 페인트"));

@@ -2,6 +2,7 @@
 // document window of a shown main frame. They need a real X server.
 #pragma once
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QProcess>
