@@ -214,11 +214,13 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
     for (const auto& v : values) {
         SCOPED_TRACE(v.text);
         const QString text = QString::fromLatin1(v.text);
-        for (const int field : {24041, 24042}) {
+        for (const int field : {24041, 24042, 0}) { // width, height, both
             sink.entries.clear();
             bool stayed = false;
             OnNextDialog<CDlgCanvasSize>([&](CDlgCanvasSize& d) {
-                Child<QLineEdit>(d, field)->setText(text); // as pasted
+                for (const int id : {24041, 24042}) // as pasted
+                    if (field == 0 || field == id)
+                        Child<QLineEdit>(d, id)->setText(text);
                 EXPECT_FALSE(Child<QGroupBox>(d, 24049)->title().contains(QLatin1Char('-')));
                 Click(d, 1);
                 stayed = d.isVisible();
