@@ -583,39 +583,45 @@ int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
         return check;
     const int h = bmp.GetHeight();
     const int nBands = (h + kBandRows - 1) / kBandRows;
-    std::vector<EncodedBand> bands(static_cast<std::size_t>(nBands));
+    // A thread's run of neighbouring bands is one encoder's JPEG: the same
+    // bytes as band by band, without setting up an encoder and its memory
+    // for each band. pieces[b] holds the run that starts at band b.
+    std::vector<EncodedBand> pieces(static_cast<std::size_t>(nBands));
     std::vector<int> results(static_cast<std::size_t>(nBands), BITMAP_SUCCESS);
     // Encoding costs some tens of times a copy of the band's bytes.
     ParallelRows(nBands, std::int64_t(bmp.GetBytesPerLine()) * kBandRows * 32, [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b)
-            results[std::size_t(b)] = EncodeBand(bmp, quality, b * kBandRows, std::min(h, (b + 1) * kBandRows),
-                                                 bands[std::size_t(b)]);
+        results[std::size_t(b0)] = EncodeBand(bmp, quality, b0 * kBandRows, std::min(h, b1 * kBandRows),
+                                              pieces[std::size_t(b0)]);
     });
     for (int r : results)
         if (r != BITMAP_SUCCESS)
             return r;
-    std::vector<std::size_t> starts(bands.size());
+    std::vector<std::size_t> starts(pieces.size());
     std::size_t heightAt = 0;
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-        const EncodedBand& band = bands[b];
+    for (std::size_t b = 0; b < pieces.size(); ++b) {
+        const EncodedBand& piece = pieces[b];
+        if (piece.data == nullptr)
+            continue; // inside a run that starts before it
         unsigned frame = 0;
-        starts[b] = band.size >= 4 && band.data[band.size - 2] == 0xFF && band.data[band.size - 1] == 0xD9
-                        ? ScanDataStart(band.data, band.size - 2, &heightAt, &frame)
+        starts[b] = piece.size >= 4 && piece.data[piece.size - 2] == 0xFF && piece.data[piece.size - 1] == 0xD9
+                        ? ScanDataStart(piece.data, piece.size - 2, &heightAt, &frame)
                         : 0;
         if (starts[b] == 0 || frame != 0xC0)
             return BITMAP_ERROR_FILE_WRITE;
     }
-    // The first band's headers describe the whole picture but for its height.
-    bands[0].data[heightAt] = std::uint8_t(h >> 8);
-    bands[0].data[heightAt + 1] = std::uint8_t(h & 0xFF);
+    // The first run's headers describe the whole picture but for its height.
+    pieces[0].data[heightAt] = std::uint8_t(h >> 8);
+    pieces[0].data[heightAt + 1] = std::uint8_t(h & 0xFF);
     const int mcuRows = bmp.GetBitsPerPixel() == 8 ? 8 : 16;
-    if (!put(bands[0].data, bands[0].size - 2))
+    if (!put(pieces[0].data, pieces[0].size - 2))
         return BITMAP_ERROR_FILE_WRITE;
-    for (std::size_t b = 1; b < bands.size(); ++b) {
-        // The marker that ends the MCU row before this band.
+    for (std::size_t b = 1; b < pieces.size(); ++b) {
+        if (pieces[b].data == nullptr)
+            continue;
+        // The marker that ends the MCU row before this run.
         const int row = int(b) * kBandRows / mcuRows;
         const std::uint8_t marker[2] = {0xFF, std::uint8_t(0xD0 + (row - 1) % 8)};
-        if (!put(marker, 2) || !put(bands[b].data + starts[b], bands[b].size - 2 - starts[b]))
+        if (!put(marker, 2) || !put(pieces[b].data + starts[b], pieces[b].size - 2 - starts[b]))
             return BITMAP_ERROR_FILE_WRITE;
     }
     static const std::uint8_t kEnd[2] = {0xFF, 0xD9};
