@@ -76,6 +76,14 @@ protected:
         TheColorMixer() = ColorMixerState{};
         UseTip(MakeSquareTip(5));
     }
+    void UseTip(const BrushTip& tip)
+    {
+        BrushLibrary& lib = TheBrushLibrary();
+        lib.Reset();
+        lib.m_listTips = {tip};
+        lib.m_nCurrentTip = 0;
+        ASSERT_TRUE(lib.BuildCurrentDab());
+    }
     void TearDown() override
     {
         SetToolOptions(nullptr);
