@@ -99,37 +99,48 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
 {
     for (const bool brush : {false, true}) {
         SCOPED_TRACE(brush ? "brush" : "pencil");
-        CPaintImage img;
-        ASSERT_TRUE(img.Create(30, 20, 0, 2));
-        FakeToolHost host;
-        host.image = &img;
-        std::unique_ptr<CStrokeTool> tool;
-        if (brush)
-            tool = std::make_unique<CBrushTool>();
-        else
-            tool = std::make_unique<CPencilTool>();
-        const Bitmap display = img.m_bmpDisplay, base = img.m_bmpBase;
-        const std::vector<int> history = img.GetHistoryCodes();
+        int refused = 0;
         long n = 0;
         for (; n < 10000; ++n) {
             SCOPED_TRACE(n);
-            host.messages.clear();
+            CPaintImage img;
+            ASSERT_TRUE(img.Create(30, 20, 0, 2));
+            FakeToolHost host;
+            host.image = &img;
+            std::unique_ptr<CStrokeTool> tool;
+            if (brush)
+                tool = std::make_unique<CBrushTool>();
+            else
+                tool = std::make_unique<CPencilTool>();
+            const Bitmap display = img.m_bmpDisplay, base = img.m_bmpBase;
+            const std::vector<int> history = img.GetHistoryCodes();
             bool failed = false, threw = false;
-            {
-                g_failed = false;
-                g_allocsLeft = n;
-                try {
-                    tool->OnLButtonDown(&host, MK_LBUTTON, {5, 5});
-                } catch (const std::bad_alloc&) {
-                    threw = true;
-                }
-                g_allocsLeft = -1;
-                failed = g_failed;
+            g_failed = false;
+            g_allocsLeft = n;
+            try {
+                tool->OnLButtonDown(&host, MK_LBUTTON, {5, 5});
+            } catch (const std::bad_alloc&) {
+                threw = true;
             }
-            if (!failed)
-                break;
+            g_allocsLeft = -1;
+            failed = g_failed;
             EXPECT_FALSE(threw) << "the press handles its own failure";
-            EXPECT_FALSE(tool->m_bStroking);
+            if (tool->m_bStroking) {
+                // Started: its step is there, whatever else ran short.
+                EXPECT_EQ(img.GetHistoryCodes().size(), history.size() + 1);
+                tool->OnMouseMove(&host, MK_LBUTTON, {25, 15});
+                tool->OnLButtonUp(&host, 0, {25, 15});
+                EXPECT_EQ(img.GetHistoryCodes().size(), history.size() + 1);
+                EXPECT_EQ(img.CheckInvariants(), "");
+                if (!failed) {
+                    EXPECT_FALSE(img.m_bmpDisplay == display) << "the stroke paints";
+                    break;
+                }
+                continue;
+            }
+            // Not started: nothing changed, and the user was told.
+            ++refused;
+            EXPECT_TRUE(failed);
             EXPECT_TRUE(img.m_bmpDisplay == display);
             EXPECT_TRUE(img.m_bmpBase == base);
             EXPECT_EQ(img.GetHistoryCodes(), history);
@@ -142,12 +153,7 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
             EXPECT_TRUE(img.m_bmpDisplay == display);
             EXPECT_EQ(img.GetHistoryCodes(), history);
         }
-        EXPECT_GT(n, 0) << "the press allocates";
-        // With memory to spare the stroke is one step.
-        ASSERT_TRUE(tool->m_bStroking);
-        tool->OnMouseMove(&host, MK_LBUTTON, {25, 15});
-        tool->OnLButtonUp(&host, 0, {25, 15});
-        EXPECT_EQ(img.GetHistoryCodes().size(), history.size() + 1);
-        EXPECT_FALSE(img.m_bmpDisplay == display);
+        EXPECT_GT(refused, 0) << "some failure points come before the step is whole";
+        EXPECT_LT(n, 10000) << "the press completes with memory to spare";
     }
 }

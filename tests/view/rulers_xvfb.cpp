@@ -62,13 +62,15 @@ TEST_F(RulersOnScreen, GuidesDraggedOutOfTheRulersShowOverTheImage)
     EXPECT_EQ(doc->m_guidesHorz.front(), o.y + 50 + scroll.y);
     EXPECT_EQ(doc->m_guidesVert.front(), o.x + 80 + scroll.x);
 
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shot = screen->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(QDir::current().filePath(QStringLiteral("rulers_guides.png")));
-    auto onScreen = [&](QPoint viewClient) {
-        return shot.pixel(frame->mapFromGlobal(view->viewport()->mapToGlobal(viewClient))) & 0xFFFFFF;
-    };
     const QRgb guide = qRgb(0, 128, 255) & 0xFFFFFF;
+    auto inFrame = [&](QPoint viewClient) { return frame->mapFromGlobal(view->viewport()->mapToGlobal(viewClient)); };
+    // Grabbed once the window system shows both guides.
+    const QImage shot = GrabUntil(frame, [&](const QImage& s) {
+                            return (s.pixel(inFrame(QPoint(o.x + 10, o.y + 50))) & 0xFFFFFF) == guide &&
+                                   (s.pixel(inFrame(QPoint(o.x + 80, o.y + 150))) & 0xFFFFFF) == guide;
+                        }).convertToFormat(QImage::Format_RGB32);
+    shot.save(QDir::current().filePath(QStringLiteral("rulers_guides.png")));
+    auto onScreen = [&](QPoint viewClient) { return shot.pixel(inFrame(viewClient)) & 0xFFFFFF; };
     EXPECT_EQ(onScreen(QPoint(o.x + 10, o.y + 50)), guide);
     EXPECT_EQ(onScreen(QPoint(o.x + 80, o.y + 150)), guide);
     EXPECT_NE(onScreen(QPoint(o.x + 10, o.y + 60)), guide);
