@@ -421,7 +421,7 @@ TEST_F(ViewTest, FileNamePaneKeepsTheDocumentPathAfterOperationsThatReplaceThePi
     EXPECT_EQ(paneText(), "/tmp/사진.png");
     // a picture replaced outright, as the canvas size does
     Bitmap other;
-    other.Create(3, 3, 24);
+    ASSERT_EQ(other.Create(3, 3, 24), BITMAP_SUCCESS);
     image->SetDisplayBitmap(std::move(other));
     EXPECT_EQ(paneText(), "/tmp/사진.png");
 }
