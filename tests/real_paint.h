@@ -159,6 +159,7 @@ public:
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }
     bool WaitFinished(int ms = 30000) { return m_proc.waitForFinished(ms); }
     int ExitCode() const { return m_proc.exitCode(); }
+    QProcess::ExitStatus ExitStatus() const { return m_proc.exitStatus(); }
     qint64 Pid() const { return m_proc.processId(); }
 
     void Kill()
