@@ -3,7 +3,8 @@
 // temporary folder).
 #include <QDir>
 #include <QFile>
-#include <QListView>
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -167,8 +168,13 @@ TEST_F(AppDialogsXvfb, FilesWithoutAPreviewSaySoInThePreviewArea)
         auto* dlg = dynamic_cast<CDlgImageFile*>(&d);
         ASSERT_NE(dlg, nullptr);
         QSignalSpy ready(dlg, &CDlgImageFile::previewReady);
+        QTimer::singleShot(90000, dlg, &QDialog::reject); // a ceiling, should a step fail
         dlg->setDirectory(dir.path());
-        auto* list = dlg->findChild<QListView*>(QStringLiteral("listView"));
+        // The file list as it shows (list or details).
+        QAbstractItemView* list = nullptr;
+        for (const char* name : {"listView", "treeView"})
+            if (auto* v = dlg->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible())
+                list = v;
         ASSERT_NE(list, nullptr);
         auto indexOf = [list](const QString& name) {
             const QModelIndex root = list->rootIndex();
@@ -179,7 +185,9 @@ TEST_F(AppDialogsXvfb, FilesWithoutAPreviewSaySoInThePreviewArea)
             }
             return QModelIndex();
         };
-        ASSERT_SOON(indexOf(QStringLiteral("c_broken.wmf")).isValid(), 20000);
+        ASSERT_SOON(indexOf(QStringLiteral("c_broken.wmf")).isValid()
+                        && list->visualRect(indexOf(QStringLiteral("c_broken.wmf"))).height() > 0,
+                    20000);
         auto pick = [&](const QString& name) {
             const int before = ready.count();
             const QModelIndex i = indexOf(name);

@@ -11,7 +11,7 @@
 #include "app/app_capture.h"
 #include "image/paint_image.h"
 #include "platform/shell_commands_qt.h"
-#include "real_paint.h"
+#include "../real_paint.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 
@@ -21,6 +21,14 @@ namespace {
 
 const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
 
+// One window manager for the whole program: one stopping while the next
+// starts would leave a test without any.
+WindowManager& Wm()
+{
+    static WindowManager wm;
+    return wm;
+}
+
 // The splash lies in the middle of the screen for its first ten seconds.
 void ClickSplashAway() { ClickAt(640, 512); }
 
@@ -28,8 +36,7 @@ void ClickSplashAway() { ClickAt(640, 512); }
 
 TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
 {
-    WindowManager wm;
-    ASSERT_TRUE(wm.Running());
+    ASSERT_TRUE(Wm().Running());
     Program paint;
     ASSERT_TRUE(paint.Start());
     ClickSplashAway();
@@ -53,8 +60,7 @@ TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
 // sanitizers, a frame destroyed under the waiting command shows here).
 TEST(FirstMinute, QuittingWhileACaptureWaitsEndsTheCaptureAndCloses)
 {
-    WindowManager wm;
-    ASSERT_TRUE(wm.Running());
+    ASSERT_TRUE(Wm().Running());
     Program paint;
     ASSERT_TRUE(paint.Start());
     ClickSplashAway();
@@ -63,8 +69,8 @@ TEST(FirstMinute, QuittingWhileACaptureWaitsEndsTheCaptureAndCloses)
     ASSERT_TRUE(WaitForWindow(kNewImageTitle));
     Key(QStringLiteral("Return"));
     ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
-    ASSERT_TRUE(WaitUntil([] { return ActiveWindowName().startsWith(QStringLiteral("벨루믹스 페인트 - ")); }))
-        << "a document is open";
+    ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
+    ASSERT_TRUE(Activate(kMainTitle));
 
     // 갈무리 > 마우스 커서, then Ctrl+Q while it waits for F11.
     Key(QStringLiteral("alt+p"));
@@ -82,7 +88,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        ASSERT_TRUE(wm.Running());
+        ASSERT_TRUE(Wm().Running());
         MakeFrame();
         frame->setGeometry(40, 40, 900, 700);
         frame->show();
@@ -92,8 +98,6 @@ protected:
     }
 
     CPaintImage* Image() { return theApp.m_pDocManager->Documents().back()->GetImage(); }
-
-    WindowManager wm;
 };
 
 std::vector<BYTE> Pixels(const Bitmap& bmp) { return std::vector<BYTE>(bmp.Data(), bmp.Data() + bmp.DataSize()); }

@@ -173,26 +173,30 @@ TEST_F(NumEditTyping, MessagesOnlyWhenEnabled)
 
 // Dropped text meets the typed check (the drag itself needs a second
 // program under X; the drop is the part that is ours).
-TEST_F(NumEditTyping, DroppedTextIsCheckedAsTyped)
+TEST(NumEditDrop, DroppedTextIsCheckedAsTyped)
 {
+    struct Target : CNumEdit {
+        using CNumEdit::dropEvent;
+    };
     struct Case {
         const char* dropped;
-        const char* after;
+        const char* after; // null: taken (where it lands depends on the drop position)
     };
-    // after null: taken (where it lands depends on the drop position).
     const Case cases[] = {{"2000000000", "50"}, {"abc", "50"}, {"7", nullptr}};
     for (const Case& c : cases) {
-        Make(1, 1000, 9, "50");
+        Target edit;
+        edit.SetRange(1, 1000);
+        edit.SetUnit(9);
+        edit.setText(QStringLiteral("50"));
         QMimeData data;
         data.setText(QString::fromUtf8(c.dropped));
-        const QPoint end(edit.width() - 2, edit.height() / 2);
-        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&edit, &drop);
+        QDropEvent drop(QPointF(edit.width() - 2, edit.height() / 2), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        edit.dropEvent(&drop);
         if (c.after)
             EXPECT_EQ(edit.text(), QString::fromUtf8(c.after)) << c.dropped;
         else
             EXPECT_TRUE(edit.text().contains(QString::fromUtf8(c.dropped))) << c.dropped;
-        QTest::qWait(1);
     }
 }
 

@@ -32,9 +32,9 @@ TEST(CaptureSettingsOnScreen, ReturnAndEscapeCloseTheDialogFromTheHotKeyField)
     SetAppProfile(&profile);
     const Keys cases[] = {
         {{"Escape", nullptr, nullptr}, QDialog::Rejected, VK_F11, 0},
-        {{"F9", "Return", nullptr}, QDialog::Accepted, VK_F9, 0},
+        {{"F9", "Return", nullptr}, QDialog::Accepted, VK_F1 + 8, 0},
         // Shift+Escape is refused; the key before it stays.
-        {{"F8", "shift+Escape", "Return"}, QDialog::Accepted, VK_F8, 0},
+        {{"F8", "shift+Escape", "Return"}, QDialog::Accepted, VK_F1 + 7, 0},
     };
     for (const Keys& c : cases) {
         int hot = VK_F11, mod = 0, area = 2, w = 100, h = 100, back = 0;
