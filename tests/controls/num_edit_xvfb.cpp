@@ -16,11 +16,24 @@ using namespace realpaint;
 
 namespace {
 
+// One window manager for the whole program, up before the first window.
+WindowManager& Wm()
+{
+    static WindowManager wm;
+    return wm;
+}
+
+struct WindowManagerFirst : ::testing::Environment {
+    void SetUp() override { Wm(); }
+};
+[[maybe_unused]] ::testing::Environment* const kWindowManagerFirst =
+    ::testing::AddGlobalTestEnvironment(new WindowManagerFirst);
+
 class NumEditOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(wm.Running());
+        ASSERT_TRUE(Wm().Running());
         window.setWindowTitle(QStringLiteral("숫자 입력 시험"));
         window.setGeometry(200, 200, 240, 80);
         auto* layout = new QVBoxLayout(&window);
@@ -30,9 +43,15 @@ protected:
         edit->SetRange(1, 200);
         edit->setText(QStringLiteral("    2 px"));
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20000));
+        // A window manager that has only just started may miss the first request.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!window.isActiveWindow())
+                    window.activateWindow();
+                return window.isActiveWindow();
+            },
+            20000));
         edit->installEventFilter(&marker);
         edit->setFocus();
         ASSERT_SOON(edit->hasFocus(), 5000);
@@ -72,7 +91,6 @@ protected:
 
     int markers = 0;
     Marker marker{this};
-    WindowManager wm;
     QWidget window;
     CNumEdit* edit = nullptr;
 };
