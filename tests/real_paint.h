@@ -153,7 +153,8 @@ public:
         m_proc.setProcessEnvironment(e);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QStringLiteral(PAINT_BINARY), args);
-        return m_proc.waitForStarted(10000) && WaitForWindow(kMainTitle, 60000);
+        // Without a document the frame's title is the bare program name.
+        return m_proc.waitForStarted(10000) && WaitForWindow(kMainTitle + QStringLiteral("|^벨루믹스 페인트$"), 60000);
     }
 
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }

@@ -117,7 +117,7 @@ TEST(SelectTools, ModifierModeLastsWhileTheKeyIsHeld)
             f.options.shown = &shown;
             f.options.values["Floater/Mode"] = chosen;
             tool->OnKeyDown(VK_CONTROL, 1, 0);
-            tool->OnKeyDown(VK_CONTROL, 1, KF_REPEAT);
+            tool->OnKeyDown(VK_CONTROL, 1, 0x4000); // auto-repeat
             EXPECT_EQ(CSelectTool::Mode(), 3);
             tool->OnKeyDown(VK_SHIFT, 1, 0); // the later key counts
             EXPECT_EQ(CSelectTool::Mode(), 2);
