@@ -14,6 +14,7 @@ using namespace realpaint;
 TEST(SelectionModeSettings, CtrlQuitLeavesTheChosenModeInTheSettings)
 {
     WindowManager wm;
+    ASSERT_TRUE(wm.Running());
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     Program paint(&config);
@@ -21,7 +22,7 @@ TEST(SelectionModeSettings, CtrlQuitLeavesTheChosenModeInTheSettings)
 
     // A new image: its window has the keys, the rectangle tool is current.
     ASSERT_TRUE(WaitUntil([] {
-        Activate(kMainTitle);
+        Activate(QStringLiteral("^벨루믹스 페인트$"));
         Key(QStringLiteral("ctrl+n"));
         return WaitForWindow(QStringLiteral("^새로운 이미지$"), 3000);
     }, 60000));
