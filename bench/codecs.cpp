@@ -58,8 +58,9 @@ void BM_Save(benchmark::State& state, const char* ext, int format)
     state.counters["file_mb"] = double(std::filesystem::file_size(PathFor(ext))) / (1 << 20);
 }
 
-// The JPEG save on one thread, beside vips on one thread: what encoding in
-// bands costs in CPU over one encoder.
+// The JPEG save on one thread, where one encoder takes the whole picture.
+// The encode meets libvips and ImageMagick in process, on one thread
+// and on all cores, in bench_peers_in_process.
 void BM_SaveJpegOneThread(benchmark::State& state)
 {
     SetParallelThreadLimit(1);
@@ -67,7 +68,6 @@ void BM_SaveJpegOneThread(benchmark::State& state)
         if (Save("jpg", FILE_JPEG) != BITMAP_SUCCESS)
             state.SkipWithError("save failed");
     SetParallelThreadLimit(0);
-    AddPeerCounters(state, PeerFor(FILE_JPEG).vipsSave, "", 4000, 3000, 1);
 }
 
 // The JPEG encode alone, into memory: the save above less its file writing
@@ -78,7 +78,6 @@ void BM_EncodeJpeg(benchmark::State& state)
     for (auto _ : state)
         if (codec::WriteJpeg(BenchPhoto(), 30, bytes) != BITMAP_SUCCESS)
             state.SkipWithError("encode failed");
-    AddPeerCounters(state, PeerFor(FILE_JPEG).vipsSave, "");
 }
 
 void BM_Load(benchmark::State& state, const char* ext, int format)

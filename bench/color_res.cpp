@@ -1,7 +1,6 @@
-// Bicubic halving and reduction to 256 colours of the 12-megapixel photo,
-// beside libvips ("vips_ms") and ImageMagick ("imagemagick_ms"), each their
-// own time with a plain copy subtracted. libvips has no dithered reduction
-// to compare with.
+// Bicubic halving and reduction to 256 colours of the 12-megapixel photo;
+// the reduction beside ImageMagick ("imagemagick_ms"), its own time with a
+// plain copy subtracted (libvips has no dithered reduction to compare with).
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -18,7 +17,7 @@ static void BM_SizeBicubicHalf(benchmark::State& state)
         b.Size(src.GetWidth() / 2, src.GetHeight() / 2, SIZE_BICUBIC);
         benchmark::DoNotOptimize(b.Data());
     }
-    AddPeerCounters(state, "resize IN OUT 0.5 --kernel cubic", "IN -filter Catrom -resize 50% OUT");
+    // The peers halve the same picture in process in bench_peers_in_process.
 }
 BENCHMARK(BM_SizeBicubicHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

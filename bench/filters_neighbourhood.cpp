@@ -77,12 +77,13 @@ void BM_MotionBlur30(benchmark::State& state)
         "conv IN OUT " + VipsMask("motion", "30 1 30 0\n" + Ones(30) + "\n") + " --precision integer");
 }
 
+// Emboss and the 5 x 5 user kernel meet their peers in process, on one
+// thread and on all cores, in bench_peers_in_process.
 void BM_Emboss(benchmark::State& state)
 {
     Run(state,
         [](Setup& s) { s.image.Emboss(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 135, 45, 20, 1); },
-        "IN -emboss 1 OUT.ppm",
-        "conv IN OUT " + VipsMask("emboss", "3 3 1 128\n-1 -1 0\n-1 0 1\n0 1 1\n") + " --precision integer");
+        "", "");
 }
 
 void BM_AddNoise(benchmark::State& state)
@@ -101,8 +102,7 @@ void BM_UserFilter5x5(benchmark::State& state)
         [](Setup& s) {
             s.image.UserFilter(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, kernel, 81, 0, 1);
         },
-        "IN -morphology Convolve '5x5: 1,2,3,2,1 2,4,6,4,2 3,6,9,6,3 2,4,6,4,2 1,2,3,2,1' OUT.ppm",
-        "conv IN OUT " + VipsMask("user5", "5 5 81 0\n1 2 3 2 1\n2 4 6 4 2\n3 6 9 6 3\n2 4 6 4 2\n1 2 3 2 1\n") + " --precision integer");
+        "", "");
 }
 
 BENCHMARK(BM_Median10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,9 +2,12 @@
 // (Gaussian radius 5, recorded for undo as the editor does) and saves it as
 // JPEG, beside libvips and ImageMagick doing the same, each in a fresh
 // process: the counters are megabytes of peak resident memory (ru_maxrss).
+// And the peak of opening a 16384 x 16384 picture into the image object
+// (display, base and mask), in bytes a pixel.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <cstdio>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -16,6 +19,7 @@
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "platform/codecs.h"
+#include "platform/codecs_internal.h"
 
 extern char** environ;
 
@@ -23,9 +27,16 @@ namespace {
 
 std::string Temp(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
-// Runs argv to its end; its peak resident megabytes, negative when it fails.
-double PeakMb(const std::vector<std::string>& args)
+// Runs argv to its end (with extraEnv added to the environment); its peak
+// resident megabytes, negative when it fails.
+double PeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
 {
+    std::vector<char*> envp;
+    for (const std::string& e : extraEnv)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -35,7 +46,7 @@ double PeakMb(const std::vector<std::string>& args)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1.0;
@@ -84,12 +95,139 @@ void BM_PeakOpenBlurSave(benchmark::State& state)
 }
 BENCHMARK(BM_PeakOpenBlurSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+constexpr int kLargeSide = 16384;
+
+// The child's work: open a picture into the image object as the editor does.
+int OpenIntoImage(const char* in)
+{
+    CPaintImage image;
+    return image.LoadFromFile(in, 96, 96) ? 0 : 1;
+}
+
+// A legal 16384 x 16384 picture of a few kilobytes: 8-bit run-length rows
+// of stripes, then the end of the picture.
+std::vector<std::uint8_t> LargeRleBmp()
+{
+    std::vector<std::uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
+    auto put32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    put32(40);
+    put32(kLargeSide);
+    put32(kLargeSide);
+    b.insert(b.end(), {1, 0, 8, 0});
+    put32(1); // run-length, 8 bits
+    for (int i = 0; i < 5; ++i)
+        put32(0);
+    for (int i = 0; i < 256; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    for (int run = 0; run < 64; ++run)
+        b.insert(b.end(), {255, std::uint8_t(run * 4)});
+    b.insert(b.end(), {0, 1});
+    return b;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+double BytesAPixel(double mb) { return mb < 0 ? mb : mb * 1024.0 * 1024.0 / (double(kLargeSide) * kLargeSide); }
+
+// Writes a 16384 x 16384 PNG (gradients with squares, a few megabytes)
+// through the codec layer's own writer. Run in a child process, so that
+// this process's peak (which a spawned child inherits in its count) stays
+// small.
+int MakeLargePng(const char* out)
+{
+    Bitmap big;
+    if (big.Create(kLargeSide, kLargeSide, 24) != BITMAP_SUCCESS)
+        return 1;
+    for (int y = 0; y < kLargeSide; ++y) {
+        std::uint8_t* row = big.RowPtr(y);
+        for (int x = 0; x < kLargeSide; ++x, row += 3) {
+            row[0] = std::uint8_t(x >> 6);
+            row[1] = std::uint8_t(y >> 6);
+            row[2] = std::uint8_t((x / 512 + y / 512) & 1 ? 200 : 40);
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    if (codec::WritePng(big, bytes) != BITMAP_SUCCESS)
+        return 1;
+    return WriteBytes(out, bytes) ? 0 : 1;
+}
+
+// That PNG opened by the editor, by libvips (decoded whole into its own
+// file format) and by ImageMagick (decoded whole into raw samples; its
+// system policy may refuse a picture this large: then it shows -1).
+void BM_PeakOpenLargePng(benchmark::State& state)
+{
+    const std::string in = Temp("paint_bench_peak_large.png");
+    if (PeakMb({"/proc/self/exe", "--make-large-png", in}) < 0) {
+        state.SkipWithError("could not write the input");
+        return;
+    }
+    double ours = 0;
+    for (auto _ : state)
+        ours = PeakMb({"/proc/self/exe", "--open", in});
+    state.counters["ours_peak_mb"] = ours;
+    state.counters["ours_bytes_a_pixel"] = BytesAPixel(ours);
+    const std::string vipsOut = Temp("paint_bench_peak_large.v"), imOut = Temp("paint_bench_peak_large.rgb");
+    std::error_code ec;
+    state.counters["vips_peak_mb"] = PeakMb({"vips", "copy", in, vipsOut});
+    // ImageMagick's system policy refuses a picture this large: it gets a
+    // policy of the editor's own limits, read ahead of the system's.
+    const std::string policyDir = Temp("paint_bench_magick_policy");
+    std::filesystem::create_directories(policyDir);
+    const std::string policy = "<policymap>\n"
+                               "<policy domain=\"resource\" name=\"width\" value=\"268435456\"/>\n"
+                               "<policy domain=\"resource\" name=\"height\" value=\"268435456\"/>\n"
+                               "<policy domain=\"resource\" name=\"area\" value=\"268435456\"/>\n"
+                               "<policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                               "<policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                               "<policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
+                               "</policymap>\n";
+    WriteBytes(policyDir + "/policy.xml", std::vector<std::uint8_t>(policy.begin(), policy.end()));
+    state.counters["imagemagick_peak_mb"] =
+        PeakMb({"convert-im6.q16", in, "-depth", "8", imOut}, {"MAGICK_CONFIGURE_PATH=" + policyDir});
+    std::filesystem::remove_all(policyDir, ec);
+    std::filesystem::remove(vipsOut, ec);
+    std::filesystem::remove(imOut, ec);
+    std::filesystem::remove(in, ec);
+}
+BENCHMARK(BM_PeakOpenLargePng)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The 16384 x 16384 run-length BMP of a few kilobytes, opened by the editor.
+void BM_PeakOpenLargeRleBmp(benchmark::State& state)
+{
+    const std::string in = Temp("paint_bench_peak_large.bmp");
+    if (!WriteBytes(in, LargeRleBmp())) {
+        state.SkipWithError("could not write the input");
+        return;
+    }
+    double ours = 0;
+    for (auto _ : state)
+        ours = PeakMb({"/proc/self/exe", "--open", in});
+    state.counters["ours_peak_mb"] = ours;
+    state.counters["ours_bytes_a_pixel"] = BytesAPixel(ours);
+}
+BENCHMARK(BM_PeakOpenLargeRleBmp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--open-filter-save")
         return OpenFilterSave(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--open")
+        return OpenIntoImage(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--make-large-png")
+        return MakeLargePng(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

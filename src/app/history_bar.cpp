@@ -1,15 +1,18 @@
 #include "app/history_bar.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
+#include "controls/tool_art.h"
 #include "image/paint_image.h"
 #include "image/undo_step.h"
 #include "platform/string_table.h"
 #include "app/paint_doc.h"
 #include "image/undo.h"
+#include "res/menus/command_ids.h"
 
 // ------------------------------------------------------------------ row model
 
@@ -31,31 +34,88 @@ int MoveHistoryTo(CPaintImage& image, int sel)
 
 // ------------------------------------------------------------------ icons
 
-static QPixmap MakeIcon(int index, bool grey)
+namespace {
+
+// The tool whose picture each icon cell shows; 0 for cell 0 (blank) and for
+// cell 1, the picture of a whole-image command (paste, copy, filters, sizes).
+constexpr UINT kIconTools[24] = {
+    0,                      // 0 blank
+    0,                      // 1 image commands
+    ID_TOOL_RECT_SELECT,    // 2 rectangle selection
+    ID_TOOL_ELLIPSE_SELECT, // 3 ellipse selection
+    ID_TOOL_POLYGON_SELECT, // 4 polygon selection
+    ID_TOOL_LASSO_SELECT,   // 5 free-hand selection
+    ID_TOOL_MAGIC_WAND,     // 6 magic wand
+    ID_TOOL_MOVE,           // 7 selection moved
+    ID_TOOL_PENCIL,         // 8
+    ID_TOOL_BRUSH,          // 9
+    ID_TOOL_ERASER,         // 10
+    ID_TOOL_AIRBRUSH,       // 11
+    ID_TOOL_STAMP,          // 12 clone stamp
+    ID_TOOL_PHOTO_BRUSH,    // 13 effect brush
+    ID_TOOL_BLUR,           // 14
+    ID_TOOL_SHARPEN,        // 15
+    ID_TOOL_LIGHTEN,        // 16
+    ID_TOOL_DARKEN,         // 17
+    ID_TOOL_SMUDGE,         // 18
+    ID_TOOL_GRADIENT,       // 19
+    ID_TOOL_BUCKET,         // 20
+    ID_TOOL_SEL_DISTORT,    // 21 selection transformed
+    ID_TOOL_CROP,           // 22
+    ID_TOOL_TEXT,           // 23
+};
+
+// A small framed landscape: the picture of a command on the whole image.
+QImage ImageCommandPicture()
 {
-    QPixmap cell(23, 22);
-    cell.fill(Qt::transparent);
-    if (index == 0)
-        return cell;
-    // Simple generated glyphs: a shape per family of actions, a hue per index.
-    QPainter p(&cell);
+    QImage img(23, 22, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor colour = QColor::fromHsv((index * 47) % 360, 160, 200);
-    if (grey) {
-        const int v = qGray(colour.rgb());
-        colour = QColor(v, v, v).lighter(130);
-    }
-    const QColor outline = grey ? QColor(150, 150, 150) : QColor(60, 60, 60);
-    p.setPen(QPen(outline, 1));
-    p.setBrush(colour);
-    switch (index % 4) {
-    case 0: p.drawRect(5, 4, 13, 13); break;
-    case 1: p.drawEllipse(5, 4, 13, 13); break;
-    case 2: p.drawPolygon(QPolygon({QPoint(11, 3), QPoint(19, 17), QPoint(3, 17)})); break;
-    default: p.drawRoundedRect(4, 6, 15, 10, 3, 3); break;
-    }
-    return cell;
+    const QRectF frame(3.5, 4.5, 16, 13);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(170, 210, 245));
+    p.drawRect(frame);
+    p.setBrush(QColor(245, 200, 40));
+    p.drawEllipse(QPointF(15, 8.5), 2, 2);
+    p.setBrush(QColor(50, 150, 70));
+    p.drawPolygon(QPolygonF() << QPointF(3.5, 17.5) << QPointF(9, 10) << QPointF(13, 14.5) << QPointF(15, 12.5)
+                              << QPointF(19.5, 17.5));
+    p.setPen(QPen(QColor(30, 30, 30), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame);
+    return img;
 }
+
+// The redo rows' picture: grey and lighter, the transparency kept.
+QImage Greyed(QImage img)
+{
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int v = 128 + qGray(row[x]) / 2;
+            row[x] = qRgba(v, v, v, qAlpha(row[x]));
+        }
+    }
+    return img;
+}
+
+QPixmap MakeIcon(int index, bool grey)
+{
+    QImage cell;
+    if (index == 1)
+        cell = ImageCommandPicture();
+    else if (index > 1)
+        cell = ToolPicture(kIconTools[index]).scaled(23, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (cell.isNull()) {
+        cell = QImage(23, 22, QImage::Format_ARGB32_Premultiplied);
+        cell.fill(Qt::transparent);
+    }
+    return QPixmap::fromImage(grey ? Greyed(cell) : cell);
+}
+
+} // namespace
 
 const std::vector<QPixmap>& HistoryIcons(bool grey)
 {
@@ -75,9 +135,12 @@ class HistoryDelegate : public QStyledItemDelegate {
 public:
     explicit HistoryDelegate(CIconListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
+    // The whole row, icon and text: a name longer than the panel is wide
+    // scrolls into view instead of being cut at the edge.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 22};
+        const int text = QFontMetrics(option.font).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        return {IconWidth() + 7 + text + 4, 22};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -86,7 +149,7 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         const bool grey = m_list->IsRowGrey(row);
         const std::vector<QPixmap>* icons = grey ? m_list->GreyIcons() : m_list->NormalIcons();
-        const int iconWidth = m_list->NormalIcons() && !m_list->NormalIcons()->empty() ? 23 : 0;
+        const int iconWidth = IconWidth();
         const QRect r = option.rect;
         p->save();
         if (selected)
@@ -107,6 +170,8 @@ public:
     }
 
 private:
+    int IconWidth() const { return m_list->NormalIcons() && !m_list->NormalIcons()->empty() ? 23 : 0; }
+
     CIconListBox* m_list;
 };
 
@@ -117,7 +182,7 @@ constexpr int kIconRole = Qt::UserRole + 1;
 CIconListBox::CIconListBox(QWidget* parent) : QListWidget(parent)
 {
     setItemDelegate(new HistoryDelegate(this));
-    setUniformItemSizes(true);
+    // Rows differ in width (their names); all are 22 high.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::StyledPanel);
     // Greying follows the selection: repaint every row when it moves.

@@ -1,5 +1,3 @@
-#include <Magick++.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -11,6 +9,7 @@
 #include "app/paint_app.h"
 #include "app/shell_art.h"
 #include "view/paint_view.h"
+#include "platform/codecs.h"
 #include "platform/data_paths_qt.h"
 #include "platform/message_box_qt.h"
 #include "platform/profile_qt.h"
@@ -20,7 +19,7 @@
 
 int main(int argc, char** argv)
 {
-    Magick::InitializeMagick(argv[0]);
+    InitImageCodecs();
     QApplication app(argc, argv);
     app.setWindowIcon(shell_art::AppIcon());
     InstallQtKoreanTranslation(app);

@@ -36,9 +36,10 @@ PreviewLayout CameraLayout()
     layout.rcOK = R(300, 210, 380, 230);
     layout.rcCancel = R(300, 250, 380, 270);
     layout.ptBox = QPoint(230, 25);
-    layout.rcZoomIn = R(165, 95, 179, 109);
-    layout.rcZoomLabel = R(179, 95, 211, 109);
-    layout.rcZoomOut = R(211, 95, 225, 109);
+    // Between the two pictures' frames: the label as wide as "1019%".
+    layout.rcZoomIn = R(163, 95, 176, 109);
+    layout.rcZoomLabel = R(176, 95, 215, 109);
+    layout.rcZoomOut = R(215, 95, 228, 109);
     return layout;
 }
 

@@ -36,6 +36,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double-click arrives as this event alone: it adds
+    // no step (the base would pass it on as a press).
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
 
 private:
     void Render();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -142,8 +143,9 @@ void CDlgFilterPreview::OnInitDialog()
     m_btnZoomIn = new QPushButton(QStringLiteral("+"), this);
     m_btnZoomIn->setGeometry(m_layout.rcZoomIn);
     m_btnZoomOut = new QPushButton(QStringLiteral("-"), this);
-    m_btnZoomOut->setGeometry(m_layout.rcZoomOut);
     m_stcZoom = new QLabel(this);
+    FitZoomLabel();
+    m_btnZoomOut->setGeometry(m_layout.rcZoomOut);
     m_stcZoom->setGeometry(m_layout.rcZoomLabel);
     m_stcZoom->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Enter in an edit must not zoom: only OK is the default button.
@@ -205,6 +207,33 @@ void CDlgFilterPreview::OnInitDialog()
 
     setFixedSize(m_layout.client);
     m_bInitializing = false;
+}
+
+void CDlgFilterPreview::FitZoomLabel()
+{
+    // The widest text is the one at the top of the zoom range ("1019%").
+    filters::PreviewViewport top;
+    while (top.ZoomIn()) {
+    }
+    const int need = QFontMetrics(font()).horizontalAdvance(QString::fromStdString(top.ZoomLabel()));
+    QRect& label = m_layout.rcZoomLabel;
+    if (label.width() >= need)
+        return;
+    label.setWidth(need);
+    // The "-" button moves over when the label reaches it.
+    const int overlap = label.right() + 1 - m_layout.rcZoomOut.left();
+    if (overlap > 0)
+        m_layout.rcZoomOut.translate(overlap, 0);
+}
+
+void CDlgFilterPreview::FitWidth(QWidget* control)
+{
+    const int need = control->sizeHint().width();
+    if (control->width() < need)
+        control->resize(need, control->height());
+    // Keep the dialog's margin on the right of it.
+    constexpr int kMargin = 6;
+    m_layout.client.setWidth(std::max(m_layout.client.width(), control->geometry().right() + 1 + kMargin));
 }
 
 void CDlgFilterPreview::BuildBitmaps()

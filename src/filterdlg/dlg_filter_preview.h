@@ -144,6 +144,9 @@ protected:
     void SetValue(int param, double value);
     void UpdateZoomLabel();
     int RowOfParam(int param) const;
+    // Gives a control the width its text needs and the dialog room for it on
+    // the right (call from CreateExtraControls, before the size is fixed).
+    void FitWidth(QWidget* control);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -166,6 +169,8 @@ private:
     class CPreviewBox;
     friend class CPreviewBox;
     void BuildBitmaps();
+    // Widens the zoom label to its longest text (moving "-" if need be).
+    void FitZoomLabel();
     void PaintPicture();
     void StartRender(const CRect& window);
     void FinishRender(unsigned ticket);

@@ -62,8 +62,6 @@ CDlgLevels::CDlgLevels(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_COLOR_LEVELS, image, LevelsLayout(), {}, parent)
 {
     OnInitDialog();
-    // The histograms of the picture as previewed, counted once.
-    m_histograms = filters::CountHistograms(m_bmpSource);
     m_ramp = QImage(255, 11, QImage::Format_RGB32);
     for (int x = 0; x < 255; ++x)
         for (int y = 0; y < 11; ++y)
@@ -75,8 +73,9 @@ void CDlgLevels::CreateExtraControls()
 {
     auto* input = new QLabel(LoadQString(IDS_INPUT_LEVELS), this);
     input->setGeometry(R(210, 12, 278, 28));
-    const QRect edits[5] = {R(280, 10, 320, 28), R(322, 10, 362, 28), R(364, 10, 404, 28), R(300, 155, 340, 173),
-                            R(342, 155, 382, 173)};
+    // Wide enough for "255.00" in the dialog's font.
+    const QRect edits[5] = {R(280, 10, 326, 28), R(328, 10, 374, 28), R(376, 10, 422, 28), R(300, 155, 346, 173),
+                            R(348, 155, 394, 173)};
     auto* output = new QLabel(LoadQString(IDS_OUTPUT_LEVELS), this);
     output->setGeometry(R(210, 155, 290, 173));
     for (int i = 0; i < 5; ++i) {
@@ -222,6 +221,9 @@ void CDlgLevels::paintEvent(QPaintEvent*)
     p.drawRect(kHistogramBox.adjusted(0, 0, -1, -1));
     p.setBrush(Qt::NoBrush);
     Sunken(p, kHistogramBox, pal);
+    // Counted afresh at every paint from the bitmap the preview writes, so a
+    // repaint after a render counts the previewed pixels too.
+    m_histograms = filters::CountHistograms(m_bmpPreview);
     const QColor colours[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
     for (int c = 0; c < 3; ++c) {
         const auto& h = m_histograms[static_cast<std::size_t>(c)];

@@ -36,7 +36,7 @@ public:
     QComboBox* ChannelCombo() const { return m_cboChannel; }
     CMultiSlider* InputSlider() const { return m_sldInput; }
     C2PtSlider* OutputSlider() const { return m_sldOutput; }
-    // The counts the histogram box draws (of the picture the dialog previews).
+    // The counts the histogram box drew last (of the previewed picture).
     const filters::Histograms& HistogramCounts() const { return m_histograms; }
 
 protected:

@@ -52,6 +52,8 @@ void CDlgShift::CreateExtraControls()
     m_btnHorizontal->setGeometry(R(170, 90, 237, 108));
     m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
     m_btnVertical->setGeometry(R(170, 118, 237, 136));
+    FitWidth(m_btnHorizontal);
+    FitWidth(m_btnVertical);
     // Opens on the stored direction, with its button on.
     TypeButton(Value(kDirection) != 0 ? 1 : 0)->setChecked(true);
     auto* group = new QButtonGroup(this);

@@ -62,7 +62,7 @@ void CDlgUserFilter::CreateExtraControls()
             m_editKernel[5 * r + c] =
                 MakeEdit(this, R(170 + 45 * c, 10 + 25 * r, 210 + 45 * c, 28 + 25 * r), -999.0f, 999.0f);
     auto* scaleLabel = new QLabel(LoadQString(IDS_SCALE), this);
-    scaleLabel->setGeometry(R(180, 142, 220, 155));
+    scaleLabel->setGeometry(R(174, 142, 220, 155)); // room for "배율(M):"
     m_editScale = MakeEdit(this, R(220, 140, 260, 158), 1.0f, 9999.0f);
     scaleLabel->setBuddy(m_editScale);
     auto* offsetLabel = new QLabel(LoadQString(IDS_OFFSET), this);

@@ -67,8 +67,18 @@ CDlgCubism::CDlgCubism(CPaintImage* image, QWidget* parent)
     OnInitDialog();
 }
 
+// The rank filters' size: typing and the slider stay within 1..10, an
+// emptied field gives 0, which goes to the filter as it is.
+static ValueRow RankSizeRow()
+{
+    ValueRow row = TallRow(0, LoadQString(IDS_PIXELS));
+    row.dEditMin = 1;
+    row.nSliderMin = 1;
+    return row;
+}
+
 CDlgMaximum::CDlgMaximum(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_MAXIMUM, image, TallLayout(), {TallRow(0, LoadQString(IDS_PIXELS))}, parent)
+    : CDlgFilterPreview(ID_FILTER_MAXIMUM, image, TallLayout(), {RankSizeRow()}, parent)
 {
     OnInitDialog();
 }
@@ -87,7 +97,7 @@ CDlgMedian::CDlgMedian(CPaintImage* image, QWidget* parent)
 }
 
 CDlgMinimum::CDlgMinimum(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_MINIMUM, image, TallLayout(), {TallRow(0, LoadQString(IDS_PIXELS))}, parent)
+    : CDlgFilterPreview(ID_FILTER_MINIMUM, image, TallLayout(), {RankSizeRow()}, parent)
 {
     OnInitDialog();
 }
@@ -280,7 +290,7 @@ void CDlgBrightnessContrast::OnReset()
 }
 
 CDlgCurtain::CDlgCurtain(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_CURTAIN, image, {QSize(244, 234), R(175, 10, 250, 30), R(175, 40, 250, 60)}, {}, parent)
+    : CDlgFilterPreview(ID_FILTER_CURTAIN, image, {QSize(259, 194), R(175, 10, 250, 30), R(175, 40, 250, 60)}, {}, parent)
 {
     m_bAsyncRender = false; // a mirror of every other line is instant
     OnInitDialog();
@@ -294,6 +304,8 @@ void CDlgCurtain::CreateExtraControls()
     m_btnHorizontal->setGeometry(R(175, 80, 250, 98));
     m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
     m_btnVertical->setGeometry(R(175, 105, 250, 123));
+    FitWidth(m_btnHorizontal);
+    FitWidth(m_btnVertical);
     // Horizontal is in effect at opening, so it shows checked.
     m_btnHorizontal->setChecked(true);
     auto* group = new QButtonGroup(this);

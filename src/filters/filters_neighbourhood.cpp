@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "filters/filter_call.h"
 
 using filters::FilterCall;
@@ -182,6 +184,114 @@ void CPaintImage::Minimum(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int 
     RankFilter<false>(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, nSpan, bApply);
 }
 
+namespace {
+
+// The user's 5 x 5 kernel on one area row: acc[b] for bytes [b0, b1) of the
+// row, cells outside the area adding nothing. rows[r] is area row y + r - 2,
+// or null outside the area.
+void UserAccumulate(const Byte* const rows[5], const int kernel[25], int bytes, int b0, int b1, int* acc)
+{
+    for (int b = b0; b < b1; ++b) {
+        int a = 0;
+        for (int r = 0; r < 5; ++r) {
+            if (!rows[r])
+                continue;
+            for (int c = 0; c < 5; ++c) {
+                const int sb = b + 3 * (c - 2);
+                if (sb >= 0 && sb < bytes)
+                    a += kernel[5 * r + c] * rows[r][sb];
+            }
+        }
+        acc[b - b0] = a;
+    }
+}
+
+inline Byte UserResult(int a, int scale, int offset)
+{
+    const int v = (scale == 1 ? a : a / scale) + offset;
+    return static_cast<Byte>(v >= 255 ? 255 : (v <= 0 ? 0 : v));
+}
+
+// The row's bytes [b0, b1) one at a time (the edges, and machines without AVX2).
+void UserBytes(const Byte* const rows[5], const int kernel[25], int bytes, int b0, int b1, int scale, int offset,
+               Byte* out)
+{
+    int acc[64];
+    for (int b = b0; b < b1; b += 64) {
+        const int e = std::min(b1, b + 64);
+        UserAccumulate(rows, kernel, bytes, b, e, acc);
+        for (int i = b; i < e; ++i)
+            out[i] = UserResult(acc[i - b], scale, offset);
+    }
+}
+
+// Pairs of kernel cells for the multiply-add of 16-bit pairs: the two cells'
+// source offsets (bytes from the output byte, in rows) and their weights.
+struct CellPair {
+    const Byte* a;
+    const Byte* b;
+    int weights; // low 16 bits for a, high 16 bits for b
+};
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Bytes [b0, b1) of the row, 16 at a time; b0 - 6 and b1 + 6 stay inside the
+// row. Integer sums are exact in any order, and the quotient is truncated
+// toward zero as the scalar division does, so the bytes are the same.
+__attribute__((target("avx2"))) void UserBytesAvx2(const CellPair* pairs, int nPairs, int b0, int b1, int scale,
+                                                   int offset, Byte* out)
+{
+    const __m256d inv = _mm256_set1_pd(1.0 / scale);
+    const __m256i d = _mm256_set1_epi32(scale);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i off = _mm256_set1_epi32(offset);
+    // |a| / scale, exact: the double quotient is within one of it.
+    auto divide = [&](__m256i a) {
+        const __m256i mag = _mm256_abs_epi32(a);
+        const __m256d lo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(mag)), inv);
+        const __m256d hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(mag, 1)), inv);
+        __m256i q = _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
+        const __m256i r = _mm256_sub_epi32(mag, _mm256_mullo_epi32(q, d));
+        q = _mm256_add_epi32(q, _mm256_and_si256(_mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, one)), one));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r)); // -1 where r < 0
+        return _mm256_sign_epi32(q, a);
+    };
+    for (int b = b0; b < b1; b += 16) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int p = 0; p < nPairs; ++p) {
+            const CellPair& c = pairs[p];
+            const __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.a + b)));
+            const __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.b + b)));
+            const __m256i w = _mm256_set1_epi32(c.weights);
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(x, y), w));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), w));
+        }
+        if (scale != 1) {
+            lo = divide(lo);
+            hi = divide(hi);
+        }
+        // The unpacks split each 128-bit half; the packs join them back in order.
+        const __m256i words = _mm256_packs_epi32(_mm256_add_epi32(lo, off), _mm256_add_epi32(hi, off));
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const __m128i v = _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), v);
+    }
+}
+
+#pragma GCC pop_options
+
+bool HaveAvx2()
+{
+    static const bool ok = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
+    return ok;
+}
+
+} // namespace
+
 void CPaintImage::UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                              const int* pnKernel, int nScale, int nOffset, BOOL bApply)
 {
@@ -194,32 +304,48 @@ void CPaintImage::UserFilter(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, i
     const int scale = nScale < 1 ? 1 : nScale;
     int kernel[25];
     std::copy(pnKernel, pnKernel + 25, kernel);
+    // The pairs take 16-bit weights; the division's double needs the sums'
+    // magnitude under 2^31, which 16-bit weights on 25 bytes keep.
+    const bool vector = HaveAvx2() && std::all_of(kernel, kernel + 25, [](int k) { return k >= -32768 && k <= 32767; });
+    const int bytes = 3 * w;
+    // Whole 16-byte blocks whose neighbours two pixels away lie in the row.
+    const int inner0 = 6, innerEnd = vector && bytes >= 6 + 16 + 6 ? inner0 + (bytes - 12) / 16 * 16 : inner0;
     filters::ParallelRows(h, std::int64_t(75) * w, [&](int y0, int y1) {
-        const int bytes = 3 * w;
-        std::vector<int> acc(static_cast<std::size_t>(bytes));
         std::vector<Byte> out(static_cast<std::size_t>(bytes));
+        CellPair pairs[13];
         for (int y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), 0);
-            int* __restrict a = acc.data();
+            const Byte* rows[5];
             for (int r = 0; r < 5; ++r) {
                 const int sy = y + r - 2;
-                if (sy < 0 || sy >= h)
-                    continue; // cells outside the area add nothing
-                const Byte* row = call.AreaRow(sy);
-                for (int c = 0; c < 5; ++c) {
-                    const int kv = kernel[5 * r + c];
-                    const int dx = c - 2;
-                    const int x0 = std::max(0, -dx), x1 = std::min(w, w - dx);
-                    if (kv == 0 || x0 >= x1)
-                        continue;
-                    const Byte* __restrict s = row + 3 * dx;
-                    for (int b = 3 * x0; b < 3 * x1; ++b)
-                        a[b] += kv * s[b];
-                }
+                rows[r] = sy < 0 || sy >= h ? nullptr : call.AreaRow(sy); // cells outside add nothing
             }
-            for (int b = 0; b < bytes; ++b) {
-                int v = (scale == 1 ? a[b] : a[b] / scale) + nOffset;
-                out[b] = static_cast<Byte>(v >= 255 ? 255 : (v <= 0 ? 0 : v));
+            if (innerEnd > inner0) {
+                int nPairs = 0;
+                const Byte* pending = nullptr;
+                int pendingWeight = 0;
+                for (int r = 0; r < 5; ++r)
+                    for (int c = 0; c < 5; ++c) {
+                        const int k = kernel[5 * r + c];
+                        if (!rows[r] || k == 0)
+                            continue;
+                        const Byte* at = rows[r] + 3 * (c - 2);
+                        if (!pending) {
+                            pending = at;
+                            pendingWeight = k;
+                        } else {
+                            pairs[nPairs++] = {pending, at,
+                                               int(std::uint32_t(std::uint16_t(pendingWeight)) |
+                                                   (std::uint32_t(std::uint16_t(k)) << 16))};
+                            pending = nullptr;
+                        }
+                    }
+                if (pending)
+                    pairs[nPairs++] = {pending, pending, int(std::uint16_t(pendingWeight))};
+                UserBytesAvx2(pairs, nPairs, inner0, innerEnd, scale, nOffset, out.data());
+                UserBytes(rows, kernel, bytes, 0, inner0, scale, nOffset, out.data());
+                UserBytes(rows, kernel, bytes, innerEnd, bytes, scale, nOffset, out.data());
+            } else {
+                UserBytes(rows, kernel, bytes, 0, bytes, scale, nOffset, out.data());
             }
             call.WriteRow(y, out.data());
         }

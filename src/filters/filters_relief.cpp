@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "filters/filter_call.h"
 
 using filters::FilterCall;
@@ -14,14 +16,11 @@ using Byte = std::uint8_t;
 // Light fields of the emboss filters in m_embossLight.
 enum { kLx, kLy, kLz, kNz, kNz2, kNzLz };
 
-// The shade of one pixel from the red values of its 3 x 3 neighbourhood
-// (rows BGR, red at byte 2). Low 8 bits of a shade outside 0..255 are kept
-// by the callers.
-inline int EmbossShade(const double* light, const Byte* t, const Byte* m, const Byte* b, int k)
+// The shade of a pixel from the red differences across its 3 x 3
+// neighbourhood, left less right (nx) and bottom less top (ny). Low 8 bits
+// of a shade outside 0..255 are kept by the callers.
+inline int ShadeOf(const double* light, int nx, int ny)
 {
-    auto red = [](const Byte* row, int i) { return int(row[3 * i + 2]); };
-    const int nx = red(t, k - 1) + red(m, k - 1) + red(b, k - 1) - red(t, k + 1) - red(m, k + 1) - red(b, k + 1);
-    const int ny = red(b, k - 1) + red(b, k) + red(b, k + 1) - red(t, k - 1) - red(t, k) - red(t, k + 1);
     if (nx == 0 && ny == 0)
         return static_cast<int>(light[kLz]);
     const double dot = (nx * light[kLx] + ny * light[kLy]) + light[kNzLz];
@@ -29,6 +28,14 @@ inline int EmbossShade(const double* light, const Byte* t, const Byte* m, const 
     if (d < 0)
         return 0;
     return static_cast<int>(d / std::sqrt(static_cast<double>(nx * nx + ny * ny) + light[kNz2]));
+}
+
+inline int EmbossShade(const double* light, const Byte* t, const Byte* m, const Byte* b, int k)
+{
+    auto red = [](const Byte* row, int i) { return int(row[3 * i + 2]); };
+    const int nx = red(t, k - 1) + red(m, k - 1) + red(b, k - 1) - red(t, k + 1) - red(m, k + 1) - red(b, k + 1);
+    const int ny = red(b, k - 1) + red(b, k) + red(b, k + 1) - red(t, k - 1) - red(t, k) - red(t, k + 1);
+    return ShadeOf(light, nx, ny);
 }
 
 } // namespace
@@ -64,6 +71,108 @@ void CPaintImage::ShadeColorEmbossRow(const BYTE* pTop, const BYTE* pMid, const 
 
 namespace {
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The shades of pixels [1, n - 1) of a band from its three rows' red values
+// (one int per pixel), four at a time in the same double operations as
+// EmbossShade, so the results are the same bits. Pixels from `done` on are
+// left to the caller; returns `done`.
+__attribute__((target("avx2"))) int EmbossShadesAvx2(const double* light, const int* t, const int* m,
+                                                     const int* b, int n, int* shade)
+{
+    const __m256d lx = _mm256_set1_pd(light[kLx]), ly = _mm256_set1_pd(light[kLy]);
+    const __m256d nzlz = _mm256_set1_pd(light[kNzLz]), nz2 = _mm256_set1_pd(light[kNz2]);
+    const __m128i flat = _mm_set1_epi32(static_cast<int>(light[kLz]));
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [](const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int k = 1;
+    for (; k + 4 <= n - 1; k += 4) {
+        const __m128i left = _mm_add_epi32(_mm_add_epi32(load(t + k - 1), load(m + k - 1)), load(b + k - 1));
+        const __m128i right = _mm_add_epi32(_mm_add_epi32(load(t + k + 1), load(m + k + 1)), load(b + k + 1));
+        const __m128i bottom = _mm_add_epi32(_mm_add_epi32(load(b + k - 1), load(b + k)), load(b + k + 1));
+        const __m128i top = _mm_add_epi32(_mm_add_epi32(load(t + k - 1), load(t + k)), load(t + k + 1));
+        const __m128i nx = _mm_sub_epi32(left, right), ny = _mm_sub_epi32(bottom, top);
+        const __m256d dot = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(nx), lx), _mm256_mul_pd(_mm256_cvtepi32_pd(ny), ly)), nzlz);
+        const __m128i d = _mm256_cvttpd_epi32(dot);
+        const __m128i n2 = _mm_add_epi32(_mm_mullo_epi32(nx, nx), _mm_mullo_epi32(ny, ny));
+        const __m256d len = _mm256_sqrt_pd(_mm256_add_pd(_mm256_cvtepi32_pd(n2), nz2));
+        __m128i s = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(d), len));
+        s = _mm_andnot_si128(_mm_cmplt_epi32(d, zero), s); // facing away: black
+        s = _mm_blendv_epi8(s, flat, _mm_cmpeq_epi32(_mm_or_si128(nx, ny), zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shade + k), s);
+    }
+    return k;
+}
+
+#pragma GCC pop_options
+
+bool HaveAvx2()
+{
+    static const bool ok = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
+    return ok;
+}
+
+// Both emboss filters through the vector shades: the red values of each
+// input row are taken out once, into a ring of three.
+void EmbossRowsAvx2(const double* light, const FilterCall& call, bool colour)
+{
+    const int inW = call.InWidth();
+    const int w = call.AreaWidth(), h = call.AreaHeight();
+    const int n = std::min(w + 1, inW);
+    const int real = std::min(n, inW - call.AreaX());
+    filters::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
+        std::vector<int> red[3];
+        for (auto& v : red)
+            v.resize(std::size_t(n));
+        std::vector<int> shade(std::size_t(n), 0);
+        std::vector<Byte> out(static_cast<std::size_t>(3) * (std::max(n, w) + 1), 0);
+        // Band pixel k is input column AreaX() + k; past the input's right
+        // edge the last column stands in.
+        auto takeRed = [&](int row, std::vector<int>& into) {
+            const Byte* p = call.AreaRow(row);
+            for (int k = 0; k < real; ++k)
+                into[std::size_t(k)] = p[3 * k + 2];
+            for (int k = real; k < n; ++k)
+                into[std::size_t(k)] = p[3 * (real - 1) + 2];
+        };
+        takeRed(r0, red[0]);
+        takeRed(r0 + 1, red[1]);
+        for (int r = r0; r < r1; ++r) {
+            std::vector<int>& t = red[(r - r0) % 3];
+            std::vector<int>& m = red[(r - r0 + 1) % 3];
+            std::vector<int>& b = red[(r - r0 + 2) % 3];
+            takeRed(r + 2, b);
+            const int done = EmbossShadesAvx2(light, t.data(), m.data(), b.data(), n, shade.data());
+            for (int k = done; k < n - 1; ++k) {
+                const int nx = t[k - 1] + m[k - 1] + b[k - 1] - t[k + 1] - m[k + 1] - b[k + 1];
+                const int ny = b[k - 1] + b[k] + b[k + 1] - t[k - 1] - t[k] - t[k + 1];
+                shade[std::size_t(k)] = ShadeOf(light, nx, ny);
+            }
+            if (colour) {
+                const Byte* above = call.AreaRow(r);
+                for (int k = 1; k < n - 1; ++k) {
+                    const Byte* c = above + 3 * std::min(k, real - 1);
+                    for (int ch = 0; ch < 3; ++ch)
+                        out[std::size_t(3 * k + ch)] = static_cast<Byte>((c[ch] * shade[std::size_t(k)]) >> 8);
+                }
+            } else {
+                for (int k = 1; k < n - 1; ++k) {
+                    const Byte s = static_cast<Byte>(shade[std::size_t(k)]);
+                    out[std::size_t(3 * k)] = out[std::size_t(3 * k + 1)] = out[std::size_t(3 * k + 2)] = s;
+                }
+            }
+            call.WriteRow(r + 1, out.data());
+            // WriteRow may blend in place; clear what it touched.
+            std::fill(out.begin(), out.end(), Byte(0));
+        }
+    });
+}
+
 // Covers the rows of both emboss filters: a band of three rows from the
 // area's left column, shaded into the middle row's output.
 void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
@@ -72,6 +181,10 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
     const int w = call.AreaWidth(), h = call.AreaHeight();
     if (h < 3)
         return;
+    if (HaveAvx2()) {
+        EmbossRowsAvx2(image.m_embossLight, call, colour);
+        return;
+    }
     // Band pixel k is input column AreaX() + k; one more than the area is read
     // for the right neighbour of its last pixel. Past the input's right edge
     // the last column stands in (nothing outside the image is read).

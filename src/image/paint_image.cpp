@@ -195,7 +195,10 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     try {
         base = pixels;
         mask.Allocate(pixels.GetWidth(), pixels.GetHeight());
-        first.push_front(MakeRectUndoStep(pixels, 0, 0, pixels.GetWidth(), pixels.GetHeight()));
+        // The first step is never undone: it marks the history's first row
+        // and keeps no pixels, so a new picture costs its display, base and
+        // mask, not a fourth copy as well.
+        first.push_front(MakeRectUndoStep(pixels, 0, 0, 0, 0));
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

@@ -22,7 +22,8 @@ QImage MakeCoverageImage(const BYTE* coverage, int width, int height, int box)
 
 namespace {
 
-// The width as "%3d" in the panel font, vertically centred in rect.
+// The width as "%3d" in the panel font, from the top of rect: a word-wrapped
+// text is not centred vertically, so the number stays above a small dab.
 void WriteWidth(QImage& img, int width, const QRect& rect, QColor color)
 {
     QPainter p(&img);
@@ -30,7 +31,7 @@ void WriteWidth(QImage& img, int width, const QRect& rect, QColor color)
     font.setStyleStrategy(QFont::NoAntialias); // plain text colour, as on the old screens
     p.setFont(font);
     p.setPen(color);
-    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, QString::asprintf("%3d", width));
+    p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::asprintf("%3d", width));
 }
 
 } // namespace

@@ -45,7 +45,8 @@ CDlgBrushTip::CDlgBrushTip(QWidget* parent) : QDialog(parent)
     for (const Row& r : kRows) {
         auto* label = new QLabel(LoadQString(r.labelString), this);
         label->setObjectName(QString::number(r.label));
-        label->setGeometry(Ltrb(90, r.top, 140, r.top + 13));
+        // Ends where the slider starts, so the colon is not hidden under it.
+        label->setGeometry(Ltrb(82, r.top, 135, r.top + 13));
         auto* slider = new CImageSlider(this);
         slider->setObjectName(QString::number(r.slider));
         slider->SetUp(0, 20050, 20050, 20050, 10, 5, 1, 11, 6);
@@ -61,6 +62,8 @@ CDlgBrushTip::CDlgBrushTip(QWidget* parent) : QDialog(parent)
         edit->SetDecimals(0);
         const UINT editId = r.edit;
         connect(edit, &QLineEdit::editingFinished, this, [this, editId] { OnFieldEdited(editId); });
+        // The label's mnemonic goes to its field (and shows underlined, not as "&").
+        label->setBuddy(edit);
     }
     Field(IDC_SIZE_EDIT)->SetRange(0.1f, 100.0f);
     Field(IDC_HARDNESS_EDIT)->SetRange(0, 100);
@@ -98,7 +101,7 @@ void CDlgBrushTip::WriteField(UINT id)
         return;
     switch (id) {
     case IDC_SIZE_EDIT: e->setText(QString::asprintf("%6.2f ", m_dSize)); break;
-    case IDC_HARDNESS_EDIT: e->setText(QString::asprintf("%d %%", m_nHardness)); break;
+    case IDC_HARDNESS_EDIT: e->setText(QString::asprintf("%5d %%", m_nHardness)); break;
     case IDC_ANGLE_EDIT: e->setText(QString::asprintf("%5d ", m_nAngle)); break;
     case IDC_ROUNDNESS_EDIT: e->setText(QString::asprintf("%5d ", m_nRoundness)); break;
     default: break;

@@ -71,10 +71,10 @@ protected:
     void done(int result) override;
 
 private:
-    void Apply(unsigned changes);
+    void Apply(unsigned changes, bool afterSplit = false);
     void RebuildList();
     void RenderPreview();
-    void UpdateOpacityField();
+    void UpdateOpacityField(bool afterSplit = false);
     void OnOpacityTyped(const QString& text);
 
     GradientEditModel m_model;

@@ -292,21 +292,22 @@ void CDlgGradientEditor::paintEvent(QPaintEvent* event)
     p.drawImage(kBarOrigin, HandleBar());
 }
 
-void CDlgGradientEditor::Apply(unsigned changes)
+void CDlgGradientEditor::Apply(unsigned changes, bool afterSplit)
 {
     if (changes & GradientEditModel::kGradient)
         RenderPreview();
     if (changes & GradientEditModel::kSelection)
-        UpdateOpacityField();
+        UpdateOpacityField(afterSplit);
     if (changes != GradientEditModel::kNothing)
         update();
 }
 
-void CDlgGradientEditor::UpdateOpacityField()
+void CDlgGradientEditor::UpdateOpacityField(bool afterSplit)
 {
     m_editOpacity->setEnabled(m_model.HasSelection());
+    // A split writes the percent sign without the space a chosen boundary gets.
     if (m_model.HasSelection())
-        m_editOpacity->setText(QString::asprintf("%5d %%", m_model.SelectedOpacityPercent()));
+        m_editOpacity->setText(QString::asprintf(afterSplit ? "%5d%%" : "%5d %%", m_model.SelectedOpacityPercent()));
 }
 
 void CDlgGradientEditor::OnOpacityTyped(const QString& text)
@@ -318,8 +319,11 @@ void CDlgGradientEditor::OnOpacityTyped(const QString& text)
 void CDlgGradientEditor::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
-        Apply(m_model.LeftPress(pt.x(), pt.y()));
+    if (event->button() == Qt::LeftButton) {
+        const int segments = m_model.Current().Count();
+        const unsigned changes = m_model.LeftPress(pt.x(), pt.y());
+        Apply(changes, m_model.Current().Count() > segments);
+    }
     else if (event->button() == Qt::RightButton)
         Apply(m_model.RightPress(pt.x(), pt.y()));
     QDialog::mousePressEvent(event);

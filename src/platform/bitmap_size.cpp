@@ -8,8 +8,9 @@
 
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
-#include "platform/scratch_buffer.h"
 #include "platform/clamp_byte.h"
+
+#include <immintrin.h>
 
 namespace {
 
@@ -75,6 +76,164 @@ std::vector<Contrib> Contributions(int srcLen, int dstLen, bool cubic)
     return out;
 }
 
+bool HaveAvx2()
+{
+    static const bool ok = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
+    return ok;
+}
+
+// One horizontal tap of a row: 14-bit weights, keep 4 fraction bits; cubic
+// may overshoot.
+inline std::int16_t MidValue(int acc) { return std::int16_t(std::clamp((acc + (1 << 9)) >> 10, -4080, 8160)); }
+
+// The horizontal pass of one row into 16-bit values. Sums of integer
+// products are exact in any order, so the vector path gives the scalar bits.
+class HorizontalTaps {
+public:
+    HorizontalTaps(const std::vector<Contrib>& cx, int channels, int srcWidth)
+        : m_cx(cx), m_channels(channels), m_width(int(cx.size()))
+    {
+        if (channels != 3 || !HaveAvx2() || m_width < 3)
+            return;
+        std::size_t most = 0;
+        for (const Contrib& c : cx) {
+            most = std::max(most, c.weights.size());
+            for (int w : c.weights)
+                if (w < -32768 || w > 32767)
+                    return;
+        }
+        m_pairs = int((most + 1) / 2);
+        // Pixels x and x + 1 go together, each a 16-byte load per pair of taps.
+        m_vectorEnd = 0;
+        for (int x = 0; x + 1 < m_width - 1; x += 2) {
+            const int last = std::max(cx[std::size_t(x)].first, cx[std::size_t(x + 1)].first) + 2 * (m_pairs - 1);
+            if (std::int64_t(last) * 3 + 16 > std::int64_t(srcWidth) * 3)
+                break;
+            m_vectorEnd = x + 2;
+        }
+        m_weights.resize(std::size_t(m_vectorEnd) * m_pairs);
+        for (int x = 0; x < m_vectorEnd; ++x) {
+            const std::vector<int>& w = cx[std::size_t(x)].weights;
+            for (int p = 0; p < m_pairs; ++p) {
+                const std::size_t k = std::size_t(2 * p);
+                const int a = k < w.size() ? w[k] : 0, b = k + 1 < w.size() ? w[k + 1] : 0;
+                m_weights[std::size_t(x) * m_pairs + p] =
+                    int(std::uint32_t(std::uint16_t(a)) | (std::uint32_t(std::uint16_t(b)) << 16));
+            }
+        }
+    }
+
+    void Row(const std::uint8_t* s, std::int16_t* d) const
+    {
+        int x = 0;
+        if (m_vectorEnd > 0) {
+            RowAvx2(s, d);
+            x = m_vectorEnd;
+        }
+        for (; x < m_width; ++x) {
+            const Contrib& c = m_cx[std::size_t(x)];
+            for (int ch = 0; ch < m_channels; ++ch) {
+                int acc = 0;
+                const std::uint8_t* p = s + std::size_t(c.first) * m_channels + ch;
+                for (std::size_t k = 0; k < c.weights.size(); ++k, p += m_channels)
+                    acc += c.weights[k] * *p;
+                d[std::size_t(x) * m_channels + ch] = MidValue(acc);
+            }
+        }
+    }
+
+private:
+    // Two pixels a step: each 128-bit half takes one pixel's two taps, BGR
+    // of both spread to 16-bit pairs (tap k, tap k + 1) for the multiply-add.
+    __attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* s, std::int16_t* d) const
+    {
+        const __m256i spread = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1, //
+                                                0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+        const __m256i round = _mm256_set1_epi32(1 << 9);
+        const __m256i lo = _mm256_set1_epi32(-4080), hi = _mm256_set1_epi32(8160);
+        for (int x = 0; x < m_vectorEnd; x += 2) {
+            const std::uint8_t* a = s + std::size_t(m_cx[std::size_t(x)].first) * 3;
+            const std::uint8_t* b = s + std::size_t(m_cx[std::size_t(x + 1)].first) * 3;
+            const int* wa = &m_weights[std::size_t(x) * m_pairs];
+            const int* wb = wa + m_pairs;
+            __m256i acc = _mm256_setzero_si256();
+            for (int p = 0; p < m_pairs; ++p) {
+                const __m256i px = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 6 * p)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 6 * p)));
+                const __m256i w = _mm256_set_m128i(_mm_set1_epi32(wb[p]), _mm_set1_epi32(wa[p]));
+                acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, spread), w));
+            }
+            __m256i v = _mm256_srai_epi32(_mm256_add_epi32(acc, round), 10);
+            v = _mm256_min_epi32(_mm256_max_epi32(v, lo), hi);
+            const __m256i words = _mm256_packs_epi32(v, v);
+            // Four values each: the fourth is overwritten by the next pixel.
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 3 * x), _mm256_castsi256_si128(words));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 3 * x + 3), _mm256_extracti128_si256(words, 1));
+        }
+    }
+
+    const std::vector<Contrib>& m_cx;
+    int m_channels;
+    int m_width;
+    int m_pairs = 0;
+    int m_vectorEnd = 0; // pixels [0, m_vectorEnd) go through RowAvx2
+    std::vector<int> m_weights;
+};
+
+__attribute__((target("avx2"))) std::size_t VerticalAvx2(const std::int16_t* const* rows,
+                                                          const std::vector<int>& weights, std::size_t n,
+                                                          std::uint8_t* d)
+{
+    const __m256i round = _mm256_set1_epi32(1 << 17);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        std::size_t k = 0;
+        for (; k < weights.size(); k += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+            const bool pair = k + 1 < weights.size();
+            const __m256i b = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i))
+                                   : _mm256_setzero_si256();
+            const int wb = pair ? weights[k + 1] : 0;
+            const __m256i w = _mm256_set1_epi32(int(std::uint32_t(std::uint16_t(weights[k])) |
+                                                    (std::uint32_t(std::uint16_t(wb)) << 16)));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+        }
+        lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round), 18);
+        hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round), 18);
+        // The unpacks split each 128-bit half; the packs join them back in order.
+        const __m256i words = _mm256_packs_epi32(lo, hi);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+    }
+    return i;
+}
+
+// One output row from its horizontal rows: 14-bit weights on 4 fraction bits.
+void VerticalRow(const std::int16_t* const* rows, const std::vector<int>& weights, std::size_t n,
+                 std::vector<int>& acc, std::uint8_t* d)
+{
+    std::size_t i = 0;
+    if (HaveAvx2() && std::all_of(weights.begin(), weights.end(), [](int w) { return w >= -32768 && w <= 32767; }))
+        i = VerticalAvx2(rows, weights, n, d);
+    if (i == n)
+        return;
+    acc.assign(n - i, 0);
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        const std::int16_t* s = rows[k] + i;
+        const int wgt = weights[k];
+        for (std::size_t j = 0; j < n - i; ++j)
+            acc[j] += wgt * s[j];
+    }
+    for (std::size_t j = 0; j < n - i; ++j)
+        d[i + j] = ClampToByte((acc[j] + (1 << 17)) >> 18);
+}
+
 } // namespace
 
 int Bitmap::Size(int width, int height, std::uint32_t flags)
@@ -129,52 +288,39 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
     const int channels = m_bits / 8;
     const std::vector<Contrib> cx = Contributions(m_width, width, cubic);
     const std::vector<Contrib> cy = Contributions(m_height, height, cubic);
-    // Horizontal pass into 16-bit intermediate rows (value << 4 keeps
-    // precision); every value is written by that pass before it is read.
+    const HorizontalTaps taps(cx, channels, m_width);
+    // Each band of output rows makes the 16-bit horizontal rows it needs
+    // (value << 4 keeps precision) into a ring, so they are still in the
+    // cache when the vertical pass reads them; bands share a few input rows
+    // and make those twice, with the same bits.
+    std::size_t span = 1;
+    for (const Contrib& c : cy)
+        span = std::max(span, c.weights.size());
     const std::size_t midStride = std::size_t(width) * channels;
-    ScratchBuffer midBytes;
-    try {
-        midBytes = ScratchBuffer(midStride * m_height * sizeof(std::int16_t));
-    } catch (const std::bad_alloc&) {
-        return BITMAP_ERROR_NO_MEMORY;
-    }
-    auto* const mid = reinterpret_cast<std::int16_t*>(midBytes.data());
     // Worker failures (out of memory) come back here as exceptions.
     try {
-    ParallelRows(m_height, std::int64_t(width) * channels * 4, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* s = RowPtr(y);
-            std::int16_t* d = mid + std::size_t(y) * midStride;
-            for (int x = 0; x < width; ++x) {
-                const Contrib& c = cx[std::size_t(x)];
-                for (int ch = 0; ch < channels; ++ch) {
-                    int acc = 0;
-                    const std::uint8_t* p = s + std::size_t(c.first) * channels + ch;
-                    for (std::size_t k = 0; k < c.weights.size(); ++k, p += channels)
-                        acc += c.weights[k] * *p;
-                    // 14-bit weights, keep 4 fraction bits; cubic may overshoot.
-                    int v = (acc + (1 << 9)) >> 10;
-                    d[std::size_t(x) * channels + ch] = std::int16_t(std::clamp(v, -4080, 8160));
+        ParallelRows(height, std::int64_t(width) * channels * 4 * int(span), [&](int y0, int y1) {
+            const std::size_t ringRows = span + 1;
+            // Slack at the end: the vector stores write a little past a row.
+            std::vector<std::int16_t> ring(ringRows * midStride + 16);
+            std::vector<int> held(ringRows, -1);
+            std::vector<const std::int16_t*> rows(span);
+            std::vector<int> acc;
+            for (int y = y0; y < y1; ++y) {
+                const Contrib& c = cy[std::size_t(y)];
+                for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                    const int sy = c.first + int(k);
+                    const std::size_t slot = std::size_t(sy) % ringRows;
+                    std::int16_t* mid = ring.data() + slot * midStride;
+                    if (held[slot] != sy) {
+                        taps.Row(RowPtr(sy), mid);
+                        held[slot] = sy;
+                    }
+                    rows[k] = mid;
                 }
+                VerticalRow(rows.data(), c.weights, midStride, acc, out.RowPtr(y));
             }
-        }
-    });
-    ParallelRows(height, std::int64_t(width) * channels * 4, [&](int y0, int y1) {
-        std::vector<int> acc(midStride);
-        for (int y = y0; y < y1; ++y) {
-            const Contrib& c = cy[std::size_t(y)];
-            std::fill(acc.begin(), acc.end(), 0);
-            for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const std::int16_t* s = mid + std::size_t(c.first + int(k)) * midStride;
-                const int wgt = c.weights[k];
-                for (std::size_t i = 0; i < midStride; ++i)
-                    acc[i] += wgt * s[i];
-            }
-            std::uint8_t* d = out.RowPtr(y);
-            for (std::size_t i = 0; i < midStride; ++i)
-                d[i] = ClampToByte((acc[i] + (1 << 17)) >> 18);
-        }
-    });
+        });
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }

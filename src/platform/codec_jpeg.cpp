@@ -10,6 +10,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <immintrin.h>
+
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/parallel_rows.h"
@@ -398,6 +400,136 @@ void TermFile(j_compress_ptr cinfo)
         d->failed = true;
 }
 
+// libjpeg's conversion to YCbCr in 16-bit fixed point, rounded as it rounds.
+inline void YccOf(const std::uint8_t* bgr, int& y, int& cb, int& cr)
+{
+    const int b = bgr[0], g = bgr[1], r = bgr[2];
+    y = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
+    cb = (-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32767) >> 16;
+    cr = (32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32767) >> 16;
+}
+
+// Columns [x0, cols) of two picture rows: luma of both, and chroma averaged
+// over each 2 x 2 square with libjpeg's alternating rounding (1, 2, 1, ...).
+// Columns past the picture's width repeat its last one.
+void YccPairRows(const std::uint8_t* s0, const std::uint8_t* s1, int width, int x0, int cols, std::uint8_t* y0,
+                 std::uint8_t* y1, std::uint8_t* cb, std::uint8_t* cr)
+{
+    for (int x = x0; x < cols; x += 2) {
+        const std::uint8_t* p[4] = {s0 + 3 * std::min(x, width - 1), s0 + 3 * std::min(x + 1, width - 1),
+                                    s1 + 3 * std::min(x, width - 1), s1 + 3 * std::min(x + 1, width - 1)};
+        int yy[4], b[4], r[4];
+        for (int i = 0; i < 4; ++i)
+            YccOf(p[i], yy[i], b[i], r[i]);
+        y0[x] = std::uint8_t(yy[0]);
+        y0[x + 1] = std::uint8_t(yy[1]);
+        y1[x] = std::uint8_t(yy[2]);
+        y1[x + 1] = std::uint8_t(yy[3]);
+        const int bias = (x / 2) % 2 ? 2 : 1;
+        cb[x / 2] = std::uint8_t((b[0] + b[1] + b[2] + b[3] + bias) >> 2);
+        cr[x / 2] = std::uint8_t((r[0] + r[1] + r[2] + r[3] + bias) >> 2);
+    }
+}
+
+#if defined(__clang__) // the fuzz build; clang ignores GCC's target pragma
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#endif
+
+// vpermt2b indices taking channel c of 32 BGR pixels (96 bytes in two
+// registers) into the low byte of 16-bit lanes.
+struct Channel512 {
+    alignas(64) std::uint8_t idx[3][64];
+    constexpr Channel512() : idx{}
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 32; ++i) {
+                idx[c][2 * i] = std::uint8_t(3 * i + c);
+                idx[c][2 * i + 1] = 0;
+            }
+    }
+};
+constexpr Channel512 kChannel512;
+
+inline __m512i Pair512(int lo, int hi)
+{
+    return _mm512_set1_epi32(int(std::uint32_t(std::uint16_t(lo)) | (std::uint32_t(std::uint16_t(hi)) << 16)));
+}
+
+inline __attribute__((always_inline)) __m512i Mix512(__m512i a, __m512i b, __m512i wab, __m512i c, __m512i d,
+                                                     __m512i wcd, __m512i round)
+{
+    const __m512i lo = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), wab),
+                                                         _mm512_madd_epi16(_mm512_unpacklo_epi16(c, d), wcd)),
+                                        round);
+    const __m512i hi = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), wab),
+                                                         _mm512_madd_epi16(_mm512_unpackhi_epi16(c, d), wcd)),
+                                        round);
+    return _mm512_packs_epi32(_mm512_maskz_srli_epi32(0xFFFF, lo, 16), _mm512_maskz_srli_epi32(0xFFFF, hi, 16));
+}
+
+struct Ycc512 {
+    __m512i y, cb, cr;
+};
+
+inline __attribute__((always_inline)) Ycc512 YccOf32(const std::uint8_t* s)
+{
+    const __m512i p0 = _mm512_loadu_si512(s);
+    const __m512i p1 = _mm512_maskz_loadu_epi8(0xFFFFFFFFull, s + 64);
+    const __mmask64 low = 0x5555555555555555ull;
+    const __m512i b = _mm512_maskz_permutex2var_epi8(low, p0, _mm512_load_si512(kChannel512.idx[0]), p1);
+    const __m512i g = _mm512_maskz_permutex2var_epi8(low, p0, _mm512_load_si512(kChannel512.idx[1]), p1);
+    const __m512i r = _mm512_maskz_permutex2var_epi8(low, p0, _mm512_load_si512(kChannel512.idx[2]), p1);
+    const __m512i half = Pair512(16384, 16384);
+    const __m512i chromaRound = _mm512_set1_epi32((128 << 16) + 32767);
+    Ycc512 v;
+    v.y = Mix512(r, g, Pair512(19595, 22086), b, g, Pair512(7471, 16384), _mm512_set1_epi32(32768));
+    v.cb = Mix512(r, g, Pair512(-11059, -21709), b, b, half, chromaRound);
+    v.cr = Mix512(g, b, Pair512(-27439, -5329), r, r, half, chromaRound);
+    return v;
+}
+
+inline __attribute__((always_inline)) void Average16(std::uint8_t* d, __m512i top, __m512i bottom)
+{
+    const __m512i sums = _mm512_madd_epi16(_mm512_add_epi16(top, bottom), _mm512_set1_epi16(1));
+    const __m512i bias = _mm512_set_epi32(2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, _mm512_add_epi32(sums, bias), 2)));
+}
+
+int YccPairRowsAvx512(const std::uint8_t* s0, const std::uint8_t* s1, int width, std::uint8_t* y0, std::uint8_t* y1,
+                      std::uint8_t* cb, std::uint8_t* cr)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const Ycc512 a = YccOf32(s0 + 3 * x), b = YccOf32(s1 + 3 * x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y0 + x), _mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, a.y));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y1 + x), _mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, b.y));
+        Average16(cb + x / 2, a.cb, b.cb);
+        Average16(cr + x / 2, a.cr, b.cr);
+    }
+    return x;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// The colour conversion below needs byte permutes (AVX-512 VBMI); without
+// them libjpeg's own converts as fast, so the rows go in as they are.
+bool HaveByteShuffles()
+{
+    static const bool ok = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
+    }();
+    return ok;
+}
+
 // The settings every encode shares; restarts puts a restart marker after
 // every row of MCUs, which makes the rows' entropy-coded data independent.
 void SetUpEncoder(jpeg_compress_struct& cinfo, const Bitmap& bmp, int quality, int rows, bool restarts)
@@ -417,6 +549,9 @@ void SetUpEncoder(jpeg_compress_struct& cinfo, const Bitmap& bmp, int quality, i
     cinfo.Y_density = UINT16(std::clamp(bmp.GetYResolution(), 1, 65535));
     if (restarts)
         cinfo.restart_in_rows = 1;
+    // Colour goes in already converted and averaged where that is faster
+    // (see WriteRawRows); the file is the same.
+    cinfo.raw_data_in = !grey && HaveByteShuffles() ? TRUE : FALSE;
 }
 
 // Feeds rows [y0, y0 + cinfo.image_height) of bmp to a started encoder,
@@ -430,6 +565,43 @@ void WriteRows(jpeg_compress_struct& cinfo, const Bitmap& bmp, int y0)
         for (int i = 0; i < n; ++i)
             rows[i] = const_cast<JSAMPROW>(bmp.RowPtr(y0 + first + i));
         jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
+    }
+}
+
+// Feeds rows [y0, y0 + cinfo.image_height) of a colour bmp to a started raw
+// encoder a row of MCUs (16 rows) at a time, converted to YCbCr and the
+// chroma averaged 2 x 2, as libjpeg's own conversion, downsampling and edge
+// padding would give them: columns past the width repeat the last pixel
+// before averaging, a lone last row pairs with itself, and rows past the
+// height repeat the last converted luma and averaged chroma rows.
+void WriteRawRows(jpeg_compress_struct& cinfo, const Bitmap& bmp, int y0)
+{
+    const int width = bmp.GetWidth(), height = int(cinfo.image_height);
+    const int chromaCols = (width + 15) / 16 * 8, lumaCols = 2 * chromaCols;
+    std::vector<std::uint8_t> luma(std::size_t(16) * lumaCols), chroma(std::size_t(16) * chromaCols);
+    JSAMPROW yRows[16], cbRows[8], crRows[8];
+    JSAMPARRAY planes[3] = {yRows, cbRows, crRows};
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int top = int(cinfo.next_scanline);
+        for (int p = 0; p < 8; ++p) {
+            const int r = top + 2 * p;
+            if (r >= height) {
+                // Past the picture: the last rows made stand in.
+                yRows[2 * p] = yRows[2 * p + 1] = yRows[2 * p - 1];
+                cbRows[p] = cbRows[p - 1];
+                crRows[p] = crRows[p - 1];
+                continue;
+            }
+            yRows[2 * p] = &luma[std::size_t(2 * p) * lumaCols];
+            yRows[2 * p + 1] = &luma[std::size_t(2 * p + 1) * lumaCols];
+            cbRows[p] = &chroma[std::size_t(p) * chromaCols];
+            crRows[p] = &chroma[std::size_t(8 + p) * chromaCols];
+            const std::uint8_t* s0 = bmp.RowPtr(y0 + r);
+            const std::uint8_t* s1 = bmp.RowPtr(y0 + std::min(r + 1, height - 1));
+            const int done = YccPairRowsAvx512(s0, s1, width, yRows[2 * p], yRows[2 * p + 1], cbRows[p], crRows[p]);
+            YccPairRows(s0, s1, width, done, lumaCols, yRows[2 * p], yRows[2 * p + 1], cbRows[p], crRows[p]);
+        }
+        jpeg_write_raw_data(&cinfo, planes, 16);
     }
 }
 
@@ -472,7 +644,10 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
     }
     SetUpEncoder(cinfo, bmp, quality, bmp.GetHeight(), false);
     jpeg_start_compress(&cinfo, TRUE);
-    WriteRows(cinfo, bmp, 0);
+    if (cinfo.raw_data_in)
+        WriteRawRows(cinfo, bmp, 0);
+    else
+        WriteRows(cinfo, bmp, 0);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return dest.failed ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
@@ -567,7 +742,10 @@ int EncodeBand(const Bitmap& bmp, int quality, int y0, int y1, EncodedBand& out)
     cinfo.dest = &dest.pub;
     SetUpEncoder(cinfo, bmp, quality, y1 - y0, true);
     jpeg_start_compress(&cinfo, TRUE);
-    WriteRows(cinfo, bmp, y0);
+    if (cinfo.raw_data_in)
+        WriteRawRows(cinfo, bmp, y0);
+    else
+        WriteRows(cinfo, bmp, y0);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return BITMAP_SUCCESS;
@@ -583,39 +761,45 @@ int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
         return check;
     const int h = bmp.GetHeight();
     const int nBands = (h + kBandRows - 1) / kBandRows;
-    std::vector<EncodedBand> bands(static_cast<std::size_t>(nBands));
+    // A thread's run of neighbouring bands is one encoder's JPEG: the same
+    // bytes as band by band, without setting up an encoder and its memory
+    // for each band. pieces[b] holds the run that starts at band b.
+    std::vector<EncodedBand> pieces(static_cast<std::size_t>(nBands));
     std::vector<int> results(static_cast<std::size_t>(nBands), BITMAP_SUCCESS);
     // Encoding costs some tens of times a copy of the band's bytes.
     ParallelRows(nBands, std::int64_t(bmp.GetBytesPerLine()) * kBandRows * 32, [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b)
-            results[std::size_t(b)] = EncodeBand(bmp, quality, b * kBandRows, std::min(h, (b + 1) * kBandRows),
-                                                 bands[std::size_t(b)]);
+        results[std::size_t(b0)] = EncodeBand(bmp, quality, b0 * kBandRows, std::min(h, b1 * kBandRows),
+                                              pieces[std::size_t(b0)]);
     });
     for (int r : results)
         if (r != BITMAP_SUCCESS)
             return r;
-    std::vector<std::size_t> starts(bands.size());
+    std::vector<std::size_t> starts(pieces.size());
     std::size_t heightAt = 0;
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-        const EncodedBand& band = bands[b];
+    for (std::size_t b = 0; b < pieces.size(); ++b) {
+        const EncodedBand& piece = pieces[b];
+        if (piece.data == nullptr)
+            continue; // inside a run that starts before it
         unsigned frame = 0;
-        starts[b] = band.size >= 4 && band.data[band.size - 2] == 0xFF && band.data[band.size - 1] == 0xD9
-                        ? ScanDataStart(band.data, band.size - 2, &heightAt, &frame)
+        starts[b] = piece.size >= 4 && piece.data[piece.size - 2] == 0xFF && piece.data[piece.size - 1] == 0xD9
+                        ? ScanDataStart(piece.data, piece.size - 2, &heightAt, &frame)
                         : 0;
         if (starts[b] == 0 || frame != 0xC0)
             return BITMAP_ERROR_FILE_WRITE;
     }
-    // The first band's headers describe the whole picture but for its height.
-    bands[0].data[heightAt] = std::uint8_t(h >> 8);
-    bands[0].data[heightAt + 1] = std::uint8_t(h & 0xFF);
+    // The first run's headers describe the whole picture but for its height.
+    pieces[0].data[heightAt] = std::uint8_t(h >> 8);
+    pieces[0].data[heightAt + 1] = std::uint8_t(h & 0xFF);
     const int mcuRows = bmp.GetBitsPerPixel() == 8 ? 8 : 16;
-    if (!put(bands[0].data, bands[0].size - 2))
+    if (!put(pieces[0].data, pieces[0].size - 2))
         return BITMAP_ERROR_FILE_WRITE;
-    for (std::size_t b = 1; b < bands.size(); ++b) {
-        // The marker that ends the MCU row before this band.
+    for (std::size_t b = 1; b < pieces.size(); ++b) {
+        if (pieces[b].data == nullptr)
+            continue;
+        // The marker that ends the MCU row before this run.
         const int row = int(b) * kBandRows / mcuRows;
         const std::uint8_t marker[2] = {0xFF, std::uint8_t(0xD0 + (row - 1) % 8)};
-        if (!put(marker, 2) || !put(bands[b].data + starts[b], bands[b].size - 2 - starts[b]))
+        if (!put(marker, 2) || !put(pieces[b].data + starts[b], pieces[b].size - 2 - starts[b]))
             return BITMAP_ERROR_FILE_WRITE;
     }
     static const std::uint8_t kEnd[2] = {0xFF, 0xD9};

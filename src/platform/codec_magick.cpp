@@ -3,9 +3,15 @@
 // the file's content can pick another coder (no script or vector formats).
 #include <Magick++.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "platform/codecs_internal.h"
 
@@ -13,19 +19,82 @@ namespace codec {
 using MagickCore::Quantum; // QuantumRange names it unqualified
 namespace {
 
+constexpr MagickCore::MagickSizeType kMagickMemory = MagickCore::MagickSizeType(1) << 30;
+constexpr MagickCore::MagickSizeType kMagickMap = MagickCore::MagickSizeType(2) << 30;
+constexpr MagickCore::MagickSizeType kMagickDisk = MagickCore::MagickSizeType(4) << 30;
+constexpr MagickCore::MagickSizeType kMagickListLength = 64;
+
+// Our limits, as a policy file ImageMagick reads ahead of the system's. The
+// library caps every limit set through its interface at the system policy's
+// value (Debian's: 128 megapixels, 16K a side, 256 MiB), which would refuse
+// pictures this program opens elsewhere; only a policy file read first
+// raises them. Rights (the coders Debian turns off) still come from the
+// system's file.
+bool LoadOwnPolicy()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/paint-magick-XXXXXX";
+    if (!::mkdtemp(dir.data()))
+        return false;
+    const std::string file = dir + "/policy.xml";
+    bool ok = false;
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+        const unsigned long long pixels = static_cast<unsigned long long>(Bitmap::kMaxPixels);
+        ok = std::fprintf(f,
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policymap>\n"
+                          "  <policy domain=\"resource\" name=\"width\" value=\"%llu\"/>\n"
+                          "  <policy domain=\"resource\" name=\"height\" value=\"%llu\"/>\n"
+                          "  <policy domain=\"resource\" name=\"area\" value=\"%llu\"/>\n"
+                          "  <policy domain=\"resource\" name=\"memory\" value=\"%llu\"/>\n"
+                          "  <policy domain=\"resource\" name=\"map\" value=\"%llu\"/>\n"
+                          "  <policy domain=\"resource\" name=\"disk\" value=\"%llu\"/>\n"
+                          "  <policy domain=\"resource\" name=\"list-length\" value=\"%llu\"/>\n"
+                          "</policymap>\n",
+                          pixels, pixels, pixels, static_cast<unsigned long long>(kMagickMemory),
+                          static_cast<unsigned long long>(kMagickMap), static_cast<unsigned long long>(kMagickDisk),
+                          static_cast<unsigned long long>(kMagickListLength)) > 0;
+        ok = std::fclose(f) == 0 && ok;
+    }
+    if (ok) {
+        // The library reads its policy once, when it starts: the folder is
+        // needed only for that moment.
+        const char* before = std::getenv("MAGICK_CONFIGURE_PATH");
+        const std::string saved = before ? before : "";
+        ::setenv("MAGICK_CONFIGURE_PATH", (before && *before ? dir + ":" + saved : dir).c_str(), 1);
+        Magick::InitializeMagick(nullptr);
+        MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+        std::size_t n = 0;
+        char** names = MagickCore::GetPolicyList("*", &n, ex); // loads the policy now
+        if (names) {
+            for (std::size_t i = 0; i < n; ++i)
+                MagickCore::RelinquishMagickMemory(names[i]);
+            MagickCore::RelinquishMagickMemory(names);
+        }
+        MagickCore::DestroyExceptionInfo(ex);
+        if (before)
+            ::setenv("MAGICK_CONFIGURE_PATH", saved.c_str(), 1);
+        else
+            ::unsetenv("MAGICK_CONFIGURE_PATH");
+    }
+    std::remove(file.c_str());
+    ::rmdir(dir.c_str());
+    return ok;
+}
+
 void InitMagick()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Magick::InitializeMagick(nullptr);
-        // Within Debian's policy; a picture beyond these fails instead of
-        // swapping the machine to death.
-        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(1) << 30);
-        Magick::ResourceLimits::map(MagickCore::MagickSizeType(2) << 30);
-        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(4) << 30);
-        Magick::ResourceLimits::width(65535);
-        Magick::ResourceLimits::height(65535);
-        Magick::ResourceLimits::listLength(64);
+        if (!LoadOwnPolicy())
+            Magick::InitializeMagick(nullptr);
+        // A picture beyond these fails instead of swapping the machine to death.
+        Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::height(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::area(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::memory(kMagickMemory);
+        Magick::ResourceLimits::map(kMagickMap);
+        Magick::ResourceLimits::disk(kMagickDisk);
+        Magick::ResourceLimits::listLength(kMagickListLength);
     });
 }
 
@@ -54,17 +123,23 @@ const char* CoderName(int format)
     }
 }
 
+// What a refusal of the library means to the user. Its resource refusals
+// (a limit, the pixel cache that cannot be had, a side beyond the limit) are
+// a picture too large to open; a failed allocation within the limits is
+// memory running out.
 int ErrorFor(const Magick::Exception& e)
 {
     const std::string what = e.what();
-    if (what.find("resource limit") != std::string::npos || what.find("ResourceLimit") != std::string::npos ||
-        what.find("too large") != std::string::npos || what.find("exceeds") != std::string::npos)
-        return BITMAP_ERROR_TOO_LARGE;
-    if (what.find("nsufficient") != std::string::npos || what.find("nexpected end") != std::string::npos ||
-        what.find("runcat") != std::string::npos)
-        return BITMAP_ERROR_TRUNCATED;
-    if (what.find("MemoryAllocationFailed") != std::string::npos)
+    const auto has = [&what](const char* s) { return what.find(s) != std::string::npos; };
+    if (has("MemoryAllocationFailed") || has("emory allocation failed"))
         return BITMAP_ERROR_NO_MEMORY;
+    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
+        has("resource limit") || has("ResourceLimit") ||
+        has("too large") || has("exceeds") || has("CacheResourcesExhausted") || has("cache resources exhausted") ||
+        has("PixelCacheAllocationFailed") || has("pixel cache allocation failed"))
+        return BITMAP_ERROR_TOO_LARGE;
+    if (has("nsufficient") || has("nexpected end") || has("runcat"))
+        return BITMAP_ERROR_TRUNCATED;
     return BITMAP_ERROR_FILE_FORMAT;
 }
 
@@ -346,3 +421,8 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
 }
 
 } // namespace codec
+
+void InitImageCodecs()
+{
+    codec::InitMagick();
+}

@@ -210,6 +210,9 @@ bool UnfilterRow(int type, const std::uint8_t* f, const std::uint8_t* above, std
     }
 }
 
+// Inflated image data of a picture this large is not kept for reuse.
+constexpr std::size_t kKeepInflatedBelow = std::size_t(64) << 20;
+
 // 8-bit grey, palette or RGB without interlace, read here instead of by
 // libpng: libdeflate inflates at about twice zlib's speed, and the rows go
 // back from their filters straight into the bitmap with the SIMD Paeth that
@@ -410,6 +413,11 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         } catch (const std::bad_alloc&) {
             // libpng needs less memory.
         }
+    }
+    if (direct && std::size_t(w) * std::size_t(channels) * std::size_t(h) >= kKeepInflatedBelow) {
+        // The inflated rows were as large as the picture: kept for reuse they
+        // would be a second whole picture beside the one the editor holds.
+        ScratchBuffer::ReleaseCached();
     }
     if (!read) {
         png_read_image(d.png, d.rowPtrs.data());

@@ -403,6 +403,14 @@ void SetTags(TIFF* tif, const Bitmap& bmp, const TiffLayout& l)
     }
 }
 
+// ImageMagick 6 refuses a TIFF smaller than 1 / 2.53 of one uncompressed
+// row, which a thin, flat picture compresses below: such a file ends in
+// zeros up to half a row, bytes nothing points at and every reader skips.
+std::size_t MinimumFileBytes(const TiffLayout& l)
+{
+    return l.rowBytes / 2 + 1;
+}
+
 // The compressed bytes of strips [first, first + count), each strip's run
 // at offsets[k]..offsets[k + 1] of bytes.
 struct EncodedStrips {
@@ -506,7 +514,11 @@ int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
         return r;
     TIFFClose(tif);
     closer.tif = nullptr;
-    return bytes.empty() ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+    if (bytes.empty())
+        return BITMAP_ERROR_FILE_WRITE;
+    if (bytes.size() < MinimumFileBytes(l))
+        bytes.resize(MinimumFileBytes(l), 0);
+    return BITMAP_SUCCESS;
 }
 
 int StreamTiff(const Bitmap& bmp, AtomicFile& file)
@@ -537,7 +549,17 @@ int StreamTiff(const Bitmap& bmp, AtomicFile& file)
         return r;
     TIFFClose(tif);
     closer.tif = nullptr;
-    return failed ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+    if (failed)
+        return BITMAP_ERROR_FILE_WRITE;
+    const off_t end = ::lseek(file.Descriptor(), 0, SEEK_END);
+    if (end < 0)
+        return BITMAP_ERROR_FILE_WRITE;
+    if (std::size_t(end) < MinimumFileBytes(l)) {
+        const std::vector<std::uint8_t> zeros(MinimumFileBytes(l) - std::size_t(end), 0);
+        if (!file.Write(zeros.data(), zeros.size()))
+            return BITMAP_ERROR_FILE_WRITE;
+    }
+    return BITMAP_SUCCESS;
 }
 
 } // namespace codec

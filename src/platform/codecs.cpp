@@ -181,10 +181,14 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     ImageFileInfo probe;
     probe.format = format;
     int r = codec::ProbeHeader(data, size, format, probe);
+    // A picture beyond the size limit is refused as such, whatever else its
+    // file lacks.
+    if (probe.width > 0 && probe.height > 0 && !codec::SizeOk(probe.width, probe.height))
+        return BITMAP_ERROR_TOO_LARGE;
     if (r != BITMAP_SUCCESS)
         return r;
     if ((probe.width || probe.height) && !codec::SizeOk(probe.width, probe.height))
-        return probe.width > 0 && probe.height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+        return BITMAP_ERROR_BAD_DATA;
 
     Bitmap bmp;
     ImageFileInfo info = probe;

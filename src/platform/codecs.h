@@ -54,6 +54,12 @@ struct ImageFileInfo {
     int yResolution = 0;
 };
 
+// Sets up the image libraries with the program's own limits (ImageMagick's
+// resource policy: the picture size Bitmap takes, not the system's smaller
+// one). Call once at start-up, before other threads run; the codecs call it
+// themselves when it was not.
+void InitImageCodecs();
+
 // Loads path into out. bits 0: the stored depth where it is 1, 4 or 8 bits
 // (with the file's palette, or a grey ramp for grey files), else 24 bits BGR.
 // bits 24: always the 24-bit working form. bits 1/4/8: reduced with an

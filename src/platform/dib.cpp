@@ -243,21 +243,27 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
             gm = h.masks[1];
             bm = h.masks[2];
         }
-        // The fourth byte of a 32-bit pixel (or the header's alpha mask) is
-        // opacity, unless it is zero everywhere: then it is only padding, as
-        // most writers leave it. Transparent parts show over white, as in
-        // the other formats.
+        // Opacity comes only from an alpha mask the header declares (16 or
+        // 32 bits with bit fields). The fourth byte of a plain 32-bit pixel
+        // is padding whatever it holds: writers leave garbage there. A
+        // declared mask that is zero everywhere is taken as padding too, as
+        // most writers of version 4 and 5 headers leave it. Transparent
+        // parts show over white, as in the other formats.
         std::uint32_t am = 0;
-        if (h.bits == 32) {
-            const std::uint32_t mask = h.compression == kBiBitfields ? h.alphaMask : 0xFF000000u;
-            for (int y = 0; y < ht && !am && mask; ++y) {
+        if (h.compression == kBiBitfields && h.alphaMask) {
+            const std::uint32_t mask = h.alphaMask;
+            const int bytes = h.bits / 8;
+            for (int y = 0; y < ht && !am; ++y) {
                 const std::uint8_t* q = dib + off + std::size_t(y) * stride;
-                for (int x = 0; x < w; ++x, q += 4)
-                    if ((std::uint32_t(q[0]) | (std::uint32_t(q[1]) << 8) | (std::uint32_t(q[2]) << 16) |
-                         (std::uint32_t(q[3]) << 24)) & mask) {
+                for (int x = 0; x < w; ++x, q += bytes) {
+                    std::uint32_t px = std::uint32_t(q[0]) | (std::uint32_t(q[1]) << 8);
+                    if (bytes == 4)
+                        px |= (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[3]) << 24);
+                    if (px & mask) {
                         am = mask;
                         break;
                     }
+                }
             }
         }
         for (int y = 0; y < ht; ++y) {

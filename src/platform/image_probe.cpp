@@ -10,6 +10,26 @@
 namespace codec {
 namespace {
 
+// Largest expansions: deflate makes at most 1032 bytes of one; a PackBits
+// pair at most 128 of two; an LZW code of at least bits bits at most 4096.
+constexpr std::uint64_t kDeflateRatio = 1032;
+
+// BITMAP_ERROR_TOO_LARGE when packed bytes, each giving at most num / den
+// bytes, cannot fill need bytes: a picture its file cannot hold, refused
+// before anything is allocated for it.
+int Covers(std::uint64_t packed, std::uint64_t num, std::uint64_t den, std::uint64_t need)
+{
+    // Exact in 128 bits whatever a damaged header claims.
+    using U = unsigned __int128;
+    return U(need) * den > U(packed) * num ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
+}
+
+// Raw data shorter than the picture is a cut-off file.
+int RawCovers(std::uint64_t bytes, std::uint64_t need)
+{
+    return bytes < need ? BITMAP_ERROR_TRUNCATED : BITMAP_SUCCESS;
+}
+
 void ProbePcx(const Reader& r, std::size_t at, ImageFileInfo& info)
 {
     if (!r.Has(at, 128))
@@ -22,6 +42,16 @@ void ProbePcx(const Reader& r, std::size_t at, ImageFileInfo& info)
     info.paletteColors = info.hasPalette ? (1 << bits) : 0;
     info.xResolution = int(r.U16(at + 12));
     info.yResolution = int(r.U16(at + 14));
+}
+
+// The rows of a PCX picture at at: run pairs give at most 63 bytes of two.
+int PcxCovers(const Reader& r, std::size_t at, const ImageFileInfo& info)
+{
+    if (!r.Has(at, 128) || !SizeOk(info.width, info.height))
+        return BITMAP_SUCCESS; // a size beyond the limit is refused as such
+    const std::uint64_t need = std::uint64_t(r.U16(at + 66)) * r.U8(at + 65) * std::uint64_t(info.height);
+    const std::uint64_t packed = r.size - at - 128;
+    return r.U8(at + 2) == 1 ? Covers(packed, 63, 2, need) : RawCovers(packed, need);
 }
 
 // Also checks that every strip or tile the first picture names lies inside
@@ -38,6 +68,7 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
     if (!r.Has(ifd + 2, std::size_t(n) * 12))
         return BITMAP_ERROR_TRUNCATED;
     int bps = 1, spp = 1, photometric = -1;
+    unsigned compression = 1;
     struct Array {
         unsigned type = 0;
         std::uint32_t count = 0;
@@ -59,6 +90,7 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
         case 257: info.height = int(value); break;
         // Bounded: they come from the file and are multiplied below.
         case 258: bps = int(std::min<std::uint64_t>(value, 64)); break;
+        case 259: compression = value; break;
         case 262: photometric = int(value); break;
         case 277: spp = int(std::min<std::uint64_t>(value, 64)); break;
         case 273: case 324: offsets = {type, count, at}; break;
@@ -73,22 +105,140 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
         info.paletteColors = bps <= 8 ? (1 << bps) : 0;
     if (info.grayscale)
         info.bitsPerPixel = bps == 1 ? 1 : 8;
+    // Without byte counts a reader takes the strips to run to the file's end.
+    std::uint64_t packed = r.size;
     if (offsets.count && offsets.count == counts.count) {
         const std::size_t step = offsets.type == 3 ? 2 : 4, cstep = counts.type == 3 ? 2 : 4;
         if (!r.Has(offsets.at, std::size_t(offsets.count) * step) ||
             !r.Has(counts.at, std::size_t(counts.count) * cstep))
             return BITMAP_ERROR_TRUNCATED;
+        packed = 0;
         for (std::uint32_t i = 0; i < offsets.count; ++i) {
             const std::size_t off = step == 2 ? u16(offsets.at + i * 2) : u32(offsets.at + i * 4);
             const std::size_t len = cstep == 2 ? u16(counts.at + i * 2) : u32(counts.at + i * 4);
             if (!r.Has(off, len))
                 return BITMAP_ERROR_TRUNCATED;
+            packed += len;
         }
+    }
+    if (!SizeOk(info.width, info.height))
+        return BITMAP_SUCCESS;
+    const std::uint64_t w = std::uint64_t(info.width), h = std::uint64_t(info.height);
+    const std::uint64_t need = (w * std::uint64_t(bps) * std::uint64_t(spp) + 7) / 8 * h;
+    switch (compression) {
+    case 1: return RawCovers(packed, need);
+    case 2: case 3: case 4: return Covers(packed, 8, 1, h); // fax codes: a row takes a bit at least
+    case 5: return Covers(packed, 4096 * 8, 9, need);
+    case 8: case 32946: return Covers(packed, kDeflateRatio, 1, need);
+    case 32773: return Covers(packed, 128, 2, need);
+    default: return BITMAP_SUCCESS; // JPEG and the rare kinds: no bound worth a guess
+    }
+}
+
+// PSD: the composite picture after the three length-prefixed sections,
+// raw, in PackBits rows (a table of row lengths first) or deflated.
+int PsdCovers(const Reader& r, const ImageFileInfo& info)
+{
+    if (!r.Has(0, 26) || !SizeOk(info.width, info.height))
+        return BITMAP_SUCCESS;
+    const bool big = r.B16(4) == 2; // the large-document variant
+    std::uint64_t at = 26;
+    for (int section = 0; section < 3; ++section) {
+        const bool wide = big && section == 2;
+        if (!r.Has(std::size_t(at), wide ? 8 : 4))
+            return BITMAP_ERROR_TRUNCATED;
+        const std::uint64_t len = wide ? (std::uint64_t(r.B32(std::size_t(at))) << 32) | r.B32(std::size_t(at) + 4)
+                                       : r.B32(std::size_t(at));
+        if (len > r.size)
+            return BITMAP_ERROR_TRUNCATED;
+        at += (wide ? 8 : 4) + len;
+        if (at > r.size)
+            return BITMAP_ERROR_TRUNCATED;
+    }
+    if (!r.Has(std::size_t(at), 2))
+        return BITMAP_ERROR_TRUNCATED;
+    const unsigned compression = r.B16(std::size_t(at));
+    const std::uint64_t channels = r.B16(12), depth = r.B16(22);
+    const std::uint64_t rows = channels * std::uint64_t(info.height);
+    const std::uint64_t need = (std::uint64_t(info.width) * depth + 7) / 8 * rows;
+    const std::uint64_t packed = r.size - at - 2;
+    switch (compression) {
+    case 0: return RawCovers(packed, need);
+    case 1: {
+        const std::uint64_t table = rows * (big ? 4 : 2);
+        if (packed < table)
+            return BITMAP_ERROR_TRUNCATED;
+        return Covers(packed - table, 128, 2, need);
+    }
+    case 2: case 3: return Covers(packed, kDeflateRatio, 1, need);
+    default: return BITMAP_SUCCESS;
+    }
+}
+
+// GIF: the first picture's data blocks, LZW codes of at least the starting
+// width giving at most 4096 bytes each.
+int GifCovers(const Reader& r)
+{
+    std::size_t at = 13;
+    if (r.U8(10) & 0x80)
+        at += 3 * (std::size_t(2) << (r.U8(10) & 7));
+    auto skipBlocks = [&](std::size_t& pos, std::uint64_t& total) {
+        while (r.Has(pos, 1)) {
+            const unsigned n = r.U8(pos);
+            ++pos;
+            if (n == 0)
+                return true;
+            total += n;
+            pos += n;
+        }
+        return false;
+    };
+    for (int blocks = 0; blocks < 100000 && r.Has(at, 1); ++blocks) {
+        const unsigned kind = r.U8(at);
+        if (kind == 0x21) {
+            std::uint64_t ignored = 0;
+            at += 2;
+            if (!skipBlocks(at, ignored))
+                return BITMAP_SUCCESS; // the reader tells a cut-off file
+            continue;
+        }
+        if (kind != 0x2C || !r.Has(at, 11))
+            return BITMAP_SUCCESS;
+        const std::uint64_t w = r.U16(at + 5), h = r.U16(at + 7);
+        const unsigned flags = r.U8(at + 9);
+        at += 10;
+        if (flags & 0x80)
+            at += 3 * (std::size_t(2) << (flags & 7));
+        if (!r.Has(at, 1))
+            return BITMAP_SUCCESS;
+        const std::uint64_t codeBits = std::max(2u, std::min(r.U8(at), 11u) + 1);
+        ++at;
+        std::uint64_t packed = 0;
+        skipBlocks(at, packed);
+        return Covers(packed, 4096 * 8, codeBits, w * h);
     }
     return BITMAP_SUCCESS;
 }
 
-void ProbeJpeg(const Reader& r, ImageFileInfo& info)
+// TGA: run packets give at most 128 pixels of one pixel and a count byte.
+int TgaCovers(const Reader& r, const ImageFileInfo& info)
+{
+    if (!r.Has(0, 18) || info.width <= 0 || info.height <= 0)
+        return BITMAP_SUCCESS;
+    const std::uint64_t pixelBytes = (r.U8(16) + 7u) / 8u;
+    std::uint64_t at = 18 + r.U8(0);
+    if (r.U8(1) == 1)
+        at += std::uint64_t(r.U16(5)) * ((r.U8(7) + 7u) / 8u);
+    if (pixelBytes == 0 || at > r.size)
+        return BITMAP_SUCCESS;
+    const std::uint64_t need = std::uint64_t(info.width) * std::uint64_t(info.height) * pixelBytes;
+    const std::uint64_t packed = r.size - at;
+    return (r.U8(2) & 8) ? Covers(packed, 128 * pixelBytes, 1 + pixelBytes, need) : RawCovers(packed, need);
+}
+
+// Huffman-coded JPEG spends a bit at least on every 8 x 8 block (its DC
+// code); arithmetic coding has no such floor.
+int ProbeJpeg(const Reader& r, ImageFileInfo& info)
 {
     std::size_t off = 2;
     while (r.Has(off, 4)) {
@@ -109,12 +259,17 @@ void ProbeJpeg(const Reader& r, ImageFileInfo& info)
             const int comps = int(r.U8(off + 9));
             info.grayscale = comps == 1;
             info.bitsPerPixel = comps == 1 ? 8 : comps == 4 ? 32 : 24;
-            return;
+            if (marker > 0xC3 || info.width <= 0 || info.height <= 0)
+                return BITMAP_SUCCESS;
+            const std::uint64_t blocks =
+                ((std::uint64_t(info.width) + 7) / 8) * ((std::uint64_t(info.height) + 7) / 8);
+            return Covers(r.size, 8, 1, blocks);
         }
         if (marker == 0xD9 || marker == 0xDA || len < 2)
-            return;
+            return BITMAP_SUCCESS;
         off += 2 + len;
     }
+    return BITMAP_SUCCESS;
 }
 
 // SGI: the rows of every channel must lie in the file, raw or run-length.
@@ -244,7 +399,8 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         // 2 GiB in a file of a few bytes) is a cut-off or forged file, refused
         // before the decoder allocates for it. Resolution from the pHYs chunk
         // before the pixels, in pixels per metre.
-        bool beforeData = true;
+        bool beforeData = true, ended = false;
+        std::uint64_t packed = 0;
         for (std::size_t at = 8; r.Has(at, 8);) {
             const std::uint32_t len = r.B32(at);
             if (len > 0x7FFFFFFFu || !r.Has(at + 8, std::size_t(len) + 4))
@@ -254,11 +410,24 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
                 info.xResolution = int((std::uint64_t(r.B32(at + 8)) * 254 + 5000) / 10000);
                 info.yResolution = int((std::uint64_t(r.B32(at + 12)) * 254 + 5000) / 10000);
             }
-            if (std::memcmp(tag, "IDAT", 4) == 0)
+            if (std::memcmp(tag, "IDAT", 4) == 0) {
                 beforeData = false;
-            if (std::memcmp(tag, "IEND", 4) == 0)
+                packed += len;
+            }
+            if (std::memcmp(tag, "IEND", 4) == 0) {
+                ended = true;
                 break;
+            }
             at += 12 + std::size_t(len);
+        }
+        // The filtered rows (one filter byte each; interlaced passes only add
+        // to that) come out of the deflated data.
+        static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+        if (SizeOk(info.width, info.height) && type <= 6 && kChannels[type] && depth > 0 && depth <= 16) {
+            const std::uint64_t need =
+                (std::uint64_t(info.width) * std::uint64_t(kChannels[type] * depth) + 7) / 8 * std::uint64_t(info.height);
+            if (Covers(packed, kDeflateRatio, 1, need) != BITMAP_SUCCESS)
+                return ended ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_TRUNCATED;
         }
         return BITMAP_SUCCESS;
     }
@@ -271,10 +440,10 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         info.hasPalette = true;
         info.bitsPerPixel = (flags & 0x80) ? int(flags & 7) + 1 : 8;
         info.paletteColors = 1 << info.bitsPerPixel;
-        return BITMAP_SUCCESS;
+        return GifCovers(r);
     }
-    case FILE_PCX: ProbePcx(r, 0, info); return BITMAP_SUCCESS;
-    case FILE_DCX: ProbePcx(r, r.U32(4), info); return BITMAP_SUCCESS;
+    case FILE_PCX: ProbePcx(r, 0, info); return PcxCovers(r, 0, info);
+    case FILE_DCX: ProbePcx(r, r.U32(4), info); return PcxCovers(r, r.U32(4), info);
     case FILE_TGA: {
         if (!r.Has(0, 18))
             return BITMAP_SUCCESS;
@@ -292,7 +461,7 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         } else {
             info.bitsPerPixel = depth == 15 ? 16 : depth;
         }
-        return BITMAP_SUCCESS;
+        return TgaCovers(r, info);
     }
     case FILE_TIF: return ProbeTiff(r, info);
     case FILE_PSD: {
@@ -308,12 +477,12 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         case 3: info.bitsPerPixel = std::min(channels, 4) * depth; break;
         default: info.bitsPerPixel = 32; break;
         }
-        return BITMAP_SUCCESS;
+        return PsdCovers(r, info);
     }
     case FILE_SGI: return ProbeSgi(r, info);
     case FILE_WPG: return ProbeWpg(r, info);
     case FILE_PCT: return ProbePict(r, info);
-    case FILE_JPEG: ProbeJpeg(r, info); return BITMAP_SUCCESS;
+    case FILE_JPEG: return ProbeJpeg(r, info);
     case FILE_CUT:
         info.width = int(r.U16(0));
         info.height = int(r.U16(2));

@@ -163,6 +163,8 @@ public:
     // The five colour-mode commands (the id says which mode).
     void OnColorMode(UINT id);
     void OnEditPalette();
+    // The brush tip editor on its own defaults; what is entered is not kept.
+    void OnEditBrush();
 
     // ---- Rulers and guides
     void RedrawTopRuler();

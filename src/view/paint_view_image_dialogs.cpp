@@ -1,5 +1,5 @@
 // The view's commands that run an image dialog: fill, image size, canvas
-// size, the colour modes and the palette. Each records its one history step
+// size, the colour modes, the palette and the brush tip editor. Each records its one history step
 // before the image changes (the dialog's OK does it for the two size
 // commands) and repaints; Cancel changes nothing.
 #include <QMessageBox>
@@ -7,6 +7,7 @@
 #include "image/global_colors.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
+#include "panels/dlg_brush_tip_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "view/dlg_canvas_size.h"
@@ -124,10 +125,16 @@ void CPaintView::OnEditPalette()
     dlg.exec();
 }
 
+void CPaintView::OnEditBrush()
+{
+    CDlgBrushTip dlg(window());
+    dlg.exec();
+}
+
 bool CPaintView::HasImageDialogCommandHandler(UINT id)
 {
     return id == ID_EDIT_FILL || id == ID_IMAGE_RESIZE || id == ID_IMAGE_CANVAS_SIZE || ModeOf(id) >= 0
-           || id == ID_COLOR_EDIT_PALETTE || id == ID_EDIT_GRADIENT;
+           || id == ID_COLOR_EDIT_PALETTE || id == ID_EDIT_GRADIENT || id == ID_EDIT_BRUSH;
 }
 
 bool CPaintView::OnImageDialogCommand(UINT id)
@@ -138,6 +145,7 @@ bool CPaintView::OnImageDialogCommand(UINT id)
     case ID_IMAGE_CANVAS_SIZE: OnCanvasSize(); return true;
     case ID_COLOR_EDIT_PALETTE: OnEditPalette(); return true;
     case ID_EDIT_GRADIENT: return true; // the gradient editor opens from its panel
+    case ID_EDIT_BRUSH: OnEditBrush(); return true;
     default:
         if (ModeOf(id) < 0)
             return false;
@@ -156,7 +164,7 @@ bool CPaintView::OnUpdateImageDialogCommand(CCmdUI& cmdUI)
         cmdUI.Enable(HasPixels(image) && image->m_nColorMode != ModeOf(id));
     else if (id == ID_COLOR_EDIT_PALETTE)
         cmdUI.Enable(HasPixels(image) && image->m_bIndexed && !image->m_paletteTable.empty());
-    else if (id == ID_EDIT_GRADIENT)
+    else if (id == ID_EDIT_GRADIENT || id == ID_EDIT_BRUSH)
         cmdUI.Enable(TRUE);
     else
         cmdUI.Enable(HasPixels(image));

@@ -119,11 +119,11 @@ const DialogCase kCases[] = {
     {ID_FILTER_EMBOSS, {0, 90, 50}, 1, "120", 120, 180, 180, 50},
     {ID_FILTER_COLOR_EMBOSS, {0, 40, 20}, 0, "500", 360, 90, 90, 50},
     {ID_FILTER_DESPECKLE, {5, 50}, 0, "80", 50, 20, 20, 50},
-    {ID_FILTER_MAXIMUM, {3}, 0, "", 1, 10, 10, 50},
+    {ID_FILTER_MAXIMUM, {3}, 0, "", 0, 10, 10, 50}, // emptied: 0 reaches the filter
     {ID_FILTER_MEDIAN, {3}, 0, "1", 1, 7, 7, 50},
-    {ID_FILTER_MINIMUM, {3}, 0, "", 1, 4, 4, 50},
+    {ID_FILTER_MINIMUM, {3}, 0, "", 0, 4, 4, 50},
     {ID_COLOR_POSTERIZE, {3}, 0, "9", 9, 255, 255, 50},
-    {ID_FILTER_SOLARIZE, {50}, 0, "70", 70, 100, 100, 50},
+    {ID_FILTER_SOLARIZE, {127}, 0, "70", 70, 127, 127, 50},
     {ID_COLOR_REDUCE, {256}, 0, "0", 1, 16, 16, 50},
     {ID_FILTER_OLD_PHOTO, {70}, 0, "", 0, 99, 99, 50},
     {ID_FILTER_SHARPEN, {10}, 0, "", 1, 100, 100, 50},
@@ -171,13 +171,13 @@ TEST_F(FilterDialogs, OkStoresTheShownValuesAndCancelStoresNothing)
     // Stored values are read back (clamped), Cancel leaves them, OK writes them.
     profile.WriteProfileInt("Unsharp Mask", "Radius", 150);
     profile.WriteProfileInt("Maximum", "Value", 99);
-    profile.WriteProfileInt("Solarize", "Threshold", 127);
+    profile.WriteProfileInt("Solarize", "Threshold", 300);
     profile.WriteProfileInt("Color Emboss", "Angle", 4550);
     const auto stored = profile.values;
     struct Case {
         UINT id;
         std::vector<double> opens;
-    } cases[] = {{ID_FILTER_UNSHARP_MASK, {1, 5, 0}}, {ID_FILTER_MAXIMUM, {10}}, {ID_FILTER_SOLARIZE, {100}},
+    } cases[] = {{ID_FILTER_UNSHARP_MASK, {1, 5, 0}}, {ID_FILTER_MAXIMUM, {10}}, {ID_FILTER_SOLARIZE, {127}},
                  {ID_FILTER_COLOR_EMBOSS, {45, 40, 20}}}; // the field shows whole degrees, and the value is what it shows
     for (const Case& c : cases) {
         auto dlg = Open(c.id);

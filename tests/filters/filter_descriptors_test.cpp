@@ -51,11 +51,11 @@ TEST(FilterDescriptors, ProfileValuesAreClampedAndScaled)
         {ID_FILTER_UNSHARP_MASK, "Radius", INT_MIN, 0, 1},    // unsharp radius default 100 / 100
         {ID_FILTER_UNSHARP_MASK, "Radius", 150, 0, 1},        // read back truncated
         {ID_FILTER_UNSHARP_MASK, "Radius", 99999, 0, 250},    // a huge stored radius never reaches the filter
-        {ID_FILTER_MAXIMUM, "Value", 0, 0, 1},           // maximum 1..10
+        {ID_FILTER_MAXIMUM, "Value", -4, 0, 0},          // maximum 0..10 (0: an emptied field)
         {ID_FILTER_MAXIMUM, "Value", 1000, 0, 10},
         {ID_FILTER_MEDIAN, "Value", 50, 0, 10},
-        {ID_FILTER_SOLARIZE, "Threshold", 127, 0, 100},   // solarize is a percentage
-        {ID_FILTER_SOLARIZE, "Threshold", INT_MIN, 0, 50},
+        {ID_FILTER_SOLARIZE, "Threshold", 300, 0, 127},   // solarize 0..127
+        {ID_FILTER_SOLARIZE, "Threshold", INT_MIN, 0, 127},
         {ID_FILTER_EMBOSS, "Elevation", 300, 1, 180},   // emboss
         {ID_FILTER_COLOR_EMBOSS, "Elevation", INT_MIN, 1, 40},// colour emboss hundredths of a degree
         {ID_FILTER_COLOR_EMBOSS, "Angle", 4550, 0, 45.5},
@@ -126,12 +126,15 @@ TEST(FilterDescriptors, CallClampsValuesOutOfRange)
     int seen = -1;
     CPaintImage image;
     filtertest::Load(image, filtertest::Noise(8, 8));
-    CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {0}, FALSE,
+    CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {-3}, FALSE,
                [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
-    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen, 0);
     CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {NAN}, FALSE,
                [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
-    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen, 0);
+    CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {25}, FALSE,
+               [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
+    EXPECT_EQ(seen, 10);
 }
 
 TEST(DialogText, IntegerAndDecimalRules)

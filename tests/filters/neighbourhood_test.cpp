@@ -163,7 +163,7 @@ TEST(UserFilter, MatchesTheDefinitionAndDividesByItsScale)
         const int* kernel;
         int scale, offset;
     } cases[] = {{identity, 1, 0}, {zeros, 1, 128}, {box, 25, 0}, {box, 1, 0}, {mixed, 7, -30}, {mixed, 9999, 9999},
-                 {box, 3, -9999}};
+                 {box, 3, -9999}, {box, 49, 0}, {mixed, 49, 5}};
     const int sizes[][2] = {{1, 1}, {4, 3}, {31, 19}, {200, 90}};
     for (const auto& cs : cases)
         for (const auto& sz : sizes) {

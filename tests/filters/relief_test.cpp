@@ -15,7 +15,65 @@ Rgb Edge(int x, int y, bool vertical)
     return {v, 0, 0};
 }
 
+// The emboss by its definition, pixel by pixel: red differences across the
+// 3 x 3 neighbourhood against the light; the colour emboss scales the colour
+// of the pixel above by the shade. Rows 0 and h - 1 and columns 0 and w - 1
+// are left out (the filter's border rules are tested apart).
+Bitmap EmbossReference(const Bitmap& in, int angle, int elevation, int depth, bool colour)
+{
+    const double az = angle * (3.14 / 180), el = elevation * (3.14 / 180);
+    const double lx = std::cos(az) * std::cos(el) * 255.9, ly = std::sin(az) * std::cos(el) * 255.9;
+    const double lz = std::sin(el) * 255.9;
+    const double nz = depth == 0 ? 1.0 : double(1530 / depth);
+    Bitmap out;
+    out.Copy(in);
+    auto red = [&](int x, int y) { return Channel(in, x, y, 2); };
+    for (int y = 1; y + 1 < in.GetHeight(); ++y)
+        for (int x = 1; x + 1 < in.GetWidth(); ++x) {
+            const int nx = red(x - 1, y - 1) + red(x - 1, y) + red(x - 1, y + 1) - red(x + 1, y - 1) -
+                           red(x + 1, y) - red(x + 1, y + 1);
+            const int ny = red(x - 1, y + 1) + red(x, y + 1) + red(x + 1, y + 1) - red(x - 1, y - 1) -
+                           red(x, y - 1) - red(x + 1, y - 1);
+            int shade;
+            if (nx == 0 && ny == 0) {
+                shade = int(lz);
+            } else {
+                const int d = int((nx * lx + ny * ly) + nz * lz);
+                shade = d < 0 ? 0 : int(d / std::sqrt(double(nx * nx + ny * ny) + nz * nz));
+            }
+            for (int c = 0; c < 3; ++c)
+                out.RowPtr(y)[3 * x + c] =
+                    std::uint8_t(colour ? (Channel(in, x, y - 1, c) * shade) >> 8 : shade);
+        }
+    return out;
+}
+
 } // namespace
+
+TEST(Emboss, WholeImagesMatchTheDefinition)
+{
+    // Noise with flat blocks (no slope there) and a few widths around the
+    // machine's vector steps.
+    const struct {
+        int angle, elevation, depth;
+    } lights[] = {{135, 45, 20}, {0, 90, 1}, {30, 10, 100}, {270, 60, 3}, {45, 45, 5000}};
+    for (const int w : {3, 6, 7, 9, 203})
+        for (const auto& l : lights)
+            for (const bool colour : {false, true}) {
+                const auto noise = Noise(5, w);
+                Scene s(w, 37, [&](int x, int y) { return (x / 4 + y / 5) % 3 == 0 ? Rgb{70, 80, 90} : noise(x, y); });
+                const Bitmap expected = EmbossReference(s.source, l.angle, l.elevation, l.depth, colour);
+                if (colour)
+                    s.image.ColorEmboss(&s.preview, &s.source, 0, 0, w, 37, l.angle, l.elevation, l.depth, 1);
+                else
+                    s.image.Emboss(&s.preview, &s.source, 0, 0, w, 37, l.angle, l.elevation, l.depth, 1);
+                for (int y = 1; y < 36; ++y)
+                    for (int x = 1; x + 1 < w; ++x)
+                        ASSERT_EQ(At(s.Out(), x, y), At(expected, x, y))
+                            << "width " << w << " light " << l.angle << " colour " << colour << " at " << x << ","
+                            << y;
+            }
+}
 
 TEST(Emboss, FlatImagesAndWorkedValues)
 {

@@ -6,6 +6,7 @@
 
 #include "image/image_decoder.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
 #include "image_fixtures.h"
 #include "platform/message_sink.h"
 
@@ -90,6 +91,23 @@ TEST_F(LoadTest, LoadedImageIsAFreshWorkingImage)
     EXPECT_EQ(img.m_nHistoryIndex, 0);
     EXPECT_EQ(obs.rows, std::vector<int>{1});
     EXPECT_TRUE(sink.entries.empty());
+}
+
+// An opened picture costs its display, base and mask: the history's first
+// row (never undone) keeps no copy, and later steps still undo to it.
+TEST_F(LoadTest, FirstHistoryStepKeepsNoSecondCopy)
+{
+    InstallFake({24, false, {}});
+    CPaintImage img;
+    ASSERT_TRUE(img.LoadFromFile(Write("c.bmp", "x")));
+    ASSERT_NE(NewestUndoStep(img), nullptr);
+    EXPECT_EQ(NewestUndoStep(img)->nBytes, 0u);
+
+    ASSERT_TRUE(SaveUndoRect(&img, 0, 0, 4, 3, 22));
+    img.m_bmpDisplay.Fill(RGB(9, 9, 9));
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(2, 3), RGB(1, 2, 3));
+    EXPECT_EQ(img.CheckInvariants(), "");
 }
 
 TEST_F(LoadTest, DecoderFailureShowsTheCode)

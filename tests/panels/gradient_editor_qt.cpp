@@ -164,6 +164,22 @@ TEST_F(GradientEditorUi, OpacityFieldEditsOnlyTheShownSelection)
     EXPECT_DOUBLE_EQ(e->Model().CurrentPtr()->segments[0].a1, 1.0);
 }
 
+TEST_F(GradientEditorUi, AfterASplitTheOpacityHasNoSpaceBeforeItsSign)
+{
+    auto caller = Gradient::MakeDefault("caller");
+    caller->segments[0].a0 = 0.555;
+    auto e = Open(caller);
+    CNumEdit* field = e->OpacityEdit();
+    // The split selects the left boundary of the split segment.
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(110, kY));
+    ASSERT_EQ(e->Model().CurrentPtr()->Count(), 2);
+    ASSERT_TRUE(field->isEnabled());
+    EXPECT_EQ(field->text(), QStringLiteral("   55%"));
+    // Choosing a boundary writes the space again.
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(10, kY));
+    EXPECT_EQ(field->text(), QStringLiteral("   55 %"));
+}
+
 TEST_F(GradientEditorUi, ListCommandsAndTheirMessages)
 {
     auto caller = Gradient::MakeDefault("caller");

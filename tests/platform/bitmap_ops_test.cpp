@@ -1,7 +1,11 @@
 // Size, Trim, Combine, GrayScale and the colour queries of Bitmap.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
 
 namespace {
 
@@ -78,6 +82,68 @@ TEST(Size, RampStaysOrderedAndBounded)
         // Cubic may overshoot a little at the edge where the ramp stops.
         EXPECT_NEAR(GetRValue(b.GetPixelColor(0, 16)), 240, mode == SIZE_BICUBIC ? 10 : 0);
     }
+}
+
+// FNV-1a of a bitmap's pixel bytes.
+std::uint64_t PixelHash(const Bitmap& b)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int i = 0; i < b.GetBytesPerLine(); ++i)
+            h = (h ^ b.RowPtr(y)[i]) * 1099511628211ull;
+    return h;
+}
+
+// Random bytes, the same for a seed.
+Bitmap NoiseBitmap(int w, int h, int bits, std::uint32_t seed)
+{
+    Bitmap b;
+    if (bits == 8) {
+        std::vector<RGBQUAD> grey(256);
+        for (int i = 0; i < 256; ++i)
+            grey[std::size_t(i)] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        b.Create(w, h, 8, grey.data(), 256);
+    } else {
+        b.Create(w, h, bits);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < b.GetBytesPerLine(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            b.RowPtr(y)[i] = std::uint8_t(seed >> 24);
+        }
+    return b;
+}
+
+TEST(Size, InterpolatedResultsKeepTheirBitsOnAnyNumberOfThreads)
+{
+    // The hashes of these results as the resampler has always made them:
+    // shrinking, halving and enlarging, linear and cubic, in every depth
+    // it resamples, with widths around the vector steps.
+    const struct {
+        int w, h, bits, toW, toH;
+        std::uint32_t mode;
+        std::uint64_t hash;
+    } cases[] = {
+        {301, 207, 24, 150, 103, SIZE_BICUBIC, 0xa27e968d5863cd0cull},
+        {4000 / 8, 3000 / 8, 24, 250, 187, SIZE_BICUBIC, 0xe9b9ad1349ad85efull},
+        {301, 207, 24, 640, 415, SIZE_BICUBIC, 0xc7456e81dfab5fd8ull},
+        {301, 207, 24, 77, 300, SIZE_RESAMPLE, 0xb892cffea31bf9caull},
+        {9, 7, 24, 4, 3, SIZE_BICUBIC, 0x08ad6d8ee81cad6eull},
+        {5, 5, 24, 3, 9, SIZE_BICUBIC, 0x0e1be84f88ef0f2bull},
+        {301, 207, 32, 150, 103, SIZE_BICUBIC, 0x0ed76e3452179828ull},
+        {301, 207, 8, 150, 103, SIZE_BICUBIC, 0xa858823d6228b37cull},
+        {1000, 40, 24, 333, 17, SIZE_BICUBIC, 0x2f4ea2b223bc903aull},
+        {64, 64, 24, 1000, 20, SIZE_RESAMPLE, 0x30f930cc3d21e037ull},
+    };
+    for (const auto& c : cases)
+        for (const int threads : {1, 0}) {
+            SetParallelThreadLimit(threads);
+            Bitmap b = NoiseBitmap(c.w, c.h, c.bits, std::uint32_t(c.w * 31 + c.bits));
+            ASSERT_EQ(b.Size(c.toW, c.toH, c.mode), BITMAP_SUCCESS);
+            SetParallelThreadLimit(0);
+            EXPECT_EQ(PixelHash(b), c.hash) << c.w << "x" << c.h << "x" << c.bits << " to " << c.toW << "x" << c.toH
+                                            << " threads " << threads;
+        }
 }
 
 TEST(Size, RefusesBadSizes)

@@ -252,40 +252,79 @@ TEST(Bmp, ShortOs2HeaderIsRead)
     EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(0, 255, 0));
 }
 
-TEST(Bmp, ThirtyTwoBitAlphaShowsOverWhite)
+// A version 5 header (124 bytes) with bit fields: red, green, blue and alpha
+// masks, then the pixels (one row, 16 or 32 bits each, padded to 4 bytes).
+Bytes V5Bitfields(int w, int bits, const std::uint32_t (&masks)[4], const std::vector<std::uint32_t>& pixels)
 {
-    // Blue-green-red-alpha: opaque red, clear green, half blue, and padding
-    // that is zero everywhere (an opaque picture).
-    Bytes withAlpha = InfoHeader(3, 1, 32, 0, 0);
-    withAlpha.insert(withAlpha.end(), {0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 128});
-    Bitmap bmp;
-    ASSERT_EQ(Load(FileOf(withAlpha, 40), "bmp", bmp), BITMAP_SUCCESS);
-    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(255, 255, 255));
-    EXPECT_EQ(bmp.GetPixelColor(0, 2), RGB(127, 127, 255));
-
-    Bytes padded = InfoHeader(2, 1, 32, 0, 0);
-    padded.insert(padded.end(), {0, 0, 255, 0, 0, 255, 0, 0});
-    ASSERT_EQ(Load(FileOf(padded, 40), "bmp", bmp), BITMAP_SUCCESS);
-    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(0, 255, 0));
-
-    // A version 5 header names its alpha mask.
     Bytes v5;
     P32(v5, 124);
-    P32(v5, 2);
+    P32(v5, std::uint32_t(w));
     P32(v5, 1);
     P16(v5, 1);
-    P16(v5, 32);
+    P16(v5, unsigned(bits));
     P32(v5, 3);
     v5.resize(40, 0);
-    for (std::uint32_t m : {0x0000FF00u, 0x00FF0000u, 0xFF000000u, 0x000000FFu}) // red, green, blue, alpha
+    for (std::uint32_t m : masks)
         P32(v5, m);
     v5.resize(124, 0);
-    v5.insert(v5.end(), {255, 200, 0, 0, 0, 200, 0, 0}); // red 200: opaque, then clear
-    ASSERT_EQ(Load(FileOf(v5, 124), "bmp", bmp), BITMAP_SUCCESS);
-    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(200, 0, 0));
-    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(255, 255, 255));
+    for (std::uint32_t px : pixels)
+        bits == 16 ? P16(v5, px) : P32(v5, px);
+    v5.resize((v5.size() + 3) & ~std::size_t(3), 0);
+    return v5;
+}
+
+// The alpha of a pixel shows over white: c * a + 255 * (1 - a), rounded.
+int OverWhite(int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; }
+
+TEST(Bmp, AlphaComesOnlyFromADeclaredMask)
+{
+    // Blue-green-red-alpha, plain (BI_RGB) 32 bits: the fourth byte is
+    // padding whatever it holds (BMP Suite's rgb32fakealpha: non-zero
+    // padding, pictured as the plain opaque picture).
+    Bytes fake = InfoHeader(3, 1, 32, 0, 0);
+    fake.insert(fake.end(), {0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 128});
+    Bitmap bmp;
+    ASSERT_EQ(Load(FileOf(fake, 40), "bmp", bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(0, 255, 0));
+    EXPECT_EQ(bmp.GetPixelColor(0, 2), RGB(0, 0, 255));
+
+    struct Case {
+        const char* what;
+        int bits;
+        std::uint32_t masks[4]; // red, green, blue, alpha
+        std::uint32_t pixel;
+        COLORREF want;
+    } cases[] = {
+        // BMP Suite rgba16-4444: a-r-g-b four bits each.
+        {"4444 opaque orange", 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0xFF80, RGB(255, 136, 0)},
+        {"4444 clear green", 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x00F0, RGB(255, 255, 255)},
+        {"4444 third-opaque blue", 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x500F,
+         RGB(OverWhite(0, 85), OverWhite(0, 85), 255)},
+        // BMP Suite rgba16-1924: 4 alpha, 1 red, 2 blue, 9 green bits.
+        {"1924 opaque white", 16, {0x0800, 0x01FF, 0x0600, 0xF000}, 0xFFFF, RGB(255, 255, 255)},
+        {"1924 opaque red, half green, blue", 16, {0x0800, 0x01FF, 0x0600, 0xF000}, 0xF800 | 0x0200 | 256,
+         RGB(255, (256 * 255 + 255) / 511, 85)},
+        {"1924 clear red", 16, {0x0800, 0x01FF, 0x0600, 0xF000}, 0x0800, RGB(255, 255, 255)},
+        {"1924 two-thirds red", 16, {0x0800, 0x01FF, 0x0600, 0xF000}, 0xA800,
+         RGB(255, OverWhite(0, 170), OverWhite(0, 170))},
+        // 32-bit bit fields with an alpha mask: still honoured.
+        {"32 opaque red", 32, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}, 0x0000C8FF, RGB(200, 0, 0)},
+        {"32 clear red", 32, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}, 0x0000C800, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        // Beside an opaque black pixel, so the mask is seen to be in use.
+        const std::uint32_t black = c.masks[3];
+        const Bytes v5 = V5Bitfields(2, c.bits, c.masks, {c.pixel, black});
+        ASSERT_EQ(Load(FileOf(v5, 124), "bmp", bmp), BITMAP_SUCCESS) << c.what;
+        EXPECT_EQ(bmp.GetPixelColor(0, 0), c.want) << c.what;
+        EXPECT_EQ(bmp.GetPixelColor(0, 1), RGB(0, 0, 0)) << c.what;
+    }
+
+    // A declared alpha mask that is zero everywhere is padding: opaque.
+    const Bytes zero = V5Bitfields(1, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x00F0});
+    ASSERT_EQ(Load(FileOf(zero, 124), "bmp", bmp), BITMAP_SUCCESS);
+    EXPECT_EQ(bmp.GetPixelColor(0, 0), RGB(0, 255, 0));
 }
 
 // Runs and deltas that reach past the row or the picture: the pixels outside

@@ -3,6 +3,8 @@
 // other kind back, and round-trip the pictures the editor saves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
 #include "platform/parallel_rows.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -272,6 +275,71 @@ TEST(Tiff, DamagedMiddleStripFailsAsOnOneThread)
         EXPECT_EQ(LoadBitmapMemory(bytes.data(), bytes.size(), "tif", loadAll), l1) << d.name;
         if (l1 == BITMAP_SUCCESS) {
             EXPECT_TRUE(loadAll == loadOne) << d.name;
+        }
+    }
+}
+
+// The colours ImageMagick 6's own program reads from path (as a binary PPM).
+bool ReadWithConvert(const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgb)
+{
+    const std::string ppm = path + ".ppm";
+    const std::string cmd = "convert-im6.q16 '" + path + "' -depth 8 'ppm:" + ppm + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        return false;
+    std::ifstream in(ppm, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || w <= 0 || h <= 0)
+        return false;
+    rgb.resize(std::size_t(w) * std::size_t(h) * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    return bool(in);
+}
+
+// Thin pictures of one colour compress to far less than one row, which
+// ImageMagick 6 once refused as a cut-off file.
+TEST(Tiff, EveryShapeWeWriteOpensInImageMagickSix)
+{
+    if (!codec_test::HaveConvert())
+        GTEST_SKIP() << "convert-im6.q16 is not installed";
+    std::vector<Case> cases = Cases();
+    std::vector<RGBQUAD> pal(256, RGBQUAD{10, 20, 30, 0});
+    cases.push_back({"flat 5000 x 1", Make(24, {}, 5000, 1, [](int, int) { return RGB(200, 50, 50); }, nullptr)});
+    cases.push_back({"flat 1 x 5000", Make(24, {}, 1, 5000, [](int, int) { return RGB(1, 2, 3); }, nullptr)});
+    cases.push_back({"flat grey 9000 x 2", Make(8, {}, 9000, 2, nullptr, [](int, int) { return 77; })});
+    cases.push_back({"flat palette 6000 x 3", Make(8, pal, 6000, 3, nullptr, [](int, int) { return 0; })});
+    const auto dir = codec_test::ScratchFolder("paint-tiff-im6");
+    int n = 0;
+    for (const Case& c : cases) {
+        for (bool streamed : {true, false}) {
+            const std::string what = c.name + (streamed ? " (saved)" : " (in memory)");
+            const std::string path = (dir / ("shape" + std::to_string(++n) + ".tif")).string();
+            if (streamed) {
+                ASSERT_EQ(SaveBitmapFile(path, c.bmp, FILE_TIF, 0, 0), BITMAP_SUCCESS) << what;
+            } else {
+                std::vector<std::uint8_t> bytes;
+                ASSERT_EQ(codec::WriteTiff(c.bmp, bytes), BITMAP_SUCCESS) << what;
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> rgb;
+            ASSERT_TRUE(ReadWithConvert(path, w, h, rgb)) << what;
+            ASSERT_EQ(w, c.bmp.GetWidth()) << what;
+            ASSERT_EQ(h, c.bmp.GetHeight()) << what;
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = rgb.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
+                    wrong += c.bmp.GetPixelColor(y, x) != RGB(p[0], p[1], p[2]);
+                }
+            EXPECT_EQ(wrong, 0) << what;
+            // libtiff (our reader) takes it too.
+            Bitmap back;
+            ASSERT_EQ(LoadBitmapFile(path, back), BITMAP_SUCCESS) << what;
+            EXPECT_TRUE(codec_test::SamePixels(back, c.bmp)) << what;
         }
     }
 }

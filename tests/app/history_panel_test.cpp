@@ -1,0 +1,89 @@
+// The History panel's pictures and rows: each action shows its tool's
+// picture (grey for the steps that can be redone), and a long name can be
+// read whole.
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/history_bar.h"
+#include "controls/tool_art.h"
+#include "image/undo.h"
+#include "res/menus/command_ids.h"
+
+namespace {
+
+bool Blank(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(HistoryIcons, EachActionShowsItsToolsPictureAndRedoRowsAGreyOne)
+{
+    const std::vector<QPixmap>& normal = HistoryIcons(false);
+    const std::vector<QPixmap>& grey = HistoryIcons(true);
+    ASSERT_EQ(normal.size(), 24u);
+    ASSERT_EQ(grey.size(), 24u);
+    EXPECT_TRUE(Blank(normal[0].toImage()));
+
+    // The history code of a tool's step shows that tool's picture.
+    const struct {
+        int code;
+        UINT tool;
+    } tools[] = {{8, ID_TOOL_RECT_SELECT}, {12, ID_TOOL_MAGIC_WAND}, {21, ID_TOOL_PENCIL},
+                 {25, ID_TOOL_STAMP},      {32, ID_TOOL_GRADIENT},   {39, ID_TOOL_CROP},
+                 {45, ID_TOOL_TEXT},       {26, ID_TOOL_PHOTO_BRUSH}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.code);
+        const QImage want = ToolPicture(t.tool)
+                                .scaled(23, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(normal[std::size_t(GetUndoActionIcon(t.code))].toImage().convertToFormat(QImage::Format_ARGB32), want);
+    }
+
+    // Every picture is drawn, no two alike, and its grey twin has the same
+    // shape without colour.
+    for (std::size_t i = 1; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const QImage a = normal[i].toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage g = grey[i].toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(a.size(), QSize(23, 22));
+        EXPECT_FALSE(Blank(a));
+        for (std::size_t j = 1; j < i; ++j)
+            EXPECT_NE(a, normal[j].toImage().convertToFormat(QImage::Format_ARGB32)) << j;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 23; ++x) {
+                const QRgb p = g.pixel(x, y);
+                ASSERT_EQ(qAlpha(p), qAlpha(a.pixel(x, y)));
+                if (qAlpha(p) == 255) {
+                    ASSERT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+                }
+            }
+    }
+}
+
+TEST(HistoryPanel, ALongNameScrollsIntoViewInsteadOfBeingCut)
+{
+    CDlgHistory panel;
+    panel.resize(150, 138); // narrower than its longest names
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    CIconListBox* list = panel.List();
+    for (int code : {2, 22, 25, 90})
+        list->AddString(GetUndoActionName(code), GetUndoActionIcon(code));
+    list->setCurrentRow(3);
+    int widest = 0;
+    for (int code : {25, 90})
+        widest = std::max(widest, QFontMetrics(list->font()).horizontalAdvance(
+                                      QString::fromStdString(GetUndoActionName(code))));
+    // The icon, the gap of 7 and the whole text can all be brought into the list.
+    const int need = 23 + 7 + widest;
+    QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= need, 2000);
+}
