@@ -159,8 +159,8 @@ public:
         m_proc.setProcessEnvironment(e);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QStringLiteral(PAINT_BINARY), args);
-        // Without a document the frame's title is the bare program name.
-        return m_proc.waitForStarted(10000) && WaitForWindow(kMainTitle + QStringLiteral("|^벨루믹스 페인트$"), 60000);
+        // Without a document the main window's title is the program's alone.
+        return m_proc.waitForStarted(10000) && WaitForWindow(QStringLiteral("^벨루믹스 페인트( - |$)"), 60000);
     }
 
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }

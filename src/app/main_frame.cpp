@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 #include "app/frame_color_pick.h"
 
+#include <new>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -238,18 +239,20 @@ void CMainFrame::RestoreWindowPlacement(const char* section)
 
 void CMainFrame::SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode)
 {
-    if (m_bClipFull) {
-        m_bmpClip.Free();
-        delete[] m_pClipMask;
-        m_pClipMask = nullptr;
-    }
-    m_bmpClip.Copy(bmp);
+    // The new content is made first: short of memory (std::bad_alloc) the
+    // old content stays whole.
+    Bitmap copy;
+    if (copy.Copy(bmp) != BITMAP_SUCCESS)
+        throw std::bad_alloc();
     const std::size_t n = static_cast<std::size_t>(std::max(0, bmp.GetWidth())) * std::max(0, bmp.GetHeight());
-    m_pClipMask = new BYTE[n > 0 ? n : 1];
+    BYTE* newMask = new BYTE[n > 0 ? n : 1];
     if (mask)
-        std::memcpy(m_pClipMask, mask, n);
+        std::memcpy(newMask, mask, n);
     else
-        std::memset(m_pClipMask, 255, n);
+        std::memset(newMask, 255, n);
+    delete[] m_pClipMask;
+    m_pClipMask = newMask;
+    m_bmpClip = std::move(copy);
     m_nClipBits = bits;
     m_nClipMode = mode;
     m_bClipFull = TRUE;

@@ -1,10 +1,12 @@
 // The floating selection and the whole-image mask of CPaintImage.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/blend.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
 
 BOOL CPaintImage::UsesHardMask() const
 {
@@ -95,8 +97,10 @@ CRect Bounding(const CRect& a, const CRect& b)
 
 void CopyBlock(Bitmap& dst, const Bitmap& src, const CRect& rc)
 {
+    // Display and base have one size and depth: a clipped copy that
+    // allocates nothing and cannot fail.
     if (!rc.IsRectEmpty())
-        dst.Combine(src, rc.Width(), rc.Height(), rc.left, rc.top, rc.left, rc.top);
+        (void)dst.Combine(src, rc.Width(), rc.Height(), rc.left, rc.top, rc.left, rc.top);
 }
 
 } // namespace
@@ -272,9 +276,22 @@ BOOL CPaintImage::IsSelected(int x, int y)
     return m_pMask[std::size_t(y) * m_nWidth + x] > 127 ? TRUE : FALSE;
 }
 
-void CPaintImage::OffsetMask(int dx, int dy)
+BOOL CPaintImage::OffsetMask(int dx, int dy)
 {
-    SaveUndoMask(this, 20);
+    // The step and the move succeed or fail together: a failed recording
+    // leaves the mask where it was, a failed move takes the step back.
+    const bool done = RunRecorded(
+        *this,
+        [&] {
+            if (!SaveUndoMask(this, 20))
+                throw std::bad_alloc();
+        },
+        [&] { MoveMask(dx, dy); });
+    return done ? TRUE : FALSE;
+}
+
+void CPaintImage::MoveMask(int dx, int dy)
+{
     int x1, y1, x2, y2;
     if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
         return;

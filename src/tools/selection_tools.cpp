@@ -229,7 +229,8 @@ BOOL CSelectTool::ApplyOutlineMove(CPaintImage& image, int dx, int dy, int margi
 {
     try {
         EnsureMask(image);
-        image.OffsetMask(dx, dy);
+        if (!image.OffsetMask(dx, dy))
+            return FALSE;
         LiftMaskBox(image, margin);
     } catch (const std::bad_alloc&) {
         return FALSE;

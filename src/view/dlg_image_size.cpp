@@ -1,5 +1,7 @@
 #include "view/dlg_image_size.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include <QCheckBox>
@@ -45,6 +47,14 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect r, int id = 0)
     if (id)
         dlg::SetId(l, id);
     return l;
+}
+
+// side * num / den in 64 bits, kept within an int: the typed side may be
+// anything an int holds.
+int Proportional(int side, int num, int den)
+{
+    const long long v = static_cast<long long>(side) * num / den;
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -222,14 +232,14 @@ void CDlgImageSize::OnFieldChanged(Field field)
     }
     if (widthSide) {
         if (m_bKeepRatio && m_nCurWidth > 0) {
-            m_nNewHeight = int(static_cast<long long>(m_nCurHeight) * m_nNewWidth / m_nCurWidth);
+            m_nNewHeight = Proportional(m_nCurHeight, m_nNewWidth, m_nCurWidth);
             m_fDocHeight = imagecmd::CmFromPixelsTruncating(m_nNewHeight, yres);
         }
         if (field == PixelWidth)
             m_fDocWidth = imagecmd::CmFromPixelsFloat(m_nNewWidth, xres);
     } else {
         if (m_bKeepRatio && m_nCurHeight > 0) {
-            m_nNewWidth = int(static_cast<long long>(m_nCurWidth) * m_nNewHeight / m_nCurHeight);
+            m_nNewWidth = Proportional(m_nCurWidth, m_nNewHeight, m_nCurHeight);
             m_fDocWidth = imagecmd::CmFromPixelsTruncating(m_nNewWidth, xres);
         }
         if (field == PixelHeight)

@@ -1,5 +1,6 @@
 #include "view/paint_view.h"
 
+#include <new>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -44,10 +45,12 @@ ViewShellHooks& Hooks() { return CurrentViewShellHooks(); }
 template <class F>
 void Guarded(F&& f)
 {
+    // What reaches the user is the program's own Korean text, never the
+    // library's English what().
     try {
         f();
-    } catch (const std::exception& e) {
-        AfxMessageBox(e.what(), MB_ICONERROR);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(LoadStringRes(49101), MB_ICONERROR);
     } catch (...) {
         AfxMessageBox("알 수 없는 오류가 발생했습니다.", MB_ICONERROR);
     }

@@ -38,10 +38,19 @@ void OnNextDialog(std::function<void(T&)> body)
     timer->start(20);
 }
 
-QImage GrabScreen()
+// The screen as the X server shows it, grabbed until ready holds for it:
+// the window system draws what was just shown a little later.
+QImage GrabScreen(const std::function<bool(const QImage&)>& ready = [](const QImage&) { return true; })
 {
-    QTest::qWait(200); // let the window system draw what was just shown
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return ready(shot);
+        },
+        10000);
+    return shot;
 }
 
 class AppDialogsXvfb : public ShellTest {
@@ -75,10 +84,13 @@ TEST_F(AppDialogsXvfb, OpenDialogPreviewsThePickedPicture)
             dlg->OnFileNameChange(Path("gradient.png"));
         EXPECT_TRUE(ready.wait(20000));
         EXPECT_EQ(dlg->m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
-        const QImage screen = GrabScreen();
-        screen.save(ShotPath("open_image_dialog.png"));
         // The preview frame on screen shows the picture's colours.
         const QPoint c = dlg->m_pPreviewFrame->mapToGlobal(dlg->m_pPreviewFrame->rect().center());
+        const QImage screen = GrabScreen([c](const QImage& s) {
+            const QRgb p = s.pixel(c);
+            return qBlue(p) > 120 && qRed(p) > 60;
+        });
+        screen.save(ShotPath("open_image_dialog.png"));
         const QRgb px = screen.pixel(c);
         EXPECT_GT(qBlue(px), 120);
         EXPECT_GT(qRed(px), 60);

@@ -168,7 +168,7 @@ TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedBeforeDecoding)
     dlg.OnFileNameChange(Path("empty.wmf"));
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, "올바른 파일 형식이 아닙니다.");
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // a queued decode would start here
     EXPECT_FALSE(decoded);
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Empty);
 }

@@ -103,19 +103,19 @@ TEST_F(NumEditTyping, RefusedCharacterRestoresPreviousValueSelected)
     QTest::keyClick(&edit, '0');
     EXPECT_EQ(edit.text(), "50");
     EXPECT_EQ(edit.selectedText(), "50");
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
 
     Make(0, 255, 9, "7");
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.text(), "7");
     EXPECT_TRUE(edit.hasSelectedText());
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
 
     // The unit suffix comes back with the previous value.
     Make(0, 360, 6, "45");
     QTest::keyClick(&edit, 'x');
     EXPECT_EQ(edit.text(), QString::fromUtf8("45 \xC2\xB0"));
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
 
     // A selected text is replaced by the next character.
     QTest::keyClick(&edit, '9');
@@ -144,7 +144,7 @@ TEST_F(NumEditTyping, CharactersQueuedBehindARefusedOneAreDropped)
                                                          QString(QChar(c))));
     QCoreApplication::processEvents();
     EXPECT_EQ(edit.text(), "50");
-    QTest::qWait(5);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
     // Once the queue has drained typing works again (replacing the selection).
     QTest::keyClick(&edit, '4');
     EXPECT_EQ(edit.text(), "4");
@@ -157,11 +157,11 @@ TEST_F(NumEditTyping, MessagesOnlyWhenEnabled)
     Make(1, 100, 9, "50");
     QTest::keyClick(&edit, '0');
     EXPECT_TRUE(sink.entries.empty());
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
     edit.EnableMessages(TRUE);
     edit.setCursorPosition(2);
     QTest::keyClick(&edit, '0');
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
     edit.setCursorPosition(2);
     QTest::keyClick(&edit, 'a');
     ASSERT_EQ(sink.entries.size(), 2u);
