@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/app_capture.h"
 #include "app/dlg_open_image.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
@@ -189,6 +190,9 @@ void OnCaptureCommand(UINT id)
     }
     if (image->m_nWidth <= 1 || image->m_nHeight <= 1) {
         delete image;
+        // Ended because the program closes: nobody waits for the message.
+        if (TakeCaptureEnded())
+            return;
         AfxMessageBox(LoadStringRes(IDS_CAPTURE_CANCELLED), MB_OK);
         return;
     }

@@ -172,6 +172,12 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
     return PreTranslate(watched, event);
 }
 
+bool CPopup::HoldsCapture(const QWidget* w) const
+{
+    const QWidget* grabber = QWidget::mouseGrabber();
+    return grabber && w && (grabber == w || w->isAncestorOf(grabber));
+}
+
 bool CPopup::PreTranslate(QObject* target, QEvent* event)
 {
     if (m_bClosed) return false;
@@ -198,12 +204,28 @@ bool CPopup::PreTranslate(QObject* target, QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton) return false;
+        if (w != this) m_bPressInside = true;
         if (CPopupClient* t = targetClient()) action = t->OnLButtonDown(MouseFlags(me), me->position().toPoint());
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton || !m_pClient) return false;
+        // A release reaches the pop-up itself only over no window of its own
+        // (the end of the click that opened it: not ours to act on), or
+        // passed on from a window inside that left it unaccepted, which has
+        // been routed already.
+        if (!w || w == this) return false;
+        if (!m_bPressInside && !HoldsCapture(w)) {
+            // The click that opened the pop-up ends on one of its windows: a
+            // press-drag-release onto a cell is a click on that cell.
+            m_bPressInside = true;
+            QMouseEvent press(QEvent::MouseButtonPress, me->position(), me->scenePosition(), me->globalPosition(),
+                              Qt::LeftButton, Qt::LeftButton, me->modifiers(), me->pointingDevice());
+            const QPointer<QWidget> guard(w);
+            QCoreApplication::sendEvent(w, &press);
+            if (m_bClosed || !guard) return true;
+        }
         action = POPUP_CLOSE;
         if (CPopupClient* t = targetClient()) action = t->OnLButtonUp(MouseFlags(me), me->position().toPoint());
         // Puts the drop button back into its up look.

@@ -65,6 +65,8 @@ protected:
 
 private:
     void Watch(QObject* object);
+    // Whether w or a widget inside it holds the mouse capture.
+    bool HoldsCapture(const QWidget* w) const;
     void GiveBackContent();
 
     QPointer<QWidget> m_pOwner;
@@ -74,5 +76,6 @@ private:
     QPoint m_ptOldPos;
     bool m_bClosed = false;
     bool m_bInCloseEvent = false;
+    bool m_bPressInside = false; // a left press has reached one of the pop-up's windows
     QPoint m_ptOutsidePress{-1000000, -1000000};
 };

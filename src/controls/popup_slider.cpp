@@ -1,5 +1,6 @@
 #include "controls/popup_slider.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -48,13 +49,29 @@ CPopup* CPopupSlider::OpenUnder(CDropButton* button, int value)
     if (!button) return nullptr;
     button->DrawPressed();
     const QPoint tl = button->mapToGlobal(QPoint(0, 0));
-    const CRect anchor = PopupSliderAnchor(CRect(tl.x(), tl.y(), tl.x() + button->width(), tl.y() + button->height()), value);
+    // The track's pixels per unit vary with the range (0..10 over 100 pixels
+    // in the brush library): shift by the thumb's offset, not by the value.
+    const int offset = Geometry().ThumbX(value) - Geometry().margin;
+    const CRect anchor = PopupSliderAnchor(CRect(tl.x(), tl.y(), tl.x() + button->width(), tl.y() + button->height()), offset);
     auto* popup = new CPopup;
     if (!popup->ShowAt(this, button, anchor, this)) return nullptr;
     BeginDrag();
     setValue(value);
+    // The drag goes on from the pressed point: the value shown stays until
+    // the mouse moves, whatever part of the button was pressed.
+    // (A pointer not over the button, as with synthetic input: its centre.)
+    QPoint press = QCursor::pos();
+    if (const QRect r(tl, button->size()); !r.contains(press)) press = r.center();
+    const SliderGeometry g = Geometry();
+    const int pressX = ToClient(mapFromGlobal(press)).x();
+    m_nGrabOffset = g.ThumbX(value) + g.thumbWidth / 2 - pressX;
     repaint();
     return popup;
+}
+
+bool CPopupSlider::SetPosFromPoint(QPoint point)
+{
+    return CImageSlider::SetPosFromPoint(point + QPoint(m_nGrabOffset, 0));
 }
 
 void CPopupSlider::OnShow()
@@ -71,6 +88,7 @@ int CPopupSlider::OnKeyDown(UINT key, UINT, UINT)
 int CPopupSlider::OnLButtonUp(UINT, QPoint)
 {
     m_bDragging = false;
+    m_nGrabOffset = 0;
     releaseMouse();
     return POPUP_ABORT;
 }

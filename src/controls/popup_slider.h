@@ -7,9 +7,10 @@
 
 class CDropButton;
 
-// The anchor that puts the thumb of `value` over the drop button: the
-// button's screen rectangle with its left edge moved left by the value.
-CRect PopupSliderAnchor(const CRect& buttonScreenRect, int value);
+// The anchor that puts the thumb over the drop button: the button's screen
+// rectangle with its left edge moved left by the thumb's offset in the track
+// (the value itself on a 0..100 slider with a 100-pixel track).
+CRect PopupSliderAnchor(const CRect& buttonScreenRect, int thumbOffset);
 
 class CPopupSlider : public CImageSlider, public CPopupClient {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     CPopup* OpenUnder(CDropButton* button, int value);
     // Enters the dragging state without moving the thumb.
     void BeginDrag();
+    bool SetPosFromPoint(QPoint point) override;
 
     // CPopupClient
     bool OnInit() override { return true; }
@@ -50,4 +52,5 @@ protected:
 private:
     QWidget* m_pOwner = nullptr;
     UINT m_nId = 0;
+    int m_nGrabOffset = 0; // from the pressed point to the thumb's centre, during the opening drag
 };

@@ -206,10 +206,7 @@ void CPaintImage::FlipSelectionHorz()
         for (int c = 0; c < w / 2; ++c)
             std::swap_ranges(row + std::size_t(c) * 3, row + std::size_t(c) * 3 + 3, row + std::size_t(w - 1 - c) * 3);
     }
-    // The mask turns with the pixels, so the selection stays on what was selected.
-    if (m_pFloatMask.Fits(w, m_bmpFloat.GetHeight()))
-        for (int r = 0; r < m_pFloatMask.Height(); ++r)
-            std::reverse(m_pFloatMask + std::size_t(r) * w, m_pFloatMask + std::size_t(r + 1) * w);
+    // Only the pixels turn: the mask and the outline stay where they are.
 }
 
 void CPaintImage::FlipSelectionVert()
@@ -218,11 +215,6 @@ void CPaintImage::FlipSelectionVert()
     const std::size_t bytes = std::size_t(m_bmpFloat.GetBytesPerLine());
     for (int r = 0; r < h / 2; ++r)
         std::swap_ranges(m_bmpFloat.RowPtr(r), m_bmpFloat.RowPtr(r) + bytes, m_bmpFloat.RowPtr(h - 1 - r));
-    const int w = m_bmpFloat.GetWidth();
-    if (m_pFloatMask.Fits(w, h))
-        for (int r = 0; r < h / 2; ++r)
-            std::swap_ranges(m_pFloatMask + std::size_t(r) * w, m_pFloatMask + std::size_t(r + 1) * w,
-                             m_pFloatMask + std::size_t(h - 1 - r) * w);
 }
 
 BOOL CPaintImage::GetMaskBounds(int& x1, int& y1, int& x2, int& y2)

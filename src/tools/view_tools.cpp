@@ -126,11 +126,24 @@ void CHandTool::OnLButtonDown(ToolHost* view, UINT, CPoint point)
 {
     if (!view)
         return;
+    EndDrag();
     view->SetToolCursor(kCursorHandDragging);
     view->SetCapture();
     m_ptLast = point;
     view->SuspendMarquee();
+    m_pSuspended = view;
 }
+
+void CHandTool::EndDrag()
+{
+    if (!m_pSuspended)
+        return;
+    ToolHost* view = m_pSuspended;
+    m_pSuspended = nullptr;
+    view->ResumeMarquee();
+}
+
+void CHandTool::Deactivate() { EndDrag(); }
 
 void CHandTool::OnMouseMove(ToolHost* view, UINT, CPoint point)
 {
@@ -151,10 +164,12 @@ void CHandTool::OnMouseMove(ToolHost* view, UINT, CPoint point)
 
 void CHandTool::OnLButtonUp(ToolHost* view, UINT, CPoint)
 {
-    if (!view || !view->HasCapture())
+    if (!view)
         return;
-    view->ReleaseCapture();
-    view->ResumeMarquee();
+    // The outline comes back even when the capture went elsewhere meanwhile.
+    if (view->HasCapture())
+        view->ReleaseCapture();
+    EndDrag();
     view->Invalidate();
 }
 

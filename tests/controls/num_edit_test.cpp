@@ -3,6 +3,8 @@
 #include <climits>
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -167,6 +169,35 @@ TEST_F(NumEditTyping, MessagesOnlyWhenEnabled)
     ASSERT_EQ(sink.entries.size(), 2u);
     EXPECT_EQ(sink.entries[0].text, "Given value is out of range.\n");
     EXPECT_EQ(sink.entries[1].text, "Characters must be a number.\n");
+}
+
+// Dropped text meets the typed check (the drag itself needs a second
+// program under X; the drop is the part that is ours).
+TEST(NumEditDrop, DroppedTextIsCheckedAsTyped)
+{
+    struct Target : CNumEdit {
+        using CNumEdit::dropEvent;
+    };
+    struct Case {
+        const char* dropped;
+        const char* after; // null: taken (where it lands depends on the drop position)
+    };
+    const Case cases[] = {{"2000000000", "50"}, {"abc", "50"}, {"7", nullptr}};
+    for (const Case& c : cases) {
+        Target edit;
+        edit.SetRange(1, 1000);
+        edit.SetUnit(9);
+        edit.setText(QStringLiteral("50"));
+        QMimeData data;
+        data.setText(QString::fromUtf8(c.dropped));
+        QDropEvent drop(QPointF(edit.width() - 2, edit.height() / 2), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        edit.dropEvent(&drop);
+        if (c.after)
+            EXPECT_EQ(edit.text(), QString::fromUtf8(c.after)) << c.dropped;
+        else
+            EXPECT_TRUE(edit.text().contains(QString::fromUtf8(c.dropped))) << c.dropped;
+    }
 }
 
 TEST(NumEditFormat, DecimalsAndRange)

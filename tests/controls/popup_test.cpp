@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -105,8 +106,12 @@ TEST_F(PopupSliderTest, OpensWithTheThumbOverTheButtonAndDragsUntilRelease)
         EXPECT_EQ(panel.slider->mapToGlobal(QPoint(3 + panel.slider->Geometry().ThumbX(30), 0)).x(), buttonTl.x() + 3);
         EXPECT_TRUE(panel.values.empty()) << "the opening press notifies nothing";
 
-        // Every change reaches the owner at once.
-        QTest::mouseMove(panel.slider, QPoint(3 + 5 + 70, 9));
+        // Every change reaches the owner at once; the drag goes on from the
+        // pressed point, which stands for the value shown.
+        const QPoint press = panel.slider->mapFromGlobal(panel.button->mapToGlobal(panel.button->rect().center()));
+        QTest::mouseMove(panel.slider, press + QPoint(0, 2));
+        EXPECT_TRUE(panel.values.empty()) << "no move across, no change";
+        QTest::mouseMove(panel.slider, press + QPoint(40, 0));
         EXPECT_EQ(panel.values, std::vector<int>{70});
         QTest::mouseMove(panel.slider, QPoint(500, 9)); // far outside: still captured
         EXPECT_EQ(panel.values, (std::vector<int>{70, 100}));
@@ -213,6 +218,8 @@ TEST(PopupHost, ClientRoutingAndRefusal)
     auto* content = new QWidget(&owner);
     content->resize(50, 40);
     content->setFocusPolicy(Qt::StrongFocus);
+    auto* inner = new QPushButton(content); // a window of the content's that no client claims
+    inner->setGeometry(30, 20, 10, 10);
     content->hide();
 
     RecordingClient refusing;
@@ -233,9 +240,13 @@ TEST(PopupHost, ClientRoutingAndRefusal)
     client.keyAction = POPUP_HANDLED;
     QTest::keyClick(content, Qt::Key_B);
     EXPECT_FALSE(popup->IsClosed());
-    // A button-up that the client leaves alone still closes, not as an abort.
+    // A click the client leaves alone keeps the pop-up; a button-up aimed at
+    // a window no client claims closes it, not as an abort.
     QTest::mousePress(content, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(popup->IsClosed());
+    QTest::mousePress(inner, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(inner, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(client.log, "show;key;key;down;up;hide;");
     ASSERT_TRUE(popup.isNull() || popup->IsClosed());
     EXPECT_EQ(content->parentWidget(), &owner);

@@ -1,0 +1,227 @@
+// The panels' pop-ups driven with the real mouse (xdotool) under openbox:
+// the brush texture picture and the colour mixer's pattern swatch open a
+// grid that stays open after the opening click, picks a cell on a click or
+// on a press-drag-release from the picture, and the brush library's blur
+// slider starts from the value it shows.
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../real_paint.h"
+#include "controls/num_edit.h"
+#include "controls/popup.h"
+#include "controls/popup_slider.h"
+#include "panels/brush_bar.h"
+#include "panels/brush_library.h"
+#include "panels/color_bar.h"
+#include "panels/color_mixer_qt.h"
+#include "panels/dlg_brush_library_qt.h"
+#include "panels/texture_picker_qt.h"
+#include "panels/thumb_fill_wnd_qt.h"
+
+namespace {
+
+using realpaint::WaitUntil;
+using realpaint::Xdo;
+
+void MoveTo(QPoint global)
+{
+    Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+}
+void Down() { Xdo({"mousedown", "1"}); }
+void Up() { Xdo({"mouseup", "1"}); }
+
+CPopup* OpenPopup() { return qobject_cast<CPopup*>(QApplication::activePopupWidget()); }
+
+// The button has come up and the application has seen it.
+bool ButtonsUp() { return QGuiApplication::mouseButtons() == Qt::NoButton; }
+
+QPoint CellCentre(CThumbFillWnd* grid, int index)
+{
+    const CPoint o = grid->m_geometry.ImageOrigin(index);
+    const CSize s = grid->m_geometry.image;
+    return grid->viewport()->mapToGlobal(QPoint(o.x + s.cx / 2, o.y + s.cy / 2));
+}
+
+QByteArray PixelsHash(const Bitmap& bmp)
+{
+    QCryptographicHash h(QCryptographicHash::Md5);
+    for (int y = 0; y < bmp.GetHeight(); ++y)
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(bmp.RowPtr(y)), bmp.GetBytesPerLine()));
+    return h.result();
+}
+
+// Shows a panel as a floating window under the window manager and waits
+// until it is mapped where Qt thinks it is.
+void ShowFloating(QWidget& w, QPoint at)
+{
+    w.move(at);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(WaitUntil([&] { return w.pos() == at; })) << w.pos().x() << "," << w.pos().y();
+}
+
+class PopupPick : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(wm.Running()) << "openbox (scripts/setup) runs the window manager"; }
+    void TearDown() override
+    {
+        Up();
+        if (CPopup* p = OpenPopup())
+            p->Close(true, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    realpaint::WindowManager wm;
+    const QDir build{QStringLiteral(PAINT_BUILD_DIR)};
+};
+
+TEST_F(PopupPick, BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
+{
+    BrushLibrary lib;
+    CBrushBar bar(lib, nullptr);
+    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+    bar.ShowLibraryPage(true);
+    bar.resize(200, 260);
+    ASSERT_NO_FATAL_FAILURE(ShowFloating(bar, {100, 100}));
+    CDlgBrushLibrary* page = bar.m_pLibrary;
+    CTextureWnd* picker = page->TexturePicker();
+    CThumbFillWnd* grid = picker->Grid();
+    ASSERT_GE(grid->GetCount(), 3);
+    ASSERT_EQ(grid->m_nSelected, 0);
+    const QPoint picture = page->mapToGlobal(CDlgBrushLibrary::kTexturePreview.center());
+
+    // A click on the picture: the grid stays open after the release.
+    MoveTo(picture);
+    Xdo({"click", "1"});
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() && ButtonsUp(); }, 10000)) << "the release closed the grid";
+    EXPECT_EQ(OpenPopup()->Content(), picker);
+    // A click on the second cell picks it and closes the grid.
+    MoveTo(CellCentre(grid, 1));
+    Xdo({"click", "1"});
+    ASSERT_TRUE(WaitUntil([] { return !OpenPopup(); }));
+    EXPECT_EQ(grid->m_nSelected, 1);
+    EXPECT_EQ(lib.m_nTextureWidth, picker->m_imgTexture.width());
+    const QImage second = picker->m_imgTexture;
+
+    // Press on the picture, drag onto the third cell, release: that cell.
+    MoveTo(picture);
+    Down();
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
+    MoveTo(CellCentre(grid, 2));
+    Up();
+    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+    EXPECT_EQ(grid->m_nSelected, 2);
+    EXPECT_NE(picker->m_imgTexture, second);
+
+    // A press on the picture released over no window of the grid leaves it open.
+    MoveTo(picture);
+    Down();
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
+    MoveTo(picture + QPoint(-60, -60));
+    Up();
+    ASSERT_TRUE(WaitUntil(ButtonsUp));
+    EXPECT_NE(OpenPopup(), nullptr);
+    EXPECT_EQ(grid->m_nSelected, 2);
+}
+
+TEST_F(PopupPick, MixerPatternSwatchOpensAGridThatPicksOnClickAndOnDragRelease)
+{
+    CColorBar box(nullptr);
+    box.StartUp(build.filePath(QStringLiteral("Textures")),
+                build.filePath(QStringLiteral("Swatch Libraries/Default.pal")));
+    box.resize(220, 190);
+    ASSERT_NO_FATAL_FAILURE(ShowFloating(box, {100, 100}));
+    CDlgColorMixer* mixer = box.m_pMixer;
+    CThumbFillWnd* grid = mixer->m_dlgTextures->Grid();
+    ASSERT_GE(grid->GetCount(), 3);
+    const QByteArray first = PixelsHash(mixer->m_bmpPattern);
+    QWidget* swatch = mixer->m_pPatternFrame;
+    const QPoint at = swatch->mapToGlobal(swatch->rect().center());
+
+    MoveTo(at);
+    Xdo({"click", "1"});
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() && ButtonsUp(); }, 10000)) << "the release closed the grid";
+    EXPECT_EQ(OpenPopup()->Content(), mixer->m_dlgTextures);
+    MoveTo(CellCentre(grid, 1));
+    Xdo({"click", "1"});
+    ASSERT_TRUE(WaitUntil([] { return !OpenPopup(); }));
+    EXPECT_EQ(grid->m_nSelected, 1);
+    const QByteArray second = PixelsHash(mixer->m_bmpPattern);
+    EXPECT_NE(second, first);
+
+    MoveTo(at);
+    Down();
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
+    MoveTo(CellCentre(grid, 2));
+    Up();
+    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+    EXPECT_EQ(grid->m_nSelected, 2);
+    EXPECT_NE(PixelsHash(mixer->m_bmpPattern), second);
+}
+
+// The last mouse move a widget has received, in screen coordinates.
+class MoveWatch : public QObject {
+public:
+    explicit MoveWatch(QWidget* w) { w->installEventFilter(this); }
+    QPoint last{-1, -1};
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseMove)
+            last = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        return false;
+    }
+};
+
+int LeadingInt(const QString& text) { return text.section(QLatin1Char(' '), 0, 0).toInt(); }
+
+TEST_F(PopupPick, BlurSliderStartsFromTheValueItShows)
+{
+    BrushLibrary lib;
+    CBrushBar bar(lib, nullptr);
+    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+    bar.ShowLibraryPage(true);
+    bar.resize(200, 260);
+    ASSERT_NO_FATAL_FAILURE(ShowFloating(bar, {300, 100}));
+    CDlgBrushLibrary* page = bar.m_pLibrary;
+    QWidget* drop = page->Control(CDlgBrushLibrary::IDC_BLUR_DROP);
+    ASSERT_NE(drop, nullptr);
+    CPopupSlider* slider = page->BlurSlider();
+    MoveWatch moves(slider);
+
+    for (const int start : {0, 5, 10}) {
+        // Pressed anywhere on the drop button, the slider shows the value and
+        // a small first move keeps it.
+        for (const QPoint within : {QPoint(3, 4), QPoint(10, 10)}) {
+            SCOPED_TRACE(QStringLiteral("value %1, pressed at %2,%3").arg(start).arg(within.x()).arg(within.y()).toStdString());
+            page->BlurEdit()->setText(QString::number(start));
+            const QPoint press = drop->mapToGlobal(within);
+            MoveTo(press);
+            Down();
+            ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
+            EXPECT_EQ(slider->GetPos(), start);
+            for (const QPoint step : {QPoint(1, 0), QPoint(2, 1)}) {
+                MoveTo(press + step);
+                ASSERT_TRUE(WaitUntil([&] { return moves.last == press + step; }));
+                EXPECT_EQ(slider->GetPos(), start);
+                EXPECT_EQ(lib.m_nBlur, start);
+            }
+            // Ten pixels a step: thirty pixels to the left are three steps down.
+            const int want = std::max(0, start - 3);
+            MoveTo(press + QPoint(-28, 1));
+            ASSERT_TRUE(WaitUntil([&] { return moves.last == press + QPoint(-28, 1); }));
+            EXPECT_EQ(slider->GetPos(), want);
+            Up();
+            ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+            EXPECT_EQ(LeadingInt(page->BlurEdit()->text()), want);
+            EXPECT_EQ(lib.m_nBlur, want);
+        }
+    }
+}
+
+} // namespace
