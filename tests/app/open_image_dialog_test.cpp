@@ -172,17 +172,11 @@ TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedInThePreviewBeforeDecod
     ASSERT_EQ(dlg.m_last.width, 40);
     decoded = false;
     dlg.OnFileNameChange(Path("empty.wmf"));
-<<<<<<< HEAD
     EXPECT_TRUE(sink.entries.empty()) << "never a box while moving through the list";
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
     EXPECT_EQ(dlg.m_pPreviewFrame->Message(), QString::fromUtf8("올바른 파일 형식이 아닙니다."));
     EXPECT_EQ(dlg.m_last.width, 0);
-    QTest::qWait(0);
-=======
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, "올바른 파일 형식이 아닙니다.");
     QCoreApplication::processEvents(); // a queued decode would start here
->>>>>>> main
     EXPECT_FALSE(decoded);
 }
 
