@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/filter_call.h"
+#include "image/app_state.h"
 #include "filter_scene.h"
 
 using namespace ftest;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "controls/image_slider.h"
+#include "image/app_state.h"
 #include "panels/dlg_picture_brush_qt.h"
 
 #include "../controls/wait_for.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/app_state.h"
 #include "panels/picture_brush.h"
 
 namespace {
