@@ -259,4 +259,18 @@ void CBrowserBar::resizeEvent(QResizeEvent* event)
         m_pPane->SetStacked(stacked);
 }
 
+int CBrowserBar::ExpandedHeight() const { return theApp.m_settings.m_nThumbHeight + 72; }
+
+void CBrowserBar::OnNcLButtonUp(int hitCode, QPoint pt)
+{
+    if (hitCode == HT_COLLAPSE) {
+        // An expanded browser collapses whatever its height: its first
+        // floating height is not the one the cells give.
+        m_bExpanded = !m_bExpanded;
+        ToggleCollapse(m_bExpanded ? ExpandedHeight() : kCollapsedHeight);
+        SetCollapsed(!m_bExpanded);
+    }
+    CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
+}
+
 void CBrowserBar::RefreshFolders() { m_pPane->Tree()->RefreshSelected(); }

@@ -2,13 +2,10 @@
 // toggling and the saved layout.
 #include "app/main_frame.h"
 
-#include <QApplication>
-
 #include <algorithm>
 
 #include <QGuiApplication>
 #include <QMdiArea>
-#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -49,9 +46,10 @@ const CMainFrame::PanelInfo kPanels[] = {
      [](QSize s) { return QPoint(35, s.height() - 200); }, true, ID_VIEW_BROWSER_BOX, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
     {5004, 61446, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
      [](QSize s) { return RightColumn(s, 286); }, true, ID_VIEW_HISTORY_BOX, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
-    // The brush box follows the painting tools; it has no command of its own.
+    // The brush box follows the painting tools: it has no command of its own
+    // and stays hidden until one is chosen.
     {5003, 10231, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
+     [](QSize s) { return RightColumn(s, 426); }, false, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
 
 QByteArray FromBytes(const std::vector<std::uint8_t>& v)
@@ -119,6 +117,8 @@ void CMainFrame::CreateDockingBars()
         if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
             restoreState(m_defaultState, kLayoutVersion);
         m_bRestoringLayout = false;
+        // Whatever the last session left, the brush box waits for a painting tool.
+        m_wndBrushBox.hide();
         // A layout saved with a panel docked as a strip gets it back at a usable size.
         QTimer::singleShot(0, this, [this] {
             for (CSizingControlBarG* bar : m_panels)
@@ -148,54 +148,33 @@ void CMainFrame::GiveDockedExtent(CSizingControlBarG* bar)
         resizeDocks({bar}, {need}, across ? Qt::Horizontal : Qt::Vertical);
 }
 
-void CMainFrame::RaiseFloatingPanels()
+void CMainFrame::AnnounceOwnerToPanels()
 {
+    // A window manager learns who owns a tool window when it maps it. The
+    // floating panels are shown while the frame is still being built, before
+    // the window manager knows the frame; openbox then takes them for windows
+    // of nobody in particular, and any raise of the frame covers them. Mapped
+    // again now that the frame is on the screen, they are its tool windows,
+    // which the window manager keeps above it through dialogs, menus and
+    // clicks.
     for (CSizingControlBarG* bar : m_panels) {
         if (!bar || !bar->isFloating() || bar->isHidden())
             continue;
-        // A panel mapped before the frame had a window has no owner yet.
-        if (QWindow* w = bar->windowHandle(); w && windowHandle() && w->transientParent() != windowHandle()) {
+        if (QWindow* w = bar->windowHandle(); w && windowHandle())
             w->setTransientParent(windowHandle());
-            bar->hide();
-            bar->show();
-        }
-        bar->raise();
+        bar->hide();
+        bar->show();
     }
 }
 
 void CMainFrame::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (m_bPanelsRaised)
+    if (m_bPanelsAnnounced)
         return;
-    m_bPanelsRaised = true;
-    // Once the frame is mapped, so that the panels end up above it.
-    QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
-    // A click in the frame lets some window managers raise it over its
-    // panels although they are its transients; put them back in front.
-    qApp->installEventFilter(this);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
-        // in the frame, or in one of its menus
-        const QWidget* w = static_cast<QWidget*>(watched)->window();
-        if (qobject_cast<const QMenu*>(w) && w->parentWidget())
-            w = w->parentWidget()->window();
-        if (w == this)
-            QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
-    }
-    return QMainWindow::eventFilter(watched, e);
-}
-
-void CMainFrame::changeEvent(QEvent* e)
-{
-    QMainWindow::changeEvent(e);
-    // A window manager may stack the frame over its panels when it comes
-    // back from a dialog; put them in front again.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_bPanelsRaised)
-        QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+    m_bPanelsAnnounced = true;
+    // The frame is mapped once this event has been handled.
+    QTimer::singleShot(0, this, &CMainFrame::AnnounceOwnerToPanels);
 }
 
 QRect CMainFrame::FreeWorkspace() const
