@@ -1,6 +1,7 @@
 // Writes the seed files of every fuzz target into DIR/<target>/: small valid
 // pictures made by our own writers, and the hostile shapes the decoders were
 // once wrong about.
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,19 +28,21 @@ void Seed(const std::string& target, const std::string& name, const Bytes& b)
 Bitmap Picture(int w, int h, int bits)
 {
     Bitmap b;
-    b.Create(w, h, 24);
+    if (b.Create(w, h, 24) != BITMAP_SUCCESS)
+        std::abort();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             b.PutPixelColor(y, x, RGB((x * 40) & 255, (y * 70) & 255, (x + y) & 1 ? 255 : 0));
-    if (bits != 24)
-        b.ColorRes(bits, CRF_OPTIMIZEDPALETTE);
+    if (bits != 24 && b.ColorRes(bits, CRF_OPTIMIZEDPALETTE) != BITMAP_SUCCESS)
+        std::abort();
     return b;
 }
 
 Bytes Dib(const Bitmap& b)
 {
     Bytes d;
-    b.ConvertToDIB(d);
+    if (b.ConvertToDIB(d) != BITMAP_SUCCESS)
+        std::abort();
     return d;
 }
 

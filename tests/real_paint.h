@@ -74,7 +74,13 @@ inline QStringList Stacking()
 
 inline bool WindowManagerRunning()
 {
-    return Run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, 3000).contains("window id");
+    // A window manager that has ended leaves the root's property behind:
+    // the window it names must still be there.
+    const QString root = Run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, 3000);
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    const QRegularExpressionMatch m = id.match(root);
+    return m.hasMatch()
+        && Run(QStringLiteral("xprop"), {"-id", m.captured(1), "_NET_SUPPORTING_WM_CHECK"}, 3000).contains("window id");
 }
 
 // Keys as xdotool names them ("ctrl+n", "alt+f", "Escape"), to the focused window.
@@ -162,6 +168,7 @@ public:
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }
     bool WaitFinished(int ms = 30000) { return m_proc.waitForFinished(ms); }
     int ExitCode() const { return m_proc.exitCode(); }
+    QProcess::ExitStatus ExitStatus() const { return m_proc.exitStatus(); }
     qint64 Pid() const { return m_proc.processId(); }
 
     void Kill()

@@ -6,26 +6,23 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "platform/screen_capture_qt.h"
+#include "platform/string_table.h"
 #include "platform/virtual_keys.h"
 #include "view/dlg_capture.h"
 
 namespace {
-
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 QKeySequence CancelSequence(const CaptureOptions& o)
 {
@@ -36,6 +33,87 @@ bool Matches(const QKeyEvent* e, const QKeySequence& seq)
 {
     return !seq.isEmpty() && QKeySequence(e->keyCombination()) == seq;
 }
+
+// The capture waiting now and what ends it; captures do not nest, but the
+// scopes keep the outer one should it happen.
+struct PendingCapture {
+    std::function<void()> end;
+    PendingCapture* outer = nullptr;
+};
+PendingCapture* g_pending = nullptr;
+bool g_ended = false;
+std::function<void()> g_afterEnd;
+
+class PendingScope {
+public:
+    explicit PendingScope(std::function<void()> end)
+    {
+        m_me.end = std::move(end);
+        m_me.outer = g_pending;
+        g_pending = &m_me;
+        g_ended = false;
+    }
+    ~PendingScope()
+    {
+        g_pending = m_me.outer;
+        if (!g_pending && g_afterEnd) {
+            // Run once the capture command has returned to the event loop.
+            QTimer::singleShot(0, qApp, std::exchange(g_afterEnd, nullptr));
+        }
+    }
+    PendingScope(const PendingScope&) = delete;
+    PendingScope& operator=(const PendingScope&) = delete;
+
+private:
+    PendingCapture m_me;
+};
+
+// Waits ms milliseconds with the events running; false when the capture was
+// ended meanwhile.
+bool Wait(int ms)
+{
+    QEventLoop loop;
+    bool ended = false;
+    PendingScope pending([&] {
+        ended = true;
+        loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !ended;
+}
+
+// Shows the waiting text in the main window's status bar for as long as the
+// object lives; a menu's status tips may cover it for a while.
+class StatusWhileWaiting {
+public:
+    explicit StatusWhileWaiting(const QString& text)
+    {
+        auto* frame = qobject_cast<QMainWindow*>(theApp.m_pMainWnd);
+        if (!frame)
+            return;
+        m_bar = frame->statusBar();
+        m_bar->showMessage(text);
+        QPointer<QStatusBar> bar = m_bar;
+        m_conn = QObject::connect(m_bar, &QStatusBar::messageChanged, m_bar, [bar, text](const QString& now) {
+            if (bar && now.isEmpty())
+                bar->showMessage(text);
+        });
+    }
+    ~StatusWhileWaiting()
+    {
+        if (!m_bar)
+            return;
+        QObject::disconnect(m_conn);
+        m_bar->showMessage(QString::fromStdString(LoadStringRes(61706))); // the idle text
+    }
+    StatusWhileWaiting(const StatusWhileWaiting&) = delete;
+    StatusWhileWaiting& operator=(const StatusWhileWaiting&) = delete;
+
+private:
+    QPointer<QStatusBar> m_bar;
+    QMetaObject::Connection m_conn;
+};
 
 QWidget* ActiveTopLevel()
 {
@@ -57,6 +135,11 @@ public:
     }
     QImage Run()
     {
+        StatusWhileWaiting status(CaptureWaitText(m_hot, m_cancel));
+        PendingScope pending([this] {
+            m_result = QImage();
+            m_loop.quit();
+        });
         qApp->installEventFilter(this);
         m_loop.exec();
         qApp->removeEventFilter(this);
@@ -96,7 +179,8 @@ public:
     Bitmap Capture(CaptureKind kind, const CaptureOptions& o) override
     {
         // The menu that gave the command closes and what lay under it repaints first.
-        Wait(150);
+        if (!Wait(150))
+            return {};
         QImage shot;
         switch (kind) {
         case CaptureKind::FullScreen: shot = GrabWholeScreen(); break;
@@ -110,8 +194,8 @@ public:
             break;
         case CaptureKind::Object:
         case CaptureKind::Area: {
-            if (kind == CaptureKind::Area && o.delay > 0)
-                Wait(std::min(o.delay, 60000));
+            if (kind == CaptureKind::Area && o.delay > 0 && !Wait(std::min(o.delay, 60000)))
+                break;
             QRect screen;
             const QImage whole = GrabWholeScreen(&screen);
             if (whole.isNull())
@@ -151,6 +235,30 @@ void InstallQtCaptureSource()
     SetScreenCaptureSource(&source);
 }
 
+bool CapturePending() { return g_pending != nullptr; }
+
+void EndPendingCapture(std::function<void()> then)
+{
+    if (!g_pending) {
+        if (then)
+            QTimer::singleShot(0, qApp, std::move(then));
+        return;
+    }
+    g_afterEnd = std::move(then);
+    g_ended = true;
+    for (PendingCapture* p = g_pending; p; p = p->outer)
+        if (p->end)
+            p->end();
+}
+
+bool TakeCaptureEnded() { return std::exchange(g_ended, false); }
+
+QString CaptureWaitText(const QKeySequence& hotKey, const QKeySequence& cancelKey)
+{
+    return QStringLiteral("갈무리를 기다리고 있습니다: %1 키를 누르면 갈무리하고, %2 키를 누르면 취소합니다.")
+        .arg(hotKey.toString(QKeySequence::NativeText), cancelKey.toString(QKeySequence::NativeText));
+}
+
 // ---------------------------------------------------------------- overlay
 
 CCaptureOverlay::CCaptureOverlay(const QImage& shot, const QRect& screen, Mode mode, const CaptureOptions& options)
@@ -167,6 +275,10 @@ CCaptureOverlay::CCaptureOverlay(const QImage& shot, const QRect& screen, Mode m
 
 bool CCaptureOverlay::Run()
 {
+    PendingScope pending([this] {
+        m_ok = false;
+        m_done = true;
+    });
     show();
     raise();
     activateWindow();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QPainterPath>
+#include <QKeySequence>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +15,18 @@
 
 // Installs the source (once; later calls do nothing).
 void InstallQtCaptureSource();
+
+// A capture waits in an event loop of its own (for the hot key, or for the
+// area or object the user picks). Windows must not be destroyed under it.
+bool CapturePending();
+// Ends a pending capture with nothing; `then` runs from the event loop once
+// the capture has returned. Does nothing but run `then` when none waits.
+void EndPendingCapture(std::function<void()> then);
+// True, once, when the capture that returned last was ended by
+// EndPendingCapture: nobody asked to be told it was cancelled.
+bool TakeCaptureEnded();
+// The status bar text while a capture waits for its hot key.
+QString CaptureWaitText(const QKeySequence& hotKey, const QKeySequence& cancelKey);
 
 // A full-screen window over a frozen screen picture. In area mode the user
 // draws the area's shape (drag for triangle, rectangle, rounded rectangle,

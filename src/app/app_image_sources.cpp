@@ -1,10 +1,14 @@
 #include "app/app_image_sources.h"
 
+#include "app/dlg_open_image.h"
+
 #include <QString>
 
 #include <algorithm>
 #include <new>
 
+#include "app/app_capture.h"
+#include "app/dlg_open_image.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_app.h"
@@ -186,6 +190,9 @@ void OnCaptureCommand(UINT id)
     }
     if (image->m_nWidth <= 1 || image->m_nHeight <= 1) {
         delete image;
+        // Ended because the program closes: nobody waits for the message.
+        if (TakeCaptureEnded())
+            return;
         AfxMessageBox(LoadStringRes(IDS_CAPTURE_CANCELLED), MB_OK);
         return;
     }
@@ -233,9 +240,13 @@ void OnImageComposite()
     if (!first || !first->m_bmpDisplay.IsAllocated())
         return;
     CDlgBlend dlg(first, theApp.m_pMainWnd);
-    dlg.promptPath = [] {
-        QString path;
-        return theApp.PromptOpenImage(path) ? path : QString();
+    // Browse: the program's open-image dialog, with its preview and the Open
+    // command's file types, over the composite dialog.
+    dlg.promptPath = [&dlg] {
+        if (theApp.promptOpen)
+            return theApp.promptOpen();
+        CDlgImageFile file(true, QString(), QString(), CPaintApp::OpenFilters().join(QStringLiteral(";;")), &dlg);
+        return file.exec() == QDialog::Accepted ? file.selectedFiles().value(0) : QString();
     };
     const bool accepted = CompositeDialogRunner() ? CompositeDialogRunner()(dlg) : dlg.exec() == QDialog::Accepted;
     if (!accepted)

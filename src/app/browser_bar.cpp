@@ -11,6 +11,7 @@
 #include "app/browser_logic.h"
 #include "app/doc_manager.h"
 #include "app/paint_app.h"
+#include "app/paint_settings.h"
 #include "app/thumb_view_wnd.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
@@ -18,6 +19,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 
 QImage LoadThumbnailImage(const QString& path, int box)
 {
@@ -82,6 +84,8 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(s
     m_pPath->setText(QString::fromStdString(profile.GetProfileString("Browser", "Path", "  ")));
     m_pGrid->SetCellSize(profile.GetProfileInt("Preference", "ThumbBtn Width", 72),
                          profile.GetProfileInt("Preference", "ThumbBtn Height", 72));
+    m_pGrid->SetHighlightColor(ToQColor(
+        CPaintSettings::StringToColor(profile.GetProfileString("Preference", "ThumbBtn Color", "128 128 255"))));
 
     connect(m_pGrid, &CThumbViewWnd::openRequested, this, &CDlgBrowserPane::OnThumbOpen);
     connect(m_pGrid, &CThumbViewWnd::scrollStarted, this, [this] {

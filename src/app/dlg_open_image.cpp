@@ -22,7 +22,6 @@
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
 #include "platform/fonts_qt.h"
-#include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "view/dlg_support.h"
 
@@ -71,11 +70,19 @@ CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
-void CPreviewFrame::SetState(State state, const QImage& image)
+void CPreviewFrame::SetState(State state, const QImage& image, const QString& message)
 {
     m_state = state;
     m_image = state == State::Picture ? image : QImage();
+    m_message = state == State::NoPreview ? message : QString();
     update();
+}
+
+QString CPreviewFrame::Message() const
+{
+    if (m_state != State::NoPreview)
+        return {};
+    return m_message.isEmpty() ? QString::fromUtf8("미리보기 없음") : m_message;
 }
 
 void CPreviewFrame::paintEvent(QPaintEvent* event)
@@ -102,7 +109,7 @@ void CPreviewFrame::paintEvent(QPaintEvent* event)
     }
     case State::NoPreview:
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8("미리보기 없음"));
+        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, Message());
         break;
     }
 }
@@ -178,11 +185,17 @@ void CDlgImageFile::MakePreview(const QString& path)
     m_pPreviewFrame->SetState(CPreviewFrame::State::Empty);
     if (path.isEmpty())
         return;
+    // The information box describes what the preview holds: nothing until
+    // this file is loaded.
+    m_last = ImagePreviewResult();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("wmf")) {
         CEnhMetaFileDC header;
         header.ReadHeader(QFile::encodeName(path).toStdString());
         if (header.m_nBoxWidth == 0 || header.m_nBoxHeight == 0 || header.m_nUnitsPerInch == 0) {
-            AfxMessageBox("올바른 파일 형식이 아닙니다.", MB_OK);
+            // Said in the preview: moving through a folder must not stop at a box.
+            m_pPreviewFrame->SetState(CPreviewFrame::State::NoPreview, QImage(),
+                                      QString::fromUtf8("올바른 파일 형식이 아닙니다."));
+            emit previewReady();
             return;
         }
     }

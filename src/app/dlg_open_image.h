@@ -39,8 +39,10 @@ class CPreviewFrame : public QFrame {
 public:
     enum class State { Empty, Crossed, Picture, NoPreview };
     explicit CPreviewFrame(QWidget* parent = nullptr);
-    void SetState(State state, const QImage& image = QImage());
+    // message: the text of the NoPreview state ("미리보기 없음" when empty).
+    void SetState(State state, const QImage& image = QImage(), const QString& message = QString());
     State GetState() const { return m_state; }
+    QString Message() const;
     const QImage& Picture() const { return m_image; }
     // The area the picture may fill (the client rectangle shrunk by 2).
     QRect PreviewRect() const { return contentsRect().adjusted(2, 2, -2, -2); }
@@ -51,6 +53,7 @@ protected:
 private:
     State m_state = State::Empty;
     QImage m_image;
+    QString m_message;
 };
 
 class CDlgImageFile : public QFileDialog {
@@ -72,7 +75,8 @@ public:
     QCheckBox* m_checkPreview = nullptr;
     QPushButton* m_btnInfo = nullptr;
     CPreviewFrame* m_pPreviewFrame = nullptr;
-    // Values of the bitmap loaded into the preview last (all 0 before any).
+    // Values of the bitmap the preview holds (all 0 before any, and after a
+    // file whose preview failed).
     ImagePreviewResult m_last;
 
     // Test seams: the decoder the workers run, and the information box's run.

@@ -1,15 +1,100 @@
 #include "app/doc_image_io.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
 
 #include "image/global_colors.h"
+
+namespace {
+
+// One decode off the user-interface thread. The worker owns a share of it, so
+// a decode the user walked away from finishes into memory nobody else holds.
+struct DecodeJob {
+    std::string path;
+    CSize target;
+    Bitmap pixels;
+    ImageSourceInfo info;
+    int rc = BITMAP_ERROR_NO_MEMORY;
+    std::atomic<bool> cancel{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+
+    void Run()
+    {
+        DecodeCancelScope scope(&cancel);
+        int result = BITMAP_ERROR_NO_MEMORY;
+        try {
+            result = CPaintImage::DecodeForLoad(path, target, pixels, info);
+        } catch (const std::bad_alloc&) {
+            result = BITMAP_ERROR_NO_MEMORY;
+        } catch (...) {
+            result = BITMAP_ERROR_BAD_DATA;
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        rc = result;
+        done = true;
+        finished.notify_all();
+    }
+    bool WaitDone(std::chrono::milliseconds ms)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return finished.wait_for(hold, ms, [this] { return done; });
+    }
+    bool Done()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return done;
+    }
+};
+
+// Most files decode at once; only a slow one shows the progress window.
+constexpr std::chrono::milliseconds kQuietWait(300);
+
+// Keeps the program answering while the decode runs: a progress window with
+// Cancel, the event loop turning behind it. False when the user cancelled.
+bool WaitWithProgress(DecodeJob& job)
+{
+    if (job.WaitDone(kQuietWait))
+        return true;
+    QProgressDialog progress(QStringLiteral("파일을 열고 있습니다..."), QStringLiteral("취소"), 0, 0,
+                             QApplication::activeWindow());
+    progress.setWindowTitle(QStringLiteral("열기"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    progress.show();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (job.Done() || progress.wasCanceled())
+            loop.quit();
+    });
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    poll.start(20);
+    loop.exec();
+    return !progress.wasCanceled() && job.Done();
+}
+
+} // namespace
 
 bool DocLoadImage(CPaintImage& image, const std::string& path)
 {
@@ -19,7 +104,20 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
         dpiX = std::max(1, static_cast<int>(screen->physicalDotsPerInchX()));
         dpiY = std::max(1, static_cast<int>(screen->physicalDotsPerInchY()));
     }
-    return image.LoadFromFile(path, dpiX, dpiY) != FALSE;
+    auto job = std::make_shared<DecodeJob>();
+    job->path = path;
+    if (!image.PrepareLoad(path, dpiX, dpiY, job->target))
+        return false;
+    try {
+        std::thread([job] { job->Run(); }).detach();
+    } catch (const std::system_error&) {
+        job->Run(); // no thread to spare: decode here
+    }
+    if (!WaitWithProgress(*job)) {
+        job->cancel = true; // the interpreter stops; any other decode runs out alone
+        return false;
+    }
+    return image.FinishLoad(path, job->rc, job->pixels, job->info) != FALSE;
 }
 
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind)

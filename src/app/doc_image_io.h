@@ -6,7 +6,9 @@
 class Bitmap;
 class CPaintImage;
 
-// Loads a file into the image; shows its own Korean message on failure.
+// Loads a file into the image; shows its own Korean message on failure. The
+// decode runs off the user-interface thread; a slow one shows a progress
+// window whose Cancel ends the open (false, and no message).
 bool DocLoadImage(CPaintImage& image, const std::string& path);
 // A new image of the given size; background 0 white, 1 black, 2 the current
 // background colour; kind as the New Image dialog codes it.

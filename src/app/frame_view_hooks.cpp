@@ -281,7 +281,10 @@ void CFrameViewHooks::CropImage()
     CPaintImage* image = v ? v->GetViewImage() : nullptr;
     if (!image)
         return;
+    const CSize before(image->m_nWidth, image->m_nHeight);
     image->ApplyCrop();
+    if (CSize(image->m_nWidth, image->m_nHeight) != before)
+        v->ShrinkFrameToImage();
     v->Overlay().Clear(OverlayKey::kCrop);
     v->Invalidate();
 }

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setWindowIcon(shell_art::AppIcon());
     InstallQtKoreanTranslation(app);
+    InstallFileDialogLook(app);
     InitDataRootDir(); // Brushes and the other data folders lie beside the program
 
     // The profile: organisation = the product name, application = the title.

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 #include "app/frame_color_pick.h"
 
+#include <new>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,6 +22,7 @@
 
 #include <cstring>
 
+#include "app/app_capture.h"
 #include "app/child_frame.h"
 #include "app/doc_manager.h"
 #include "app/frame_view_hooks.h"
@@ -28,6 +31,7 @@
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
 #include "controls/tool_box_table.h"
+#include "platform/command_router_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
@@ -173,6 +177,11 @@ BOOL CMainFrame::LoadFrame()
     m_wndToolBox.setWindowTitle(QStringLiteral("그리기 도구 상자"));
 
     m_pCommands->InstallAccelerators(this);
+    // The accelerators are application-wide (panels are windows of their
+    // own) but never act behind a modal dialog or its open list.
+    auto* gate = new ModalShortcutGate(this);
+    for (QAction* a : actions())
+        gate->Watch(a);
     CreateDockingBars();
 
     // Panels follow the active document (history now; navigator and the like later).
@@ -186,6 +195,9 @@ BOOL CMainFrame::LoadFrame()
     UpdateMenuBar();
     UpdateStatusPanes();
     setAcceptDrops(true);
+    // The keyboard starts on the workspace, not in the first field of the
+    // option bar, where letters would be typed instead of reaching the menus.
+    m_pMdiArea->setFocus(Qt::OtherFocusReason);
     return TRUE;
 }
 
@@ -238,18 +250,20 @@ void CMainFrame::RestoreWindowPlacement(const char* section)
 
 void CMainFrame::SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode)
 {
-    if (m_bClipFull) {
-        m_bmpClip.Free();
-        delete[] m_pClipMask;
-        m_pClipMask = nullptr;
-    }
-    m_bmpClip.Copy(bmp);
+    // The new content is made first: short of memory (std::bad_alloc) the
+    // old content stays whole.
+    Bitmap copy;
+    if (copy.Copy(bmp) != BITMAP_SUCCESS)
+        throw std::bad_alloc();
     const std::size_t n = static_cast<std::size_t>(std::max(0, bmp.GetWidth())) * std::max(0, bmp.GetHeight());
-    m_pClipMask = new BYTE[n > 0 ? n : 1];
+    BYTE* newMask = new BYTE[n > 0 ? n : 1];
     if (mask)
-        std::memcpy(m_pClipMask, mask, n);
+        std::memcpy(newMask, mask, n);
     else
-        std::memset(m_pClipMask, 255, n);
+        std::memset(newMask, 255, n);
+    delete[] m_pClipMask;
+    m_pClipMask = newMask;
+    m_bmpClip = std::move(copy);
     m_nClipBits = bits;
     m_nClipMode = mode;
     m_bClipFull = TRUE;
@@ -493,6 +507,17 @@ bool CMainFrame::CloseAllDocuments()
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
+    // A capture waiting in its own event loop would return into a destroyed
+    // frame: end it, and close once it has returned.
+    if (CapturePending()) {
+        e->ignore();
+        QPointer<CMainFrame> self(this);
+        EndPendingCapture([self] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
     SaveWindowPlacement();
     if (!CloseAllDocuments()) {
         e->ignore();

@@ -23,6 +23,7 @@ public:
     ~CPaintDoc() override;
 
     CPaintImage* GetImage() const override { return m_pImage; }
+    std::string GetDocumentPath() const override { return m_strPathName.toStdString(); }
     // Makes image (owned from now on) the document's image; the old one is
     // deleted. Every history step, undo and redo of it marks the document
     // modified.

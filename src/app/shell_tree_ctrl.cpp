@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -138,6 +139,11 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : CLoadingTreeCtrl(parent)
 {
     setColumnCount(1);
     header()->hide();
+    // Names are never cut to "...": the column is as wide as its widest
+    // name and the tree scrolls sideways instead.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -224,8 +230,30 @@ bool CShellTreeCtrl::SelectPath(const QString& path)
     item->setExpanded(true);
     setCurrentItem(item);
     scrollToItem(item);
+    ShowItemName(item);
     QString found;
     return GetItemPath(item, found) && found == clean;
+}
+
+void CShellTreeCtrl::ShowItemName(QTreeWidgetItem* item)
+{
+    // A deep folder lies right of a narrow tree: scroll sideways until its
+    // name is in view, and its expand button too when there is room.
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    QScrollBar* bar = horizontalScrollBar();
+    const QRect r = visualItemRect(item);
+    const int left = r.left() - indentation();
+    const int right = r.left() + sizeHintForIndex(indexFromItem(item)).width();
+    const int shift = right > viewport()->width() ? std::min(right - viewport()->width(), r.left())
+                                                  : std::min(0, left);
+    bar->setValue(bar->value() + shift);
+}
+
+void CShellTreeCtrl::resizeEvent(QResizeEvent* event)
+{
+    CLoadingTreeCtrl::resizeEvent(event);
+    if (QTreeWidgetItem* item = currentItem())
+        ShowItemName(item);
 }
 
 bool CShellTreeCtrl::GetItemPath(QTreeWidgetItem* item, QString& path) const

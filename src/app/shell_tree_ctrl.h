@@ -54,6 +54,7 @@ protected:
     bool PopulateItem(QTreeWidgetItem* node) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool EnumerateFolder(QTreeWidgetItem* parent, const CShellPidl& list, unsigned options);
@@ -61,6 +62,7 @@ private:
                                      unsigned options);
     void FillItemInfo(CShellTreeItem* item) const;
     void RunMenuCommand(QAction* action);
+    void ShowItemName(QTreeWidgetItem* item);
 
     CDesktopFolderRef m_desktop;
     CShellContextMenu m_menu;

@@ -27,10 +27,14 @@ QString FaceFor(const QString& windowsFace)
 } // namespace
 
 CSplashWnd::CSplashWnd(UINT bitmapId, UINT timeoutMs)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::WindowDoesNotAcceptFocus),
       m_nBitmapId(bitmapId), m_nTimeout(timeoutMs)
 {
+    // The splash never takes the keyboard: a click that closes it must leave
+    // the main window active, or its shortcuts and menu keys go dead.
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     g_splash = this;
 }
 

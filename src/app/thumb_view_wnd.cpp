@@ -1,5 +1,6 @@
 #include "app/thumb_view_wnd.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -7,19 +8,58 @@
 #include <QScrollBar>
 #include <QUrl>
 
-CThumbViewWnd::CThumbViewWnd(QWidget* parent) : QAbstractScrollArea(parent)
+#include "platform/art_qt.h"
+#include "platform/fonts_qt.h"
+
+namespace {
+constexpr UINT IDC_POINTING_HAND = 905;
+}
+
+CThumbViewWnd::CThumbViewWnd(QWidget* parent)
+    : QAbstractScrollArea(parent), m_labelFont(MakeWindowsFont(QString(), 14))
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
-    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] {
-        if (IsLoading())
-            emit scrollStarted();
+    // Every kind of scroll pauses the loading: a thumb drag, arrow and page
+    // clicks (until the button comes up), the wheel and keys (until still).
+    m_scrollIdle.setSingleShot(true);
+    m_scrollIdle.setInterval(200);
+    connect(&m_scrollIdle, &QTimer::timeout, this, [this] {
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            EndScroll();
     });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
-        if (IsLoading())
-            emit scrollEnded();
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, &CThumbViewWnd::BeginScroll);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        BeginScroll();
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            m_scrollIdle.start();
     });
+    verticalScrollBar()->installEventFilter(this);
+}
+
+void CThumbViewWnd::BeginScroll()
+{
+    if (m_bScrolling || !IsLoading())
+        return;
+    m_bScrolling = true;
+    emit scrollStarted();
+}
+
+void CThumbViewWnd::EndScroll()
+{
+    m_scrollIdle.stop();
+    if (!m_bScrolling)
+        return;
+    m_bScrolling = false;
+    emit scrollEnded();
+}
+
+bool CThumbViewWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::MouseButtonRelease)
+        EndScroll();
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 CThumbViewWnd& CThumbViewWnd::SetCellSize(int cx, int cy)
@@ -47,6 +87,8 @@ void CThumbViewWnd::Clear()
     m_thumbs.clear();
     m_nFiles = m_nLoaded = 0;
     m_bPaused = false;
+    m_bScrolling = false;
+    m_scrollIdle.stop();
     m_nSelected = -1;
     UpdateScrollSizes();
     viewport()->update();
@@ -103,9 +145,7 @@ void CThumbViewWnd::paintEvent(QPaintEvent*)
     if (cols == 0)
         return;
     p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
+    p.setFont(m_labelFont);
     for (int i = 0; i < GetCount(); ++i) {
         const QRect frame = m_layout.Frame(i, cols);
         if (i == m_nSelected)
@@ -138,8 +178,14 @@ void CThumbViewWnd::mousePressEvent(QMouseEvent* event)
 
 void CThumbViewWnd::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton)) {
+        static const QCursor hand = LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor);
+        if (HitAt(event->position().toPoint()) >= 0)
+            viewport()->setCursor(hand);
+        else
+            viewport()->unsetCursor();
         return;
+    }
     if (m_nFiles <= 0 || IsLoading() || m_nSelected < 0 || m_nSelected >= m_nFiles || !m_bDragArmed)
         return;
     m_bDragArmed = false;

@@ -4,7 +4,9 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QTimer>
 #include <QList>
 #include <QStringList>
 
@@ -17,6 +19,8 @@ public:
 
     CThumbViewWnd& SetCellSize(int cx, int cy);
     void SetHighlightColor(const QColor& color) { m_highlight = color; }
+    QColor HighlightColor() const { return m_highlight; }
+    const QFont& LabelFont() const { return m_labelFont; }
     bool AddFile(const QString& name);
     int GetCount() const { return int(m_names.size()); }
     QString GetSelectedName() const;
@@ -47,10 +51,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateScrollSizes();
     int HitAt(QPoint viewportPoint) const;
+    void BeginScroll();
+    void EndScroll();
     QColor m_highlight{128, 128, 255};
+    QFont m_labelFont;
     bool m_bDragArmed = false;
+    // A scroll in progress while loading; the wheel and keys have no release,
+    // so they end when the bar has been still for a moment.
+    bool m_bScrolling = false;
+    QTimer m_scrollIdle;
 };

@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/message_sink.h"
@@ -227,12 +230,29 @@ bool IsCharacterKey(const QKeyEvent* e)
     return true;
 }
 
+// Letters typed with Alt (or the Windows key) held are menu mnemonics and
+// shortcuts, never text.
+bool IsModifiedCharacter(const QKeyEvent* e)
+{
+    if (!(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QString t = e->text();
+    return !t.isEmpty() && t.front().isPrint();
+}
+
 } // namespace
 
 void CNumEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (IsModifiedCharacter(event)) {
+        event->ignore(); // goes on to the window (mnemonics)
+        return;
+    }
     if (!IsCharacterKey(event)) {
-        QLineEdit::keyPressEvent(event);
+        if (event->matches(QKeySequence::Paste))
+            CheckedChange([&] { QLineEdit::keyPressEvent(event); });
+        else
+            QLineEdit::keyPressEvent(event);
         return;
     }
     if (m_bDropChars) {
@@ -252,16 +272,32 @@ bool CNumEdit::OnChar(QKeyEvent* event)
         event->accept();
         return false;
     }
+    return CheckedChange([&] { QLineEdit::keyPressEvent(event); });
+}
+
+template <class Change>
+bool CNumEdit::CheckedChange(Change&& change)
+{
+    const QString before = text();
     const float previous = GetValue();
-    QLineEdit::keyPressEvent(event);
+    QPointer<CNumEdit> self(this);
+    change();
+    if (!self || text() == before)
+        return false;
     const int result = Validate();
     if (result == NUMEDIT_OK) {
         QString unused;
         BuildFormat(unused, GetValue());
         return false;
     }
-    if (result == NUMEDIT_SIGN) return false;
+    if (result == NUMEDIT_SIGN)
+        return false;
+    Refuse(previous, result);
+    return true;
+}
 
+void CNumEdit::Refuse(float previous, int result)
+{
     SetValue(previous);
     selectAll();
     m_bDropChars = true;
@@ -270,5 +306,32 @@ bool CNumEdit::OnChar(QKeyEvent* event)
         AfxMessageBox(result == NUMEDIT_RANGE ? "Given value is out of range.\n"
                                               : "Characters must be a number.\n",
                       MB_OK | MB_ICONWARNING);
-    return true;
+}
+
+void CNumEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    CheckedChange([&] { QLineEdit::inputMethodEvent(event); });
+}
+
+void CNumEdit::dropEvent(QDropEvent* event)
+{
+    CheckedChange([&] { QLineEdit::dropEvent(event); });
+}
+
+void CNumEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the X selection.
+    CheckedChange([&] { QLineEdit::mouseReleaseEvent(event); });
+}
+
+void CNumEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Run here, so that what its commands did is checked when it closes.
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    QPointer<QMenu> guard(menu);
+    CheckedChange([&] { menu->exec(event->globalPos()); });
+    delete guard.data();
+    event->accept();
 }

@@ -74,10 +74,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Text that arrives other than by typing (pasted, dropped, composed by an
+    // input method, from the context menu) meets the typed-character check.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The typed-character check; returns true when the character was refused.
     bool OnChar(QKeyEvent* event);
 
 private:
+    // Runs a change of the text and refuses its result unless it is a number
+    // in range (or a sign being typed): the previous value is written back.
+    template <class Change>
+    bool CheckedChange(Change&& change);
+    void Refuse(float previous, int result);
     std::string Text() const;
     std::string FormatValue(float value);
 

@@ -102,6 +102,13 @@ void CDlgFloaterOpt::SetMode(int mode)
     if (mode < 1 || mode > 4)
         return;
     StoreValue("Mode", mode);
+    ShowMode(mode);
+}
+
+void CDlgFloaterOpt::ShowMode(int mode)
+{
+    if (mode < 1 || mode > 4)
+        return;
     m_pModes[mode - 1]->SetCheck(1);
     for (int i = 0; i < 4; ++i)
         if (i != mode - 1)

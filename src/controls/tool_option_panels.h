@@ -28,6 +28,9 @@ public:
     // The selection tools switch the mode on Shift and Ctrl: the value and
     // its button (1 new, 2 add, 3 subtract, 4 intersect).
     void SetMode(int mode);
+    // Checks the mode's button only: a held Shift's or Ctrl's mode is shown,
+    // never kept as the panel's choice.
+    void ShowMode(int mode);
     CSkinButton* ModeButton(int mode) const;
 
 protected:

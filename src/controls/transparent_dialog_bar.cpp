@@ -37,6 +37,12 @@ void COptionBarValues::SetSelectionMode(int mode)
         ToolOptionValues::SetSelectionMode(mode);
 }
 
+void COptionBarValues::ShowSelectionMode(int mode)
+{
+    if (m_pBar->m_pFloaterOpt)
+        m_pBar->m_pFloaterOpt->ShowMode(mode);
+}
+
 CTransparentDialogBar::~CTransparentDialogBar()
 {
     if (&CurrentToolOptions() == &m_values)

@@ -40,6 +40,7 @@ public:
     explicit COptionBarValues(const CTransparentDialogBar* bar) : m_pBar(bar) {}
     int GetValue(const std::string& section, const std::string& key) const override;
     void SetSelectionMode(int mode) override;
+    void ShowSelectionMode(int mode) override;
 
 private:
     const CTransparentDialogBar* m_pBar;

@@ -1,5 +1,6 @@
 #include "filterdlg/dlg_filter_preview.h"
 
+#include <new>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -240,12 +241,15 @@ void CDlgFilterPreview::BuildBitmaps()
 {
     if (m_pImage == nullptr || !m_pImage->m_bmpDisplay.IsAllocated())
         return;
-    m_bmpPreview.Copy(m_pImage->m_bmpDisplay);
-    filters::BuildFilterSource(*m_pImage, m_bmpSource);
-    if (!m_layout.bTwoBitmaps)
-        m_bmpOriginal.Copy(m_bmpPreview);
-    if (m_bAsyncRender)
-        m_bmpWork.Copy(m_bmpPreview);
+    // A copy fails only for want of memory: the dialog cannot open then.
+    if (m_bmpPreview.Copy(m_pImage->m_bmpDisplay) != BITMAP_SUCCESS)
+        throw std::bad_alloc();
+    if (!filters::BuildFilterSource(*m_pImage, m_bmpSource))
+        throw std::bad_alloc();
+    if (!m_layout.bTwoBitmaps && m_bmpOriginal.Copy(m_bmpPreview) != BITMAP_SUCCESS)
+        throw std::bad_alloc();
+    if (m_bAsyncRender && m_bmpWork.Copy(m_bmpPreview) != BITMAP_SUCCESS)
+        throw std::bad_alloc();
 }
 
 void CDlgFilterPreview::ArmRefresh(int ms)
@@ -463,8 +467,9 @@ void CDlgFilterPreview::mousePressEvent(QMouseEvent* event)
     m_refreshTimer.stop();
     m_bDiscardRender = true;
     m_bRenderAgain = false;
-    m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal);
-    PaintPicture();
+    // Short of memory the preview keeps showing the last render.
+    if (m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal) == BITMAP_SUCCESS)
+        PaintPicture();
 }
 
 void CDlgFilterPreview::mouseMoveEvent(QMouseEvent* event)

@@ -128,7 +128,7 @@ bool CDlgTextureFill::OnApply()
     Bitmap out;
     if (!filters::RenderTextureFill(m_bmpSource, m_bmpTexture, v, out))
         return false;
-    m_bmpPreview.Copy(out);
+    m_bmpPreview = std::move(out);
     PreviewBox()->update();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "filters/color_variations.h"
 
+#include <new>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -125,7 +126,8 @@ void ColorVariations::SampleSource(const CPaintImage& image)
         }
     }
     for (Bitmap& b : m_bmpThumb)
-        b.Create(tw, th, 24);
+        if (b.Create(tw, th, 24) != BITMAP_SUCCESS)
+            throw std::bad_alloc();
 }
 
 void ColorVariations::BuildWeightTable(int* table) const

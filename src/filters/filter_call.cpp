@@ -25,7 +25,9 @@ FilterCall::FilterCall(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int 
 
 void FilterCall::WriteRowUnblended(int r, const std::uint8_t* bgr) const
 {
-    m_pass.pOut->PutRowCol(bgr, m_pass.nY + r, m_pass.nX, 3 * m_pass.nWidth);
+    // Clipped to the bitmap: a row outside it writes nothing, which is all a
+    // failure could mean.
+    (void)m_pass.pOut->PutRowCol(bgr, m_pass.nY + r, m_pass.nX, 3 * m_pass.nWidth);
 }
 
 std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps)

@@ -1,5 +1,6 @@
 #include "filters/filter_commands.h"
 
+#include <cstring>
 #include <algorithm>
 #include <vector>
 
@@ -64,7 +65,7 @@ void MergeFloatingResult(CPaintImage& image)
                 for (int k = 3 * c; k < 3 * c + 3; ++k)
                     row[k] = static_cast<BYTE>(BlendChannel(base[k], flt[k], a));
             }
-            image.m_bmpDisplay.PutRowCol(row.data(), f.top + r, f.left, f.width * 3);
+            std::memcpy(image.m_bmpDisplay.RowPtr(f.top + r) + 3 * f.left, row.data(), std::size_t(f.width) * 3);
         }
     });
     image.NoteDisplayDiffers(CRect(f.left, f.top, f.left + f.width, f.top + f.height));
@@ -77,8 +78,11 @@ bool BuildFilterSource(const CPaintImage& image, Bitmap& source)
     if (image.m_pFloatMask == nullptr)
         return true;
     const FloatOnImage f = ClipFloatToImage(image);
+    if (f.Empty())
+        return true;
     for (int r = 0; r < f.height; ++r)
-        source.PutRowCol(image.m_bmpFloat.RowPtr(f.oy + r) + 3 * f.ox, f.top + r, f.left, f.width * 3);
+        std::memcpy(source.RowPtr(f.top + r) + 3 * f.left, image.m_bmpFloat.RowPtr(f.oy + r) + 3 * f.ox,
+                    std::size_t(f.width) * 3);
     return true;
 }
 

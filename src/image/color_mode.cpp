@@ -112,19 +112,24 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
     unsigned colors = 1000;
     BOOL indexed = FALSE;
     try {
+        // The conversions fail only for want of memory.
+        const auto check = [](int result) {
+            if (result != BITMAP_SUCCESS)
+                throw std::bad_alloc();
+        };
         reduced = image.m_bmpDisplay;
         switch (mode) {
         case MODE_BITMAP:
             bits = 1;
             colors = 2;
-            reduced.ColorRes(1, 0x10001);
+            check(reduced.ColorRes(1, 0x10001));
             for (int i = 0; i < 2; ++i)
                 table.push_back(RGBQUAD{BYTE(i * 255), BYTE(i * 255), BYTE(i * 255), 0});
             break;
         case MODE_GRAY:
             bits = 8;
             colors = 256;
-            reduced.GrayScale(8);
+            check(reduced.GrayScale(8));
             for (int i = 0; i < 256; ++i)
                 table.push_back(RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0});
             break;
@@ -133,15 +138,16 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
             bits = mode == MODE_16 ? 4 : 8;
             colors = mode == MODE_16 ? 16 : 256;
             indexed = TRUE;
-            reduced.ColorRes(bits, flags);
+            check(reduced.ColorRes(bits, flags));
             table.assign(colors, RGBQUAD{0, 0, 0, 0});
-            reduced.GetColors(0, static_cast<int>(colors), table.data());
+            // A palette shorter than the table leaves the rest black.
+            (void)reduced.GetColors(0, static_cast<int>(colors), table.data());
             break;
         default: break;
         }
         if (mode != MODE_RGB)
-            reduced.ColorRes(24, CRF_BYTEORDERBGR);
-        reduced.ChangeViewPerspective(0);
+            check(reduced.ColorRes(24, CRF_BYTEORDERBGR));
+        check(reduced.ChangeViewPerspective(0));
         if (reduced.GetWidth() != image.m_nWidth || reduced.GetHeight() != image.m_nHeight
             || reduced.GetBitsPerPixel() != 24)
             return false;

@@ -25,7 +25,8 @@ bool HasPixels(const CPaintImage& image)
 // The displayed image becomes the base filled with the background colour.
 void FillWhole(CPaintImage& image, COLORREF crBackground)
 {
-    image.m_bmpDisplay.Fill(crBackground);
+    // Callers hold an allocated 24-bit display: the fill cannot fail.
+    (void)image.m_bmpDisplay.Fill(crBackground);
     image.m_bmpBase = image.m_bmpDisplay;
     image.m_rcDisplayDiffers = CRect();
     image.m_bDiffersKnown = TRUE;
@@ -151,24 +152,29 @@ void ConvertToColorMode(Bitmap& bmp, int mode, DWORD colorResFlags, const RGBQUA
 {
     if (!bmp.IsAllocated())
         return;
+    // The conversions fail only for want of memory.
+    const auto check = [](int result) {
+        if (result != BITMAP_SUCCESS)
+            throw std::bad_alloc();
+    };
     switch (mode) {
     case 0:
-        bmp.ColorRes(1, CRF_FLOYDSTEINDITHERING | CRF_FIXEDPALETTE);
+        check(bmp.ColorRes(1, CRF_FLOYDSTEINDITHERING | CRF_FIXEDPALETTE));
         break;
     case 1:
     case 2:
-        bmp.ColorRes(mode == 1 ? 4 : 8, colorResFlags);
-        bmp.ColorRes(24, CRF_BYTEORDERBGR);
+        check(bmp.ColorRes(mode == 1 ? 4 : 8, colorResFlags));
+        check(bmp.ColorRes(24, CRF_BYTEORDERBGR));
         SnapToPalette(bmp, palette, count);
         break;
     case 3:
-        bmp.GrayScale(8);
+        check(bmp.GrayScale(8));
         break;
     default:
         break;
     }
-    bmp.ColorRes(24, CRF_BYTEORDERBGR);
-    bmp.ChangeViewPerspective(0);
+    check(bmp.ColorRes(24, CRF_BYTEORDERBGR));
+    check(bmp.ChangeViewPerspective(0));
 }
 
 BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask, BOOL detached)
@@ -196,8 +202,7 @@ BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask
             if (picture.GetBitsPerPixel() == 24) {
                 floating = picture;
             } else {
-                floating.Copy(picture);
-                if (floating.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
+                if (floating.Copy(picture) != BITMAP_SUCCESS || floating.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
                     throw std::bad_alloc();
             }
             if (mask)

@@ -44,7 +44,8 @@ BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask
 
 // The floating pixels in an image of colour mode (0 black and white, 1 16
 // colours, 2 256 colours, 3 grey, 4 RGB), back in 24 bits; modes 1 and 2 snap
-// to palette (count entries; nothing when it is null or empty).
+// to palette (count entries; nothing when it is null or empty). Throws
+// std::bad_alloc when memory runs out.
 void ConvertToColorMode(Bitmap& bmp, int mode, DWORD colorResFlags, const RGBQUAD* palette, int count);
 
 // Every pixel becomes the nearest palette entry (squared distance; the first

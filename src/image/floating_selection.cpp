@@ -1,10 +1,12 @@
 // The floating selection and the whole-image mask of CPaintImage.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/blend.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
 
 BOOL CPaintImage::UsesHardMask() const
 {
@@ -95,8 +97,10 @@ CRect Bounding(const CRect& a, const CRect& b)
 
 void CopyBlock(Bitmap& dst, const Bitmap& src, const CRect& rc)
 {
+    // Display and base have one size and depth: a clipped copy that
+    // allocates nothing and cannot fail.
     if (!rc.IsRectEmpty())
-        dst.Combine(src, rc.Width(), rc.Height(), rc.left, rc.top, rc.left, rc.top);
+        (void)dst.Combine(src, rc.Width(), rc.Height(), rc.left, rc.top, rc.left, rc.top);
 }
 
 } // namespace
@@ -202,10 +206,7 @@ void CPaintImage::FlipSelectionHorz()
         for (int c = 0; c < w / 2; ++c)
             std::swap_ranges(row + std::size_t(c) * 3, row + std::size_t(c) * 3 + 3, row + std::size_t(w - 1 - c) * 3);
     }
-    // The mask turns with the pixels, so the selection stays on what was selected.
-    if (m_pFloatMask.Fits(w, m_bmpFloat.GetHeight()))
-        for (int r = 0; r < m_pFloatMask.Height(); ++r)
-            std::reverse(m_pFloatMask + std::size_t(r) * w, m_pFloatMask + std::size_t(r + 1) * w);
+    // Only the pixels turn: the mask and the outline stay where they are.
 }
 
 void CPaintImage::FlipSelectionVert()
@@ -214,11 +215,6 @@ void CPaintImage::FlipSelectionVert()
     const std::size_t bytes = std::size_t(m_bmpFloat.GetBytesPerLine());
     for (int r = 0; r < h / 2; ++r)
         std::swap_ranges(m_bmpFloat.RowPtr(r), m_bmpFloat.RowPtr(r) + bytes, m_bmpFloat.RowPtr(h - 1 - r));
-    const int w = m_bmpFloat.GetWidth();
-    if (m_pFloatMask.Fits(w, h))
-        for (int r = 0; r < h / 2; ++r)
-            std::swap_ranges(m_pFloatMask + std::size_t(r) * w, m_pFloatMask + std::size_t(r + 1) * w,
-                             m_pFloatMask + std::size_t(h - 1 - r) * w);
 }
 
 BOOL CPaintImage::GetMaskBounds(int& x1, int& y1, int& x2, int& y2)
@@ -280,9 +276,22 @@ BOOL CPaintImage::IsSelected(int x, int y)
     return m_pMask[std::size_t(y) * m_nWidth + x] > 127 ? TRUE : FALSE;
 }
 
-void CPaintImage::OffsetMask(int dx, int dy)
+BOOL CPaintImage::OffsetMask(int dx, int dy)
 {
-    SaveUndoMask(this, 20);
+    // The step and the move succeed or fail together: a failed recording
+    // leaves the mask where it was, a failed move takes the step back.
+    const bool done = RunRecorded(
+        *this,
+        [&] {
+            if (!SaveUndoMask(this, 20))
+                throw std::bad_alloc();
+        },
+        [&] { MoveMask(dx, dy); });
+    return done ? TRUE : FALSE;
+}
+
+void CPaintImage::MoveMask(int dx, int dy)
+{
     int x1, y1, x2, y2;
     if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,15 +17,21 @@ namespace imagecmd {
 
 int MemoryFigure(int width, int height, int bits)
 {
-    const long long pixels = static_cast<long long>(width) * height;
-    long long bytes = 0;
+    // The sizes come from what was typed and may be anything an int holds:
+    // a side below zero counts as none, and the figure stops at the largest int.
+    constexpr std::int64_t kLargest = 0x7FFFFFFF;
+    const std::int64_t w = std::max(width, 0);
+    const std::int64_t h = std::max(height, 0);
+    std::int64_t rowBytes = 0;
     if (bits == 8)
-        bytes = pixels;
+        rowBytes = w;
     else if (bits == 24 || bits == 32)
-        bytes = pixels * 3;
+        rowBytes = w * 3;
     else
-        bytes = (static_cast<long long>(width) * std::max(bits, 1) + 7) / 8 * height;
-    return static_cast<int>(std::min<long long>(bytes / 1024, 0x7FFFFFFF));
+        rowBytes = (w * std::clamp(bits, 1, 64) + 7) / 8;
+    if (h > 0 && rowBytes > kLargest * 1024 / h)
+        return static_cast<int>(kLargest);
+    return static_cast<int>(rowBytes * h / 1024);
 }
 
 int UsableDpi(int dpi) { return dpi > 0 ? dpi : 72; }
@@ -159,9 +166,10 @@ int RebuildCanvas(CPaintImage& image, int width, int height, int cell, COLORREF 
             return CMD_NO_MEMORY;
         canvas.SetXResolution(old.GetXResolution());
         canvas.SetYResolution(old.GetYResolution());
-        canvas.Fill(background);
         const CanvasPlacement p = PlaceOnCanvas(old.GetWidth(), old.GetHeight(), width, height, std::clamp(cell, 0, 8));
-        canvas.Combine(old, p.width, p.height, p.dstX, p.dstY, p.srcX, p.srcY, 0x320);
+        if (canvas.Fill(background) != BITMAP_SUCCESS
+            || canvas.Combine(old, p.width, p.height, p.dstX, p.dstY, p.srcX, p.srcY, 0x320) != BITMAP_SUCCESS)
+            return CMD_NO_MEMORY;
     } catch (const std::bad_alloc&) {
         return CMD_NO_MEMORY;
     }
@@ -214,7 +222,8 @@ bool FillImage(CPaintImage& image, COLORREF color, int mode, int opacityPercent)
     if (w <= 0 || h <= 0)
         return true;
     const bool floating = image.m_pFloatMask != nullptr;
-    if (image.m_bmpBase.GetWidth() != w || image.m_bmpBase.GetHeight() != h)
+    if (image.m_bmpBase.GetWidth() != w || image.m_bmpBase.GetHeight() != h
+        || image.m_bmpBase.GetBitsPerPixel() != 24 || image.m_bmpDisplay.GetBitsPerPixel() != 24)
         return true; // nothing consistent to fill
     const int alpha = static_cast<int>(std::clamp(opacityPercent, 0, 100) * 255.0 / 100.0);
     const std::size_t n = static_cast<std::size_t>(w) * h;
@@ -265,21 +274,23 @@ bool FillImage(CPaintImage& image, COLORREF color, int mode, int opacityPercent)
                 O = std::move(L); // normal, behind and anything unknown
             }
 
+            // Everything is allocated by now: from here on the rows are written
+            // in place, so the display and its base change together or not at all.
             std::vector<BYTE> row(static_cast<std::size_t>(w) * 3);
             if (!floating) {
                 for (int y = 0; y < h; ++y) {
                     const BYTE* o = &O[static_cast<std::size_t>(y) * w * 4];
                     const BYTE* b = &B[static_cast<std::size_t>(y) * w * 3];
+                    BYTE* out = image.m_bmpDisplay.RowPtr(y);
                     for (int x = 0; x < w; ++x) {
                         const int a = INT_MULT(o[4 * x + 3], alpha);
                         // Written in the bitmap's blue-green-red order.
-                        row[3 * x] = WeightedStep(b[3 * x + 2], o[4 * x + 2], a);
-                        row[3 * x + 1] = WeightedStep(b[3 * x + 1], o[4 * x + 1], a);
-                        row[3 * x + 2] = WeightedStep(b[3 * x], o[4 * x], a);
+                        out[3 * x] = WeightedStep(b[3 * x + 2], o[4 * x + 2], a);
+                        out[3 * x + 1] = WeightedStep(b[3 * x + 1], o[4 * x + 1], a);
+                        out[3 * x + 2] = WeightedStep(b[3 * x], o[4 * x], a);
                     }
-                    image.m_bmpDisplay.PutRow(row.data(), y, w * 3);
+                    std::memcpy(image.m_bmpBase.RowPtr(y), out, static_cast<std::size_t>(w) * 3);
                 }
-                image.m_bmpBase.Copy(image.m_bmpDisplay);
                 image.m_rcDisplayDiffers = CRect();
                 image.m_bDiffersKnown = TRUE;
                 image.NotifyAreaChanged(CRect(0, 0, w, h));
@@ -301,8 +312,9 @@ bool FillImage(CPaintImage& image, COLORREF color, int mode, int opacityPercent)
                         row[3 * c + k] = WeightedStep(base[3 * c + k], nv, m[c]);
                     }
                 }
-                image.m_bmpFloat.PutRowCol(frow.data(), f.oy + r, f.ox, f.width * 3);
-                image.m_bmpDisplay.PutRowCol(row.data(), f.top + r, f.left, f.width * 3);
+                std::memcpy(fl, frow.data(), static_cast<std::size_t>(f.width) * 3);
+                std::memcpy(image.m_bmpDisplay.RowPtr(f.top + r) + 3 * f.left, row.data(),
+                            static_cast<std::size_t>(f.width) * 3);
             }
             const CRect changed(f.left, f.top, f.left + f.width, f.top + f.height);
             image.NoteDisplayDiffers(changed);

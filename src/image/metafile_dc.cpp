@@ -12,14 +12,21 @@ std::int16_t S16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p
 BOOL CEnhMetaFileDC::ReadHeader(const std::string& path)
 {
     m_nBoxWidth = m_nBoxHeight = m_nUnitsPerInch = 0;
+    m_bFileError = false;
     std::memset(m_header, 0, sizeof m_header);
 
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in)
+    if (!in) {
+        m_bFileError = true;
         return FALSE;
+    }
     std::uint8_t head[kHeaderSize] = {};
     in.read(reinterpret_cast<char*>(head), kHeaderSize);
     const std::streamsize got = in.gcount();
+    if (in.bad()) {
+        m_bFileError = true; // a read error, not a short file (a folder lands here)
+        return FALSE;
+    }
     if (got < 4)
         return FALSE;
     const std::uint32_t magic = static_cast<std::uint32_t>(head[0]) | (static_cast<std::uint32_t>(head[1]) << 8) |

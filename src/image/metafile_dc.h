@@ -21,6 +21,10 @@ public:
     // a negative width (the same for the height).
     BOOL ReadHeader(const std::string& path);
 
+    // The file of the last ReadHeader could not be opened or read, as
+    // against a file that is there but no usable metafile.
+    bool m_bFileError = false;
+
     int m_nBoxWidth = 0;
     int m_nBoxHeight = 0;
     int m_nUnitsPerInch = 0;

@@ -146,6 +146,12 @@ const std::vector<BoundSeg>& COutlineTracer::Trace(const BYTE* mask, int width, 
     return m_segs;
 }
 
+COutlineTracer& COutlineTracer::ForThisThread()
+{
+    thread_local COutlineTracer tracer;
+    return tracer;
+}
+
 // ---------------------------------------------------------------- CPaintImage
 
 void CPaintImage::FreeOutline()
@@ -172,7 +178,9 @@ void CPaintImage::TraceBoundary(BoundSeg** ppSegs, int* pnSegs)
         return;
 
     try {
-        COutlineTracer tracer;
+        // The view retraces on every repaint: the working arrays stay from
+        // call to call (one set per thread, so threads never share them).
+        COutlineTracer& tracer = COutlineTracer::ForThisThread();
         const std::vector<BoundSeg>& segs = tracer.Trace(m_pMask, m_nWidth, m_nHeight, rect);
         if (segs.empty())
             return;

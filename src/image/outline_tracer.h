@@ -30,6 +30,12 @@ public:
     // which is clipped to the mask. The result stays valid until the next call.
     const std::vector<BoundSeg>& Trace(const BYTE* mask, int width, int height, CRect rect);
 
+    // The tracer CPaintImage::TraceBoundary uses, kept for the thread's life.
+    static COutlineTracer& ForThisThread();
+    // Where the working segments live now (tests: kept between calls).
+    const BoundSeg* SegmentBuffer() const { return m_segs.data(); }
+    const int* RunBuffer(int i) const { return m_runs[i].data(); }
+
 private:
     void BuildRuns(std::vector<int>& runs, const BYTE* mask, int width, int y) const;
     void HorizontalEdges(int s, int e, int y, const std::vector<int>& neighbour, int open, std::size_t& cursor);

@@ -255,7 +255,8 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
         fill = 0;
     else if (background == 2)
         fill = table.empty() ? crBackground : NearestTableColor(table, crBackground);
-    bmp.Fill(fill);
+    if (bmp.Fill(fill) != BITMAP_SUCCESS)
+        return FALSE;
 
     const int bits = kBits[kind];
     const int mode = kind == 0 ? 0 : kind == 1 ? 3 : 4;
@@ -274,6 +275,7 @@ namespace {
 
 constexpr UINT IDS_BAD_FILE_FORMAT = 61001;
 constexpr UINT IDS_LOAD_ERROR = 61002;
+constexpr UINT IDS_FILE_OPEN_FAILED = 61701; // "%1 파일을 열 수 없습니다."
 
 std::string LoadErrorText(int code)
 {
@@ -291,8 +293,20 @@ constexpr std::int64_t kMaxMetafilePixels = Bitmap::kMaxPixels;
 
 BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int screenDpiY)
 {
+    CSize target(0, 0);
+    if (!PrepareLoad(path, screenDpiX, screenDpiY, target))
+        return FALSE;
+    Bitmap pixels;
+    ImageSourceInfo info;
+    const int rc = DecodeForLoad(path, target, pixels, info);
+    return FinishLoad(path, rc, pixels, info);
+}
+
+BOOL CPaintImage::PrepareLoad(const std::string& path, int screenDpiX, int screenDpiY, CSize& target)
+{
     int targetWidth = 0;
     int targetHeight = 0;
+    target = CSize(0, 0);
     const bool metafile = LowerFileExtension(path) == "wmf";
     if (metafile) {
         // The placeable header gives the picture's size in inches; at the
@@ -305,19 +319,35 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
             targetWidth = static_cast<int>(double(boxW) / upi * screenDpiX);
             targetHeight = static_cast<int>(double(boxH) / upi * screenDpiY);
         }
+        if (!read && m_metaFile.m_bFileError) {
+            // missing or unreadable: say so, not that the format is wrong
+            std::string text = LoadStringRes(IDS_FILE_OPEN_FAILED);
+            if (const std::size_t at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, path);
+            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
         if (targetWidth <= 0 || targetHeight <= 0 || std::int64_t(targetWidth) * targetHeight > kMaxMetafilePixels) {
             AfxMessageBox(LoadStringRes(IDS_BAD_FILE_FORMAT), MB_OK);
             return FALSE;
         }
+        target = CSize(targetWidth, targetHeight);
     }
+    return TRUE;
+}
 
-    Bitmap pixels;
-    ImageSourceInfo info;
+int CPaintImage::DecodeForLoad(const std::string& path, CSize target, Bitmap& pixels, ImageSourceInfo& info)
+{
     int rc = DecodeImageFile(path, pixels, info);
-    if (rc == BITMAP_SUCCESS && metafile)
-        rc = ScaleBitmap(pixels, targetWidth, targetHeight);
+    if (rc == BITMAP_SUCCESS && target.cx > 0 && target.cy > 0)
+        rc = ScaleBitmap(pixels, target.cx, target.cy);
     if (rc == BITMAP_SUCCESS && (!pixels.IsAllocated() || pixels.GetBitsPerPixel() != 24))
         rc = BITMAP_ERROR_BAD_DATA;
+    return rc;
+}
+
+BOOL CPaintImage::FinishLoad(const std::string& path, int rc, Bitmap& pixels, const ImageSourceInfo& info)
+{
     if (rc != BITMAP_SUCCESS) {
         AfxMessageBox(LoadErrorText(rc), MB_OK);
         return FALSE;

@@ -41,6 +41,14 @@ public:
     // Metafiles are sized with the screen resolution given. Failures show a
     // message and return FALSE; the image is then not usable.
     BOOL LoadFromFile(const std::string& path, int screenDpiX = 96, int screenDpiY = 96);
+    // The same in three steps, so the slow middle one can run off the UI
+    // thread. The size a placeable metafile is drawn at (0 x 0 for other
+    // files); FALSE, after the message, when its header is unusable.
+    BOOL PrepareLoad(const std::string& path, int screenDpiX, int screenDpiY, CSize& target);
+    // Decodes the file (scaled to target when that is set). Touches no image.
+    static int DecodeForLoad(const std::string& path, CSize target, Bitmap& pixels, ImageSourceInfo& info);
+    // Takes the decoded pixels, or shows the message for a failure code.
+    BOOL FinishLoad(const std::string& path, int rc, Bitmap& pixels, const ImageSourceInfo& info);
     // kind 0 black-and-white, 1 greyscale, 2 true colour; background 0 white,
     // 1 black, 2 crBackground (the nearest table entry for kinds 0 and 1).
     // Starts the history with code 2. FALSE for a bad size or kind, or when
@@ -147,7 +155,9 @@ public:
     BOOL GetMaskBounds(int& x1, int& y1, int& x2, int& y2);
     void InvalidateMaskBounds() { m_bMaskBoxValid = FALSE; }
     BOOL IsSelected(int x, int y);
-    void OffsetMask(int dx, int dy);
+    // Moves the mask as one history step; FALSE, and nothing changed, when
+    // memory runs out.
+    BOOL OffsetMask(int dx, int dy);
 
     // ------------------------------------------------------------ selection outline
     // Traces the outline of m_pMask (bytes above 127 are selected) into
@@ -413,6 +423,9 @@ public:
 
 private:
     void PruneObservers();
+    // OffsetMask's move itself, with no history step; throws std::bad_alloc
+    // before it changes anything.
+    void MoveMask(int dx, int dy);
     // Makes pixels (24-bit) the image's new source: base copy, empty mask,
     // no selection, the history started with historyCode; setMode sets the
     // colour-mode fields. Every allocation comes first: FALSE, and the image

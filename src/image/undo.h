@@ -55,13 +55,13 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& payload);
 // were, when memory runs out.
 // Records the pixels of the rectangle (clamped to the image; the mask's box
 // while a floating selection exists).
-BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, int code);
+[[nodiscard]] BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, int code);
 // Records the whole image and its size.
-BOOL SaveUndoImage(CPaintImage* image, int code);
+[[nodiscard]] BOOL SaveUndoImage(CPaintImage* image, int code);
 // Records the whole-image mask inside its box.
-BOOL SaveUndoMask(CPaintImage* image, int code);
+[[nodiscard]] BOOL SaveUndoMask(CPaintImage* image, int code);
 // Records the displayed and floating bitmaps, both masks and the floating position.
-BOOL SaveUndoBitmap(CPaintImage* image, int code);
+[[nodiscard]] BOOL SaveUndoBitmap(CPaintImage* image, int code);
 
 // Ends every redo, trims to the depth, links a step without data at the head
 // of the undo list and appends its History row. Returns the step.

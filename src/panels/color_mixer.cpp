@@ -1,5 +1,6 @@
 #include "panels/color_mixer.h"
 
+#include <cstring>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -139,7 +140,7 @@ bool BuildRatioRamp(Bitmap& out, int w, int h)
         row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = g;
     }
     for (int y = 0; y < h; ++y)
-        out.PutRow(row.data(), y, w * 3);
+        std::memcpy(out.RowPtr(y), row.data(), row.size());
     return true;
 }
 

@@ -23,7 +23,7 @@ int Byte(double x) { return std::clamp(static_cast<int>(x), 0, 255); }
 bool Prepare(Bitmap& bmp, int width)
 {
     if (bmp.GetWidth() != width || bmp.GetHeight() != kPickerBitmapHeight || bmp.GetBitsPerPixel() != 24)
-        bmp.Create(width, kPickerBitmapHeight, 24);
+        return bmp.Create(width, kPickerBitmapHeight, 24) == BITMAP_SUCCESS;
     return bmp.IsAllocated();
 }
 

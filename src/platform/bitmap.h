@@ -29,6 +29,7 @@ enum BitmapResult : int {
     BITMAP_ERROR_TRUNCATED = -18,     // the file ends before its data does
     BITMAP_ERROR_INTERPRETER = -19,   // the PostScript interpreter failed
     BITMAP_ERROR_BAD_HEADER = -20,    // DIB header malformed
+    BITMAP_ERROR_CANCELLED = -21,     // the user stopped the decode
 };
 
 // Korean text for a result code (an empty string for success).
@@ -94,7 +95,7 @@ public:
 
     // Allocates width x height at bits (1, 4, 8, 16, 24 or 32), zero-filled.
     // Indexed depths get the palette given, else a grey ramp.
-    int Create(int width, int height, int bits = 24, const RGBQUAD* palette = nullptr, int paletteCount = 0);
+    [[nodiscard]] int Create(int width, int height, int bits = 24, const RGBQUAD* palette = nullptr, int paletteCount = 0);
     void Free();
     bool IsAllocated() const { return m_width > 0 && m_height > 0; }
 
@@ -112,26 +113,26 @@ public:
 
     // Copy up to bytes of a row into or out of buf; the count is clipped to the
     // row. Returns the number of bytes copied, or a negative error code.
-    int GetRow(std::uint8_t* buf, int row, int bytes) const;
-    int PutRow(const std::uint8_t* buf, int row, int bytes);
+    [[nodiscard]] int GetRow(std::uint8_t* buf, int row, int bytes) const;
+    [[nodiscard]] int PutRow(const std::uint8_t* buf, int row, int bytes);
     // The same, starting at pixel column col (whole-byte depths only).
-    int GetRowCol(std::uint8_t* buf, int row, int col, int bytes) const;
-    int PutRowCol(const std::uint8_t* buf, int row, int col, int bytes);
+    [[nodiscard]] int GetRowCol(std::uint8_t* buf, int row, int col, int bytes) const;
+    [[nodiscard]] int PutRowCol(const std::uint8_t* buf, int row, int col, int bytes);
 
     // COLORREF (red in the low byte) of one pixel; 0 outside the bitmap.
     COLORREF GetPixelColor(int row, int col) const;
     void PutPixelColor(int row, int col, COLORREF color);
 
     // Copies the whole bitmap (size, depth, palette, resolution).
-    int Copy(const Bitmap& src);
+    [[nodiscard]] int Copy(const Bitmap& src);
     // Fills every pixel with color (the nearest palette entry for indexed depths).
-    int Fill(COLORREF color);
+    [[nodiscard]] int Fill(COLORREF color);
 
     // Colour table of 1/4/8-bit bitmaps.
     const std::vector<RGBQUAD>& GetPalette() const { return m_palette; }
     void SetPalette(const std::vector<RGBQUAD>& palette) { m_palette = palette; }
     // Copies count entries from first; returns the number copied.
-    int GetColors(int first, int count, RGBQUAD* out) const;
+    [[nodiscard]] int GetColors(int first, int count, RGBQUAD* out) const;
 
     int GetXResolution() const { return m_xRes; }
     int GetYResolution() const { return m_yRes; }
@@ -146,45 +147,45 @@ public:
     // --- shape ----------------------------------------------------------
     // Resizes to width x height (flags: SIZE_NORMAL, SIZE_RESAMPLE, SIZE_BICUBIC).
     // Interpolating modes turn an indexed bitmap into 24 bits first.
-    int Size(int width, int height, std::uint32_t flags = SIZE_NORMAL);
+    [[nodiscard]] int Size(int width, int height, std::uint32_t flags = SIZE_NORMAL);
     // Keeps the rectangle left, top, width x height (clipped to the bitmap).
-    int Trim(int left, int top, int width, int height);
+    [[nodiscard]] int Trim(int left, int top, int width, int height);
     // Copies width x height pixels of src at (srcX, srcY) to (dstX, dstY), clipped
     // to both bitmaps. Depths must match; flags are accepted for the callers'
     // sake and mean a plain copy.
-    int Combine(const Bitmap& src, int width, int height, int dstX, int dstY, int srcX, int srcY,
+    [[nodiscard]] int Combine(const Bitmap& src, int width, int height, int dstX, int dstY, int srcX, int srcY,
                 std::uint32_t flags = 0);
     // Rows are always top row first; kept so callers read like their design.
-    int ChangeViewPerspective(int /*perspective*/) { return IsAllocated() ? BITMAP_SUCCESS : BITMAP_ERROR_NO_BITMAP; }
+    [[nodiscard]] int ChangeViewPerspective(int /*perspective*/) { return IsAllocated() ? BITMAP_SUCCESS : BITMAP_ERROR_NO_BITMAP; }
 
     // --- colour ---------------------------------------------------------
     // Converts to bits (1, 4, 8, 16, 24 or 32). To 1/4/8 bits the palette and
     // dither method come from flags (CRF_*); palette/colors give a palette of
     // the caller's (CRF_USERPALETTE or no palette flag). Deterministic.
-    int ColorRes(int bits, std::uint32_t flags = CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING,
+    [[nodiscard]] int ColorRes(int bits, std::uint32_t flags = CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING,
                  const RGBQUAD* palette = nullptr, int colors = 0);
     // Converts to an 8-bit grey bitmap (luma 0.299/0.587/0.114, grey ramp palette).
-    int GrayScale(int bits = 8);
+    [[nodiscard]] int GrayScale(int bits = 8);
     // True when every colour the bitmap can show is a grey (r == g == b):
     // the palette of an indexed bitmap, the pixels of a deeper one.
     bool IsGrayScale() const;
     // Number of distinct colours the pixels use, or a negative error code.
-    std::int64_t GetColorCount() const;
+    [[nodiscard]] std::int64_t GetColorCount() const;
 
     // --- device-independent bitmaps ---------------------------------------
     // A packed DIB (BITMAPINFOHEADER, colour table, bottom-up rows padded to
     // 4 bytes) at 1/4/8/24 bits; 16 and 32-bit bitmaps are written as 24.
-    int ConvertToDIB(std::vector<std::uint8_t>& out) const;
+    [[nodiscard]] int ConvertToDIB(std::vector<std::uint8_t>& out) const;
     // Reads a packed DIB of size bytes (core, info, V4 or V5 header; 1/4/8/16/
     // 24/32 bits; uncompressed, RLE4, RLE8 or bit fields). Every offset is
     // checked against size. Keeps the DIB's depth for 1/4/8 bits, else 24.
-    int ConvertFromDIB(const std::uint8_t* dib, std::size_t size);
+    [[nodiscard]] int ConvertFromDIB(const std::uint8_t* dib, std::size_t size);
 
     // --- files (see platform/codecs.h) -------------------------------------
     // Loads the file named by SetFileName. bits 0 keeps the stored depth.
-    int Load(int bits = 0);
+    [[nodiscard]] int Load(int bits = 0);
     // Saves under the file name in format (ImageFileFormat), bits, quality.
-    int Save(int format, int bits, int quality) const;
+    [[nodiscard]] int Save(int format, int bits, int quality) const;
 
     // Palette index of a pixel of a 1/4/8-bit bitmap (no range check).
     int GetIndex(int row, int col) const;

@@ -4,9 +4,12 @@
 // coders are not used: the system policy forbids them.
 //
 // The interpreter runs as a child process, not in ours: a hostile file can
-// then neither crash the editor nor hang it (it is killed after a time
-// limit), and its temporary folder (which the safe mode leaves open to the
-// PostScript program) is a fresh empty folder of ours, not the shared /tmp.
+// then neither crash the editor nor hang it nor take its memory (it is killed
+// after a time limit, stopped when the user cancels, and its address space
+// is capped), and its temporary folder (which the safe mode leaves open to
+// the PostScript program) is a fresh empty folder of ours, not the shared /tmp.
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -16,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,13 +28,47 @@
 
 #include "platform/codecs_internal.h"
 
-extern char** environ;
 
 namespace codec {
 namespace {
 
 // A picture that takes longer than this to render is given up.
-constexpr int kTimeLimitMs = 30000;
+std::atomic<int> g_timeLimitMs{30000};
+
+// The interpreter's address space: its own needs and fonts, plus twice the
+// page it renders (the raster and the device's band buffers), at most 4 GB.
+rlim_t MemoryCeiling(double w, double h)
+{
+    constexpr double kBase = 512.0 * 1024 * 1024, kMost = 4096.0 * 1024 * 1024;
+    return static_cast<rlim_t>(std::min(kMost, kBase + 2 * 3 * (w + 1) * (h + 1)));
+}
+
+// Starts the interpreter with its limits: standard streams on /dev/null, the
+// address space capped. Everything is prepared before the fork; the child
+// only makes system calls that are safe there. -1 when it cannot start.
+pid_t StartInterpreter(char* const argv[], char* const envp[], rlim_t memory)
+{
+    const char* const exes[] = {"/usr/bin/gs", "/bin/gs", "/usr/local/bin/gs"};
+    const char* exe = nullptr;
+    for (const char* e : exes)
+        if (::access(e, X_OK) == 0) {
+            exe = e;
+            break;
+        }
+    if (!exe)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid; // the parent, or -1
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+        ::_exit(127);
+    const struct rlimit cap = {memory, memory};
+    if (::setrlimit(RLIMIT_AS, &cap) != 0)
+        ::_exit(127);
+    ::execve(exe, argv, envp);
+    ::_exit(127);
+}
 
 // %%BoundingBox: llx lly urx ury in the comments before the first page.
 bool BoundingBox(const std::uint8_t* ps, std::size_t size, double box[4])
@@ -95,6 +132,8 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
     if (!BoundingBox(ps, size, box))
         return BITMAP_ERROR_FILE_FORMAT;
     const double w = box[2] - box[0], h = box[3] - box[1];
+    if (DecodeCancelScope::Cancelled())
+        return BITMAP_ERROR_CANCELLED;
     if (!(w >= 1 && h >= 1) || w > 100000 || h > 100000)
         return BITMAP_ERROR_BAD_DATA;
     if (!SizeOk(std::int64_t(w) + 1, std::int64_t(h) + 1))
@@ -123,33 +162,30 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
         argv.push_back(nullptr);
         std::string tmpEnv = "TMPDIR=" + dir, pathEnv = "PATH=/usr/bin:/bin";
         char* envp[] = {tmpEnv.data(), pathEnv.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        int spawned = -1;
-        for (const char* exe : {"/usr/bin/gs", "/bin/gs", "/usr/local/bin/gs"}) {
-            spawned = ::posix_spawn(&pid, exe, &actions, nullptr, argv.data(), envp);
-            if (spawned == 0)
-                break;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned == 0) {
+        const pid_t pid = StartInterpreter(argv.data(), envp, MemoryCeiling(w, h));
+        if (pid > 0) {
             int status = 0;
-            bool done = false;
-            for (int waited = 0; waited < kTimeLimitMs; waited += 10) {
+            bool done = false, cancelled = false;
+            const auto start = std::chrono::steady_clock::now();
+            const auto limit = std::chrono::milliseconds(g_timeLimitMs.load());
+            while (std::chrono::steady_clock::now() - start < limit) {
                 const pid_t w = ::waitpid(pid, &status, WNOHANG);
                 if (w == pid || (w < 0 && errno != EINTR)) {
                     done = w == pid;
+                    break;
+                }
+                if (DecodeCancelScope::Cancelled()) {
+                    cancelled = true;
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             if (!done) {
                 ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (cancelled)
+                    result = BITMAP_ERROR_CANCELLED;
             } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
                 if (std::FILE* f = std::fopen(outName.c_str(), "rb")) {
                     std::vector<std::uint8_t> ppm;
@@ -170,6 +206,8 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
 }
 
 } // namespace
+
+int SetEpsTimeLimit(int ms) { return g_timeLimitMs.exchange(ms); }
 
 int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
 {
@@ -192,6 +230,8 @@ int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
         psSize = psLen;
     }
     int res = psSize ? Render(ps, psSize, out) : BITMAP_ERROR_TRUNCATED;
+    if (res == BITMAP_ERROR_CANCELLED)
+        return res;
     if (res != BITMAP_SUCCESS && tiffLen) {
         // The preview goes to the TIFF coder by name, never back through the
         // format sniffing: a preview that points at the file itself (or at

@@ -388,8 +388,9 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
             Bitmap rgb;
             const Bitmap* src = &bmp;
             if (bmp.GetBitsPerPixel() != 24) {
-                rgb.Copy(bmp);
-                int r = rgb.ColorRes(24, CRF_BYTEORDERBGR);
+                int r = rgb.Copy(bmp);
+                if (r == BITMAP_SUCCESS)
+                    r = rgb.ColorRes(24, CRF_BYTEORDERBGR);
                 if (r != BITMAP_SUCCESS)
                     return r;
                 src = &rgb;

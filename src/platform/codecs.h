@@ -3,6 +3,7 @@
 // BitmapResult codes (text through BitmapErrorText), nothing throws.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,30 @@ void InitImageCodecs();
 // bits 24: always the 24-bit working form. bits 1/4/8: reduced with an
 // optimised palette and Floyd-Steinberg. info (may be null) gets the probe.
 // The format comes from the file's signature, else from its extension.
+// A long decode on this thread can be stopped: while the scope lives, the
+// decoders that can stop early (the PostScript interpreter) watch the flag
+// and return BITMAP_ERROR_CANCELLED once it is set.
+class DecodeCancelScope {
+public:
+    explicit DecodeCancelScope(const std::atomic<bool>* flag) : m_previous(Current()) { Current() = flag; }
+    ~DecodeCancelScope() { Current() = m_previous; }
+    DecodeCancelScope(const DecodeCancelScope&) = delete;
+    DecodeCancelScope& operator=(const DecodeCancelScope&) = delete;
+    static bool Cancelled()
+    {
+        const std::atomic<bool>* flag = Current();
+        return flag && flag->load();
+    }
+
+private:
+    static const std::atomic<bool>*& Current()
+    {
+        static thread_local const std::atomic<bool>* flag = nullptr;
+        return flag;
+    }
+    const std::atomic<bool>* m_previous;
+};
+
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = nullptr, int bits = 0);
 // The same from bytes in memory; ext (without dot, any case) helps formats
 // without a signature (CUT, TGA, PICT, MacPaint).

@@ -74,6 +74,9 @@ int ReadMacPaint(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageF
 int ReadCut(const std::uint8_t* data, std::size_t size, const std::vector<std::uint8_t>* pal, Bitmap& out,
             ImageFileInfo& info);
 int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+// How long the PostScript interpreter may run before it is stopped (tests
+// shorten it); the previous limit.
+int SetEpsTimeLimit(int ms);
 // 8-bit RGB, grey and palette TIFF in strips; BITMAP_ERROR_NOT_SUPPORTED for
 // any other kind and any file libtiff finds fault with (ReadMagick decides those).
 int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,

@@ -1,6 +1,8 @@
 #include "platform/command_router_qt.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QtGlobal>
 
@@ -107,15 +109,21 @@ void CommandRouter::Post(UINT id)
 bool CommandRouter::Route(UINT id)
 {
     bool handled = false;
+    // A command may destroy the window that owns this router (and the
+    // targets after the one that ran it); nothing is touched once it has.
+    QPointer<CommandRouter> self(this);
     if (m_provider) {
         for (CommandTarget* target : m_provider->CurrentRoute().Targets()) {
             if (target->OnCommand(id)) {
                 handled = true;
                 break;
             }
+            if (!self)
+                return false;
         }
     }
-    emit Routed(id, handled);
+    if (self)
+        emit Routed(id, handled);
     return handled;
 }
 
@@ -212,10 +220,27 @@ void CommandRouter::OnTriggered(UINT id)
             UpdateAction(id);
             return;
         }
-        Route(id);
+        Route(id); // may destroy this router: nothing follows
     } catch (const std::exception& e) {
         qWarning("command %u failed: %s", id, e.what());
     } catch (...) {
         qWarning("command %u failed", id);
     }
+}
+
+// ---------------------------------------------------------------- gate
+
+void ModalShortcutGate::Watch(QAction* action)
+{
+    if (action)
+        action->installEventFilter(this);
+}
+
+bool ModalShortcutGate::Blocked() { return QApplication::activeModalWidget() != nullptr; }
+
+bool ModalShortcutGate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut && Blocked())
+        return true;
+    return QObject::eventFilter(watched, event);
 }

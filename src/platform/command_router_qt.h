@@ -121,3 +121,18 @@ private:
     CommandRouteProvider* m_provider;
     QTimer m_idleTimer;
 };
+
+// Holds back the shortcuts of the actions it watches while a modal window is
+// open. Qt lets application-wide shortcuts through while a pop-up (a combo
+// box's list) is open, even over a modal dialog; the window behind a dialog
+// must never act on a key meant for the dialog.
+class ModalShortcutGate : public QObject {
+public:
+    explicit ModalShortcutGate(QObject* parent = nullptr) : QObject(parent) {}
+    void Watch(QAction* action);
+    // Whether a modal window is open now.
+    static bool Blocked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -5,6 +5,45 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#ifdef PAINT_HAVE_XFIXES
+#include <QtGui/qguiapplication_platform.h>
+// From Xlib, whose macros (KeyPress ...) would clash with Qt's names here.
+extern "C" int XQueryKeymap(Display* display, char keys[32]);
+#endif
+
+namespace {
+
+// Whether the X server still holds the key of this event down; false when
+// that cannot be asked (no X connection).
+bool KeyHeldOnServer(const QKeyEvent* event)
+{
+#ifdef PAINT_HAVE_XFIXES
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    const quint32 code = event->nativeScanCode();
+    if (!display || code == 0 || code > 255)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    return (keys[code / 8] >> (code % 8)) & 1;
+#else
+    (void)event;
+    return false;
+#endif
+}
+
+// The press half of the last release+press pair Qt left unmarked: both
+// halves carry the same key and time.
+struct RepeatPair {
+    quint32 scanCode = 0;
+    quint64 time = 0;
+    bool valid = false;
+};
+RepeatPair g_lastPair;
+
+} // namespace
+
 UINT QtKeyToVirtualKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
@@ -127,9 +166,20 @@ bool TranslateKeyEvent(const QKeyEvent* event, VirtualKeyEvent& out)
     const UINT vk = QtKeyToVirtualKey(event->key(), event->modifiers());
     if (vk == 0)
         return false;
+    // Qt marks a pair only when both halves are already read; the others
+    // come unmarked. A release of a key the server still holds is such a
+    // half, and the press with its time is the repeat that goes with it.
+    bool repeat = press && event->isAutoRepeat();
+    if (!press && KeyHeldOnServer(event)) {
+        g_lastPair = {event->nativeScanCode(), event->timestamp(), true};
+        return false;
+    }
+    if (press && g_lastPair.valid && g_lastPair.scanCode == event->nativeScanCode()
+        && g_lastPair.time == event->timestamp())
+        repeat = true;
     out.vk = vk;
     out.down = press;
-    out.repeat = press && event->isAutoRepeat();
+    out.repeat = repeat;
     out.repeatCount = event->count() > 0 ? static_cast<UINT>(event->count()) : 1;
     return true;
 }

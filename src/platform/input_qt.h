@@ -28,8 +28,9 @@ struct VirtualKeyEvent {
 };
 
 // Translates a key event. Returns false for events a tool must not see as a
-// key-up: X11 auto-repeat sends release+press pairs flagged isAutoRepeat(),
-// and only the press of such a pair counts (as a repeat). Also false for keys
+// key-up: X11 auto-repeat sends release+press pairs, and only the press of
+// such a pair counts (as a repeat), whether Qt flagged the pair or not: a
+// key is one press until the X server has it up again. Also false for keys
 // without a virtual key.
 bool TranslateKeyEvent(const QKeyEvent* event, VirtualKeyEvent& out);
 

@@ -67,6 +67,9 @@ public:
     virtual BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest);
     virtual void OnTimer(ToolHost* view, UINT nIDEvent);
     virtual void Activate();
+    // The cursor a tool shows as soon as it becomes current (0: none; the
+    // view's cursor changes only as the pointer moves).
+    virtual int ActivationCursor() const { return 0; }
     // Called on the current tool before another becomes current. A tool
     // with a press in progress must end it here as its button-up would
     // (commit, free, stop timers): switching mid-press must not lose work.

@@ -171,19 +171,20 @@ std::vector<BYTE> RasterizeSelectionPolygon(const std::vector<PolyPoint>& points
 
 // ------------------------------------------------------------------ CSelectTool
 
-int CSelectTool::Mode() { return std::clamp(CurrentToolOptions().GetValue("Floater", "Mode"), 1, 4); }
+int CSelectTool::Mode()
+{
+    if (const int held = HeldSelectionMode())
+        return held;
+    return std::clamp(CurrentToolOptions().GetValue("Floater", "Mode"), 1, 4);
+}
 
 void CSelectTool::SetMode(int mode) { CurrentToolOptions().SetSelectionMode(mode); }
 
 int CSelectTool::FeatherRadius() { return std::max(0, CurrentToolOptions().GetValue("Floater", "Feather")); }
 
-void CSelectTool::OnKeyDown(UINT nChar, UINT, UINT)
-{
-    if (nChar == VK_SHIFT)
-        SetMode(MASK_COMBINE_ADD);
-    else if (nChar == VK_CONTROL)
-        SetMode(MASK_COMBINE_SUBTRACT);
-}
+void CSelectTool::OnKeyDown(UINT nChar, UINT, UINT) { HoldSelectionModifier(nChar, true); }
+
+void CSelectTool::OnKeyUp(UINT nChar, UINT, UINT) { HoldSelectionModifier(nChar, false); }
 
 BOOL CSelectTool::OnSetCursor(ToolHost* pWnd, UINT)
 {
@@ -228,7 +229,8 @@ BOOL CSelectTool::ApplyOutlineMove(CPaintImage& image, int dx, int dy, int margi
 {
     try {
         EnsureMask(image);
-        image.OffsetMask(dx, dy);
+        if (!image.OffsetMask(dx, dy))
+            return FALSE;
         LiftMaskBox(image, margin);
     } catch (const std::bad_alloc&) {
         return FALSE;
@@ -465,12 +467,6 @@ void CRectSelectTool::ApplySelection(ToolHost* view, int x, int y, int w, int h,
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(view);
     }
-}
-
-void CRectSelectTool::OnKeyUp(UINT nChar, UINT, UINT)
-{
-    if (nChar == VK_SHIFT || nChar == VK_CONTROL)
-        SetMode(MASK_COMBINE_NEW);
 }
 
 void CRectSelectTool::Deactivate()

@@ -58,13 +58,17 @@ class CSelectTool : public CPaintTool {
 public:
     using CPaintTool::CPaintTool;
 
-    // Shift: add (mode 2); Ctrl: subtract (mode 3).
+    // Shift: add (mode 2); Ctrl: subtract (mode 3), while the key is held.
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // The key up: the panel's own mode again.
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     // The move-outline cursor over a selected pixel in mode 1, else the tool's.
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
 
-    // The panel's selection mode (1 new, 2 add, 3 subtract, 4 intersect).
+    // The selection mode (1 new, 2 add, 3 subtract, 4 intersect): a held
+    // Shift's or Ctrl's, else the panel's own.
     static int Mode();
+    // The panel's own choice.
     static void SetMode(int mode);
     // The panel's feather radius (0 or more).
     static int FeatherRadius();
@@ -115,8 +119,6 @@ public:
     void OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnMouseMove(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
-    // Shift or Ctrl released: back to mode 1.
-    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void Deactivate() override;
 
     // The shape in image pixels and the combine operation.

@@ -36,12 +36,26 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = view;
     m_nImageWidth = image->m_bmpDisplay.GetWidth();
     m_nImageHeight = image->m_bmpDisplay.GetHeight();
+    // The buffers come before the undo step, so a failure records nothing;
+    // without its undo step the stroke does not start, and a first dab that
+    // cannot be laid takes the step back: the image is as before the press.
+    bool recorded = false, ready = false;
     try {
         m_pStroke = CreateEngine();
         m_pStroke->m_pImage = image;
         m_pStroke->m_pHost = view;
-        m_pStroke->AllocateBuffers(); // before the undo step, so a failure records nothing
+        m_pStroke->AllocateBuffers();
+        recorded = SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode) != FALSE;
+        if (recorded) {
+            const CPoint p = ImagePoint(view, point);
+            m_pStroke->Begin(nFlags, p.x, p.y);
+            ready = true;
+        }
     } catch (const std::bad_alloc&) {
+        if (recorded)
+            DiscardLastStep(image);
+    }
+    if (!ready) {
         m_pStroke.reset();
         m_pImage = nullptr;
         m_pView = nullptr;
@@ -51,9 +65,6 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     m_bStroking = TRUE;
-    SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode);
-    const CPoint p = ImagePoint(view, point);
-    m_pStroke->Begin(nFlags, p.x, p.y);
 }
 
 void CStrokeTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)

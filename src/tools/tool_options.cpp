@@ -1,6 +1,7 @@
 #include "tools/tool_options.h"
 
 #include "platform/profile.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ const Default kDefaults[] = {
 };
 
 ToolOptionValues* g_installed = nullptr;
+
+// The held modifiers and the mode the last of them set.
+bool g_shiftHeld = false;
+bool g_controlHeld = false;
+int g_heldMode = 0;
 
 } // namespace
 
@@ -57,3 +63,20 @@ ToolOptionValues& CurrentToolOptions()
 }
 
 void SetToolOptions(ToolOptionValues* values) { g_installed = values; }
+
+void HoldSelectionModifier(UINT vk, bool down)
+{
+    bool& held = vk == VK_SHIFT ? g_shiftHeld : g_controlHeld;
+    if ((vk != VK_SHIFT && vk != VK_CONTROL) || held == down)
+        return;
+    held = down;
+    const int mode = vk == VK_SHIFT ? 2 : 3;
+    if (down)
+        g_heldMode = mode;
+    else if (g_heldMode == mode)
+        g_heldMode = g_controlHeld ? 3 : g_shiftHeld ? 2 : 0;
+    ToolOptionValues& values = CurrentToolOptions();
+    values.ShowSelectionMode(g_heldMode ? g_heldMode : values.GetValue("Floater", "Mode"));
+}
+
+int HeldSelectionMode() { return g_heldMode; }

@@ -100,6 +100,7 @@ void CEyedropperTool::OnLButtonUp(ToolHost* view, UINT, CPoint)
 void CEyedropperTool::Deactivate() { EndPicking(); }
 
 BOOL CEyedropperTool::OnSetCursor(ToolHost* pWnd, UINT) { return SetCursorInside(pWnd, kCursorEyedropper); }
+int CEyedropperTool::ActivationCursor() const { return kCursorEyedropper; }
 
 // ------------------------------------------------------------------ text
 
@@ -115,6 +116,7 @@ void CTextTool::OnMouseMove(ToolHost*, UINT, CPoint) {}
 void CTextTool::OnLButtonUp(ToolHost*, UINT, CPoint) {}
 
 BOOL CTextTool::OnSetCursor(ToolHost* pWnd, UINT) { return SetCursorInside(pWnd, kCursorText); }
+int CTextTool::ActivationCursor() const { return kCursorText; }
 
 // ------------------------------------------------------------------ hand
 
@@ -124,11 +126,24 @@ void CHandTool::OnLButtonDown(ToolHost* view, UINT, CPoint point)
 {
     if (!view)
         return;
+    EndDrag();
     view->SetToolCursor(kCursorHandDragging);
     view->SetCapture();
     m_ptLast = point;
     view->SuspendMarquee();
+    m_pSuspended = view;
 }
+
+void CHandTool::EndDrag()
+{
+    if (!m_pSuspended)
+        return;
+    ToolHost* view = m_pSuspended;
+    m_pSuspended = nullptr;
+    view->ResumeMarquee();
+}
+
+void CHandTool::Deactivate() { EndDrag(); }
 
 void CHandTool::OnMouseMove(ToolHost* view, UINT, CPoint point)
 {
@@ -149,10 +164,12 @@ void CHandTool::OnMouseMove(ToolHost* view, UINT, CPoint point)
 
 void CHandTool::OnLButtonUp(ToolHost* view, UINT, CPoint)
 {
-    if (!view || !view->HasCapture())
+    if (!view)
         return;
-    view->ReleaseCapture();
-    view->ResumeMarquee();
+    // The outline comes back even when the capture went elsewhere meanwhile.
+    if (view->HasCapture())
+        view->ReleaseCapture();
+    EndDrag();
     view->Invalidate();
 }
 

@@ -13,6 +13,7 @@ public:
     void OnMouseMove(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
+    int ActivationCursor() const override;
     void Deactivate() override;
 
     int m_bPicking = 0;
@@ -35,6 +36,7 @@ public:
     void OnMouseMove(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
+    int ActivationCursor() const override;
 };
 
 class CHandTool : public CPaintTool {
@@ -44,8 +46,16 @@ public:
     void OnMouseMove(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
+    // A drag cut short (Space let go, another tool) still gives the
+    // selection outline back.
+    void Deactivate() override;
 
     CPoint m_ptLast;
+
+private:
+    void EndDrag();
+    // The view whose marquee this drag stopped, until it is resumed.
+    ToolHost* m_pSuspended = nullptr;
 };
 
 class CZoomTool : public CPaintTool {

@@ -1,5 +1,6 @@
 #include "view/dlg_blend.h"
 
+#include <new>
 #include <algorithm>
 #include <cstdio>
 
@@ -18,6 +19,7 @@
 #include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "platform/string_table.h"
 #include "view/dlg_support.h"
 
 using dlg::Ltrb;
@@ -63,7 +65,7 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
     l = new QLabel(Res(10006), this);
     l->setGeometry(Ltrb(560, 33, 630, 48));
     m_editOpacity = new CNumEdit(this);
-    m_editOpacity->setGeometry(Ltrb(655, 30, 705, 48));
+    m_editOpacity->setGeometry(Ltrb(652, 30, 708, 48)); // room for "  100 %"
     m_editOpacity->setAlignment(Qt::AlignRight);
     m_editOpacity->SetUnit(NUMEDIT_UNIT_PERCENT);
     m_editOpacity->SetDecimals(0);
@@ -86,8 +88,9 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
     dlg::AddOkCancel(this, Ltrb(560, 240, 627, 260), Ltrb(682, 240, 754, 260));
     connect(browse, &QPushButton::clicked, this, &CDlgBlend::OnBrowse);
 
-    if (image && image->m_bmpDisplay.IsAllocated())
-        m_bmpFirst.Copy(image->m_bmpDisplay);
+    // A copy fails only for want of memory: the dialog cannot open then.
+    if (image && image->m_bmpDisplay.IsAllocated() && m_bmpFirst.Copy(image->m_bmpDisplay) != BITMAP_SUCCESS)
+        throw std::bad_alloc();
     m_bmpSecond = m_bmpFirst;
     m_first = imagecmd::RgbPixels(m_bmpFirst);
     m_second = m_first;
@@ -142,8 +145,10 @@ bool CDlgBlend::LoadSecondImage(const QString& path)
         AfxMessageBox(text, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (loaded.GetBitsPerPixel() != 24)
-        loaded.ColorRes(24, CRF_BYTEORDERBGR);
+    if (loaded.GetBitsPerPixel() != 24 && loaded.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS) {
+        AfxMessageBox(LoadStringRes(49101), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     m_strPath = path;
     m_editPath->setText(path);
     m_bmpSecond = std::move(loaded);

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,11 +141,22 @@ CDlgCapture::CDlgCapture(CaptureRecord record, std::function<void()> saveSection
         EnableCornerFields();
     });
     connect(m_listBack, &QComboBox::currentIndexChanged, this, [this](int i) { m_nBackColor = i; });
-    // One key with its modifiers, as a hot-key control holds.
+    // One key with its modifiers, as a hot-key control holds; never Escape.
+    m_lastHotKey = m_hotKey->keySequence();
     connect(m_hotKey, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& seq) {
-        if (seq.count() > 1)
+        if (!seq.isEmpty() && seq[0].key() == Qt::Key_Escape) {
+            m_hotKey->setKeySequence(m_lastHotKey);
+            return;
+        }
+        if (seq.count() > 1) {
             m_hotKey->setKeySequence(QKeySequence(seq[0]));
+            return;
+        }
+        m_lastHotKey = seq;
     });
+    m_hotKey->installEventFilter(this);
+    for (QWidget* inner : m_hotKey->findChildren<QWidget*>())
+        inner->installEventFilter(this);
     for (QLineEdit* e : {m_editWidth, m_editHeight})
         connect(e, &QLineEdit::textEdited, this, [this] {
             ReadFields();
@@ -157,6 +169,28 @@ CDlgCapture::CDlgCapture(CaptureRecord record, std::function<void()> saveSection
     m_tip.AddTool(m_editWidth, 61524);
     m_tip.AddTool(m_editHeight, 61525);
     m_tip.AddTool(m_listBack, 61526);
+}
+
+bool CDlgCapture::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (key && watched->isWidgetType() && (watched == m_hotKey || m_hotKey->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        const bool escape = k->key() == Qt::Key_Escape;
+        const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+        if (escape || enter) {
+            if (event->type() == QEvent::KeyPress && mods == Qt::NoModifier) {
+                if (escape)
+                    reject();
+                else
+                    accept();
+            }
+            event->accept();
+            return true; // Escape with modifiers: nothing, and no hot key
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgCapture::EnableCornerFields()
@@ -192,7 +226,7 @@ void CDlgCapture::accept()
         return;
     const QKeySequence seq = m_hotKey->keySequence();
     int vk = 0, flags = 0;
-    if (!seq.isEmpty())
+    if (!seq.isEmpty() && seq[0].key() != Qt::Key_Escape)
         KeyCombinationToHotKey(seq[0].key(), seq[0].keyboardModifiers(), vk, flags);
     m_nHotKey = vk & 0xFFFF;
     m_nModifier = flags & 0xFFFF;

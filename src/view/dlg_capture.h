@@ -43,6 +43,11 @@ public:
 
     void accept() override;
 
+protected:
+    // Return and Escape in the hot-key field close the dialog as anywhere in
+    // it; Escape is the fixed cancel key and never becomes the hot key.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     int m_nAreaType = 3;
     int m_nWidth = 100;
     int m_nHeight = 100;
@@ -58,6 +63,7 @@ private:
     std::function<void()> m_save;
     CTipCtrl m_tip;
     QKeySequenceEdit* m_hotKey = nullptr;
+    QKeySequence m_lastHotKey; // the field's last acceptable combination
     QComboBox* m_listArea = nullptr;
     QComboBox* m_listBack = nullptr;
     QLineEdit* m_editWidth = nullptr;

@@ -42,7 +42,7 @@ CDlgIndexColor::CDlgIndexColor(int bits, QWidget* parent) : QDialog(parent), m_n
     }
     m_radio[0]->setChecked(true);
     auto* l = new QLabel(QStringLiteral("디더링 종류(&D):"), this);
-    l->setGeometry(Dlu(5, 83, 52, 11));
+    l->setGeometry(Dlu(5, 83, 56, 11)); // the whole label up to the list
     m_listDither = new QComboBox(this);
     m_listDither->setGeometry(Dlu(61, 79, 91, 12));
     dlg::SetId(m_listDither, 1013);

@@ -36,7 +36,7 @@ CDlgFill::CDlgFill(QWidget* parent) : QDialog(parent)
     l = new QLabel(Res(10115), this);
     l->setGeometry(Ltrb(20, 90, 88, 120));
     m_editOpacity = new CNumEdit(this);
-    m_editOpacity->setGeometry(Ltrb(90, 87, 140, 107));
+    m_editOpacity->setGeometry(Ltrb(90, 87, 146, 107)); // room for "  100 %"
     dlg::SetId(m_editOpacity, 20412);
     l->setBuddy(m_editOpacity);
     l = new QLabel(Res(10116), this);

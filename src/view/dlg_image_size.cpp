@@ -1,5 +1,7 @@
 #include "view/dlg_image_size.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include <QCheckBox>
@@ -47,6 +49,14 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect r, int id = 0)
     return l;
 }
 
+// side * num / den in 64 bits, kept within an int: the typed side may be
+// anything an int holds.
+int Proportional(int side, int num, int den)
+{
+    const long long v = static_cast<long long>(side) * num / den;
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 unsigned CDlgImageSize::SizeFlagFor(int index)
@@ -83,7 +93,7 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
 
     auto* group = new QGroupBox(Res(10234), this);
     group->setGeometry(Dlu(5, 60, 165, 48));
-    QLabel* l = MakeLabel(this, Res(10098), Dlu(14, 77, 30, 9), 4508);
+    QLabel* l = MakeLabel(this, Res(10098), Dlu(14, 77, 32, 9), 4508); // as wide as the height's label
     m_edit[PixelWidth] = new QLineEdit(this);
     m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
     l->setBuddy(m_edit[PixelWidth]);
@@ -222,14 +232,14 @@ void CDlgImageSize::OnFieldChanged(Field field)
     }
     if (widthSide) {
         if (m_bKeepRatio && m_nCurWidth > 0) {
-            m_nNewHeight = int(static_cast<long long>(m_nCurHeight) * m_nNewWidth / m_nCurWidth);
+            m_nNewHeight = Proportional(m_nCurHeight, m_nNewWidth, m_nCurWidth);
             m_fDocHeight = imagecmd::CmFromPixelsTruncating(m_nNewHeight, yres);
         }
         if (field == PixelWidth)
             m_fDocWidth = imagecmd::CmFromPixelsFloat(m_nNewWidth, xres);
     } else {
         if (m_bKeepRatio && m_nCurHeight > 0) {
-            m_nNewWidth = int(static_cast<long long>(m_nCurWidth) * m_nNewHeight / m_nCurHeight);
+            m_nNewWidth = Proportional(m_nCurWidth, m_nNewHeight, m_nCurHeight);
             m_fDocWidth = imagecmd::CmFromPixelsTruncating(m_nNewWidth, xres);
         }
         if (field == PixelHeight)

@@ -1,12 +1,16 @@
 #include "view/dlg_new_image.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/message_sink.h"
 #include "view/dlg_support.h"
@@ -34,6 +38,34 @@ int NewImageTypeToKind(int type)
 namespace {
 constexpr unsigned kMinSide = 1;
 constexpr unsigned kMaxSide = 5000;
+// The spin buttons' own range.
+constexpr int kSpinMin = 4;
+constexpr int kSpinMax = 5000;
+
+// An up-down pair attached to the right end of its field, which gives up
+// the room it takes; Up and Down in the field step as the arrows do.
+QWidget* AttachSpin(QLineEdit* buddy, int width, int id, const std::function<void(int)>& step)
+{
+    auto* spin = new QWidget(buddy->parentWidget());
+    dlg::SetId(spin, id);
+    auto* column = new QVBoxLayout(spin);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const auto& [arrow, delta] : {std::pair{Qt::UpArrow, 1}, std::pair{Qt::DownArrow, -1}}) {
+        auto* button = new QToolButton(spin);
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        button->setObjectName(delta > 0 ? QStringLiteral("up") : QStringLiteral("down"));
+        QObject::connect(button, &QToolButton::clicked, spin, [step, delta = delta] { step(delta); });
+        column->addWidget(button);
+    }
+    const QRect field = buddy->geometry();
+    buddy->setGeometry(field.adjusted(0, 0, -width, 0));
+    spin->setGeometry(field.right() + 1 - width, field.top(), width, field.height());
+    return spin;
+}
 } // namespace
 
 CDlgNewImage::CDlgNewImage(int* width, int* height, int* background, int* type, NewImageRecord record,
@@ -81,7 +113,7 @@ CDlgNewImage::CDlgNewImage(int* width, int* height, int* background, int* type, 
     dlg::SetId(m_listBackground, 20016);
     label->setBuddy(m_listBackground);
     label = new QLabel(QStringLiteral("이미지 종류(&T):"), this);
-    label->setGeometry(Dlu(10, 107, 53, 8));
+    label->setGeometry(Dlu(10, 107, 55, 8)); // the whole text, up to the list
     m_listType = new QComboBox(this);
     m_listType->setGeometry(Dlu(65, 105, 95, 12));
     m_listType->addItems({QStringLiteral("비트맵 (1 비트)"), QStringLiteral("256 컬러 (8 비트)"),
@@ -114,8 +146,34 @@ CDlgNewImage::CDlgNewImage(int* width, int* height, int* background, int* type, 
     // does not run the handler again.
     connect(m_editWidth, &QLineEdit::textEdited, this, [this] { Exchange(m_editWidth); });
     connect(m_editHeight, &QLineEdit::textEdited, this, [this] { Exchange(m_editHeight); });
+    AttachSpin(m_editWidth, Dlu(0, 0, 7, 8).width(), 20018, [this](int d) { Step(m_editWidth, m_nWidth, d); });
+    AttachSpin(m_editHeight, Dlu(0, 0, 9, 8).width(), 20019, [this](int d) { Step(m_editHeight, m_nHeight, d); });
+    m_editWidth->installEventFilter(this);
+    m_editHeight->installEventFilter(this);
     connect(m_listBackground, &QComboBox::currentIndexChanged, this, [this](int i) { m_nBackground = i; });
     connect(m_listType, &QComboBox::currentIndexChanged, this, [this](int i) { m_nType = i; });
+}
+
+void CDlgNewImage::Step(QLineEdit* edit, unsigned accepted, int delta)
+{
+    // from the typed number, or the last accepted one when the text is no number
+    unsigned typed = 0;
+    const long long from = dlg::ParseUInt(edit->text(), typed) ? typed : accepted;
+    edit->setText(QString::number(std::clamp<long long>(from + delta, kSpinMin, kSpinMax)));
+    Exchange(edit);
+}
+
+bool CDlgNewImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_editWidth || watched == m_editHeight) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            Step(edit, edit == m_editWidth ? m_nWidth : m_nHeight, key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CDlgNewImage::ReadField(QLineEdit* edit, unsigned& value)

@@ -36,7 +36,12 @@ public:
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // One step of a spin button (delta +1 or -1), kept to 4..5000.
+    void Step(QLineEdit* edit, unsigned accepted, int delta);
     // Reads and checks both fields, then writes both back from the accepted
     // numbers; false (after the message) when one did not validate.
     bool Exchange(QLineEdit* focusOnFailure = nullptr);

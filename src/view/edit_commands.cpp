@@ -146,6 +146,7 @@ void CPaintView::TransformCanvasCommand(int op)
         // New scroll sizes, the frame refitted and its caption's size.
         if (CViewDocument* doc = GetDocument())
             doc->UpdateAllViews(nullptr, 0);
+        ShrinkFrameToImage();
         RefreshRulers();
     }
     Invalidate();

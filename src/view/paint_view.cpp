@@ -1,5 +1,6 @@
 #include "view/paint_view.h"
 
+#include <new>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -27,6 +28,7 @@
 #include "platform/string_table.h"
 #include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
+#include "tools/tool_options.h"
 #include "tools/transform_tools.h"
 #include "view/tool_commands.h"
 #include "view/tool_cursors.h"
@@ -43,10 +45,12 @@ ViewShellHooks& Hooks() { return CurrentViewShellHooks(); }
 template <class F>
 void Guarded(F&& f)
 {
+    // What reaches the user is the program's own Korean text, never the
+    // library's English what().
     try {
         f();
-    } catch (const std::exception& e) {
-        AfxMessageBox(e.what(), MB_ICONERROR);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(LoadStringRes(49101), MB_ICONERROR);
     } catch (...) {
         AfxMessageBox("알 수 없는 오류가 발생했습니다.", MB_ICONERROR);
     }
@@ -248,6 +252,7 @@ void CPaintView::SetStatusMessage(const std::string& text) { Hooks().SetStatusTe
 
 void CPaintView::OnImageResized(int, int)
 {
+    m_bResizedSinceRecord = true;
     UpdateScrollSizes();
     // The caption shows the size: resize, canvas, turns, crop and their undo.
     Hooks().UpdateFrameTitle(this);
@@ -258,6 +263,18 @@ void CPaintView::OnHistoryIndexChanged(int)
 {
     // The caption shows the colour mode, which a step of the history may bring back.
     Hooks().UpdateFrameTitle(this);
+    // No row was appended: a step back or forth (Undo, Redo, the History
+    // panel). One that brought another size back refits the window.
+    if (m_bResizedSinceRecord) {
+        m_bResizedSinceRecord = false;
+        ShrinkFrameToImage();
+    }
+}
+
+void CPaintView::OnHistoryRowAppended(int)
+{
+    // A command records its step before it changes the size; it refits itself.
+    m_bResizedSinceRecord = false;
 }
 
 void CPaintView::OnAreaChanged(const CRect& rcImage)
@@ -390,6 +407,29 @@ void CPaintView::UpdateScrollSizes()
     verticalScrollBar()->setSingleStep(std::max(1, vh / 10));
 }
 
+void CPaintView::ShrinkFrameToImage()
+{
+    if (!HasPixels(GetViewImage()) || Hooks().IsChildFrameMaximized(this))
+        return;
+    UpdateScrollSizes();
+    const CSize total = m_sizeTotal;
+    // The viewport as it would be without scroll bars.
+    const QSize most = maximumViewportSize();
+    int w = std::min(most.width(), int(total.cx));
+    int h = std::min(most.height(), int(total.cy));
+    // A side that still scrolls keeps room for its bar across the other.
+    const int barW = verticalScrollBar()->sizeHint().width();
+    const int barH = horizontalScrollBar()->sizeHint().height();
+    if (total.cx > w && h == total.cy)
+        h = std::min(most.height(), int(total.cy) + barH);
+    if (total.cy > h && w == total.cx)
+        w = std::min(most.width(), int(total.cx) + barW);
+    if (w == most.width() && h == most.height())
+        return;
+    m_sizeFrame = Hooks().FitChildFrame(this, CSize(w, h));
+    UpdateScrollSizes();
+}
+
 void CPaintView::OnUpdate(QObject*, long)
 {
     // A creator may have replaced the document's image.
@@ -426,7 +466,9 @@ std::string CPaintView::GetFileNameText() const
     const CPaintImage* image = GetViewImage();
     if (!image)
         return {};
-    std::string name = image->m_bmpDisplay.GetFileName();
+    std::string name = m_pDoc ? m_pDoc->GetDocumentPath() : std::string();
+    if (name.empty())
+        name = image->m_bmpDisplay.GetFileName();
     if (name.size() > 255)
         name.resize(255);
     return name;
@@ -828,6 +870,12 @@ bool CPaintView::viewportEvent(QEvent* event)
 
 void CPaintView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // The press knows which modifiers are down: a release that went to
+    // another window must not leave its key's mode behind.
+    if (s_bShiftHeld && !(nFlags & MK_SHIFT))
+        OnKeyUp(VK_SHIFT, 1, 0);
+    if (s_bControlHeld && !(nFlags & MK_CONTROL))
+        OnKeyUp(VK_CONTROL, 1, 0);
     CPaintTool* tool = FindTool(g_nCurrentTool);
     if (tool)
         tool->OnLButtonDown(this, nFlags, point);
@@ -836,8 +884,14 @@ void CPaintView::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CPaintView::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    const CPaintImage* image = GetViewImage();
+    const CSize before = image ? CSize(image->m_nWidth, image->m_nHeight) : CSize();
     if (CPaintTool* tool = FindTool(g_nCurrentTool))
         tool->OnLButtonUp(this, nFlags, point);
+    // A click inside the crop frame crops: the window follows the new size.
+    image = GetViewImage();
+    if (image && g_nCurrentTool == TOOL_CROP && CSize(image->m_nWidth, image->m_nHeight) != before)
+        ShrinkFrameToImage();
 }
 
 void CPaintView::OnLButtonDblClk(UINT nFlags, CPoint point)
@@ -912,9 +966,10 @@ void CPaintView::EndToolPress()
 
 void CPaintView::EndPressForClose()
 {
-    if (m_bCapture) {
+    if (m_bCapture || g_nCurrentTool == TOOL_HAND) {
         // The window goes away mid-press: the stroke ends as a release
-        // would, and the tool stays current for the other windows.
+        // would, and the tool stays current for the other windows. The
+        // hand lets go of this view even when its capture went first.
         if (CPaintTool* tool = FindTool(g_nCurrentTool)) {
             tool->Deactivate();
             tool->Activate();
@@ -934,8 +989,11 @@ void CPaintView::SwitchTool(ToolId id)
     if (!IsTransformTool(id))
         m_overlay.Clear(OverlayKey::kTransform);
     g_nCurrentTool = id;
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool)) {
         tool->Activate();
+        if (const int cursor = tool->ActivationCursor())
+            SetToolCursor(cursor);
+    }
 }
 
 void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -948,13 +1006,12 @@ void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (!tool)
         return;
     if (nChar == VK_SPACE) {
-        // Auto-repeat while held: the hand tool is current already.
-        if (m_bSpaceDown && (nFlags & KF_REPEAT))
+        // Held down, the hand tool is current already: switching again would
+        // end its drag, however the repeat came marked.
+        if (m_bSpaceDown)
             return;
-        if (!m_bSpaceDown) {
-            m_nSavedTool = g_nCurrentTool;
-            m_bSpaceDown = TRUE;
-        }
+        m_nSavedTool = g_nCurrentTool;
+        m_bSpaceDown = TRUE;
         SwitchTool(TOOL_HAND);
         return;
     }
@@ -967,6 +1024,9 @@ void CPaintView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
         s_bShiftHeld = false;
     else if (nChar == VK_CONTROL)
         s_bControlHeld = false;
+    // The selection mode a key set ends with the key, whichever tool is
+    // current by now (a shortcut may have switched it meanwhile).
+    HoldSelectionModifier(nChar, false);
     CPaintTool* tool = FindTool(g_nCurrentTool);
     if (m_bSpaceDown && nChar == VK_SPACE) {
         SwitchTool(m_nSavedTool);

@@ -80,6 +80,7 @@ public:
     void OnImageResized(int nWidth, int nHeight) override;
     void OnAreaChanged(const CRect& rcImage) override;
     void OnHistoryIndexChanged(int nRow) override;
+    void OnHistoryRowAppended(int nCode) override;
 
     // ---- CommandTarget
     bool OnCommand(UINT id) override;
@@ -106,6 +107,11 @@ public:
     void ZoomAtPoint(BOOL zoomIn, int x, int y);
     void UpdateZoomText(float zoom);
     CSize GetTotalSize() const; // zoomed image size (scroll extent)
+    // After a crop, a turn or a step back or forth that changed the size:
+    // the document window shrinks, along each side where it shows more
+    // than the image, to the image and the scroll bars it still needs.
+    // It never grows.
+    void ShrinkFrameToImage();
 
     // ---- Input as the tools see it (client point, MK_ flags, virtual keys)
     void OnLButtonDown(UINT nFlags, CPoint point);
@@ -270,6 +276,9 @@ private:
     std::unique_ptr<CSelectionMarquee> m_pMarquee;
     ViewOverlay m_overlay;
     CSize m_sizeTotal; // scroll extent last set
+    // The image changed size since the last step was recorded: a step back
+    // or forth that follows has changed it.
+    bool m_bResizedSinceRecord = false;
     bool m_bCapture = false;
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "image/paint_image.h"
+#include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
@@ -43,6 +44,22 @@ CPoint ToViewClient(const QWidget* from, const CPaintView* view, QPoint p)
 }
 
 } // namespace
+
+QFont LeftRulerLabelFont(const QString& text, int room)
+{
+    static const QFont base = MakeWindowsFont(QStringLiteral("Arial"), 14);
+    QFont font = base;
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (natural <= room || room <= 0)
+        return font;
+    // Stretch is a percentage of the natural width; hinting can round up, so step down until it fits.
+    for (int stretch = std::max(1, room * 100 / natural); stretch >= 1; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room)
+            break;
+    }
+    return font;
+}
 
 BOOL CInitDialogBar::CreateFixedSize(int cx, int cy)
 {
@@ -161,9 +178,11 @@ void CRulerBar::DrawRuler(QPainter& painter)
         if (ruler_math::TickLabel(sp, k, &value)) {
             painter.setPen(Qt::black);
             const QString text = QString::number(value);
-            if (m_bVertical)
-                painter.drawText(QRect(1, p + 1, kTickBase, 12), Qt::AlignLeft | Qt::AlignTop, text);
-            else
+            if (m_bVertical) {
+                // Three and four digits do not fit the narrow ruler at their natural width.
+                painter.setFont(LeftRulerLabelFont(text, width() - 1));
+                painter.drawText(QRect(1, p + 1, width() - 1, 14), Qt::AlignLeft | Qt::AlignTop, text);
+            } else
                 painter.drawText(QRect(p + 1, 0, 60, 12), Qt::AlignLeft | Qt::AlignTop, text);
         }
     };

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ public:
 
     QSize m_sizeFixed{0, 0};
 };
+
+// The left ruler's label font for text: "Arial" 14 high, narrowed just
+// enough that the whole number fits in room pixels of the narrow ruler.
+QFont LeftRulerLabelFont(const QString& text, int room);
 
 class CRulerBar : public CInitDialogBar {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include <QObject>
 
@@ -19,6 +20,10 @@ public:
     using QObject::QObject;
 
     virtual CPaintImage* GetImage() const = 0;
+    // The file the document was opened from or saved to (empty for a new
+    // one). The status bar shows it: operations that replace the picture
+    // do not carry its file name along.
+    virtual std::string GetDocumentPath() const { return {}; }
     // Tells every view of this document to update; hint 1025 means the zoom changed.
     void UpdateAllViews(QObject* sender, long hint = 0) { emit viewsNeedUpdate(sender, hint); }
 

@@ -84,8 +84,8 @@ Bitmap FromFile(const QString& path)
             const double inchY = double(meta.m_nBoxHeight) / meta.m_nUnitsPerInch;
             const int w = int(inchX * std::trunc(ScreenDpi(true)));
             const int h = int(inchY * std::trunc(ScreenDpi(false)));
-            if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels)
-                bmp.Size(w, h, SIZE_NORMAL);
+            if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels && bmp.Size(w, h, SIZE_NORMAL) != BITMAP_SUCCESS)
+                bmp.Free(); // as a file that could not be read
         }
     }
     return bmp;

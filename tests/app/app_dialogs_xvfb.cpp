@@ -2,6 +2,9 @@
 // commands on a real display, with screenshots (in APP_SHOTS, or the
 // temporary folder).
 #include <QDir>
+#include <QFile>
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +16,10 @@
 #include "platform/shell_commands_qt.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
+#include "../controls/wait_for.h"
+#include "../real_paint.h"
+
+using realpaint::ClickAt;
 
 namespace {
 
@@ -38,10 +45,19 @@ void OnNextDialog(std::function<void(T&)> body)
     timer->start(20);
 }
 
-QImage GrabScreen()
+// The screen as the X server shows it, grabbed until ready holds for it:
+// the window system draws what was just shown a little later.
+QImage GrabScreen(const std::function<bool(const QImage&)>& ready = [](const QImage&) { return true; })
 {
-    QTest::qWait(200); // let the window system draw what was just shown
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return ready(shot);
+        },
+        10000);
+    return shot;
 }
 
 class AppDialogsXvfb : public ShellTest {
@@ -75,10 +91,13 @@ TEST_F(AppDialogsXvfb, OpenDialogPreviewsThePickedPicture)
             dlg->OnFileNameChange(Path("gradient.png"));
         EXPECT_TRUE(ready.wait(20000));
         EXPECT_EQ(dlg->m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
-        const QImage screen = GrabScreen();
-        screen.save(ShotPath("open_image_dialog.png"));
         // The preview frame on screen shows the picture's colours.
         const QPoint c = dlg->m_pPreviewFrame->mapToGlobal(dlg->m_pPreviewFrame->rect().center());
+        const QImage screen = GrabScreen([c](const QImage& s) {
+            const QRgb p = s.pixel(c);
+            return qBlue(p) > 120 && qRed(p) > 60;
+        });
+        screen.save(ShotPath("open_image_dialog.png"));
         const QRgb px = screen.pixel(c);
         EXPECT_GT(qBlue(px), 120);
         EXPECT_GT(qRed(px), 60);
@@ -131,6 +150,91 @@ TEST_F(AppDialogsXvfb, AboutBoxScrollsItsCreditsAndClosesOnAClick)
     });
     EXPECT_TRUE(frame->Commands()->Execute(ID_APP_ABOUT));
     EXPECT_TRUE(closed);
+}
+
+
+// Walking the file list with the mouse: a file without a preview says so in
+// the preview area, never in a box, and the information box then shows no
+// figures of the file before.
+TEST_F(AppDialogsXvfb, FilesWithoutAPreviewSaySoInThePreviewArea)
+{
+    QImage good(40, 20, QImage::Format_RGB32);
+    good.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(good.save(Path("a_good.png")));
+    QFile(Path("b_empty.bmp")).open(QIODevice::WriteOnly);
+    QByteArray wmf(40, '\0'); // a placeable header with a zero box
+    const unsigned char magic[] = {0xD7, 0xCD, 0xC6, 0x9A};
+    for (int i = 0; i < 4; ++i)
+        wmf[i] = static_cast<char>(magic[i]);
+    QFile broken(Path("c_broken.wmf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(wmf);
+    broken.close();
+
+    ShowFrame();
+    theApp.promptOpen = nullptr;
+    QStringList sizes;
+    CDlgImageFile::s_runInfo = [&sizes](CDlgImageInfo& box) { sizes << box.ValueText(11028); };
+    bool walked = false;
+    OnNextDialog<QDialog>([&](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgImageFile*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        QSignalSpy ready(dlg, &CDlgImageFile::previewReady);
+        QTimer::singleShot(90000, dlg, &QDialog::reject); // a ceiling, should a step fail
+        dlg->setDirectory(dir.path());
+        // The file list as it shows (list or details).
+        QAbstractItemView* list = nullptr;
+        for (const char* name : {"listView", "treeView"})
+            if (auto* v = dlg->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible())
+                list = v;
+        ASSERT_NE(list, nullptr);
+        auto indexOf = [list](const QString& name) {
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r) {
+                const QModelIndex i = list->model()->index(r, 0, root);
+                if (i.data().toString() == name)
+                    return i;
+            }
+            return QModelIndex();
+        };
+        ASSERT_SOON(indexOf(QStringLiteral("c_broken.wmf")).isValid()
+                        && list->visualRect(indexOf(QStringLiteral("c_broken.wmf"))).height() > 0,
+                    20000);
+        auto pick = [&](const QString& name) {
+            const int before = ready.count();
+            const QModelIndex i = indexOf(name);
+            const QPoint p = list->viewport()->mapToGlobal(list->visualRect(i).center());
+            ClickAt(p.x(), p.y());
+            return QTest::qWaitFor([&] { return ready.count() > before; }, 20000);
+        };
+        auto info = [&] {
+            const int before = static_cast<int>(sizes.size());
+            const QPoint p = dlg->m_btnInfo->mapToGlobal(dlg->m_btnInfo->rect().center());
+            ClickAt(p.x(), p.y());
+            return QTest::qWaitFor([&] { return sizes.size() > before; }, 20000);
+        };
+
+        ASSERT_TRUE(pick(QStringLiteral("a_good.png")));
+        EXPECT_EQ(dlg->m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
+        ASSERT_TRUE(info());
+        EXPECT_EQ(sizes.back(), QStringLiteral("40 x 20 pixels"));
+
+        ASSERT_TRUE(pick(QStringLiteral("b_empty.bmp")));
+        EXPECT_EQ(dlg->m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
+        ASSERT_TRUE(info());
+        EXPECT_EQ(sizes.back(), QStringLiteral("0 x 0 pixels")) << "nothing of the file before";
+
+        ASSERT_TRUE(pick(QStringLiteral("c_broken.wmf")));
+        EXPECT_EQ(dlg->m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
+        EXPECT_EQ(dlg->m_pPreviewFrame->Message(), QString::fromUtf8("올바른 파일 형식이 아닙니다."));
+        EXPECT_EQ(QApplication::activeModalWidget(), dlg) << "no message box over the dialog";
+        EXPECT_TRUE(sink.entries.empty());
+        walked = true;
+        dlg->reject();
+    });
+    EXPECT_TRUE(frame->Commands()->Execute(ID_FILE_OPEN));
+    CDlgImageFile::s_runInfo = nullptr;
+    EXPECT_TRUE(walked);
 }
 
 } // namespace

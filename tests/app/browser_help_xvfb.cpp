@@ -57,7 +57,7 @@ TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
     QTreeWidgetItem* chosen = pane->Tree()->currentItem();
     ASSERT_EQ(chosen->childCount(), 1);
     EXPECT_EQ(chosen->child(0)->text(0), QStringLiteral("더 보기"));
-    QTest::qWait(300);
+    QCoreApplication::processEvents(); // a picture for people: nothing below reads it
     Shot(QStringLiteral("paint_browser.png"));
 
     // a double-click on the second picture opens it
@@ -81,7 +81,7 @@ TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->window()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->Browser()->toPlainText().trimmed().isEmpty(); }, 5000));
     EXPECT_TRUE(viewer->Browser()->toPlainText().contains(QStringLiteral("벨루믹스")));
-    QTest::qWait(300);
+    QCoreApplication::processEvents(); // a picture for people: nothing below reads it
     Shot(QStringLiteral("paint_help.png"));
     viewer->window()->close();
     fs::remove_all(dir);

@@ -1,7 +1,11 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include "app/browser_bar.h"
 #include "app/browser_logic.h"
 #include "app/thumb_view_wnd.h"
+#include "platform/profile_qt.h"
 
 TEST(BrowserLogic, ListsImageExtensionsOnly)
 {
@@ -112,4 +117,83 @@ TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
     EXPECT_FALSE(pane.LoadFolder(QString::fromStdString((dir / "missing").string())));
     EXPECT_EQ(grid->GetCount(), 0);
     fs::remove_all(dir);
+}
+
+namespace {
+
+// A grid of 40 listed files, none loaded yet, 200 x 200: it scrolls.
+struct LoadingGrid {
+    CThumbViewWnd grid;
+    QSignalSpy started{&grid, &CThumbViewWnd::scrollStarted};
+    QSignalSpy ended{&grid, &CThumbViewWnd::scrollEnded};
+    LoadingGrid()
+    {
+        for (int i = 0; i < 40; ++i)
+            grid.AddFile(QStringLiteral("f%1.jpg").arg(i));
+        grid.m_nFiles = 40;
+        grid.resize(200, 200);
+        grid.show();
+    }
+};
+
+} // namespace
+
+TEST(ThumbView, EveryKindOfScrollPausesLoadingUntilItEnds)
+{
+    enum Kind { ArrowClick, PageClick, Wheel };
+    for (Kind kind : {ArrowClick, PageClick, Wheel}) {
+        LoadingGrid g;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
+        QScrollBar* bar = g.grid.verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        if (kind == Wheel) {
+            QWheelEvent wheel(QPointF(50, 50), g.grid.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(g.grid.viewport(), &wheel);
+            EXPECT_EQ(g.started.count(), 1);
+        } else {
+            // the down arrow at the bottom end; a page click below the slider
+            const QPoint at(bar->width() / 2, kind == ArrowClick ? bar->height() - 3 : bar->height() * 3 / 4);
+            QTest::mousePress(bar, Qt::LeftButton, {}, at);
+            EXPECT_EQ(g.started.count(), 1) << kind;
+            EXPECT_EQ(g.ended.count(), 0) << kind; // held: still scrolling
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        }
+        EXPECT_GT(bar->value(), 0) << kind;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g.ended.count() == 1; }, 5000)) << kind;
+        EXPECT_EQ(g.started.count(), 1) << kind;
+    }
+    // once everything is loaded a scroll pauses nothing
+    LoadingGrid done;
+    done.grid.m_nLoaded = 40;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&done.grid));
+    done.grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(done.started.count(), 0);
+}
+
+TEST(ThumbView, HandOverCellsLabelFontAndHighlightFromTheSettings)
+{
+    LoadingGrid g;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
+    QWidget* vp = g.grid.viewport();
+    QTest::mouseMove(vp, QPoint(20, 20)); // inside the first cell
+    EXPECT_EQ(vp->cursor().shape() == Qt::ArrowCursor, false);
+    const QCursor hand = vp->cursor();
+    QTest::mouseMove(vp, QPoint(87, 40)); // in the gap between two cells
+    EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(vp, QPoint(100, 30)); // second cell
+    EXPECT_EQ(vp->cursor().shape(), hand.shape());
+    // the label font is 14 pixels from ascent to descent
+    EXPECT_EQ(QFontMetrics(g.grid.LabelFont()).height(), 14);
+
+    // the highlight colour the preferences stored is the one the pane starts with
+    QTemporaryDir dir;
+    QSettingsProfile profile(dir.filePath(QStringLiteral("paint.ini")));
+    profile.WriteProfileString("Preference", "ThumbBtn Color", "255   0   0");
+    SetAppProfile(&profile);
+    {
+        CDlgBrowserPane pane;
+        EXPECT_EQ(pane.Grid()->HighlightColor(), QColor(255, 0, 0));
+    }
+    SetAppProfile(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "app/child_frame.h"
 #include "platform/shell_commands_qt.h"
 #include "app/splash_wnd.h"
+#include "../controls/wait_for.h"
 #include "image/paint_image.h"
 #include "res/menus/command_ids.h"
 #include "res/menus/menus.h"
@@ -266,22 +267,20 @@ TEST_F(FrameTest, ADockedPanelKeepsAUsableExtent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bar->windowTitle().toStdString());
         c.bar->setFloating(false);
-        QTest::qWait(50);
         const QSize want = c.bar->GetDefaultSize();
         EXPECT_FALSE(c.bar->isFloating());
-        EXPECT_GE(c.across ? c.bar->width() : c.bar->height(), c.across ? want.width() : want.height());
+        ASSERT_SOON((c.across ? c.bar->width() : c.bar->height()) >= (c.across ? want.width() : want.height()), 5000);
     }
     // A layout saved with the colour box squeezed to a strip comes back usable.
     frame->resizeDocks({&frame->m_wndColorBox}, {12}, Qt::Horizontal);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     CloseFrame();
     MakeFrame();
     frame->resize(1200, 900);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QTest::qWait(50);
     EXPECT_FALSE(frame->m_wndColorBox.isFloating());
-    EXPECT_GE(frame->m_wndColorBox.width(), 198);
+    ASSERT_SOON(frame->m_wndColorBox.width() >= 198, 5000);
 }
 
 TEST_F(FrameTest, ZoomPaneFollowsTheActiveWindowWithTheCaptionsRounding)
@@ -346,10 +345,10 @@ TEST_F(FrameTest, ANewLargeWindowStaysClearOfTheFloatingPanels)
     MakeFrame();
     frame->RestoreWindowPlacement("FrameWndState");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QTest::qWait(50);
-    const QRect free = frame->FreeWorkspace();
     QWidget* area = frame->MdiArea()->viewport();
-    EXPECT_LT(free.width(), area->width()); // the right column of panels narrows it
+    // The right column of panels narrows it.
+    ASSERT_SOON(frame->FreeWorkspace().width() < area->width(), 5000);
+    const QRect free = frame->FreeWorkspace();
     ASSERT_NE(NewBlankDocument(1200, 800), nullptr);
     CChildFrame* child = frame->MDIGetActive();
     EXPECT_TRUE(free.contains(child->geometry())) << child->geometry().x() << "," << child->geometry().width();

@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "app/app_image_sources.h"
+#include "app/dlg_open_image.h"
 #include "app/history_bar.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
@@ -14,6 +16,7 @@
 #include "res/menus/command_ids.h"
 #include "view/dlg_blend.h"
 #include "view/dlg_capture.h"
+#include "next_dialog.h"
 #include "shell_fixture.h"
 
 class ImageSourcesTest : public ShellTest {};
@@ -58,6 +61,30 @@ TEST_F(ImageSourcesTest, NothingOpensForAnEmptyBitmap)
 }
 
 // ---------------------------------------------------------------- clipboards
+
+TEST_F(ImageSourcesTest, CompositeBrowseShowsTheOpenImageDialogWithPreviewAndFileTypes)
+{
+    MakeFrame();
+    NewBlankDocument(4, 3);
+    int filters = 0;
+    bool preview = false;
+    CompositeDialogRunner() = [&](CDlgBlend& dlg) {
+        OnNextDialog<CDlgImageFile>([&](CDlgImageFile& file) {
+            filters = int(file.nameFilters().size());
+            preview = file.m_checkPreview && file.m_pPreviewFrame;
+            file.reject();
+        });
+        dlg.findChild<QPushButton*>(QStringLiteral("24201"))->click();
+        dlg.reject();
+        return false;
+    };
+    theApp.OnCommand(ID_IMAGE_MERGE);
+    CompositeDialogRunner() = nullptr;
+    EXPECT_EQ(filters, int(CPaintApp::OpenFilters().size()));
+    EXPECT_GE(filters, 22);
+    EXPECT_TRUE(preview);
+    EXPECT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+}
 
 namespace {
 

@@ -78,8 +78,11 @@ TEST_F(OpenImageDialogTest, PreviewsAPngAndShowsNoPreviewForACorruptFile)
 
     ASSERT_TRUE(PreviewOf(dlg, Path("broken.png")));
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
-    // The last loaded bitmap's values stay.
-    EXPECT_EQ(dlg.m_last.width, 40);
+    // The preview holds nothing now, so the information box has nothing of the
+    // file before to show.
+    EXPECT_EQ(dlg.m_last.bits, 0);
+    EXPECT_EQ(dlg.m_last.width, 0);
+    EXPECT_EQ(dlg.m_last.height, 0);
     EXPECT_TRUE(sink.entries.empty());
 }
 
@@ -157,7 +160,7 @@ TEST_F(OpenImageDialogTest, ToggleAndInformationKeepTheLastPreviewedValues)
     EXPECT_EQ(shown[2][11028], QStringLiteral("40 x 20 pixels"));
 }
 
-TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedBeforeDecoding)
+TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedInThePreviewBeforeDecoding)
 {
     bool decoded = false;
     CDlgImageFile::s_decode = [&decoded](const QString& path, const QSize& box) {
@@ -165,12 +168,16 @@ TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedBeforeDecoding)
         return DecodeImagePreview(path, box);
     };
     CDlgImageFile dlg(true);
+    ASSERT_TRUE(PreviewOf(dlg, Path("red.png")));
+    ASSERT_EQ(dlg.m_last.width, 40);
+    decoded = false;
     dlg.OnFileNameChange(Path("empty.wmf"));
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, "올바른 파일 형식이 아닙니다.");
-    QTest::qWait(0);
+    EXPECT_TRUE(sink.entries.empty()) << "never a box while moving through the list";
+    EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
+    EXPECT_EQ(dlg.m_pPreviewFrame->Message(), QString::fromUtf8("올바른 파일 형식이 아닙니다."));
+    EXPECT_EQ(dlg.m_last.width, 0);
+    QCoreApplication::processEvents(); // a queued decode would start here
     EXPECT_FALSE(decoded);
-    EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Empty);
 }
 
 TEST(ImageInfo, SystemFiguresAreReadIn64Bits)

@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,7 +23,8 @@ QString Xdo(const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-void Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+// Polls the condition until it holds or the ceiling passes.
+bool WaitUntil(const std::function<bool()>& cond, int ms = 15000) { return QTest::qWaitFor(cond, ms); }
 
 // Visible windows whose title matches the pattern (a regular expression).
 QStringList Windows(const QString& pattern)
@@ -32,12 +34,15 @@ QStringList Windows(const QString& pattern)
 
 bool WaitForWindow(const QString& pattern, int ms = 15000)
 {
-    for (int waited = 0; waited < ms; waited += 200) {
-        if (!Windows(pattern).isEmpty())
-            return true;
-        Pause(200);
-    }
-    return false;
+    return WaitUntil([&] { return !Windows(pattern).isEmpty(); }, ms);
+}
+
+// Visible top-level windows of the program (the splash, menus, dialogs).
+int WindowCount(qint64 pid)
+{
+    return int(Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size());
 }
 
 // There is no window manager: keys go to the window given the focus.
@@ -57,21 +62,24 @@ void Keys(const QString& keys, const QString& window = kMain)
 {
     Focus(window);
     Xdo({"key", "--clearmodifiers", keys});
-    Pause(700);
 }
 
-// Types a file name into the file dialog of that title and confirms it.
+// Types a file name into the file dialog of that title and confirms it, until
+// the dialog goes: the dialog lists its folder first and may take the field
+// back while it does.
 bool TypeIntoDialog(const QString& title, const QString& text)
 {
-    if (!WaitForWindow(title, 5000))
+    if (!WaitForWindow(title, 15000))
         return false;
-    Pause(800); // the dialog lists its folder first
-    Focus(title);
-    Xdo({"type", "--delay", "15", text});
-    Pause(300);
-    Xdo({"key", "Return"});
-    Pause(1000);
-    return true;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Focus(title);
+        Xdo({"key", "ctrl+a"});
+        Xdo({"type", "--delay", "15", text});
+        Xdo({"key", "Return"});
+        if (WaitUntil([&] { return Windows(title).isEmpty(); }, 5000))
+            return true;
+    }
+    return false;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -109,8 +117,10 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     paint.setProcessChannelMode(QProcess::ForwardedChannels);
     paint.start(QStringLiteral(PAINT_BINARY), {});
     ASSERT_TRUE(paint.waitForStarted(10000));
-    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트")));
-    Pause(3500); // the splash goes away
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트( - |$)"), 60000));
+    // The splash (titled with the program's name) goes away by itself; a key
+    // meanwhile would be the splash's.
+    ASSERT_TRUE(WaitUntil([] { return Windows(QStringLiteral("^Paint$")).isEmpty(); }, 30000)) << "the splash went";
 
     // Open the photo, invert it, close its window: the question comes.
     Keys(QStringLiteral("ctrl+o"), QStringLiteral("^벨루믹스 페인트"));
@@ -123,11 +133,13 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
         QFile::copy(dir.filePath("question.png"), qEnvironmentVariable("PAINT_KEEP_SHOTS") + "/question.png");
     Keys(QStringLiteral("Escape"), kQuestion); // cancel: the window stays
-    EXPECT_TRUE(Windows(kQuestion).isEmpty());
+    EXPECT_TRUE(WaitUntil([] { return Windows(kQuestion).isEmpty(); }));
     EXPECT_FALSE(Windows(QStringLiteral("photo\\.jpg")).isEmpty()) << "cancel keeps the window";
 
     // Save As to a new name: the document now is that file.
+    const int windows = WindowCount(paint.processId());
     Keys(QStringLiteral("alt+f"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.processId()) > windows; })) << "the File menu opened";
     Xdo({"key", "a"});
     ASSERT_TRUE(TypeIntoDialog(QStringLiteral("^다른 이름으로 저장$"), copy));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("copy\\.jpg"), 5000)) << "the title follows Save As";
@@ -137,8 +149,7 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     // Invert back and Save: the copy changes, the original does not.
     Keys(QStringLiteral("ctrl+i"));
     Keys(QStringLiteral("ctrl+s"));
-    Pause(1000);
-    EXPECT_NE(ReadAll(copy), saved);
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(copy) != saved; })) << "Save wrote the copy";
     EXPECT_EQ(ReadAll(photo), original);
     EXPECT_EQ(QFileInfo(copy).permissions() & QFile::ReadOther, QFile::ReadOther) << "readable by others";
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -198,4 +199,37 @@ TEST(BrowserPane, LayoutKeepsTheTreeWidthSideBySideAndStacksAt150)
     EXPECT_EQ(pane.Tree()->height(), 150);
     EXPECT_EQ(pane.Grid()->y(), 154);
     EXPECT_EQ(pane.Progress()->y(), 320 - 22);
+}
+
+TEST_F(TreeFixture, DeepStartFolderShowsItsWholeNameInANarrowTree)
+{
+    // deep and long names: a narrow tree scrolls sideways rather than cutting them
+    fs::path deep = root;
+    for (const char* d : {"a_rather_long_folder_name", "another_long_folder", "yet_one_more_level", "photos_2026"})
+        deep /= d;
+    fs::create_directories(deep);
+    CDlgBrowserPane pane;
+    pane.resize(420, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    CShellTreeCtrl* tree = pane.Tree();
+    tree->InitRoot(QString::fromStdString(deep.string()));
+    QTreeWidgetItem* item = tree->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), QStringLiteral("photos_2026"));
+    // no name of the opened path is elided: the column holds the widest
+    for (QTreeWidgetItem* it = item; it; it = it->parent())
+        EXPECT_GE(tree->columnWidth(0), tree->visualItemRect(it).left() + tree->horizontalScrollBar()->value() +
+                                             tree->sizeHintForIndex(tree->indexFromItem(it)).width() - 1)
+            << it->text(0).toStdString();
+    // and the chosen folder's name lies within the visible part, also when
+    // the tree is too narrow for the name and its expand button together
+    const int frameWidth = tree->width() - tree->viewport()->width();
+    tree->resize(tree->sizeHintForIndex(tree->indexFromItem(item)).width() + tree->indentation() / 2 + frameWidth,
+                 tree->height());
+    QCoreApplication::processEvents();
+    const QRect r = tree->visualItemRect(item);
+    const int textRight = r.left() + tree->sizeHintForIndex(tree->indexFromItem(item)).width();
+    EXPECT_GE(r.left(), 0);
+    EXPECT_LE(textRight, tree->viewport()->width());
 }

@@ -14,6 +14,7 @@
 #include "controls/transparent_dialog_bar.h"
 #include "controls/view_option_panels.h"
 #include "shell_fixture.h"
+#include "../controls/wait_for.h"
 #include "tools/paint_tool.h"
 #include "view/paint_view.h"
 
@@ -23,7 +24,7 @@ class ToolBoxInFrame : public ShellTest {
 protected:
     void Shot(const char* name)
     {
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // a picture for people: nothing reads it
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame->winId()).toImage();
         shot.save(QDir::current().filePath(QString::fromLatin1(name)));
         EXPECT_FALSE(shot.isNull());
@@ -56,8 +57,7 @@ TEST_F(ToolBoxInFrame, ClicksAndFlyoutsChooseToolsAndTheirPanels)
     CToolFlyoutBar* f = box.OpenFlyout();
     const QPoint overBucket = strip->mapFromGlobal(f->mapToGlobal(f->ButtonRect(1).center()));
     QTest::mouseMove(strip, overBucket);
-    QTest::qWait(20);
-    EXPECT_TRUE(f->IsButtonPressed(1));
+    ASSERT_SOON(f->IsButtonPressed(1), 5000);
     Shot("tool_box_flyout.png");
     QTest::mouseRelease(strip, Qt::LeftButton, {}, overBucket);
     EXPECT_EQ(box.OpenFlyout(), nullptr);
@@ -90,25 +90,20 @@ TEST_F(ToolBoxInFrame, DocumentWindowFollowsItsZoomAndFitsTheScreen)
     CPaintView* view = child->GetActiveView();
     child->showNormal();
     child->setGeometry(20, 20, 200, 150);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     ASSERT_EQ(frame->m_wndOptionBar.m_pZoomOpt->m_nResizeWindow, 1);
 
     // Zooming in grows the window around the image, within the free area.
     view->OnCommand(ID_VIEW_ZOOMIN); // 200 %
-    QTest::qWait(50);
-    EXPECT_GE(view->viewport()->width(), 200);
-    EXPECT_GE(view->viewport()->height(), 80);
+    ASSERT_SOON(view->viewport()->width() >= 200 && view->viewport()->height() >= 80, 5000);
     const QRect free = frame->MdiArea()->viewport()->rect();
     for (int i = 0; i < 6; ++i)
         view->OnCommand(ID_VIEW_ZOOMIN); // 800 %: larger than the free area
-    QTest::qWait(50);
-    EXPECT_LE(child->geometry().right(), free.right());
-    EXPECT_LE(child->geometry().bottom(), free.bottom());
+    ASSERT_SOON(child->geometry().right() <= free.right() && child->geometry().bottom() <= free.bottom(), 5000);
 
     // Fit on screen: the window fills the free area from (5, 5) and the image fits its view.
     view->OnCommand(ID_VIEW_ZOOM_FIT);
-    QTest::qWait(50);
-    EXPECT_EQ(child->pos(), QPoint(5, 5));
+    ASSERT_SOON(child->pos() == QPoint(5, 5), 5000);
     EXPECT_LE(int(100 * view->GetZoom()), view->viewport()->width());
     EXPECT_GE(int(100 * view->GetZoom()), view->viewport()->width() - 20);
     EXPECT_EQ(view->m_nFreeRight, free.width());

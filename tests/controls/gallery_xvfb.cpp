@@ -139,7 +139,7 @@ TEST(ControlsGallery, ScreenshotAndPopupSliderThroughTheWindowSystem)
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
     g.activateWindow();
-    QTest::qWait(100);
+    ASSERT_SOON(g.isActiveWindow(), 5000);
 
     // Press on the drop button, drag, and look while the slider is open.
     QWindow* win = g.windowHandle();
@@ -153,7 +153,7 @@ TEST(ControlsGallery, ScreenshotAndPopupSliderThroughTheWindowSystem)
     const QString shown = g.edit->text();
     EXPECT_EQ(shown, QStringLiteral("%1 %").arg(g.popupSlider->GetPos()));
 
-    QTest::qWait(100);
+    QCoreApplication::processEvents(); // a picture for people: nothing reads it
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect frame = g.frameGeometry().adjusted(-10, -10, 10, 10);
     const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());

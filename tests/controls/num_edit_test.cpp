@@ -3,6 +3,8 @@
 #include <climits>
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -103,19 +105,19 @@ TEST_F(NumEditTyping, RefusedCharacterRestoresPreviousValueSelected)
     QTest::keyClick(&edit, '0');
     EXPECT_EQ(edit.text(), "50");
     EXPECT_EQ(edit.selectedText(), "50");
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
 
     Make(0, 255, 9, "7");
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.text(), "7");
     EXPECT_TRUE(edit.hasSelectedText());
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
 
     // The unit suffix comes back with the previous value.
     Make(0, 360, 6, "45");
     QTest::keyClick(&edit, 'x');
     EXPECT_EQ(edit.text(), QString::fromUtf8("45 \xC2\xB0"));
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
 
     // A selected text is replaced by the next character.
     QTest::keyClick(&edit, '9');
@@ -144,7 +146,7 @@ TEST_F(NumEditTyping, CharactersQueuedBehindARefusedOneAreDropped)
                                                          QString(QChar(c))));
     QCoreApplication::processEvents();
     EXPECT_EQ(edit.text(), "50");
-    QTest::qWait(5);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
     // Once the queue has drained typing works again (replacing the selection).
     QTest::keyClick(&edit, '4');
     EXPECT_EQ(edit.text(), "4");
@@ -157,16 +159,45 @@ TEST_F(NumEditTyping, MessagesOnlyWhenEnabled)
     Make(1, 100, 9, "50");
     QTest::keyClick(&edit, '0');
     EXPECT_TRUE(sink.entries.empty());
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
     edit.EnableMessages(TRUE);
     edit.setCursorPosition(2);
     QTest::keyClick(&edit, '0');
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the refusal's reset is queued
     edit.setCursorPosition(2);
     QTest::keyClick(&edit, 'a');
     ASSERT_EQ(sink.entries.size(), 2u);
     EXPECT_EQ(sink.entries[0].text, "Given value is out of range.\n");
     EXPECT_EQ(sink.entries[1].text, "Characters must be a number.\n");
+}
+
+// Dropped text meets the typed check (the drag itself needs a second
+// program under X; the drop is the part that is ours).
+TEST(NumEditDrop, DroppedTextIsCheckedAsTyped)
+{
+    struct Target : CNumEdit {
+        using CNumEdit::dropEvent;
+    };
+    struct Case {
+        const char* dropped;
+        const char* after; // null: taken (where it lands depends on the drop position)
+    };
+    const Case cases[] = {{"2000000000", "50"}, {"abc", "50"}, {"7", nullptr}};
+    for (const Case& c : cases) {
+        Target edit;
+        edit.SetRange(1, 1000);
+        edit.SetUnit(9);
+        edit.setText(QStringLiteral("50"));
+        QMimeData data;
+        data.setText(QString::fromUtf8(c.dropped));
+        QDropEvent drop(QPointF(edit.width() - 2, edit.height() / 2), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        edit.dropEvent(&drop);
+        if (c.after)
+            EXPECT_EQ(edit.text(), QString::fromUtf8(c.after)) << c.dropped;
+        else
+            EXPECT_TRUE(edit.text().contains(QString::fromUtf8(c.dropped))) << c.dropped;
+    }
 }
 
 TEST(NumEditFormat, DecimalsAndRange)

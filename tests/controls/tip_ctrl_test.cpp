@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,10 +63,11 @@ protected:
 TEST_F(TipTest, ShowsAfterRestBelowTheCursorAndTurnsPages)
 {
     const QPoint at(30, 20);
+    QElapsedTimer rest;
+    rest.start();
     QTest::mouseMove(&owner, at);
-    QTest::qWait(250);
-    EXPECT_FALSE(tip.isVisible());
-    ASSERT_SOON(tip.isVisible(), 2000);
+    ASSERT_SOON(tip.isVisible(), 5000);
+    EXPECT_GE(rest.elapsed(), 500); // not before the initial delay
     EXPECT_EQ(tip.geometry().topLeft(), owner.mapToGlobal(at) + QPoint(0, 20));
     EXPECT_FALSE(tip.isActiveWindow());
     EXPECT_TRUE(tip.HasPages());

@@ -31,6 +31,8 @@
 #include "platform/profile.h"
 #include "res/menus/command_ids.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 class AdjustDialogs : public ::testing::Test {
@@ -68,6 +70,13 @@ protected:
             std::lock_guard<std::mutex> lock(mutex);
             calls.push_back({std::vector<double>(v, v + n), apply});
         });
+    }
+
+    // Lets a pending refresh fire and the render it starts finish.
+    static void Settle(CDlgFilterPreview& dlg)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsRefreshPending(); }, 10000));
+        dlg.WaitForRender();
     }
 
     // What the view does after OK.
@@ -137,8 +146,7 @@ TEST_F(AdjustDialogs, LevelsOpenNeutralAndKeepEachChannel)
     QTest::keyClicks(dlg->LevelEdit(CDlgLevels::Gamma), QStringLiteral("nan"));
     EXPECT_EQ(dlg->Levels()[0].dGamma, 0.1);
 
-    QTest::qWait(80);
-    dlg->WaitForRender();
+    Settle(*dlg);
     const std::vector<double> v = LastValues();
     ASSERT_EQ(v.size(), 20u);
     EXPECT_EQ(v[5], 100);  // red input black
@@ -185,8 +193,7 @@ TEST_F(AdjustDialogs, HueSaturationKeepsEachRangesValues)
     EXPECT_EQ(dlg->Hue(0), 30);
     EXPECT_EQ(dlg->Hue(1), 0);
     emit dlg->Slider(CDlgHueSaturation::SaturationRow)->scrolled(5, -50);
-    QTest::qWait(1); // the slider's notification is queued
-    EXPECT_EQ(dlg->Saturation(1), -50);
+    ASSERT_SOON(dlg->Saturation(1) == -50, 5000); // the slider's notification is queued
     EXPECT_EQ(dlg->Hue(1), 0);
     EXPECT_EQ(dlg->Lightness(1), 0);
     dlg->OnRangeChange(0);
@@ -194,8 +201,7 @@ TEST_F(AdjustDialogs, HueSaturationKeepsEachRangesValues)
     EXPECT_EQ(dlg->Edit(CDlgHueSaturation::SaturationRow)->text(), QStringLiteral("0"));
     EXPECT_EQ(dlg->Saturation(0), 0);
     EXPECT_EQ(dlg->Saturation(1), -50);
-    QTest::qWait(200);
-    dlg->WaitForRender();
+    Settle(*dlg);
     // Hue, lightness, saturation: seven each.
     std::vector<double> expected(21, 0);
     expected[0] = 30;
@@ -228,7 +234,7 @@ TEST_F(AdjustDialogs, CurvesGraphEditsRenderAfterTheReleaseAndApply)
 {
     auto dlg = std::make_unique<CDlgCurves>(&image);
     QWidget* graph = dlg->Graph();
-    QTest::qWait(80);
+    Settle(*dlg);
     const Bitmap shown = dlg->m_bmpPreview;
     // Drag the composite curve's middle up: 128 -> 200; release outside the graph.
     Mouse(graph, QEvent::MouseButtonPress, QPoint(128, 127), Qt::LeftButton);
@@ -237,7 +243,7 @@ TEST_F(AdjustDialogs, CurvesGraphEditsRenderAfterTheReleaseAndApply)
     EXPECT_TRUE(dlg->Model().IsGrabbing());
     Mouse(graph, QEvent::MouseButtonRelease, QPoint(400, 55), Qt::NoButton);
     EXPECT_FALSE(dlg->Model().IsGrabbing()); // any release ends the drag
-    QTest::qWait(80);
+    Settle(*dlg);
     EXPECT_FALSE(dlg->m_bmpPreview == shown);
     // Free-hand on the red curve only.
     dlg->OnChannelChange(1);
@@ -289,8 +295,7 @@ TEST_F(AdjustDialogs, ColorBalanceRangesResetAndOkRightAfterAChange)
         }
     }
     emit dlg->LevelSlider(0)->scrolled(5, -40);
-    QTest::qWait(1);
-    EXPECT_EQ(dlg->LevelEdit(0)->text(), QStringLiteral("-40"));
+    ASSERT_SOON(dlg->LevelEdit(0)->text() == QStringLiteral("-40"), 5000);
     EXPECT_EQ(dlg->Model().Level(0, 0), -40);
     QTest::mouseClick(dlg->RangeButton(1), Qt::LeftButton);
     EXPECT_EQ(dlg->Range(), 1);
@@ -334,16 +339,14 @@ TEST_F(AdjustDialogs, CameraEnhanceStrengthFollowsTheRadiosAndValuesStartFresh)
         if (round == 1)
             break;
         emit cam->ValueSlider(0)->scrolled(5, 44); // quality
-        QTest::qWait(1);
-        EXPECT_EQ(dlg->Value(CDlgCameraEnhance::Quality), 44);
+        ASSERT_SOON(dlg->Value(CDlgCameraEnhance::Quality) == 44, 5000);
         const int strengths[3] = {10, 40, 90};
         for (int choice : {2, 0, 1, 2}) {
             QTest::mouseClick(cam->StrengthButton(choice), Qt::LeftButton);
             EXPECT_EQ(dlg->Value(CDlgCameraEnhance::NoiseStrength), strengths[choice]);
             EXPECT_EQ(dlg->RefreshInterval(), 10);
         }
-        QTest::qWait(30);
-        dlg->WaitForRender();
+        Settle(*dlg);
         EXPECT_EQ(LastValues().back(), 90);
         // OK right after a click applies the clicked strength.
         QTest::mouseClick(cam->StrengthButton(0), Qt::LeftButton);
@@ -382,8 +385,7 @@ TEST_F(AdjustDialogs, ColorShadeKeepsItsValuesInTheProfile)
         EXPECT_EQ(dlg->Slider(1)->GetPos(), 75);
         EXPECT_EQ(dlg->Slider(0)->GetPos(), 20);
         emit dlg->Slider(0)->scrolled(5, 60);
-        QTest::qWait(1);
-        EXPECT_EQ(dlg->Edit(0)->text().toStdString().substr(0, 2), "60");
+        ASSERT_SOON(dlg->Edit(0)->text().startsWith(QStringLiteral("60")), 5000);
         EXPECT_EQ(dlg->RefreshInterval(), 150);
         dlg->accept();
     }

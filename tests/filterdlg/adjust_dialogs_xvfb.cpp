@@ -24,7 +24,6 @@ TEST_F(AdjustDialogMenu, CurvesDragApplyThenLevelsCancel)
     CPaintImage* image = OpenPatternImage();
     ASSERT_NE(image, nullptr);
     const Bitmap original = image->m_bmpDisplay;
-    QTest::qWait(50);
 
     QAction* curves = MenuItem(*frame, ID_COLOR_CURVES);
     ASSERT_NE(curves, nullptr);
@@ -32,12 +31,12 @@ TEST_F(AdjustDialogMenu, CurvesDragApplyThenLevelsCancel)
     int curveAt128 = -1;
     OnNextDialog([&](CDlgFilterPreview& dlg) {
         auto& c = static_cast<CDlgCurves&>(dlg);
-        QTest::qWait(200);
+        SettleDialog(dlg);
         QWidget* graph = c.Graph();
         QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, QPoint(128, 127));
         QTest::mouseMove(graph, QPoint(128, 60));
         QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, QPoint(128, 60));
-        QTest::qWait(300);
+        SettleDialog(dlg);
         curveAt128 = c.Model().Table(0)[128];
         dlg.grab().save(ShotPath("adjust_curves.png"));
         QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
@@ -54,13 +53,13 @@ TEST_F(AdjustDialogMenu, CurvesDragApplyThenLevelsCancel)
     double outWhite = -1;
     OnNextDialog([&](CDlgFilterPreview& dlg) {
         auto& l = static_cast<CDlgLevels&>(dlg);
-        QTest::qWait(200);
+        SettleDialog(dlg);
         CImageSlider* out = l.OutputSlider();
         const int y = out->height() / 2;
         QTest::mousePress(out, Qt::LeftButton, Qt::NoModifier, QPoint(out->width() - 3, y));
         QTest::mouseMove(out, QPoint(out->width() * 2 / 3, y));
         QTest::mouseRelease(out, Qt::LeftButton, Qt::NoModifier, QPoint(out->width() * 2 / 3, y));
-        QTest::qWait(300);
+        SettleDialog(dlg);
         outWhite = l.Levels()[0].dOutWhite;
         dlg.grab().save(ShotPath("adjust_levels.png"));
         dlg.reject();

@@ -66,7 +66,6 @@ TEST_F(DialogInput, ColorCorrectionDoubleClickAddsNoSecondStep)
     MoveTo(ThumbCentre(dlg, 9));
     realpaint::Xdo({"click", "1"});
     ASSERT_TRUE(realpaint::WaitUntil([&] { return !(ShiftsOf(dlg.Model()) == none); }, 5000));
-    QTest::qWait(50);
     const Shifts oneStep = ShiftsOf(dlg.Model());
 
     // The source clears it; a real double-click then adds that one step only.

@@ -35,6 +35,15 @@ inline void OnNextDialog(std::function<void(CDlgFilterPreview&)> body)
     timer->start(20);
 }
 
+// Waits until the dialog is on screen and its preview shows the latest values.
+inline void SettleDialog(CDlgFilterPreview& dlg)
+{
+    QTest::qWaitForWindowExposed(&dlg);
+    QCoreApplication::processEvents(); // queued slider notifications
+    QTest::qWaitFor([&] { return !dlg.IsRefreshPending(); }, 10000);
+    dlg.WaitForRender();
+}
+
 class DialogMenuTest : public ShellTest {
 protected:
     // A shown frame with a new 300 x 200 image of ramps and a checker of

@@ -18,6 +18,7 @@
 #include "filterdlg/dlg_user_filter.h"
 #include "filterdlg/filter_dialogs.h"
 #include "filters/effect_descriptors.h"
+#include "../controls/wait_for.h"
 #include "image/undo.h"
 #include "platform/clock.h"
 #include "res/menus/command_ids.h"
@@ -96,8 +97,7 @@ TEST_F(EffectDialogs, NoiseStoredValuesOutsideTheirRangeAndTheFlag)
     EXPECT_EQ(dlg->Value(3), 0);
     EXPECT_TRUE(dlg->IsRefreshPending());
     EXPECT_EQ(dlg->RefreshInterval(), 0);
-    QTest::qWait(30);
-    dlg->WaitForRender();
+    Settle(*dlg);
     EXPECT_EQ(RenderCount(), before + 1);
     EXPECT_EQ(LastRender().values, (std::vector<double>{1.0, 1.0, 0.5, 0}));
     dlg->accept();
@@ -115,8 +115,7 @@ TEST_F(EffectDialogs, NoiseFieldsHaveTheirTwoLineTips)
     noise->Tips().SetDelayTimes(10, 50, 5000);
     QWidget* green = dlg->Edit(1);
     QTest::mouseMove(green, QPoint(5, 5));
-    QTest::qWait(100);
-    ASSERT_TRUE(noise->Tips().IsTipShown());
+    ASSERT_SOON(noise->Tips().IsTipShown(), 5000);
     EXPECT_EQ(noise->Tips().CurrentText(),
               QString::fromUtf8("녹색 노이즈 양을 조절합니다.\n0.0에서 1.0 사이 값을 입력하시오."));
     dlg->reject();

@@ -48,7 +48,6 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
     CPaintImage* image = OpenPatternImage(25);
     ASSERT_NE(image, nullptr);
     const Bitmap original = image->m_bmpDisplay;
-    QTest::qWait(50);
 
     std::vector<UINT> ids;
     for (QAction* top : frame->menuBar()->actions())
@@ -67,11 +66,11 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
 
     OnNextDialog([&](CDlgFilterPreview& dlg) {
         auto& noise = static_cast<CDlgNoise&>(dlg);
-        QTest::qWait(200);
+        SettleDialog(dlg);
         dlg.Edit(0)->selectAll();
         QTest::keyClicks(dlg.Edit(0), QStringLiteral("0.8"));
         QTest::mouseClick(noise.IndependentBox(), Qt::LeftButton);
-        QTest::qWait(300);
+        SettleDialog(dlg);
         dlg.grab().save(ShotPath("effect_noise.png"));
         QTest::keyClick(dlg.Edit(0), Qt::Key_Return); // Enter: OK
     });
@@ -84,7 +83,7 @@ TEST_F(EffectDialogMenu, EveryFilterCommandIsOnAndNoiseApplies)
     const Bitmap noisy = image->m_bmpDisplay;
     for (UINT id : {UINT(ID_FILTER_USER), UINT(ID_FILTER_CHANNEL_SHIFT), UINT(ID_FILTER_FIBERS)}) {
         OnNextDialog([&, id](CDlgFilterPreview& dlg) {
-            QTest::qWait(400);
+            SettleDialog(dlg);
             dlg.grab().save(ShotPath(("effect_" + std::to_string(id) + ".png").c_str()));
             dlg.reject();
         });
@@ -115,21 +114,21 @@ TEST_F(EffectDialogMenu, DialogsWithoutACommandShowTheImage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fill));
     ASSERT_GT(fill.Grid()->GetCount(), 0);
     EXPECT_TRUE(fill.OnApply());
-    QTest::qWait(100);
+    SettleDialog(fill);
     fill.grab().save(ShotPath("effect_texture_fill.png"));
     fill.reject();
 
     CDlgOilify oilify(image);
     oilify.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&oilify));
-    QTest::qWait(100);
+    SettleDialog(oilify);
     oilify.grab().save(ShotPath("effect_oilify.png"));
     oilify.reject();
 
     CDlgBumpMap bump(image);
     bump.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bump));
-    QTest::qWait(100);
+    SettleDialog(bump);
     bump.grab().save(ShotPath("effect_bumpmap.png"));
     bump.reject();
 }

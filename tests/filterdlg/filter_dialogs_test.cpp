@@ -22,6 +22,7 @@
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filterdlg/filter_dialogs.h"
+#include "../controls/wait_for.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
@@ -152,8 +153,8 @@ TEST_F(FilterDialogs, DefaultsTypingSlidingAndTheDebouncedRender)
         EXPECT_DOUBLE_EQ(dlg->Value(param), c.slidValue);
         EXPECT_EQ(dlg->RefreshInterval(), 150);
         EXPECT_EQ(RenderCount(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(RenderCount(), 1, 1000);
-        QTest::qWait(200);
+        // One render once the burst's timer fires, and none after it.
+        ASSERT_SOON(RenderCount() == 1 && !dlg->IsRefreshPending(), 10000);
         dlg->WaitForRender();
         ASSERT_EQ(renders.size(), 1u);
         EXPECT_FALSE(renders[0].apply);

@@ -28,20 +28,19 @@ TEST_F(FilterDialogMenu, ThresholdSlidesAndCancelsThenGaussianBlurApplies)
     CPaintImage* image = OpenPatternImage();
     ASSERT_NE(image, nullptr);
     const Bitmap original = image->m_bmpDisplay;
-    QTest::qWait(50);
 
     QAction* threshold = MenuItem(*frame, ID_COLOR_THRESHOLD);
     ASSERT_NE(threshold, nullptr);
     ASSERT_TRUE(threshold->isEnabled());
     int levelAfterDrag = -1;
     OnNextDialog([&](CDlgFilterPreview& dlg) {
-        QTest::qWait(300);
+        SettleDialog(dlg);
         CImageSlider* slider = dlg.Slider(0);
         const int y = slider->height() / 2;
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 2, y));
         QTest::mouseMove(slider, QPoint(slider->width() * 3 / 4, y));
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 3 / 4, y));
-        QTest::qWait(400);
+        SettleDialog(dlg);
         levelAfterDrag = static_cast<int>(dlg.Value(0));
         dlg.grab().save(ShotPath("filterdlg_threshold.png"));
         dlg.reject();
@@ -57,7 +56,7 @@ TEST_F(FilterDialogMenu, ThresholdSlidesAndCancelsThenGaussianBlurApplies)
     ASSERT_TRUE(gaussian->isEnabled());
     OnNextDialog([&](CDlgFilterPreview& dlg) {
         dlg.Edit(0)->setText(QStringLiteral("4"));
-        QTest::qWait(400);
+        SettleDialog(dlg);
         dlg.grab().save(ShotPath("filterdlg_gaussian.png"));
         QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
     });
@@ -65,6 +64,6 @@ TEST_F(FilterDialogMenu, ThresholdSlidesAndCancelsThenGaussianBlurApplies)
     EXPECT_FALSE(image->m_bmpDisplay == original);
     EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 51}));
     EXPECT_EQ(profile->GetProfileInt("Gaussian Blur", "Value", -1), 4);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     frame->grab().save(ShotPath("filterdlg_applied.png"));
 }

@@ -21,6 +21,7 @@
 #include "filters/effect_descriptors.h"
 #include "filters/filter_commands.h"
 #include "panels/thumb_fill_wnd_qt.h"
+#include "../controls/wait_for.h"
 #include "platform/codecs.h"
 #include "res/menus/command_ids.h"
 
@@ -141,8 +142,7 @@ TEST_F(UnopenedDialogs, DeInterlaceOpensOnItsStoredDirectionAndRendersAtOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->Tips().SetDelayTimes(10, 50, 5000);
     QTest::mouseMove(dlg->TypeButton(1), QPoint(5, 5));
-    QTest::qWait(100);
-    ASSERT_TRUE(dlg->Tips().IsTipShown());
+    ASSERT_SOON(dlg->Tips().IsTipShown(), 5000);
     EXPECT_EQ(dlg->Tips().CurrentText(), QString::fromUtf8("선택하면 수직 방향으로 보정됩니다."));
     dlg->reject();
 }

@@ -105,5 +105,10 @@ TEST(MetafileHeader, RefusesShortMissingAndForeignFiles)
     EXPECT_TRUE(dc.ReadHeader(other.path.string()));
     EXPECT_EQ(dc.m_nBoxWidth + dc.m_nBoxHeight + dc.m_nUnitsPerInch, 0);
 
+    EXPECT_FALSE(dc.m_bFileError); // there but foreign
+
     EXPECT_FALSE(dc.ReadHeader("/nonexistent/folder/x.wmf"));
+    EXPECT_TRUE(dc.m_bFileError);
+    EXPECT_FALSE(dc.ReadHeader(twoBytes.path.string()));
+    EXPECT_FALSE(dc.m_bFileError); // there but short
 }

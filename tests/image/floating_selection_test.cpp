@@ -233,7 +233,7 @@ TEST(FloatingSelection, ExtractClipsToTheImage)
     EXPECT_IMAGE_COHERENT(img);
 }
 
-TEST(FloatingSelection, FlipsMirrorPixelsAndMask)
+TEST(FloatingSelection, FlipsMirrorPixelsNotTheMask)
 {
     CPaintImage img;
     MakePattern(img, 5, 4);
@@ -251,9 +251,8 @@ TEST(FloatingSelection, FlipsMirrorPixelsAndMask)
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(img.m_bmpFloat.GetPixelColor(r, c), lifted.GetPixelColor(1 - r, 2 - c));
-    // The selection stays on what was selected: the mask turned with the pixels.
-    EXPECT_EQ(std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + 6),
-              std::vector<BYTE>(mask.rbegin(), mask.rend()));
+    // The outline stays: only the pixels inside it are mirrored.
+    EXPECT_EQ(std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + 6), mask);
 }
 
 TEST(FloatingSelection, ClearToBackground)

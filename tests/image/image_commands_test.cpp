@@ -56,6 +56,20 @@ TEST(ImageSizeMath, MemoryFiguresAndUnitConversionsInSinglePrecision)
     EXPECT_EQ(CanvasToPixels(5000.0f, 1), 360000) << "the caller refuses it";
 }
 
+TEST(ImageSizeMath, MemoryFigureOfAnyTypedSizeStaysWithinAnInt)
+{
+    constexpr int kMax = 0x7FFFFFFF, kMin = -0x7FFFFFFF - 1;
+    const struct {
+        int w, h, bits, kb;
+    } cases[] = {
+        {kMax, kMax, 24, kMax}, {kMax, 1, 24, 6291455}, {kMax, kMax, 1, kMax}, {kMax, 2, 4, 2097152},
+        {kMin, 5, 24, 0},       {5, kMin, 8, 0},        {kMin, kMin, 32, 0},   {0, kMax, 24, 0},
+        {1 << 20, 1 << 20, 8, 1 << 30}, {1 << 21, 1 << 20, 8, kMax},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MemoryFigure(c.w, c.h, c.bits), c.kb) << c.w << " x " << c.h << " at " << c.bits;
+}
+
 TEST(CanvasPlacementTable, AnchorsGroupsAndHalvesTruncatedTowardZero)
 {
     struct Case {

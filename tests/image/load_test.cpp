@@ -160,6 +160,17 @@ TEST_F(LoadTest, MetafilesAreSizedFromTheirHeader)
     }
 }
 
+TEST_F(LoadTest, AMissingMetafileSaysTheFileCannotBeOpened)
+{
+    InstallFake({24, false, {}});
+    CPaintImage img;
+    const std::string path = "/nonexistent/folder/gone.wmf";
+    EXPECT_FALSE(img.LoadFromFile(path, 96, 96));
+    EXPECT_TRUE(decoded.empty());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, path + " 파일을 열 수 없습니다.");
+}
+
 // A bottom-up BMP of width x 1 at bits 1, 8 or 24; indexed depths take the
 // palette (B, G, R) and one index per pixel, 24 bits takes B, G, R per pixel.
 std::string MakeBmp(int bits, const std::vector<RGBQUAD>& palette, const std::vector<int>& pixels)

@@ -181,6 +181,25 @@ TEST(OutOfMemory, RecordersReportFailureAndChangeNothing)
     }
 }
 
+TEST(OutOfMemory, MaskMoveCompletesOrChangesNothing)
+{
+    CPaintImage img;
+    MakePattern(img, 12, 9);
+    FillMask(img, 2, 2, 6, 5, 255);
+    SaveUndoRect(&img, 0, 0, 2, 2, 22);
+    const State before(img);
+    const int points = EveryFailurePoint([&] { return img.OffsetMask(3, 1) != FALSE; },
+                                         [&](bool ok) {
+                                             EXPECT_FALSE(ok) << "a move without its step is refused";
+                                             before.ExpectSame(img);
+                                         });
+    EXPECT_GT(points, 0);
+    EXPECT_EQ(img.GetHistoryCodes().back(), 20);
+    EXPECT_EQ(img.m_pMask[std::size_t(3) * 12 + 5], 255); // (2, 2) moved to (5, 3)
+    EXPECT_EQ(img.m_pMask[std::size_t(2) * 12 + 2], 0);
+    EXPECT_EQ(img.CheckInvariants(), "");
+}
+
 TEST(OutOfMemory, WholeImageFilterCompletesOrChangesNothing)
 {
     for (const UINT id : {30002u /* blur */, 30018u /* equalize */, 30103u /* sobel */}) {

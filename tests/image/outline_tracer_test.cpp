@@ -148,3 +148,24 @@ TEST(OutlineTracer, ReusedTracerMatchesFreshOnesAndLoopsClose)
         EXPECT_EQ(length, edges) << "round " << round;
     }
 }
+
+TEST(OutlineTracer, TraceBoundaryKeepsItsWorkingArraysBetweenCalls)
+{
+    // a wide, busy mask first; then smaller traces reuse the same buffers
+    MaskedImage big(400, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = (y % 2); x < 400; x += 2)
+            big.Set(x, y, 255);
+    ASSERT_FALSE(big.Trace().empty());
+    const COutlineTracer& tracer = COutlineTracer::ForThisThread();
+    const BoundSeg* segs = tracer.SegmentBuffer();
+    const int* runs = tracer.RunBuffer(0);
+    MaskedImage small({"..##..", ".####.", "..##.."});
+    const std::vector<BoundSeg> outline = small.Trace();
+    EXPECT_TRUE(AllLoopsClosed(outline));
+    EXPECT_EQ(outline.size(), 12u);
+    EXPECT_EQ(tracer.SegmentBuffer(), segs);
+    EXPECT_EQ(tracer.RunBuffer(0), runs);
+    // the image's own list is a copy, not the working array
+    EXPECT_NE(small.image.m_pOutline, tracer.SegmentBuffer());
+}

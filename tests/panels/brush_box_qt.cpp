@@ -19,6 +19,8 @@
 #include "panels/thumb_fill_wnd_qt.h"
 #include "platform/message_sink.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 struct RecordingSink : MessageSink {
@@ -113,7 +115,7 @@ TEST_F(BrushBoxTest, BlurRebuildsOnceAfterTheLastChange)
     page.BlurEdit()->setText(QStringLiteral("3"));
     EXPECT_TRUE(page.IsRebuildPending());
     EXPECT_EQ(lib.m_nDabWidth, 9); // not yet
-    QTest::qWait(250);
+    ASSERT_SOON(!page.IsRebuildPending(), 5000);
     EXPECT_EQ(lib.m_nBlur, 3);
     EXPECT_EQ(lib.m_nDabWidth, 15);
     page.BlurEdit()->setText(QStringLiteral("40"));
@@ -165,7 +167,7 @@ TEST_F(BrushBoxTest, CurveEditorCancelAndOk)
     page.OpenCurveEditor();
     EXPECT_EQ(lib.m_pBrushCurve[200], 0);
     EXPECT_NE(page.CurveThumb(), thumb);
-    QTest::qWait(250);
+    ASSERT_SOON(!page.IsRebuildPending(), 5000);
     EXPECT_EQ(lib.m_nDabWidth, 9);
     for (BYTE v : *lib.m_pDabMask)
         ASSERT_EQ(v, 0); // an all-zero curve paints nothing

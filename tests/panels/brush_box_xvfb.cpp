@@ -14,6 +14,8 @@
 #include "panels/dlg_picture_brush_qt.h"
 #include "platform/message_sink.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 // How many pixels of a part of the picture are dark (ink, not background).
@@ -47,7 +49,7 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
 
     bar.ShowLibraryPage(true);
-    QTest::qWait(200);
+    ASSERT_SOON(bar.m_pLibrary->isVisible(), 5000);
     ASSERT_GT(lib.m_listTips.size(), 3u);
     ASSERT_TRUE(lib.m_pDabMask);
     const QImage library = bar.m_pLibrary->grab().toImage();
@@ -58,7 +60,7 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     EXPECT_GT(DarkPixels(library, gallery.intersected(library.rect())), 20);
 
     bar.ShowLibraryPage(false);
-    QTest::qWait(200);
+    ASSERT_SOON(bar.m_pPictures->isVisible(), 5000);
     const QImage pictures = bar.m_pPictures->grab().toImage();
     pictures.save(QDir::temp().filePath(QStringLiteral("brush_box_pictures.png")));
     EXPECT_FALSE(bar.m_pPictures->m_pPictureWnd->Pictures().empty());

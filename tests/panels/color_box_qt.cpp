@@ -33,6 +33,8 @@
 #include "tools/brush_tools.h"
 #include "tools/color_pick.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
@@ -343,8 +345,7 @@ TEST_F(ColorBoxTest, SwatchesPickStoreAndReload)
     EXPECT_EQ(grid->m_crSwatches[7], RGB(99, 98, 97));
     EXPECT_EQ(g_crBackground, RGB(99, 98, 97));
     bar->resize(bar->width() + 14, bar->height());
-    QTest::qWait(20);
-    EXPECT_EQ(grid->m_crSwatches[7], swatches[7]);
+    ASSERT_SOON(grid->m_crSwatches[7] == swatches[7], 5000);
     EXPECT_TRUE(sink.entries.empty());
 }
 

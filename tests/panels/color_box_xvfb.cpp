@@ -16,6 +16,8 @@
 #include "panels/color_palette_qt.h"
 #include "panels/color_wnd_qt.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 int Colours(const QImage& shot, const QRect& part)
@@ -47,12 +49,11 @@ TEST_F(ColorBoxOnScreen, DockedInTheFrameWithTheGeneratedData)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     frame->resizeDocks({&box}, {220}, Qt::Horizontal);
     frame->resizeDocks({&box}, {190}, Qt::Vertical);
-    QTest::qWait(300);
-    EXPECT_TRUE(TheColorMixer().HasPattern()); // the generated textures hold bitmaps
+    ASSERT_SOON(TheColorMixer().HasPattern(), 10000); // the generated textures hold bitmaps
 
     CDlgColorMixer* mixer = box.m_pMixer;
     mixer->ShowColor(RGB(40, 120, 200));
-    QTest::qWait(100);
+    ASSERT_SOON(mixer->grab().toImage().pixel(10, 10) == qRgb(40, 120, 200), 5000);
     const QImage page = mixer->grab().toImage();
     // the hue field and the pattern swatch are drawn in many colours
     EXPECT_GT(Colours(page, QRect(mixer->m_rcHueField.left, mixer->m_rcHueField.top, mixer->m_rcHueField.Width(),
@@ -62,8 +63,7 @@ TEST_F(ColorBoxOnScreen, DockedInTheFrameWithTheGeneratedData)
     frame->grab().save(QDir::temp().filePath(QStringLiteral("color_box_mixer.png")));
 
     box.m_wndTabs->SetCurSel(1);
-    QTest::qWait(200);
     CColorWnd* grid = box.m_pPalette->m_pColorWnd;
-    EXPECT_GT(Colours(grid->grab().toImage(), grid->rect()), 40);
+    ASSERT_SOON(grid->isVisible() && Colours(grid->grab().toImage(), grid->rect()) > 40, 5000);
     frame->grab().save(QDir::temp().filePath(QStringLiteral("color_box_swatches.png")));
 }

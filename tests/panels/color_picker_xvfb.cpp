@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "controls/num_edit.h"
@@ -13,13 +14,20 @@
 
 namespace {
 
-QImage ShootWindow(QWidget& w)
+// The window as the X server shows it, grabbed until ready holds for it: the
+// window system draws what was just shown a little later.
+QImage ShootWindow(QWidget& w, const std::function<bool(const QImage&)>& ready)
 {
-    QCoreApplication::processEvents();
-    QTest::qWait(150);
-    QScreen* screen = w.screen();
-    const QRect frame = w.frameGeometry();
-    return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            const QRect frame = w.frameGeometry();
+            shot = w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+            return ready(shot);
+        },
+        10000);
+    return shot;
 }
 
 } // namespace
@@ -32,8 +40,10 @@ TEST(ColorPickerOnScreen, PickInTheFieldAndPhotograph)
     dlg.m_nBlue = 0;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QTest::qWait(200);
-    const QImage opened = ShootWindow(dlg);
+    // Client coordinates inside the shot.
+    const QPoint client = dlg.mapToGlobal(QPoint(0, 0)) - dlg.frameGeometry().topLeft();
+    auto at = [&](const QImage& img, int x, int y) { return img.pixelColor(client + QPoint(x, y)); };
+    const QImage opened = ShootWindow(dlg, [&](const QImage& s) { return at(s, 290, 40).red() == 255; });
     opened.save(QDir::temp().filePath(QStringLiteral("color_picker_opened.png")));
 
     // The saturation layout: value across, hues down; a press at V 78, hue 120.
@@ -44,13 +54,10 @@ TEST(ColorPickerOnScreen, PickInTheFieldAndPhotograph)
     EXPECT_EQ(dlg.m_nHue, 121);
     EXPECT_EQ(dlg.m_nValue, 78);
     EXPECT_EQ(dlg.Edit(PICKER_VALUE)->text(), "78%");
-    const QImage picked = ShootWindow(dlg);
+    const QColor now(dlg.m_nRed, dlg.m_nGreen, dlg.m_nBlue);
+    const QImage picked = ShootWindow(dlg, [&](const QImage& s) { return at(s, 370, 35) == now; });
     picked.save(QDir::temp().filePath(QStringLiteral("color_picker_picked.png")));
 
-    // Client coordinates inside the shot.
-    const QPoint client = dlg.mapToGlobal(QPoint(0, 0)) - dlg.frameGeometry().topLeft();
-    auto at = [&](const QImage& img, int x, int y) { return img.pixelColor(client + QPoint(x, y)); };
-    const QColor now(dlg.m_nRed, dlg.m_nGreen, dlg.m_nBlue);
     EXPECT_EQ(at(picked, 370, 35), now);                 // the upper swatch follows
     EXPECT_EQ(at(picked, 370, 60), QColor(255, 0, 0));   // the lower keeps the opening colour
     EXPECT_EQ(at(opened, 290, 40).red(), 255);           // hue strip: red near the top

@@ -17,6 +17,8 @@
 #include "tools/gradient_fill.h"
 #include "tools/paint_tool.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 using GradientEditorInFrame = ShellTest;
@@ -49,13 +51,13 @@ TEST_F(GradientEditorInFrame, OpensFromTheGradientPanelAndHandsBackTheEdit)
         timer->stop();
         timer->deleteLater();
         ran = true;
-        QTest::qWait(100);
+        QTest::qWaitForWindowExposed(e);
         rows = static_cast<int>(e->GradientWnd()->m_arrNames.size());
         segments = e->Model().CurrentPtr()->Count();
         // Split the current gradient and select the new boundary's left end.
         QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(120, 284));
         QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(12, 284));
-        QTest::qWait(200);
+        QCoreApplication::processEvents(); // a picture for people: nothing reads it
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         shot.save(QDir::temp().filePath(QStringLiteral("gradient_editor.png")));
         EXPECT_FALSE(shot.isNull());

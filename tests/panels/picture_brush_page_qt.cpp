@@ -6,6 +6,8 @@
 #include "controls/image_slider.h"
 #include "panels/dlg_picture_brush_qt.h"
 
+#include "../controls/wait_for.h"
+
 namespace {
 
 PictureBrush Solid(int frames, int w, int h, BYTE value)
@@ -53,8 +55,7 @@ TEST_F(PicturePage, SizeEditClampsTheSliderFollowsAndFocusOutRewrites)
     EXPECT_EQ(page.m_pSizeEdit->text(), QStringLiteral("  60 %"));
     EXPECT_EQ(ThePictureBrush().m_nBrushSize, 60);
     EXPECT_FALSE(ThePictureBrush().HasPicture());
-    QTest::qWait(250);
-    EXPECT_FALSE(page.IsRescalePending());
+    ASSERT_SOON(!page.IsRescalePending(), 5000);
     ASSERT_TRUE(ThePictureBrush().HasPicture());
     EXPECT_EQ(ThePictureBrush().Scaled()->nSize, 60);
     EXPECT_EQ(ThePictureBrush().Scaled()->nFrames, 3);
@@ -77,7 +78,6 @@ TEST_F(PicturePage, GridClicksChooseAndEveryRepaintRestartsTheFrames)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     g_nPictureFrame = 5;
     grid.viewport()->repaint();
-    QTest::qWait(50);
-    EXPECT_EQ(g_nPictureFrame, 0);
+    ASSERT_SOON(g_nPictureFrame == 0, 5000);
     EXPECT_EQ(ThePictureBrush().m_nCurrentPicture, 1);
 }

@@ -153,3 +153,34 @@ TEST_F(RouterFixture, CodeCanSendAndPostCommands)
     QCoreApplication::processEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"view:100", "doc:300"}));
 }
+
+// A command that destroys the window owning the router (quitting from a
+// nested event loop): the router reads nothing of itself afterwards.
+TEST(RouterLifetime, CommandThatDestroysTheRouterIsTheLastThingItDoes)
+{
+    struct Destroyer : CommandTarget {
+        CommandRouter* router = nullptr;
+        bool OnCommand(UINT) override
+        {
+            delete router;
+            router = nullptr;
+            return true;
+        }
+        bool OnUpdateCommandUI(CCmdUI&) override { return false; }
+        bool HasCommandHandler(UINT) const override { return true; }
+    };
+    struct Provider : CommandRouteProvider {
+        CommandRoute route;
+        CommandRoute CurrentRoute() override { return route; }
+    };
+    Destroyer destroyer;
+    Provider provider;
+    provider.route.application = &destroyer;
+    CommandRegistry registry;
+    destroyer.router = new CommandRouter(&registry, &provider);
+    int routed = 0;
+    QObject::connect(destroyer.router, &CommandRouter::Routed, [&routed] { ++routed; });
+    EXPECT_TRUE(destroyer.router->Route(7));
+    EXPECT_EQ(destroyer.router, nullptr);
+    EXPECT_EQ(routed, 0) << "no signal from a destroyed router";
+}

@@ -21,6 +21,12 @@ public:
         return it != values.end() ? it->second : 0;
     }
     void SetSelectionMode(int mode) override { values["Floater/Mode"] = mode; }
+    void ShowSelectionMode(int mode) override
+    {
+        if (shown)
+            shown->push_back(mode);
+    }
+    std::vector<int>* shown = nullptr; // the modes the panel was asked to show
     std::map<std::string, int> values{{"Floater/Mode", 1}, {"Move/Opacity", 100}, {"Floater/Width", 32},
                                       {"Floater/Height", 32}};
 };
@@ -41,7 +47,13 @@ public:
         image.m_bmpBase = image.m_bmpDisplay;
         host.image = &image;
     }
-    ~SelectionFixture() { SetToolOptions(nullptr); }
+    ~SelectionFixture()
+    {
+        // No key stays held into the next test.
+        HoldSelectionModifier(VK_SHIFT, false);
+        HoldSelectionModifier(VK_CONTROL, false);
+        SetToolOptions(nullptr);
+    }
 
     void SetMask(int x1, int y1, int x2, int y2, BYTE v)
     {

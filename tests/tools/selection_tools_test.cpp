@@ -82,18 +82,54 @@ TEST(RectSelect, ModesWithShiftAndCtrl)
     for (const Case& c : cases) {
         SelectionFixture f;
         f.SetMask(0, 0, 6, 6, 200);
-        f.options.values["Floater/Mode"] = c.mode;
+        f.options.values["Floater/Mode"] = c.key ? 1 : c.mode;
         CRectSelectTool tool;
         if (c.key)
             tool.OnKeyDown(c.key, 1, 0);
-        EXPECT_EQ(f.options.values["Floater/Mode"], c.mode);
+        EXPECT_EQ(CSelectTool::Mode(), c.mode);
         Drag(tool, f.host, {10, 10}, {4, 4});
         EXPECT_EQ(f.MaskAt(8, 8), c.inside) << c.mode;
         EXPECT_EQ(f.MaskAt(5, 5), c.overlap) << c.mode;
         EXPECT_EQ(f.MaskAt(1, 1), c.outside) << c.mode;
         if (c.key) {
             tool.OnKeyUp(c.key, 1, 0);
-            EXPECT_EQ(f.options.values["Floater/Mode"], 1);
+            EXPECT_EQ(CSelectTool::Mode(), 1);
+        }
+    }
+}
+
+// A mode that Shift or Ctrl sets lasts while the key is held, with every
+// selection tool: it shows on the panel but never becomes the panel's choice,
+// which counts again, whatever it was, once the key is up.
+TEST(SelectTools, ModifierModeLastsWhileTheKeyIsHeld)
+{
+    CRectSelectTool rect;
+    CEllipseSelectTool ellipse;
+    CLassoSelectTool lasso;
+    CPolygonSelectTool polygon;
+    CMagicWandTool wand;
+    CSelectTool* tools[] = {&rect, &ellipse, &lasso, &polygon, &wand};
+    for (CSelectTool* tool : tools) {
+        for (const int chosen : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << tool->m_nToolId << " chosen " << chosen);
+            SelectionFixture f;
+            std::vector<int> shown;
+            f.options.shown = &shown;
+            f.options.values["Floater/Mode"] = chosen;
+            tool->OnKeyDown(VK_CONTROL, 1, 0);
+            tool->OnKeyDown(VK_CONTROL, 1, 0x4000); // auto-repeat
+            EXPECT_EQ(CSelectTool::Mode(), 3);
+            tool->OnKeyDown(VK_SHIFT, 1, 0); // the later key counts
+            EXPECT_EQ(CSelectTool::Mode(), 2);
+            tool->OnKeyUp(VK_SHIFT, 1, 0); // Ctrl is still down
+            EXPECT_EQ(CSelectTool::Mode(), 3);
+            tool->OnKeyUp(VK_CONTROL, 1, 0);
+            EXPECT_EQ(CSelectTool::Mode(), chosen);
+            EXPECT_EQ(f.options.values["Floater/Mode"], chosen) << "never stored";
+            EXPECT_EQ(shown, (std::vector<int>{3, 2, 3, chosen}));
+            // A key-up of a key not held (it went down elsewhere) changes nothing.
+            tool->OnKeyUp(VK_CONTROL, 1, 0);
+            EXPECT_EQ(shown.size(), 4u);
         }
     }
 }
@@ -344,8 +380,9 @@ TEST(MagicWand, FeatherAndMarginAreTheTolerance)
     wand.OnLButtonDown(&f.host, MK_LBUTTON, {0, 0});
     wand.OnLButtonUp(&f.host, 0, {0, 0});
     EXPECT_EQ(f.MaskAt(0, 0), 255);
-    wand.OnKeyUp(VK_SHIFT, 1, 0); // the wand keeps its mode
-    EXPECT_EQ(f.options.values["Floater/Mode"], 2);
+    wand.OnKeyUp(VK_SHIFT, 1, 0);
+    wand.OnKeyUp(VK_CONTROL, 1, 0);
+    EXPECT_EQ(CSelectTool::Mode(), 1);
 }
 
 TEST(MagicWand, NegativeToleranceAndNoImageAreHarmless)

@@ -131,6 +131,38 @@ TEST_F(ViewToolsTest, HandScrollsWithThePointerWithinTheBars)
     hand.OnLButtonUp(&host, 0, {40, 40});
 }
 
+// Every drag of the hand gives the selection outline back exactly once,
+// however it ends: the capture gone before the release, the tool switched
+// away mid-drag (Space let go), or a second press without a release.
+TEST_F(ViewToolsTest, HandGivesTheOutlineBackHoweverTheDragEnds)
+{
+    enum class End { CaptureLost, Deactivated, PressedAgain };
+    for (const End end : {End::CaptureLost, End::Deactivated, End::PressedAgain}) {
+        SCOPED_TRACE(int(end));
+        FakeToolHost view;
+        view.image = host.image;
+        CHandTool hand;
+        hand.OnLButtonDown(&view, MK_LBUTTON, {10, 10});
+        ASSERT_EQ(view.marqueeSuspends, 1);
+        switch (end) {
+        case End::CaptureLost:
+            view.capture = false;
+            hand.OnLButtonUp(&view, 0, {10, 10});
+            break;
+        case End::Deactivated: hand.Deactivate(); break;
+        case End::PressedAgain:
+            hand.OnLButtonDown(&view, MK_LBUTTON, {12, 12});
+            hand.OnLButtonUp(&view, 0, {12, 12});
+            break;
+        }
+        EXPECT_EQ(view.marqueeResumes, view.marqueeSuspends);
+        // Nothing more to give back afterwards.
+        hand.OnLButtonUp(&view, 0, {10, 10});
+        hand.Deactivate();
+        EXPECT_EQ(view.marqueeResumes, view.marqueeSuspends);
+    }
+}
+
 TEST_F(ViewToolsTest, ZoomOnReleaseTextOnPressCursorsInsideOnly)
 {
     CZoomTool zoom;

@@ -24,7 +24,7 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
     image->m_bmpDisplay.Fill(RGB(255, 255, 255));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     g_crForeground = RGB(255, 0, 0);
     g_crBackground = RGB(0, 0, 255);
     const std::size_t steps = image->m_undoList.size();
@@ -65,8 +65,10 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
     EXPECT_EQ(g_crForeground, RGB(255, 0, 0));
     EXPECT_EQ(image->m_undoList.size(), steps + 2);
 
-    QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    const CPoint probe = view->ImageToClient({5, 20});
+    const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
+        return (s.pixel(probe.x, probe.y) & 0xFFFFFF) == (qRgb(255, 0, 0) & 0xFFFFFF);
+    });
     shot.save(QDir::current().filePath(QStringLiteral("fill_tools_in_frame.png")));
     auto screenAt = [&](int x, int y) {
         const CPoint c = view->ImageToClient({x, y});

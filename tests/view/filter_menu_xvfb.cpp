@@ -31,7 +31,6 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     image->StartHistory(2); // as the creator of a blank document does
     const Bitmap original = image->m_bmpDisplay;
-    QTest::qWait(50);
 
     QAction* invert = MenuItem(*frame, ID_COLOR_INVERT);
     ASSERT_NE(invert, nullptr);

@@ -197,6 +197,64 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
     g_crBackground = RGB(0, 0, 0);
 }
 
+// Sizes typed at and beyond the ends of an int, into every size field: the
+// figures stay sane (the sanitizer build checks the arithmetic), OK gives
+// the range message (or the number message) and the image does not change.
+TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    Scene s(100, 100);
+    const Bitmap original = s.image->m_bmpDisplay;
+    const std::string range = LoadStringRes(61804), notInt = LoadStringRes(61800);
+    const struct {
+        const char* text;
+        bool isInt; // within an int, as the pixel fields read it
+    } values[] = {{"2147483647", true}, {"2147483648", false}, {"-2147483648", true}, {"1e30", false}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.text);
+        const QString text = QString::fromLatin1(v.text);
+        for (const int field : {24041, 24042, 0}) { // width, height, both
+            sink.entries.clear();
+            bool stayed = false;
+            OnNextDialog<CDlgCanvasSize>([&](CDlgCanvasSize& d) {
+                for (const int id : {24041, 24042}) // as pasted
+                    if (field == 0 || field == id)
+                        Child<QLineEdit>(d, id)->setText(text);
+                EXPECT_FALSE(Child<QGroupBox>(d, 24049)->title().contains(QLatin1Char('-')));
+                Click(d, 1);
+                stayed = d.isVisible();
+                Click(d, 2);
+            });
+            ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_CANVAS_SIZE));
+            EXPECT_TRUE(stayed) << field;
+            ASSERT_FALSE(sink.entries.empty()) << field;
+            EXPECT_EQ(sink.entries.back().text, range) << field;
+        }
+        for (const int field : {24336, 24337, 24333, 24335}) {
+            sink.entries.clear();
+            bool stayed = false;
+            const bool pixels = field == 24336 || field == 24337;
+            OnNextDialog<CDlgImageSize>([&](CDlgImageSize& d) {
+                Type(Child<QLineEdit>(d, field), text);
+                EXPECT_FALSE(Child<QGroupBox>(d, 24338)->title().contains(QLatin1Char('-')));
+                if (pixels) // the centimetre fields leave the pixel sizes as they were
+                    Click(d, 1);
+                stayed = d.isVisible();
+                Click(d, 2);
+            });
+            ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_RESIZE));
+            EXPECT_TRUE(stayed) << field;
+            ASSERT_FALSE(sink.entries.empty()) << field;
+            if (pixels) {
+                EXPECT_EQ(sink.entries.back().text, v.isInt ? range : notInt) << field;
+            }
+        }
+        EXPECT_EQ(s.image->m_bmpDisplay, original);
+        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    }
+}
+
 TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
 {
     MemoryProfile profile;

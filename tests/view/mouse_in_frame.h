@@ -2,6 +2,9 @@
 // document window of a shown main frame. They need a real X server.
 #pragma once
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -9,19 +12,76 @@
 #include <vector>
 
 #include "../app/shell_fixture.h"
+#include "../controls/wait_for.h"
 #include "app/child_frame.h"
 #include "view/paint_view.h"
 
-// Runs xdotool and keeps the event loop turning while it sends.
+// Counts the buttons and keys the application's windows have taken from the
+// window system, and where the pointer last moved, so a test can wait until
+// what xdotool sent has arrived.
+class InputSeen : public QObject {
+public:
+    static InputSeen& Get()
+    {
+        static InputSeen* seen = [] {
+            auto* s = new InputSeen;
+            qApp->installEventFilter(s);
+            return s;
+        }();
+        return *seen;
+    }
+    int buttonsAndKeys = 0;
+    QPoint pointer{-1, -1};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!watched->isWindowType())
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            ++buttonsAndKeys;
+            break;
+        case QEvent::MouseMove:
+            pointer = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Runs xdotool, keeping the event loop turning while it sends, then waits
+// until the buttons and keys it sent (or its last pointer move) have arrived.
 inline bool XDo(const QStringList& args)
 {
+    InputSeen& seen = InputSeen::Get();
+    int expected = 0;
+    QPoint lastMove(-1, -1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "click" || a == "key")
+            expected += 2;
+        else if (a == "mousedown" || a == "mouseup" || a == "keydown" || a == "keyup")
+            expected += 1;
+        else if (a == "mousemove" && i + 2 < args.size())
+            lastMove = QPoint(args[i + 1].toInt(), args[i + 2].toInt());
+    }
+    const int before = seen.buttonsAndKeys;
+    const bool moves = expected == 0 && lastMove != QPoint(-1, -1) && QCursor::pos() != lastMove;
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;
-    while (p.state() != QProcess::NotRunning)
-        QTest::qWait(10);
-    QTest::qWait(150);
+    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000);
+    if (expected > 0)
+        QTest::qWaitFor([&] { return seen.buttonsAndKeys - before >= expected; }, 10000);
+    else if (moves)
+        QTest::qWaitFor([&] { return seen.pointer == lastMove; }, 10000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,42 @@ TEST(NewImageDialog, TheChosenTypeComesBackEveryTime)
     const int kinds[][2] = {{0, 0}, {1, 2}, {2, 2}, {3, 1}, {4, 2}, {-7, 2}, {99, 2}};
     for (const auto& k : kinds)
         EXPECT_EQ(NewImageKindToType(k[0]), k[1]) << "kind " << k[0];
+}
+
+TEST(NewImageDialog, SpinButtonsStepTheirFieldWithin4To5000)
+{
+    Record rec;
+    rec.width = 5000;
+    rec.height = 5;
+    int w = 0, h = 0, bg = 0, type = 0;
+    CDlgNewImage dlg(&w, &h, &bg, &type, rec.Ref());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* width = Child<QLineEdit>(dlg, 20011);
+    auto* height = Child<QLineEdit>(dlg, 20012);
+    // each sits at the right end of its own field
+    for (auto [spinId, field] : {std::pair{20018, width}, std::pair{20019, height}}) {
+        QWidget* spin = Child<QWidget>(dlg, spinId);
+        ASSERT_NE(spin, nullptr) << spinId;
+        EXPECT_EQ(spin->geometry().left(), field->geometry().right() + 1) << spinId;
+        EXPECT_EQ(spin->geometry().top(), field->geometry().top()) << spinId;
+    }
+    auto arrow = [&](int id, const char* which) {
+        auto* b = Child<QWidget>(dlg, id)->findChild<QToolButton*>(QString::fromLatin1(which));
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    };
+    arrow(20018, "up"); // already at the top
+    EXPECT_EQ(width->text(), "5000");
+    arrow(20018, "down");
+    EXPECT_EQ(width->text(), "4999");
+    arrow(20019, "down"); // 5 -> 4, and no lower
+    arrow(20019, "down");
+    EXPECT_EQ(height->text(), "4");
+    height->setFocus();
+    QTest::keyClick(height, Qt::Key_Up);
+    QTest::keyClick(height, Qt::Key_Up);
+    EXPECT_EQ(height->text(), "6");
+    Child<QPushButton>(dlg, 1)->click();
+    EXPECT_EQ(w, 4999);
+    EXPECT_EQ(h, 6);
 }

@@ -370,6 +370,24 @@ TEST_F(ViewTest, ChoosingTheCurrentToolAgainDeactivatesAndActivatesIt)
     EXPECT_EQ(log, (std::vector<std::string>{"wand.Deactivate", "wand.Activate"}));
 }
 
+TEST_F(ViewTest, EyedropperAndTextSetTheirCursorWhenChosen)
+{
+    MakeImage(doc, 10, 10);
+    auto view = MakeView(doc, 50, 50);
+    struct {
+        UINT command;
+        int cursor;
+    } cases[] = {{1024, 902}, {1026, 246}};
+    for (const auto& c : cases) {
+        view->SetToolCursor(0);
+        view->OnCommand(1003); // the magic wand first: it sets none
+        EXPECT_EQ(view->CurrentCursorId(), 0) << c.command;
+        view->OnCommand(c.command);
+        EXPECT_EQ(view->CurrentCursorId(), c.cursor) << c.command;
+        EXPECT_EQ(view->viewport()->cursor().pixmap().cacheKey(), ToolCursor(c.cursor).pixmap().cacheKey());
+    }
+}
+
 TEST_F(ViewTest, FileNamePaneShowsTheImageFileOrKeepsItsText)
 {
     CPaintImage* image = MakeImage(doc, 4, 4);
@@ -383,6 +401,29 @@ TEST_F(ViewTest, FileNamePaneShowsTheImageFileOrKeepsItsText)
     CCmdUI untouched(ID_INDICATOR_FILENAME);
     blank.OnUpdateCommandUI(untouched);
     EXPECT_FALSE(untouched.m_bTextSet);
+}
+
+TEST_F(ViewTest, FileNamePaneKeepsTheDocumentPathAfterOperationsThatReplaceThePicture)
+{
+    CPaintImage* image = MakeImage(doc, 6, 4);
+    doc.SetPathName(QStringLiteral("/tmp/사진.png"), false);
+    auto view = MakeView(doc, 20, 20);
+    auto paneText = [&] {
+        CCmdUI pane(ID_INDICATOR_FILENAME);
+        view->OnUpdateCommandUI(pane);
+        return pane.m_strText;
+    };
+    EXPECT_EQ(paneText(), "/tmp/사진.png");
+    view->OnCommand(ID_IMAGE_ROTATE_180);
+    EXPECT_EQ(image->m_nWidth, 6);
+    EXPECT_EQ(paneText(), "/tmp/사진.png");
+    view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(paneText(), "/tmp/사진.png");
+    // a picture replaced outright, as the canvas size does
+    Bitmap other;
+    ASSERT_EQ(other.Create(3, 3, 24), BITMAP_SUCCESS);
+    image->SetDisplayBitmap(std::move(other));
+    EXPECT_EQ(paneText(), "/tmp/사진.png");
 }
 
 TEST(ToolCursors, EveryToolCursorHasItsArt)

@@ -38,7 +38,7 @@ TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
     image->m_bmpDisplay.Fill(RGB(255, 255, 255));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
 
     g_crForeground = RGB(200, 0, 0);
     g_crBackground = RGB(0, 0, 220);
@@ -62,8 +62,10 @@ TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(75, 60), RGB(255, 255, 255)); // untouched
 
     // What the screen shows.
-    QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    const CPoint probe = view->ImageToClient({180, 40});
+    const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
+        return (s.pixel(probe.x, probe.y) & 0xFFFFFF) == (qRgb(0, 0, 220) & 0xFFFFFF);
+    });
     shot.save(QDir::current().filePath(QStringLiteral("painting_in_frame.png")));
     auto screenAt = [&](int x, int y) {
         const CPoint c = view->ImageToClient({x, y});

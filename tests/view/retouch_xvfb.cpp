@@ -65,7 +65,7 @@ TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
             image->m_bmpDisplay.PutPixelColor(y, x, Scene(x, y));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     const std::size_t steps = image->m_undoList.size();
 
     // Clone: the source at (30, 40), a stroke from (160, 40) to (200, 40).
@@ -90,8 +90,12 @@ TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
     EXPECT_EQ(image->m_bmpBase, image->m_bmpDisplay);
 
     // What the screen shows: the cloned stripes at the destination.
-    QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    const CPoint first = view->ImageToClient({170, 40});
+    const COLORREF firstWant = Scene(170 - 130, 40);
+    const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
+        return (s.pixel(first.x, first.y) & 0xFFFFFF) ==
+               (qRgb(GetRValue(firstWant), GetGValue(firstWant), GetBValue(firstWant)) & 0xFFFFFF);
+    });
     shot.save(QDir::current().filePath(QStringLiteral("retouch_in_frame.png")));
     for (int x : {170, 190}) {
         const CPoint c = view->ImageToClient({x, 40});

@@ -118,6 +118,21 @@ struct RulerScene {
 
 } // namespace
 
+TEST(Rulers, LeftRulerLabelsFitTheRulerWhole)
+{
+    RulerScene scene;
+    const int room = scene.left->width() - 1;
+    // one digit keeps its natural width; longer numbers are narrowed only as far as needed
+    EXPECT_EQ(LeftRulerLabelFont(QStringLiteral("5"), room), LeftRulerLabelFont(QStringLiteral("5"), 1000));
+    for (const char* number : {"100", "250", "1000", "5000"}) {
+        const QString text = QString::fromLatin1(number);
+        const QFont font = LeftRulerLabelFont(text, room);
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        EXPECT_LE(width, room) << number;
+        EXPECT_GE(width, room * 3 / 4) << number; // not shrunk further than it must
+    }
+}
+
 TEST(Rulers, DraggingAGuideOutOfTheTopRuler)
 {
     RulerScene s;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "../app/shell_fixture.h"
+#include "../controls/wait_for.h"
 #include "app/child_frame.h"
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
@@ -36,7 +37,7 @@ TEST_F(RulersOnScreen, GuidesDraggedOutOfTheRulersShowOverTheImage)
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     child->resize(420, 320);
     child->OnCommand(ID_VIEW_RULER);
-    QTest::qWait(100);
+    ASSERT_SOON(child->m_pRulerTop && child->m_pRulerTop->isVisible(), 5000);
     auto* top = qobject_cast<CRulerBar*>(child->m_pRulerTop);
     auto* left = qobject_cast<CRulerBar*>(child->m_pRulerLeft);
     ASSERT_TRUE(top && left && top->isVisible());
@@ -56,20 +57,20 @@ TEST_F(RulersOnScreen, GuidesDraggedOutOfTheRulersShowOverTheImage)
     QTest::mouseMove(left, QPoint(30, 120));
     QTest::mouseMove(left, colTarget);
     QTest::mouseRelease(left, Qt::LeftButton, {}, colTarget);
-    QTest::qWait(150);
-    ASSERT_EQ(doc->m_guidesHorz.size(), 1u);
-    ASSERT_EQ(doc->m_guidesVert.size(), 1u);
+    ASSERT_SOON(doc->m_guidesHorz.size() == 1u && doc->m_guidesVert.size() == 1u, 5000);
     const CPoint scroll = view->GetScrollPosition();
     EXPECT_EQ(doc->m_guidesHorz.front(), o.y + 50 + scroll.y);
     EXPECT_EQ(doc->m_guidesVert.front(), o.x + 80 + scroll.x);
 
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shot = screen->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(QDir::current().filePath(QStringLiteral("rulers_guides.png")));
-    auto onScreen = [&](QPoint viewClient) {
-        return shot.pixel(frame->mapFromGlobal(view->viewport()->mapToGlobal(viewClient))) & 0xFFFFFF;
-    };
     const QRgb guide = qRgb(0, 128, 255) & 0xFFFFFF;
+    auto inFrame = [&](QPoint viewClient) { return frame->mapFromGlobal(view->viewport()->mapToGlobal(viewClient)); };
+    // Grabbed once the window system shows both guides.
+    const QImage shot = GrabUntil(frame, [&](const QImage& s) {
+                            return (s.pixel(inFrame(QPoint(o.x + 10, o.y + 50))) & 0xFFFFFF) == guide &&
+                                   (s.pixel(inFrame(QPoint(o.x + 80, o.y + 150))) & 0xFFFFFF) == guide;
+                        }).convertToFormat(QImage::Format_RGB32);
+    shot.save(QDir::current().filePath(QStringLiteral("rulers_guides.png")));
+    auto onScreen = [&](QPoint viewClient) { return shot.pixel(inFrame(viewClient)) & 0xFFFFFF; };
     EXPECT_EQ(onScreen(QPoint(o.x + 10, o.y + 50)), guide);
     EXPECT_EQ(onScreen(QPoint(o.x + 80, o.y + 150)), guide);
     EXPECT_NE(onScreen(QPoint(o.x + 10, o.y + 60)), guide);

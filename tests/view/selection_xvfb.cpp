@@ -28,7 +28,7 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
             image->m_bmpDisplay.PutPixelColor(y, x, RGB(220, 0, 0));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     g_crBackground = RGB(0, 0, 200);
     const std::size_t steps = image->m_undoList.size();
 
@@ -46,10 +46,11 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(60, 80), RGB(0, 0, 200)); // cleared to the background
     EXPECT_EQ(image->m_pMask[std::size_t(60) * 240 + 160], 255);
 
-    QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
-    shot.save(QDir::current().filePath(QStringLiteral("selection_moved.png")));
     const CPoint at = view->ImageToClient({160, 60});
+    const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
+        return (s.pixel(at.x, at.y) & 0xFFFFFF) == (qRgb(220, 0, 0) & 0xFFFFFF);
+    });
+    shot.save(QDir::current().filePath(QStringLiteral("selection_moved.png")));
     EXPECT_EQ(shot.pixel(at.x, at.y) & 0xFFFFFF, qRgb(220, 0, 0) & 0xFFFFFF);
 
     // A crop frame round the moved square, then a click inside it.
@@ -64,7 +65,7 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
     EXPECT_EQ(image->m_undoList.size(), steps + 3); // select, move, crop
     EXPECT_EQ(image->CheckInvariants(), "");
 
-    QTest::qWait(200);
+    QCoreApplication::processEvents(); // a picture for people: nothing reads it
     const QImage cropped = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
     cropped.save(QDir::current().filePath(QStringLiteral("selection_cropped.png")));
 }
@@ -79,7 +80,7 @@ TEST_F(SelectionInFrame, ModifierLetGoElsewhereLeavesNoMode)
     ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
     CSelectTool::SetMode(MASK_COMBINE_NEW);
     view->setFocus();
-    QTest::qWait(100);
+    ASSERT_SOON(view->hasFocus(), 5000);
     ASSERT_TRUE(XDo({"keydown", "ctrl"}));
     ASSERT_EQ(CSelectTool::Mode(), MASK_COMBINE_SUBTRACT);
 
@@ -93,13 +94,12 @@ TEST_F(SelectionInFrame, ModifierLetGoElsewhereLeavesNoMode)
     other.close();
     frame->activateWindow();
     view->setFocus();
-    QTest::qWait(200);
-    EXPECT_EQ(CSelectTool::Mode(), MASK_COMBINE_NEW);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSelectTool::Mode() == MASK_COMBINE_NEW; }, 5000));
 
     // Again, but the keys come back to another document's view, as when the
     // key went down for Ctrl+W and its window is gone.
     view->setFocus();
-    QTest::qWait(100);
+    ASSERT_SOON(view->hasFocus(), 5000);
     ASSERT_TRUE(XDo({"keydown", "ctrl"}));
     ASSERT_EQ(CSelectTool::Mode(), MASK_COMBINE_SUBTRACT);
     other.show();
@@ -115,6 +115,5 @@ TEST_F(SelectionInFrame, ModifierLetGoElsewhereLeavesNoMode)
     ASSERT_NE(second, view);
     frame->activateWindow();
     second->setFocus();
-    QTest::qWait(200);
-    EXPECT_EQ(CSelectTool::Mode(), MASK_COMBINE_NEW);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSelectTool::Mode() == MASK_COMBINE_NEW; }, 5000));
 }

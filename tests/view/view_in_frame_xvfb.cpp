@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "../app/shell_fixture.h"
+#include "../controls/wait_for.h"
 #include "app/child_frame.h"
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
@@ -37,13 +38,15 @@ TEST_F(ViewInFrame, ZoomsScrollsAndPrintsInADocumentWindow)
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     child->resize(400, 300);
     view->Invalidate();
-    QTest::qWait(100);
 
     // Centred in the client area.
+    ASSERT_SOON(view->GetImageOrigin().x == (view->viewport()->width() - 160) / 2 &&
+                    view->GetImageOrigin().y == (view->viewport()->height() - 90) / 2,
+                5000);
     const CPoint origin = view->GetImageOrigin();
-    EXPECT_EQ(origin.x, (view->viewport()->width() - 160) / 2);
-    EXPECT_EQ(origin.y, (view->viewport()->height() - 90) / 2);
-    QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
+    QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
+        return (s.pixel(origin.x + 10, origin.y + 20) & 0xFFFFFF) == (qRgb(10, 20, 128) & 0xFFFFFF);
+    });
     shot.save(QDir::current().filePath(QStringLiteral("view_in_frame.png")));
     EXPECT_EQ(shot.pixel(origin.x + 10, origin.y + 20) & 0xFFFFFF, qRgb(10, 20, 128) & 0xFFFFFF);
     EXPECT_EQ(shot.pixel(origin.x - 1, origin.y) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF);

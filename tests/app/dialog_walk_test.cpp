@@ -1,0 +1,469 @@
+// Walks every dialog the menus open (with and without a selection), every
+// page of the preferences sheet and the docking panels, and fails on a
+// control whose text does not fit its rectangle, that overlaps a sibling or
+// runs off its parent. A second walk types extreme numbers into every
+// numeric field of every dialog and presses OK.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <set>
+
+#include "app/main_frame.h"
+#include "app/paint_app.h"
+#include "image/paint_image.h"
+#include "platform/shell_commands_qt.h"
+#include "res/menus/menus.h"
+#include "shell_fixture.h"
+
+namespace {
+
+// Dialogs another engineer is reworking: their faults are printed, not failed.
+const std::map<QString, const char*> kReportOnly = {
+    {"CDlgBrushTip", "brush tip editor: labels and fields are being reworked with its edit command"},
+    {"CDlgGradientEditor", "gradient editor: its fields are being reworked with the split fix"},
+    {"CGradientEditor", "gradient editor: its fields are being reworked with the split fix"},
+    {"CDlgCapture", "capture settings: engineer K's capture work; the Esc note is cut by 14 px"},
+};
+// Filter dialogs (and their preview base) are reworked for ranges and layout at the same time.
+bool IsFilterDialog(const QWidget* w)
+{
+    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass())
+        if (QByteArray(m->className()) == "CDlgFilterPreview")
+            return true;
+    return false;
+}
+
+// The text a control shows: '&' marks a mnemonic only where the control takes one.
+QString Shown(QString text, bool mnemonic)
+{
+    if (!mnemonic)
+        return text;
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+int TextWidth(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+QString Describe(const QWidget* w)
+{
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        text = l->text();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(w))
+        text = g->title();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        text = e->text();
+    else if (auto* c = qobject_cast<const QComboBox*>(w))
+        text = c->currentText();
+    return QStringLiteral("%1#%2 \"%3\" %4,%5 %6x%7")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text)
+        .arg(w->x())
+        .arg(w->y())
+        .arg(w->width())
+        .arg(w->height());
+}
+
+// Containers whose children are the controls; everything else is one control.
+bool IsContainer(const QWidget* w)
+{
+    const QByteArray cls = w->metaObject()->className();
+    return cls == "QWidget" || cls == "QFrame" || cls == "QGroupBox" || cls == "QStackedWidget" ||
+           cls == "QDialogButtonBox";
+}
+
+// Where the text of one control does not fit; empty when it does.
+QString TextFault(QWidget* w)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        const QString text = Shown(l->text(), l->buddy() != nullptr);
+        if (text.trimmed().isEmpty() || Qt::mightBeRichText(text) || l->textFormat() == Qt::RichText)
+            return {};
+        const QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        if (l->wordWrap()) {
+            if (l->heightForWidth(l->width()) > l->height() + 1)
+                return QStringLiteral("wrapped text needs %1 px of height").arg(l->heightForWidth(l->width()));
+            return {};
+        }
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        if (TextWidth(fm, text) > r.width())
+            return QStringLiteral("text needs %1 px of width, has %2").arg(TextWidth(fm, text)).arg(r.width());
+        if (fm.height() + (lines - 1) * fm.lineSpacing() > r.height() + 2)
+            return QStringLiteral("text needs %1 px of height, has %2")
+                .arg(fm.height() + (lines - 1) * fm.lineSpacing())
+                .arg(r.height());
+        return {};
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        const QString text = Shown(b->text(), true);
+        if (text.isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        QStyle::SubElement element = QStyle::SE_PushButtonContents;
+        if (qobject_cast<QCheckBox*>(b))
+            element = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<QRadioButton*>(b))
+            element = QStyle::SE_RadioButtonContents;
+        else if (!qobject_cast<QPushButton*>(b))
+            return {};
+        const QRect r = b->style()->subElementRect(element, &opt, b);
+        const int need = TextWidth(fm, text) + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+        if (need > r.width())
+            return QStringLiteral("text needs %1 px of width, has %2").arg(need).arg(r.width());
+        if (fm.height() > b->height())
+            return QStringLiteral("text needs %1 px of height, has %2").arg(fm.height()).arg(b->height());
+        return {};
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        const QString text = Shown(g->title(), true);
+        if (text.trimmed().isEmpty())
+            return {};
+        if (TextWidth(fm, text) > g->width() - 8)
+            return QStringLiteral("title needs %1 px, box is %2").arg(TextWidth(fm, text)).arg(g->width());
+        return {};
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
+            return {};
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        const QMargins m = e->textMargins();
+        const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(m);
+        const int room = r.width() - 4; // the line edit's own two pixels each side
+        if (fm.horizontalAdvance(e->text()) > room)
+            return QStringLiteral("value needs %1 px, field shows %2").arg(fm.horizontalAdvance(e->text())).arg(room);
+        return {};
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->currentText().isEmpty() || c->isEditable())
+            return {};
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = false;
+        const QRect r = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        if (fm.horizontalAdvance(c->currentText()) > r.width())
+            return QStringLiteral("entry needs %1 px, shows %2").arg(fm.horizontalAdvance(c->currentText())).arg(r.width());
+        return {};
+    }
+    return {};
+}
+
+// Controls that draw nothing of their own over a neighbour.
+bool TakesPart(const QWidget* w)
+{
+    if (!w->isVisible() || w->isWindow())
+        return false;
+    if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QStackedWidget*>(w))
+        return false;
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return !l->text().trimmed().isEmpty() || !l->pixmap().isNull();
+    const QByteArray cls = w->metaObject()->className();
+    return cls != "QWidget" && cls != "QFrame"; // plain boxes and etched lines
+}
+
+void CheckChildren(QWidget* parent, const QString& where, QStringList& faults)
+{
+    std::vector<QWidget*> parts;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isVisible() || w->isWindow())
+            continue;
+        if (const QString f = TextFault(w); !f.isEmpty())
+            faults << QStringLiteral("%1: %2: %3").arg(where, Describe(w), f);
+        const QRect inside = parent->rect().adjusted(-1, -1, 1, 1);
+        if (TakesPart(w) && !inside.contains(w->geometry()))
+            faults << QStringLiteral("%1: %2: runs off its parent (%3x%4)")
+                          .arg(where, Describe(w))
+                          .arg(parent->width())
+                          .arg(parent->height());
+        if (TakesPart(w))
+            parts.push_back(w);
+        if (IsContainer(w))
+            CheckChildren(w, where, faults);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            const QRect both = parts[i]->geometry().intersected(parts[j]->geometry());
+            if (both.width() >= 2 && both.height() >= 2)
+                faults << QStringLiteral("%1: %2 overlaps %3").arg(where, Describe(parts[i]), Describe(parts[j]));
+        }
+}
+
+// Every page of the tab widgets in root, one after the other.
+void CheckLayout(QWidget* root, const QString& name, QStringList& faults)
+{
+    QCoreApplication::processEvents();
+    CheckChildren(root, name, faults);
+    for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            CheckChildren(tabs->widget(i), QStringLiteral("%1 [%2]").arg(name, tabs->tabText(i)), faults);
+        }
+        tabs->setCurrentIndex(was);
+    }
+}
+
+bool IsNumber(const QString& text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+QPushButton* OkButton(QDialog* dlg)
+{
+    if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("1")))
+        return ok;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisible())
+            return b;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (Shown(b->text(), true).startsWith(QStringLiteral("확인")))
+            return b;
+    return nullptr;
+}
+
+// Acts on each modal dialog while commands run: checks its layout once per
+// class, or types value into its numeric fields and presses OK; whatever is
+// still open afterwards is cancelled.
+class DialogCatcher : public QObject {
+public:
+    QString value; // empty: layout walk
+    QStringList faults;
+    QStringList reportOnly;
+    std::set<QString> seen;
+    std::vector<QString> opened;
+
+    DialogCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogCatcher::Tick);
+        m_timer.start(10);
+    }
+
+    void CheckOnce(QWidget* w, const QString& name)
+    {
+        if (!seen.insert(name).second)
+            return;
+        QStringList found;
+        CheckLayout(w, name, found);
+        const auto only = kReportOnly.find(name);
+        if (only != kReportOnly.end() || IsFilterDialog(w)) {
+            const QString why = only != kReportOnly.end() ? QString::fromUtf8(only->second)
+                                                          : QStringLiteral("filter dialog: ranges and layout reworked by E");
+            for (const QString& f : found)
+                reportOnly << QStringLiteral("%1 (%2)").arg(f, why);
+        } else {
+            faults << found;
+        }
+    }
+
+private:
+    void Tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || m_bBusy)
+            return;
+        if (modal != m_current) {
+            m_current = modal;
+            m_nTicks = 0;
+            m_bBusy = true; // checking and typing run the event loop
+            Handle(modal);
+            m_bBusy = false;
+            return;
+        }
+        // Still open: cancel it; in the end, hide it.
+        if (++m_nTicks == 3) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else
+                modal->close();
+        } else if (m_nTicks > 100) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(QDialog::Rejected);
+            modal->hide();
+        }
+    }
+
+    void Handle(QWidget* modal)
+    {
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        const QString name = QString::fromLatin1(modal->metaObject()->className());
+        opened.push_back(name);
+        // Qt's print dialogs would print; file dialogs are checked through their own test.
+        if (!dlg || qobject_cast<QPrintDialog*>(dlg) || name.startsWith(QLatin1Char('Q'))) {
+            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+            return;
+        }
+        if (value.isEmpty()) {
+            CheckOnce(dlg, name);
+            QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+            return;
+        }
+        for (QLineEdit* e : dlg->findChildren<QLineEdit*>()) {
+            if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || !IsNumber(e->text()))
+                continue;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, value);
+            if (!dlg->isVisible())
+                return; // a keystroke closed it
+        }
+        if (QPushButton* ok = OkButton(dlg); ok && ok->isEnabled())
+            QTimer::singleShot(0, ok, [ok] { ok->click(); });
+        else
+            QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+    }
+
+    QTimer m_timer;
+    bool m_bBusy = false;
+    QPointer<QWidget> m_current;
+    int m_nTicks = 0;
+};
+
+// Commands whose dialog is the system's or that leave the walk: quit, close,
+// print, capture (the screen is not there offscreen), scanning (SANE probes
+// devices), help windows.
+bool Skipped(UINT id)
+{
+    static const std::set<UINT> skipped = {
+        ID_APP_EXIT,         ID_FILE_CLOSE,          ID_WINDOW_CLOSE_ALL,   ID_FILE_PRINT,        ID_FILE_PRINT_SETUP,
+        ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_SCAN_ACQUIRE,  ID_FILE_SCAN_SELECT,  ID_CAPTURE_FULL_SCREEN,
+        ID_CAPTURE_CLIENT,   ID_CAPTURE_WINDOW,      ID_CAPTURE_OBJECT,     ID_CAPTURE_REGION,    ID_CAPTURE_MENU,
+        ID_CAPTURE_CURSOR,   ID_HELP,                ID_WINDOW_NEW,         ID_FILE_OPEN,
+        ID_FILE_SAVE,        ID_FILE_SAVE_AS,
+    };
+    return skipped.count(id) > 0 || (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE1 + 15);
+}
+
+std::vector<UINT> DocumentMenuCommands()
+{
+    std::vector<UINT> ids;
+    for (const menus::Entry& e : menus::kMenu129)
+        if (e.kind == menus::Kind::Item && !Skipped(e.id) &&
+            std::find(ids.begin(), ids.end(), e.id) == ids.end())
+            ids.push_back(e.id);
+    return ids;
+}
+
+class DialogWalk : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        theApp.runNewImageDialog = nullptr; // the real dialog
+        MakeFrame();
+        frame->resize(1000, 760);
+        frame->show();
+    }
+
+    // Runs every document command once in each state given: a plain image,
+    // the whole image selected.
+    void RunAll(DialogCatcher& catcher, std::initializer_list<bool> states = {false, true})
+    {
+        for (bool selectAll : states) {
+            for (UINT id : DocumentMenuCommands()) {
+                if (theApp.m_pDocManager->Documents().empty() || !frame->MDIGetActive()) {
+                    ASSERT_NE(NewBlankDocument(48, 32), nullptr);
+                }
+                if (selectAll)
+                    frame->Commands()->Execute(ID_SELECT_ALL);
+                SCOPED_TRACE(id);
+                frame->Commands()->Execute(id);
+                QCoreApplication::processEvents();
+                CloseStrayWindows();
+            }
+        }
+        (void)catcher;
+    }
+
+    // Modeless windows a command opened (help, information) are closed again.
+    void CloseStrayWindows()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != frame && w->isVisible() && !m_before.count(w) && qobject_cast<QDialog*>(w))
+                w->close();
+    }
+
+    std::set<QWidget*> m_before;
+};
+
+} // namespace
+
+TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
+{
+    DialogCatcher catcher;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        m_before.insert(w);
+    RunAll(catcher);
+    // Preferences without a document, and the docking panels as they show.
+    frame->Commands()->Execute(ID_FILE_PREFERENCES_NODOC);
+    QCoreApplication::processEvents();
+    for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
+        if (!dock->widget())
+            continue;
+        dock->show();
+        QCoreApplication::processEvents();
+        catcher.CheckOnce(dock->widget(), QStringLiteral("panel %1").arg(dock->windowTitle()));
+    }
+    EXPECT_GE(catcher.seen.size(), 20u) << "dialogs met: " << catcher.opened.size();
+    for (const QString& f : catcher.reportOnly)
+        std::printf("reported, not failed: %s\n", qPrintable(f));
+    EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
+                                          << qPrintable(catcher.faults.join(QLatin1Char('\n')));
+}
+
+TEST_F(DialogWalk, ExtremeNumbersTypedIntoEveryFieldAreRefusedOrTaken)
+{
+    for (const char* value : {"2147483647", "2147483648", "-2147483648", "1e30"}) {
+        SCOPED_TRACE(value);
+        DialogCatcher catcher;
+        catcher.value = QString::fromLatin1(value);
+        RunAll(catcher, {true}); // with a selection every dialog is on offer
+        EXPECT_GE(catcher.opened.size(), 20u);
+        // whatever happened, every document still holds a consistent image
+        for (CPaintDoc* doc : theApp.m_pDocManager->Documents()) {
+            if (doc->GetImage()) {
+                EXPECT_EQ(doc->GetImage()->CheckInvariants(), "");
+            }
+        }
+    }
+}

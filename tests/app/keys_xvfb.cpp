@@ -1,0 +1,178 @@
+// The keyboard as a user meets it, on an X server under a window manager:
+// the real program after its splash, nothing acting behind a modal dialog
+// with its list open, and quitting while a capture waits for its key.
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "../controls/wait_for.h"
+#include "app/app_capture.h"
+#include "image/paint_image.h"
+#include "platform/shell_commands_qt.h"
+#include "../real_paint.h"
+#include "res/menus/command_ids.h"
+#include "shell_fixture.h"
+
+using namespace realpaint;
+
+namespace {
+
+const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
+
+// One window manager for the whole program: one stopping while the next
+// starts would leave a test without any.
+WindowManager& Wm()
+{
+    static WindowManager wm;
+    return wm;
+}
+
+// The splash lies in the middle of the screen for its first ten seconds.
+void ClickSplashAway() { ClickAt(640, 512); }
+
+} // namespace
+
+TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
+{
+    ASSERT_TRUE(Wm().Running());
+    Program paint;
+    ASSERT_TRUE(paint.Start());
+    ClickSplashAway();
+
+    Key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(WaitForWindow(kNewImageTitle)) << "Ctrl+N opens the new-image dialog";
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
+
+    // Alt+F opens the File menu, whose X is 끝내기. Had the letters gone into
+    // the option bar's feather field instead, the program would still run.
+    Key(QStringLiteral("alt+f"));
+    Key(QStringLiteral("x"));
+    ASSERT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(paint.ExitCode(), 0);
+}
+
+// Quitting from the keyboard while the cursor capture waits for its hot key
+// ends the capture first; the program then closes cleanly (built with the
+// sanitizers, a frame destroyed under the waiting command shows here).
+TEST(FirstMinute, QuittingWhileACaptureWaitsEndsTheCaptureAndCloses)
+{
+    ASSERT_TRUE(Wm().Running());
+    Program paint;
+    ASSERT_TRUE(paint.Start());
+    ClickSplashAway();
+
+    Key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(WaitForWindow(kNewImageTitle));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
+    ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
+    ASSERT_TRUE(Activate(kMainTitle));
+
+    // 갈무리 > 마우스 커서, then Ctrl+Q while it waits for F11.
+    Key(QStringLiteral("alt+p"));
+    Key(QStringLiteral("m"));
+    Key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(paint.WaitFinished(30000)) << "Ctrl+Q closes the program during the wait";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(paint.ExitCode(), 0);
+}
+
+namespace {
+
+class KeysInFrame : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Wm().Running());
+        MakeFrame();
+        frame->setGeometry(40, 40, 900, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+
+    CPaintImage* Image() { return theApp.m_pDocManager->Documents().back()->GetImage(); }
+};
+
+std::vector<BYTE> Pixels(const Bitmap& bmp) { return std::vector<BYTE>(bmp.Data(), bmp.Data() + bmp.DataSize()); }
+
+} // namespace
+
+TEST_F(KeysInFrame, NoAcceleratorActsBehindAModalDialogWithItsListOpen)
+{
+    theApp.OnFileNew();
+    ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+    // One step to undo, so that an undo behind the dialog would show.
+    ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+    CPaintImage* image = Image();
+    const std::vector<int> history = image->GetHistoryCodes();
+    ASSERT_FALSE(history.empty());
+    const std::vector<BYTE> before = Pixels(image->m_bmpDisplay);
+
+    bool ran = false;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg || !dlg->isVisible() || ran)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        ran = true;
+        // A ceiling: a failed step below leaves the dialog open otherwise.
+        QPointer<QWidget> guard(dlg);
+        QTimer::singleShot(60000, [guard] {
+            if (guard)
+                guard->close();
+        });
+        auto* combo = dlg->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        const QPoint c = combo->mapToGlobal(combo->rect().center());
+        ClickAt(c.x(), c.y());
+        ASSERT_SOON(QApplication::activePopupWidget() != nullptr, 10000);
+        // Erase, undo and select all: keys for the list, not for the image.
+        Key(QStringLiteral("Delete"));
+        Key(QStringLiteral("ctrl+z"));
+        Key(QStringLiteral("ctrl+a"));
+        Key(QStringLiteral("Escape"));
+        ASSERT_SOON(QApplication::activePopupWidget() == nullptr, 10000);
+        Key(QStringLiteral("Escape"));
+    });
+    timer->start(20);
+    frame->Commands()->Execute(ID_EDIT_FILL);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(image->GetHistoryCodes(), history);
+    EXPECT_TRUE(Pixels(image->m_bmpDisplay) == before) << "the image behind the dialog changed";
+    EXPECT_FALSE(image->m_bSelection);
+}
+
+TEST_F(KeysInFrame, AWaitingCaptureSaysSoAndClosingTheWindowEndsIt)
+{
+    theApp.m_settings.m_nHotKey = 122; // F11
+    theApp.m_settings.m_nModifier = 0;
+    const QString waiting = CaptureWaitText(QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_Escape));
+    QString shown;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!CapturePending() || frame->statusBar()->currentMessage() != waiting)
+            return;
+        driver.stop();
+        shown = frame->statusBar()->currentMessage();
+        Key(QStringLiteral("ctrl+q"));
+    });
+    driver.start(20);
+    sink.entries.clear();
+    EXPECT_TRUE(frame->Commands()->Execute(ID_CAPTURE_CURSOR));
+    EXPECT_EQ(shown, waiting);
+    EXPECT_FALSE(CapturePending());
+    EXPECT_TRUE(sink.entries.empty()) << "no cancel message for a capture the program ended";
+    EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
+    ASSERT_SOON(!frame->isVisible(), 20000);
+}

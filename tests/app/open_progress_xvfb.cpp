@@ -1,0 +1,71 @@
+// Opening a file whose decode does not end (PostScript that loops) in the
+// real program under a window manager: the program keeps answering, its
+// progress window takes Escape, the open is given up and the program goes on
+// answering keys.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "../real_paint.h"
+
+using namespace realpaint;
+
+namespace {
+
+// The splash carries the program's name; a key while it shows is the splash's.
+const QString kSplash = QStringLiteral("^Paint$");
+const QString kOpenDialog = QStringLiteral("^Open Bitmap File$");
+const QString kProgress = QStringLiteral("^열기$");
+const QString kNewImage = QStringLiteral("^새로운 이미지$");
+
+} // namespace
+
+TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
+{
+    WindowManager wm;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString eps = dir.filePath(QStringLiteral("loop.eps"));
+    {
+        QFile f(eps);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n{ 1 pop } loop\n");
+    }
+    Program paint;
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
+
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+o"));
+    ASSERT_TRUE(WaitForWindow(kOpenDialog)) << "the Open dialog";
+    // The dialog lists its folder first and may take the field back meanwhile.
+    bool opening = false;
+    for (int attempt = 0; attempt < 5 && !opening; ++attempt) {
+        Activate(kOpenDialog);
+        Key(QStringLiteral("ctrl+a"));
+        Type(eps);
+        Key(QStringLiteral("Return"));
+        opening = WaitUntil([] { return Windows(kOpenDialog).isEmpty(); }, 5000);
+    }
+    ASSERT_TRUE(opening);
+
+    // The decode runs on; the program shows its progress and takes a key.
+    ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+    Screenshot(dir.filePath(QStringLiteral("open_progress.png")));
+    if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
+        QFile::copy(dir.filePath(QStringLiteral("open_progress.png")),
+                    qEnvironmentVariable("PAINT_KEEP_SHOTS") + QStringLiteral("/open_progress.png"));
+    ASSERT_TRUE(Activate(kProgress));
+    Key(QStringLiteral("Escape"));
+    // Well before the interpreter's own time limit.
+    EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
+    EXPECT_TRUE(Windows(QStringLiteral("loop\\.eps")).isEmpty()) << "no document was opened";
+    ASSERT_TRUE(paint.Running());
+
+    // And the program goes on answering: Ctrl+N brings its New Image dialog.
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+n"));
+    EXPECT_TRUE(WaitForWindow(kNewImage)) << "the program answers after the cancel";
+    Activate(kNewImage);
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(kNewImage));
+}

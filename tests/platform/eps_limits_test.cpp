@@ -1,0 +1,128 @@
+// The PostScript interpreter's limits: a program that never ends is stopped
+// at the time limit or as soon as the user cancels, and one that allocates
+// without end is stopped by its memory ceiling, well before it costs the
+// machine its memory.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/codecs.h"
+#include "platform/codecs_internal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::uint8_t> Eps(const std::string& program)
+{
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n" + program + "\nshowpage\n";
+    return {text.begin(), text.end()};
+}
+
+int Decode(const std::vector<std::uint8_t>& eps, Bitmap& out)
+{
+    return LoadBitmapMemory(eps.data(), eps.size(), "eps", out);
+}
+
+// Shortens the interpreter's time limit while it lives.
+class TimeLimit {
+public:
+    explicit TimeLimit(int ms) : m_old(codec::SetEpsTimeLimit(ms)) {}
+    ~TimeLimit() { codec::SetEpsTimeLimit(m_old); }
+
+private:
+    int m_old;
+};
+
+// Children of this process whose command is gs.
+int InterpreterChildren()
+{
+    int n = 0;
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream status(e.path() / "status");
+        std::string line, name, ppid;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("PPid:", 0) == 0)
+                ppid = line.substr(line.find_first_not_of(" \t", 5));
+        }
+        n += name == "gs" && ppid == parent;
+    }
+    return n;
+}
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds ceiling)
+{
+    const auto end = Clock::now() + ceiling;
+    while (!cond()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling, not a wait for a time
+    }
+    return true;
+}
+
+const char kLoop[] = "{ 1 pop } loop";
+
+} // namespace
+
+TEST(EpsLimits, EndlessLoopIsStoppedAtTheTimeLimit)
+{
+    TimeLimit limit(1000);
+    Bitmap bmp;
+    const auto start = Clock::now();
+    EXPECT_EQ(Decode(Eps(kLoop), bmp), BITMAP_ERROR_INTERPRETER);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(bmp.IsAllocated());
+    EXPECT_EQ(InterpreterChildren(), 0) << "the interpreter was ended and reaped";
+}
+
+TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<int> rc{0};
+    Bitmap bmp;
+    const auto eps = Eps(kLoop);
+    std::thread decode([&] {
+        DecodeCancelScope scope(&cancel);
+        rc = Decode(eps, bmp);
+    });
+    // Cancel once the interpreter runs, as the user would while it works.
+    const bool started = WaitFor([] { return InterpreterChildren() > 0; }, std::chrono::seconds(20));
+    const auto cancelled = Clock::now();
+    cancel = true;
+    decode.join();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(rc.load(), BITMAP_ERROR_CANCELLED);
+    EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(5)) << "well before the time limit";
+    EXPECT_EQ(InterpreterChildren(), 0);
+
+    // A cancelled scope stops a decode before it starts the interpreter.
+    DecodeCancelScope scope(&cancel);
+    EXPECT_EQ(Decode(Eps("0 0 moveto"), bmp), BITMAP_ERROR_CANCELLED);
+}
+
+TEST(EpsLimits, EndlessAllocationIsStoppedByTheMemoryCeiling)
+{
+    // Without a ceiling this takes 100 GB of strings; the time limit is made
+    // long so that only the ceiling can stop it.
+    TimeLimit limit(600000);
+    Bitmap bmp;
+    EXPECT_EQ(Decode(Eps("/a [ 0 1 100000 { pop 1000000 string } for ] def"), bmp), BITMAP_ERROR_INTERPRETER);
+    struct rusage use {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &use), 0);
+    EXPECT_LT(use.ru_maxrss, 700L * 1024) << "largest child, in KB";
+    EXPECT_EQ(InterpreterChildren(), 0);
+}

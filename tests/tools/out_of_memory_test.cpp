@@ -1,0 +1,159 @@
+// Running out of memory as a brush stroke starts: the stroke either starts
+// with its undo step or leaves the image and its history exactly as they
+// were and says so.
+//
+// This program's operator new can be told to fail the n-th allocation; the
+// test walks n over every allocation the press makes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <new>
+
+#include "fake_tool_host.h"
+#include "image/global_colors.h"
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "panels/brush_library.h"
+#include "panels/brush_shapes.h"
+#include "panels/color_mixer_state.h"
+#include "platform/string_table.h"
+#include "tools/brush_tools.h"
+#include "tools/tool_options.h"
+
+namespace {
+std::atomic<long> g_allocsLeft{-1}; // -1: never fail
+std::atomic<bool> g_failed{false};
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (g_allocsLeft.load() >= 0 && g_allocsLeft.fetch_sub(1) == 0) {
+        g_failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+class FakeOptions : public ToolOptionValues {
+public:
+    int GetValue(const std::string& section, const std::string& key) const override
+    {
+        return DefaultToolOption(section, key);
+    }
+};
+
+class StrokeOutOfMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetToolOptions(&options);
+        g_nImageColors = 1u << 24;
+        g_crForeground = RGB(0, 0, 0);
+        g_crBackground = RGB(255, 255, 255);
+        TheColorMixer() = ColorMixerState{};
+        UseTip(MakeSquareTip(5));
+    }
+    void UseTip(const BrushTip& tip)
+    {
+        BrushLibrary& lib = TheBrushLibrary();
+        lib.Reset();
+        lib.m_listTips = {tip};
+        lib.m_nCurrentTip = 0;
+        ASSERT_TRUE(lib.BuildCurrentDab());
+    }
+    void TearDown() override
+    {
+        SetToolOptions(nullptr);
+        TheBrushLibrary().Reset();
+        TheColorMixer() = ColorMixerState{};
+    }
+    FakeOptions options;
+};
+
+} // namespace
+
+TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
+{
+    for (const bool brush : {false, true}) {
+        SCOPED_TRACE(brush ? "brush" : "pencil");
+        int refused = 0;
+        long n = 0;
+        for (; n < 10000; ++n) {
+            SCOPED_TRACE(n);
+            CPaintImage img;
+            ASSERT_TRUE(img.Create(30, 20, 0, 2));
+            FakeToolHost host;
+            host.image = &img;
+            std::unique_ptr<CStrokeTool> tool;
+            if (brush)
+                tool = std::make_unique<CBrushTool>();
+            else
+                tool = std::make_unique<CPencilTool>();
+            const Bitmap display = img.m_bmpDisplay, base = img.m_bmpBase;
+            const std::vector<int> history = img.GetHistoryCodes();
+            bool failed = false, threw = false;
+            g_failed = false;
+            g_allocsLeft = n;
+            try {
+                tool->OnLButtonDown(&host, MK_LBUTTON, {5, 5});
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            g_allocsLeft = -1;
+            failed = g_failed;
+            EXPECT_FALSE(threw) << "the press handles its own failure";
+            if (tool->m_bStroking) {
+                // Started: its step is there, whatever else ran short.
+                EXPECT_EQ(img.GetHistoryCodes().size(), history.size() + 1);
+                tool->OnMouseMove(&host, MK_LBUTTON, {25, 15});
+                tool->OnLButtonUp(&host, 0, {25, 15});
+                EXPECT_EQ(img.GetHistoryCodes().size(), history.size() + 1);
+                EXPECT_EQ(img.CheckInvariants(), "");
+                if (!failed) {
+                    EXPECT_FALSE(img.m_bmpDisplay == display) << "the stroke paints";
+                    break;
+                }
+                continue;
+            }
+            // Not started: nothing changed, and the user was told.
+            ++refused;
+            EXPECT_TRUE(failed);
+            EXPECT_TRUE(img.m_bmpDisplay == display);
+            EXPECT_TRUE(img.m_bmpBase == base);
+            EXPECT_EQ(img.GetHistoryCodes(), history);
+            EXPECT_FALSE(host.capture);
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(host.messages[0], LoadStringRes(49101));
+            // The rest of the gesture finds no stroke.
+            tool->OnMouseMove(&host, MK_LBUTTON, {25, 15});
+            tool->OnLButtonUp(&host, 0, {25, 15});
+            EXPECT_TRUE(img.m_bmpDisplay == display);
+            EXPECT_EQ(img.GetHistoryCodes(), history);
+        }
+        EXPECT_GT(refused, 0) << "some failure points come before the step is whole";
+        EXPECT_LT(n, 10000) << "the press completes with memory to spare";
+    }
+}
