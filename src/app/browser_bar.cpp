@@ -267,13 +267,10 @@ int CBrowserBar::ExpandedHeight() const { return theApp.m_settings.m_nThumbHeigh
 
 void CBrowserBar::OnNcLButtonUp(int hitCode, QPoint pt)
 {
-    if (hitCode == HT_COLLAPSE) {
-        // An expanded browser collapses whatever its height: its first
-        // floating height is not the one the cells give.
-        m_bExpanded = !m_bExpanded;
-        ToggleCollapse(m_bExpanded ? ExpandedHeight() : kCollapsedHeight);
-        SetCollapsed(!m_bExpanded);
-    }
+    // An open browser collapses whatever its height: its first floating
+    // height is not the one the cells give.
+    if (hitCode == HT_COLLAPSE)
+        CollapseOrExpand(m_bExpanded ? height() : ExpandedHeight());
     CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }
 

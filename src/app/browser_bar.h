@@ -77,7 +77,6 @@ public:
     // (from the settings, read at each press) plus room for the names.
     void OnNcLButtonUp(int hitCode, QPoint pt) override;
     int ExpandedHeight() const;
-    bool m_bExpanded = true;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -63,9 +63,8 @@ public:
     // The panel of a bar id, or of a toggle command; null when there is none.
     CSizingControlBarG* PanelOf(UINT barId) const;
     CSizingControlBarG* PanelOfToggle(UINT command) const;
-    // Maps the shown floating panels again once the frame is on the screen,
-    // so that the window manager takes them as the frame's tool windows.
-    void AnnounceOwnerToPanels();
+    // Puts the panels held back at creation on the screen, now that the frame is.
+    void ShowHeldPanels();
     // Whether a saved layout names only bars this frame has.
     BOOL VerifyBarState(const QByteArray& state) const;
     // The bar ids a saved layout names.
@@ -182,7 +181,7 @@ private:
     QByteArray m_defaultState;
     std::vector<CSizingControlBarG*> m_panels; // one per row of PanelTable(), null when not made
     bool m_bRestoringLayout = false;
-    bool m_bPanelsAnnounced = false;
+    bool m_bPanelsHeld = false; // until the frame is first shown
     QString m_strPlacementSection;
     std::unique_ptr<CFrameViewHooks> m_pViewHooks;
     std::unique_ptr<class CFrameColorPick> m_pColorPick;

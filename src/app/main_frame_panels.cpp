@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <QWindow>
 
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -92,6 +91,12 @@ void CMainFrame::CreateDockingBars()
         CSizingControlBarG* bar = p.make(*this);
         if (!bar || !bar->Create(QString::fromStdString(LoadStringRes(p.title)), this, p.size, FALSE, p.id))
             continue; // a panel that cannot be made is left out
+        // A window manager takes a tool window for its owner's only when the
+        // owner is on the screen first; mapped before it, the panel is a
+        // window of nobody and goes under the frame at its first raise. So
+        // the panels stay off the screen until the frame is shown.
+        bar->setAttribute(Qt::WA_DontShowOnScreen);
+        m_bPanelsHeld = true;
         m_panels[i] = bar;
         bar->setAllowedAreas(p.areas);
         addDockWidget(p.dock, bar);
@@ -148,20 +153,18 @@ void CMainFrame::GiveDockedExtent(CSizingControlBarG* bar)
         resizeDocks({bar}, {need}, across ? Qt::Horizontal : Qt::Vertical);
 }
 
-void CMainFrame::AnnounceOwnerToPanels()
+void CMainFrame::ShowHeldPanels()
 {
-    // A window manager learns who owns a tool window when it maps it. The
-    // floating panels are shown while the frame is still being built, before
-    // the window manager knows the frame; openbox then takes them for windows
-    // of nobody in particular, and any raise of the frame covers them. Mapped
-    // again now that the frame is on the screen, they are its tool windows,
-    // which the window manager keeps above it through dialogs, menus and
-    // clicks.
+    if (!m_bPanelsHeld)
+        return;
+    m_bPanelsHeld = false;
     for (CSizingControlBarG* bar : m_panels) {
-        if (!bar || !bar->isFloating() || bar->isHidden())
+        if (!bar)
             continue;
-        if (QWindow* w = bar->windowHandle(); w && windowHandle())
-            w->setTransientParent(windowHandle());
+        bar->setAttribute(Qt::WA_DontShowOnScreen, false);
+        if (bar->isHidden())
+            continue;
+        // Shown while held, the panel is visible to Qt but not mapped.
         bar->hide();
         bar->show();
     }
@@ -170,11 +173,10 @@ void CMainFrame::AnnounceOwnerToPanels()
 void CMainFrame::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (m_bPanelsAnnounced)
-        return;
-    m_bPanelsAnnounced = true;
-    // The frame is mapped once this event has been handled.
-    QTimer::singleShot(0, this, &CMainFrame::AnnounceOwnerToPanels);
+    // The frame asks to be mapped once this event has been handled; the
+    // panels' requests then reach the window manager after its own.
+    if (m_bPanelsHeld)
+        QTimer::singleShot(0, this, &CMainFrame::ShowHeldPanels);
 }
 
 QRect CMainFrame::FreeWorkspace() const

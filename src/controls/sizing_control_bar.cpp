@@ -181,12 +181,12 @@ int CSizingControlBarG::CollapseHeight(int natural, int currentHeight, bool* exp
     return natural;
 }
 
-void CSizingControlBarG::CollapseOrExpand(int natural, bool* expanded)
+void CSizingControlBarG::CollapseOrExpand(int natural)
 {
-    ToggleCollapse(CollapseHeight(natural, height(), expanded));
+    ToggleCollapse(CollapseHeight(natural, height(), &m_bExpanded));
     // ToggleCollapse flips the flag; a bar given its natural height back
     // from some other height is expanded all the same.
-    SetCollapsed(!*expanded);
+    SetCollapsed(!m_bExpanded);
     if (m_pBand)
         m_pBand->update();
 }

@@ -56,7 +56,7 @@ public:
     // The collapse button of a panel whose expanded height is `natural`: an
     // expanded bar of that height shrinks to its caption, any other is given
     // the natural height; the button's arrow follows the result.
-    void CollapseOrExpand(int natural, bool* expanded);
+    void CollapseOrExpand(int natural);
     // The height that collapse step gives, with the new expanded state.
     static int CollapseHeight(int natural, int currentHeight, bool* expanded);
     static constexpr int kCollapsedHeight = 24;
@@ -92,6 +92,8 @@ public:
     static bool s_bGradientCaptions;
 
     QString m_strCaptionFace;
+    // Whether the panel shows its page: every panel starts at its natural height.
+    bool m_bExpanded = true;
 
 protected:
     bool event(QEvent* e) override;

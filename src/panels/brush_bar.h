@@ -32,7 +32,6 @@ public:
     QFont m_font;
     CDlgBrushLibrary* m_pLibrary = nullptr;
     CDlgPictureBrush* m_pPictures = nullptr;
-    bool m_bExpanded = true; // the box starts at its natural height
 
 private:
     void Init(BrushLibrary& library);

@@ -60,6 +60,6 @@ bool CBrushBar::IsLibraryShown() const
 void CBrushBar::OnNcLButtonUp(int hitCode, QPoint pt)
 {
     if (hitCode == HT_COLLAPSE)
-        CollapseOrExpand(BrushBoxNaturalHeight(IsLibraryShown()), &m_bExpanded);
+        CollapseOrExpand(BrushBoxNaturalHeight(IsLibraryShown()));
     CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }

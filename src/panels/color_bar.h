@@ -31,7 +31,6 @@ public:
     QFont m_font;
     CDlgColorMixer* m_pMixer = nullptr;
     CDlgColorPalette* m_pPalette = nullptr;
-    bool m_bExpanded = true; // the box starts at its natural height
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -73,6 +73,6 @@ bool CColorBar::eventFilter(QObject* watched, QEvent* event)
 void CColorBar::OnNcLButtonUp(int hitCode, QPoint pt)
 {
     if (hitCode == HT_COLLAPSE)
-        CollapseOrExpand(ColorBoxNaturalHeight(IsMixerShown()), &m_bExpanded);
+        CollapseOrExpand(ColorBoxNaturalHeight(IsMixerShown()));
     CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }

@@ -139,7 +139,6 @@ TEST(DockingBar, CaptionLettersStayInsideTheBand)
         QWidget* band = bar->titleBarWidget();
         QTest::qWait(0);
         const QImage shot = band->grab().toImage();
-        shot.save(QStringLiteral("/tmp/P/band_%1.png").arg(floating));
         const auto lay = CSizingControlBarG::CalcCaptionLayout(QRect(0, 0, band->width(), band->height()),
                                                                floating ? Side::Floating : Side::Top);
         int inside = 0, outside = 0;

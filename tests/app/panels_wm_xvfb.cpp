@@ -1,6 +1,8 @@
-// The floating panels under a real window manager (openbox): at every start
-// and through raises of the main window, every visible panel stays in front
-// of the main window in the window manager's stacking order.
+// The floating panels under a real window manager (openbox): at every start,
+// and through a click in the main window, a modal dialog, a menu and zooms
+// that resize the document window, every visible panel stays in front of the
+// main window in the window manager's stacking order.
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,8 +56,39 @@ QRect Geometry(const QString& id)
     return {x, y, w, h};
 }
 
+// Visible top-level windows of the program: a menu adds one.
+int WindowCount(qint64 pid)
+{
+    return int(Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size());
+}
+
+// How many pixels of the screen differ from an earlier shot.
+int ChangedPixels(const QImage& before, const QString& path)
+{
+    if (!Screenshot(path))
+        return 0;
+    const QImage now = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (now.size() != before.size())
+        return 0;
+    int changed = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+        for (int x = 0; x < now.width(); ++x)
+            changed += a[x] != b[x];
+    }
+    return changed;
+}
+
+// The stacking settles a moment after the window manager hears of a change;
+// panels that went under the frame stay there, so the wait cannot hide it.
 #define EXPECT_PANELS_IN_FRONT(when) \
-    EXPECT_TRUE(PanelsInFront()) << (when) << ": under the main window: " << PanelsUnderTheFrame().join(", ").toStdString()
+    EXPECT_TRUE(WaitUntil(PanelsInFront, 5000)) << (when) << ": under the main window: " \
+                                                << PanelsUnderTheFrame().join(", ").toStdString()
+
+const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
 
 } // namespace
 
@@ -83,15 +116,42 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         }
         // The brush box waits for a painting tool.
         EXPECT_TRUE(Windows(QStringLiteral("^브러시 상자$")).isEmpty());
-        ASSERT_TRUE(WaitUntil(PanelsInFront)) << PanelsUnderTheFrame().join(", ").toStdString();
+        EXPECT_PANELS_IN_FRONT("at start");
+        // The splash (titled with the program's name) goes by itself.
+        ASSERT_TRUE(WaitUntil([] { return Windows(QStringLiteral("^Paint$")).isEmpty(); }, 30000));
 
-        // Raised, by a click or by a request of its own, the frame stays under its panels.
+        // A click in the frame, and a raise the frame asks for itself.
         const QString frame = Frame();
         const QRect area = Geometry(frame);
         ClickAt(area.center().x(), area.center().y());
         EXPECT_PANELS_IN_FRONT("after a click in the frame");
         Xdo({"windowraise", frame});
         EXPECT_PANELS_IN_FRONT("after a raise of the frame");
+
+        // A modal dialog, and the frame after it; OK makes a document.
+        Key(QStringLiteral("ctrl+n"));
+        ASSERT_TRUE(WaitForWindow(kNewImageTitle)) << "Ctrl+N opens the new-image dialog";
+        EXPECT_PANELS_IN_FRONT("with a modal dialog open");
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
+        ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
+        EXPECT_PANELS_IN_FRONT("after the modal dialog");
+
+        // A menu, and two zoom steps from it that grow the document window.
+        const QString shot = dir.filePath(QStringLiteral("screen.png"));
+        ASSERT_TRUE(Screenshot(shot));
+        const QImage before = QImage(shot).convertToFormat(QImage::Format_RGB32);
+        for (int step = 0; step < 2; ++step) {
+            const int windows = WindowCount(paint.Pid());
+            Key(QStringLiteral("alt+v"));
+            ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the View menu opened";
+            EXPECT_PANELS_IN_FRONT("with a menu open");
+            Key(QStringLiteral("i")); // 확대
+            ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) == windows; })) << "the menu closed";
+        }
+        // The document window of a new image at least doubles its side.
+        ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(before, shot) > 20000; })) << "the document window grew";
+        EXPECT_PANELS_IN_FRONT("after zooming with the window following");
 
         // Closing saves the layout the next start reads.
         Key(QStringLiteral("ctrl+q"));
