@@ -3,6 +3,7 @@
 // ceiling: a loaded machine starts and answers slowly.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -166,7 +168,8 @@ public:
         m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_wm.start(openbox, {QStringLiteral("--sm-disable")});
         m_wm.waitForStarted(5000);
-        WaitUntil(WindowManagerRunning, 10000);
+        if (WaitUntil(WindowManagerRunning, 10000))
+            WaitUntilItFrames();
     }
     ~WindowManager()
     {
@@ -179,6 +182,24 @@ public:
     bool Running() const { return WindowManagerRunning(); }
 
 private:
+    // Openbox names itself on the root window before it handles map
+    // requests, and a window mapped while it settles is never shown. It is
+    // ready once a probe window comes up; a probe it missed is mapped again.
+    static void WaitUntilItFrames()
+    {
+        QWindow probe;
+        probe.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+        probe.setGeometry(0, 0, 8, 8);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            probe.show();
+            if (QTest::qWaitForWindowExposed(&probe, 2000))
+                return;
+            probe.hide();
+        }
+    }
+
     QProcess m_wm;
 };
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "../real_paint.h"
@@ -45,7 +46,10 @@ QPoint CellCentre(CThumbFillWnd* grid, int index)
 // Shows a panel as a floating window under the window manager.
 void ShowFloating(QWidget& w, QPoint at)
 {
-    ASSERT_TRUE(realpaint::ShowTopLevel(w, at)) << "the panel did not come up where Qt sees it";
+    ASSERT_TRUE(realpaint::ShowTopLevel(w, at))
+        << "the panel did not come up where Qt sees it: exposed " << w.windowHandle()->isExposed() << ", Qt "
+        << w.geometry().x() << "," << w.geometry().y() << ", X " << realpaint::ScreenPosition(w.winId()).x() << ","
+        << realpaint::ScreenPosition(w.winId()).y();
 }
 
 class PopupPick : public ::testing::Test {
