@@ -164,8 +164,6 @@ protected:
     }
 };
 
-int LeadingInt(const QString& text) { return text.section(QLatin1Char(' '), 0, 0).toInt(); }
-
 TEST_F(PopupPick, BlurSliderStartsFromTheValueItShows)
 {
     BrushLibrary lib;
@@ -204,7 +202,7 @@ TEST_F(PopupPick, BlurSliderStartsFromTheValueItShows)
             EXPECT_EQ(slider->GetPos(), want);
             ButtonUp();
             ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
-            EXPECT_EQ(LeadingInt(page->BlurEdit()->text()), want);
+            EXPECT_EQ(ReadLeadingInt(page->BlurEdit()->text().toStdString()), want);
             EXPECT_EQ(lib.m_nBlur, want);
         }
     }
