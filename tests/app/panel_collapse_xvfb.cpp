@@ -56,9 +56,7 @@ void ClickCollapse(CSizingControlBarG& bar)
 // Clicks the button four times: collapsed, open, collapsed, open.
 void CollapseAndExpand(CSizingControlBarG& bar, int natural)
 {
-    bar.move(200, 150);
-    bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(realpaint::ShowTopLevel(bar, {200, 150}));
     ASSERT_TRUE(WaitUntil([&] { return bar.height() == natural; })) << bar.height();
     ASSERT_TRUE(WaitUntil([&] { return ArrowOnScreen(bar) == Arrow::Up; }));
     const int width = bar.width();
@@ -79,8 +77,11 @@ void CollapseAndExpand(CSizingControlBarG& bar, int natural)
 
 class PanelCollapse : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(wm.Running()) << "openbox (scripts/setup) runs the window manager"; }
-    realpaint::WindowManager wm;
+    static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
+    }
 };
 
 TEST_F(PanelCollapse, ColourBoxCollapsesOnTheFirstClick)
@@ -111,9 +112,7 @@ TEST_F(PanelCollapse, ImageBrowserCollapsesAndOpensToTheCellHeight)
     // The first floating height (150) is not the one the cells give; an open
     // browser collapses all the same, and opens to cell height + 72.
     browser.resize(720, 150);
-    browser.move(200, 150);
-    browser.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    ASSERT_TRUE(realpaint::ShowTopLevel(browser, {200, 150}));
     ASSERT_TRUE(WaitUntil([&] { return browser.height() == 150; }));
     ClickCollapse(browser);
     ASSERT_TRUE(WaitUntil([&] { return browser.height() == CSizingControlBarG::kCollapsedHeight; })) << browser.height();

@@ -94,8 +94,7 @@ const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
 
 TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
 {
-    WindowManager wm;
-    ASSERT_TRUE(wm.Running()) << "scripts/setup installs openbox";
+    ASSERT_TRUE(SharedWindowManager().Running()) << "scripts/setup installs openbox";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
