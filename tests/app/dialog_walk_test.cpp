@@ -39,22 +39,6 @@
 
 namespace {
 
-// Dialogs another engineer is reworking: their faults are printed, not failed.
-const std::map<QString, const char*> kReportOnly = {
-    {"CDlgBrushTip", "brush tip editor: labels and fields are being reworked with its edit command"},
-    {"CDlgGradientEditor", "gradient editor: its fields are being reworked with the split fix"},
-    {"CGradientEditor", "gradient editor: its fields are being reworked with the split fix"},
-    {"CDlgCapture", "capture settings: engineer K's capture work; the Esc note is cut by 14 px"},
-};
-// Filter dialogs (and their preview base) are reworked for ranges and layout at the same time.
-bool IsFilterDialog(const QWidget* w)
-{
-    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass())
-        if (QByteArray(m->className()) == "CDlgFilterPreview")
-            return true;
-    return false;
-}
-
 // The text a control shows: '&' marks a mnemonic only where the control takes one.
 QString Shown(QString text, bool mnemonic)
 {
@@ -269,7 +253,6 @@ class DialogCatcher : public QObject {
 public:
     QString value; // empty: layout walk
     QStringList faults;
-    QStringList reportOnly;
     std::set<QString> seen;
     std::vector<QString> opened;
 
@@ -283,17 +266,7 @@ public:
     {
         if (!seen.insert(name).second)
             return;
-        QStringList found;
-        CheckLayout(w, name, found);
-        const auto only = kReportOnly.find(name);
-        if (only != kReportOnly.end() || IsFilterDialog(w)) {
-            const QString why = only != kReportOnly.end() ? QString::fromUtf8(only->second)
-                                                          : QStringLiteral("filter dialog: ranges and layout reworked by E");
-            for (const QString& f : found)
-                reportOnly << QStringLiteral("%1 (%2)").arg(f, why);
-        } else {
-            faults << found;
-        }
+        CheckLayout(w, name, faults);
     }
 
 private:
@@ -445,8 +418,6 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
         catcher.CheckOnce(dock->widget(), QStringLiteral("panel %1").arg(dock->windowTitle()));
     }
     EXPECT_GE(catcher.seen.size(), 20u) << "dialogs met: " << catcher.opened.size();
-    for (const QString& f : catcher.reportOnly)
-        std::printf("reported, not failed: %s\n", qPrintable(f));
     EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
                                           << qPrintable(catcher.faults.join(QLatin1Char('\n')));
 }
