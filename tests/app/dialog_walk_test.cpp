@@ -432,12 +432,16 @@ protected:
     }
 
     // Runs every document command once in each state given: a plain image,
-    // the whole image selected.
-    void RunAll(DialogCatcher& catcher, std::initializer_list<bool> states = {false, true})
+    // the whole image selected. Each runs on a small image: a command that
+    // took an extreme size (new image, canvas size) leaves its large
+    // document behind, and the next command gets a small one again.
+    void RunAll(std::initializer_list<bool> states = {false, true})
     {
         for (bool selectAll : states) {
             for (UINT id : DocumentMenuCommands()) {
-                if (theApp.m_pDocManager->Documents().empty() || !frame->MDIGetActive()) {
+                CPaintDoc* active = frame->MDIGetActive() ? frame->GetActiveDocument() : nullptr;
+                const CPaintImage* image = active ? active->GetImage() : nullptr;
+                if (!image || image->m_bmpDisplay.GetWidth() > 64 || image->m_bmpDisplay.GetHeight() > 64) {
                     ASSERT_NE(NewBlankDocument(48, 32), nullptr);
                 }
                 if (selectAll)
@@ -448,7 +452,6 @@ protected:
                 CloseStrayWindows();
             }
         }
-        (void)catcher;
     }
 
     void TearDown() override
@@ -525,7 +528,7 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
     DialogCatcher catcher;
     for (QWidget* w : QApplication::topLevelWidgets())
         m_before.insert(w);
-    RunAll(catcher);
+    RunAll();
     OpenPanelDialogs(catcher);
     // Preferences without a document, and the docking panels as they show.
     frame->Commands()->Execute(ID_FILE_PREFERENCES_NODOC);
@@ -551,7 +554,7 @@ TEST_F(DialogWalk, ExtremeNumbersTypedIntoEveryFieldAreRefusedOrTaken)
         SCOPED_TRACE(value);
         DialogCatcher catcher;
         catcher.value = QString::fromLatin1(value);
-        RunAll(catcher, {true}); // with a selection every dialog is on offer
+        RunAll({true}); // with a selection every dialog is on offer
         OpenPanelDialogs(catcher);
         EXPECT_GE(catcher.opened.size(), 20u);
         for (const char* name : {"CDlgColorPicker", "CDlgBrushTip", "CDlgBrushCurve", "CDlgGradientEditor",
