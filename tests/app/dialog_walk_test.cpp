@@ -233,6 +233,13 @@ void CheckChildren(QWidget* parent, const QString& where, QStringList& faults)
         }
 }
 
+// PAINT_WALK_SHOTS=folder keeps a picture of each window and page for a person to look at.
+void Keep(QWidget* w, QString name)
+{
+    if (const QString shots = qEnvironmentVariable("PAINT_WALK_SHOTS"); !shots.isEmpty())
+        w->grab().save(QDir(shots).filePath(name.replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png")));
+}
+
 // Every page of the tab widgets in root, one after the other.
 void CheckLayout(QWidget* root, const QString& name, QStringList& faults)
 {
@@ -259,9 +266,9 @@ void CheckLayout(QWidget* root, const QString& name, QStringList& faults)
         for (int i = 0; i < stack->count(); ++i) {
             stack->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            CheckChildren(stack->widget(i),
-                          QStringLiteral("%1 [%2]").arg(name, QString::fromLatin1(stack->widget(i)->metaObject()->className())),
-                          faults);
+            const QString page = QStringLiteral("%1 [%2]").arg(name, QString::fromLatin1(stack->widget(i)->metaObject()->className()));
+            CheckChildren(stack->widget(i), page, faults);
+            Keep(stack->widget(i), page);
         }
         stack->setCurrentIndex(was);
     }
@@ -312,9 +319,7 @@ public:
         if (!seen.insert(name).second)
             return;
         CheckLayout(w, name, faults);
-        // PAINT_WALK_SHOTS=folder keeps a picture of each window for a person to look at.
-        if (const QString shots = qEnvironmentVariable("PAINT_WALK_SHOTS"); !shots.isEmpty())
-            w->grab().save(QDir(shots).filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png")));
+        Keep(w, name);
     }
 
 private:
