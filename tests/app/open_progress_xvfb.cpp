@@ -21,7 +21,7 @@ const QString kNewImage = QStringLiteral("^새로운 이미지$");
 
 TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
 {
-    WindowManager wm;
+    ASSERT_TRUE(SharedWindowManager().Running());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString eps = dir.filePath(QStringLiteral("loop.eps"));

@@ -3,19 +3,13 @@
 // its floating position.
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+#include "../real_paint.h"
 
-bool WindowManagerRunning()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
-}
+namespace {
 
 // The caption band of a panel starts from the highlight colour; the main
 // window behind the panels shows its grey document area there.
@@ -50,13 +44,7 @@ QImage StartAndShoot(const QTemporaryDir& dir, int run)
 
 TEST(FirstStart, PanelsAreInFrontOfTheMainWindowUnderAWindowManager)
 {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    ASSERT_FALSE(openbox.isEmpty()) << "scripts/setup installs openbox";
-    QProcess wm;
-    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    wm.start(openbox, {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor(WindowManagerRunning, 10000));
+    ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "scripts/setup installs openbox";
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -88,7 +76,4 @@ TEST(FirstStart, PanelsAreInFrontOfTheMainWindowUnderAWindowManager)
         // The helper box is not shown at start: the document area is there.
         EXPECT_FALSE(IsCaptionPixel(screen.pixel(w - 206, 576)));
     }
-    wm.terminate();
-    if (!wm.waitForFinished(5000))
-        wm.kill();
 }
