@@ -112,9 +112,9 @@ inline Bytes PsdHeader(std::uint32_t w, std::uint32_t h)
     return b;
 }
 
-// An RGB PSD in PackBits rows: its row-length table, then each row as
-// one run of 128 zeros (two bytes), however wide the row.
-inline Bytes PsdRle(std::uint32_t w, std::uint32_t h)
+// An RGB PSD without layers whose every row of the composite, in every
+// channel, is the PackBits bytes row.
+inline Bytes PsdPackedRows(std::uint32_t w, std::uint32_t h, const Bytes& row)
 {
     Bytes b = PsdHeader(w, h);
     for (int section = 0; section < 3; ++section)
@@ -122,11 +122,14 @@ inline Bytes PsdRle(std::uint32_t w, std::uint32_t h)
     B16(b, 1);
     const std::size_t rows = std::size_t(h) * 3;
     for (std::size_t i = 0; i < rows; ++i)
-        B16(b, 2);
+        B16(b, unsigned(row.size()));
     for (std::size_t i = 0; i < rows; ++i)
-        b.insert(b.end(), {0x81, 0});
+        b.insert(b.end(), row.begin(), row.end());
     return b;
 }
+
+// Each row one run of 128 zeros (two bytes), however wide the row.
+inline Bytes PsdRle(std::uint32_t w, std::uint32_t h) { return PsdPackedRows(w, h, {0x81, 0}); }
 
 inline Bytes PsdRaw(std::uint32_t w, std::uint32_t h)
 {
@@ -135,22 +138,6 @@ inline Bytes PsdRaw(std::uint32_t w, std::uint32_t h)
         B32(b, 0);
     B16(b, 0);
     b.resize(b.size() + 1000, 0);
-    return b;
-}
-
-// A legal w x h RGB PSD, black, its composite in PackBits rows (a few
-// bytes a row, however large the picture).
-inline Bytes PsdBlack(std::uint32_t w, std::uint32_t h)
-{
-    Bytes b = PsdHeader(w, h);
-    for (int section = 0; section < 3; ++section)
-        B32(b, 0);
-    const Bytes row = PackedZeroRow(w);
-    B16(b, 1);
-    for (std::uint32_t i = 0; i < h * 3; ++i)
-        B16(b, unsigned(row.size()));
-    for (std::uint32_t i = 0; i < h * 3; ++i)
-        b.insert(b.end(), row.begin(), row.end());
     return b;
 }
 

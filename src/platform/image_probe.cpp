@@ -217,7 +217,7 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
         if (!inside(extra))
             return BITMAP_ERROR_TRUNCATED;
         // The layer mask's rectangle leads the extra data.
-        if (extra >= 4 && r.B32(std::size_t(p)) >= 16 && extra >= 20) {
+        if (extra >= 20 && r.B32(std::size_t(p)) >= 16) {
             if (const int rc = PsdRectangle(r, std::size_t(p) + 4, layer.maskW, layer.maskH); rc != BITMAP_SUCCESS)
                 return rc;
         }

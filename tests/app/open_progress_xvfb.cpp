@@ -92,20 +92,22 @@ TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
     EXPECT_TRUE(WaitWindowGone(kNewImage));
 }
 
-// A large legal picture read through the image library: Escape on the
-// progress window stops its decode at once; the worker does not run on.
+// A large legal picture (transparent, so read row by row through libpng):
+// Escape on the progress window stops its decode at once; the worker does
+// not run on.
 TEST(OpenProgress, ACancelledLargePictureStopsDecoding)
 {
     WindowManager wm;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString psd = dir.filePath(QStringLiteral("large.psd"));
-    ASSERT_TRUE(crafted::WriteBytes(psd.toStdString(), crafted::PsdBlack(7000, 7000)));
+    const QString png = dir.filePath(QStringLiteral("large.png"));
+    constexpr std::uint32_t kSide = 8000;
+    ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
     Program paint;
     ASSERT_TRUE(paint.Start());
     ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
 
-    ASSERT_TRUE(OpenThroughTheDialog(psd));
+    ASSERT_TRUE(OpenThroughTheDialog(png));
     ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
     ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
     ASSERT_TRUE(Activate(kProgress));
@@ -113,6 +115,6 @@ TEST(OpenProgress, ACancelledLargePictureStopsDecoding)
     EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
     // The whole decode takes many seconds longer than this.
     EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 3000)) << "the decode stopped";
-    EXPECT_TRUE(Windows(QStringLiteral("large\\.psd")).isEmpty()) << "no document was opened";
+    EXPECT_TRUE(Windows(QStringLiteral("large\\.png")).isEmpty()) << "no document was opened";
     ASSERT_TRUE(paint.Running());
 }
