@@ -140,8 +140,9 @@ TEST(BombChild, DISABLED_Load)
     const char* result = std::getenv("PAINT_BOMB_RESULT");
     ASSERT_TRUE(file && result);
     const rlimit limit{kCeiling, kCeiling};
-    if (kCeilingApplies)
+    if (kCeilingApplies) {
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    }
     Bitmap bmp;
     const int code = LoadBitmapFile(file, bmp, nullptr, 0);
     std::ofstream(result) << code << ' ' << PeakKb() << '\n';
@@ -197,8 +198,9 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
         const Outcome o = LoadInChild(c.bytes, c.ext);
         EXPECT_EQ(o.code, c.want) << c.what;
         EXPECT_GT(o.peakKb, 0) << c.what;
-        if (kCeilingApplies)
+        if (kCeilingApplies) {
             EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
+        }
     }
 }
 
