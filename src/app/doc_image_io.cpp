@@ -26,7 +26,7 @@
 namespace {
 
 // One decode off the user-interface thread. The worker owns a share of it, so
-// a decode the user walked away from finishes into memory nobody else holds.
+// a decode the user cancelled winds down into memory nobody else holds.
 struct DecodeJob {
     std::string path;
     CSize target;
