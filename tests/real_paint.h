@@ -101,8 +101,15 @@ inline bool Activate(const QString& pattern)
     return true;
 }
 
-// Moves the pointer to a screen position; back once it is there.
-inline void MoveTo(QPoint p) { Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
+// Moves the pointer to a screen position; back once it is there. (xdotool's
+// --sync waits for a move, so a pointer there already is left alone.)
+inline void MoveTo(QPoint p)
+{
+    const QStringList at = Xdo({"getmouselocation", "--shell"}).split(QLatin1Char('\n'));
+    if (at.contains(QStringLiteral("X=%1").arg(p.x())) && at.contains(QStringLiteral("Y=%1").arg(p.y())))
+        return;
+    Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
 
 // Clicks at a screen position.
 inline void ClickAt(int x, int y, int button = 1)
