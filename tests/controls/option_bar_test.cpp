@@ -140,34 +140,36 @@ TEST_F(OptionBarTest, EachToolShowsItsOwnPanelAndOnlyThat)
     EXPECT_EQ(bar->VisiblePanel(), bar->m_pFloaterOpt);
     EXPECT_TRUE(bar->m_pFloaterOpt->Item(1104)->isVisible()); // the rectangle layout
 
-    using Show = void (CTransparentDialogBar::*)();
+    // Lambdas rather than member pointers: GCC's UBSan misreads a member
+    // pointer call made through a structured binding.
+    using Show = std::function<void()>;
     const std::pair<Show, COptionPanel*> table[] = {
-        {&CTransparentDialogBar::ShowRectSelectOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowEllipseSelectOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowLassoOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowPolygonSelectOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowMagicWandOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowMoveOptions, bar->m_pMoveOpt},
-        {&CTransparentDialogBar::ShowCropOptions, bar->m_pCropOpt},
-        {&CTransparentDialogBar::ShowPencilOptions, bar->m_pPencilOpt},
-        {&CTransparentDialogBar::ShowPaintBrushOptions, bar->m_pPaintBrushOpt},
-        {&CTransparentDialogBar::ShowEraserOptions, bar->m_pEraserOpt},
-        {&CTransparentDialogBar::ShowAirBrushOptions, bar->m_pAirBrushOpt},
-        {&CTransparentDialogBar::ShowStampOptions, bar->m_pStampOpt},
-        {&CTransparentDialogBar::ShowTubeOptions, bar->m_pTubeOpt},
-        {&CTransparentDialogBar::ShowGradientOptions, bar->m_pGradientOpt},
-        {&CTransparentDialogBar::ShowBucketOptions, bar->m_pBucketOpt},
-        {&CTransparentDialogBar::ShowConvolveOptions, bar->m_pConvolveOpt},
-        {&CTransparentDialogBar::ShowSmudgeOptions, bar->m_pSmudgeOpt},
-        {&CTransparentDialogBar::ShowDodgeOptions, bar->m_pDodgeOpt},
-        {&CTransparentDialogBar::ShowArtBrushOptions, bar->m_pArtBrushOpt},
-        {&CTransparentDialogBar::ShowZoomOptions, bar->m_pZoomOpt},
-        {&CTransparentDialogBar::ShowViewOptions, bar->m_pViewOpt},
-        {&CTransparentDialogBar::ShowEmptyOptions, bar->m_pEmptyOpt},
+        {[this] { bar->ShowRectSelectOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowEllipseSelectOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowLassoOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowPolygonSelectOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowMagicWandOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowMoveOptions(); }, bar->m_pMoveOpt},
+        {[this] { bar->ShowCropOptions(); }, bar->m_pCropOpt},
+        {[this] { bar->ShowPencilOptions(); }, bar->m_pPencilOpt},
+        {[this] { bar->ShowPaintBrushOptions(); }, bar->m_pPaintBrushOpt},
+        {[this] { bar->ShowEraserOptions(); }, bar->m_pEraserOpt},
+        {[this] { bar->ShowAirBrushOptions(); }, bar->m_pAirBrushOpt},
+        {[this] { bar->ShowStampOptions(); }, bar->m_pStampOpt},
+        {[this] { bar->ShowTubeOptions(); }, bar->m_pTubeOpt},
+        {[this] { bar->ShowGradientOptions(); }, bar->m_pGradientOpt},
+        {[this] { bar->ShowBucketOptions(); }, bar->m_pBucketOpt},
+        {[this] { bar->ShowConvolveOptions(); }, bar->m_pConvolveOpt},
+        {[this] { bar->ShowSmudgeOptions(); }, bar->m_pSmudgeOpt},
+        {[this] { bar->ShowDodgeOptions(); }, bar->m_pDodgeOpt},
+        {[this] { bar->ShowArtBrushOptions(); }, bar->m_pArtBrushOpt},
+        {[this] { bar->ShowZoomOptions(); }, bar->m_pZoomOpt},
+        {[this] { bar->ShowViewOptions(); }, bar->m_pViewOpt},
+        {[this] { bar->ShowEmptyOptions(); }, bar->m_pEmptyOpt},
     };
     int index = 0;
     for (const auto& [show, panel] : table) {
-        (bar->*show)();
+        show();
         int visible = 0;
         for (COptionPanel* p : bar->Panels())
             visible += p->isVisible();
