@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "controls/option_panel.h"
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 
 class CDlgGradientOpt : public COptionPanel {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include <QStackedWidget>
 
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/dlg_picture_brush_qt.h"
 #include "platform/data_paths.h"

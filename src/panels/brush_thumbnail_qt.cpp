@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "panels/gradient_edit_model.h"
+#include "models/gradient_edit_model.h"
 #include "platform/wintypes.h"
 
 class CGradientWnd;

@@ -4,8 +4,8 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
-#include "panels/color_mixer_state.h"
+#include "models/brush_library.h"
+#include "models/color_mixer_state.h"
 #include "tools/tool_options.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "tools/tool_host.h"

@@ -4,7 +4,7 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "platform/clock.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "tools/tool_options.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/color_mixer_state.h"
+#include "models/color_mixer_state.h"
 #include "platform/string_table.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"

@@ -6,7 +6,7 @@
 
 #include "image/blend.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"
 

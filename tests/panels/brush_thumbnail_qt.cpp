@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "panels/brush_shapes.h"
+#include "models/brush_shapes.h"
 #include "panels/brush_thumbnail.h"
 
 TEST(BrushThumbnail, ShowsTheTipCentredWithItsWidth)

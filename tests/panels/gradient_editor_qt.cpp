@@ -20,7 +20,7 @@
 #include "image/global_colors.h"
 #include "panels/color_picker_qt.h"
 #include "panels/gradient_editor.h"
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 #include "panels/gradient_wnd_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"

@@ -16,7 +16,7 @@
 #include "controls/popup.h"
 #include "controls/popup_slider.h"
 #include "panels/brush_bar.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "panels/color_bar.h"
 #include "panels/color_mixer_qt.h"
 #include "panels/dlg_brush_library_qt.h"

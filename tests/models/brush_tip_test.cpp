@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/brush_tip.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/brush_tip.h"
 
 namespace {
 
