@@ -11,7 +11,7 @@
 #include "image/color_models.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/gradient_editor.h"
+#include "panels/gradient_editor_qt.h"
 #include "tools/gradient_fill.h"
 #include "platform/data_paths.h"
 #include "platform/string_table_qt.h"

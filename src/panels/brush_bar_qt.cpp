@@ -1,4 +1,4 @@
-#include "panels/brush_bar.h"
+#include "panels/brush_bar_qt.h"
 
 #include <QStackedWidget>
 

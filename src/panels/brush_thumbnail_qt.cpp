@@ -1,4 +1,4 @@
-#include "panels/brush_thumbnail.h"
+#include "panels/brush_thumbnail_qt.h"
 
 #include <QPainter>
 

@@ -17,7 +17,7 @@
 #include "controls/skin_button.h"
 #include "panels/brush_gallery_qt.h"
 #include "models/brush_library.h"
-#include "panels/brush_thumbnail.h"
+#include "panels/brush_thumbnail_qt.h"
 #include "models/brush_tip_render.h"
 #include "panels/dlg_brush_curve_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"

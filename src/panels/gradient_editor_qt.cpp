@@ -1,4 +1,4 @@
-#include "panels/gradient_editor.h"
+#include "panels/gradient_editor_qt.h"
 
 #include <QDir>
 #include <QFileDialog>

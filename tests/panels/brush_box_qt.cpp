@@ -9,7 +9,7 @@
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "controls/popup_slider.h"
-#include "panels/brush_bar.h"
+#include "panels/brush_bar_qt.h"
 #include "panels/brush_gallery_qt.h"
 #include "models/brush_library.h"
 #include "models/brush_shapes.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "panels/brush_bar.h"
+#include "panels/brush_bar_qt.h"
 #include "panels/brush_gallery_qt.h"
 #include "models/brush_library.h"
 #include "panels/dlg_brush_library_qt.h"

@@ -19,7 +19,7 @@
 #include "controls/skin_button.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/color_bar.h"
+#include "panels/color_bar_qt.h"
 #include "models/color_mixer.h"
 #include "panels/color_mixer_qt.h"
 #include "models/color_mixer_state.h"

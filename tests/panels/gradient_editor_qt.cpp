@@ -19,7 +19,7 @@
 #include "controls/num_edit.h"
 #include "image/global_colors.h"
 #include "panels/color_picker_qt.h"
-#include "panels/gradient_editor.h"
+#include "panels/gradient_editor_qt.h"
 #include "models/gradient_file.h"
 #include "panels/gradient_wnd_qt.h"
 #include "platform/message_sink.h"
