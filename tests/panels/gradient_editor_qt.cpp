@@ -87,6 +87,7 @@ TEST_F(GradientEditorUi, EditsSavedAndHandedToTheGradientTool)
         return true;
     });
     CDlgGradientOpt panel(dir.path());
+    panel.SetGradientEditor(&EditGradient);
     panel.SetColorMode(3);
     std::weak_ptr<Gradient> handed;
     bool ran = false;
