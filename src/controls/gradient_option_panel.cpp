@@ -48,7 +48,7 @@ COLORREF MatchedColor(COLORREF c)
 } // namespace
 
 CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
-    : COptionPanel("Gradient", {{"Opacity", 100, 0, 100}, {"P Mode", 0, 0, 15}, {"G Mode", 0, 0, 5}}, parent)
+    : COptionPanel("Gradient", parent)
 {
     SetPanelHeight(28);
     SetSeparators({24, 139});

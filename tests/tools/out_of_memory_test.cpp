@@ -20,6 +20,7 @@
 #include "models/color_mixer_state.h"
 #include "platform/string_table.h"
 #include "tools/brush_tools.h"
+#include "fake_tool_options.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -57,13 +58,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        return DefaultToolOption(section, key);
-    }
-};
+using FakeOptions = FakeToolOptions;
 
 class StrokeOutOfMemory : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_tool_host.h"
+#include "fake_tool_options.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "models/brush_library.h"
@@ -22,15 +23,7 @@
 
 namespace retouch {
 
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        auto it = values.find(section + "/" + key);
-        return it != values.end() ? it->second : DefaultToolOption(section, key);
-    }
-    std::map<std::string, int> values;
-};
+using FakeOptions = FakeToolOptions;
 
 class Host : public FakeToolHost {
 public:

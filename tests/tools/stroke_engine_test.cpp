@@ -4,6 +4,7 @@
 #include <map>
 
 #include "fake_tool_host.h"
+#include "fake_tool_options.h"
 #include "image/blend.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
@@ -18,15 +19,7 @@
 namespace {
 
 // Option values a test sets; the panels' defaults otherwise.
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        auto it = values.find(section + "/" + key);
-        return it != values.end() ? it->second : DefaultToolOption(section, key);
-    }
-    std::map<std::string, int> values;
-};
+using FakeOptions = FakeToolOptions;
 
 // Paints a plain colour per dab and records where.
 struct SolidStroke : CStrokeEngine {
