@@ -96,14 +96,6 @@ const ToolOptionDef* COptionPanel::ValueOf(std::string_view key) const
     return slot < 0 ? nullptr : &m_options[slot].Def();
 }
 
-bool COptionPanel::HasValue(std::string_view key) const
-{
-    for (ToolOptionId option : m_options)
-        if (key == option.Def().key)
-            return true;
-    return false;
-}
-
 int COptionPanel::GetValue(std::string_view key) const
 {
     const int slot = Slot(key);

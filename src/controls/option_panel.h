@@ -41,7 +41,6 @@ public:
     ~COptionPanel() override;
 
     const char* Section() const { return m_pszSection; }
-    bool HasValue(std::string_view key) const;
     // The table rows the panel holds, in table order.
     const std::vector<ToolOptionId>& Options() const { return m_options; }
     // The value of one of the panel's rows held to its range, as the tools read it.
