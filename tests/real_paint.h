@@ -3,6 +3,7 @@
 // ceiling: a loaded machine starts and answers slowly.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -95,11 +98,54 @@ inline bool Activate(const QString& pattern)
     return true;
 }
 
+// Moves the pointer to a screen position; back once it is there.
+inline void MoveTo(QPoint p) { Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
+
 // Clicks at a screen position.
 inline void ClickAt(int x, int y, int button = 1)
 {
-    Xdo({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    MoveTo({x, y});
     Xdo({"click", QString::number(button)});
+}
+inline void ClickAt(QPoint p, int button = 1) { ClickAt(p.x(), p.y(), button); }
+
+// Presses or releases a mouse button where the pointer is (a drag between them).
+inline void ButtonDown(int button = 1) { Xdo({"mousedown", QString::number(button)}); }
+inline void ButtonUp(int button = 1) { Xdo({"mouseup", QString::number(button)}); }
+
+// Where the X server has a window's client area, in screen coordinates
+// (-1,-1 when it cannot tell).
+inline QPoint ScreenPosition(WId id)
+{
+    const QString out = Xdo({"getwindowgeometry", "--shell", QString::number(id)});
+    static const QRegularExpression xy(QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)"));
+    const QRegularExpressionMatch m = xy.match(out);
+    return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+}
+
+// Shows a top-level widget with its frame at a screen point and waits until
+// it is mapped and Qt agrees with the X server on where it lies, so that
+// mapToGlobal finds what the pointer will hit. Qt reads a window's position
+// when it handles a configure event; handled while the window manager is
+// still framing the window, that gives the frame's first place, and a
+// window manager sends no correction to a window that ends where it asked
+// to be. Asking again for the place it has brings one.
+inline bool ShowTopLevel(QWidget& w, QPoint at, int ms = 20000)
+{
+    w.move(at);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w, ms))
+        return false;
+    return WaitUntil(
+        [&] {
+            const QPoint real = ScreenPosition(w.winId());
+            const QPoint seen = w.geometry().topLeft();
+            if (real == seen)
+                return true;
+            w.move(w.pos() + (real - seen));
+            return false;
+        },
+        ms);
 }
 
 // A screenshot of the whole screen, through ImageMagick's import.
@@ -122,7 +168,8 @@ public:
         m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_wm.start(openbox, {QStringLiteral("--sm-disable")});
         m_wm.waitForStarted(5000);
-        WaitUntil(WindowManagerRunning, 10000);
+        if (WaitUntil(WindowManagerRunning, 10000))
+            WaitUntilItFrames();
     }
     ~WindowManager()
     {
@@ -135,8 +182,36 @@ public:
     bool Running() const { return WindowManagerRunning(); }
 
 private:
+    // Openbox names itself on the root window before it handles map
+    // requests, and a window mapped while it settles is never shown. It is
+    // ready once a probe window comes up; a probe it missed is mapped again.
+    static void WaitUntilItFrames()
+    {
+        QWindow probe;
+        probe.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+        probe.setGeometry(0, 0, 8, 8);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            probe.show();
+            if (QTest::qWaitForWindowExposed(&probe, 2000))
+                return;
+            probe.hide();
+        }
+    }
+
     QProcess m_wm;
 };
+
+// One window manager for the whole test program, started at the first call
+// (before the first window) and ended when the program ends. A manager
+// stopped and another started between tests can miss the next window's map
+// request, which then never shows.
+inline WindowManager& SharedWindowManager()
+{
+    static WindowManager wm;
+    return wm;
+}
 
 // The program with settings of its own in a temporary folder. Start() waits
 // for the main window; the destructor ends the program if it still runs.

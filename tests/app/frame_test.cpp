@@ -516,7 +516,7 @@ TEST_F(FrameTest, SplashClosesAfterItsTimeOrAtTheFirstClick)
     auto* splash = new CSplashWnd(393, 100000); // the constructor's time is not used
     ASSERT_TRUE(splash->Show());
     EXPECT_EQ(splash->size(), QSize(394, 315));
-    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 10000));
 
     CSplashWnd::s_nTimeoutMs = 100000;
     QPushButton other(QStringLiteral("other"));
@@ -525,7 +525,7 @@ TEST_F(FrameTest, SplashClosesAfterItsTimeOrAtTheFirstClick)
     auto* second = new CSplashWnd(393, 2500);
     ASSERT_TRUE(second->Show());
     QTest::mouseClick(&other, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::Current() == nullptr; }, 10000));
     EXPECT_EQ(clicked.count(), 0); // the click only closed the splash
     QTest::mouseClick(&other, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);

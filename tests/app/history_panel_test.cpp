@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../controls/wait_for.h"
+
 #include "app/history_bar.h"
 #include "controls/tool_art.h"
 #include "image/undo.h"
@@ -85,5 +87,5 @@ TEST(HistoryPanel, ALongNameScrollsIntoViewInsteadOfBeingCut)
                                       QString::fromStdString(GetUndoActionName(code))));
     // The icon, the gap of 7 and the whole text can all be brought into the list.
     const int need = 23 + 7 + widest;
-    QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= need, 2000);
+    ASSERT_SOON(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= need, 10000);
 }

@@ -67,7 +67,8 @@ TEST_F(TipTest, ShowsAfterRestBelowTheCursorAndTurnsPages)
     rest.start();
     QTest::mouseMove(&owner, at);
     ASSERT_SOON(tip.isVisible(), 5000);
-    EXPECT_GE(rest.elapsed(), 500); // not before the initial delay
+    // Not before the initial delay: a coarse timer may fire up to 5% early.
+    EXPECT_GE(rest.elapsed(), 475);
     EXPECT_EQ(tip.geometry().topLeft(), owner.mapToGlobal(at) + QPoint(0, 20));
     EXPECT_FALSE(tip.isActiveWindow());
     EXPECT_TRUE(tip.HasPages());

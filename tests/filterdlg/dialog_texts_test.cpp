@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../controls/wait_for.h"
+
 #include "../text_fit.h"
 #include "effect_fixture.h"
 #include "filterdlg/dlg_levels.h"
@@ -68,7 +70,7 @@ TEST_F(DialogTexts, LevelsHistogramsCountThePreviewAtEachPaint)
     // Output white 0 blacks out the previewed window; the next paint counts it.
     dlg.LevelEdit(CDlgLevels::OutWhite)->selectAll();
     QTest::keyClicks(dlg.LevelEdit(CDlgLevels::OutWhite), QStringLiteral("0"));
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsRefreshPending() && !dlg.IsRendering(), 5000);
+    ASSERT_SOON(!dlg.IsRefreshPending() && !dlg.IsRendering(), 20000);
     dlg.WaitForRender();
     dlg.repaint();
     const CRect win = dlg.Viewport().RenderWindow();

@@ -4,11 +4,11 @@
 // on a press-drag-release from the picture, and the brush library's blur
 // slider starts from the value it shows.
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "../real_paint.h"
@@ -25,15 +25,11 @@
 
 namespace {
 
+using realpaint::ButtonDown;
+using realpaint::ButtonUp;
+using realpaint::ClickAt;
+using realpaint::MoveTo;
 using realpaint::WaitUntil;
-using realpaint::Xdo;
-
-void MoveTo(QPoint global)
-{
-    Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
-}
-void Down() { Xdo({"mousedown", "1"}); }
-void Up() { Xdo({"mouseup", "1"}); }
 
 CPopup* OpenPopup() { return qobject_cast<CPopup*>(QApplication::activePopupWidget()); }
 
@@ -47,41 +43,33 @@ QPoint CellCentre(CThumbFillWnd* grid, int index)
     return grid->viewport()->mapToGlobal(QPoint(o.x + s.cx / 2, o.y + s.cy / 2));
 }
 
-QByteArray PixelsHash(const Bitmap& bmp)
-{
-    QCryptographicHash h(QCryptographicHash::Md5);
-    for (int y = 0; y < bmp.GetHeight(); ++y)
-        h.addData(QByteArrayView(reinterpret_cast<const char*>(bmp.RowPtr(y)), bmp.GetBytesPerLine()));
-    return h.result();
-}
-
-// Shows a panel as a floating window under the window manager and waits
-// until it is mapped where Qt thinks it is.
+// Shows a panel as a floating window under the window manager.
 void ShowFloating(QWidget& w, QPoint at)
 {
-    w.move(at);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_TRUE(WaitUntil([&] { return w.pos() == at; })) << w.pos().x() << "," << w.pos().y();
+    ASSERT_TRUE(realpaint::ShowTopLevel(w, at))
+        << "the panel did not come up where Qt sees it: exposed " << w.windowHandle()->isExposed() << ", Qt "
+        << w.geometry().x() << "," << w.geometry().y() << ", X " << realpaint::ScreenPosition(w.winId()).x() << ","
+        << realpaint::ScreenPosition(w.winId()).y();
 }
 
-// Disabled: under load the grid pop-up does not always open from the xdotool press
-// (a timing fault of the test or of the press routing, still to be found).
 class PopupPick : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(wm.Running()) << "openbox (scripts/setup) runs the window manager"; }
+    static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
+    }
     void TearDown() override
     {
-        Up();
+        ButtonUp();
         if (CPopup* p = OpenPopup())
             p->Close(true, false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    realpaint::WindowManager wm;
     const QDir build{QStringLiteral(PAINT_BUILD_DIR)};
 };
 
-TEST_F(PopupPick, DISABLED_BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
+TEST_F(PopupPick, BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
 {
     BrushLibrary lib;
     CBrushBar bar(lib, nullptr);
@@ -97,13 +85,11 @@ TEST_F(PopupPick, DISABLED_BrushTexturePictureOpensAGridThatPicksOnClickAndOnDra
     const QPoint picture = page->mapToGlobal(CDlgBrushLibrary::kTexturePreview.center());
 
     // A click on the picture: the grid stays open after the release.
-    MoveTo(picture);
-    Xdo({"click", "1"});
+    ClickAt(picture);
     ASSERT_TRUE(WaitUntil([] { return OpenPopup() && ButtonsUp(); }, 10000)) << "the release closed the grid";
     EXPECT_EQ(OpenPopup()->Content(), picker);
     // A click on the second cell picks it and closes the grid.
-    MoveTo(CellCentre(grid, 1));
-    Xdo({"click", "1"});
+    ClickAt(CellCentre(grid, 1));
     ASSERT_TRUE(WaitUntil([] { return !OpenPopup(); }));
     EXPECT_EQ(grid->m_nSelected, 1);
     EXPECT_EQ(lib.m_nTextureWidth, picker->m_imgTexture.width());
@@ -111,26 +97,26 @@ TEST_F(PopupPick, DISABLED_BrushTexturePictureOpensAGridThatPicksOnClickAndOnDra
 
     // Press on the picture, drag onto the third cell, release: that cell.
     MoveTo(picture);
-    Down();
+    ButtonDown();
     ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
     MoveTo(CellCentre(grid, 2));
-    Up();
+    ButtonUp();
     ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
     EXPECT_EQ(grid->m_nSelected, 2);
     EXPECT_NE(picker->m_imgTexture, second);
 
     // A press on the picture released over no window of the grid leaves it open.
     MoveTo(picture);
-    Down();
+    ButtonDown();
     ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
     MoveTo(picture + QPoint(-60, -60));
-    Up();
+    ButtonUp();
     ASSERT_TRUE(WaitUntil(ButtonsUp));
     EXPECT_NE(OpenPopup(), nullptr);
     EXPECT_EQ(grid->m_nSelected, 2);
 }
 
-TEST_F(PopupPick, DISABLED_MixerPatternSwatchOpensAGridThatPicksOnClickAndOnDragRelease)
+TEST_F(PopupPick, MixerPatternSwatchOpensAGridThatPicksOnClickAndOnDragRelease)
 {
     CColorBar box(nullptr);
     box.StartUp(build.filePath(QStringLiteral("Textures")),
@@ -140,29 +126,27 @@ TEST_F(PopupPick, DISABLED_MixerPatternSwatchOpensAGridThatPicksOnClickAndOnDrag
     CDlgColorMixer* mixer = box.m_pMixer;
     CThumbFillWnd* grid = mixer->m_dlgTextures->Grid();
     ASSERT_GE(grid->GetCount(), 3);
-    const QByteArray first = PixelsHash(mixer->m_bmpPattern);
+    const Bitmap first = mixer->m_bmpPattern;
     QWidget* swatch = mixer->m_pPatternFrame;
     const QPoint at = swatch->mapToGlobal(swatch->rect().center());
 
-    MoveTo(at);
-    Xdo({"click", "1"});
+    ClickAt(at);
     ASSERT_TRUE(WaitUntil([] { return OpenPopup() && ButtonsUp(); }, 10000)) << "the release closed the grid";
     EXPECT_EQ(OpenPopup()->Content(), mixer->m_dlgTextures);
-    MoveTo(CellCentre(grid, 1));
-    Xdo({"click", "1"});
+    ClickAt(CellCentre(grid, 1));
     ASSERT_TRUE(WaitUntil([] { return !OpenPopup(); }));
     EXPECT_EQ(grid->m_nSelected, 1);
-    const QByteArray second = PixelsHash(mixer->m_bmpPattern);
-    EXPECT_NE(second, first);
+    const Bitmap second = mixer->m_bmpPattern;
+    EXPECT_FALSE(second == first);
 
     MoveTo(at);
-    Down();
+    ButtonDown();
     ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
     MoveTo(CellCentre(grid, 2));
-    Up();
+    ButtonUp();
     ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
     EXPECT_EQ(grid->m_nSelected, 2);
-    EXPECT_NE(PixelsHash(mixer->m_bmpPattern), second);
+    EXPECT_FALSE(mixer->m_bmpPattern == second);
 }
 
 // The last mouse move a widget has received, in screen coordinates.
@@ -180,9 +164,7 @@ protected:
     }
 };
 
-int LeadingInt(const QString& text) { return text.section(QLatin1Char(' '), 0, 0).toInt(); }
-
-TEST_F(PopupPick, DISABLED_BlurSliderStartsFromTheValueItShows)
+TEST_F(PopupPick, BlurSliderStartsFromTheValueItShows)
 {
     BrushLibrary lib;
     CBrushBar bar(lib, nullptr);
@@ -204,7 +186,7 @@ TEST_F(PopupPick, DISABLED_BlurSliderStartsFromTheValueItShows)
             page->BlurEdit()->setText(QString::number(start));
             const QPoint press = drop->mapToGlobal(within);
             MoveTo(press);
-            Down();
+            ButtonDown();
             ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
             EXPECT_EQ(slider->GetPos(), start);
             for (const QPoint step : {QPoint(1, 0), QPoint(2, 1)}) {
@@ -218,9 +200,9 @@ TEST_F(PopupPick, DISABLED_BlurSliderStartsFromTheValueItShows)
             MoveTo(press + QPoint(-28, 1));
             ASSERT_TRUE(WaitUntil([&] { return moves.last == press + QPoint(-28, 1); }));
             EXPECT_EQ(slider->GetPos(), want);
-            Up();
+            ButtonUp();
             ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
-            EXPECT_EQ(LeadingInt(page->BlurEdit()->text()), want);
+            EXPECT_EQ(ReadLeadingInt(page->BlurEdit()->text().toStdString()), want);
             EXPECT_EQ(lib.m_nBlur, want);
         }
     }
