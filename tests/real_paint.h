@@ -20,6 +20,8 @@ namespace realpaint {
 
 inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
 inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");
+// The main window with or without a document (and so also a question box).
+inline const QString kFrameTitle = QStringLiteral("^벨루믹스 페인트( - .*)?$");
 
 // Runs a command line tool; its standard output, trimmed.
 inline QString Run(const QString& program, const QStringList& args, int ms = 15000)
@@ -222,6 +224,7 @@ public:
 
     QString ConfigHome() const { return (m_configDir ? m_configDir : &m_ownDir)->filePath(QStringLiteral("config")); }
 
+    // Waits for the main window, which has no document at a plain start.
     bool Start(const QStringList& args = {}, const QStringList& env = {})
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -234,8 +237,7 @@ public:
         m_proc.setProcessEnvironment(e);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QStringLiteral(PAINT_BINARY), args);
-        // Without a document the main window's title is the program's alone.
-        return m_proc.waitForStarted(10000) && WaitForWindow(QStringLiteral("^벨루믹스 페인트( - |$)"), 60000);
+        return m_proc.waitForStarted(10000) && WaitForWindow(kFrameTitle, 60000);
     }
 
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }

@@ -263,4 +263,15 @@ void CBrowserBar::resizeEvent(QResizeEvent* event)
         m_pPane->SetStacked(stacked);
 }
 
+int CBrowserBar::ExpandedHeight() const { return theApp.m_settings.m_nThumbHeight + 72; }
+
+void CBrowserBar::OnNcLButtonUp(int hitCode, QPoint pt)
+{
+    // An open browser collapses whatever its height: its first floating
+    // height is not the one the cells give.
+    if (hitCode == HT_COLLAPSE)
+        CollapseOrExpand(m_bExpanded ? height() : ExpandedHeight());
+    CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
+}
+
 void CBrowserBar::RefreshFolders() { m_pPane->Tree()->RefreshSelected(); }

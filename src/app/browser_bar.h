@@ -73,6 +73,10 @@ public:
     // Refills the selected folder of the tree (F5).
     void RefreshFolders();
     CDlgBrowserPane* Pane() const { return m_pPane; }
+    // The collapse button: the caption alone, or the grid's cell height
+    // (from the settings, read at each press) plus room for the names.
+    void OnNcLButtonUp(int hitCode, QPoint pt) override;
+    int ExpandedHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

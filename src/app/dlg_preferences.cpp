@@ -288,7 +288,7 @@ CDlgPlugIn::CDlgPlugIn(QWidget* parent) : QWidget(parent)
     setFont(MakePointFont(QStringLiteral("MS Sans Serif"), 10));
     using dlg::Dlu;
     auto* group = new QGroupBox(QString::fromUtf8(" 플러그인 폴더 "), this);
-    group->setGeometry(Dlu(7, 7, 210, 85));
+    group->setGeometry(Dlu(7, 7, 210, 90));
     auto* edit = new QLineEdit(this);
     edit->setGeometry(Dlu(16, 19, 147, 12));
     SetId(edit, 1013);
@@ -301,10 +301,12 @@ CDlgPlugIn::CDlgPlugIn(QWidget* parent) : QWidget(parent)
     auto* hint = MakeLabel(this,
                            "타 업체의 플러그인을 사용하자고 하면 \"폴더 선택\"\n버튼을 클릭한 후 해당 플러그인이 "
                            "설치된\n폴더를 지정하십시오.",
-                           Dlu(15, 36, 148, 32));
+                           Dlu(15, 36, 154, 48));
+    // The first line wraps beside the buttons at this font: the lines below
+    // and the group's bottom move down by the one line more.
     hint->setWordWrap(true);
-    MakeLabel(this, "플러그인 종류: 필터, 가져오기, 내보내기", Dlu(15, 78, 194, 9));
-    MakeLabel(this, "이 버전에서는 플러그인을 사용할 수 없습니다.", Dlu(7, 97, 210, 10));
+    MakeLabel(this, "플러그인 종류: 필터, 가져오기, 내보내기", Dlu(15, 84, 194, 9));
+    MakeLabel(this, "이 버전에서는 플러그인을 사용할 수 없습니다.", Dlu(7, 102, 210, 10));
 }
 
 // ---------------------------------------------------------------- guide

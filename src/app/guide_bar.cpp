@@ -118,17 +118,7 @@ bool CGuideBar::eventFilter(QObject* watched, QEvent* event)
 
 void CGuideBar::OnNcLButtonUp(int hitCode, QPoint pt)
 {
-    if (hitCode == HT_COLLAPSE) {
-        if (!m_bExpanded) {
-            ToggleCollapse(144);
-            m_bExpanded = true;
-        } else if (height() == 144) {
-            ToggleCollapse(24);
-            m_bExpanded = false;
-        } else {
-            ToggleCollapse(144);
-            m_bExpanded = true;
-        }
-    }
+    if (hitCode == HT_COLLAPSE)
+        CollapseOrExpand(144);
     CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }

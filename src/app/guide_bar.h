@@ -51,7 +51,6 @@ public:
     CDlgHints* m_pHints = nullptr;
     CDlgFollowUp* m_pFollowUp = nullptr;
     CPageTabCtrl* m_pTabs = nullptr;
-    bool m_bExpanded = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -63,8 +63,8 @@ public:
     // The panel of a bar id, or of a toggle command; null when there is none.
     CSizingControlBarG* PanelOf(UINT barId) const;
     CSizingControlBarG* PanelOfToggle(UINT command) const;
-    // Puts the shown floating panels above the frame (they are its tool windows).
-    void RaiseFloatingPanels();
+    // Puts the panels held back at creation on the screen, now that the frame is.
+    void ShowHeldPanels();
     // Whether a saved layout names only bars this frame has.
     BOOL VerifyBarState(const QByteArray& state) const;
     // The bar ids a saved layout names.
@@ -156,8 +156,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
@@ -183,7 +181,7 @@ private:
     QByteArray m_defaultState;
     std::vector<CSizingControlBarG*> m_panels; // one per row of PanelTable(), null when not made
     bool m_bRestoringLayout = false;
-    bool m_bPanelsRaised = false;
+    bool m_bPanelsHeld = false; // until the frame is first shown
     QString m_strPlacementSection;
     std::unique_ptr<CFrameViewHooks> m_pViewHooks;
     std::unique_ptr<class CFrameColorPick> m_pColorPick;

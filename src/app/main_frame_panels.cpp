@@ -2,17 +2,13 @@
 // toggling and the saved layout.
 #include "app/main_frame.h"
 
-#include <QApplication>
-
 #include <algorithm>
 
 #include <QGuiApplication>
 #include <QMdiArea>
-#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <QWindow>
 
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -49,9 +45,10 @@ const CMainFrame::PanelInfo kPanels[] = {
      [](QSize s) { return QPoint(35, s.height() - 200); }, true, ID_VIEW_BROWSER_BOX, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
     {5004, 61446, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
      [](QSize s) { return RightColumn(s, 286); }, true, ID_VIEW_HISTORY_BOX, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
-    // The brush box follows the painting tools; it has no command of its own.
+    // The brush box follows the painting tools: it has no command of its own
+    // and stays hidden until one is chosen.
     {5003, 10231, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
+     [](QSize s) { return RightColumn(s, 426); }, false, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
 
 QByteArray FromBytes(const std::vector<std::uint8_t>& v)
@@ -94,6 +91,12 @@ void CMainFrame::CreateDockingBars()
         CSizingControlBarG* bar = p.make(*this);
         if (!bar || !bar->Create(QString::fromStdString(LoadStringRes(p.title)), this, p.size, FALSE, p.id))
             continue; // a panel that cannot be made is left out
+        // A window manager takes a tool window for its owner's only when the
+        // owner is on the screen first; mapped before it, the panel is a
+        // window of nobody and goes under the frame at its first raise. So
+        // the panels stay off the screen until the frame is shown.
+        bar->setAttribute(Qt::WA_DontShowOnScreen);
+        m_bPanelsHeld = true;
         m_panels[i] = bar;
         bar->setAllowedAreas(p.areas);
         addDockWidget(p.dock, bar);
@@ -119,6 +122,8 @@ void CMainFrame::CreateDockingBars()
         if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
             restoreState(m_defaultState, kLayoutVersion);
         m_bRestoringLayout = false;
+        // Whatever the last session left, the brush box waits for a painting tool.
+        m_wndBrushBox.hide();
         // A layout saved with a panel docked as a strip gets it back at a usable size.
         QTimer::singleShot(0, this, [this] {
             for (CSizingControlBarG* bar : m_panels)
@@ -148,54 +153,30 @@ void CMainFrame::GiveDockedExtent(CSizingControlBarG* bar)
         resizeDocks({bar}, {need}, across ? Qt::Horizontal : Qt::Vertical);
 }
 
-void CMainFrame::RaiseFloatingPanels()
+void CMainFrame::ShowHeldPanels()
 {
+    if (!m_bPanelsHeld)
+        return;
+    m_bPanelsHeld = false;
     for (CSizingControlBarG* bar : m_panels) {
-        if (!bar || !bar->isFloating() || bar->isHidden())
+        if (!bar)
             continue;
-        // A panel mapped before the frame had a window has no owner yet.
-        if (QWindow* w = bar->windowHandle(); w && windowHandle() && w->transientParent() != windowHandle()) {
-            w->setTransientParent(windowHandle());
-            bar->hide();
-            bar->show();
-        }
-        bar->raise();
+        bar->setAttribute(Qt::WA_DontShowOnScreen, false);
+        if (bar->isHidden())
+            continue;
+        // Shown while held, the panel is visible to Qt but not mapped.
+        bar->hide();
+        bar->show();
     }
 }
 
 void CMainFrame::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (m_bPanelsRaised)
-        return;
-    m_bPanelsRaised = true;
-    // Once the frame is mapped, so that the panels end up above it.
-    QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
-    // A click in the frame lets some window managers raise it over its
-    // panels although they are its transients; put them back in front.
-    qApp->installEventFilter(this);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
-        // in the frame, or in one of its menus
-        const QWidget* w = static_cast<QWidget*>(watched)->window();
-        if (qobject_cast<const QMenu*>(w) && w->parentWidget())
-            w = w->parentWidget()->window();
-        if (w == this)
-            QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
-    }
-    return QMainWindow::eventFilter(watched, e);
-}
-
-void CMainFrame::changeEvent(QEvent* e)
-{
-    QMainWindow::changeEvent(e);
-    // A window manager may stack the frame over its panels when it comes
-    // back from a dialog; put them in front again.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_bPanelsRaised)
-        QTimer::singleShot(0, this, &CMainFrame::RaiseFloatingPanels);
+    // The frame asks to be mapped once this event has been handled; the
+    // panels' requests then reach the window manager after its own.
+    if (m_bPanelsHeld)
+        QTimer::singleShot(0, this, &CMainFrame::ShowHeldPanels);
 }
 
 QRect CMainFrame::FreeWorkspace() const

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -152,6 +153,44 @@ void CSizingControlBarG::ToggleCollapse(int cy)
     show();
 }
 
+CSizingControlBarG::CaptionText CSizingControlBarG::CaptionTextFor(const QString& face, const QString& title,
+                                                                   int thickness)
+{
+    // 8.5 pt at 96 dpi is 11 px, but Hangul glyphs fill their whole em and
+    // more: the largest size whose letters fit the band, centred across it.
+    CaptionText out;
+    out.font = QFont(face);
+    const QString sample = title.isEmpty() ? QStringLiteral("가") : title;
+    for (int px = 11; px >= 6; --px) {
+        out.font.setPixelSize(px);
+        const QRect ink = QFontMetrics(out.font).tightBoundingRect(sample);
+        out.baseline = (thickness - ink.height()) / 2 - ink.top();
+        if (ink.height() <= thickness)
+            break;
+    }
+    return out;
+}
+
+int CSizingControlBarG::CollapseHeight(int natural, int currentHeight, bool* expanded)
+{
+    if (*expanded && currentHeight == natural) {
+        *expanded = false;
+        return kCollapsedHeight;
+    }
+    *expanded = true;
+    return natural;
+}
+
+void CSizingControlBarG::CollapseOrExpand(int natural)
+{
+    ToggleCollapse(CollapseHeight(natural, height(), &m_bExpanded));
+    // ToggleCollapse flips the flag; a bar given its natural height back
+    // from some other height is expanded all the same.
+    SetCollapsed(!m_bExpanded);
+    if (m_pBand)
+        m_pBand->update();
+}
+
 int CSizingControlBarG::CaptionHitTest(QPoint pt) const
 {
     if (!ShowsCaption() || !m_pBand)
@@ -227,26 +266,20 @@ void CCaptionBand::paintEvent(QPaintEvent*)
                                                            CSizingControlBarG::s_bGradientCaptions))
         p.fillRect(s.rect, s.color);
 
-    // The face the caption asks for may not be installed; the font map gives
-    // one that has Hangul. 8.5 pt at 96 dpi is 11 px, but Hangul glyphs fill
-    // their whole em, so 9 px is what fits the band.
-    QFont font(MapFontFace(m_pBar->m_strCaptionFace));
-    font.setPixelSize(9);
-    p.setFont(font);
-    p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
     const QString title = TitleOf(m_pBar);
+    const int thickness = lay.leftBand ? lay.band.width() : lay.band.height();
+    const CSizingControlBarG::CaptionText text = CSizingControlBarG::CaptionTextFor(MapFontFace(m_pBar->m_strCaptionFace), title, thickness);
+    p.setFont(text.font);
+    p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
     p.save();
-    // Clipped to the caption strip (a little more than the painted band, so
-    // the glyphs keep their descenders).
-    if (lay.leftBand) {
-        p.setClipRect(QRect(0, lay.band.top(), width(), lay.band.height()));
-        p.translate(lay.band.left() - 1, lay.band.bottom() - 3);
+    if (lay.leftBand) { // reading upwards from the band's bottom
+        p.setClipRect(lay.band);
+        p.translate(lay.band.left() + text.baseline, lay.band.bottom() - 3);
         p.rotate(-90);
-        p.drawText(QRect(0, 0, lay.band.height(), width()), Qt::AlignLeft | Qt::AlignVCenter, title);
+        p.drawText(QPoint(0, 0), title);
     } else {
-        p.setClipRect(QRect(lay.band.left(), 0, lay.band.width() - 30, height()));
-        // Baseline on the band's last row: Hangul has no descenders.
-        p.drawText(QPoint(lay.band.left() + 3, lay.band.bottom()), title);
+        p.setClipRect(QRect(lay.band.left(), lay.band.top(), lay.band.width() - 30, lay.band.height()));
+        p.drawText(QPoint(lay.band.left() + 3, lay.band.top() + text.baseline), title);
     }
     p.restore();
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDockWidget>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -52,6 +53,13 @@ public:
     // Flips the collapsed flag and gives the floating window the height cy,
     // keeping the width remembered at the last collapse.
     void ToggleCollapse(int cy);
+    // The collapse button of a panel whose expanded height is `natural`: an
+    // expanded bar of that height shrinks to its caption, any other is given
+    // the natural height; the button's arrow follows the result.
+    void CollapseOrExpand(int natural);
+    // The height that collapse step gives, with the new expanded state.
+    static int CollapseHeight(int natural, int currentHeight, bool* expanded);
+    static constexpr int kCollapsedHeight = 24;
     BOOL IsCollapsed() const { return m_bCollapsed; }
     void SetCollapsed(BOOL collapsed) { m_bCollapsed = collapsed; }
     QSize FloatingSize() const { return m_szFloat; }
@@ -71,12 +79,21 @@ public:
     // The band's background: one slice when gradients are off, else 64 slices
     // blending start to end (left to right on a top band, bottom to top on a left band).
     static std::vector<Slice> CaptionSlices(QRect band, bool leftBand, QColor start, QColor end, bool gradient);
+    // The caption's font for a band `thickness` pixels across, and where the
+    // baseline lies from the band's top (or its left edge, for a left band).
+    struct CaptionText {
+        QFont font;
+        int baseline = 0;
+    };
+    static CaptionText CaptionTextFor(const QString& face, const QString& title, int thickness);
     // "Tahoma" when present, else "Arial".
     static QString ChooseCaptionFace(const std::function<bool(const QString&)>& hasFamily);
     // Our stand-in for the desktop's gradient-caption setting (default on).
     static bool s_bGradientCaptions;
 
     QString m_strCaptionFace;
+    // Whether the panel shows its page: every panel starts at its natural height.
+    bool m_bExpanded = true;
 
 protected:
     bool event(QEvent* e) override;

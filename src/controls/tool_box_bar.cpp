@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QToolTip>
+#include <QWindow>
 #include <qdrawutil.h>
 
 #include "controls/tool_art.h"
@@ -312,6 +313,10 @@ void CToolBoxBar::OnTimer(UINT id)
     const int screenWidth = screen ? screen->geometry().right() + 1 : 1 << 20;
     const CPoint at = FlyoutPosition(m_nPressedButton, screenRect, isFloating(), false, screenWidth);
     flyout->move(at.x, at.y);
+    // A tool window of the frame: the window manager keeps it above the frame.
+    flyout->winId();
+    if (QWindow* owner = window()->windowHandle())
+        flyout->windowHandle()->setTransientParent(owner);
     flyout->show();
     m_pFlyout = std::move(flyout);
 }

@@ -1,6 +1,8 @@
 #include "filterdlg/filter_dialogs.h"
 
 #include <QButtonGroup>
+#include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -108,11 +110,30 @@ CDlgPosterize::CDlgPosterize(CPaintImage* image, QWidget* parent)
     OnInitDialog();
 }
 
+static ValueRow SolarizeRow()
+{
+    // The label keeps its narrow box so that the scale's middle tick stands
+    // between it and the field.
+    ValueRow row = TallRow(0);
+    row.rcLabel = R(30, 193, 100, 208);
+    return row;
+}
+
 CDlgSolarize::CDlgSolarize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {TallRow(0)}, parent)
+    : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {SolarizeRow()}, parent)
 {
     OnInitDialog();
-    new CSliderScale(this, TallRow(0).rcSlider); // ticks at 0, 50 and 100 %
+}
+
+void CDlgSolarize::paintEvent(QPaintEvent* event)
+{
+    CDlgFilterPreview::paintEvent(event);
+    // The scale (ticks at 0, 50 and 100 %) is drawn on the dialog itself: it
+    // reaches up beside the label and the field, which a child would cover.
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::black, 0));
+    for (const QLine& line : SliderScaleLines(SolarizeRow().rcSlider))
+        painter.drawLine(line);
 }
 
 static ValueRow ColorCountRow()

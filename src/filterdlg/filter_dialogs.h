@@ -48,6 +48,9 @@ class CDlgSolarize final : public CDlgFilterPreview {
     Q_OBJECT
 public:
     explicit CDlgSolarize(CPaintImage* image, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 class CDlgColorCount final : public CDlgFilterPreview {
     Q_OBJECT

@@ -11,17 +11,7 @@
 
 int BrushBoxCollapseHeight(bool libraryShown, int currentHeight, bool* expanded)
 {
-    const int natural = libraryShown ? 144 : 162;
-    if (!*expanded) {
-        *expanded = true;
-        return natural;
-    }
-    if (currentHeight == natural) {
-        *expanded = false;
-        return 24;
-    }
-    *expanded = true;
-    return natural;
+    return CSizingControlBarG::CollapseHeight(BrushBoxNaturalHeight(libraryShown), currentHeight, expanded);
 }
 
 CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
@@ -70,6 +60,6 @@ bool CBrushBar::IsLibraryShown() const
 void CBrushBar::OnNcLButtonUp(int hitCode, QPoint pt)
 {
     if (hitCode == HT_COLLAPSE)
-        ToggleCollapse(BrushBoxCollapseHeight(IsLibraryShown(), height(), &m_bExpanded));
+        CollapseOrExpand(BrushBoxNaturalHeight(IsLibraryShown()));
     CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }

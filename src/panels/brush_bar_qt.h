@@ -10,9 +10,10 @@ class BrushLibrary;
 class CDlgBrushLibrary;
 class CDlgPictureBrush;
 
-// The collapse button's rule: the shown page's natural height (144 for the
-// library, 162 for the pictures) alternates with the caption alone (24).
-// Returns the height to toggle to and sets *expanded to the new flag.
+// The shown page's natural height: 144 for the library, 162 for the pictures.
+constexpr int BrushBoxNaturalHeight(bool libraryShown) { return libraryShown ? 144 : 162; }
+// The collapse button's rule: the natural height alternates with the caption
+// alone (24). Returns the height to toggle to and sets *expanded to the new flag.
 int BrushBoxCollapseHeight(bool libraryShown, int currentHeight, bool* expanded);
 
 class CBrushBar : public CSizingControlBarG {
@@ -31,7 +32,6 @@ public:
     QFont m_font;
     CDlgBrushLibrary* m_pLibrary = nullptr;
     CDlgPictureBrush* m_pPictures = nullptr;
-    bool m_bExpanded = false;
 
 private:
     void Init(BrushLibrary& library);

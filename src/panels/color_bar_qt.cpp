@@ -11,17 +11,7 @@
 
 int ColorBoxCollapseHeight(bool mixerShown, int currentHeight, bool* expanded)
 {
-    const int natural = mixerShown ? 144 : 151;
-    if (!*expanded) {
-        *expanded = true;
-        return natural;
-    }
-    if (currentHeight == natural) {
-        *expanded = false;
-        return 24;
-    }
-    *expanded = true;
-    return natural;
+    return CSizingControlBarG::CollapseHeight(ColorBoxNaturalHeight(mixerShown), currentHeight, expanded);
 }
 
 CColorBar::CColorBar(QWidget* parent) : CSizingControlBarG(parent)
@@ -83,6 +73,6 @@ bool CColorBar::eventFilter(QObject* watched, QEvent* event)
 void CColorBar::OnNcLButtonUp(int hitCode, QPoint pt)
 {
     if (hitCode == HT_COLLAPSE)
-        ToggleCollapse(ColorBoxCollapseHeight(IsMixerShown(), height(), &m_bExpanded));
+        CollapseOrExpand(ColorBoxNaturalHeight(IsMixerShown()));
     CSizingControlBarG::OnNcLButtonUp(hitCode, pt);
 }

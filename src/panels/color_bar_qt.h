@@ -10,9 +10,10 @@ class CDlgColorMixer;
 class CDlgColorPalette;
 class CPageTabCtrl;
 
-// The collapse button's rule: the shown page's height (144 for the mixer,
-// 151 for the swatches) alternates with the caption alone (24). Returns the
-// height to toggle to and sets *expanded to the new flag.
+// The shown page's natural height: 144 for the mixer, 151 for the swatches.
+constexpr int ColorBoxNaturalHeight(bool mixerShown) { return mixerShown ? 144 : 151; }
+// The collapse button's rule: the natural height alternates with the caption
+// alone (24). Returns the height to toggle to and sets *expanded to the new flag.
 int ColorBoxCollapseHeight(bool mixerShown, int currentHeight, bool* expanded);
 
 class CColorBar : public CSizingControlBarG {
@@ -30,7 +31,6 @@ public:
     QFont m_font;
     CDlgColorMixer* m_pMixer = nullptr;
     CDlgColorPalette* m_pPalette = nullptr;
-    bool m_bExpanded = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

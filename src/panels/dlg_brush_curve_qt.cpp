@@ -1,5 +1,8 @@
 #include "panels/dlg_brush_curve_qt.h"
 
+#include <algorithm>
+
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,15 +42,23 @@ CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
             &QDialog::reject);
     connect(button(QStringLiteral("+"), Ltrb(98, 143, 112, 157), false), &QPushButton::clicked, this,
             &CDlgBrushCurve::OnZoomIn);
-    connect(button(QStringLiteral("-"), Ltrb(164, 143, 178, 157), false), &QPushButton::clicked, this,
-            &CDlgBrushCurve::OnZoomOut);
+    // The zoom label is as wide as its widest text (at the top of the zoom
+    // range); the "-" button moves over when the label reaches it.
+    filters::PreviewViewport top;
+    while (top.ZoomIn()) {
+    }
+    QRect zoomLabel = Ltrb(123, 143, 153, 158);
+    zoomLabel.setWidth(std::max(zoomLabel.width(), fontMetrics().horizontalAdvance(QString::fromStdString(top.ZoomLabel()))));
+    QRect zoomOut = Ltrb(164, 143, 178, 157);
+    zoomOut.moveLeft(std::max(zoomOut.left(), zoomLabel.right() + 1));
+    connect(button(QStringLiteral("-"), zoomOut, false), &QPushButton::clicked, this, &CDlgBrushCurve::OnZoomOut);
     m_zoomLabel = new QLabel(this);
-    m_zoomLabel->setGeometry(Ltrb(123, 143, 153, 158));
+    m_zoomLabel->setGeometry(zoomLabel);
     m_zoomLabel->setAttribute(Qt::WA_TransparentForMouseEvents); // a click on it reaches the dialog
     const char* axis[] = {"100 %", "75 %", "50 %", "25 %", "0 %"};
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(QString::fromLatin1(axis[i]), this);
-        l->setGeometry(Ltrb(276, 165 + 64 * i, 310, 183 + 64 * i));
+        l->setGeometry(Ltrb(276, 165 + 64 * i, 311, 183 + 64 * i)); // one pixel more for "100 %"
     }
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(50);

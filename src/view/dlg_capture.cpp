@@ -80,7 +80,7 @@ CDlgCapture::CDlgCapture(CaptureRecord record, std::function<void()> saveSection
     dlg::SetId(m_hotKey, 1026);
     hotLabel->setBuddy(m_hotKey);
     auto* l = new QLabel(QStringLiteral("취소 키는 Esc키로 고정되어 있습니다."), this);
-    l->setGeometry(Dlu(16, 33, 121, 9));
+    l->setGeometry(Dlu(16, 33, 130, 9)); // as wide as the Korean text needs
     auto* group = new QGroupBox(QStringLiteral(" 영역 설정 "), this);
     group->setGeometry(Dlu(7, 54, 147, 88));
     l = new QLabel(QStringLiteral("영역 종류(&T):"), this);

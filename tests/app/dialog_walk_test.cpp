@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -27,32 +28,38 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <functional>
+#include <typeinfo>
 #include <map>
+#include <tuple>
 #include <set>
 
 #include "app/main_frame.h"
 #include "app/paint_app.h"
+#include "controls/gradient_option_panel.h"
+#include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "panels/brush_bar.h"
+#include "panels/color_bar.h"
+#include "panels/color_mixer_qt.h"
+#include "panels/dlg_brush_library_qt.h"
+#include "platform/data_paths.h"
 #include "platform/shell_commands_qt.h"
 #include "res/menus/menus.h"
 #include "shell_fixture.h"
 
 namespace {
 
-// Dialogs another engineer is reworking: their faults are printed, not failed.
-const std::map<QString, const char*> kReportOnly = {
-    {"CDlgBrushTip", "brush tip editor: labels and fields are being reworked with its edit command"},
-    {"CDlgGradientEditor", "gradient editor: its fields are being reworked with the split fix"},
-    {"CGradientEditor", "gradient editor: its fields are being reworked with the split fix"},
-    {"CDlgCapture", "capture settings: engineer K's capture work; the Esc note is cut by 14 px"},
-};
-// Filter dialogs (and their preview base) are reworked for ranges and layout at the same time.
-bool IsFilterDialog(const QWidget* w)
+// The class a window was made of, also where it declares no meta-object of its own.
+QString ClassName(const QObject* o)
 {
-    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass())
-        if (QByteArray(m->className()) == "CDlgFilterPreview")
-            return true;
-    return false;
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
+    const QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(o->metaObject()->className());
+    std::free(name);
+    return out;
 }
 
 // The text a control shows: '&' marks a mnemonic only where the control takes one.
@@ -226,6 +233,13 @@ void CheckChildren(QWidget* parent, const QString& where, QStringList& faults)
         }
 }
 
+// PAINT_WALK_SHOTS=folder keeps a picture of each window and page for a person to look at.
+void Keep(QWidget* w, QString name)
+{
+    if (const QString shots = qEnvironmentVariable("PAINT_WALK_SHOTS"); !shots.isEmpty())
+        w->grab().save(QDir(shots).filePath(name.replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png")));
+}
+
 // Every page of the tab widgets in root, one after the other.
 void CheckLayout(QWidget* root, const QString& name, QStringList& faults)
 {
@@ -240,6 +254,25 @@ void CheckLayout(QWidget* root, const QString& name, QStringList& faults)
         }
         tabs->setCurrentIndex(was);
     }
+    // Pages of a stack (a panel's pages) are controls of their own classes:
+    // each is walked as it shows.
+    QList<QStackedWidget*> stacks = root->findChildren<QStackedWidget*>();
+    if (auto* self = qobject_cast<QStackedWidget*>(root))
+        stacks.prepend(self);
+    for (QStackedWidget* stack : stacks) {
+        if (qobject_cast<QTabWidget*>(stack->parentWidget()) || !stack->isVisible())
+            continue;
+        const int was = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            stack->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QString page = QStringLiteral("%1 [%2]").arg(name, QString::fromLatin1(stack->widget(i)->metaObject()->className()));
+            CheckChildren(stack->widget(i), page, faults);
+            Keep(stack->widget(i), page);
+        }
+        stack->setCurrentIndex(was);
+    }
+    faults.removeDuplicates();
 }
 
 bool IsNumber(const QString& text)
@@ -269,9 +302,11 @@ class DialogCatcher : public QObject {
 public:
     QString value; // empty: layout walk
     QStringList faults;
-    QStringList reportOnly;
     std::set<QString> seen;
     std::vector<QString> opened;
+    // What to do inside a dialog of a class, once, before it is checked or
+    // filled: open the dialogs that only it opens.
+    std::map<QString, std::function<void(QDialog*)>> inside;
 
     DialogCatcher()
     {
@@ -283,17 +318,8 @@ public:
     {
         if (!seen.insert(name).second)
             return;
-        QStringList found;
-        CheckLayout(w, name, found);
-        const auto only = kReportOnly.find(name);
-        if (only != kReportOnly.end() || IsFilterDialog(w)) {
-            const QString why = only != kReportOnly.end() ? QString::fromUtf8(only->second)
-                                                          : QStringLiteral("filter dialog: ranges and layout reworked by E");
-            for (const QString& f : found)
-                reportOnly << QStringLiteral("%1 (%2)").arg(f, why);
-        } else {
-            faults << found;
-        }
+        CheckLayout(w, name, faults);
+        Keep(w, name);
     }
 
 private:
@@ -326,11 +352,21 @@ private:
     void Handle(QWidget* modal)
     {
         auto* dlg = qobject_cast<QDialog*>(modal);
-        const QString name = QString::fromLatin1(modal->metaObject()->className());
+        const QString name = ClassName(modal);
         opened.push_back(name);
         // Qt's print dialogs would print; file dialogs are checked through their own test.
         if (!dlg || qobject_cast<QPrintDialog*>(dlg) || name.startsWith(QLatin1Char('Q'))) {
             QTimer::singleShot(0, modal, [modal] { modal->close(); });
+            return;
+        }
+        if (const auto act = inside.find(name); act != inside.end()) {
+            // Runs from the event loop: the dialog it opens is caught in turn.
+            const auto run = act->second;
+            inside.erase(act);
+            QTimer::singleShot(0, dlg, [this, dlg, run] {
+                run(dlg);
+                m_current = nullptr; // then it is checked or filled as usual
+            });
             return;
         }
         if (value.isEmpty()) {
@@ -390,18 +426,27 @@ protected:
     {
         ShellTest::SetUp();
         theApp.runNewImageDialog = nullptr; // the real dialog
+        // The brush sets, textures and pictures the build draws, so that the
+        // brush pages hold tips to edit.
+        m_savedRoot = DataRootDir();
+        SetDataRootDir(PAINT_BUILD_DIR);
+        m_savedColors = {g_crForeground, g_crBackground};
         MakeFrame();
         frame->resize(1000, 760);
         frame->show();
     }
 
     // Runs every document command once in each state given: a plain image,
-    // the whole image selected.
-    void RunAll(DialogCatcher& catcher, std::initializer_list<bool> states = {false, true})
+    // the whole image selected. Each runs on a small image: a command that
+    // took an extreme size (new image, canvas size) leaves its large
+    // document behind, and the next command gets a small one again.
+    void RunAll(std::initializer_list<bool> states = {false, true})
     {
         for (bool selectAll : states) {
             for (UINT id : DocumentMenuCommands()) {
-                if (theApp.m_pDocManager->Documents().empty() || !frame->MDIGetActive()) {
+                CPaintDoc* active = frame->MDIGetActive() ? frame->GetActiveDocument() : nullptr;
+                const CPaintImage* image = active ? active->GetImage() : nullptr;
+                if (!image || image->m_bmpDisplay.GetWidth() > 64 || image->m_bmpDisplay.GetHeight() > 64) {
                     ASSERT_NE(NewBlankDocument(48, 32), nullptr);
                 }
                 if (selectAll)
@@ -412,7 +457,60 @@ protected:
                 CloseStrayWindows();
             }
         }
-        (void)catcher;
+    }
+
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        SetDataRootDir(m_savedRoot);
+        std::tie(g_crForeground, g_crBackground) = m_savedColors;
+    }
+
+    // Opens, the way a user does, the dialogs that only the panels open:
+    // the colour picker (double click on the mixer's foreground box), the
+    // brush tip editor (new brush) and the curve editor (the curve thumbnail)
+    // on the brush library page, and the gradient editor (the gradient
+    // panel's preview in custom colour mode) with its name box (rename).
+    void OpenPanelDialogs(DialogCatcher& catcher)
+    {
+        if (theApp.m_pDocManager->Documents().empty() || !frame->MDIGetActive()) {
+            ASSERT_NE(NewBlankDocument(48, 32), nullptr);
+        }
+        catcher.inside[QStringLiteral("CDlgBrushCurve")] = [](QDialog* curve) {
+            for (QPushButton* b : curve->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("+"))
+                    for (int i = 0; i < 100; ++i) // to the top of the zoom range: the widest label
+                        b->click();
+        };
+        catcher.inside[QStringLiteral("CDlgGradientEditor")] = [](QDialog* editor) {
+            for (const char* id : {"332", "333"}) // a new gradient, then its new name
+                if (auto* b = editor->findChild<QPushButton*>(QString::fromLatin1(id)))
+                    b->click();
+        };
+        CDlgColorMixer* mixer = frame->m_wndColorBox.m_pMixer;
+        ASSERT_NE(mixer, nullptr);
+        frame->m_wndColorBox.show();
+        QWidget* fore = mixer->childAt(10, 10);
+        ASSERT_NE(fore, nullptr);
+        QTest::mouseDClick(fore, Qt::LeftButton, {}, fore->mapFrom(mixer, QPoint(10, 10)));
+
+        CBrushBar& brushes = frame->m_wndBrushBox;
+        brushes.show();
+        brushes.ShowLibraryPage(true);
+        CDlgBrushLibrary* library = brushes.m_pLibrary;
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(library->IsCompact());
+        QWidget* newBrush = library->Control(CDlgBrushLibrary::IDC_NEW);
+        ASSERT_NE(newBrush, nullptr);
+        QTest::mouseClick(newBrush, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(library, Qt::LeftButton, {}, CDlgBrushLibrary::kCurveThumb.center());
+
+        QTest::mouseClick(frame->m_wndToolBox.Strip(), Qt::LeftButton, {}, frame->m_wndToolBox.ButtonRect(9).center());
+        CDlgGradientOpt* gradient = frame->m_wndOptionBar.m_pGradientOpt;
+        ASSERT_TRUE(gradient->isVisible());
+        gradient->SetColorMode(3);
+        QTest::mouseClick(gradient, Qt::LeftButton, {}, QPoint(60, 10));
+        QCoreApplication::processEvents();
     }
 
     // Modeless windows a command opened (help, information) are closed again.
@@ -424,6 +522,8 @@ protected:
     }
 
     std::set<QWidget*> m_before;
+    std::string m_savedRoot;
+    std::pair<COLORREF, COLORREF> m_savedColors;
 };
 
 } // namespace
@@ -433,7 +533,8 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
     DialogCatcher catcher;
     for (QWidget* w : QApplication::topLevelWidgets())
         m_before.insert(w);
-    RunAll(catcher);
+    RunAll();
+    OpenPanelDialogs(catcher);
     // Preferences without a document, and the docking panels as they show.
     frame->Commands()->Execute(ID_FILE_PREFERENCES_NODOC);
     QCoreApplication::processEvents();
@@ -445,8 +546,9 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
         catcher.CheckOnce(dock->widget(), QStringLiteral("panel %1").arg(dock->windowTitle()));
     }
     EXPECT_GE(catcher.seen.size(), 20u) << "dialogs met: " << catcher.opened.size();
-    for (const QString& f : catcher.reportOnly)
-        std::printf("reported, not failed: %s\n", qPrintable(f));
+    for (const char* name : {"CDlgColorPicker", "CDlgBrushTip", "CDlgBrushCurve", "CDlgGradientEditor",
+                             "CDlgGradientName"})
+        EXPECT_TRUE(catcher.seen.count(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
                                           << qPrintable(catcher.faults.join(QLatin1Char('\n')));
 }
@@ -457,8 +559,14 @@ TEST_F(DialogWalk, ExtremeNumbersTypedIntoEveryFieldAreRefusedOrTaken)
         SCOPED_TRACE(value);
         DialogCatcher catcher;
         catcher.value = QString::fromLatin1(value);
-        RunAll(catcher, {true}); // with a selection every dialog is on offer
+        RunAll({true}); // with a selection every dialog is on offer
+        OpenPanelDialogs(catcher);
         EXPECT_GE(catcher.opened.size(), 20u);
+        for (const char* name : {"CDlgColorPicker", "CDlgBrushTip", "CDlgBrushCurve", "CDlgGradientEditor",
+                                 "CDlgGradientName"})
+            EXPECT_NE(std::find(catcher.opened.begin(), catcher.opened.end(), QString::fromLatin1(name)),
+                      catcher.opened.end())
+                << name;
         // whatever happened, every document still holds a consistent image
         for (CPaintDoc* doc : theApp.m_pDocManager->Documents()) {
             if (doc->GetImage()) {

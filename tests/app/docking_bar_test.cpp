@@ -1,5 +1,6 @@
 // The docking panels' base: caption geometry, gradient, collapse, font.
 #include <QMainWindow>
+#include <QTest>
 
 #include "controls/sizing_control_bar.h"
 #include "shell_fixture.h"
@@ -111,4 +112,52 @@ TEST(DockingBar, CloseButtonHidesAndTitleTitleBarFollows)
     EXPECT_FALSE(bar->isVisible());
     bar->setWindowTitle(QStringLiteral("새 제목"));
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("새 제목"));
+}
+
+// The caption's letters lie inside the painted band, docked on top (a band
+// on the left, reading upwards) or floating (a band on top).
+TEST(DockingBar, CaptionLettersStayInsideTheBand)
+{
+    const QColor ink(255, 0, 0);
+    QMainWindow frame;
+    auto* bar = new CSizingControlBarG;
+    ASSERT_TRUE(bar->Create(QStringLiteral("명령 사용 내역"), &frame, QSize(198, 144), FALSE, 5004));
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::HighlightedText, ink);
+    pal.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    pal.setColor(QPalette::Window, Qt::black);
+    bar->setPalette(pal);
+    bar->setWidget(new QWidget);
+    frame.setCentralWidget(new QWidget);
+    frame.addDockWidget(Qt::TopDockWidgetArea, bar);
+    frame.resize(400, 300);
+    frame.show();
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked on top");
+        bar->setFloating(floating);
+        bar->resize(198, 144);
+        QWidget* band = bar->titleBarWidget();
+        QTest::qWait(0);
+        const QImage shot = band->grab().toImage();
+        const auto lay = CSizingControlBarG::CalcCaptionLayout(QRect(0, 0, band->width(), band->height()),
+                                                               floating ? Side::Floating : Side::Top);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 120 && c.red() > c.blue())
+                    (lay.band.contains(x, y) ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 20);
+        EXPECT_EQ(outside, 0);
+    }
+    // The font that fits is as large as the band allows, never larger.
+    for (int thickness : {9, 12}) {
+        const auto text = CSizingControlBarG::CaptionTextFor(QStringLiteral("NanumGothic"),
+                                                             QStringLiteral("이미지 탐색 상자"), thickness);
+        const QRect r = QFontMetrics(text.font).tightBoundingRect(QStringLiteral("이미지 탐색 상자"));
+        EXPECT_GE(text.baseline + r.top(), 0);
+        EXPECT_LE(text.baseline + r.bottom(), thickness - 1);
+        EXPECT_GE(r.height(), thickness - 2);
+    }
 }

@@ -1,94 +1,163 @@
-// The first start under a real window manager: with empty settings every
-// panel shown at start is mapped, in front of the maximised main window, at
-// its floating position.
+// The floating panels under a real window manager (openbox): at every start,
+// and through a click in the main window, a modal dialog, a menu and zooms
+// that resize the document window, every visible panel stays in front of the
+// main window in the window manager's stacking order.
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include "../real_paint.h"
 
 namespace {
 
-bool WindowManagerRunning()
+using namespace realpaint;
+
+const char* const kPanelTitles[] = {"색상 상자", "명령 사용 내역", "이미지 탐색 상자",
+                                    "브러시 상자", "도우미 상자", "그리기 도구 상자"};
+
+// The main window: the program's window of that title that belongs to no other.
+QString Frame()
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
+    for (const QString& id : Windows(kFrameTitle))
+        if (!Run(QStringLiteral("xprop"), {"-id", id, "WM_TRANSIENT_FOR"}).contains(QLatin1String("window id")))
+            return id;
+    return {};
 }
 
-// The caption band of a panel starts from the highlight colour; the main
-// window behind the panels shows its grey document area there.
-bool IsCaptionPixel(QRgb p) { return qBlue(p) > qRed(p) + 60; }
-
-// Runs the program until it saves its screenshot and quits.
-QImage StartAndShoot(const QTemporaryDir& dir, int run)
+// The visible panels the window manager stacks under the main window.
+QStringList PanelsUnderTheFrame()
 {
-    const QString shot = dir.filePath(QStringLiteral("shot%1.png").arg(run));
-    QProcess paint;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("PAINT_SCREENSHOT"), shot);
-    env.insert(QStringLiteral("PAINT_SCREENSHOT_DELAY"), QStringLiteral("6500")); // a loaded machine starts slowly
-    paint.setProcessEnvironment(env);
-    paint.setProcessChannelMode(QProcess::ForwardedChannels);
-    paint.start(QStringLiteral(PAINT_BINARY), {});
-    const bool finished = paint.waitForStarted(10000) && paint.waitForFinished(60000);
-    if (!finished) {
-        paint.kill();
-        paint.waitForFinished(5000);
-        return {};
+    const QString frame = Frame();
+    if (frame.isEmpty())
+        return {QStringLiteral("(no main window)")};
+    const QStringList stack = Stacking();
+    const qsizetype frameAt = stack.indexOf(frame);
+    QStringList under;
+    for (const char* title : kPanelTitles)
+        for (const QString& id : Windows(QStringLiteral("^%1$").arg(QString::fromUtf8(title))))
+            if (stack.indexOf(id) < frameAt)
+                under << QString::fromUtf8(title);
+    return under;
+}
+
+bool PanelsInFront() { return PanelsUnderTheFrame().isEmpty(); }
+
+QRect Geometry(const QString& id)
+{
+    const QString out = Xdo({"getwindowgeometry", "--shell", id});
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("X")) x = value.toInt();
+        if (key == QLatin1String("Y")) y = value.toInt();
+        if (key == QLatin1String("WIDTH")) w = value.toInt();
+        if (key == QLatin1String("HEIGHT")) h = value.toInt();
     }
-    EXPECT_EQ(paint.exitCode(), 0);
-    QImage screen(shot);
-    screen.save(QStringLiteral("first_start_openbox_%1.png").arg(run));
-    return screen;
+    return {x, y, w, h};
 }
+
+// Visible top-level windows of the program: a menu adds one.
+int WindowCount(qint64 pid)
+{
+    return int(Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size());
+}
+
+// How many pixels of the screen differ from an earlier shot.
+int ChangedPixels(const QImage& before, const QString& path)
+{
+    if (!Screenshot(path))
+        return 0;
+    const QImage now = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (now.size() != before.size())
+        return 0;
+    int changed = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+        for (int x = 0; x < now.width(); ++x)
+            changed += a[x] != b[x];
+    }
+    return changed;
+}
+
+// The stacking settles a moment after the window manager hears of a change;
+// panels that went under the frame stay there, so the wait cannot hide it.
+#define EXPECT_PANELS_IN_FRONT(when) \
+    EXPECT_TRUE(WaitUntil(PanelsInFront, 5000)) << (when) << ": under the main window: " \
+                                                << PanelsUnderTheFrame().join(", ").toStdString()
+
+const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
 
 } // namespace
 
-TEST(FirstStart, PanelsAreInFrontOfTheMainWindowUnderAWindowManager)
+TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
 {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    ASSERT_FALSE(openbox.isEmpty()) << "scripts/setup installs openbox";
-    QProcess wm;
-    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    wm.start(openbox, {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor(WindowManagerRunning, 10000));
-
+    ASSERT_TRUE(SharedWindowManager().Running()) << "scripts/setup installs openbox";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The first start with empty settings, then a start from the layout it saved.
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run == 0 ? "first start" : "second start");
-        const QImage screen = StartAndShoot(dir, run);
-        ASSERT_FALSE(screen.isNull());
-        const int w = screen.width(), h = screen.height();
-        // The main window is up and fills the screen (its menu bar at the top).
-        EXPECT_GT(qGray(screen.pixel(w / 2, 8)), 100);
-        struct Panel {
-            const char* name;
-            QPoint at;
-        } shown[] = {{"colour box", {w - 210, 140}},
-                     {"history box", {w - 210, 286}},
-                     {"brush box", {w - 210, 426}},
-                     {"image browser", {35, h - 200}}};
-        for (const Panel& p : shown) {
-            SCOPED_TRACE(p.name);
-            // The top-left of the panel is the panel's own caption, a little in
-            // from its corner (the one-pixel border), and so is its far end.
-            for (const QPoint& off : {QPoint(4, 4), QPoint(60, 5)}) {
-                const QRgb px = screen.pixel(p.at + off);
-                EXPECT_TRUE(IsCaptionPixel(px)) << "at " << (p.at + off).x() << "," << (p.at + off).y() << ": "
-                                                << qRed(px) << " " << qGreen(px) << " " << qBlue(px);
-            }
+
+    // The first start with empty settings, then three starts from the layout it saved.
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "restart " + std::to_string(run));
+        Program paint(&dir);
+        ASSERT_TRUE(paint.Start());
+        for (const char* shown : {"^색상 상자$", "^명령 사용 내역$", "^이미지 탐색 상자$"})
+            ASSERT_TRUE(WaitForWindow(QString::fromUtf8(shown))) << shown;
+        if (run == 0) { // at the floating places of a first start, on the 1280 x 1024 screen
+            const struct {
+                const char* title;
+                QPoint at;
+            } places[] = {{"^색상 상자$", {1070, 140}}, {"^명령 사용 내역$", {1070, 286}}, {"^이미지 탐색 상자$", {35, 824}}};
+            for (const auto& p : places)
+                EXPECT_EQ(Geometry(Windows(QString::fromUtf8(p.title)).value(0)).topLeft(), p.at) << p.title;
         }
-        // The helper box is not shown at start: the document area is there.
-        EXPECT_FALSE(IsCaptionPixel(screen.pixel(w - 206, 576)));
+        // The brush box waits for a painting tool.
+        EXPECT_TRUE(Windows(QStringLiteral("^브러시 상자$")).isEmpty());
+        EXPECT_PANELS_IN_FRONT("at start");
+        // The splash (titled with the program's name) goes by itself.
+        ASSERT_TRUE(WaitUntil([] { return Windows(QStringLiteral("^Paint$")).isEmpty(); }, 30000));
+
+        // A click in the frame, and a raise the frame asks for itself.
+        const QString frame = Frame();
+        const QRect area = Geometry(frame);
+        ClickAt(area.center().x(), area.center().y());
+        EXPECT_PANELS_IN_FRONT("after a click in the frame");
+        Xdo({"windowraise", frame});
+        EXPECT_PANELS_IN_FRONT("after a raise of the frame");
+
+        // A modal dialog, and the frame after it; OK makes a document.
+        Key(QStringLiteral("ctrl+n"));
+        ASSERT_TRUE(WaitForWindow(kNewImageTitle)) << "Ctrl+N opens the new-image dialog";
+        EXPECT_PANELS_IN_FRONT("with a modal dialog open");
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
+        ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
+        EXPECT_PANELS_IN_FRONT("after the modal dialog");
+
+        // A menu, and two zoom steps from it that grow the document window.
+        const QString shot = dir.filePath(QStringLiteral("screen.png"));
+        ASSERT_TRUE(Screenshot(shot));
+        const QImage before = QImage(shot).convertToFormat(QImage::Format_RGB32);
+        for (int step = 0; step < 2; ++step) {
+            const int windows = WindowCount(paint.Pid());
+            Key(QStringLiteral("alt+v"));
+            ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the View menu opened";
+            EXPECT_PANELS_IN_FRONT("with a menu open");
+            Key(QStringLiteral("i")); // 확대
+            ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) == windows; })) << "the menu closed";
+        }
+        // The document window of a new image at least doubles its side.
+        ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(before, shot) > 20000; })) << "the document window grew";
+        EXPECT_PANELS_IN_FRONT("after zooming with the window following");
+
+        // Closing saves the layout the next start reads.
+        Key(QStringLiteral("ctrl+q"));
+        if (!paint.WaitFinished(20000)) {
+            Key(QStringLiteral("n")); // a question about the picture: do not save
+            ASSERT_TRUE(paint.WaitFinished(20000));
+        }
+        EXPECT_EQ(paint.ExitCode(), 0);
     }
-    wm.terminate();
-    if (!wm.waitForFinished(5000))
-        wm.kill();
 }

@@ -193,8 +193,12 @@ TEST_F(UnopenedDialogs, OilifyPictureSliderMovesInStepsOfTwentyPixels)
     // The solarize dialog's value slider carries the same scale.
     EXPECT_EQ(SliderScaleLines(QRect(10, 210, 230, 15)).at(3).x1(), 125);
     EXPECT_EQ(SliderScaleLines(QRect(10, 210, 230, 15)).at(2).x1(), 234);
+    // It draws them on itself, visible beside and between its label and field.
     auto solarize = CreateFilterDialog(ID_FILTER_SOLARIZE, &image);
-    EXPECT_EQ(solarize->findChildren<CSliderScale*>().size(), 1);
+    const QImage shot = solarize->grab().toImage();
+    for (const QPoint at : {QPoint(15, 206), QPoint(125, 206), QPoint(234, 206), QPoint(60, 209)})
+        EXPECT_EQ(shot.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+    EXPECT_TRUE(solarize->findChildren<CSliderScale*>().empty());
 }
 
 TEST_F(UnopenedDialogs, PixelateShadeAndSmoothKeepTheirValues)
