@@ -418,17 +418,39 @@ TEST_F(OptionBarTest, SelectionPanelLayoutsAndFormats)
 TEST_F(OptionBarTest, ToolsReadThePanelsThroughTheOptionValues)
 {
     ToolOptionValues& values = CurrentToolOptions();
-    EXPECT_EQ(values.GetValue("Pencil", "Opacity"), 100);
+    EXPECT_EQ(values.GetValue({"Pencil", "Opacity"}), 100);
     Type(Edit(bar->m_pPencilOpt, 1463), QStringLiteral("42"));
-    EXPECT_EQ(values.GetValue("Pencil", "Opacity"), 42);
+    EXPECT_EQ(values.GetValue({"Pencil", "Opacity"}), 42);
     Type(Edit(bar->m_pEraserOpt, 1461), QStringLiteral("0")); // a stroke never gets a spacing of 0
-    EXPECT_EQ(values.GetValue("Eraser", "Space"), 1);
+    EXPECT_EQ(values.GetValue({"Eraser", "Space"}), 1);
     Type(Edit(bar->m_pMoveOpt, 1102), QStringLiteral("250"));
-    EXPECT_EQ(values.GetValue("Move", "Opacity"), 100);
+    EXPECT_EQ(values.GetValue({"Move", "Opacity"}), 100);
     bar->m_pPaintBrushOpt->SetValue("Fade", 0);
-    EXPECT_EQ(values.GetValue("Paint Brush", "Fade"), 0);
+    EXPECT_EQ(values.GetValue({"Paint Brush", "Fade"}), 0);
     Close(); // without the bar the profile answers again
     EXPECT_NE(&CurrentToolOptions(), &values);
+}
+
+TEST_F(OptionBarTest, EveryOptionBelongsToOnePanelAndEveryKeyAPanelUsesIsOneOfItsOptions)
+{
+    // The selection panel's other layouts look up their keys too.
+    bar->m_pFloaterOpt->ShowLassoLayout();
+    bar->m_pFloaterOpt->ShowWandLayout();
+    bar->m_pFloaterOpt->ShowMarqueeLayout();
+    std::vector<int> owners(kToolOptionCount, 0);
+    for (const COptionPanel* p : bar->Panels()) {
+        EXPECT_TRUE(p->UnknownKeys().empty()) << p->metaObject()->className() << ": " << p->UnknownKeys().front();
+        for (ToolOptionId option : p->Options()) {
+            EXPECT_STREQ(option.Def().section, p->Section());
+            ++owners[option.Index()];
+        }
+    }
+    for (int i = 0; i < kToolOptionCount; ++i) {
+        const ToolOptionDef& def = kToolOptions[i];
+        EXPECT_EQ(owners[i], def.kept == ToolOptionKept::Panel ? 0 : 1) << def.section << "/" << def.key;
+        EXPECT_LE(def.minimum, def.defaultValue) << def.section << "/" << def.key;
+        EXPECT_LE(def.defaultValue, def.maximum) << def.section << "/" << def.key;
+    }
 }
 
 TEST_F(OptionBarTest, BucketAndDodgeStartAsStored)

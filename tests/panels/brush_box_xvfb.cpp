@@ -7,9 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "panels/brush_bar.h"
+#include "panels/brush_bar_qt.h"
 #include "panels/brush_gallery_qt.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/dlg_picture_brush_qt.h"
 #include "platform/message_sink.h"

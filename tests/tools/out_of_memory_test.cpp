@@ -12,23 +12,18 @@
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/color_mixer_state.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/color_mixer_state.h"
 #include "platform/string_table.h"
 #include "tools/brush_tools.h"
+#include "fake_tool_options.h"
 #include "tools/tool_options.h"
 #include "../out_of_memory.h"
 
 namespace {
 
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        return DefaultToolOption(section, key);
-    }
-};
+using FakeOptions = FakeToolOptions;
 
 class StrokeOutOfMemory : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "panels/picture_brush.h"
+#include "models/picture_brush.h"
 
 namespace {
 

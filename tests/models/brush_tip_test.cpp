@@ -10,9 +10,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/brush_tip.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/brush_tip.h"
 
 namespace {
 
