@@ -20,6 +20,7 @@
 #include "image/undo.h"
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "../tests/crafted_files.h"
 
 extern char** environ;
 
@@ -104,39 +105,6 @@ int OpenIntoImage(const char* in)
     return image.LoadFromFile(in, 96, 96) ? 0 : 1;
 }
 
-// A legal 16384 x 16384 picture of a few kilobytes: 8-bit run-length rows
-// of stripes, then the end of the picture.
-std::vector<std::uint8_t> LargeRleBmp()
-{
-    std::vector<std::uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
-    auto put32 = [&b](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    put32(40);
-    put32(kLargeSide);
-    put32(kLargeSide);
-    b.insert(b.end(), {1, 0, 8, 0});
-    put32(1); // run-length, 8 bits
-    for (int i = 0; i < 5; ++i)
-        put32(0);
-    for (int i = 0; i < 256; ++i)
-        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
-    for (int run = 0; run < 64; ++run)
-        b.insert(b.end(), {255, std::uint8_t(run * 4)});
-    b.insert(b.end(), {0, 1});
-    return b;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 double BytesAPixel(double mb) { return mb < 0 ? mb : mb * 1024.0 * 1024.0 / (double(kLargeSide) * kLargeSide); }
 
 // Writes a 16384 x 16384 PNG (gradients with squares, a few megabytes)
@@ -159,7 +127,7 @@ int MakeLargePng(const char* out)
     std::vector<std::uint8_t> bytes;
     if (codec::WritePng(big, bytes) != BITMAP_SUCCESS)
         return 1;
-    return WriteBytes(out, bytes) ? 0 : 1;
+    return crafted::WriteBytes(out, bytes) ? 0 : 1;
 }
 
 // That PNG opened by the editor, by libvips (decoded whole into its own
@@ -192,7 +160,7 @@ void BM_PeakOpenLargePng(benchmark::State& state)
                                "<policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
                                "<policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
                                "</policymap>\n";
-    WriteBytes(policyDir + "/policy.xml", std::vector<std::uint8_t>(policy.begin(), policy.end()));
+    crafted::WriteBytes(policyDir + "/policy.xml", std::vector<std::uint8_t>(policy.begin(), policy.end()));
     state.counters["imagemagick_peak_mb"] =
         PeakMb({"convert-im6.q16", in, "-depth", "8", imOut}, {"MAGICK_CONFIGURE_PATH=" + policyDir});
     std::filesystem::remove_all(policyDir, ec);
@@ -206,7 +174,7 @@ BENCHMARK(BM_PeakOpenLargePng)->Unit(benchmark::kMillisecond)->Iterations(1)->Us
 void BM_PeakOpenLargeRleBmp(benchmark::State& state)
 {
     const std::string in = Temp("paint_bench_peak_large.bmp");
-    if (!WriteBytes(in, LargeRleBmp())) {
+    if (!crafted::WriteBytes(in, crafted::LargeRleBmp(kLargeSide))) {
         state.SkipWithError("could not write the input");
         return;
     }

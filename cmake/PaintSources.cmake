@@ -1,6 +1,6 @@
 # Which library a source file belongs to:
 #  - src/app, src/view, src/controls, src/filterdlg: always the Qt library;
-#  - src/platform, src/image, src/filters, src/tools, src/panels: the core library,
+#  - src/platform, src/image, src/filters, src/tools, src/models, src/panels: the core library,
 #    except files whose name ends in _qt.cpp, which need Qt.
 set(PAINT_QT_ONLY_DIRS app view controls filterdlg)
 

@@ -1,6 +1,6 @@
 // Brush-set files, and the dab built from the first tip of a set.
-#include "panels/brush_library.h"
-#include "panels/brush_tip.h"
+#include "models/brush_library.h"
+#include "models/brush_tip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

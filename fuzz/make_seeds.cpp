@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "panels/brush_shapes.h"
+#include "models/brush_shapes.h"
 #include "platform/codecs_internal.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
@@ -100,8 +101,15 @@ inline bool Activate(const QString& pattern)
     return true;
 }
 
-// Moves the pointer to a screen position; back once it is there.
-inline void MoveTo(QPoint p) { Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
+// Moves the pointer to a screen position; back once it is there. (xdotool's
+// --sync waits for a move, so a pointer there already is left alone.)
+inline void MoveTo(QPoint p)
+{
+    const QStringList at = Xdo({"getmouselocation", "--shell"}).split(QLatin1Char('\n'));
+    if (at.contains(QStringLiteral("X=%1").arg(p.x())) && at.contains(QStringLiteral("Y=%1").arg(p.y())))
+        return;
+    Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
 
 // Clicks at a screen position.
 inline void ClickAt(int x, int y, int button = 1)
@@ -116,13 +124,23 @@ inline void ButtonDown(int button = 1) { Xdo({"mousedown", QString::number(butto
 inline void ButtonUp(int button = 1) { Xdo({"mouseup", QString::number(button)}); }
 
 // Where the X server has a window's client area, in screen coordinates
-// (-1,-1 when it cannot tell).
-inline QPoint ScreenPosition(WId id)
+// (an invalid rectangle when it cannot tell).
+inline QRect ScreenGeometry(WId id)
 {
     const QString out = Xdo({"getwindowgeometry", "--shell", QString::number(id)});
-    static const QRegularExpression xy(QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)"));
-    const QRegularExpressionMatch m = xy.match(out);
-    return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    static const QRegularExpression g(
+        QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)"));
+    const QRegularExpressionMatch m = g.match(out);
+    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                m.captured(4).toInt())
+                        : QRect();
+}
+
+// The client area's top left on the screen (-1,-1 when it cannot tell).
+inline QPoint ScreenPosition(WId id)
+{
+    const QRect r = ScreenGeometry(id);
+    return r.isValid() ? r.topLeft() : QPoint(-1, -1);
 }
 
 // Shows a top-level widget with its frame at a screen point and waits until
@@ -146,6 +164,25 @@ inline bool ShowTopLevel(QWidget& w, QPoint at, int ms = 20000)
                 return true;
             w.move(w.pos() + (real - seen));
             return false;
+        },
+        ms);
+}
+
+// Resizes a shown top-level widget and waits until the X server and Qt both
+// have it at that size. A size the server reported before the request can
+// reach Qt after it and undo it (a bar just made floating is left at its
+// docked size), and nothing corrects that later: ask again while Qt's size
+// differs.
+inline bool ResizeTopLevel(QWidget& w, QSize size, int ms = 20000)
+{
+    w.resize(size);
+    return WaitUntil(
+        [&] {
+            if (w.size() != size) {
+                w.resize(size);
+                return false;
+            }
+            return ScreenGeometry(w.winId()).size() == size;
         },
         ms);
 }

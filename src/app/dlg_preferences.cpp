@@ -24,7 +24,7 @@
 #include "controls/image_slider.h"
 #include "panels/color_combo_qt.h"
 #include "panels/color_picker_qt.h"
-#include "panels/named_colors.h"
+#include "models/named_colors.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"

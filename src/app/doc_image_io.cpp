@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -25,7 +26,7 @@
 namespace {
 
 // One decode off the user-interface thread. The worker owns a share of it, so
-// a decode the user walked away from finishes into memory nobody else holds.
+// a decode the user cancelled winds down into memory nobody else holds.
 struct DecodeJob {
     std::string path;
     CSize target;
@@ -39,7 +40,7 @@ struct DecodeJob {
 
     void Run()
     {
-        DecodeCancelScope scope(&cancel);
+        CancelScope scope(&cancel);
         int result = BITMAP_ERROR_NO_MEMORY;
         try {
             result = CPaintImage::DecodeForLoad(path, target, pixels, info);
@@ -47,6 +48,11 @@ struct DecodeJob {
             result = BITMAP_ERROR_NO_MEMORY;
         } catch (...) {
             result = BITMAP_ERROR_BAD_DATA;
+        }
+        if (cancel) {
+            // Stopped part way: nothing of it is kept.
+            pixels.Free();
+            result = BITMAP_ERROR_CANCELLED;
         }
         std::lock_guard<std::mutex> hold(lock);
         rc = result;
@@ -64,6 +70,9 @@ struct DecodeJob {
         return done;
     }
 };
+
+// The worker's name in the system's thread list.
+constexpr char kDecodeThreadName[] = "paint-open";
 
 // Most files decode at once; only a slow one shows the progress window.
 constexpr std::chrono::milliseconds kQuietWait(300);
@@ -109,12 +118,15 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
     if (!image.PrepareLoad(path, dpiX, dpiY, job->target))
         return false;
     try {
-        std::thread([job] { job->Run(); }).detach();
+        std::thread([job] {
+            pthread_setname_np(pthread_self(), kDecodeThreadName);
+            job->Run();
+        }).detach();
     } catch (const std::system_error&) {
         job->Run(); // no thread to spare: decode here
     }
     if (!WaitWithProgress(*job)) {
-        job->cancel = true; // the interpreter stops; any other decode runs out alone
+        job->cancel = true; // the decode stops soon and frees what it made
         return false;
     }
     return image.FinishLoad(path, job->rc, job->pixels, job->info) != FALSE;

@@ -30,7 +30,9 @@
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
+#include "controls/gradient_option_panel.h"
 #include "controls/tool_box_table.h"
+#include "panels/gradient_editor_qt.h"
 #include "platform/command_router_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "platform/message_sink.h"
@@ -152,6 +154,7 @@ BOOL CMainFrame::LoadFrame()
     if (!m_wndOptionBar.Create(m_pOptionToolBar, 128, 0, 0xE805, m_szStartDir))
         return FALSE;
     m_wndOptionBar.SetHost(m_pViewHooks.get());
+    m_wndOptionBar.m_pGradientOpt->SetGradientEditor(&EditGradient);
     m_pOptionToolBar->addWidget(&m_wndOptionBar);
     addToolBar(Qt::TopToolBarArea, m_pOptionToolBar);
 

@@ -18,8 +18,8 @@
 
 #include "app/browser_bar.h"
 #include "app/guide_bar.h"
-#include "panels/brush_bar.h"
-#include "panels/color_bar.h"
+#include "panels/brush_bar_qt.h"
+#include "panels/color_bar_qt.h"
 #include "app/history_bar.h"
 #include "view/paint_view.h"
 

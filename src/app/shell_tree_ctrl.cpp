@@ -229,7 +229,6 @@ bool CShellTreeCtrl::SelectPath(const QString& path)
     }
     item->setExpanded(true);
     setCurrentItem(item);
-    scrollToItem(item);
     ShowItemName(item);
     QString found;
     return GetItemPath(item, found) && found == clean;
@@ -238,19 +237,34 @@ bool CShellTreeCtrl::SelectPath(const QString& path)
 void CShellTreeCtrl::ShowItemName(QTreeWidgetItem* item)
 {
     // A deep folder lies right of a narrow tree: scroll sideways until its
-    // name is in view, and its expand button too when there is room.
+    // name is in view, and its expand button too when there is room; then
+    // its row.
     header()->resizeSections(QHeaderView::ResizeToContents);
     QScrollBar* bar = horizontalScrollBar();
     const QRect r = visualItemRect(item);
     const int left = r.left() - indentation();
     const int right = r.left() + sizeHintForIndex(indexFromItem(item)).width();
-    const int shift = right > viewport()->width() ? std::min(right - viewport()->width(), r.left())
-                                                  : std::min(0, left);
+    // the button only as far as the name stays whole, so that a second call
+    // leaves what the first one did
+    const int overflow = right - viewport()->width();
+    const int shift = overflow > 0 ? std::min(overflow, r.left()) : std::min(0, std::max(left, overflow));
     bar->setValue(bar->value() + shift);
+    ScrollToRow(item);
+}
+
+void CShellTreeCtrl::ScrollToRow(QTreeWidgetItem* item)
+{
+    // scrollToItem also scrolls sideways, to the column's start; keep the name in view
+    QScrollBar* bar = horizontalScrollBar();
+    const int x = bar->value();
+    scrollToItem(item);
+    bar->setValue(x);
 }
 
 void CShellTreeCtrl::resizeEvent(QResizeEvent* event)
 {
+    // Also called when only the viewport changes: the sideways bar shows
+    // after the column widened and takes the viewport's bottom rows.
     CLoadingTreeCtrl::resizeEvent(event);
     if (QTreeWidgetItem* item = currentItem())
         ShowItemName(item);

@@ -62,7 +62,10 @@ private:
                                      unsigned options);
     void FillItemInfo(CShellTreeItem* item) const;
     void RunMenuCommand(QAction* action);
+    // Scrolls the column sideways to item's name, then item's row into view.
     void ShowItemName(QTreeWidgetItem* item);
+    // Scrolls item's row into view without moving sideways.
+    void ScrollToRow(QTreeWidgetItem* item);
 
     CDesktopFolderRef m_desktop;
     CShellContextMenu m_menu;

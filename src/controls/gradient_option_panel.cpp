@@ -11,7 +11,6 @@
 #include "image/color_models.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/gradient_editor.h"
 #include "tools/gradient_fill.h"
 #include "platform/data_paths.h"
 #include "platform/string_table_qt.h"
@@ -49,7 +48,7 @@ COLORREF MatchedColor(COLORREF c)
 } // namespace
 
 CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
-    : COptionPanel("Gradient", {{"Opacity", 100, 0, 100}, {"P Mode", 0, 0, 15}, {"G Mode", 0, 0, 5}}, parent)
+    : COptionPanel("Gradient", parent)
 {
     SetPanelHeight(28);
     SetSeparators({24, 139});
@@ -215,17 +214,17 @@ void CDlgGradientOpt::paintEvent(QPaintEvent* event)
 void CDlgGradientOpt::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt)) {
-        CDlgGradientEditor editor;
-        editor.m_strPath = m_strGradientPath;
-        editor.m_nIndex = m_nSelected;
+    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt) && m_editGradient) {
+        QString path = m_strGradientPath;
+        int index = m_nSelected;
         // The built-in gradient follows the paint colours; edits go to a copy.
-        editor.m_pGradient = UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
-        if (editor.DoModal() == QDialog::Accepted) {
-            m_strGradientPath = editor.m_strPath;
-            m_nSelected = editor.m_nIndex;
-            if (editor.m_pGradient)
-                m_pGradient = editor.m_pGradient;
+        std::shared_ptr<Gradient> gradient =
+            UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
+        if (m_editGradient(path, index, gradient)) {
+            m_strGradientPath = path;
+            m_nSelected = index;
+            if (gradient)
+                m_pGradient = gradient;
             DrawPreview();
         }
     }

@@ -5,10 +5,11 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 
 #include "controls/option_panel.h"
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 
 class CDlgGradientOpt : public COptionPanel {
     Q_OBJECT
@@ -46,12 +47,20 @@ public:
     std::shared_ptr<Gradient> m_pGradient;
     bool UsesBuiltInGradient() const { return m_pBuiltIn && m_pGradient == m_pBuiltIn; }
 
+    // Opens the gradient editor on a file, its list index and a gradient;
+    // true after OK, with the three as the editor left them. The editor lives
+    // with the panels, so the main frame hands it in; without it a click on
+    // the preview opens nothing.
+    using GradientEditor = std::function<bool(QString& path, int& index, std::shared_ptr<Gradient>& gradient)>;
+    void SetGradientEditor(GradientEditor editor) { m_editGradient = std::move(editor); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int m_nColorMode = 0;
+    GradientEditor m_editGradient;
     std::shared_ptr<Gradient> m_pBuiltIn;
     QImage m_bmpPreview;
 };

@@ -49,13 +49,18 @@ QStringList BlendModeNames()
             QStringLiteral("Value")};
 }
 
-COptionPanel::COptionPanel(const char* section, std::vector<PanelValue> values, QWidget* parent)
-    : QWidget(parent), m_pszSection(section), m_pProfile(&AppProfile()), m_valueDefs(std::move(values))
+COptionPanel::COptionPanel(const char* section, QWidget* parent)
+    : QWidget(parent), m_pszSection(section), m_pProfile(&AppProfile())
 {
     setFont(PanelFont());
+    for (int i = 0; section && i < kToolOptionCount; ++i)
+        if (std::string_view(kToolOptions[i].section) == section && kToolOptions[i].kept != ToolOptionKept::Panel)
+            m_options.push_back(ToolOptionId::At(i));
     // Stored settings are outside input: held to their ranges when read.
-    for (const PanelValue& v : m_valueDefs) {
-        int value = m_pszSection ? m_pProfile->GetProfileInt(m_pszSection, v.key, v.defaultValue) : v.defaultValue;
+    for (ToolOptionId option : m_options) {
+        const ToolOptionDef& v = option.Def();
+        const int value = v.kept == ToolOptionKept::Profile ? m_pProfile->GetProfileInt(v.section, v.key, v.defaultValue)
+                                                            : v.defaultValue;
         m_values.push_back(std::clamp(value, v.minimum, v.maximum));
     }
     m_tip.Create(this);
@@ -66,49 +71,59 @@ COptionPanel::~COptionPanel() { SaveValues(); }
 
 void COptionPanel::SaveValues()
 {
-    if (!m_pszSection)
-        return;
-    for (std::size_t i = 0; i < m_valueDefs.size(); ++i)
-        m_pProfile->WriteProfileInt(m_pszSection, m_valueDefs[i].key, m_values[i]);
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        const ToolOptionDef& v = m_options[i].Def();
+        if (v.kept == ToolOptionKept::Profile)
+            m_pProfile->WriteProfileInt(v.section, v.key, m_values[i]);
+    }
 }
 
 QFont COptionPanel::PanelFont(int pixelHeight) const { return MakeWindowsFont(LoadQString(10011), pixelHeight); }
 
-const PanelValue* COptionPanel::ValueOf(std::string_view key) const
+int COptionPanel::Slot(std::string_view key) const
 {
-    for (const PanelValue& v : m_valueDefs)
-        if (key == v.key)
-            return &v;
-    return nullptr;
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        if (key == m_options[i].Def().key)
+            return int(i);
+    if (std::find(m_unknownKeys.begin(), m_unknownKeys.end(), key) == m_unknownKeys.end())
+        m_unknownKeys.emplace_back(key);
+    return -1;
 }
 
-bool COptionPanel::HasValue(std::string_view key) const { return ValueOf(key) != nullptr; }
+const ToolOptionDef* COptionPanel::ValueOf(std::string_view key) const
+{
+    const int slot = Slot(key);
+    return slot < 0 ? nullptr : &m_options[slot].Def();
+}
 
 int COptionPanel::GetValue(std::string_view key) const
 {
-    for (std::size_t i = 0; i < m_valueDefs.size(); ++i)
-        if (key == m_valueDefs[i].key)
-            return m_values[i];
-    return 0;
+    const int slot = Slot(key);
+    return slot < 0 ? 0 : m_values[slot];
 }
 
 int COptionPanel::GetClampedValue(std::string_view key) const
 {
-    const PanelValue* value = ValueOf(key);
+    const ToolOptionDef* value = ValueOf(key);
     return value ? std::clamp(GetValue(key), value->minimum, value->maximum) : 0;
+}
+
+int COptionPanel::GetClampedValue(ToolOptionId option) const
+{
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        if (m_options[i] == option)
+            return std::clamp(m_values[i], option.Def().minimum, option.Def().maximum);
+    return option.Def().defaultValue;
 }
 
 void COptionPanel::StoreValue(std::string_view key, int value)
 {
-    for (std::size_t i = 0; i < m_valueDefs.size(); ++i)
-        if (key == m_valueDefs[i].key) {
-            if (m_values[i] == value)
-                return;
-            m_values[i] = value;
-            OnValueChanged(key);
-            emit valueChanged(QString::fromLatin1(m_valueDefs[i].key));
-            return;
-        }
+    const int i = Slot(key);
+    if (i < 0 || m_values[i] == value)
+        return;
+    m_values[i] = value;
+    OnValueChanged(key);
+    emit valueChanged(QString::fromLatin1(m_options[i].Def().key));
 }
 
 void COptionPanel::SetValue(std::string_view key, int value)
@@ -216,7 +231,7 @@ QComboBox* COptionPanel::AddList(UINT id, const QRect& r, const QStringList& ite
         c->view()->setItemDelegate(new RowHeightDelegate(itemHeight, c));
     c->setMaxVisibleItems(std::max(1, (r.height() - 21) / std::max(16, itemHeight)));
     const std::string k(key);
-    if (HasValue(k))
+    if (Slot(k) >= 0)
         c->setCurrentIndex(GetValue(k));
     connect(c, &QComboBox::currentIndexChanged, this, [this, k](int index) {
         if (index >= 0)

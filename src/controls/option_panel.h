@@ -18,21 +18,13 @@
 
 #include "controls/tip_ctrl.h"
 #include "platform/wintypes.h"
+#include "tools/tool_options.h"
 
 class CDropButton;
 class CNumEdit;
 class CPopupSlider;
 class CSkinButton;
 class Profile;
-
-// One stored value: profile key, default, and the range it is held to when
-// loaded from the profile and when an engine reads it.
-struct PanelValue {
-    const char* key;
-    int defaultValue;
-    int minimum;
-    int maximum;
-};
 
 // The panel texts of a value: "%4d %" for per cent values.
 QString FormatPercent(int value);
@@ -43,12 +35,18 @@ QStringList BlendModeNames();
 class COptionPanel : public QWidget {
     Q_OBJECT
 public:
-    // section null: the panel keeps nothing in the profile.
-    COptionPanel(const char* section, std::vector<PanelValue> values, QWidget* parent = nullptr);
+    // The panel's values are the option table's rows of its section (its
+    // defaults and ranges); section null: a panel without values.
+    explicit COptionPanel(const char* section, QWidget* parent = nullptr);
     ~COptionPanel() override;
 
     const char* Section() const { return m_pszSection; }
-    bool HasValue(std::string_view key) const;
+    // The table rows the panel holds, in table order.
+    const std::vector<ToolOptionId>& Options() const { return m_options; }
+    // The value of one of the panel's rows held to its range, as the tools read it.
+    int GetClampedValue(ToolOptionId option) const;
+    // Keys the panel looked up that are none of its values (a fault in the panel).
+    const std::vector<std::string>& UnknownKeys() const { return m_unknownKeys; }
     // The value as it stands (typed values included, unchecked).
     int GetValue(std::string_view key) const;
     // The value held to its range: what a tool should use.
@@ -116,7 +114,7 @@ protected:
     void RewriteEdit(Row& row);
     // Stores a value without touching the controls.
     void StoreValue(std::string_view key, int value);
-    const PanelValue* ValueOf(std::string_view key) const;
+    const ToolOptionDef* ValueOf(std::string_view key) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -135,8 +133,12 @@ private:
 
     const char* m_pszSection;
     Profile* m_pProfile;
-    std::vector<PanelValue> m_valueDefs;
+    // The index of a value, -1 (and noted as unknown) for a key not among them.
+    int Slot(std::string_view key) const;
+
+    std::vector<ToolOptionId> m_options;
     std::vector<int> m_values;
+    mutable std::vector<std::string> m_unknownKeys;
     std::map<UINT, QWidget*> m_items;
     std::map<std::string, QComboBox*, std::less<>> m_lists;
     std::map<std::string, QCheckBox*, std::less<>> m_checks;

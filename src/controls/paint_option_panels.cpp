@@ -40,7 +40,7 @@ QStringList RangeNames() { return {U("밝은 부분"), U("중간 부분"), U("�
 } // namespace
 
 CDlgPencilOpt::CDlgPencilOpt(QWidget* parent)
-    : COptionPanel("Pencil", {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Mode", 0, 0, 15}}, parent)
+    : COptionPanel("Pencil", parent)
 {
     CreateIcon(330);
     AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
@@ -51,10 +51,7 @@ CDlgPencilOpt::CDlgPencilOpt(QWidget* parent)
 }
 
 CDlgPaintBrushOpt::CDlgPaintBrushOpt(QWidget* parent)
-    : COptionPanel("Paint Brush",
-                   {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 50, 1, 100}, {"P Mode", 0, 0, 15},
-                    {"Fade", 1, 0, 1}},
-                   parent)
+    : COptionPanel("Paint Brush", parent)
 {
     CreateIcon(222);
     AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
@@ -92,8 +89,7 @@ void CDlgPaintBrushOpt::OnValueChanged(std::string_view key)
 }
 
 CDlgEraserOpt::CDlgEraserOpt(QWidget* parent)
-    // Its edits take any number; the ranges here hold what a stroke gets.
-    : COptionPanel("Eraser", {{"Opacity", 100, 0, 100}, {"Space", 20, 1, 100}, {"Hard", 0, 0, 1}}, parent)
+    : COptionPanel("Eraser", parent)
 {
     CreateIcon(326);
     AddCheck(1485, Ltrb(40, 3, 148, 20), S(10145), "Hard");
@@ -104,9 +100,7 @@ CDlgEraserOpt::CDlgEraserOpt(QWidget* parent)
 }
 
 CDlgAirBrushOpt::CDlgAirBrushOpt(QWidget* parent)
-    : COptionPanel("Air Brush",
-                   {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 80, 1, 100}, {"Mode", 0, 0, 15}},
-                   parent)
+    : COptionPanel("Air Brush", parent)
 {
     CreateIcon(5021);
     AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
@@ -121,7 +115,7 @@ CDlgAirBrushOpt::CDlgAirBrushOpt(QWidget* parent)
 }
 
 CDlgTubeOpt::CDlgTubeOpt(QWidget* parent)
-    : COptionPanel("Tube", {{"Opacity", 50, 0, 100}, {"Space", 10, 1, 100}}, parent)
+    : COptionPanel("Tube", parent)
 {
     setFont(PanelFont());
     CreateIcon(394);
@@ -130,7 +124,7 @@ CDlgTubeOpt::CDlgTubeOpt(QWidget* parent)
 }
 
 CDlgStampOpt::CDlgStampOpt(QWidget* parent)
-    : COptionPanel("Stamp", {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Mode", 0, 0, 15}}, parent)
+    : COptionPanel("Stamp", parent)
 {
     CreateIcon(331);
     AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
@@ -141,8 +135,7 @@ CDlgStampOpt::CDlgStampOpt(QWidget* parent)
 }
 
 CDlgConvolveOpt::CDlgConvolveOpt(QWidget* parent)
-    // Saved like the other panels, so the user's values survive a restart.
-    : COptionPanel("ConvolveB", {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 50, 1, 100}}, parent)
+    : COptionPanel("ConvolveB", parent)
 {
     CreateIcon(276);
     AddValueRow("Opacity", 1119, S(10006), 40, 99, 19, true, 1463, 1469, 2021, true, 1, 100);
@@ -153,7 +146,7 @@ CDlgConvolveOpt::CDlgConvolveOpt(QWidget* parent)
 }
 
 CDlgSmudgeOpt::CDlgSmudgeOpt(QWidget* parent)
-    : COptionPanel("Smudge", {{"Opacity", 100, 1, 100}, {"Pressure", 50, 1, 100}}, parent)
+    : COptionPanel("Smudge", parent)
 {
     CreateIcon(274);
     AddValueRow("Opacity", 1119, S(10006), 40, 99, 20, true, 1463, 1469, 2021, true, 1, 100);
@@ -161,10 +154,7 @@ CDlgSmudgeOpt::CDlgSmudgeOpt(QWidget* parent)
 }
 
 CDlgDodgeOpt::CDlgDodgeOpt(QWidget* parent)
-    : COptionPanel("Dodge",
-                   {{"Opacity", 100, 1, 100}, {"Space", 20, 1, 100}, {"Pressure", 50, 1, 100}, {"P Mode", 0, 0, 15},
-                    {"D Mode", 1, 0, 2}},
-                   parent)
+    : COptionPanel("Dodge", parent)
 {
     CreateIcon(325);
     AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
@@ -180,7 +170,7 @@ CDlgDodgeOpt::CDlgDodgeOpt(QWidget* parent)
 }
 
 CDlgArtBrushOpt::CDlgArtBrushOpt(QWidget* parent)
-    : COptionPanel("Art1", {{"Opacity", 100, 1, 100}, {"Intensity", 16, 1, 100}}, parent)
+    : COptionPanel("Art1", parent)
 {
     SetSeparators({99});
     AddLabel(1541, Ltrb(5, 6, 96, 21), U("회색계조"), Qt::AlignLeft);

@@ -367,10 +367,9 @@ void CCaptionBand::mouseMoveEvent(QMouseEvent* e)
 
 void CCaptionBand::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    if (HitTest(e->position().toPoint()))
-        e->accept();
-    else
-        e->ignore();
+    // A quick second click on a button is a click of its own: the collapse
+    // button opened again at once, not swallowed as a double-click.
+    mousePressEvent(e);
 }
 
 void CCaptionBand::leaveEvent(QEvent*)

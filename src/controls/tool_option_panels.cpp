@@ -27,10 +27,7 @@ int SmallPanelFontHeight(const QWidget* w) { return w->logicalDpiY() == 96 ? 12 
 // ------------------------------------------------------------------ selection
 
 CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
-    : COptionPanel("Floater",
-                   {{"Width", 32, 1, 1000}, {"Height", 32, 1, 1000}, {"Mode", 1, 1, 4}, {"Style", 0, 0, 1},
-                    {"Feather", 2, 1, 200}, {"Tolerance", 6, 0, 1 << 20}},
-                   parent)
+    : COptionPanel("Floater", parent)
 {
     setFont(PanelFont(SmallPanelFontHeight(this)));
     SetSeparators({24, 115});
@@ -158,9 +155,7 @@ void CDlgFloaterOpt::paintEvent(QPaintEvent* event)
 // ------------------------------------------------------------------ paint bucket
 
 CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
-    : COptionPanel("Bucket",
-                   {{"Opacity", 50, 0, 100}, {"Threshold", 10, 0, 100}, {"Mode", 0, 0, 15}, {"Style", 0, 0, 1}},
-                   parent)
+    : COptionPanel("Bucket", parent)
 {
     CreateIcon(225, false);
     AddLabel(1201, Ltrb(40, 6, 82, 21), S(10064));
@@ -188,7 +183,7 @@ CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
 
 // ------------------------------------------------------------------ effect brush
 
-CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel(nullptr, {{"Mode", 0, 0, 15}}, parent)
+CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel("Effect Brush", parent)
 {
     SetSeparators({});
     AddLabel(1541, Ltrb(5, 6, 99, 21), U("원본"), Qt::AlignLeft);
@@ -216,7 +211,7 @@ CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel(nullptr, 
 
 // ------------------------------------------------------------------ move
 
-CDlgMoveOpt::CDlgMoveOpt(QWidget* parent) : COptionPanel(nullptr, {{"Keep", 0, 0, 1}, {"Opacity", 100, 0, 100}}, parent)
+CDlgMoveOpt::CDlgMoveOpt(QWidget* parent) : COptionPanel("Move", parent)
 {
     setFont(PanelFont(SmallPanelFontHeight(this)));
     SetSeparators({24, 105});
@@ -252,7 +247,7 @@ void CDlgMoveOpt::OnSliderReport(Row& row)
 
 // ------------------------------------------------------------------ crop
 
-CDlgCropOpt::CDlgCropOpt(QWidget* parent) : COptionPanel(nullptr, {}, parent)
+CDlgCropOpt::CDlgCropOpt(QWidget* parent) : COptionPanel(nullptr, parent)
 {
     CreateIcon(282);
     auto* b = new QPushButton(U("이미지 자르기"), this);

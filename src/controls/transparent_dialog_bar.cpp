@@ -17,16 +17,25 @@ CTransparentDialogBar::CTransparentDialogBar(QWidget* parent) : QWidget(parent)
     resize(800, 23);
 }
 
-int COptionBarValues::GetValue(const std::string& section, const std::string& key) const
+int COptionBarValues::GetValue(ToolOptionId option) const
 {
-    if (section == "Move" && m_pBar->m_pMoveOpt)
-        return key == "Opacity" ? m_pBar->m_pMoveOpt->Opacity() : m_pBar->m_pMoveOpt->KeepPixels();
-    if (section == "Gradient" && key == "Color Mode" && m_pBar->m_pGradientOpt)
+    static constexpr ToolOptionId kMoveOpacity{"Move", "Opacity"}, kMoveKeep{"Move", "Keep"},
+        kColorMode{"Gradient", "Color Mode"};
+    if ((option == kMoveOpacity || option == kMoveKeep) && m_pBar->m_pMoveOpt)
+        return option == kMoveOpacity ? m_pBar->m_pMoveOpt->Opacity() : m_pBar->m_pMoveOpt->KeepPixels();
+    if (option == kColorMode && m_pBar->m_pGradientOpt)
         return m_pBar->m_pGradientOpt->ColorMode(); // kept in no profile
-    for (const COptionPanel* p : m_pBar->Panels())
-        if (p->Section() && section == p->Section() && p->HasValue(key))
-            return p->GetClampedValue(key);
-    return ToolOptionValues::GetValue(section, key);
+    if (const COptionPanel* p = m_owners[option.Index()])
+        return p->GetClampedValue(option);
+    return ToolOptionValues::GetValue(option);
+}
+
+void COptionBarValues::TakePanels(const std::vector<COptionPanel*>& panels)
+{
+    m_owners.fill(nullptr);
+    for (const COptionPanel* p : panels)
+        for (ToolOptionId option : p->Options())
+            m_owners[option.Index()] = p;
 }
 
 void COptionBarValues::SetSelectionMode(int mode)
@@ -82,6 +91,7 @@ BOOL CTransparentDialogBar::Create(QWidget* parent, UINT, DWORD, UINT id, const 
     m_pViewOpt = add(new CDlgViewOpt(this));
     m_pTubeOpt = add(new CDlgTubeOpt(this));
     m_pEmptyOpt = add(new CDlgEmptyOpt(this));
+    m_values.TakePanels(m_created);
     SetToolOptions(&m_values);
     HideAllPanels();
     m_pFloaterOpt->show();

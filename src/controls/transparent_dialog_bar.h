@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <array>
+#include <vector>
+
 #include "platform/wintypes.h"
 #include "tools/tool_options.h"
 
@@ -38,12 +41,15 @@ class CTransparentDialogBar;
 class COptionBarValues : public ToolOptionValues {
 public:
     explicit COptionBarValues(const CTransparentDialogBar* bar) : m_pBar(bar) {}
-    int GetValue(const std::string& section, const std::string& key) const override;
+    int GetValue(ToolOptionId option) const override;
+    // Notes which panel holds each option (once the panels exist).
+    void TakePanels(const std::vector<COptionPanel*>& panels);
     void SetSelectionMode(int mode) override;
     void ShowSelectionMode(int mode) override;
 
 private:
     const CTransparentDialogBar* m_pBar;
+    std::array<const COptionPanel*, kToolOptionCount> m_owners{};
 };
 
 class CTransparentDialogBar : public QWidget {

@@ -16,7 +16,7 @@ const float kZoomPresets[21] = {0.2f, 0.5f, 0.75f, 1.0f,  2.0f,  3.0f,  4.0f,  5
                                 9.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f, 20.0f, 24.0f, 28.0f, 32.0f};
 
 CZoomListPanel::CZoomListPanel(QWidget* parent, bool refreshRulers)
-    : COptionPanel(nullptr, {}, parent), m_bRefreshRulers(refreshRulers)
+    : COptionPanel(nullptr, parent), m_bRefreshRulers(refreshRulers)
 {
 }
 
@@ -127,7 +127,7 @@ CDlgViewOpt::CDlgViewOpt(QWidget* parent) : CZoomListPanel(parent, false)
     BuildZoomControls(40, 135, 240, 280, 380);
 }
 
-CDlgEmptyOpt::CDlgEmptyOpt(QWidget* parent) : COptionPanel(nullptr, {}, parent)
+CDlgEmptyOpt::CDlgEmptyOpt(QWidget* parent) : COptionPanel(nullptr, parent)
 {
     CreateIcon(353);
     AddLabel(1119, Ltrb(40, 6, 300, 21), LoadQString(10248), Qt::AlignHCenter);

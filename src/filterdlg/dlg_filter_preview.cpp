@@ -383,7 +383,9 @@ void CDlgFilterPreview::SetSliderToValue(int row)
 {
     const ValueRow& r = m_rows.at(row);
     CImageSlider* slider = m_sliders.at(row);
-    slider->SetPos(static_cast<int>(m_values.at(r.nParam) * r.nSliderScale));
+    // A stored value may lie far outside the slider: clamp before the cast.
+    const double pos = m_values.at(r.nParam) * r.nSliderScale;
+    slider->SetPos(static_cast<int>(std::clamp(pos, double(slider->minimum()), double(slider->maximum()))));
     slider->update();
 }
 

@@ -9,7 +9,7 @@
 #include "filters/effect_descriptors.h"
 #include "filters/texture_fill.h"
 #include "panels/thumb_fill_wnd_qt.h"
-#include "panels/thumb_grid.h"
+#include "models/thumb_grid.h"
 #include "platform/art_qt.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"

@@ -1,8 +1,8 @@
-#include "panels/brush_bar.h"
+#include "panels/brush_bar_qt.h"
 
 #include <QStackedWidget>
 
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/dlg_picture_brush_qt.h"
 #include "platform/data_paths.h"

@@ -5,9 +5,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "panels/dlg_brush_tip_qt.h"
-#include "panels/thumb_grid.h"
+#include "models/thumb_grid.h"
 
 using brush_gallery::kCell;
 

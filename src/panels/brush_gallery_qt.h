@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 
 class BrushLibrary;
 

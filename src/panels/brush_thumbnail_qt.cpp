@@ -1,8 +1,8 @@
-#include "panels/brush_thumbnail.h"
+#include "panels/brush_thumbnail_qt.h"
 
 #include <QPainter>
 
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
 

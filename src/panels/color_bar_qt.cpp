@@ -1,4 +1,4 @@
-#include "panels/color_bar.h"
+#include "panels/color_bar_qt.h"
 
 #include <QEvent>
 

@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "panels/named_colors.h"
+#include "models/named_colors.h"
 
 namespace {
 

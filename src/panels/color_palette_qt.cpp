@@ -1,7 +1,7 @@
 #include "panels/color_palette_qt.h"
 
 #include "image/global_colors.h"
-#include "panels/color_mixer.h"
+#include "models/color_mixer.h"
 #include "panels/color_mixer_qt.h"
 #include "panels/color_wnd_qt.h"
 

@@ -6,7 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
-#include "panels/color_palette.h"
+#include "models/color_palette.h"
 
 class CColorWnd : public QAbstractScrollArea {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filters/preview_viewport.h"
-#include "panels/brush_curve.h"
+#include "models/brush_curve.h"
 
 class QLabel;
 

@@ -9,7 +9,7 @@
 
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
-#include "panels/brush_thumbnail.h"
+#include "panels/brush_thumbnail_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
 

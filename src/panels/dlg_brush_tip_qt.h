@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QTimer>
 
-#include "panels/brush_tip.h"
-#include "panels/brush_tip_render.h"
+#include "models/brush_tip.h"
+#include "models/brush_tip_render.h"
 
 class CImageSlider;
 class CNumEdit;

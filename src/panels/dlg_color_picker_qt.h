@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "panels/color_picker_model.h"
+#include "models/color_picker_model.h"
 #include "platform/bitmap.h"
 #include "platform/wintypes.h"
 

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "controls/tip_ctrl.h"
-#include "panels/picture_brush.h"
+#include "models/picture_brush.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "panels/gradient_editor.h"
+#include "panels/gradient_editor_qt.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -235,6 +235,20 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
 }
 
 CDlgGradientEditor::~CDlgGradientEditor() { delete m_tip; }
+
+bool EditGradient(QString& path, int& index, std::shared_ptr<Gradient>& gradient)
+{
+    CDlgGradientEditor editor;
+    editor.m_strPath = path;
+    editor.m_nIndex = index;
+    editor.m_pGradient = gradient;
+    if (editor.DoModal() != QDialog::Accepted)
+        return false;
+    path = editor.m_strPath;
+    index = editor.m_nIndex;
+    gradient = editor.m_pGradient;
+    return true;
+}
 
 void CDlgGradientEditor::showEvent(QShowEvent* event)
 {

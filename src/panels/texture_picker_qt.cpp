@@ -4,7 +4,7 @@
 
 #include "panels/color_mixer_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
-#include "panels/thumb_grid.h"
+#include "models/thumb_grid.h"
 #include "platform/codecs.h"
 
 CDlgTextures::CDlgTextures(CDlgColorMixer* mixer, QWidget* parent) : QWidget(parent), m_pMixer(mixer)

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "controls/popup.h"
-#include "panels/thumb_grid.h"
+#include "models/thumb_grid.h"
 
 class BrushLibrary;
 

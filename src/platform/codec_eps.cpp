@@ -132,7 +132,7 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
     if (!BoundingBox(ps, size, box))
         return BITMAP_ERROR_FILE_FORMAT;
     const double w = box[2] - box[0], h = box[3] - box[1];
-    if (DecodeCancelScope::Cancelled())
+    if (CancelScope::Cancelled())
         return BITMAP_ERROR_CANCELLED;
     if (!(w >= 1 && h >= 1) || w > 100000 || h > 100000)
         return BITMAP_ERROR_BAD_DATA;
@@ -174,7 +174,7 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
                     done = w == pid;
                     break;
                 }
-                if (DecodeCancelScope::Cancelled()) {
+                if (CancelScope::Cancelled()) {
                     cancelled = true;
                     break;
                 }

@@ -326,6 +326,11 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
+        if (y % 256 == 0 && CancelScope::Cancelled()) {
+            jpeg_destroy_decompress(&cinfo);
+            out.Free();
+            return BITMAP_ERROR_CANCELLED;
+        }
         JSAMPROW row = cmyk ? inkRow[0] : out.RowPtr(y);
         jpeg_read_scanlines(&cinfo, &row, 1);
         if (cmyk) {

@@ -162,6 +162,15 @@ int Dpi(double res, Magick::ResolutionType units)
     return int(std::lround(res));
 }
 
+// The library asks between rows whether to go on; a cancelled open says no.
+// It may ask from threads of its own, so the flag comes as client data.
+MagickCore::MagickBooleanType GoOnUnlessCancelled(const char*, MagickCore::MagickOffsetType,
+                                                  MagickCore::MagickSizeType, void* flag)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? MagickCore::MagickFalse
+                                                                                          : MagickCore::MagickTrue;
+}
+
 } // namespace
 
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
@@ -216,6 +225,9 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 return ping.columns() && ping.rows() ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
         }
         img.magick(coder);
+        if (const std::atomic<bool>* cancel = CancelScope::Flag())
+            MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), GoOnUnlessCancelled,
+                                                    const_cast<std::atomic<bool>*>(cancel));
         // Warnings are reported after the picture is read. A corrupt-image
         // warning means a damaged or cut-off file: refuse it rather than show
         // a half-grey picture. Other warnings (an unknown tag) are harmless.
@@ -226,6 +238,8 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             return BITMAP_ERROR_TRUNCATED;
         } catch (const Magick::Warning&) {
         }
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
         const int w = int(img.columns()), h = int(img.rows());
         if (!SizeOk(w, h))
             return BITMAP_ERROR_BAD_DATA;
@@ -243,7 +257,9 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             info.yResolution = probe.yResolution > 0 ? probe.yResolution : probe.xResolution;
         }
 
-        const Magick::ImageType type = img.type();
+        const Magick::ImageType type = img.type(); // a pass over every pixel
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
         const bool pseudo = img.classType() == Magick::PseudoClass && img.colorMapSize() > 0 &&
                             img.colorMapSize() <= 256;
         const bool grey = type == Magick::GrayscaleType || type == Magick::BilevelType ||
@@ -284,6 +300,8 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             if (r != BITMAP_SUCCESS)
                 return r;
             for (int y = 0; y < h; ++y) {
+                if (y % 256 == 0 && CancelScope::Cancelled())
+                    return BITMAP_ERROR_CANCELLED;
                 img.getConstPixels(0, y, std::size_t(w), 1);
                 const MagickCore::IndexPacket* idx = img.getConstIndexes();
                 if (!idx)
@@ -300,6 +318,8 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 return r;
             std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
             for (int y = 0; y < h; ++y) {
+                if (y % 256 == 0 && CancelScope::Cancelled())
+                    return BITMAP_ERROR_CANCELLED;
                 img.write(0, y, std::size_t(w), 1, "R", Magick::CharPixel, row.data());
                 if (bilevel)
                     for (int x = 0; x < w; ++x)
@@ -317,7 +337,10 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 canvas.composite(img, 0, 0, Magick::OverCompositeOp);
                 img = canvas;
             }
-            img.write(0, 0, std::size_t(w), std::size_t(h), "BGR", Magick::CharPixel, out.Data());
+            // In bands, so that a cancelled load stops soon.
+            for (int y = 0; y < h && !CancelScope::Cancelled(); y += 256)
+                img.write(0, y, std::size_t(w), std::size_t(std::min(256, h - y)), "BGR", Magick::CharPixel,
+                          out.RowPtr(y));
         }
         out.SetXResolution(info.xResolution > 0 ? info.xResolution : 96);
         out.SetYResolution(info.yResolution > 0 ? info.yResolution : 96);

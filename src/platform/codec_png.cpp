@@ -265,6 +265,9 @@ bool ReadDirect(const std::uint8_t* data, std::size_t size, int w, int h, int bp
     // zlib header: deflate, window up to 32 KiB, no preset dictionary.
     if ((z[0] & 0x0F) != 8 || (z[0] >> 4) > 7 || (z[1] & 0x20) || ((z[0] << 8) | z[1]) % 31 != 0)
         return false;
+    // A cancelled load drops the picture whole: stopping here is enough.
+    if (CancelScope::Cancelled())
+        return true;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d)
         throw std::bad_alloc();
@@ -277,6 +280,8 @@ bool ReadDirect(const std::uint8_t* data, std::size_t size, int w, int h, int bp
         return false;
 
     for (int y = 0; y < h; ++y) {
+        if (y % 256 == 0 && CancelScope::Cancelled())
+            return true;
         const std::uint8_t* f = buf.data() + std::size_t(y) * rowBytes;
         const std::uint8_t* above = y > 0 ? out.RowPtr(y - 1) : nullptr;
         const bool ok = bpp == 3 ? UnfilterRow<3>(f[0], f + 1, above, out.RowPtr(y), w)
@@ -419,11 +424,21 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         // would be a second whole picture beside the one the editor holds.
         ScratchBuffer::ReleaseCached();
     }
-    if (!read) {
+    if (!read && interlace == PNG_INTERLACE_NONE) {
+        // In bands, so that a cancelled load stops soon.
+        for (int y = 0; y < h && !CancelScope::Cancelled(); y += 256)
+            png_read_rows(d.png, d.rowPtrs.data() + y, nullptr, png_uint_32(std::min(256, h - y)));
+        if (!CancelScope::Cancelled())
+            png_read_end(d.png, nullptr);
+    } else if (!read) {
         png_read_image(d.png, d.rowPtrs.data());
         png_read_end(d.png, nullptr);
     }
     png_destroy_read_struct(&d.png, &d.pinfo, nullptr);
+    if (CancelScope::Cancelled()) {
+        out.Free();
+        return BITMAP_ERROR_CANCELLED;
+    }
 
     if (alpha) {
         // Transparent parts over white, as in the other formats.

@@ -41,9 +41,15 @@ int ReadWholeFile(const std::string& path, Buffer& bytes)
         ::close(fd);
         return BITMAP_ERROR_NO_MEMORY;
     }
+    // In pieces, so that a cancelled open of a large file stops soon.
+    constexpr std::size_t kPiece = std::size_t(16) << 20;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (CancelScope::Cancelled()) {
+            ::close(fd);
+            return BITMAP_ERROR_CANCELLED;
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, std::min(bytes.size() - done, kPiece));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -217,6 +223,9 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
+    // A cancelled decode may have stopped anywhere: what it made is dropped.
+    if (CancelScope::Cancelled())
+        return BITMAP_ERROR_CANCELLED;
     if (r != BITMAP_SUCCESS)
         return r;
     if (!bmp.IsAllocated())
@@ -229,6 +238,8 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         bits = 24;
     if (bits != 0 && bits != bmp.GetBitsPerPixel()) {
         r = bmp.ColorRes(bits, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
         if (r != BITMAP_SUCCESS)
             return r;
     }

@@ -3,12 +3,12 @@
 // BitmapResult codes (text through BitmapErrorText), nothing throws.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
 
 // Format codes. The nine save formats keep the codes the document passes.
 enum ImageFileFormat : int {
@@ -66,30 +66,10 @@ void InitImageCodecs();
 // bits 24: always the 24-bit working form. bits 1/4/8: reduced with an
 // optimised palette and Floyd-Steinberg. info (may be null) gets the probe.
 // The format comes from the file's signature, else from its extension.
-// A long decode on this thread can be stopped: while the scope lives, the
-// decoders that can stop early (the PostScript interpreter) watch the flag
-// and return BITMAP_ERROR_CANCELLED once it is set.
-class DecodeCancelScope {
-public:
-    explicit DecodeCancelScope(const std::atomic<bool>* flag) : m_previous(Current()) { Current() = flag; }
-    ~DecodeCancelScope() { Current() = m_previous; }
-    DecodeCancelScope(const DecodeCancelScope&) = delete;
-    DecodeCancelScope& operator=(const DecodeCancelScope&) = delete;
-    static bool Cancelled()
-    {
-        const std::atomic<bool>* flag = Current();
-        return flag && flag->load();
-    }
-
-private:
-    static const std::atomic<bool>*& Current()
-    {
-        static thread_local const std::atomic<bool>* flag = nullptr;
-        return flag;
-    }
-    const std::atomic<bool>* m_previous;
-};
-
+// A long decode can be stopped: under a CancelScope whose flag is set, the
+// load gives up soon (reading the file, between bands of rows, inside the
+// PostScript interpreter and ImageMagick) and returns BITMAP_ERROR_CANCELLED,
+// keeping nothing of the picture.
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = nullptr, int bits = 0);
 // The same from bytes in memory; ext (without dot, any case) helps formats
 // without a signature (CUT, TGA, PICT, MacPaint).

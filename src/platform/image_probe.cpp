@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/codecs_internal.h"
 
@@ -135,8 +136,151 @@ int ProbeTiff(const Reader& r, ImageFileInfo& info)
     }
 }
 
-// PSD: the composite picture after the three length-prefixed sections,
-// raw, in PackBits rows (a table of row lengths first) or deflated.
+// The bytes of one PSD channel (its compression code first) against the
+// rectangle they fill: raw, PackBits rows after their length table, or deflated.
+int PsdChannelCovers(const Reader& r, std::uint64_t at, std::uint64_t bytes, std::uint64_t w, std::uint64_t h,
+                     std::uint64_t depth, bool big)
+{
+    const std::uint64_t need = (w * depth + 7) / 8 * h;
+    if (need == 0)
+        return BITMAP_SUCCESS;
+    if (bytes < 2)
+        return BITMAP_ERROR_TOO_LARGE;
+    const std::uint64_t packed = bytes - 2;
+    switch (r.B16(std::size_t(at))) {
+    case 0: return RawCovers(packed, need);
+    case 1: {
+        const std::uint64_t table = h * (big ? 4 : 2);
+        return packed < table ? BITMAP_ERROR_TOO_LARGE : Covers(packed - table, 128, 2, need);
+    }
+    case 2: case 3: return Covers(packed, kDeflateRatio, 1, need);
+    default: return BITMAP_SUCCESS;
+    }
+}
+
+// A PSD layer's or mask's rectangle: its size in w, h; an upside-down
+// rectangle is damage, one beyond the size limit too large.
+int PsdRectangle(const Reader& r, std::size_t at, std::uint64_t& w, std::uint64_t& h)
+{
+    const std::int64_t top = std::int32_t(r.B32(at)), left = std::int32_t(r.B32(at + 4));
+    const std::int64_t bottom = std::int32_t(r.B32(at + 8)), right = std::int32_t(r.B32(at + 12));
+    if (bottom < top || right < left)
+        return BITMAP_ERROR_BAD_DATA;
+    w = std::uint64_t(right - left);
+    h = std::uint64_t(bottom - top);
+    return w && h && !SizeOk(std::int64_t(w), std::int64_t(h)) ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
+}
+
+// The layers of a PSD (their records, then every channel's data, in
+// [at, end)): each layer and mask rectangle within the size limit, and each
+// channel's bytes inside the section and able to fill its rectangle. The
+// library allocates every layer at its rectangle before reading a byte of it.
+int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big)
+{
+    if (end <= at)
+        return BITMAP_SUCCESS;
+    if (end - at < 2)
+        return BITMAP_ERROR_TRUNCATED;
+    const std::int64_t count = std::int16_t(r.B16(std::size_t(at)));
+    const std::uint64_t layers = std::uint64_t(count < 0 ? -count : count);
+    struct Channel {
+        int id;
+        std::uint64_t bytes;
+    };
+    struct Layer {
+        std::uint64_t w = 0, h = 0, maskW = 0, maskH = 0;
+        std::vector<Channel> channels;
+    };
+    std::vector<Layer> list;
+    std::uint64_t p = at + 2;
+    const std::uint64_t entry = big ? 10 : 6;
+    auto inside = [&](std::uint64_t n) { return n <= end - p; };
+    for (std::uint64_t i = 0; i < layers; ++i) {
+        if (!inside(18))
+            return BITMAP_ERROR_TRUNCATED;
+        Layer layer;
+        if (const int rc = PsdRectangle(r, std::size_t(p), layer.w, layer.h); rc != BITMAP_SUCCESS)
+            return rc;
+        const std::uint64_t channels = r.B16(std::size_t(p) + 16);
+        p += 18;
+        if (!inside(channels * entry + 16))
+            return BITMAP_ERROR_TRUNCATED;
+        for (std::uint64_t c = 0; c < channels; ++c, p += entry) {
+            const std::size_t e = std::size_t(p);
+            const std::uint64_t bytes =
+                big ? (std::uint64_t(r.B32(e + 2)) << 32) | r.B32(e + 6) : std::uint64_t(r.B32(e + 2));
+            layer.channels.push_back({std::int16_t(r.B16(e)), bytes});
+        }
+        p += 12; // blend mode, opacity, clipping, flags
+        const std::uint64_t extra = r.B32(std::size_t(p));
+        p += 4;
+        if (!inside(extra))
+            return BITMAP_ERROR_TRUNCATED;
+        // The layer mask's rectangle leads the extra data.
+        if (extra >= 20 && r.B32(std::size_t(p)) >= 16) {
+            if (const int rc = PsdRectangle(r, std::size_t(p) + 4, layer.maskW, layer.maskH); rc != BITMAP_SUCCESS)
+                return rc;
+        }
+        p += extra;
+        list.push_back(std::move(layer));
+    }
+    for (const Layer& layer : list) {
+        bool colour = false;
+        for (const Channel& c : layer.channels) {
+            if (!inside(c.bytes))
+                return BITMAP_ERROR_TRUNCATED;
+            colour = colour || c.id >= -1;
+            int rc = BITMAP_SUCCESS;
+            if (c.id >= -1)
+                rc = PsdChannelCovers(r, p, c.bytes, layer.w, layer.h, depth, big);
+            else if (c.id == -2)
+                rc = PsdChannelCovers(r, p, c.bytes, layer.maskW, layer.maskH, depth, big);
+            if (rc != BITMAP_SUCCESS)
+                return rc;
+            p += c.bytes;
+        }
+        // A rectangle with no pixels to fill it is allocated all the same.
+        if (!colour && layer.w && layer.h)
+            return BITMAP_ERROR_TOO_LARGE;
+    }
+    return BITMAP_SUCCESS;
+}
+
+// The layer and mask section at [at, end): its layer information, or for
+// deep pictures the same held in a tagged block after the global mask.
+int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big)
+{
+    const std::uint64_t field = big ? 8 : 4;
+    if (end - at < field)
+        return end == at ? BITMAP_SUCCESS : BITMAP_ERROR_TRUNCATED;
+    auto length = [&](std::uint64_t o) {
+        return big ? (std::uint64_t(r.B32(std::size_t(o))) << 32) | r.B32(std::size_t(o) + 4)
+                   : std::uint64_t(r.B32(std::size_t(o)));
+    };
+    const std::uint64_t info = length(at);
+    if (info > end - at - field)
+        return BITMAP_ERROR_TRUNCATED;
+    if (info > 0)
+        return PsdLayersCover(r, at + field, at + field + info, depth, big);
+    std::uint64_t p = at + field;
+    if (end - p < 4 || r.B32(std::size_t(p)) > end - p - 4)
+        return BITMAP_SUCCESS;
+    p += 4 + r.B32(std::size_t(p)); // the global layer mask
+    if (end - p < 8 + field)
+        return BITMAP_SUCCESS;
+    const bool signature = std::memcmp(r.data + p, "8BIM", 4) == 0 || std::memcmp(r.data + p, "8B64", 4) == 0;
+    const bool layerKey = std::memcmp(r.data + p + 4, "Lr16", 4) == 0 || std::memcmp(r.data + p + 4, "Lr32", 4) == 0;
+    if (!signature || !layerKey)
+        return BITMAP_SUCCESS;
+    const std::uint64_t block = length(p + 8);
+    p += 8 + field;
+    if (block > end - p)
+        return BITMAP_ERROR_TRUNCATED;
+    return PsdLayersCover(r, p, p + block, depth, big);
+}
+
+// PSD: the layers in the third section, then the composite picture after
+// it, raw, in PackBits rows (a table of row lengths first) or deflated.
 int PsdCovers(const Reader& r, const ImageFileInfo& info)
 {
     if (!r.Has(0, 26) || !SizeOk(info.width, info.height))
@@ -151,9 +295,14 @@ int PsdCovers(const Reader& r, const ImageFileInfo& info)
                                        : r.B32(std::size_t(at));
         if (len > r.size)
             return BITMAP_ERROR_TRUNCATED;
-        at += (wide ? 8 : 4) + len;
+        const std::uint64_t data = at + (wide ? 8 : 4);
+        at = data + len;
         if (at > r.size)
             return BITMAP_ERROR_TRUNCATED;
+        if (section == 2) {
+            if (const int rc = PsdLayerSectionCovers(r, data, at, r.B16(22), big); rc != BITMAP_SUCCESS)
+                return rc;
+        }
     }
     if (!r.Has(std::size_t(at), 2))
         return BITMAP_ERROR_TRUNCATED;

@@ -23,6 +23,7 @@ int CoreCount()
 // pool threads that joined and have not yet left.
 struct Job {
     const std::function<void(int, int)>* fn = nullptr;
+    const std::atomic<bool>* cancel = nullptr; // the caller's, see CancelScope
     int nRows = 0;
     int band = 0;
     int bands = 0;
@@ -37,7 +38,7 @@ struct Job {
     void RunBands()
     {
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
-            if (failed.load(std::memory_order_relaxed))
+            if (failed.load(std::memory_order_relaxed) || (cancel && cancel->load(std::memory_order_relaxed)))
                 continue;
             const int r0 = b * band;
             const int r1 = std::min(nRows, r0 + band);
@@ -149,19 +150,25 @@ void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(
     threads = std::min(threads, nRows);
     if (threads > 1)
         threads = std::min(threads, ThePool().Workers() + 1);
-    if (threads <= 1) {
+    const std::atomic<bool>* cancel = CancelScope::Flag();
+    if (threads <= 1 && !cancel) {
         fn(0, nRows);
         return;
     }
-    // A few bands per thread even out cores that a shared machine slows down.
-    const int bands = std::min(nRows, threads * 4);
+    // A few bands per thread even out cores that a shared machine slows down;
+    // work that can be cancelled goes in bands on one thread too.
+    const int bands = std::min(nRows, (threads > 1 ? threads : 4) * 4);
     Job job;
     job.fn = &fn;
+    job.cancel = cancel;
     job.nRows = nRows;
     job.band = (nRows + bands - 1) / bands;
     job.bands = (nRows + job.band - 1) / job.band;
     job.helpersWanted = threads - 1;
-    ThePool().Run(job);
+    if (threads <= 1)
+        job.RunBands();
+    else
+        ThePool().Run(job);
     if (job.error)
         std::rethrow_exception(job.error);
 }

@@ -1,8 +1,37 @@
 // The program's one thread pool: row-band splitting for pixel loops.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+
+// A request to stop the calling thread's long work (an open the user
+// cancelled): while the scope lives, that work watches the flag and stops
+// early once it is set. ParallelRows called on this thread then skips the
+// bands it has not begun, so whoever set the scope must take the work's
+// result as unfinished and throw it away.
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag) : m_previous(Current()) { Current() = flag; }
+    ~CancelScope() { Current() = m_previous; }
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+    // This thread's flag (null outside a scope), for work it hands to other threads.
+    static const std::atomic<bool>* Flag() { return Current(); }
+    static bool Cancelled()
+    {
+        const std::atomic<bool>* flag = Current();
+        return flag && flag->load(std::memory_order_relaxed);
+    }
+
+private:
+    static const std::atomic<bool>*& Current()
+    {
+        static thread_local const std::atomic<bool>* flag = nullptr;
+        return flag;
+    }
+    const std::atomic<bool>* m_previous;
+};
 
 // Runs fn(begin, end) over [0, nRows) in bands on a persistent pool of
 // threads when the work (nRows * nWorkPerRow, roughly bytes touched) is large

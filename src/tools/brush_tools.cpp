@@ -1,11 +1,12 @@
 #include "tools/brush_tools.h"
 
 #include <cmath>
+#include <optional>
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
-#include "panels/color_mixer_state.h"
+#include "models/brush_library.h"
+#include "models/color_mixer_state.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -14,13 +15,24 @@ namespace {
 constexpr int kPencilCode = 21, kBrushCode = 22, kEraserCode = 23;
 constexpr int kPencilCursor = 147, kBrushCursor = 387, kEraserCursor = 150;
 
+// A panel's opacity, spacing and blend mode (the eraser has no mode).
+struct StrokeOptions {
+    ToolOptionId opacity;
+    ToolOptionId space;
+    std::optional<ToolOptionId> mode;
+};
+constexpr StrokeOptions kPencilOptions{{"Pencil", "Opacity"}, {"Pencil", "Space"}, ToolOptionId{"Pencil", "Mode"}};
+constexpr StrokeOptions kBrushOptions{
+    {"Paint Brush", "Opacity"}, {"Paint Brush", "Space"}, ToolOptionId{"Paint Brush", "P Mode"}};
+constexpr StrokeOptions kEraserOptions{{"Eraser", "Opacity"}, {"Eraser", "Space"}, std::nullopt};
+
 // Opacity, spacing and mode as a panel gives them (percent, percent, mode).
-void ReadStrokeOptions(CStrokeEngine& e, const char* section, const char* modeKey)
+void ReadStrokeOptions(CStrokeEngine& e, const StrokeOptions& ids)
 {
     const ToolOptionValues& options = CurrentToolOptions();
-    e.m_nOpacity = options.GetValue(section, "Opacity") * 255 / 100;
-    e.m_dSpacing = options.GetValue(section, "Space") / 100.0;
-    e.m_nBlendMode = modeKey ? options.GetValue(section, modeKey) : 0;
+    e.m_nOpacity = options.GetValue(ids.opacity) * 255 / 100;
+    e.m_dSpacing = options.GetValue(ids.space) / 100.0;
+    e.m_nBlendMode = ids.mode ? options.GetValue(*ids.mode) : 0;
 }
 
 bool PaletteImage() { return g_nImageColors() <= 256; }
@@ -54,7 +66,7 @@ void CPencilStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     TakeDab(TheBrushLibrary());
-    ReadStrokeOptions(*this, "Pencil", "Mode");
+    ReadStrokeOptions(*this, kPencilOptions);
     m_bTransparent = 0;
     m_bIncremental = 0;
     m_bHardDab = m_nDabWidth < 4;
@@ -88,10 +100,10 @@ void CBrushStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     TakeDab(TheBrushLibrary());
-    ReadStrokeOptions(*this, "Paint Brush", "P Mode");
+    ReadStrokeOptions(*this, kBrushOptions);
     const ToolOptionValues& options = CurrentToolOptions();
-    m_bFade = static_cast<BYTE>(options.GetValue("Paint Brush", "Fade"));
-    m_dFadeLength = options.GetValue("Paint Brush", "Pressure") * 10.0;
+    m_bFade = static_cast<BYTE>(options.GetValue({"Paint Brush", "Fade"}));
+    m_dFadeLength = options.GetValue({"Paint Brush", "Pressure"}) * 10.0;
     m_bTransparent = 0;
     m_bIncremental = 0;
     m_bHardDab = 0;
@@ -120,8 +132,8 @@ void CEraserStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     TakeDab(TheBrushLibrary());
-    ReadStrokeOptions(*this, "Eraser", nullptr);
-    m_bTransparent = CurrentToolOptions().GetValue("Eraser", "Hard") != 0;
+    ReadStrokeOptions(*this, kEraserOptions);
+    m_bTransparent = CurrentToolOptions().GetValue({"Eraser", "Hard"}) != 0;
     m_bIncremental = 0;
     m_bHardDab = m_nDabWidth < 4;
     ClampSettings();

@@ -4,7 +4,7 @@
 
 #include "image/app_state.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "tools/tool_host.h"
@@ -26,9 +26,9 @@ void CStampStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
-    m_dSpacing = options.GetValue("Stamp", "Space") / 100.0;
-    m_nOpacity = options.GetValue("Stamp", "Opacity") * 255 / 100;
-    m_nBlendMode = options.GetValue("Stamp", "Mode");
+    m_dSpacing = options.GetValue({"Stamp", "Space"}) / 100.0;
+    m_nOpacity = options.GetValue({"Stamp", "Opacity"}) * 255 / 100;
+    m_nBlendMode = options.GetValue({"Stamp", "Mode"});
     m_bHardDab = 0;
     m_bTransparent = 0;
     m_bIncremental = 0;

@@ -4,7 +4,7 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "platform/clock.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"
@@ -20,7 +20,7 @@ void CEffectStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
-    m_nOpacity = options.GetValue("Art1", "Opacity") * 255 / 100;
+    m_nOpacity = options.GetValue({"Art1", "Opacity"}) * 255 / 100;
     m_dSpacing = 0.3;
     m_bTransparent = 0;
     m_bHardDab = 0;
@@ -31,7 +31,7 @@ void CEffectStroke::Begin(UINT nFlags, double x, double y)
     m_nEffectKind = m_pHost ? m_pHost->GetEffectKind() : EFFECT_NONE;
     EffectParams params;
     params.size = kEffectSize;
-    params.intensity = options.GetValue("Art1", "Intensity");
+    params.intensity = options.GetValue({"Art1", "Intensity"});
     params.foreground = g_crForeground();
     params.timeSeed = static_cast<std::uint32_t>(AppClock().UnixTimeMs() / 1000);
     const std::size_t bytes = std::size_t(m_nWidth) * std::size_t(m_nHeight) * 3;

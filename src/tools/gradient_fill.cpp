@@ -47,10 +47,10 @@ void CGradientFill::Init(CPaintImage* image, int x, int y)
     m_nStartX = m_nEndX = x;
     m_nStartY = m_nEndY = y;
     const ToolOptionValues& options = CurrentToolOptions();
-    m_nColorMode = std::clamp(options.GetValue("Gradient", "Color Mode"), 0, 3);
-    m_nShape = std::clamp(options.GetValue("Gradient", "G Mode"), 0, 5);
-    m_nBlendMode = std::clamp(options.GetValue("Gradient", "P Mode"), 0, 15);
-    m_nOpacity = std::clamp(options.GetValue("Gradient", "Opacity"), 0, 100);
+    m_nColorMode = std::clamp(options.GetValue({"Gradient", "Color Mode"}), 0, 3);
+    m_nShape = std::clamp(options.GetValue({"Gradient", "G Mode"}), 0, 5);
+    m_nBlendMode = std::clamp(options.GetValue({"Gradient", "P Mode"}), 0, 15);
+    m_nOpacity = std::clamp(options.GetValue({"Gradient", "Opacity"}), 0, 100);
 }
 
 void CGradientFill::PrepareColors(COLORREF foreground, COLORREF background, std::shared_ptr<const Gradient> custom)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "panels/gradient.h"
+#include "models/gradient.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;

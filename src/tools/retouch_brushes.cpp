@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -38,9 +38,9 @@ void CConvolveStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
-    m_dSpacing = options.GetValue("ConvolveB", "Space") / 100.0;
-    m_nOpacity = int(unsigned(std::clamp(options.GetValue("ConvolveB", "Opacity"), 0, 100)) * 255u / 100u);
-    m_dPressure = std::clamp(options.GetValue("ConvolveB", "Pressure"), 1, 100);
+    m_dSpacing = options.GetValue({"ConvolveB", "Space"}) / 100.0;
+    m_nOpacity = int(unsigned(std::clamp(options.GetValue({"ConvolveB", "Opacity"}), 0, 100)) * 255u / 100u);
+    m_dPressure = std::clamp(options.GetValue({"ConvolveB", "Pressure"}), 1, 100);
     m_nBlendMode = 0;
     m_bHardDab = 0;
     m_bTransparent = 0;
@@ -139,8 +139,8 @@ void CSmudgeStroke::Begin(UINT nFlags, double x, double y)
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
     m_dSpacing = 0.05;
-    m_nOpacity = int(unsigned(std::clamp(options.GetValue("Smudge", "Opacity"), 0, 100)) * 255u / 100u);
-    m_dPressure = std::clamp(options.GetValue("Smudge", "Pressure"), 1, 100);
+    m_nOpacity = int(unsigned(std::clamp(options.GetValue({"Smudge", "Opacity"}), 0, 100)) * 255u / 100u);
+    m_dPressure = std::clamp(options.GetValue({"Smudge", "Pressure"}), 1, 100);
     m_nBlendMode = 0;
     m_bHardDab = 0;
     m_bTransparent = 0;
@@ -189,12 +189,12 @@ void CToneStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
-    m_dSpacing = options.GetValue("Dodge", "Space") / 100.0;
-    m_nOpacity = options.GetValue("Dodge", "Opacity") * 255 / 100;
+    m_dSpacing = options.GetValue({"Dodge", "Space"}) / 100.0;
+    m_nOpacity = options.GetValue({"Dodge", "Opacity"}) * 255 / 100;
     // A stored exposure beyond 100 would divide by zero in the dark-range curve.
-    m_dExposure = std::clamp(options.GetValue("Dodge", "Pressure"), 1, 100);
-    m_nBlendMode = options.GetValue("Dodge", "P Mode");
-    m_nRange = std::clamp(options.GetValue("Dodge", "D Mode"), 0, 2);
+    m_dExposure = std::clamp(options.GetValue({"Dodge", "Pressure"}), 1, 100);
+    m_nBlendMode = options.GetValue({"Dodge", "P Mode"});
+    m_nRange = std::clamp(options.GetValue({"Dodge", "D Mode"}), 0, 2);
     m_bHardDab = 0;
     m_bTransparent = 0;
     m_bIncremental = 0;

@@ -166,12 +166,12 @@ int CSelectTool::Mode()
 {
     if (const int held = HeldSelectionMode())
         return held;
-    return std::clamp(CurrentToolOptions().GetValue("Floater", "Mode"), 1, 4);
+    return std::clamp(CurrentToolOptions().GetValue({"Floater", "Mode"}), 1, 4);
 }
 
 void CSelectTool::SetMode(int mode) { CurrentToolOptions().SetSelectionMode(mode); }
 
-int CSelectTool::FeatherRadius() { return std::max(0, CurrentToolOptions().GetValue("Floater", "Feather")); }
+int CSelectTool::FeatherRadius() { return std::max(0, CurrentToolOptions().GetValue({"Floater", "Feather"})); }
 
 void CSelectTool::OnKeyDown(UINT nChar, UINT, UINT) { HoldSelectionModifier(nChar, true); }
 
@@ -315,8 +315,8 @@ void CEllipseSelectTool::FillShape(BYTE* mask, int x, int y, int w, int h) const
 bool CRectSelectTool::EllipseFits(ToolHost* view, CPoint p) const
 {
     const double zoom = view->GetZoom();
-    const int fw = static_cast<int>(CurrentToolOptions().GetValue("Floater", "Width") * zoom);
-    const int fh = static_cast<int>(CurrentToolOptions().GetValue("Floater", "Height") * zoom);
+    const int fw = static_cast<int>(CurrentToolOptions().GetValue({"Floater", "Width"}) * zoom);
+    const int fh = static_cast<int>(CurrentToolOptions().GetValue({"Floater", "Height"}) * zoom);
     const CPoint o = view->GetImageOrigin();
     return !(p.x + fw - o.x < 0 || o.x + m_nImageWidth * zoom < p.x || p.y + fh - o.y < 0 ||
              o.y + m_nImageHeight * zoom < p.y);
@@ -324,7 +324,7 @@ bool CRectSelectTool::EllipseFits(ToolHost* view, CPoint p) const
 
 bool CRectSelectTool::PlaceBand(ToolHost* view, CPoint point, bool press)
 {
-    const bool fixed = CurrentToolOptions().GetValue("Floater", "Style") == 1;
+    const bool fixed = CurrentToolOptions().GetValue({"Floater", "Style"}) == 1;
     const double zoom = view->GetZoom();
     const CPoint o = view->GetImageOrigin();
     const double right = o.x + m_nImageWidth * zoom, bottom = o.y + m_nImageHeight * zoom;
@@ -342,8 +342,8 @@ bool CRectSelectTool::PlaceBand(ToolHost* view, CPoint point, bool press)
         m_nPoints = 2;
         return true;
     }
-    const int fw = static_cast<int>(CurrentToolOptions().GetValue("Floater", "Width") * zoom);
-    const int fh = static_cast<int>(CurrentToolOptions().GetValue("Floater", "Height") * zoom);
+    const int fw = static_cast<int>(CurrentToolOptions().GetValue({"Floater", "Width"}) * zoom);
+    const int fh = static_cast<int>(CurrentToolOptions().GetValue({"Floater", "Height"}) * zoom);
     if (IsEllipse()) {
         if (press && !EllipseFits(view, point)) {
             m_nPoints = 0;
@@ -708,7 +708,7 @@ void CPolygonSelectTool::Deactivate()
 void CMagicWandTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
 {
     CPaintTool::OnLButtonDown(view, nFlags, point);
-    m_nTolerance = CurrentToolOptions().GetValue("Floater", "Tolerance");
+    m_nTolerance = CurrentToolOptions().GetValue({"Floater", "Tolerance"});
     CPaintImage* image = PressImage(view);
     if (!image) {
         m_nButtonDown = 0;

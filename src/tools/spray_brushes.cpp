@@ -5,7 +5,7 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/color_mixer_state.h"
+#include "models/color_mixer_state.h"
 #include "platform/string_table.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"
@@ -56,10 +56,10 @@ void CAirbrushStroke::Begin(UINT nFlags, double x, double y)
 {
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
-    m_dSpacing = options.GetValue("Air Brush", "Space") / 100.0;
-    m_dPressure = std::clamp(options.GetValue("Air Brush", "Pressure"), 1, 100);
-    m_nOpacity = SprayOpacity(options.GetValue("Air Brush", "Opacity"), int(m_dPressure));
-    m_nBlendMode = options.GetValue("Air Brush", "Mode");
+    m_dSpacing = options.GetValue({"Air Brush", "Space"}) / 100.0;
+    m_dPressure = std::clamp(options.GetValue({"Air Brush", "Pressure"}), 1, 100);
+    m_nOpacity = SprayOpacity(options.GetValue({"Air Brush", "Opacity"}), int(m_dPressure));
+    m_nBlendMode = options.GetValue({"Air Brush", "Mode"});
     m_bHardDab = 0;
     m_bTransparent = 0;
     m_bIncremental = 1;
@@ -130,8 +130,8 @@ void CPhotoBrushStroke::Begin(UINT nFlags, double x, double y)
     CStrokeEngine::Begin(nFlags, x, y);
     const ToolOptionValues& options = CurrentToolOptions();
     // The panel's edits take any number: spacing at least 1 %, opacity 0..100 %.
-    m_dSpacing = std::max(1, options.GetValue("Tube", "Space")) / 100.0;
-    m_nOpacity = std::clamp(options.GetValue("Tube", "Opacity"), 0, 100) * 255 / 100;
+    m_dSpacing = std::max(1, options.GetValue({"Tube", "Space"})) / 100.0;
+    m_nOpacity = std::clamp(options.GetValue({"Tube", "Opacity"}), 0, 100) * 255 / 100;
     m_nBlendMode = 0;
     m_bHardDab = 0;
     m_bTransparent = 0;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "panels/brush_library.h"
-#include "panels/picture_brush.h"
+#include "models/brush_library.h"
+#include "models/picture_brush.h"
 #include "tools/stroke_engine.h"
 #include "tools/stroke_tool.h"
 

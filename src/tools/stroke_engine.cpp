@@ -6,7 +6,7 @@
 
 #include "image/blend.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"
 
@@ -444,7 +444,7 @@ void CStrokeEngine::Composite()
     if (floating && (image.m_bmpBase.GetWidth() != m_nWidth || image.m_bmpBase.GetHeight() != m_nHeight))
         return;
 
-    m_nMoveOpacity = std::clamp(CurrentToolOptions().GetValue("Move", "Opacity"), 0, 100);
+    m_nMoveOpacity = std::clamp(CurrentToolOptions().GetValue({"Move", "Opacity"}), 0, 100);
     const int mo = static_cast<int>(m_nMoveOpacity * 255.0 / 100.0);
     const int opacity = std::clamp(m_nOpacity, 0, 255);
     const int mode = (m_nBlendMode >= BLEND_NORMAL && m_nBlendMode <= BLEND_VALUE) ? m_nBlendMode : BLEND_NORMAL;

@@ -4,7 +4,7 @@
 
 #include "image/paint_image.h"
 #include "image/undo.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "tools/tool_host.h"

@@ -5,26 +5,6 @@
 
 namespace {
 
-struct Default {
-    const char* section;
-    const char* key;
-    int value;
-};
-
-const Default kDefaults[] = {
-    {"Pencil", "Opacity", 100},     {"Pencil", "Space", 20},          {"Pencil", "Mode", 0},
-    {"Paint Brush", "Opacity", 100}, {"Paint Brush", "Space", 20},     {"Paint Brush", "Pressure", 50},
-    {"Paint Brush", "P Mode", 0},    {"Paint Brush", "Fade", 1},       {"Eraser", "Opacity", 100},
-    {"Eraser", "Space", 20},         {"Eraser", "Hard", 0},            {"Move", "Opacity", 100},
-    // The retouching and effect brushes' panels.
-    {"Air Brush", "Opacity", 100}, {"Air Brush", "Space", 20}, {"Air Brush", "Pressure", 80}, {"Tube", "Opacity", 50},
-    {"Tube", "Space", 10}, {"Stamp", "Opacity", 100}, {"Stamp", "Space", 20}, {"ConvolveB", "Opacity", 100},
-    {"ConvolveB", "Space", 20}, {"ConvolveB", "Pressure", 50}, {"Smudge", "Opacity", 100}, {"Smudge", "Pressure", 50},
-    {"Dodge", "Opacity", 100}, {"Dodge", "Space", 20}, {"Dodge", "Pressure", 50}, {"Dodge", "D Mode", 1},
-    {"Art1", "Opacity", 100}, {"Art1", "Intensity", 16},
-    {"Gradient", "Opacity", 100},    {"Bucket", "Opacity", 50},        {"Bucket", "Threshold", 10},
-};
-
 ToolOptionValues* s_installed = nullptr;
 
 // The held modifiers and the mode the last of them set.
@@ -34,20 +14,12 @@ int s_heldMode = 0;
 
 } // namespace
 
-int DefaultToolOption(const std::string& section, const std::string& key)
+int ToolOptionValues::GetValue(ToolOptionId option) const
 {
-    for (const Default& d : kDefaults)
-        if (section == d.section && key == d.key)
-            return d.value;
-    return 0;
-}
-
-int ToolOptionValues::GetValue(const std::string& section, const std::string& key) const
-{
-    // The move panel keeps nothing in the profile.
-    if (section == "Move")
-        return DefaultToolOption(section, key);
-    return AppProfile().GetProfileInt(section, key, DefaultToolOption(section, key));
+    const ToolOptionDef& def = option.Def();
+    if (def.kept != ToolOptionKept::Profile)
+        return def.defaultValue;
+    return AppProfile().GetProfileInt(def.section, def.key, def.defaultValue);
 }
 
 void ToolOptionValues::SetSelectionMode(int mode)
@@ -76,7 +48,7 @@ void HoldSelectionModifier(UINT vk, bool down)
     else if (s_heldMode == mode)
         s_heldMode = s_controlHeld ? 3 : s_shiftHeld ? 2 : 0;
     ToolOptionValues& values = CurrentToolOptions();
-    values.ShowSelectionMode(s_heldMode ? s_heldMode : values.GetValue("Floater", "Mode"));
+    values.ShowSelectionMode(s_heldMode ? s_heldMode : values.GetValue({"Floater", "Mode"}));
 }
 
 int HeldSelectionMode() { return s_heldMode; }

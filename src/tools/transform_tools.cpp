@@ -200,8 +200,8 @@ void CSelTransformTool::OnLButtonDblClk(ToolHost* view, UINT, CPoint)
         }
         const CPoint at = view->ClientToImage({minX, minY});
         done = TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground(),
-                                          CurrentToolOptions().GetValue("Move", "Keep") != 0,
-                                          CurrentToolOptions().GetValue("Move", "Opacity"));
+                                          CurrentToolOptions().GetValue({"Move", "Keep"}) != 0,
+                                          CurrentToolOptions().GetValue({"Move", "Opacity"}));
         if (!done)
             DiscardLastStep(image);
     }

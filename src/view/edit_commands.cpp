@@ -49,7 +49,7 @@ OwnClip& LocalClip()
 constexpr int kHistoryFlipSelectionHorz = 48; // "선택영역 수평 대칭"
 constexpr int kHistoryFlipSelectionVert = 49; // "선택영역 수직 대칭"
 
-BOOL KeepCopy() { return CurrentToolOptions().GetValue("Move", "Keep") != 0 ? TRUE : FALSE; }
+BOOL KeepCopy() { return CurrentToolOptions().GetValue({"Move", "Keep"}) != 0 ? TRUE : FALSE; }
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "app/dlg_preferences.h"
 #include "platform/shell_commands_qt.h"
 #include "res/menus/command_ids.h"
+#include "next_dialog.h"
 #include "shell_fixture.h"
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
@@ -27,22 +28,6 @@ QString ShotPath(const char* name)
 {
     const QString dir = qEnvironmentVariableIsSet("APP_SHOTS") ? qEnvironmentVariable("APP_SHOTS") : QDir::tempPath();
     return QDir(dir).filePath(QString::fromLatin1(name));
-}
-
-// Runs body on the next modal dialog of type T once it is on screen.
-template <class T>
-void OnNextDialog(std::function<void(T&)> body)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        body(*dlg);
-    });
-    timer->start(20);
 }
 
 // The screen as the X server shows it, grabbed until ready holds for it:

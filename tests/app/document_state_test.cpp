@@ -164,6 +164,7 @@ TEST_F(DocumentStateTest, QuitAsksForExactlyTheModifiedDocuments)
     CPaintDoc* clean = OpenPhoto("clean.jpg");
     CPaintDoc* edited = OpenPhoto("edited.jpg");
     ASSERT_TRUE(untouched && clean && edited);
+    const QString untouchedTitle = untouched->GetTitle(); // the last step deletes the documents
     ASSERT_TRUE(Run(kInvert));
     ASSERT_TRUE(edited->IsModified());
 
@@ -194,7 +195,7 @@ TEST_F(DocumentStateTest, QuitAsksForExactlyTheModifiedDocuments)
         EXPECT_TRUE(AskedAbout(QStringLiteral("edited.jpg")));
         EXPECT_EQ(script.types[0] & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
         EXPECT_FALSE(AskedAbout(QStringLiteral("clean.jpg")));
-        EXPECT_FALSE(AskedAbout(untouched->GetTitle()));
+        EXPECT_FALSE(AskedAbout(untouchedTitle));
         EXPECT_EQ(script.texts.size(), s.writerFails ? 2u : 1u) << "one question, plus the failure";
         if (!s.closes) {
             EXPECT_EQ(theApp.m_pDocManager->Documents().size(), 3u);

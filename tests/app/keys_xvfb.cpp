@@ -21,14 +21,6 @@ namespace {
 
 const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
 
-// One window manager for the whole program: one stopping while the next
-// starts would leave a test without any.
-WindowManager& Wm()
-{
-    static WindowManager wm;
-    return wm;
-}
-
 // The splash lies in the middle of the screen for its first ten seconds.
 void ClickSplashAway() { ClickAt(640, 512); }
 
@@ -36,7 +28,7 @@ void ClickSplashAway() { ClickAt(640, 512); }
 
 TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
 {
-    ASSERT_TRUE(Wm().Running());
+    ASSERT_TRUE(SharedWindowManager().Running());
     Program paint;
     ASSERT_TRUE(paint.Start());
     ClickSplashAway();
@@ -60,7 +52,7 @@ TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
 // sanitizers, a frame destroyed under the waiting command shows here).
 TEST(FirstMinute, QuittingWhileACaptureWaitsEndsTheCaptureAndCloses)
 {
-    ASSERT_TRUE(Wm().Running());
+    ASSERT_TRUE(SharedWindowManager().Running());
     Program paint;
     ASSERT_TRUE(paint.Start());
     ClickSplashAway();
@@ -88,7 +80,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        ASSERT_TRUE(Wm().Running());
+        ASSERT_TRUE(SharedWindowManager().Running());
         MakeFrame();
         frame->setGeometry(40, 40, 900, 700);
         frame->show();

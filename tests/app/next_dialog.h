@@ -14,7 +14,7 @@ void OnNextDialog(std::function<void(T&)> act)
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg)
+        if (!dlg || !dlg->isVisible())
             return;
         timer->stop();
         timer->deleteLater();

@@ -2,9 +2,11 @@
 // real program under a window manager: the program keeps answering, its
 // progress window takes Escape, the open is given up and the program goes on
 // answering keys.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../crafted_files.h"
 #include "../real_paint.h"
 
 using namespace realpaint;
@@ -17,11 +19,43 @@ const QString kOpenDialog = QStringLiteral("^Open Bitmap File$");
 const QString kProgress = QStringLiteral("^열기$");
 const QString kNewImage = QStringLiteral("^새로운 이미지$");
 
+// Chooses path in the Open dialog of the program's main window.
+bool OpenThroughTheDialog(const QString& path)
+{
+    if (!Activate(QStringLiteral("^벨루믹스 페인트")))
+        return false;
+    Key(QStringLiteral("ctrl+o"));
+    if (!WaitForWindow(kOpenDialog))
+        return false;
+    // The dialog lists its folder first and may take the field back meanwhile.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Activate(kOpenDialog);
+        Key(QStringLiteral("ctrl+a"));
+        Type(path);
+        Key(QStringLiteral("Return"));
+        if (WaitUntil([] { return Windows(kOpenDialog).isEmpty(); }, 5000))
+            return true;
+    }
+    return false;
+}
+
+// Whether the program's decode thread (the open's worker) is alive.
+bool DecodeThreadRunning(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "paint-open")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
 {
-    WindowManager wm;
+    ASSERT_TRUE(SharedWindowManager().Running());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString eps = dir.filePath(QStringLiteral("loop.eps"));
@@ -34,19 +68,7 @@ TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
     ASSERT_TRUE(paint.Start());
     ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
 
-    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
-    Key(QStringLiteral("ctrl+o"));
-    ASSERT_TRUE(WaitForWindow(kOpenDialog)) << "the Open dialog";
-    // The dialog lists its folder first and may take the field back meanwhile.
-    bool opening = false;
-    for (int attempt = 0; attempt < 5 && !opening; ++attempt) {
-        Activate(kOpenDialog);
-        Key(QStringLiteral("ctrl+a"));
-        Type(eps);
-        Key(QStringLiteral("Return"));
-        opening = WaitUntil([] { return Windows(kOpenDialog).isEmpty(); }, 5000);
-    }
-    ASSERT_TRUE(opening);
+    ASSERT_TRUE(OpenThroughTheDialog(eps));
 
     // The decode runs on; the program shows its progress and takes a key.
     ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
@@ -68,4 +90,31 @@ TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
     Activate(kNewImage);
     Key(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitWindowGone(kNewImage));
+}
+
+// A large legal picture (transparent, so read row by row through libpng):
+// Escape on the progress window stops its decode at once; the worker does
+// not run on.
+TEST(OpenProgress, ACancelledLargePictureStopsDecoding)
+{
+    WindowManager wm;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("large.png"));
+    constexpr std::uint32_t kSide = 8000;
+    ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
+    Program paint;
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
+
+    ASSERT_TRUE(OpenThroughTheDialog(png));
+    ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+    ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
+    ASSERT_TRUE(Activate(kProgress));
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
+    // The whole decode takes many seconds longer than this.
+    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 3000)) << "the decode stopped";
+    EXPECT_TRUE(Windows(QStringLiteral("large\\.png")).isEmpty()) << "no document was opened";
+    ASSERT_TRUE(paint.Running());
 }

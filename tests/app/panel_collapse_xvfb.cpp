@@ -10,9 +10,9 @@
 #include "../real_paint.h"
 #include "app/browser_bar.h"
 #include "app/paint_app.h"
-#include "panels/brush_bar.h"
-#include "panels/brush_library.h"
-#include "panels/color_bar.h"
+#include "panels/brush_bar_qt.h"
+#include "models/brush_library.h"
+#include "panels/color_bar_qt.h"
 
 namespace {
 

@@ -13,8 +13,7 @@ using namespace realpaint;
 // comes. The next start must not begin in "subtract".
 TEST(SelectionModeSettings, CtrlQuitLeavesTheChosenModeInTheSettings)
 {
-    WindowManager wm;
-    ASSERT_TRUE(wm.Running());
+    ASSERT_TRUE(SharedWindowManager().Running());
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     Program paint(&config);

@@ -217,14 +217,33 @@ TEST_F(TreeFixture, DeepStartFolderShowsItsWholeNameInANarrowTree)
     QTreeWidgetItem* item = tree->currentItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(0), QStringLiteral("photos_2026"));
+    // the sideways scroll bar that the wide column brings does not cover the
+    // chosen row, which scrolling it into view left at the bottom
+    const auto rowIsInView = [&] {
+        QCoreApplication::processEvents();
+        const QRect r = tree->visualItemRect(item);
+        return r.top() >= 0 && r.bottom() < tree->viewport()->height();
+    };
+    EXPECT_TRUE(rowIsInView());
+    EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
     // no name of the opened path is elided: the column holds the widest
     for (QTreeWidgetItem* it = item; it; it = it->parent())
         EXPECT_GE(tree->columnWidth(0), tree->visualItemRect(it).left() + tree->horizontalScrollBar()->value() +
                                              tree->sizeHintForIndex(tree->indexFromItem(it)).width() - 1)
             << it->text(0).toStdString();
+    // a lower pane keeps the chosen row in view
+    pane.resize(420, 200);
+    EXPECT_TRUE(rowIsInView());
+    // the row at the bottom of a tree wide enough for every name; then the
+    // tree narrows and the sideways bar appears where the row was
+    const int frameWidth = tree->width() - tree->viewport()->width();
+    tree->resize(tree->columnWidth(0) + frameWidth, tree->height());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(tree->horizontalScrollBar()->isVisible());
+    tree->scrollToItem(item, QAbstractItemView::PositionAtBottom);
+    ASSERT_TRUE(rowIsInView());
     // and the chosen folder's name lies within the visible part, also when
     // the tree is too narrow for the name and its expand button together
-    const int frameWidth = tree->width() - tree->viewport()->width();
     tree->resize(tree->sizeHintForIndex(tree->indexFromItem(item)).width() + tree->indentation() / 2 + frameWidth,
                  tree->height());
     QCoreApplication::processEvents();
@@ -232,4 +251,5 @@ TEST_F(TreeFixture, DeepStartFolderShowsItsWholeNameInANarrowTree)
     const int textRight = r.left() + tree->sizeHintForIndex(tree->indexFromItem(item)).width();
     EXPECT_GE(r.left(), 0);
     EXPECT_LE(textRight, tree->viewport()->width());
+    EXPECT_TRUE(rowIsInView());
 }

@@ -8,7 +8,7 @@
 #include "controls/gradient_option_panel.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 #include "tools/gradient_fill.h"
 
 TEST(GradientPanel, CustomGradientFromTheFileOrBuiltIn)

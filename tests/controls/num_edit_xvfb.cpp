@@ -16,15 +16,9 @@ using namespace realpaint;
 
 namespace {
 
-// One window manager for the whole program, up before the first window.
-WindowManager& Wm()
-{
-    static WindowManager wm;
-    return wm;
-}
-
+// The window manager is up before the first window.
 struct WindowManagerFirst : ::testing::Environment {
-    void SetUp() override { Wm(); }
+    void SetUp() override { SharedWindowManager(); }
 };
 [[maybe_unused]] ::testing::Environment* const kWindowManagerFirst =
     ::testing::AddGlobalTestEnvironment(new WindowManagerFirst);
@@ -33,7 +27,7 @@ class NumEditOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Wm().Running());
+        ASSERT_TRUE(SharedWindowManager().Running());
         window.setWindowTitle(QStringLiteral("숫자 입력 시험"));
         window.setGeometry(200, 200, 240, 80);
         auto* layout = new QVBoxLayout(&window);

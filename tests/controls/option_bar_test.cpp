@@ -140,34 +140,36 @@ TEST_F(OptionBarTest, EachToolShowsItsOwnPanelAndOnlyThat)
     EXPECT_EQ(bar->VisiblePanel(), bar->m_pFloaterOpt);
     EXPECT_TRUE(bar->m_pFloaterOpt->Item(1104)->isVisible()); // the rectangle layout
 
-    using Show = void (CTransparentDialogBar::*)();
+    // Lambdas rather than member pointers: GCC's UBSan misreads a member
+    // pointer call made through a structured binding.
+    using Show = std::function<void()>;
     const std::pair<Show, COptionPanel*> table[] = {
-        {&CTransparentDialogBar::ShowRectSelectOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowEllipseSelectOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowLassoOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowPolygonSelectOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowMagicWandOptions, bar->m_pFloaterOpt},
-        {&CTransparentDialogBar::ShowMoveOptions, bar->m_pMoveOpt},
-        {&CTransparentDialogBar::ShowCropOptions, bar->m_pCropOpt},
-        {&CTransparentDialogBar::ShowPencilOptions, bar->m_pPencilOpt},
-        {&CTransparentDialogBar::ShowPaintBrushOptions, bar->m_pPaintBrushOpt},
-        {&CTransparentDialogBar::ShowEraserOptions, bar->m_pEraserOpt},
-        {&CTransparentDialogBar::ShowAirBrushOptions, bar->m_pAirBrushOpt},
-        {&CTransparentDialogBar::ShowStampOptions, bar->m_pStampOpt},
-        {&CTransparentDialogBar::ShowTubeOptions, bar->m_pTubeOpt},
-        {&CTransparentDialogBar::ShowGradientOptions, bar->m_pGradientOpt},
-        {&CTransparentDialogBar::ShowBucketOptions, bar->m_pBucketOpt},
-        {&CTransparentDialogBar::ShowConvolveOptions, bar->m_pConvolveOpt},
-        {&CTransparentDialogBar::ShowSmudgeOptions, bar->m_pSmudgeOpt},
-        {&CTransparentDialogBar::ShowDodgeOptions, bar->m_pDodgeOpt},
-        {&CTransparentDialogBar::ShowArtBrushOptions, bar->m_pArtBrushOpt},
-        {&CTransparentDialogBar::ShowZoomOptions, bar->m_pZoomOpt},
-        {&CTransparentDialogBar::ShowViewOptions, bar->m_pViewOpt},
-        {&CTransparentDialogBar::ShowEmptyOptions, bar->m_pEmptyOpt},
+        {[this] { bar->ShowRectSelectOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowEllipseSelectOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowLassoOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowPolygonSelectOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowMagicWandOptions(); }, bar->m_pFloaterOpt},
+        {[this] { bar->ShowMoveOptions(); }, bar->m_pMoveOpt},
+        {[this] { bar->ShowCropOptions(); }, bar->m_pCropOpt},
+        {[this] { bar->ShowPencilOptions(); }, bar->m_pPencilOpt},
+        {[this] { bar->ShowPaintBrushOptions(); }, bar->m_pPaintBrushOpt},
+        {[this] { bar->ShowEraserOptions(); }, bar->m_pEraserOpt},
+        {[this] { bar->ShowAirBrushOptions(); }, bar->m_pAirBrushOpt},
+        {[this] { bar->ShowStampOptions(); }, bar->m_pStampOpt},
+        {[this] { bar->ShowTubeOptions(); }, bar->m_pTubeOpt},
+        {[this] { bar->ShowGradientOptions(); }, bar->m_pGradientOpt},
+        {[this] { bar->ShowBucketOptions(); }, bar->m_pBucketOpt},
+        {[this] { bar->ShowConvolveOptions(); }, bar->m_pConvolveOpt},
+        {[this] { bar->ShowSmudgeOptions(); }, bar->m_pSmudgeOpt},
+        {[this] { bar->ShowDodgeOptions(); }, bar->m_pDodgeOpt},
+        {[this] { bar->ShowArtBrushOptions(); }, bar->m_pArtBrushOpt},
+        {[this] { bar->ShowZoomOptions(); }, bar->m_pZoomOpt},
+        {[this] { bar->ShowViewOptions(); }, bar->m_pViewOpt},
+        {[this] { bar->ShowEmptyOptions(); }, bar->m_pEmptyOpt},
     };
     int index = 0;
     for (const auto& [show, panel] : table) {
-        (bar->*show)();
+        show();
         int visible = 0;
         for (COptionPanel* p : bar->Panels())
             visible += p->isVisible();
@@ -416,17 +418,39 @@ TEST_F(OptionBarTest, SelectionPanelLayoutsAndFormats)
 TEST_F(OptionBarTest, ToolsReadThePanelsThroughTheOptionValues)
 {
     ToolOptionValues& values = CurrentToolOptions();
-    EXPECT_EQ(values.GetValue("Pencil", "Opacity"), 100);
+    EXPECT_EQ(values.GetValue({"Pencil", "Opacity"}), 100);
     Type(Edit(bar->m_pPencilOpt, 1463), QStringLiteral("42"));
-    EXPECT_EQ(values.GetValue("Pencil", "Opacity"), 42);
+    EXPECT_EQ(values.GetValue({"Pencil", "Opacity"}), 42);
     Type(Edit(bar->m_pEraserOpt, 1461), QStringLiteral("0")); // a stroke never gets a spacing of 0
-    EXPECT_EQ(values.GetValue("Eraser", "Space"), 1);
+    EXPECT_EQ(values.GetValue({"Eraser", "Space"}), 1);
     Type(Edit(bar->m_pMoveOpt, 1102), QStringLiteral("250"));
-    EXPECT_EQ(values.GetValue("Move", "Opacity"), 100);
+    EXPECT_EQ(values.GetValue({"Move", "Opacity"}), 100);
     bar->m_pPaintBrushOpt->SetValue("Fade", 0);
-    EXPECT_EQ(values.GetValue("Paint Brush", "Fade"), 0);
+    EXPECT_EQ(values.GetValue({"Paint Brush", "Fade"}), 0);
     Close(); // without the bar the profile answers again
     EXPECT_NE(&CurrentToolOptions(), &values);
+}
+
+TEST_F(OptionBarTest, EveryOptionBelongsToOnePanelAndEveryKeyAPanelUsesIsOneOfItsOptions)
+{
+    // The selection panel's other layouts look up their keys too.
+    bar->m_pFloaterOpt->ShowLassoLayout();
+    bar->m_pFloaterOpt->ShowWandLayout();
+    bar->m_pFloaterOpt->ShowMarqueeLayout();
+    std::vector<int> owners(kToolOptionCount, 0);
+    for (const COptionPanel* p : bar->Panels()) {
+        EXPECT_TRUE(p->UnknownKeys().empty()) << p->metaObject()->className() << ": " << p->UnknownKeys().front();
+        for (ToolOptionId option : p->Options()) {
+            EXPECT_STREQ(option.Def().section, p->Section());
+            ++owners[option.Index()];
+        }
+    }
+    for (int i = 0; i < kToolOptionCount; ++i) {
+        const ToolOptionDef& def = kToolOptions[i];
+        EXPECT_EQ(owners[i], def.kept == ToolOptionKept::Panel ? 0 : 1) << def.section << "/" << def.key;
+        EXPECT_LE(def.minimum, def.defaultValue) << def.section << "/" << def.key;
+        EXPECT_LE(def.defaultValue, def.maximum) << def.section << "/" << def.key;
+    }
 }
 
 TEST_F(OptionBarTest, BucketAndDodgeStartAsStored)

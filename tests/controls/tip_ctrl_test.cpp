@@ -67,8 +67,9 @@ TEST_F(TipTest, ShowsAfterRestBelowTheCursorAndTurnsPages)
     rest.start();
     QTest::mouseMove(&owner, at);
     ASSERT_SOON(tip.isVisible(), 5000);
-    // Not before the initial delay: a coarse timer may fire up to 5% early.
-    EXPECT_GE(rest.elapsed(), 475);
+    // Not before the initial delay: a coarse timer may fire up to 5% early,
+    // and Qt rounds that moment down to the millisecond.
+    EXPECT_GE(rest.elapsed(), 474);
     EXPECT_EQ(tip.geometry().topLeft(), owner.mapToGlobal(at) + QPoint(0, 20));
     EXPECT_FALSE(tip.isActiveWindow());
     EXPECT_TRUE(tip.HasPages());

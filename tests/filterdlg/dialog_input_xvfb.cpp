@@ -33,31 +33,23 @@ QPoint ThumbCentre(const CDlgColorCorrection& dlg, int pos)
     return dlg.mapToGlobal(QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
 }
 
-void MoveTo(QPoint p) { realpaint::Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
-
 } // namespace
+
+using realpaint::MoveTo;
 
 class DialogInput : public EffectDialogTest {
 protected:
-    realpaint::WindowManager wm;
+    static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
 };
 
 TEST_F(DialogInput, ColorCorrectionDoubleClickAddsNoSecondStep)
 {
-    ASSERT_TRUE(wm.Running());
+    ASSERT_TRUE(realpaint::SharedWindowManager().Running());
     CDlgColorCorrection dlg(&image);
     // Mapped by the window manager, found by its title, and given the focus.
-    // A window mapped while a freshly started manager settles may be missed:
-    // map it again then.
     const QString title = QStringLiteral("^색감 수정$");
-    bool mapped = false;
-    for (int attempt = 0; attempt < 3 && !mapped; ++attempt) {
-        dlg.show();
-        mapped = realpaint::WaitForWindow(title, 7000);
-        if (!mapped)
-            dlg.hide();
-    }
-    ASSERT_TRUE(mapped);
+    dlg.show();
+    ASSERT_TRUE(realpaint::WaitForWindow(title));
     ASSERT_TRUE(realpaint::Activate(title));
     ASSERT_TRUE(realpaint::WaitUntil([&] { return dlg.isActiveWindow(); }));
     const Shifts none = ShiftsOf(dlg.Model());

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../app/next_dialog.h"
 #include "../app/shell_fixture.h"
 #include "filterdlg/dlg_filter_preview.h"
 #include "image/paint_image.h"
@@ -23,16 +24,7 @@ inline QString ShotPath(const char* name)
 // Runs body on the next modal filter dialog once it is on screen.
 inline void OnNextDialog(std::function<void(CDlgFilterPreview&)> body)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        auto* dlg = qobject_cast<CDlgFilterPreview*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        body(*dlg);
-    });
-    timer->start(20);
+    OnNextDialog<CDlgFilterPreview>(std::move(body));
 }
 
 // Waits until the dialog is on screen and its preview shows the latest values.

@@ -5,66 +5,18 @@
 // test walks n over every allocation the operation makes.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "filters/filter_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
-
-namespace {
-std::atomic<long> g_allocsLeft{-1}; // -1: never fail
-std::atomic<bool> g_failed{false};
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (g_allocsLeft.load() >= 0 && g_allocsLeft.fetch_sub(1) == 0) {
-        g_failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-// The nothrow forms are failure points too, and their blocks come from the
-// same malloc, so the one free below returns every block.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
-// Blocks come from malloc above, so they go back to free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "../out_of_memory.h"
 
 namespace {
 
 using namespace image_test;
-
-// Fails the n-th allocation (0-based) made while it lives.
-class FailAllocation {
-public:
-    explicit FailAllocation(long n)
-    {
-        g_failed = false;
-        g_allocsLeft = n;
-    }
-    ~FailAllocation() { g_allocsLeft = -1; }
-    bool Failed() const { return g_failed; }
-};
+using out_of_memory::FailAllocation;
 
 // What must not change when an operation fails.
 struct State {

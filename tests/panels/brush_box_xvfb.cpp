@@ -7,14 +7,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "panels/brush_bar.h"
+#include "panels/brush_bar_qt.h"
 #include "panels/brush_gallery_qt.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/dlg_picture_brush_qt.h"
 #include "platform/message_sink.h"
 
 #include "../controls/wait_for.h"
+#include "../real_paint.h"
 
 namespace {
 
@@ -45,8 +46,10 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     // floating, at the size the frame gives it
     bar.setFloating(true);
-    bar.resize(200, 260);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(realpaint::ResizeTopLevel(bar, {200, 260}))
+        << "Qt " << bar.width() << "x" << bar.height() << ", X " << realpaint::ScreenGeometry(bar.winId()).width()
+        << "x" << realpaint::ScreenGeometry(bar.winId()).height();
 
     bar.ShowLibraryPage(true);
     ASSERT_SOON(bar.m_pLibrary->isVisible(), 5000);

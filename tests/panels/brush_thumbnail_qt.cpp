@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "panels/brush_shapes.h"
-#include "panels/brush_thumbnail.h"
+#include "models/brush_shapes.h"
+#include "panels/brush_thumbnail_qt.h"
 
 TEST(BrushThumbnail, ShowsTheTipCentredWithItsWidth)
 {

@@ -10,9 +10,9 @@
 
 #include "../app/shell_fixture.h"
 #include "controls/page_tab_ctrl.h"
-#include "panels/color_bar.h"
+#include "panels/color_bar_qt.h"
 #include "panels/color_mixer_qt.h"
-#include "panels/color_mixer_state.h"
+#include "models/color_mixer_state.h"
 #include "panels/color_palette_qt.h"
 #include "panels/color_wnd_qt.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "panels/color_combo_qt.h"
-#include "panels/named_colors.h"
+#include "models/named_colors.h"
 
 TEST(ColorCombo, FreshComboOffersTheNineNamedColoursAndTheCustomEntry)
 {

@@ -19,8 +19,8 @@
 #include "controls/num_edit.h"
 #include "image/global_colors.h"
 #include "panels/color_picker_qt.h"
-#include "panels/gradient_editor.h"
-#include "panels/gradient_file.h"
+#include "panels/gradient_editor_qt.h"
+#include "models/gradient_file.h"
 #include "panels/gradient_wnd_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -87,6 +87,7 @@ TEST_F(GradientEditorUi, EditsSavedAndHandedToTheGradientTool)
         return true;
     });
     CDlgGradientOpt panel(dir.path());
+    panel.SetGradientEditor(&EditGradient);
     panel.SetColorMode(3);
     std::weak_ptr<Gradient> handed;
     bool ran = false;

@@ -12,7 +12,7 @@
 #include "controls/gradient_option_panel.h"
 #include "controls/tool_box_bar.h"
 #include "controls/transparent_dialog_bar.h"
-#include "panels/gradient_editor.h"
+#include "panels/gradient_editor_qt.h"
 #include "panels/gradient_wnd_qt.h"
 #include "tools/gradient_fill.h"
 #include "tools/paint_tool.h"

@@ -4,7 +4,6 @@
 // address-space ceiling, which reports its own peak memory and load time.
 #include <Magick++.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,242 +18,48 @@
 
 #include "platform/codecs.h"
 #include "codec_test_util.h"
+#include "../crafted_files.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace crafted;
 namespace fs = std::filesystem;
 
-void P16(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
-void P32(Bytes& b, std::uint32_t v) { P16(b, v & 0xFFFF); P16(b, v >> 16); }
-void B16(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v >> 8)); b.push_back(std::uint8_t(v)); }
-void B32(Bytes& b, std::uint32_t v) { B16(b, v >> 16); B16(b, v & 0xFFFF); }
-
-// --- the bombs --------------------------------------------------------------
-
-void PngChunk(Bytes& b, const char* type, const Bytes& data)
+// An RGB layer at the top left of w x h, its channels filled.
+PsdLayer PsdRgbLayer(std::int32_t w, std::int32_t h)
 {
-    B32(b, std::uint32_t(data.size()));
-    Bytes td(type, type + 4);
-    td.insert(td.end(), data.begin(), data.end());
-    b.insert(b.end(), td.begin(), td.end());
-    B32(b, std::uint32_t(crc32(0, td.data(), uInt(td.size()))));
+    PsdLayer l{0, 0, h, w, {}};
+    for (int id : {0, 1, 2})
+        l.channels.push_back({id, PsdZeroRows(std::uint32_t(w), std::uint32_t(h))});
+    return l;
 }
 
-// A complete PNG whose image data is zeros bytes of zeros, deflated.
-Bytes Png(std::uint32_t w, std::uint32_t h, int depth, int type, std::size_t zeroBytes = 300)
+// A layer whose rectangle claims w x h while its channels hold a few rows.
+PsdLayer PsdThinLayer(std::int32_t w, std::int32_t h)
 {
-    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    B32(ihdr, w);
-    B32(ihdr, h);
-    ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(type), 0, 0, 0});
-    PngChunk(b, "IHDR", ihdr);
-    const Bytes zeros(zeroBytes, 0);
-    uLongf n = compressBound(uLong(zeros.size()));
-    Bytes z(n);
-    compress2(z.data(), &n, zeros.data(), uLong(zeros.size()), 9);
-    z.resize(n);
-    PngChunk(b, "IDAT", z);
-    PngChunk(b, "IEND", {});
-    return b;
+    PsdLayer l = PsdRgbLayer(16, 16);
+    l.bottom = h;
+    l.right = w;
+    return l;
 }
 
-// A little-endian TIFF of one strip holding stripBytes bytes.
-Bytes Tiff(std::uint32_t w, std::uint32_t h, unsigned spp, unsigned compression, std::size_t stripBytes)
+// A small layer whose mask claims side x side with a few rows of data.
+PsdLayer PsdMaskedLayer(std::int32_t side)
 {
-    struct Entry { unsigned tag, type; std::uint32_t count, value; };
-    const std::uint32_t nEntries = 9;
-    const std::uint32_t extra = 8 + 2 + nEntries * 12 + 4; // bits per sample (3 shorts) here
-    const std::uint32_t data = extra + 8;
-    const Entry entries[nEntries] = {
-        {256, 4, 1, w},
-        {257, 4, 1, h},
-        {258, 3, spp, spp == 1 ? 8u : extra},
-        {259, 3, 1, compression},
-        {262, 3, 1, spp == 1 ? 1u : 2u},
-        {273, 4, 1, data},
-        {277, 3, 1, spp},
-        {278, 4, 1, h},
-        {279, 4, 1, std::uint32_t(stripBytes)},
-    };
-    Bytes b = {'I', 'I', 42, 0};
-    P32(b, 8);
-    P16(b, nEntries);
-    for (const Entry& e : entries) {
-        P16(b, e.tag);
-        P16(b, e.type);
-        P32(b, e.count);
-        if (e.type == 3 && e.count == 1) {
-            P16(b, e.value);
-            P16(b, 0);
-        } else {
-            P32(b, e.value);
-        }
-    }
-    P32(b, 0);
-    for (int i = 0; i < 4; ++i)
-        P16(b, 8);
-    b.resize(data + stripBytes, 0);
-    return b;
+    PsdLayer l = PsdRgbLayer(16, 16);
+    l.mask = true;
+    l.maskBottom = side;
+    l.maskRight = side;
+    l.channels.push_back({-2, PsdZeroRows(16, 16)});
+    return l;
 }
 
-// An RGB PSD in PackBits rows: its row-length table, then each row as
-// one run of 128 zeros (two bytes), however wide the row.
-Bytes PsdRle(std::uint32_t w, std::uint32_t h)
+// A layer whose last channel says it runs far past the end of the file.
+PsdLayer PsdLongChannel()
 {
-    Bytes b = {'8', 'B', 'P', 'S'};
-    B16(b, 1);
-    b.resize(b.size() + 6, 0);
-    B16(b, 3);
-    B32(b, h);
-    B32(b, w);
-    B16(b, 8);
-    B16(b, 3);
-    for (int section = 0; section < 3; ++section)
-        B32(b, 0);
-    B16(b, 1);
-    const std::size_t rows = std::size_t(h) * 3;
-    for (std::size_t i = 0; i < rows; ++i)
-        B16(b, 2);
-    for (std::size_t i = 0; i < rows; ++i)
-        b.insert(b.end(), {0x81, 0});
-    return b;
-}
-
-Bytes Pcx(unsigned w, unsigned h)
-{
-    Bytes b = {0x0A, 5, 1, 8};
-    P16(b, 0);
-    P16(b, 0);
-    P16(b, w - 1);
-    P16(b, h - 1);
-    P16(b, 72);
-    P16(b, 72);
-    b.resize(65, 0);
-    b.push_back(1);              // planes
-    P16(b, (w + 1) & ~1u);       // bytes a line
-    P16(b, 1);
-    b.resize(128, 0);
-    for (int i = 0; i < 100; ++i)
-        b.insert(b.end(), {0xFF, 0}); // runs of 63 zeros
-    b.push_back(0x0C);
-    b.resize(b.size() + 768, 0);
-    return b;
-}
-
-Bytes Dcx(unsigned w, unsigned h)
-{
-    Bytes b;
-    P32(b, 0x3ADE68B1u);
-    P32(b, 12);
-    P32(b, 0);
-    const Bytes page = Pcx(w, h);
-    b.insert(b.end(), page.begin(), page.end());
-    return b;
-}
-
-Bytes Gif(unsigned w, unsigned h)
-{
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-    P16(b, w);
-    P16(b, h);
-    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255}); // two colours
-    b.push_back(0x2C);
-    P16(b, 0);
-    P16(b, 0);
-    P16(b, w);
-    P16(b, h);
-    b.push_back(0);
-    b.push_back(2);                                  // code size
-    b.insert(b.end(), {4, 0x84, 0x8F, 0xA9, 0x01, 0}); // a few codes
-    b.push_back(0x3B);
-    return b;
-}
-
-Bytes TgaRle(unsigned w, unsigned h)
-{
-    Bytes b = {0, 0, 10, 0, 0, 0, 0, 0};
-    P16(b, 0);
-    P16(b, 0);
-    P16(b, w);
-    P16(b, h);
-    b.insert(b.end(), {24, 0x20});
-    for (int i = 0; i < 100; ++i)
-        b.insert(b.end(), {0xFF, 0, 0, 0}); // runs of 128 black pixels
-    return b;
-}
-
-Bytes Sgi(unsigned w, unsigned h)
-{
-    Bytes b;
-    B16(b, 0x01DA);
-    b.insert(b.end(), {0, 1});
-    B16(b, 3);
-    B16(b, w);
-    B16(b, h);
-    B16(b, 3);
-    b.resize(512 + 1000, 0);
-    return b;
-}
-
-Bytes PsdRaw(std::uint32_t w, std::uint32_t h)
-{
-    Bytes b = {'8', 'B', 'P', 'S'};
-    B16(b, 1);
-    b.resize(b.size() + 6, 0);
-    B16(b, 3);
-    B32(b, h);
-    B32(b, w);
-    B16(b, 8);
-    B16(b, 3);
-    for (int section = 0; section < 3; ++section)
-        B32(b, 0);
-    B16(b, 0);
-    b.resize(b.size() + 1000, 0);
-    return b;
-}
-
-// A version 2 PICT whose frame is w x h, holding nothing.
-Bytes Pict(unsigned w, unsigned h)
-{
-    Bytes b(512, 0);
-    B16(b, 0);
-    B16(b, 0);
-    B16(b, 0);
-    B16(b, h);
-    B16(b, w);
-    B16(b, 0x0011);
-    B16(b, 0x02FF);
-    B16(b, 0x0C00);
-    B16(b, 0xFFFE);
-    B16(b, 0);
-    B32(b, 72u << 16);
-    B32(b, 72u << 16);
-    B16(b, 0);
-    B16(b, 0);
-    B16(b, h);
-    B16(b, w);
-    B32(b, 0);
-    B16(b, 0x00FF);
-    return b;
-}
-
-// A baseline JPEG whose scan is a few bytes.
-Bytes Jpeg(unsigned w, unsigned h)
-{
-    Bytes b = {0xFF, 0xD8, 0xFF, 0xC0};
-    B16(b, 11);
-    b.push_back(8);
-    B16(b, h);
-    B16(b, w);
-    b.insert(b.end(), {1, 1, 0x11, 0});
-    b.insert(b.end(), {0xFF, 0xDA});
-    B16(b, 8);
-    b.insert(b.end(), {1, 1, 0, 0, 63, 0});
-    b.resize(b.size() + 200, 0);
-    b.insert(b.end(), {0xFF, 0xD9});
-    return b;
+    PsdLayer l = PsdRgbLayer(16, 16);
+    l.channels.back().claimed = 1u << 20;
+    return l;
 }
 
 // --- loading in a process of its own --------------------------------------
@@ -335,8 +140,9 @@ TEST(BombChild, DISABLED_Load)
     const char* result = std::getenv("PAINT_BOMB_RESULT");
     ASSERT_TRUE(file && result);
     const rlimit limit{kCeiling, kCeiling};
-    if (kCeilingApplies)
+    if (kCeilingApplies) {
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    }
     Bitmap bmp;
     const int code = LoadBitmapFile(file, bmp, nullptr, 0);
     std::ofstream(result) << code << ' ' << PeakKb() << '\n';
@@ -365,6 +171,19 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
         {"PSD PackBits", PsdRle(k, k), "psd", BITMAP_ERROR_TOO_LARGE},
         {"PSD raw", PsdRaw(k, k), "psd", BITMAP_ERROR_TRUNCATED},
         {"PSD beyond the limit", PsdRaw(big, big), "psd", BITMAP_ERROR_TOO_LARGE},
+        {"PSD built from its layers (the harness works)", PsdLayered(16, 16, {PsdRgbLayer(16, 16)}), "psd",
+         BITMAP_SUCCESS},
+        {"PSD layer of tiny data", PsdLayered(16, 16, {PsdThinLayer(k, k)}), "psd", BITMAP_ERROR_TOO_LARGE},
+        {"PSD layer beyond the limit", PsdLayered(16, 16, {PsdThinLayer(big, big)}), "psd",
+         BITMAP_ERROR_TOO_LARGE},
+        {"PSD layer without channels", PsdLayered(16, 16, {PsdLayer{0, 0, std::int32_t(k), std::int32_t(k), {}}}),
+         "psd", BITMAP_ERROR_TOO_LARGE},
+        {"PSD layer mask of tiny data", PsdLayered(16, 16, {PsdMaskedLayer(k)}), "psd", BITMAP_ERROR_TOO_LARGE},
+        {"PSD layer upside down", PsdLayered(16, 16, {PsdLayer{16, 0, 0, 16, PsdRgbLayer(16, 16).channels}}), "psd",
+         BITMAP_ERROR_BAD_DATA},
+        {"PSD channel beyond the file", PsdLayered(16, 16, {PsdLongChannel()}), "psd", BITMAP_ERROR_TRUNCATED},
+        {"PSD layer of tiny data under a real composite", PsdLayered(16, 16, {PsdThinLayer(k, k)}, true), "psd",
+         BITMAP_ERROR_TOO_LARGE},
         {"PCX", Pcx(k, k), "pcx", BITMAP_ERROR_TOO_LARGE},
         {"PCX beyond the limit", Pcx(big, big), "pcx", BITMAP_ERROR_TOO_LARGE},
         {"DCX beyond the limit", Dcx(big, big), "dcx", BITMAP_ERROR_TOO_LARGE},
@@ -379,8 +198,9 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
         const Outcome o = LoadInChild(c.bytes, c.ext);
         EXPECT_EQ(o.code, c.want) << c.what;
         EXPECT_GT(o.peakKb, 0) << c.what;
-        if (kCeilingApplies)
+        if (kCeilingApplies) {
             EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
+        }
     }
 }
 

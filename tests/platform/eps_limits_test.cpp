@@ -96,7 +96,7 @@ TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
     Bitmap bmp;
     const auto eps = Eps(kLoop);
     std::thread decode([&] {
-        DecodeCancelScope scope(&cancel);
+        CancelScope scope(&cancel);
         rc = Decode(eps, bmp);
     });
     // Cancel once the interpreter runs, as the user would while it works.
@@ -110,7 +110,7 @@ TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
     EXPECT_EQ(InterpreterChildren(), 0);
 
     // A cancelled scope stops a decode before it starts the interpreter.
-    DecodeCancelScope scope(&cancel);
+    CancelScope scope(&cancel);
     EXPECT_EQ(Decode(Eps("0 0 moveto"), bmp), BITMAP_ERROR_CANCELLED);
 }
 

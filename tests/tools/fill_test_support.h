@@ -5,20 +5,13 @@
 #include <map>
 #include <string>
 
+#include "fake_tool_options.h"
 #include "image/paint_image.h"
 #include "tools/tool_options.h"
 
 namespace fill_test {
 
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        auto it = values.find(section + "/" + key);
-        return it != values.end() ? it->second : DefaultToolOption(section, key);
-    }
-    std::map<std::string, int> values;
-};
+using FakeOptions = FakeToolOptions;
 
 inline COLORREF PixelAt(const Bitmap& bmp, int x, int y)
 {

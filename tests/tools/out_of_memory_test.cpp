@@ -6,64 +6,24 @@
 // test walks n over every allocation the press makes.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <map>
 #include <new>
 
 #include "fake_tool_host.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/color_mixer_state.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/color_mixer_state.h"
 #include "platform/string_table.h"
 #include "tools/brush_tools.h"
+#include "fake_tool_options.h"
 #include "tools/tool_options.h"
-
-namespace {
-std::atomic<long> g_allocsLeft{-1}; // -1: never fail
-std::atomic<bool> g_failed{false};
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (g_allocsLeft.load() >= 0 && g_allocsLeft.fetch_sub(1) == 0) {
-        g_failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "../out_of_memory.h"
 
 namespace {
 
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        return DefaultToolOption(section, key);
-    }
-};
+using FakeOptions = FakeToolOptions;
 
 class StrokeOutOfMemory : public ::testing::Test {
 protected:
@@ -115,15 +75,15 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
             const Bitmap display = img.m_bmpDisplay, base = img.m_bmpBase;
             const std::vector<int> history = img.GetHistoryCodes();
             bool failed = false, threw = false;
-            g_failed = false;
-            g_allocsLeft = n;
-            try {
-                tool->OnLButtonDown(&host, MK_LBUTTON, {5, 5});
-            } catch (const std::bad_alloc&) {
-                threw = true;
+            {
+                out_of_memory::FailAllocation fail(n);
+                try {
+                    tool->OnLButtonDown(&host, MK_LBUTTON, {5, 5});
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failed = fail.Failed();
             }
-            g_allocsLeft = -1;
-            failed = g_failed;
             EXPECT_FALSE(threw) << "the press handles its own failure";
             if (tool->m_bStroking) {
                 // Started: its step is there, whatever else ran short.

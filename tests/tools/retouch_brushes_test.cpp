@@ -204,8 +204,7 @@ TEST_F(BrushTest, SmudgeDragsTheStartColourAtFullPressureAndDabsEveryTwentiethOf
     Drag(smudge, {{10, 10}, {60, 10}});
     EXPECT_GT(GetGValue(PixelAt(soft.m_bmpDisplay, 40, 10)), 240);
 
-    // The panel's spacing is ignored: 20 dabs per brush size.
-    options.values["Smudge/Space"] = 100;
+    // The smudge has no spacing option: 20 dabs per brush size.
     CountingSmudge e;
     Start(e, soft, 20, 10);
     MoveTo(e, 30, 10);

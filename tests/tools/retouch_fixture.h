@@ -11,26 +11,19 @@
 #include <vector>
 
 #include "fake_tool_host.h"
+#include "fake_tool_options.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/color_mixer_state.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/color_mixer_state.h"
 #include "tools/paint_tool.h"
 #include "tools/stroke_engine.h"
 #include "tools/tool_options.h"
 
 namespace retouch {
 
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        auto it = values.find(section + "/" + key);
-        return it != values.end() ? it->second : DefaultToolOption(section, key);
-    }
-    std::map<std::string, int> values;
-};
+using FakeOptions = FakeToolOptions;
 
 class Host : public FakeToolHost {
 public:

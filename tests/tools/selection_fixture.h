@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "fake_tool_host.h"
+#include "fake_tool_options.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "tools/tool_options.h"
 
-class FakeOptions : public ToolOptionValues {
+class FakeOptions : public FakeToolOptions {
 public:
-    int GetValue(const std::string& section, const std::string& key) const override
+    FakeOptions()
     {
-        auto it = values.find(section + "/" + key);
-        return it != values.end() ? it->second : 0;
+        // No feathering and an exact colour match unless a test says otherwise.
+        values = {{"Floater/Mode", 1}, {"Move/Opacity", 100}, {"Floater/Width", 32}, {"Floater/Height", 32},
+                  {"Floater/Feather", 0}, {"Floater/Tolerance", 0}};
     }
     void SetSelectionMode(int mode) override { values["Floater/Mode"] = mode; }
     void ShowSelectionMode(int mode) override
@@ -27,8 +29,6 @@ public:
             shown->push_back(mode);
     }
     std::vector<int>* shown = nullptr; // the modes the panel was asked to show
-    std::map<std::string, int> values{{"Floater/Mode", 1}, {"Move/Opacity", 100}, {"Floater/Width", 32},
-                                      {"Floater/Height", 32}};
 };
 
 class SelectionFixture {

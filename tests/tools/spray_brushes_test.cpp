@@ -1,7 +1,7 @@
 #include "retouch_fixture.h"
 
 #include "image/undo.h"
-#include "panels/picture_brush.h"
+#include "models/picture_brush.h"
 #include "tools/spray_brushes.h"
 
 using namespace retouch;

@@ -4,13 +4,14 @@
 #include <map>
 
 #include "fake_tool_host.h"
+#include "fake_tool_options.h"
 #include "image/blend.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/color_mixer_state.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/color_mixer_state.h"
 #include "tools/brush_tools.h"
 #include "tools/stroke_engine.h"
 #include "tools/tool_options.h"
@@ -18,15 +19,7 @@
 namespace {
 
 // Option values a test sets; the panels' defaults otherwise.
-class FakeOptions : public ToolOptionValues {
-public:
-    int GetValue(const std::string& section, const std::string& key) const override
-    {
-        auto it = values.find(section + "/" + key);
-        return it != values.end() ? it->second : DefaultToolOption(section, key);
-    }
-    std::map<std::string, int> values;
-};
+using FakeOptions = FakeToolOptions;
 
 // Paints a plain colour per dab and records where.
 struct SolidStroke : CStrokeEngine {

@@ -26,8 +26,7 @@ struct Keys {
 
 TEST(CaptureSettingsOnScreen, ReturnAndEscapeCloseTheDialogFromTheHotKeyField)
 {
-    WindowManager wm;
-    ASSERT_TRUE(wm.Running());
+    ASSERT_TRUE(SharedWindowManager().Running());
     MemoryProfile profile;
     SetAppProfile(&profile);
     const Keys cases[] = {

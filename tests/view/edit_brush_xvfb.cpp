@@ -17,11 +17,7 @@
 #include "panels/dlg_brush_tip_qt.h"
 #include "res/menus/command_ids.h"
 
-namespace {
-
-void MoveTo(QPoint p) { realpaint::Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
-
-} // namespace
+using realpaint::MoveTo;
 
 class ViewMenuPick : public ShellTest {
 protected:
@@ -60,7 +56,7 @@ protected:
         return nullptr;
     }
 
-    realpaint::WindowManager wm;
+    static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
 };
 
 TEST_F(ViewMenuPick, EditBrushRunsTheTipEditorModallyOnItsDefaults)

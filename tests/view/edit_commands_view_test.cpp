@@ -38,7 +38,11 @@ struct Scene {
         view = MakeView(doc, 120, 100);
         view->OnActivateView(true);
     }
-    ~Scene() { view->OnActivateView(false); }
+    ~Scene()
+    {
+        if (view)
+            view->OnActivateView(false);
+    }
     bool Enabled(UINT id)
     {
         CCmdUI ui(id);

@@ -2,8 +2,8 @@
 
 #include "image/global_colors.h"
 #include "image/undo.h"
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
 #include "platform/virtual_keys.h"
 #include "tools/brush_tools.h"
 #include "view_test_support.h"

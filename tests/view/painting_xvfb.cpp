@@ -13,7 +13,7 @@
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 #include "view/paint_view.h"
 
 class PaintingInFrame : public MouseInFrameTest {

@@ -11,8 +11,8 @@
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
 #include "tools/clone_stamp.h"
 #include "view/paint_view.h"
 

@@ -2,8 +2,6 @@
 // Korean text, never the library's English what().
 //
 // This program's operator new can be told to refuse large blocks.
-#include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include <QApplication>
@@ -16,37 +14,7 @@
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
 #include "view_test_support.h"
-
-namespace {
-std::atomic<std::size_t> g_refuseFrom{0}; // 0: refuse nothing
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    const std::size_t from = g_refuseFrom.load();
-    if (from && n >= from)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "../out_of_memory.h"
 
 TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
 {
@@ -65,9 +33,10 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     });
     closer.start(20);
     // The filter dialog's copies of the picture (2.4 MB each) cannot be made.
-    g_refuseFrom = std::size_t(1) << 20;
-    view->OnCommand(ID_FILTER_GAUSSIAN_BLUR);
-    g_refuseFrom = 0;
+    {
+        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 20);
+        view->OnCommand(ID_FILTER_GAUSSIAN_BLUR);
+    }
     closer.stop();
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, LoadStringRes(49101));

@@ -24,12 +24,7 @@ protected:
         MouseInFrameTest::SetUp();
         if (IsSkipped())
             return;
-        m_wm = std::make_unique<realpaint::WindowManager>();
-    }
-    void TearDown() override
-    {
-        MouseInFrameTest::TearDown();
-        m_wm.reset();
+        realpaint::SharedWindowManager();
     }
 
     // The view of a new w x h image, shown with the keyboard focus.
@@ -51,8 +46,6 @@ protected:
         const CPoint c = view->ImageToClient(imagePoint);
         return view->viewport()->mapToGlobal(QPoint(c.x, c.y));
     }
-
-    std::unique_ptr<realpaint::WindowManager> m_wm;
 };
 
 QStringList MoveArgs(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "panels/brush_shapes.h"
+#include "models/brush_shapes.h"
 
 int main(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <iostream>
 
-#include "panels/picture_brush.h"
+#include "models/picture_brush.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <iostream>
 
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "panels/color_palette.h"
+#include "models/color_palette.h"
 
 int main(int argc, char** argv)
 {

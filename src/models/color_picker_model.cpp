@@ -1,4 +1,4 @@
-#include "panels/color_picker_model.h"
+#include "models/color_picker_model.h"
 
 #include <algorithm>
 #include <cmath>

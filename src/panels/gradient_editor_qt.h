@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "panels/gradient_edit_model.h"
+#include "models/gradient_edit_model.h"
 #include "platform/wintypes.h"
 
 class CGradientWnd;
@@ -92,6 +92,11 @@ public:
     int DoModal();
     QString m_strName;
 };
+
+// Runs the editor modally on a file, its list index and a gradient; after OK
+// the three are the editor's and the result is true. What the gradient
+// tool's panel opens on a click on its preview.
+bool EditGradient(QString& path, int& index, std::shared_ptr<Gradient>& gradient);
 
 // A thumbnail of the list: the gradient over a checkerboard with a black frame.
 QImage GradientThumbnail(const Gradient& gradient);

@@ -1,4 +1,4 @@
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 
 #include <algorithm>
 #include <charconv>

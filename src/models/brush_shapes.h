@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 
 // A round tip of the diameter; hardness 1 is a hard anti-aliased edge,
 // lower values fall off smoothly from hardness x radius to the edge.

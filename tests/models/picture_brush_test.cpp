@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "image/app_state.h"
-#include "panels/picture_brush.h"
+#include "models/picture_brush.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panels/color_palette.h"
+#include "models/color_palette.h"
 
 #include <algorithm>
 #include <cerrno>

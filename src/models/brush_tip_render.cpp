@@ -1,4 +1,4 @@
-#include "panels/brush_tip_render.h"
+#include "models/brush_tip_render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "panels/brush_library.h"
+#include "models/brush_library.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/atomic_file.h"
 #include "platform/string_table.h"
 
 BrushTip BrushTip::FromRecord(std::int32_t valueA, std::int32_t valueB, int width, int height,
@@ -109,28 +110,7 @@ std::vector<BYTE> SerializeBrushSet(const std::vector<BrushTip>& tips)
 
 BrushSetStatus WriteBrushSet(const std::string& path, const std::vector<BrushTip>& tips)
 {
-    const std::vector<BYTE> bytes = SerializeBrushSet(tips);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return BrushSetStatus::CannotWrite;
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return BrushSetStatus::CannotWrite;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return BrushSetStatus::CannotWrite;
-    }
-    return BrushSetStatus::Ok;
+    return WriteWholeFileAtomic(path, SerializeBrushSet(tips)) ? BrushSetStatus::Ok : BrushSetStatus::CannotWrite;
 }
 
 std::string BrushSetErrorText(BrushSetStatus status, const std::string& path)

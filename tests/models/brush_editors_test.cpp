@@ -5,10 +5,10 @@
 #include <fstream>
 #include <random>
 
-#include "panels/brush_curve.h"
-#include "panels/brush_tip.h"
-#include "panels/brush_tip_render.h"
-#include "panels/thumb_grid.h"
+#include "models/brush_curve.h"
+#include "models/brush_tip.h"
+#include "models/brush_tip_render.h"
+#include "models/thumb_grid.h"
 #include "platform/bitmap.h"
 
 TEST(TipRender, WorkedSizesAndAxes)

@@ -1,4 +1,4 @@
-#include "panels/gradient.h"
+#include "models/gradient.h"
 
 #include <algorithm>
 #include <cmath>

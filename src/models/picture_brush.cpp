@@ -1,4 +1,4 @@
-#include "panels/picture_brush.h"
+#include "models/picture_brush.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "panels/named_colors.h"
+#include "models/named_colors.h"
 
 TEST(NamedColors, EntryLayoutOfAColourCombo)
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panels/brush_tip.h"
+#include "models/brush_tip.h"
 
 class BrushLibrary {
 public:

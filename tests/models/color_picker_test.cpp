@@ -1,7 +1,7 @@
 // The colour picker's models, field positions and pictures.
 #include <gtest/gtest.h>
 
-#include "panels/color_picker_model.h"
+#include "models/color_picker_model.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panels/thumb_grid.h"
+#include "models/thumb_grid.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "panels/gradient_edit_model.h"
-#include "panels/gradient_file.h"
+#include "models/gradient_edit_model.h"
+#include "models/gradient_file.h"
 
 namespace {
 

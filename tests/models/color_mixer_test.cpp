@@ -10,9 +10,9 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/color_mixer.h"
-#include "panels/color_mixer_state.h"
-#include "panels/color_palette.h"
+#include "models/color_mixer.h"
+#include "models/color_mixer_state.h"
+#include "models/color_palette.h"
 #include "platform/bitmap.h"
 
 namespace fs = std::filesystem;

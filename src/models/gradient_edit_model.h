@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "panels/gradient.h"
+#include "models/gradient.h"
 #include "platform/wintypes.h"
 
 // Bar pixel of a position (0..449) and back (not clamped).

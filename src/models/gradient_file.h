@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "panels/gradient.h"
+#include "models/gradient.h"
 
 // Files larger than this are not gradient files; they are refused unread.
 constexpr std::size_t kMaxGradientFileBytes = 16u << 20;

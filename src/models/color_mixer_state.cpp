@@ -1,4 +1,4 @@
-#include "panels/color_mixer_state.h"
+#include "models/color_mixer_state.h"
 
 ColorMixerState& TheColorMixer()
 {

@@ -1,4 +1,4 @@
-#include "panels/named_colors.h"
+#include "models/named_colors.h"
 
 const std::array<NamedColor, 9>& g_namedColors()
 {

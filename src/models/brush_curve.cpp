@@ -1,4 +1,4 @@
-#include "panels/brush_curve.h"
+#include "models/brush_curve.h"
 
 #include <algorithm>
 #include <cmath>

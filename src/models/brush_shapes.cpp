@@ -1,4 +1,4 @@
-#include "panels/brush_shapes.h"
+#include "models/brush_shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 #include "platform/code_page.h"
 
 namespace {

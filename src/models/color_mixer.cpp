@@ -1,4 +1,4 @@
-#include "panels/color_mixer.h"
+#include "models/color_mixer.h"
 
 #include <cstring>
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "panels/color_mixer_state.h"
+#include "models/color_mixer_state.h"
 #include "platform/bitmap.h"
 
 int ColorEchoValue(std::string_view text, int limit)

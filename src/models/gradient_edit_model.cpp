@@ -1,9 +1,9 @@
-#include "panels/gradient_edit_model.h"
+#include "models/gradient_edit_model.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "panels/gradient_file.h"
+#include "models/gradient_file.h"
 
 namespace {
 

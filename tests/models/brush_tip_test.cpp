@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
-#include "panels/brush_library.h"
-#include "panels/brush_shapes.h"
-#include "panels/brush_tip.h"
+#include "models/brush_library.h"
+#include "models/brush_shapes.h"
+#include "models/brush_tip.h"
 
 namespace {
 
@@ -49,7 +55,6 @@ TEST(BrushSetFile, RoundTripKeepsTipsAndTurnsEditorTipsIntoFileTips)
     tips[1].nValueA = -4;
     const std::string path = (dir / "set.pbr").string();
     ASSERT_EQ(WriteBrushSet(path, tips), BrushSetStatus::Ok);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     EXPECT_EQ(std::filesystem::file_size(path), 4u + 16 + 15 + 16 + 1);
 
     std::vector<BrushTip> back;
@@ -150,6 +155,53 @@ TEST(BrushSetFile, DamagedFilesAreRefusedAndLeaveTheSetAlone)
         EXPECT_EQ(tips[0].pCoverage[0], 9) << c.name;
     }
     EXPECT_NE(BrushSetErrorText(BrushSetStatus::Damaged, "x.pbr").find("손상"), std::string::npos);
+}
+
+TEST(BrushSetFile, SavingReplacesOnlyTheSetAndAFailedWriteLeavesItWhole)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = ScratchDir() / "replace";
+    fs::create_directories(dir);
+    const fs::path set = dir / "set.pbr", neighbour = dir / "set.pbr.tmp";
+    ASSERT_EQ(WriteBrushSet(set.string(), {BrushTip::FromRecord(20, 100, 2, 2, {1, 2, 3, 4})}), BrushSetStatus::Ok);
+    ::chmod(set.c_str(), 0640);
+    { std::ofstream(neighbour) << "the user's own file"; }
+    const auto folder = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> expected = {"set.pbr", "set.pbr.tmp"};
+
+    const std::vector<BrushTip> bigger = {BrushTip::FromRecord(20, 100, 8, 8, std::vector<BYTE>(64, 200))};
+    ASSERT_EQ(WriteBrushSet(set.string(), bigger), BrushSetStatus::Ok);
+    EXPECT_EQ(fs::file_size(set), 4u + 16 + 64);
+    EXPECT_EQ(fs::status(set).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::ifstream kept(neighbour);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own file");
+    EXPECT_EQ(folder(), expected);
+
+    // The disk fills up half-way through the next save (a file size limit
+    // stands in for it; kept only around the write, since it binds every file).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BrushSetStatus status = WriteBrushSet(set.string(), {EditorTip(9, 9, 50)});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, BrushSetStatus::CannotWrite);
+    std::vector<BrushTip> back;
+    ASSERT_EQ(ReadBrushSet(set.string(), back), BrushSetStatus::Ok);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].pCoverage, bigger[0].pCoverage);
+    EXPECT_EQ(folder(), expected); // no temporary file left behind
+    fs::remove_all(ScratchDir());
 }
 
 TEST(BrushSetFile, MissingFileAndUnwritableFolderAreReported)

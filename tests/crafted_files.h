@@ -1,0 +1,380 @@
+// Image files made byte by byte for the tests and benchmarks: headers that
+// claim pictures far larger than their data, and large legal pictures of a
+// few kilobytes.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace crafted {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void P16(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
+inline void P32(Bytes& b, std::uint32_t v) { P16(b, v & 0xFFFF); P16(b, v >> 16); }
+inline void B16(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v >> 8)); b.push_back(std::uint8_t(v)); }
+inline void B32(Bytes& b, std::uint32_t v) { B16(b, v >> 16); B16(b, v & 0xFFFF); }
+
+inline void PngChunk(Bytes& b, const char* type, const Bytes& data)
+{
+    B32(b, std::uint32_t(data.size()));
+    Bytes td(type, type + 4);
+    td.insert(td.end(), data.begin(), data.end());
+    b.insert(b.end(), td.begin(), td.end());
+    B32(b, std::uint32_t(crc32(0, td.data(), uInt(td.size()))));
+}
+
+// A complete PNG whose image data is zeros bytes of zeros, deflated.
+inline Bytes Png(std::uint32_t w, std::uint32_t h, int depth, int type, std::size_t zeroBytes = 300)
+{
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    B32(ihdr, w);
+    B32(ihdr, h);
+    ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(type), 0, 0, 0});
+    PngChunk(b, "IHDR", ihdr);
+    const Bytes zeros(zeroBytes, 0);
+    uLongf n = compressBound(uLong(zeros.size()));
+    Bytes z(n);
+    compress2(z.data(), &n, zeros.data(), uLong(zeros.size()), 9);
+    z.resize(n);
+    PngChunk(b, "IDAT", z);
+    PngChunk(b, "IEND", {});
+    return b;
+}
+
+// A little-endian TIFF of one strip holding stripBytes bytes.
+inline Bytes Tiff(std::uint32_t w, std::uint32_t h, unsigned spp, unsigned compression, std::size_t stripBytes)
+{
+    struct Entry { unsigned tag, type; std::uint32_t count, value; };
+    const std::uint32_t nEntries = 9;
+    const std::uint32_t extra = 8 + 2 + nEntries * 12 + 4; // bits per sample (3 shorts) here
+    const std::uint32_t data = extra + 8;
+    const Entry entries[nEntries] = {
+        {256, 4, 1, w},
+        {257, 4, 1, h},
+        {258, 3, spp, spp == 1 ? 8u : extra},
+        {259, 3, 1, compression},
+        {262, 3, 1, spp == 1 ? 1u : 2u},
+        {273, 4, 1, data},
+        {277, 3, 1, spp},
+        {278, 4, 1, h},
+        {279, 4, 1, std::uint32_t(stripBytes)},
+    };
+    Bytes b = {'I', 'I', 42, 0};
+    P32(b, 8);
+    P16(b, nEntries);
+    for (const Entry& e : entries) {
+        P16(b, e.tag);
+        P16(b, e.type);
+        P32(b, e.count);
+        if (e.type == 3 && e.count == 1) {
+            P16(b, e.value);
+            P16(b, 0);
+        } else {
+            P32(b, e.value);
+        }
+    }
+    P32(b, 0);
+    for (int i = 0; i < 4; ++i)
+        P16(b, 8);
+    b.resize(data + stripBytes, 0);
+    return b;
+}
+
+// A row of w zeros in PackBits runs.
+inline Bytes PackedZeroRow(std::uint32_t w)
+{
+    Bytes row;
+    for (std::uint32_t left = w; left > 0;) {
+        const std::uint32_t n = left < 128 ? left : 128;
+        row.insert(row.end(), {std::uint8_t(257 - n), 0});
+        left -= n;
+    }
+    return row;
+}
+
+// The header of an 8-bit RGB PSD of w x h.
+inline Bytes PsdHeader(std::uint32_t w, std::uint32_t h)
+{
+    Bytes b = {'8', 'B', 'P', 'S'};
+    B16(b, 1);
+    b.resize(b.size() + 6, 0);
+    B16(b, 3);
+    B32(b, h);
+    B32(b, w);
+    B16(b, 8);
+    B16(b, 3);
+    return b;
+}
+
+// An RGB PSD without layers whose every row of the composite, in every
+// channel, is the PackBits bytes row.
+inline Bytes PsdPackedRows(std::uint32_t w, std::uint32_t h, const Bytes& row)
+{
+    Bytes b = PsdHeader(w, h);
+    for (int section = 0; section < 3; ++section)
+        B32(b, 0);
+    B16(b, 1);
+    const std::size_t rows = std::size_t(h) * 3;
+    for (std::size_t i = 0; i < rows; ++i)
+        B16(b, unsigned(row.size()));
+    for (std::size_t i = 0; i < rows; ++i)
+        b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
+// Each row one run of 128 zeros (two bytes), however wide the row.
+inline Bytes PsdRle(std::uint32_t w, std::uint32_t h) { return PsdPackedRows(w, h, {0x81, 0}); }
+
+inline Bytes PsdRaw(std::uint32_t w, std::uint32_t h)
+{
+    Bytes b = PsdHeader(w, h);
+    for (int section = 0; section < 3; ++section)
+        B32(b, 0);
+    B16(b, 0);
+    b.resize(b.size() + 1000, 0);
+    return b;
+}
+
+// A channel of a PSD layer: its id (-1 transparency, -2 the layer mask) and
+// its bytes, the compression code first.
+struct PsdChannel {
+    int id = 0;
+    Bytes bytes;
+    std::uint32_t claimed = 0; // the length its record gives, when not the bytes'
+};
+
+struct PsdLayer {
+    std::int32_t top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<PsdChannel> channels;
+    bool mask = false; // a layer mask of the rectangle below
+    std::int32_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
+};
+
+// The bytes of a w x h channel of zeros in PackBits rows.
+inline Bytes PsdZeroRows(std::uint32_t w, std::uint32_t h)
+{
+    const Bytes row = PackedZeroRow(w);
+    Bytes b;
+    B16(b, 1);
+    for (std::uint32_t y = 0; y < h; ++y)
+        B16(b, unsigned(row.size()));
+    for (std::uint32_t y = 0; y < h; ++y)
+        b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
+// A w x h RGB PSD with layers and a raw composite of zeros. Unless merged,
+// the file says its composite is not the real picture: readers then build
+// the picture from the layers.
+inline Bytes PsdLayered(std::uint32_t w, std::uint32_t h, const std::vector<PsdLayer>& layers, bool merged = false)
+{
+    Bytes b = PsdHeader(w, h);
+    B32(b, 0); // no colour table
+    Bytes resources;
+    if (!merged) {
+        // Version information: version 1, no real composite, two empty names, file version 1.
+        Bytes version;
+        B32(version, 1);
+        version.push_back(0);
+        B32(version, 0);
+        B32(version, 0);
+        B32(version, 1);
+        resources.insert(resources.end(), {'8', 'B', 'I', 'M'});
+        B16(resources, 0x0421);
+        B16(resources, 0);
+        B32(resources, std::uint32_t(version.size()));
+        resources.insert(resources.end(), version.begin(), version.end());
+    }
+    B32(b, std::uint32_t(resources.size()));
+    b.insert(b.end(), resources.begin(), resources.end());
+    Bytes info;
+    B16(info, unsigned(layers.size()));
+    for (const PsdLayer& l : layers) {
+        for (std::int32_t v : {l.top, l.left, l.bottom, l.right})
+            B32(info, std::uint32_t(v));
+        B16(info, unsigned(l.channels.size()));
+        for (const PsdChannel& c : l.channels) {
+            B16(info, unsigned(c.id) & 0xFFFF);
+            B32(info, c.claimed ? c.claimed : std::uint32_t(c.bytes.size()));
+        }
+        info.insert(info.end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
+        Bytes extra;
+        B32(extra, l.mask ? 20 : 0);
+        if (l.mask) {
+            for (std::int32_t v : {l.maskTop, l.maskLeft, l.maskBottom, l.maskRight})
+                B32(extra, std::uint32_t(v));
+            extra.insert(extra.end(), {0, 0, 0, 0});
+        }
+        B32(extra, 0);                        // no blending ranges
+        extra.insert(extra.end(), {0, 0, 0, 0}); // empty name, padded
+        B32(info, std::uint32_t(extra.size()));
+        info.insert(info.end(), extra.begin(), extra.end());
+    }
+    for (const PsdLayer& l : layers)
+        for (const PsdChannel& c : l.channels)
+            info.insert(info.end(), c.bytes.begin(), c.bytes.end());
+    if (info.size() % 2)
+        info.push_back(0);
+    B32(b, std::uint32_t(info.size() + 8));
+    B32(b, std::uint32_t(info.size()));
+    b.insert(b.end(), info.begin(), info.end());
+    B32(b, 0); // no global layer mask
+    B16(b, 0);
+    b.resize(b.size() + std::size_t(w) * h * 3, 0);
+    return b;
+}
+
+inline Bytes Pcx(unsigned w, unsigned h)
+{
+    Bytes b = {0x0A, 5, 1, 8};
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, w - 1);
+    P16(b, h - 1);
+    P16(b, 72);
+    P16(b, 72);
+    b.resize(65, 0);
+    b.push_back(1);              // planes
+    P16(b, (w + 1) & ~1u);       // bytes a line
+    P16(b, 1);
+    b.resize(128, 0);
+    for (int i = 0; i < 100; ++i)
+        b.insert(b.end(), {0xFF, 0}); // runs of 63 zeros
+    b.push_back(0x0C);
+    b.resize(b.size() + 768, 0);
+    return b;
+}
+
+inline Bytes Dcx(unsigned w, unsigned h)
+{
+    Bytes b;
+    P32(b, 0x3ADE68B1u);
+    P32(b, 12);
+    P32(b, 0);
+    const Bytes page = Pcx(w, h);
+    b.insert(b.end(), page.begin(), page.end());
+    return b;
+}
+
+inline Bytes Gif(unsigned w, unsigned h)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    P16(b, w);
+    P16(b, h);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255}); // two colours
+    b.push_back(0x2C);
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, w);
+    P16(b, h);
+    b.push_back(0);
+    b.push_back(2);                                  // code size
+    b.insert(b.end(), {4, 0x84, 0x8F, 0xA9, 0x01, 0}); // a few codes
+    b.push_back(0x3B);
+    return b;
+}
+
+inline Bytes TgaRle(unsigned w, unsigned h)
+{
+    Bytes b = {0, 0, 10, 0, 0, 0, 0, 0};
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, w);
+    P16(b, h);
+    b.insert(b.end(), {24, 0x20});
+    for (int i = 0; i < 100; ++i)
+        b.insert(b.end(), {0xFF, 0, 0, 0}); // runs of 128 black pixels
+    return b;
+}
+
+inline Bytes Sgi(unsigned w, unsigned h)
+{
+    Bytes b;
+    B16(b, 0x01DA);
+    b.insert(b.end(), {0, 1});
+    B16(b, 3);
+    B16(b, w);
+    B16(b, h);
+    B16(b, 3);
+    b.resize(512 + 1000, 0);
+    return b;
+}
+
+// A version 2 PICT whose frame is w x h, holding nothing.
+inline Bytes Pict(unsigned w, unsigned h)
+{
+    Bytes b(512, 0);
+    B16(b, 0);
+    B16(b, 0);
+    B16(b, 0);
+    B16(b, h);
+    B16(b, w);
+    B16(b, 0x0011);
+    B16(b, 0x02FF);
+    B16(b, 0x0C00);
+    B16(b, 0xFFFE);
+    B16(b, 0);
+    B32(b, 72u << 16);
+    B32(b, 72u << 16);
+    B16(b, 0);
+    B16(b, 0);
+    B16(b, h);
+    B16(b, w);
+    B32(b, 0);
+    B16(b, 0x00FF);
+    return b;
+}
+
+// A baseline JPEG whose scan is a few bytes.
+inline Bytes Jpeg(unsigned w, unsigned h)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xC0};
+    B16(b, 11);
+    b.push_back(8);
+    B16(b, h);
+    B16(b, w);
+    b.insert(b.end(), {1, 1, 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xDA});
+    B16(b, 8);
+    b.insert(b.end(), {1, 1, 0, 0, 63, 0});
+    b.resize(b.size() + 200, 0);
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+// A legal side x side 8-bit run-length BMP of a few kilobytes: one row of
+// stripes, then the end of the picture.
+inline Bytes LargeRleBmp(std::uint32_t side)
+{
+    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
+    P32(b, 40);
+    P32(b, side);
+    P32(b, side);
+    b.insert(b.end(), {1, 0, 8, 0});
+    P32(b, 1); // run-length, 8 bits
+    for (int i = 0; i < 5; ++i)
+        P32(b, 0);
+    for (int i = 0; i < 256; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    for (int run = 0; run < 64; ++run)
+        b.insert(b.end(), {255, std::uint8_t(run * 4)});
+    b.insert(b.end(), {0, 1});
+    return b;
+}
+
+inline bool WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace crafted

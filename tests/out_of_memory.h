@@ -1,0 +1,84 @@
+// A test program's operator new that can be told to run out of memory: at the
+// n-th allocation from now, or for every block from a given size up.
+//
+// It replaces the program's global allocation functions, so include it in
+// exactly one source file of a test program (a second would define them twice).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace out_of_memory {
+
+inline std::atomic<long> allocsLeft{-1};        // -1: never fail by count
+inline std::atomic<std::size_t> refuseFrom{0}; // 0: refuse no size
+inline std::atomic<bool> failed{false};
+
+} // namespace out_of_memory
+
+void* operator new(std::size_t n)
+{
+    using namespace out_of_memory;
+    const std::size_t from = refuseFrom.load();
+    if ((allocsLeft.load() >= 0 && allocsLeft.fetch_sub(1) == 0) || (from && n >= from)) {
+        failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+// The nothrow forms are failure points too, and their blocks come from the
+// same malloc, so the one free below returns every block.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace out_of_memory {
+
+// Fails the n-th allocation (0-based) made while it lives.
+class FailAllocation {
+public:
+    explicit FailAllocation(long n)
+    {
+        failed = false;
+        allocsLeft = n;
+    }
+    ~FailAllocation() { allocsLeft = -1; }
+    FailAllocation(const FailAllocation&) = delete;
+    FailAllocation& operator=(const FailAllocation&) = delete;
+    // An allocation was refused.
+    bool Failed() const { return failed; }
+};
+
+// Refuses every block of at least bytes while it lives.
+class RefuseBlocksFrom {
+public:
+    explicit RefuseBlocksFrom(std::size_t bytes)
+    {
+        failed = false;
+        refuseFrom = bytes;
+    }
+    ~RefuseBlocksFrom() { refuseFrom = 0; }
+    RefuseBlocksFrom(const RefuseBlocksFrom&) = delete;
+    RefuseBlocksFrom& operator=(const RefuseBlocksFrom&) = delete;
+    bool Failed() const { return failed; }
+};
+
+} // namespace out_of_memory

@@ -1,0 +1,153 @@
+// Cancelling the open of a large legal picture: the decoders watch the flag
+// as they go, so a cancel stops the work rather than waiting for its end;
+// the load says so and keeps nothing of the picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "platform/codecs.h"
+#include "platform/codecs_internal.h"
+#include "platform/parallel_rows.h"
+#include "codec_test_util.h"
+#include "../crafted_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Bitmap Stripes(int w, int h)
+{
+    Bitmap b;
+    if (b.Create(w, h, 24) != BITMAP_SUCCESS)
+        return b;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = b.RowPtr(y);
+        for (int x = 0; x < w; ++x, row += 3) {
+            row[0] = std::uint8_t(x * 7 + y);
+            row[1] = std::uint8_t(y * 3);
+            row[2] = std::uint8_t((x ^ y) & 0xF0);
+        }
+    }
+    return b;
+}
+
+struct Load {
+    int rc = 0;
+    bool kept = false;
+    double seconds = 0;
+};
+
+Load Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
+{
+    Bitmap out;
+    const Clock::time_point start = Clock::now();
+    Load l;
+    l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
+    l.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    l.kept = out.IsAllocated();
+    return l;
+}
+
+// The bytes of picture saved in format.
+std::vector<std::uint8_t> Saved(const Bitmap& picture, int format)
+{
+    static int serial = 0;
+    const std::string path =
+        (codec_test::ScratchFolder("paint-cancel") / ("saved" + std::to_string(++serial))).string();
+    if (SaveBitmapFile(path, picture, format, 24, 30) != BITMAP_SUCCESS)
+        return {};
+    return codec_test::ReadBytes(path);
+}
+
+} // namespace
+
+// Band work on the program's threads skips the bands not yet begun once the
+// caller's flag is set: here the first band sets it.
+TEST(DecodeCancel, BandsNotYetBegunAreSkipped)
+{
+    for (const int threads : {1, 0}) {
+        SetParallelThreadLimit(threads);
+        std::atomic<bool> cancel{false};
+        CancelScope scope(&cancel);
+        std::atomic<int> rows{0}, bands{0};
+        ParallelRows(4000, 1 << 20, [&](int r0, int r1) {
+            ++bands;
+            rows += r1 - r0;
+            cancel = true;
+        });
+        SetParallelThreadLimit(0);
+        EXPECT_GE(bands.load(), 1);
+        EXPECT_LE(bands.load(), ParallelThreadCount()) << "only bands already begun";
+        EXPECT_LT(rows.load(), 4000);
+    }
+    // Unset, the flag changes nothing.
+    std::atomic<bool> cancel{false};
+    CancelScope scope(&cancel);
+    std::atomic<int> rows{0};
+    ParallelRows(4000, 1 << 20, [&](int r0, int r1) { rows += r1 - r0; });
+    EXPECT_EQ(rows.load(), 4000);
+}
+
+// Each way of decoding gives up once cancelled, says so and keeps nothing.
+TEST(DecodeCancel, EveryDecoderGivesUp)
+{
+    InitImageCodecs();
+    const Bitmap picture = Stripes(600, 400);
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(codec::WritePng(picture, png), BITMAP_SUCCESS);
+    const struct Case {
+        const char* what;
+        const char* ext;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"PNG, own reader", "png", png},
+        {"PNG with alpha, through libpng", "png", crafted::Png(600, 400, 8, 6, 400 * (1 + 600 * 4))},
+        {"JPEG", "jpg", Saved(picture, FILE_JPEG)},
+        {"TIFF", "tif", Saved(picture, FILE_TIF)},
+        {"BMP", "bmp", Saved(picture, FILE_BMP)},
+        {"PCX, through ImageMagick", "pcx", Saved(picture, FILE_PCX)},
+        {"PSD, through ImageMagick", "psd", Saved(picture, FILE_PSD)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Decode(c.bytes, c.ext).rc, BITMAP_SUCCESS);
+        std::atomic<bool> cancel{true};
+        CancelScope scope(&cancel);
+        const Load cut = Decode(c.bytes, c.ext);
+        EXPECT_EQ(cut.rc, BITMAP_ERROR_CANCELLED);
+        EXPECT_FALSE(cut.kept);
+    }
+}
+
+// A large picture: the flag, set before the decode starts, stops it early
+// (a decoder that looked only at its end would take the whole time).
+TEST(DecodeCancel, ALargePictureStopsEarly)
+{
+    const Bitmap picture = Stripes(4000, 4000);
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(codec::WritePng(picture, png), BITMAP_SUCCESS);
+    // The better of two, the first warming the caches.
+    const Load first = Decode(png, "png"), second = Decode(png, "png");
+    ASSERT_EQ(second.rc, BITMAP_SUCCESS);
+    const double whole = std::min(first.seconds, second.seconds);
+    std::atomic<bool> cancel{true};
+    CancelScope scope(&cancel);
+    const Load cut = Decode(png, "png");
+    EXPECT_EQ(cut.rc, BITMAP_ERROR_CANCELLED);
+    EXPECT_LT(cut.seconds, whole / 2) << "whole decode " << whole << " s";
+}
+
+// Reading the file is given up too.
+TEST(DecodeCancel, ReadingALargeFileStops)
+{
+    const std::string path = (codec_test::ScratchFolder("paint-cancel") / "large.bmp").string();
+    ASSERT_EQ(SaveBitmapFile(path, Stripes(3000, 3000), FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    std::atomic<bool> cancel{true};
+    CancelScope scope(&cancel);
+    Bitmap out;
+    EXPECT_EQ(LoadBitmapFile(path, out), BITMAP_ERROR_CANCELLED);
+    EXPECT_FALSE(out.IsAllocated());
+}
