@@ -36,6 +36,7 @@
 #include <tuple>
 #include <set>
 
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "controls/gradient_option_panel.h"
@@ -445,7 +446,16 @@ protected:
             for (UINT id : DocumentMenuCommands()) {
                 CPaintDoc* active = frame->MDIGetActive() ? frame->GetActiveDocument() : nullptr;
                 const CPaintImage* image = active ? active->GetImage() : nullptr;
-                if (!image || image->m_bmpDisplay.GetWidth() > 64 || image->m_bmpDisplay.GetHeight() > 64) {
+                if (image && (image->m_bmpDisplay.GetWidth() > 64 || image->m_bmpDisplay.GetHeight() > 64)) {
+                    // An extreme size was taken: check the picture, then close it,
+                    // so that such pictures do not pile up into gigabytes.
+                    EXPECT_EQ(image->CheckInvariants(), "");
+                    active->SetModifiedFlag(FALSE);
+                    frame->MDIGetActive()->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    image = nullptr;
+                }
+                if (!image || !frame->MDIGetActive()) {
                     ASSERT_NE(NewBlankDocument(48, 32), nullptr);
                 }
                 if (selectAll)

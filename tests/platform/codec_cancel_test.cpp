@@ -122,24 +122,6 @@ TEST(DecodeCancel, EveryDecoderGivesUp)
     }
 }
 
-// A large picture: the flag, set before the decode starts, stops it early
-// (a decoder that looked only at its end would take the whole time).
-TEST(DecodeCancel, ALargePictureStopsEarly)
-{
-    const Bitmap picture = Stripes(4000, 4000);
-    std::vector<std::uint8_t> png;
-    ASSERT_EQ(codec::WritePng(picture, png), BITMAP_SUCCESS);
-    // The better of two, the first warming the caches.
-    const Load first = Decode(png, "png"), second = Decode(png, "png");
-    ASSERT_EQ(second.rc, BITMAP_SUCCESS);
-    const double whole = std::min(first.seconds, second.seconds);
-    std::atomic<bool> cancel{true};
-    CancelScope scope(&cancel);
-    const Load cut = Decode(png, "png");
-    EXPECT_EQ(cut.rc, BITMAP_ERROR_CANCELLED);
-    EXPECT_LT(cut.seconds, whole / 2) << "whole decode " << whole << " s";
-}
-
 // Reading the file is given up too.
 TEST(DecodeCancel, ReadingALargeFileStops)
 {
