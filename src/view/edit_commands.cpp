@@ -133,6 +133,7 @@ void CPaintView::TransformCanvasCommand(int op)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    m_pImage = image;
     const CanvasOp canvasOp = static_cast<CanvasOp>(op);
     BOOL done = FALSE;
     {
@@ -162,6 +163,7 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    m_pImage = image;
     if (!image->HasFloatingSelection()) {
         MessageBox(kNoSelectionMessage, MB_OK);
         return;
@@ -190,6 +192,7 @@ void CPaintView::OnEditCopy()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    m_pImage = image;
     WaitCursor wait(*this);
     const ClipSource src = GetClipSource(*image);
     ViewShellHooks& hooks = CurrentViewShellHooks();
@@ -205,7 +208,7 @@ void CPaintView::OnEditCut()
     OnEditCopy();
     {
         WaitCursor wait(*this);
-        CutToBackground(*image, g_crBackground(), KeepCopy());
+        CutToBackground(*image, g_crBackground, KeepCopy());
     }
     Invalidate();
 }
@@ -215,9 +218,10 @@ void CPaintView::OnEditClear()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    m_pImage = image;
     {
         WaitCursor wait(*this);
-        ClearToBackground(*image, g_crBackground(), KeepCopy());
+        ClearToBackground(*image, g_crBackground, KeepCopy());
     }
     Invalidate();
 }
@@ -236,6 +240,7 @@ void CPaintView::OnPasteInto()
     const BYTE* mask = nullptr;
     if (!HasPixels(image) || !CurrentViewShellHooks().GetInternalClip(&bmp, &mask) || !bmp)
         return;
+    m_pImage = image;
     {
         WaitCursor wait(*this);
         PasteAsFloating(*image, *bmp, mask, TRUE);
@@ -250,6 +255,7 @@ void CPaintView::InsertText(CPoint client)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    m_pImage = image;
     const CPoint at = ClientToImage(client);
     CDlgTextInput dlg(nullptr);
     if (RunTextDialog(dlg) != IDOK)

@@ -23,7 +23,6 @@
 #include "controls/num_edit.h"
 #include "filterdlg/filter_dialogs.h"
 #include "../controls/wait_for.h"
-#include "image/app_state.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
@@ -47,8 +46,6 @@ protected:
         LoadImage(400, 300);
     }
     void TearDown() override { SetAppProfile(nullptr); }
-
-    ScopedAppState appState;
 
     void LoadImage(int w, int h)
     {
@@ -137,7 +134,7 @@ const DialogCase kCases[] = {
 
 TEST_F(FilterDialogs, DefaultsTypingSlidingAndTheDebouncedRender)
 {
-    g_crForeground() = RGB(0, 0, 0);
+    g_crForeground = RGB(0, 0, 0);
     for (const DialogCase& c : kCases) {
         SCOPED_TRACE(std::to_string(c.id));
         renders.clear();
@@ -338,7 +335,7 @@ TEST_F(FilterDialogs, DialogSpecificRules)
     }
     // Colorize tints towards the foreground colour, in preview and apply alike.
     {
-        g_crForeground() = RGB(10, 20, 30);
+        g_crForeground = RGB(10, 20, 30);
         auto dlg = Open(ID_FILTER_COLORIZE);
         dlg->OnTimer();
         dlg->WaitForRender();

@@ -63,7 +63,13 @@ void Lift(CPaintImage& img)
 {
     int x1, y1, x2, y2;
     img.GetMaskBounds(x1, y1, x2, y2);
-    img.LiftBox(CRect(x1, y1, x2, y2));
+    img.m_nFloatX = x1;
+    img.m_nFloatY = y1;
+    img.m_nFloatWidth = x2 - x1;
+    img.m_nFloatHeight = y2 - y1;
+    img.m_rcFloat = CRect(x1, y1, x2, y2);
+    img.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
+    img.m_bSelection = TRUE;
 }
 
 TEST(Undo, EachStepKindRoundTripsExactly)
