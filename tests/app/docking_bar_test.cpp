@@ -137,7 +137,7 @@ TEST(DockingBar, CaptionLettersStayInsideTheBand)
         bar->setFloating(floating);
         bar->resize(198, 144);
         QWidget* band = bar->titleBarWidget();
-        QTest::qWait(0);
+        QCoreApplication::processEvents(); // the resize reaches the band
         const QImage shot = band->grab().toImage();
         const auto lay = CSizingControlBarG::CalcCaptionLayout(QRect(0, 0, band->width(), band->height()),
                                                                floating ? Side::Floating : Side::Top);
