@@ -96,8 +96,6 @@ namespace {
 
 constexpr UINT IDS_CAPTURE_CANCELLED = 10249;
 constexpr UINT IDS_SCREEN_UNREADABLE = 10961;
-constexpr int kHistoryNew = 2;
-constexpr int kHistoryPasted = 6;
 
 CPaintImage* ActiveImage()
 {
@@ -133,7 +131,7 @@ void OnPasteNewWindow()
     }
     // A pasted image starts with a step, so its first edit can be undone.
     if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), kHistoryPasted);
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
 }
 
 void OnPasteFromSystemClipboard()
@@ -145,7 +143,7 @@ void OnPasteFromSystemClipboard()
         return;
     }
     if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), kHistoryPasted);
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
 }
 
 void OnEmptySystemClipboard() { TheSystemClipboard().Empty(); }
@@ -198,7 +196,7 @@ void OnCaptureCommand(UINT id)
     }
     // Every capture starts with a step, so its first edit can be undone.
     if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), kHistoryNew);
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_NEW_IMAGE);
 }
 
 void OnCaptureSettings()
@@ -257,7 +255,7 @@ void OnImageComposite()
     Bitmap bmp;
     if (!CompositeToBitmap(r.pixels.data(), r.width, r.height, bmp))
         return;
-    OpenBitmapAsDocument(std::move(bmp), kHistoryNew);
+    OpenBitmapAsDocument(std::move(bmp), UNDO_NEW_IMAGE);
 }
 
 bool UpdateImageSourceCommand(CCmdUI& cmdUI)

@@ -17,7 +17,7 @@ BOOL g_bCloneNewOffset = TRUE;
 
 namespace {
 
-constexpr int kStampCode = 25, kStampCursor = 392;
+constexpr int kStampCursor = 392;
 constexpr int kNoSourceMessage = 1131;
 const std::string kMarkKey = "clone-source";
 
@@ -89,7 +89,7 @@ void CStampStroke::CopyDab(int dx, int dy)
 
 // ------------------------------------------------------------------ tool
 
-CStampTool::CStampTool() : CStrokeTool(TOOL_STAMP, kStampCode, kStampCursor) {}
+CStampTool::CStampTool() : CStrokeTool(TOOL_STAMP, UNDO_STAMP, kStampCursor) {}
 
 std::unique_ptr<CStrokeEngine> CStampTool::CreateEngine() { return std::make_unique<CStampStroke>(); }
 
