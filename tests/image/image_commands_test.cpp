@@ -23,13 +23,7 @@ COLORREF At(const Bitmap& b, int x, int y) { return b.GetPixelColor(y, x); }
 void Float(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE weight = 255)
 {
     FillMask(img, x1, y1, x2, y2, weight);
-    img.m_nFloatX = x1;
-    img.m_nFloatY = y1;
-    img.m_nFloatWidth = x2 - x1;
-    img.m_nFloatHeight = y2 - y1;
-    img.m_rcFloat = CRect(x1, y1, x2, y2);
-    img.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
-    img.m_bSelection = TRUE;
+    img.LiftBox(CRect(x1, y1, x2, y2));
 }
 
 void Paint(CPaintImage& img, COLORREF c)
