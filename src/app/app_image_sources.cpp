@@ -29,6 +29,10 @@ CPaintDoc* OpenReadyImage(CPaintImage* image)
     if (!image)
         return nullptr;
     CDocManager* mgr = theApp.EnsureDocManager();
+    // Activating the new view recomputes both from the placeholder image.
+    const unsigned int colors = g_nImageColors();
+    RGBQUAD* const palette = g_pImagePalette();
+
     theApp.m_nNewWidth = image->m_bmpDisplay.GetWidth();
     theApp.m_nNewHeight = image->m_bmpDisplay.GetHeight();
     theApp.m_bCreateBlank = TRUE;
@@ -45,8 +49,7 @@ CPaintDoc* OpenReadyImage(CPaintImage* image)
     }
     doc->AdoptCreatedImage(image); // resets m_bCreateBlank
 
-    // Activating the new view showed the colours of the placeholder image.
-    ShowImageColors(doc->GetImage());
+    SetImageColors(colors, palette ? palette : g_pImagePalette());
     // The panels bound themselves to the placeholder while the window opened.
     if (CMainFrame* frame = theApp.m_pMainWnd; frame && frame->GetActiveDocument() == doc)
         emit frame->activeDocumentChanged(doc);
@@ -77,6 +80,7 @@ CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode)
     image->m_nColorMode = 4;
     image->m_bIndexed = FALSE;
     image->SetPaletteTable({});
+    SetImageColors(CPaintImage::ColorCountForBits(24), nullptr);
     CPaintDoc* doc = OpenReadyImage(image);
     if (doc)
         RecordFirstHistoryStep(*doc->GetImage(), historyCode);

@@ -35,9 +35,15 @@ void ShowImageColors(const CPaintImage* image)
         return;
     }
     const int bits = image->m_nBitsPerPixel > 0 ? image->m_nBitsPerPixel : image->m_bmpDisplay.GetBitsPerPixel();
-    s.nImageColors = CPaintImage::ColorCountForBits(bits);
+    s.nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
     // A true-colour image has no table: a pointer kept from another image would be stale.
     s.pImagePalette = s.nImageColors <= 256 ? image->m_pPalette : nullptr;
+}
+
+void SetImageColors(unsigned int count, RGBQUAD* palette)
+{
+    State().nImageColors = count;
+    State().pImagePalette = palette;
 }
 
 void MoveImagePalette(const RGBQUAD* from, RGBQUAD* to)

@@ -12,7 +12,7 @@ class CPaintImage;
 
 struct AppState {
     // The active image's colour count and table (1000 and none while no view
-    // is active). Written only by ShowImageColors.
+    // is active). Written through ShowImageColors and SetImageColors.
     unsigned int nImageColors = 16777216;
     RGBQUAD* pImagePalette = nullptr;
 
@@ -54,9 +54,12 @@ CPoint& g_ptCloneOffset();
 BOOL& g_bCloneNewOffset();
 int& g_nPictureFrame();
 
-// Makes image the active one for the colour count and table: 2^bits colours,
-// and its table when that is 256 or fewer; null means no active image.
+// Makes image the active one for the colour count and table: 2^bits colours
+// (2^24 from 24 bits up and for an unknown depth), and its table when that
+// is 256 or fewer; null means no active image.
 void ShowImageColors(const CPaintImage* image);
+// Sets both as they are: an image that changes its own mode sets what it shows.
+void SetImageColors(unsigned int count, RGBQUAD* palette);
 // The active table moved from `from` to `to` (null when it was freed).
 void MoveImagePalette(const RGBQUAD* from, RGBQUAD* to);
 

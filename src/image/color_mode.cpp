@@ -53,7 +53,7 @@ void SwapState(CPaintImage& image, ModeState& s)
     s.hasPalette = had;
     // The active image's table moved: the globals follow it.
     if (hadGlobal || image.m_pPalette)
-        ShowImageColors(&image);
+        SetImageColors(image.m_pPalette ? static_cast<unsigned>(image.m_paletteTable.size()) : 1000u, image.m_pPalette);
     image.m_rcDisplayDiffers = CRect();
     image.m_bDiffersKnown = FALSE;
 }
@@ -171,7 +171,7 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
             image.m_bIndexed = indexed;
             if (mode == MODE_16 || mode == MODE_256)
                 image.m_dwColorResFlags = flags;
-            ShowImageColors(&image);
+            SetImageColors(colors, g_pImagePalette());
             image.m_bmpDisplay = std::move(reduced);
             image.m_bmpBase = image.m_bmpDisplay;
             image.m_rcDisplayDiffers = CRect();
@@ -189,7 +189,7 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
             } else {
                 image.SetPaletteTable(table);
             }
-            ShowImageColors(&image);
+            SetImageColors(colors, image.m_pPalette);
             image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
         });
 }

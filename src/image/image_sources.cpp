@@ -132,7 +132,7 @@ BOOL CPaintImage::CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipM
     m_bIndexed = indexed;
     SetPaletteTable(table);
     // The table shown before belongs to another image.
-    ShowImageColors(this);
+    SetImageColors(ColorCountForBits(clipBits), m_paletteTable.empty() ? nullptr : m_pPalette);
 
     const bool hard = UsesHardMask();
     for (int y = 0; y < h; ++y)
@@ -243,7 +243,7 @@ BOOL CPaintImage::AdoptCapture(Bitmap&& shot)
         m_nColorMode = 4;
         m_bIndexed = FALSE;
         SetPaletteTable({});
-        ShowImageColors(this);
+        SetImageColors(ColorCountForBits(24), nullptr);
         SetDisplayBitmap(std::move(shot));
     } catch (const std::bad_alloc&) {
         return FALSE;

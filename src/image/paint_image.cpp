@@ -78,26 +78,30 @@ void CPaintImage::ApplyColorModeRule(const ImageSourceInfo& info)
 {
     m_nBitsPerPixel = info.nBitsPerPixel;
     const int bits = m_nBitsPerPixel;
+    const unsigned int colors = ColorCountForBits(bits);
+    // The table of the previous active image is not this image's.
+    RGBQUAD* shown = nullptr;
     if (info.bGrayScale && (bits == 1 || bits == 8)) {
         SetPaletteTable(bits == 1 ? BlackWhiteTable() : GreyRamp());
         m_nColorMode = bits == 1 ? 0 : 3;
         m_bIndexed = FALSE;
+        shown = m_pPalette;
     } else if (bits <= 8) {
         m_nColorMode = bits <= 4 ? 1 : 2;
-        std::vector<RGBQUAD> table(ColorCountForBits(bits));
+        std::vector<RGBQUAD> table(colors);
         std::copy_n(info.palette.begin(), std::min(info.palette.size(), table.size()), table.begin());
         for (RGBQUAD& e : table)
             e.rgbReserved = 0;
         SetPaletteTable(table);
         m_bIndexed = TRUE;
         m_dwColorResFlags = 0x10002;
+        shown = m_pPalette;
     } else {
         m_nColorMode = 4;
         m_bIndexed = FALSE;
         SetPaletteTable({});
     }
-    // The table of the previous active image is not this image's.
-    ShowImageColors(this);
+    SetImageColors(colors, shown);
 }
 
 void CPaintImage::ResetMask()
@@ -252,7 +256,7 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
         m_nColorMode = mode;
         m_paletteTable.swap(table);
         m_pPalette = m_paletteTable.empty() || ColorCountForBits(bits) > 256 ? nullptr : m_paletteTable.data();
-        ShowImageColors(this);
+        SetImageColors(ColorCountForBits(bits), m_pPalette);
         m_bIndexed = FALSE;
     });
 }

@@ -293,3 +293,24 @@ TEST(ColorMode, ConversionsReduceKeepTheWorkingFormAndUndo)
         }
     }
 }
+
+TEST(ColorMode, ShownColourCountFollowsTheConversionAndItsUndo)
+{
+    ScopedAppState state;
+    CPaintImage img;
+    MakePattern(img, 16, 8);
+    ASSERT_TRUE(ConvertColorMode(img, MODE_16, CRF_OPTIMIZEDPALETTE, 92));
+    EXPECT_EQ(g_nImageColors(), 16u);
+    EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
+    ASSERT_TRUE(ConvertColorMode(img, MODE_RGB, 0, 92));
+    EXPECT_EQ(g_nImageColors(), 1000u) << "true colour shows no count of its own";
+    EXPECT_EQ(g_pImagePalette(), nullptr);
+
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_EQ(g_nImageColors(), 16u) << "the table's own length";
+    EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_EQ(img.m_nColorMode, MODE_RGB);
+    EXPECT_EQ(g_nImageColors(), 1000u);
+    EXPECT_EQ(g_pImagePalette(), nullptr);
+}

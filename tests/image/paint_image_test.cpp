@@ -64,6 +64,18 @@ TEST(PaintImage, ColorModeRule)
     }
 }
 
+TEST(PaintImage, UnknownDepthCountsWhatItsBitsSay)
+{
+    // The pixels already there play no part: a depth of 0 is one colour.
+    ScopedAppState state;
+    CPaintImage img;
+    ASSERT_TRUE(img.Create(4, 3, 0, 2));
+    img.ApplyColorModeRule({0, false, {}});
+    EXPECT_EQ(g_nImageColors(), 1u);
+    EXPECT_EQ(img.m_paletteTable.size(), 1u);
+    EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
+}
+
 TEST(PaintImage, PaletteOfAnotherImageIsNotKept)
 {
     CPaintImage grey;

@@ -109,6 +109,9 @@ TEST_F(ViewTest, ActivationKeepsTheColourGlobalsInStep)
     view->OnActivateView(true);
     EXPECT_EQ(g_nImageColors(), 16777216u);
     EXPECT_EQ(g_pImagePalette(), nullptr); // no stale table of another image
+    image->m_nBitsPerPixel = 32;
+    view->OnActivateView(true);
+    EXPECT_EQ(g_nImageColors(), 16777216u) << "deeper than 24 bits counts as true colour";
 
     view->OnActivateView(false);
     EXPECT_EQ(g_nImageColors(), 1000u);
