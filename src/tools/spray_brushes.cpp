@@ -77,7 +77,7 @@ void CAirbrushStroke::Dab()
 {
     if (!GetDabRegion())
         return;
-    FillRegion(g_crForeground, m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
+    FillRegion(g_crForeground(), m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
     StampDab();
     m_pRegion.reset();
 }
@@ -155,7 +155,7 @@ void CPhotoBrushStroke::Dab()
         return;
     const ScaledPicture& pic = *m_pPicture;
     const int s = pic.nSize;
-    m_nFrame = g_nPictureFrame % pic.nFrames;
+    m_nFrame = g_nPictureFrame() % pic.nFrames;
     if (m_nFrame < 0)
         m_nFrame += pic.nFrames;
     PixelBuffer& rg = *m_pRegion;
@@ -177,7 +177,7 @@ void CPhotoBrushStroke::Dab()
     }
     StampDab();
     m_pRegion.reset();
-    ++g_nPictureFrame;
+    ++g_nPictureFrame();
 }
 
 CPhotoBrushTool::CPhotoBrushTool() : CWriteBackStrokeTool(TOOL_PHOTO_BRUSH, UNDO_EFFECT_BRUSH, kPhotoCursor) {}

@@ -131,7 +131,6 @@ void CPaintView::TransformCanvasCommand(int op)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     const CanvasOp canvasOp = static_cast<CanvasOp>(op);
     BOOL done = FALSE;
     {
@@ -161,7 +160,6 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     if (!image->HasFloatingSelection()) {
         MessageBox(kNoSelectionMessage, MB_OK);
         return;
@@ -190,7 +188,6 @@ void CPaintView::OnEditCopy()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     WaitCursor wait(*this);
     const ClipSource src = GetClipSource(*image);
     ViewShellHooks& hooks = CurrentViewShellHooks();
@@ -206,7 +203,7 @@ void CPaintView::OnEditCut()
     OnEditCopy();
     {
         WaitCursor wait(*this);
-        CutToBackground(*image, g_crBackground, KeepCopy());
+        CutToBackground(*image, g_crBackground(), KeepCopy());
     }
     Invalidate();
 }
@@ -216,10 +213,9 @@ void CPaintView::OnEditClear()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     {
         WaitCursor wait(*this);
-        ClearToBackground(*image, g_crBackground, KeepCopy());
+        ClearToBackground(*image, g_crBackground(), KeepCopy());
     }
     Invalidate();
 }
@@ -238,7 +234,6 @@ void CPaintView::OnPasteInto()
     const BYTE* mask = nullptr;
     if (!HasPixels(image) || !CurrentViewShellHooks().GetInternalClip(&bmp, &mask) || !bmp)
         return;
-    m_pImage = image;
     {
         WaitCursor wait(*this);
         PasteAsFloating(*image, *bmp, mask, TRUE);
@@ -253,7 +248,6 @@ void CPaintView::InsertText(CPoint client)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     const CPoint at = ClientToImage(client);
     CDlgTextInput dlg(nullptr);
     if (RunTextDialog(dlg) != IDOK)
