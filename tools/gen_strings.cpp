@@ -1,22 +1,61 @@
-// Build tool: turns the string-table files (id<TAB>text per line) into a C++
-// array. Usage: gen_strings OUT.cpp IN.tsv...
-// Lines that are empty or start with '#' are skipped. The text keeps C escapes
-// (\n, \t, \\); a double quote is escaped here. A repeated id is an error.
+// Build tool: turns the string-table files (id<TAB>name<TAB>text per line)
+// into a C++ array and a header of named ids.
+// Usage: gen_strings OUT.cpp OUT_IDS.h IN.tsv...
+// Lines that are empty or start with '#' are skipped. The name is IDS_ and
+// upper-case letters, digits and underscores; the header gets
+// `inline constexpr UINT name = id;` for every row. The text keeps C escapes
+// (\n, \t, \\); a double quote is escaped here. A repeated id or name is an
+// error. The header is rewritten only when it changes, so a new text does not
+// rebuild every file that names an id.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 
+namespace {
+
+struct Row {
+    std::string name;
+    std::string text;
+    std::string origin;
+};
+
+bool ValidName(const std::string& name)
+{
+    if (name.size() <= 4 || name.compare(0, 4, "IDS_") != 0)
+        return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+bool WriteIfChanged(const std::string& path, const std::string& text)
+{
+    {
+        std::ifstream old(path, std::ios::binary);
+        if (old && std::string(std::istreambuf_iterator<char>(old), {}) == text)
+            return true;
+    }
+    std::ofstream o(path, std::ios::binary);
+    o << text;
+    return static_cast<bool>(o);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: gen_strings OUT.cpp IN.tsv...\n";
+    if (argc < 3) {
+        std::cerr << "usage: gen_strings OUT.cpp OUT_IDS.h IN.tsv...\n";
         return 2;
     }
-    std::map<unsigned long, std::pair<std::string, std::string>> entries; // id -> text, origin
-    for (int a = 2; a < argc; ++a) {
+    std::map<unsigned long, Row> entries;          // by id
+    std::map<std::string, std::string> nameOrigin; // name -> where defined
+    for (int a = 3; a < argc; ++a) {
         std::ifstream in(argv[a], std::ios::binary);
         if (!in) {
             std::cerr << "gen_strings: cannot read " << argv[a] << "\n";
@@ -30,22 +69,36 @@ int main(int argc, char** argv)
                 line.pop_back();
             if (line.empty() || line[0] == '#')
                 continue;
-            auto tab = line.find('\t');
-            if (tab == std::string::npos) {
-                std::cerr << argv[a] << ":" << lineNo << ": no tab\n";
+            const std::string origin = std::string(argv[a]) + ":" + std::to_string(lineNo);
+            const auto tab = line.find('\t');
+            const auto tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+            if (tab2 == std::string::npos) {
+                std::cerr << origin << ": want id<TAB>name<TAB>text\n";
                 return 1;
             }
             unsigned long id = 0;
+            std::size_t used = 0;
             try {
-                id = std::stoul(line.substr(0, tab));
+                id = std::stoul(line.substr(0, tab), &used);
             } catch (...) {
-                std::cerr << argv[a] << ":" << lineNo << ": bad id\n";
+                used = 0;
+            }
+            if (used == 0 || used != tab) {
+                std::cerr << origin << ": bad id\n";
                 return 1;
             }
-            std::string origin = std::string(argv[a]) + ":" + std::to_string(lineNo);
-            auto [it, fresh] = entries.emplace(id, std::make_pair(line.substr(tab + 1), origin));
+            std::string name = line.substr(tab + 1, tab2 - tab - 1);
+            if (!ValidName(name)) {
+                std::cerr << origin << ": bad name \"" << name << "\" (IDS_ and A-Z, 0-9, _)\n";
+                return 1;
+            }
+            if (auto [it, fresh] = nameOrigin.emplace(name, origin); !fresh) {
+                std::cerr << origin << ": string name " << name << " already defined at " << it->second << "\n";
+                return 1;
+            }
+            auto [it, fresh] = entries.emplace(id, Row{name, line.substr(tab2 + 1), origin});
             if (!fresh) {
-                std::cerr << origin << ": string id " << id << " already defined at " << it->second.second << "\n";
+                std::cerr << origin << ": string id " << id << " already defined at " << it->second.origin << "\n";
                 return 1;
             }
         }
@@ -57,9 +110,9 @@ int main(int argc, char** argv)
            "extern const StringEntry kStringEntries[];\n"
            "extern const unsigned kStringEntryCount;\n"
            "const StringEntry kStringEntries[] = {\n";
-    for (const auto& [id, value] : entries) {
+    for (const auto& [id, row] : entries) {
         out << "    {" << id << "u, \"";
-        for (char c : value.first) {
+        for (char c : row.text) {
             if (c == '"')
                 out << "\\\"";
             else
@@ -70,7 +123,18 @@ int main(int argc, char** argv)
     if (entries.empty())
         out << "    {0u, \"\"},\n";
     out << "};\nconst unsigned kStringEntryCount = " << entries.size() << "u;\n}\n";
+
+    std::ostringstream ids;
+    ids << "// Generated by gen_strings from src/res/strings/*.tsv; do not edit.\n"
+           "// The string ids by name.\n"
+           "#pragma once\n\n"
+           "#include \"platform/wintypes.h\"\n\n";
+    for (const auto& [id, row] : entries)
+        ids << "inline constexpr UINT " << row.name << " = " << id << ";\n";
+
     std::ofstream o(argv[1], std::ios::binary);
     o << out.str();
-    return o ? 0 : 1;
+    if (!o)
+        return 1;
+    return WriteIfChanged(argv[2], ids.str()) ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include "platform/screen_capture_qt.h"
 #include "platform/string_table.h"
 #include "platform/virtual_keys.h"
+#include "string_ids.h"
 #include "view/dlg_capture.h"
 
 namespace {
@@ -105,7 +106,7 @@ public:
         if (!m_bar)
             return;
         QObject::disconnect(m_conn);
-        m_bar->showMessage(QString::fromStdString(LoadStringRes(61706))); // the idle text
+        m_bar->showMessage(QString::fromStdString(LoadStringRes(IDS_STATUS_READY))); // the idle text
     }
     StatusWhileWaiting(const StatusWhileWaiting&) = delete;
     StatusWhileWaiting& operator=(const StatusWhileWaiting&) = delete;

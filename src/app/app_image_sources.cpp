@@ -21,6 +21,7 @@
 #include "platform/screen_capture.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 #include "view/dlg_blend.h"
 #include "view/dlg_capture.h"
 
@@ -90,9 +91,6 @@ CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode)
 // ---------------------------------------------------------------- commands
 
 namespace {
-
-constexpr UINT IDS_CAPTURE_CANCELLED = 10249;
-constexpr UINT IDS_SCREEN_UNREADABLE = 10961;
 
 CPaintImage* ActiveImage()
 {

@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
+#include "string_ids.h"
 
 QImage LoadThumbnailImage(const QString& path, int box)
 {
@@ -45,7 +46,7 @@ QImage LoadThumbnailImage(const QString& path, int box)
 
 CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(std::make_shared<std::atomic<int>>(0))
 {
-    setFont(MakeWindowsFont(LoadQString(10011), 12));
+    setFont(MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12));
     // Children placed by hand (Layout): the tree, one of two splitter bars,
     // the grid, and the path strip that the progress bar covers while loading.
     m_pTree = new CShellTreeCtrl(this);

@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 #include "view/paint_view.h"
 #include "view/ruler_bar.h"
 #include "view/ruler_math.h"
@@ -68,13 +69,13 @@ CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFr
     // Caption menu: image size, canvas size, separator, preferences.
     auto* menu = new QMenu(this);
     if (frame && frame->Commands()) {
-        menu->addAction(
-            frame->Commands()->MakeItem(ID_IMAGE_RESIZE, QString::fromStdString(LoadStringRes(10242)), menu));
-        menu->addAction(
-            frame->Commands()->MakeItem(ID_IMAGE_CANVAS_SIZE, QString::fromStdString(LoadStringRes(10241)), menu));
+        menu->addAction(frame->Commands()->MakeItem(ID_IMAGE_RESIZE,
+                                                    QString::fromStdString(LoadStringRes(IDS_MENU_IMAGE_SIZE)), menu));
+        menu->addAction(frame->Commands()->MakeItem(ID_IMAGE_CANVAS_SIZE,
+                                                    QString::fromStdString(LoadStringRes(IDS_MENU_CANVAS_SIZE)), menu));
         menu->addSeparator();
-        menu->addAction(
-            frame->Commands()->MakeItem(ID_FILE_PREFERENCES, QString::fromStdString(LoadStringRes(10244)), menu));
+        menu->addAction(frame->Commands()->MakeItem(ID_FILE_PREFERENCES,
+                                                    QString::fromStdString(LoadStringRes(IDS_MENU_PREFERENCES)), menu));
         connect(menu, &QMenu::aboutToShow, frame->Commands(), [menu, c = frame->Commands()] { c->UpdateMenu(menu); });
     }
     setSystemMenu(menu);

@@ -23,6 +23,7 @@
 #include "platform/codecs.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
@@ -140,10 +141,10 @@ CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& f
     const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
     panel->setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), dpi == 96 ? 12 : 10));
     panel->setFixedSize(Dlu(0, 0, 103, 136).size());
-    m_checkPreview = new QCheckBox(Res(10066), panel);
+    m_checkPreview = new QCheckBox(Res(IDS_PREVIEW_CHECK), panel);
     m_checkPreview->setGeometry(Dlu(11, 3, 72, 10));
     SetId(m_checkPreview, 505);
-    m_btnInfo = new QPushButton(Res(10067), panel);
+    m_btnInfo = new QPushButton(Res(IDS_INFO_BUTTON), panel);
     m_btnInfo->setGeometry(Dlu(11, 16, 85, 14));
     SetId(m_btnInfo, 286);
     m_pPreviewFrame = new CPreviewFrame(panel);
@@ -269,17 +270,18 @@ struct InfoRow {
 };
 
 constexpr InfoRow kInfoRows[] = {
-    {4606, 10068, 888, 7, 16},    {4609, 10070, 11028, 29, 8}, {4607, 10071, 11026, 41, 8},
-    {4608, 10072, 11029, 52, 8},  {4610, 10073, 11030, 65, 8}, {4611, 10074, 11031, 78, 8},
-    {4612, 10075, 284, 95, 8},    {4613, 10076, 281, 107, 8},  {4614, 10077, 282, 119, 8},
-    {4615, 10078, 283, 131, 8},
+    {4606, IDS_FILE_NAME_LABEL, 888, 7, 16},       {4609, IDS_INFO_IMAGE_SIZE, 11028, 29, 8},
+    {4607, IDS_INFO_BITS_PER_PIXEL, 11026, 41, 8}, {4608, IDS_INFO_RESOLUTION, 11029, 52, 8},
+    {4610, IDS_INFO_FORMAT, 11030, 65, 8},         {4611, IDS_INFO_COMPRESSION, 11031, 78, 8},
+    {4612, IDS_INFO_PROCESSOR, 284, 95, 8},        {4613, IDS_INFO_FREE_MEMORY, 281, 107, 8},
+    {4614, IDS_INFO_FREE_DISK, 282, 119, 8},       {4615, IDS_INFO_SCREEN_RESOLUTION, 283, 131, 8},
 };
 
 } // namespace
 
 CDlgImageInfo::CDlgImageInfo(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(Res(10069));
+    setWindowTitle(Res(IDS_IMAGE_SYSTEM_INFO_TITLE));
     setFont(MakePointFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(Dlu(0, 0, 277, 180).size());
     for (const InfoRow& row : kInfoRows) {
@@ -340,9 +342,9 @@ QString CDlgImageInfo::FreeDiskText(const QString& path)
     const QFileInfo fi(path);
     QStorageInfo storage(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath());
     if (!storage.isValid() || !storage.isReady())
-        return Res(10081);
+        return Res(IDS_INFO_UNREADABLE);
     const unsigned long free = static_cast<unsigned long>(static_cast<unsigned long long>(storage.bytesAvailable()) / 1024);
-    return QString::asprintf(LoadStringRes(10080).c_str(), free, storage.rootPath().toLocal8Bit().constData());
+    return QString::asprintf(LoadStringRes(IDS_INFO_KB_AT).c_str(), free, storage.rootPath().toLocal8Bit().constData());
 }
 
 void CDlgImageInfo::Fill(const QString& path, int bits, int width, int height, int xRes, int yRes)
@@ -358,7 +360,7 @@ void CDlgImageInfo::Fill(const QString& path, int bits, int width, int height, i
     set(11030, QString());
     set(11031, QString());
     const unsigned long memKB = static_cast<unsigned long>(ParseMemAvailableKB(ReadTextFile("/proc/meminfo")));
-    set(281, QString::asprintf(LoadStringRes(10079).c_str(), memKB));
+    set(281, QString::asprintf(LoadStringRes(IDS_INFO_KB).c_str(), memKB));
     set(282, FreeDiskText(path));
     if (const QScreen* s = QGuiApplication::primaryScreen())
         set(283, QString::asprintf("%d x %d x %d", s->size().width(), s->size().height(), s->depth()));

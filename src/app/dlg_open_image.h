@@ -111,7 +111,7 @@ public:
     static unsigned long long ParseMemAvailableKB(const std::string& meminfo);
     // The processor's name ("model name" of /proc/cpuinfo, else the architecture).
     static QString ParseProcessorName(const std::string& cpuinfo);
-    // The free space line for the volume holding path: string 10080, or
-    // string 10081 when it cannot be read.
+    // The free space line for the volume holding path: IDS_INFO_KB_AT, or
+    // IDS_INFO_UNREADABLE when it cannot be read.
     static QString FreeDiskText(const QString& path);
 };

@@ -28,6 +28,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Ltrb;
@@ -38,7 +39,6 @@ namespace {
 constexpr int kThumbMin = 50;
 constexpr int kThumbMax = 150;
 constexpr int kHistoryLimit = 20;
-constexpr UINT IDS_HISTORY_LIMIT = 10250;
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -133,7 +133,7 @@ bool CDlgGeneral::Exchange()
 {
     int value = 0;
     if (!dlg::ParseInt(m_editHistory->text(), value)) {
-        AfxMessageBox(LoadStringRes(dlg::IDS_PARSE_INT), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadStringRes(IDS_PARSE_INT), MB_OK | MB_ICONWARNING);
         m_editHistory->setFocus();
         m_editHistory->selectAll();
         return false;

@@ -8,6 +8,7 @@
 #include "controls/page_tab_ctrl.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 int GuideTabFontHeight(int dpiY) { return dpiY == 96 ? 12 : 10; }
 
@@ -71,7 +72,7 @@ CGuideBar::CGuideBar(QWidget* parent) : CSizingControlBarG(parent)
     m_pTabs->setObjectName(QStringLiteral("1402"));
     const QScreen* screen = host->screen();
     const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
-    m_pTabs->setFont(MakeWindowsFont(LoadQString(10011), GuideTabFontHeight(dpi)));
+    m_pTabs->setFont(MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), GuideTabFontHeight(dpi)));
     layout->addWidget(m_pTabs);
     m_pHints = new CDlgHints(m_pTabs);
     m_pTabs->AddPage(m_pHints, QString::fromUtf8("힌트"), 0);

@@ -13,6 +13,7 @@
 #include "app/paint_doc.h"
 #include "image/undo.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 // ------------------------------------------------------------------ row model
 
@@ -215,7 +216,8 @@ void CIconListBox::SetImageLists(const std::vector<QPixmap>* normal, const std::
 CDlgHistory::CDlgHistory(QWidget* parent) : QWidget(parent)
 {
     m_pList = new CIconListBox(this);
-    QFont font(QString::fromStdString(HasStringRes(10011) ? LoadStringRes(10011) : std::string("돋음")));
+    QFont font(
+        QString::fromStdString(HasStringRes(IDS_UI_FONT_FACE) ? LoadStringRes(IDS_UI_FONT_FACE) : std::string("돋음")));
     const QScreen* screen = this->screen();
     font.setPixelSize(screen && qRound(screen->logicalDotsPerInchY()) != 96 ? 10 : 12);
     m_pList->setFont(font);
@@ -299,7 +301,7 @@ void CDlgHistory::OnSelChange(int sel)
 
 CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)
 {
-    setWindowTitle(QString::fromStdString(LoadStringRes(61446)));
+    setWindowTitle(QString::fromStdString(LoadStringRes(IDS_HISTORY_BOX_TITLE)));
     m_pDlg = new CDlgHistory(this);
     setWidget(m_pDlg);
 }

@@ -39,6 +39,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 #include "view/paint_view.h"
 #include "view/zoom_math.h"
 
@@ -90,7 +91,7 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::LoadFrame()
 {
-    setWindowTitle(Str(57344));
+    setWindowTitle(Str(IDS_WINDOW_TITLE));
     setWindowIcon(shell_art::AppIcon());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
 
@@ -164,7 +165,7 @@ BOOL CMainFrame::LoadFrame()
     m_pPanePosition = MakePane(m_pStatusBar, 33);
     m_pPaneZoom = MakePane(m_pStatusBar, 15);
     m_pPaneFile = MakePane(m_pStatusBar, 166 / 3); // 166 blanks of the classic font are about a third as wide here
-    m_pStatusBar->showMessage(Str(61706));
+    m_pStatusBar->showMessage(Str(IDS_STATUS_READY));
 
     // Tool box along the left edge; it cannot be docked elsewhere.
     addToolBar(Qt::LeftToolBarArea, &m_wndToolBox);
@@ -315,7 +316,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CPaintDoc* doc)
             UpdateMenuBar();
             UpdateStatusPanes();
             if (!MDIGetActive()) {
-                setWindowTitle(Str(57344));
+                setWindowTitle(Str(IDS_WINDOW_TITLE));
                 emit activeDocumentChanged(nullptr);
             }
         });
@@ -334,7 +335,7 @@ void CMainFrame::OnChildTitleChanged(CChildFrame* child)
     if (child && child != MDIGetActive())
         return;
     const CPaintDoc* doc = child ? child->GetDocument() : nullptr;
-    setWindowTitle(doc ? Str(57344) + QStringLiteral(" - ") + doc->GetTitle() : Str(57344));
+    setWindowTitle(doc ? Str(IDS_WINDOW_TITLE) + QStringLiteral(" - ") + doc->GetTitle() : Str(IDS_WINDOW_TITLE));
     UpdateStatusPanes();
 }
 

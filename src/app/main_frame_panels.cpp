@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -37,17 +38,17 @@ constexpr Qt::DockWidgetAreas kLeftRight = Qt::LeftDockWidgetArea | Qt::RightDoc
 // to the frame: [](CMainFrame& f) -> CSizingControlBarG* { return new CSomeBar(&f); }
 const CMainFrame::PanelInfo kPanels[] = {
     // id, title, docking sides, first dock, size, float position, shown, toggle, panel
-    {5001, 10175, kLeftRight, Qt::RightDockWidgetArea, {198, 144},
+    {5001, IDS_COLOR_BOX_TITLE, kLeftRight, Qt::RightDockWidgetArea, {198, 144},
      [](QSize s) { return RightColumn(s, 140); }, true, ID_VIEW_COLOR_BOX, &MemberPanel<&CMainFrame::m_wndColorBox>},
-    {5006, 10171, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
+    {5006, IDS_GUIDE_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
      [](QSize s) { return RightColumn(s, 572); }, false, ID_VIEW_HELPER_BOX, &MemberPanel<&CMainFrame::m_wndHelperBox>},
-    {5002, 10176, Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea, {720, 150},
+    {5002, IDS_BROWSER_BOX_TITLE, Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea, {720, 150},
      [](QSize s) { return QPoint(35, s.height() - 200); }, true, ID_VIEW_BROWSER_BOX, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
-    {5004, 61446, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
+    {5004, IDS_HISTORY_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
      [](QSize s) { return RightColumn(s, 286); }, true, ID_VIEW_HISTORY_BOX, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
     // The brush box follows the painting tools: it has no command of its own
     // and stays hidden until one is chosen.
-    {5003, 10231, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
+    {5003, IDS_BRUSH_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
      [](QSize s) { return RightColumn(s, 426); }, false, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
 

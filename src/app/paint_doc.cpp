@@ -21,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -49,9 +50,6 @@ constexpr struct {
     const char* ext;
     int index;
 } kAliases[] = {{"jpeg", 2}, {"jpe", 2}, {"tiff", 5}, {"pict", 7}};
-
-constexpr UINT IDS_SAVE_FORMATS = 61708;
-constexpr UINT IDS_NO_MEMORY_NEW = 61004;
 
 QString Msg(UINT id, const QString& arg)
 {
@@ -187,7 +185,7 @@ BOOL CPaintDoc::OnOpenDocument(const QString& path)
 {
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(Msg(61701, QDir::toNativeSeparators(path)).toStdString(), MB_OK | MB_ICONERROR);
+        AfxMessageBox(Msg(IDS_FILE_OPEN_FAILED, QDir::toNativeSeparators(path)).toStdString(), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     probe.close();
@@ -327,13 +325,14 @@ BOOL CPaintDoc::OnSaveDocument(const QString& path)
         index = FormatIndexOfPath(path);
         if (index == 0) {
             // Never write JPEG data under a foreign extension.
-            AfxMessageBox(Msg(61705, QDir::toNativeSeparators(path)).toStdString(), MB_OK | MB_ICONWARNING);
+            AfxMessageBox(Msg(IDS_FILE_FORMAT_NOT_SAVABLE, QDir::toNativeSeparators(path)).toStdString(),
+                          MB_OK | MB_ICONWARNING);
             return FALSE;
         }
     }
     QString written;
     if (!SaveImageAs(path, index, &written)) {
-        AfxMessageBox(Msg(61702, QDir::toNativeSeparators(TargetName(path, index))).toStdString(),
+        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(TargetName(path, index))).toStdString(),
                       MB_OK | MB_ICONERROR);
         return FALSE;
     }
@@ -365,7 +364,8 @@ BOOL CPaintDoc::DoFileSave()
     const QFileInfo info(m_strPathName);
     if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable() || FormatIndexOfPath(m_strPathName) == 0) {
         if (!m_strPathName.isEmpty() && info.exists() && !info.isWritable())
-            AfxMessageBox(Msg(61704, QDir::toNativeSeparators(m_strPathName)).toStdString(), MB_OK | MB_ICONWARNING);
+            AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(m_strPathName)).toStdString(),
+                          MB_OK | MB_ICONWARNING);
         return DoSave(QString());
     }
     return DoSave(m_strPathName);
@@ -388,7 +388,7 @@ void CPaintDoc::OnFileSaveAs()
         return;
     QString written;
     if (!SaveImageAs(target, index, &written)) {
-        AfxMessageBox(Msg(61702, QDir::toNativeSeparators(TargetName(target, index))).toStdString(),
+        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(TargetName(target, index))).toStdString(),
                       MB_OK | MB_ICONERROR);
         return;
     }
@@ -406,7 +406,7 @@ void CPaintDoc::OnCopyToClipboard()
     const BOOL ok = m_pImage->CopyToClipboard();
     QApplication::restoreOverrideCursor();
     if (!ok)
-        AfxMessageBox(LoadStringRes(61715), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadStringRes(IDS_CLIPBOARD_COPY_FAILED), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintDoc::ClearGuides()

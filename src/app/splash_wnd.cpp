@@ -9,6 +9,7 @@
 
 #include "app/shell_art.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 
 int CSplashWnd::s_nTimeoutMs = 10000;
 
@@ -48,7 +49,7 @@ CSplashWnd* CSplashWnd::Current() { return s_splash.data(); }
 
 BOOL CSplashWnd::Show()
 {
-    m_font = QFont(FaceFor(QString::fromStdString(LoadStringRes(10011))));
+    m_font = QFont(FaceFor(QString::fromStdString(LoadStringRes(IDS_UI_FONT_FACE))));
     m_font.setPixelSize(12);
     m_bitmap = shell_art::SplashPicture();
     if (m_bitmap.isNull())
@@ -71,10 +72,11 @@ void CSplashWnd::paintEvent(QPaintEvent*)
     p.setPen(QColor(30, 40, 60));
     const QFontMetrics fm(m_font);
     auto line = [&](int y, const QString& text) { p.drawText(20, y + fm.ascent(), text); };
-    line(230, QString::fromStdString(LoadStringRes(61710)) + QString::fromStdString(LoadStringRes(61711)));
-    line(260, QString::fromStdString(LoadStringRes(61712)));
-    line(275, QString::fromStdString(LoadStringRes(61713)));
-    line(290, QString::fromStdString(LoadStringRes(61714)));
+    line(230, QString::fromStdString(LoadStringRes(IDS_SPLASH_SETTING_UP)) +
+                  QString::fromStdString(LoadStringRes(IDS_SPLASH_PLEASE_WAIT)));
+    line(260, QString::fromStdString(LoadStringRes(IDS_SPLASH_CREDITS)));
+    line(275, QString::fromStdString(LoadStringRes(IDS_SPLASH_COPYRIGHT)));
+    line(290, QString::fromStdString(LoadStringRes(IDS_SPLASH_TRADEMARK)));
 }
 
 void CSplashWnd::timerEvent(QTimerEvent* e)

@@ -11,6 +11,7 @@
 #include "image/color_models.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "string_ids.h"
 #include "tools/gradient_fill.h"
 #include "platform/data_paths.h"
 #include "platform/string_table_qt.h"
@@ -57,18 +58,18 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->lower();
-    Row& row = AddValueRow("Opacity", 1119, S(10006), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
+    Row& row = AddValueRow("Opacity", 1119, S(IDS_OPACITY), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
     row.reportMin = 1;
     row.reportMax = 100;
-    AddLabel(1514, Ltrb(265, 6, 310, 21), S(10002));
+    AddLabel(1514, Ltrb(265, 6, 310, 21), S(IDS_STYLE_LABEL));
     AddList(1511, Ltrb(315, 2, 420, 300),
             {U("선형"), U("이중선형"), U("원형"), U("사각형"), U("원뿔형"), U("비대칭 원뿔형")}, "G Mode");
-    AddLabel(1477, Ltrb(425, 6, 460, 21), S(10013));
+    AddLabel(1477, Ltrb(425, 6, 460, 21), S(IDS_MODE));
     AddList(1466, Ltrb(465, 2, 545, 300),
             {U("정상"), U("Dissolve"), U("Behind"), U("곱하기"), U("나누기"), U("스크린"), U("중첩"), U("Difference"),
              U("더하기"), U("Subtract"), U("Darken"), U("Lighten"), U("Hue"), U("Saturation"), U("Color"), U("Value")},
             "P Mode");
-    AddLabel(1515, Ltrb(550, 6, 580, 21), S(10047));
+    AddLabel(1515, Ltrb(550, 6, 580, 21), S(IDS_COLOR_LABEL));
     auto* colors = new QComboBox(this);
     colors->setFont(font());
     colors->setGeometry(585, 2, 95, 21);

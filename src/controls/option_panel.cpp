@@ -17,6 +17,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -78,7 +79,10 @@ void COptionPanel::SaveValues()
     }
 }
 
-QFont COptionPanel::PanelFont(int pixelHeight) const { return MakeWindowsFont(LoadQString(10011), pixelHeight); }
+QFont COptionPanel::PanelFont(int pixelHeight) const
+{
+    return MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), pixelHeight);
+}
 
 int COptionPanel::Slot(std::string_view key) const
 {

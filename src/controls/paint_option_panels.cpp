@@ -4,6 +4,7 @@
 #include "controls/num_edit.h"
 #include "controls/popup_slider.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ CDlgPencilOpt::CDlgPencilOpt(QWidget* parent)
     : COptionPanel("Pencil", parent)
 {
     CreateIcon(330);
-    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(IDS_MODE));
     AddList(1466, Ltrb(74, 1, 150, 350), BlendModeNames(), "Mode");
-    AddValueRow("Opacity", 1119, S(10006), 155, 214, 19, false, 1463, 1469, 2021, true, 1, 100);
-    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 155, 214, 19, false, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
     AddWordTips(this, m_tip, "연필", true);
 }
 
@@ -54,10 +55,10 @@ CDlgPaintBrushOpt::CDlgPaintBrushOpt(QWidget* parent)
     : COptionPanel("Paint Brush", parent)
 {
     CreateIcon(222);
-    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(IDS_MODE));
     AddList(1466, Ltrb(74, 1, 160, 350), BlendModeNames(), "P Mode");
-    AddValueRow("Opacity", 1119, S(10006), 160, 219, 19, true, 1463, 1469, 2021, true, 1, 100);
-    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 160, 219, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
     AddValueRow("Pressure", 0, QString(), 0, 464, 19, false, 1462, 1471, 2023, true, 1, 100);
     AddCheck(1486, Ltrb(395, 3, 460, 20), U("페이드"), "Fade");
     EnableFade();
@@ -92,9 +93,9 @@ CDlgEraserOpt::CDlgEraserOpt(QWidget* parent)
     : COptionPanel("Eraser", parent)
 {
     CreateIcon(326);
-    AddCheck(1485, Ltrb(40, 3, 148, 20), S(10145), "Hard");
-    AddValueRow("Opacity", 1119, S(10006), 155, 214, 20, false, 1463, 1469, 2021, false, 0, 100);
-    AddValueRow("Space", 1479, S(10014), 275, 324, 20, false, 1461, 1470, 2022, false, 0, 100);
+    AddCheck(1485, Ltrb(40, 3, 148, 20), S(IDS_TRANSPARENT), "Hard");
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 155, 214, 20, false, 1463, 1469, 2021, false, 0, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 275, 324, 20, false, 1461, 1470, 2022, false, 0, 100);
     AddWordTips(this, m_tip, "지우개", false);
     m_tip.AddTool(Item(1485), U("선택하면 엔티에일리어싱이 적용됩니다."));
 }
@@ -103,15 +104,17 @@ CDlgAirBrushOpt::CDlgAirBrushOpt(QWidget* parent)
     : COptionPanel("Air Brush", parent)
 {
     CreateIcon(5021);
-    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(IDS_MODE));
     AddList(1466, Ltrb(74, 1, 160, 350), BlendModeNames(), "Mode");
-    for (Row* r : {&AddValueRow("Opacity", 1119, S(10006), 160, 219, 19, false, 1463, 1469, 2021, true, 1, 100),
-                   &AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100),
-                   &AddValueRow("Pressure", 1480, S(10015), 385, 434, 19, false, 1462, 1471, 2023, true, 1, 100)})
+    for (Row* r :
+         {&AddValueRow("Opacity", 1119, S(IDS_OPACITY), 160, 219, 19, false, 1463, 1469, 2021, true, 1, 100),
+          &AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100),
+          &AddValueRow("Pressure", 1480, S(IDS_PRESSURE_LABEL), 385, 434, 19, false, 1462, 1471, 2023, true, 1, 100)})
         r->rewriteOnFocusOut = false;
     AddStringTips(this, m_tip,
-                  {{1477, 61503}, {1466, 61504}, {1119, 61505}, {1463, 61506}, {1479, 61507}, {1461, 61508},
-                   {1480, 61509}, {1462, 61510}});
+                  {{1477, IDS_TIP_BLEND_MODE}, {1466, IDS_TIP_BLEND_MODE_LIST}, {1119, IDS_TIP_TOOL_OPACITY},
+                   {1463, IDS_TIP_TOOL_OPACITY_EDIT}, {1479, IDS_TIP_TOOL_SPACING}, {1461, IDS_TIP_TOOL_SPACING_EDIT},
+                   {1480, IDS_TIP_TOOL_PRESSURE}, {1462, IDS_TIP_TOOL_PRESSURE_EDIT}});
 }
 
 CDlgTubeOpt::CDlgTubeOpt(QWidget* parent)
@@ -119,18 +122,18 @@ CDlgTubeOpt::CDlgTubeOpt(QWidget* parent)
 {
     setFont(PanelFont());
     CreateIcon(394);
-    AddValueRow("Opacity", 1119, S(10006), 40, 99, 20, false, 1463, 1469, 2021, false, 0, 100);
-    AddValueRow("Space", 1479, S(10014), 160, 209, 20, false, 1461, 1470, 2022, false, 0, 100);
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 40, 99, 20, false, 1463, 1469, 2021, false, 0, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 160, 209, 20, false, 1461, 1470, 2022, false, 0, 100);
 }
 
 CDlgStampOpt::CDlgStampOpt(QWidget* parent)
     : COptionPanel("Stamp", parent)
 {
     CreateIcon(331);
-    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(IDS_MODE));
     AddList(1466, Ltrb(74, 1, 150, 350), BlendModeNames(), "Mode");
-    AddValueRow("Opacity", 1119, S(10006), 155, 214, 19, false, 1463, 1469, 2021, true, 1, 100);
-    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 155, 214, 19, false, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
     AddWordTips(this, m_tip, "도장", true);
 }
 
@@ -138,35 +141,38 @@ CDlgConvolveOpt::CDlgConvolveOpt(QWidget* parent)
     : COptionPanel("ConvolveB", parent)
 {
     CreateIcon(276);
-    AddValueRow("Opacity", 1119, S(10006), 40, 99, 19, true, 1463, 1469, 2021, true, 1, 100);
-    AddValueRow("Space", 1479, S(10014), 155, 204, 19, false, 1461, 1470, 2022, true, 1, 100);
-    AddValueRow("Pressure", 1480, S(10015), 265, 314, 19, false, 1462, 1471, 2023, true, 1, 100);
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 40, 99, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 155, 204, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Pressure", 1480, S(IDS_PRESSURE_LABEL), 265, 314, 19, false, 1462, 1471, 2023, true, 1, 100);
     AddStringTips(this, m_tip,
-                  {{1119, 61511}, {1463, 61512}, {1479, 61513}, {1461, 61514}, {1480, 61515}, {1462, 61516}});
+                  {{1119, IDS_TIP_OPACITY}, {1463, IDS_TIP_OPACITY_EDIT}, {1479, IDS_TIP_SPACING},
+                   {1461, IDS_TIP_SPACING_EDIT}, {1480, IDS_TIP_PRESSURE}, {1462, IDS_TIP_PRESSURE_EDIT}});
 }
 
 CDlgSmudgeOpt::CDlgSmudgeOpt(QWidget* parent)
     : COptionPanel("Smudge", parent)
 {
     CreateIcon(274);
-    AddValueRow("Opacity", 1119, S(10006), 40, 99, 20, true, 1463, 1469, 2021, true, 1, 100);
-    AddValueRow("Pressure", 1480, S(10015), 155, 204, 19, true, 1462, 1471, 2023, true, 1, 100);
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 40, 99, 20, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Pressure", 1480, S(IDS_PRESSURE_LABEL), 155, 204, 19, true, 1462, 1471, 2023, true, 1, 100);
 }
 
 CDlgDodgeOpt::CDlgDodgeOpt(QWidget* parent)
     : COptionPanel("Dodge", parent)
 {
     CreateIcon(325);
-    AddLabel(1477, Ltrb(40, 6, 70, 21), S(10013));
+    AddLabel(1477, Ltrb(40, 6, 70, 21), S(IDS_MODE));
     AddList(1466, Ltrb(74, 1, 160, 280), BlendModeNames(), "P Mode", 0);
-    AddValueRow("Opacity", 1119, S(10006), 160, 219, 19, true, 1463, 1469, 2021, true, 1, 100);
-    AddValueRow("Space", 1479, S(10014), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
-    AddValueRow("Pressure", 1480, S(10020), 385, 434, 19, false, 1462, 1471, 2023, true, 1, 100);
-    AddLabel(1482, Ltrb(495, 6, 540, 21), S(10018));
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 160, 219, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddValueRow("Space", 1479, S(IDS_SPACING_LABEL), 275, 324, 19, false, 1461, 1470, 2022, true, 1, 100);
+    AddValueRow("Pressure", 1480, S(IDS_EXPOSURE_LABEL), 385, 434, 19, false, 1462, 1471, 2023, true, 1, 100);
+    AddLabel(1482, Ltrb(495, 6, 540, 21), S(IDS_RANGE_LABEL));
     AddList(1467, Ltrb(544, 1, 634, 280), RangeNames(), "D Mode", 0);
     AddStringTips(this, m_tip,
-                  {{1477, 61503}, {1466, 61504}, {1119, 61505}, {1463, 61506}, {1479, 61507}, {1461, 61508},
-                   {1480, 61518}, {1462, 61519}, {1482, 61520}, {1467, 61521}});
+                  {{1477, IDS_TIP_BLEND_MODE}, {1466, IDS_TIP_BLEND_MODE_LIST}, {1119, IDS_TIP_TOOL_OPACITY},
+                   {1463, IDS_TIP_TOOL_OPACITY_EDIT}, {1479, IDS_TIP_TOOL_SPACING}, {1461, IDS_TIP_TOOL_SPACING_EDIT},
+                   {1480, IDS_TIP_EXPOSURE}, {1462, IDS_TIP_EXPOSURE_EDIT}, {1482, IDS_TIP_RANGE},
+                   {1467, IDS_TIP_RANGE_LIST}});
 }
 
 CDlgArtBrushOpt::CDlgArtBrushOpt(QWidget* parent)
@@ -174,8 +180,8 @@ CDlgArtBrushOpt::CDlgArtBrushOpt(QWidget* parent)
 {
     SetSeparators({99});
     AddLabel(1541, Ltrb(5, 6, 96, 21), U("회색계조"), Qt::AlignLeft);
-    AddValueRow("Opacity", 1119, S(10006), 102, 169, 19, true, 1463, 1469, 2021, true, 1, 100);
-    AddLabel(1480, Ltrb(225, 6, 270, 21), S(10087));
+    AddValueRow("Opacity", 1119, S(IDS_OPACITY), 102, 169, 19, true, 1463, 1469, 2021, true, 1, 100);
+    AddLabel(1480, Ltrb(225, 6, 270, 21), S(IDS_INTENSITY_LABEL));
     Row& intensity = AddValueRowAt("Intensity", QRect(), Ltrb(275, 3, 316, 20), QRect(), 1462, 0, 0, 1, 100);
     intensity.unit.clear();
     intensity.edit->SetRange(1.0f, 100.0f);

@@ -12,6 +12,7 @@
 #include "controls/popup_slider.h"
 #include "controls/skin_button.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -58,15 +59,15 @@ CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
         row.edit->setText(QString::asprintf("%5d px", GetValue(key)));
         return &row;
     };
-    AddLabel(1112, Ltrb(117, 6, 167, 21), S(10001));
+    AddLabel(1112, Ltrb(117, 6, 167, 21), S(IDS_FEATHER_LABEL));
     pxRow("Feather", 1101, Ltrb(170, 3, 225, 21))->edit->SetRange(1.0f, 200.0f);
-    AddLabel(1114, Ltrb(226, 6, 276, 21), S(10002));
+    AddLabel(1114, Ltrb(226, 6, 276, 21), S(IDS_STYLE_LABEL));
     AddList(1109, Ltrb(282, 2, 362, 60), {U("자유 선택"), U("크기 고정")}, "Style", 19);
-    AddLabel(1115, Ltrb(370, 6, 400, 21), S(10003));
+    AddLabel(1115, Ltrb(370, 6, 400, 21), S(IDS_WIDTH_LABEL));
     pxRow("Width", 1104, Ltrb(405, 3, 465, 21))->edit->SetRange(1.0f, 1000.0f);
-    AddLabel(1116, Ltrb(473, 6, 503, 21), S(10004));
+    AddLabel(1116, Ltrb(473, 6, 503, 21), S(IDS_HEIGHT_LABEL));
     pxRow("Height", 1105, Ltrb(510, 3, 570, 21))->edit->SetRange(1.0f, 1000.0f);
-    AddLabel(1117, Ltrb(117, 6, 167, 21), S(10005));
+    AddLabel(1117, Ltrb(117, 6, 167, 21), S(IDS_TOLERANCE_LABEL));
     Row& tol = AddValueRowAt("Tolerance", QRect(), Ltrb(170, 3, 225, 21), QRect(), 1103, 0, 0, 0, 0);
     tol.unit.clear();
     tol.rewriteOnFocusOut = false;
@@ -158,12 +159,13 @@ CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
     : COptionPanel("Bucket", parent)
 {
     CreateIcon(225, false);
-    AddLabel(1201, Ltrb(40, 6, 82, 21), S(10064));
+    AddLabel(1201, Ltrb(40, 6, 82, 21), S(IDS_FILL_LABEL));
     AddList(1202, Ltrb(85, 1, 165, 60), {U("선택 색상"), U("패턴")}, "Style", 22);
-    AddLabel(1477, Ltrb(175, 6, 205, 21), S(10013));
+    AddLabel(1477, Ltrb(175, 6, 205, 21), S(IDS_MODE));
     AddList(1466, Ltrb(208, 1, 298, 350), BlendModeNames(), "Mode");
-    Row& op = AddValueRow("Opacity", 1119, S(10006), 308, 364, 19, false, 1463, 1469, 2021, false, 0, 100);
-    Row& th = AddValueRow("Threshold", 1479, S(10005), 430, 474, 19, false, 1461, 1470, 2021, false, 0, 100);
+    Row& op = AddValueRow("Opacity", 1119, S(IDS_OPACITY), 308, 364, 19, false, 1463, 1469, 2021, false, 0, 100);
+    Row& th =
+        AddValueRow("Threshold", 1479, S(IDS_TOLERANCE_LABEL), 430, 474, 19, false, 1461, 1470, 2021, false, 0, 100);
     for (Row* r : {&op, &th}) {
         r->reportMin = 0;
         r->reportMax = 100;
@@ -187,9 +189,9 @@ CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel("Effect B
 {
     SetSeparators({});
     AddLabel(1541, Ltrb(5, 6, 99, 21), U("원본"), Qt::AlignLeft);
-    AddLabel(1477, Ltrb(105, 6, 135, 21), S(10013));
+    AddLabel(1477, Ltrb(105, 6, 135, 21), S(IDS_MODE));
     AddList(1466, Ltrb(139, 1, 215, 280), BlendModeNames(), "Mode", 0);
-    AddLabel(1119, Ltrb(220, 6, 265, 21), S(10006));
+    AddLabel(1119, Ltrb(220, 6, 265, 21), S(IDS_OPACITY));
     AddSunkenFrame(Ltrb(269, 2, 325, 21));
     auto* opacity = AddEdit(1463, Ltrb(270, 3, 311, 20));
     opacity->setText(QStringLiteral("100 %"));
@@ -216,8 +218,8 @@ CDlgMoveOpt::CDlgMoveOpt(QWidget* parent) : COptionPanel("Move", parent)
     setFont(PanelFont(SmallPanelFontHeight(this)));
     SetSeparators({24, 105});
     CreateIcon(228);
-    AddCheck(1110, Ltrb(30, 3, 100, 21), S(10007), "Keep");
-    AddLabel(1119, Ltrb(116, 6, 176, 21), S(10006));
+    AddCheck(1110, Ltrb(30, 3, 100, 21), S(IDS_KEEP_ORIGINAL), "Keep");
+    AddLabel(1119, Ltrb(116, 6, 176, 21), S(IDS_OPACITY));
     Row& row = AddValueRowAt("Opacity", Ltrb(178, 2, 234, 21), Ltrb(179, 3, 220, 20), Ltrb(219, 4, 233, 19), 1102,
                              1469, 2021, 0, 100);
     row.reportMin = 0;
@@ -255,7 +257,7 @@ CDlgCropOpt::CDlgCropOpt(QWidget* parent) : COptionPanel(nullptr, parent)
     b->setFont(font());
     b->setDefault(true);
     connect(b, &QPushButton::clicked, this, &CDlgCropOpt::OnCropImage);
-    m_tip.AddTool(b, 61517);
+    m_tip.AddTool(b, IDS_TIP_CROP);
     Register(1601, b);
 }
 

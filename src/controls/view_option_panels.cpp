@@ -6,6 +6,7 @@
 
 #include "controls/option_bar_host.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
@@ -22,13 +23,13 @@ CZoomListPanel::CZoomListPanel(QWidget* parent, bool refreshRulers)
 
 void CZoomListPanel::BuildZoomControls(int actualX, int fitX, int labelX, int listX, int listBottom)
 {
-    auto* actual = new QPushButton(LoadQString(10228), this);
+    auto* actual = new QPushButton(LoadQString(IDS_ACTUAL_SIZE), this);
     actual->setGeometry(Ltrb(actualX, 3, actualX + 85, 20));
     actual->setFont(font());
     actual->setAutoDefault(false);
     connect(actual, &QPushButton::clicked, this, &CZoomListPanel::OnActualSize);
     Register(1592, actual);
-    auto* fit = new QPushButton(LoadQString(10229), this);
+    auto* fit = new QPushButton(LoadQString(IDS_FIT_ON_SCREEN), this);
     fit->setGeometry(Ltrb(fitX, 3, fitX + 85, 20));
     fit->setFont(font());
     fit->setAutoDefault(false);
@@ -96,7 +97,7 @@ CDlgZoomOpt::CDlgZoomOpt(QWidget* parent) : CZoomListPanel(parent, true)
 {
     SetSeparators({24, 184, 384});
     CreateIcon(332);
-    auto* check = new QCheckBox(LoadQString(10227), this);
+    auto* check = new QCheckBox(LoadQString(IDS_RESIZE_WINDOW_TOO), this);
     check->setGeometry(Ltrb(40, 3, 180, 20));
     check->setFont(font());
     check->setChecked(m_nResizeWindow == 1);
@@ -130,5 +131,5 @@ CDlgViewOpt::CDlgViewOpt(QWidget* parent) : CZoomListPanel(parent, false)
 CDlgEmptyOpt::CDlgEmptyOpt(QWidget* parent) : COptionPanel(nullptr, parent)
 {
     CreateIcon(353);
-    AddLabel(1119, Ltrb(40, 6, 300, 21), LoadQString(10248), Qt::AlignHCenter);
+    AddLabel(1119, Ltrb(40, 6, 300, 21), LoadQString(IDS_NO_OPTIONS), Qt::AlignHCenter);
 }

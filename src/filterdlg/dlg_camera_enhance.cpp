@@ -16,13 +16,10 @@
 #include "platform/bitmap_qt.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_ORIGINAL = 10143;
-constexpr UINT IDS_RESULT = 10152;
-constexpr UINT IDS_SPECKS = 10157;
-constexpr UINT IDS_HARD = 10158, IDS_NORMAL = 10159, IDS_SOFT = 10160;
 constexpr UINT IDB_SLIDER_THUMB = 20050;
 constexpr UINT IDC_PREVIEW_HAND = 904;
 
@@ -86,19 +83,20 @@ CDlgCameraEnhance::CDlgCameraEnhance(CPaintImage* image, QWidget* parent)
     OnInitDialog();
     m_pTip = new CTipCtrl();
     m_pTip->Create(this);
-    const UINT sliderTips[5] = {57654, 57655, 57656, 57657, 57658};
+    const UINT sliderTips[5] = {IDS_TIP_CAMERA_QUALITY, IDS_TIP_CAMERA_BRIGHTNESS, IDS_TIP_CAMERA_SATURATION,
+                                IDS_TIP_CAMERA_SHARPNESS, IDS_TIP_CAMERA_SPECKS};
     for (int i = 0; i < 5; ++i)
         m_pTip->AddTool(m_sliders[static_cast<std::size_t>(i)], sliderTips[i]);
     for (int i = 0; i < 3; ++i)
-        m_pTip->AddTool(m_radios[static_cast<std::size_t>(i)], static_cast<UINT>(57659 + i));
+        m_pTip->AddTool(m_radios[static_cast<std::size_t>(i)], static_cast<UINT>(IDS_TIP_SPECKS_SOFT + i));
     const QList<QPushButton*> buttons = findChildren<QPushButton*>();
     for (QPushButton* b : buttons) {
         if (b->text() == QStringLiteral("+"))
-            m_pTip->AddTool(b, 57662);
+            m_pTip->AddTool(b, IDS_TIP_PREVIEW_ZOOM_IN);
         else if (b->text() == QStringLiteral("-"))
-            m_pTip->AddTool(b, 57663);
+            m_pTip->AddTool(b, IDS_TIP_PREVIEW_ZOOM_OUT);
     }
-    m_pTip->AddTool(ZoomLabel(), 61447);
+    m_pTip->AddTool(ZoomLabel(), IDS_TIP_PREVIEW_ACTUAL_SIZE);
 }
 
 CDlgCameraEnhance::~CDlgCameraEnhance() { delete m_pTip; }

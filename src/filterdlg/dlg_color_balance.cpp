@@ -16,15 +16,10 @@
 #include "filters/filter_commands.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_COLOR_LEVELS = 10214;
-constexpr UINT IDS_LUMINOSITY = 10215;
-constexpr UINT IDS_SHADOWS = 10216;
-constexpr UINT IDS_MIDTONES = 10217;
-constexpr UINT IDS_HIGHLIGHTS = 10218;
-constexpr UINT IDS_RESET = 10108;
 constexpr UINT IDB_SLIDER_THUMB = 20050;
 constexpr UINT IDB_SWATCH_FIRST = 5060; // cyan, magenta, yellow, red, green, blue
 

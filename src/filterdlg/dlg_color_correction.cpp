@@ -21,11 +21,10 @@
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_OK = 10009;
-constexpr UINT IDS_CANCEL = 10010;
 constexpr UINT IDB_SLIDER_THUMB = 20050;
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
@@ -36,10 +35,12 @@ struct Caption {
     UINT id;
     const char* text;
 };
-const Caption kCaptions[15] = {{10124, nullptr}, {10162, nullptr}, {10163, nullptr}, {10164, nullptr},
-                               {10165, nullptr}, {10162, nullptr}, {10166, nullptr}, {10167, nullptr},
-                               {10168, nullptr}, {10169, nullptr}, {10162, nullptr}, {10170, nullptr},
-                               {0, "채도 감소"},    {0, "수정본"},      {0, "채도 증가"}};
+const Caption kCaptions[15] = {
+    {IDS_ORIGINAL_CAPTION, nullptr}, {IDS_CORRECTED_CAPTION, nullptr}, {IDS_MORE_GREEN, nullptr},
+    {IDS_MORE_YELLOW, nullptr},      {IDS_MORE_CYAN, nullptr},         {IDS_CORRECTED_CAPTION, nullptr},
+    {IDS_MORE_RED, nullptr},         {IDS_MORE_BLUE, nullptr},         {IDS_MORE_MAGENTA, nullptr},
+    {IDS_LIGHTER, nullptr},          {IDS_CORRECTED_CAPTION, nullptr}, {IDS_DARKER, nullptr},
+    {0, "채도 감소"},                {0, "수정본"},                    {0, "채도 증가"}};
 
 bool IsCurrent(int pos) { return pos == 1 || pos == 5 || pos == 10 || pos == 13; }
 

@@ -13,11 +13,10 @@
 #include "filters/filter_commands.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_MODE = 10013;
-constexpr UINT IDS_RESET = 10108;
 constexpr UINT IDB_SMOOTH = 3597, IDB_SMOOTH_DOWN = 3598, IDB_FREEHAND = 3579, IDB_FREEHAND_DOWN = 3578;
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }

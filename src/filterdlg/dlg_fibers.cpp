@@ -6,10 +6,10 @@
 #include "filterdlg/pinned_seed.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_MODE = 10188;
 constexpr int kMode = 2; // the pattern's value index
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
@@ -47,7 +47,7 @@ CDlgFibers::CDlgFibers(CPaintImage* image, QWidget* parent)
 
 void CDlgFibers::CreateExtraControls()
 {
-    auto* label = new QLabel(LoadQString(IDS_MODE), this);
+    auto* label = new QLabel(LoadQString(IDS_FIBERS_MODE), this);
     label->setGeometry(R(185, 133, 230, 151));
     m_cmbMode = new QComboBox(this);
     m_cmbMode->setGeometry(R(235, 130, 340, 152));

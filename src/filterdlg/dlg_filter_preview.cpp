@@ -22,11 +22,10 @@
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_OK = 10009;
-constexpr UINT IDS_CANCEL = 10010;
 constexpr UINT IDB_SLIDER_THUMB = 20050;
 constexpr UINT IDC_PREVIEW_HAND = 904;
 

@@ -7,10 +7,10 @@
 #include "controls/num_edit.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_MODE = 10013;
 // Parameter blocks of seven: hue, lightness, saturation (the filter's order).
 constexpr int kHue = 0, kLightness = 7, kSaturation = 14;
 

@@ -14,12 +14,10 @@
 #include "filters/dialog_text.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_INPUT_LEVELS = 10211;
-constexpr UINT IDS_OUTPUT_LEVELS = 10212;
-constexpr UINT IDS_MODE = 10013;
 constexpr UINT IDB_THUMB_BLACK = 20074;
 constexpr UINT IDB_THUMB_WHITE = 133;
 constexpr UINT IDB_THUMB_GAMMA = 20075;

@@ -9,11 +9,10 @@
 #include "filterdlg/pinned_seed.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_HORIZONTAL = 10104;
-constexpr UINT IDS_VERTICAL = 10105;
 constexpr int kDirection = 1; // the shift's direction value
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
@@ -48,9 +47,9 @@ CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
 
 void CDlgShift::CreateExtraControls()
 {
-    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL), this);
+    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
     m_btnHorizontal->setGeometry(R(170, 90, 237, 108));
-    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
+    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
     m_btnVertical->setGeometry(R(170, 118, 237, 136));
     FitWidth(m_btnHorizontal);
     FitWidth(m_btnVertical);

@@ -9,11 +9,10 @@
 #include "filters/effect_descriptors.h"
 #include "platform/art_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_HORIZONTAL = 10181;
-constexpr UINT IDS_VERTICAL = 10182;
 constexpr UINT IDC_POINTING_HAND = 905;
 constexpr UINT IDB_SLIDER_THUMB = 20050;
 

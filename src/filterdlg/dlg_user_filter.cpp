@@ -8,13 +8,10 @@
 #include "filters/effect_descriptors.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_SCALE = 10183;
-constexpr UINT IDS_OFFSET = 10184;
-constexpr UINT IDS_LOAD = 10185;
-constexpr UINT IDS_SAVE = 10186;
 constexpr int kValueCount = 27;
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }

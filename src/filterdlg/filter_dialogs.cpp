@@ -26,13 +26,10 @@
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_PIXELS = 10056;
-constexpr UINT IDS_RESET = 10108;
-constexpr UINT IDS_HORIZONTAL = 10104;
-constexpr UINT IDS_VERTICAL = 10105;
 constexpr UINT IDC_POINTING_HAND = 905;
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
@@ -321,9 +318,9 @@ CDlgCurtain::CDlgCurtain(CPaintImage* image, QWidget* parent)
 
 void CDlgCurtain::CreateExtraControls()
 {
-    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL), this);
+    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
     m_btnHorizontal->setGeometry(R(175, 80, 250, 98));
-    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
+    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
     m_btnVertical->setGeometry(R(175, 105, 250, 123));
     FitWidth(m_btnHorizontal);
     FitWidth(m_btnVertical);

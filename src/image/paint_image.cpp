@@ -9,6 +9,7 @@
 #include "image/undo_step.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -263,10 +264,6 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
 }
 
 namespace {
-
-constexpr UINT IDS_BAD_FILE_FORMAT = 61001;
-constexpr UINT IDS_LOAD_ERROR = 61002;
-constexpr UINT IDS_FILE_OPEN_FAILED = 61701; // "%1 파일을 열 수 없습니다."
 
 std::string LoadErrorText(int code)
 {

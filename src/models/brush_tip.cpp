@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 
 BrushTip BrushTip::FromRecord(std::int32_t valueA, std::int32_t valueB, int width, int height,
                               std::vector<BYTE> coverage)
@@ -118,9 +119,9 @@ std::string BrushSetErrorText(BrushSetStatus status, const std::string& path)
     UINT id = 0;
     switch (status) {
     case BrushSetStatus::Ok: return {};
-    case BrushSetStatus::CannotOpen: id = 49201; break;
-    case BrushSetStatus::Damaged: id = 49202; break;
-    case BrushSetStatus::CannotWrite: id = 49203; break;
+    case BrushSetStatus::CannotOpen: id = IDS_BRUSH_UNREADABLE; break;
+    case BrushSetStatus::Damaged: id = IDS_BRUSH_CORRUPT; break;
+    case BrushSetStatus::CannotWrite: id = IDS_BRUSH_UNWRITABLE; break;
     }
     std::string text = LoadStringRes(id);
     const auto at = text.find("%s");

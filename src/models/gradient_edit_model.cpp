@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "models/gradient_file.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ void GradientEditModel::New(const std::string& nameUtf8)
 UINT GradientEditModel::Copy()
 {
     if (!IsEntry(m_nIndex))
-        return 10253;
+        return IDS_GRADIENT_SELECT_TO_COPY;
     auto copy = std::make_shared<Gradient>(*m_listGradients[m_nIndex]);
     m_listGradients.insert(m_listGradients.begin() + m_nIndex + 1, std::move(copy));
     ++m_nIndex;
@@ -342,7 +343,7 @@ UINT GradientEditModel::Copy()
 UINT GradientEditModel::Delete()
 {
     if (Count() <= 1 || !IsEntry(m_nIndex))
-        return 10254;
+        return IDS_GRADIENT_SELECT_TO_DELETE;
     m_listGradients.erase(m_listGradients.begin() + m_nIndex);
     if (m_nIndex == Count())
         --m_nIndex;
@@ -350,7 +351,7 @@ UINT GradientEditModel::Delete()
     return 0;
 }
 
-UINT GradientEditModel::CanRename() const { return IsEntry(m_nIndex) ? 0 : 10255; }
+UINT GradientEditModel::CanRename() const { return IsEntry(m_nIndex) ? 0 : IDS_GRADIENT_SELECT_TO_RENAME; }
 
 void GradientEditModel::Rename(const std::string& nameUtf8)
 {

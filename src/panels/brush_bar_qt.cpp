@@ -8,6 +8,7 @@
 #include "platform/data_paths.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 int BrushBoxCollapseHeight(bool libraryShown, int currentHeight, bool* expanded)
 {
@@ -30,7 +31,7 @@ CBrushBar::CBrushBar(BrushLibrary& library, QWidget* parent) : CSizingControlBar
 
 void CBrushBar::Init(BrushLibrary& library)
 {
-    m_font = MakeWindowsFont(LoadQString(10011), 12);
+    m_font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
     auto* pages = new QStackedWidget(this);
     m_pLibrary = new CDlgBrushLibrary(library, pages);
     m_pPictures = new CDlgPictureBrush(pages);

@@ -8,6 +8,7 @@
 #include "platform/data_paths.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 int ColorBoxCollapseHeight(bool mixerShown, int currentHeight, bool* expanded)
 {
@@ -16,16 +17,16 @@ int ColorBoxCollapseHeight(bool mixerShown, int currentHeight, bool* expanded)
 
 CColorBar::CColorBar(QWidget* parent) : CSizingControlBarG(parent)
 {
-    m_font = MakeWindowsFont(LoadQString(10011), 12);
+    m_font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
     m_pHost = new QWidget(this);
     m_wndTabs = new CPageTabCtrl(m_pHost);
     m_wndTabs->setObjectName(QStringLiteral("1402"));
     m_wndTabs->setFont(m_font);
     m_wndTabs->setGeometry(0, 0, 190, 160);
     m_pMixer = new CDlgColorMixer(m_wndTabs);
-    m_wndTabs->AddPage(m_pMixer, LoadQString(10172), 0);
+    m_wndTabs->AddPage(m_pMixer, LoadQString(IDS_COLOR_MIXER_TAB), 0);
     m_pPalette = new CDlgColorPalette(m_pMixer, m_wndTabs);
-    m_wndTabs->AddPage(m_pPalette, LoadQString(10174), 1);
+    m_wndTabs->AddPage(m_pPalette, LoadQString(IDS_SWATCHES_TAB), 1);
     m_wndTabs->SetSelectedTextColor(RGB(0, 0, 255));
     m_wndTabs->SetHotTextColor(RGB(255, 255, 255));
     m_pHost->installEventFilter(this);

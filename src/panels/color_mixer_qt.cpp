@@ -20,6 +20,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ CDlgColorMixer::CDlgColorMixer(QWidget* parent) : QWidget(parent)
     m_rcPage = CRect(0, 0, width(), height());
 
     m_tip.Create(this);
-    m_font = MakeWindowsFont(LoadQString(10011), 12);
+    m_font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
     setFont(m_font);
 
     auto zone = [this](const CRect& r) {
@@ -166,17 +167,17 @@ CDlgColorMixer::CDlgColorMixer(QWidget* parent) : QWidget(parent)
     m_dlgTextures = new CDlgTextures(this, this);
     m_dlgTextures->hide();
 
-    m_tip.AddTool(m_pHueFrame, 61490);
-    m_tip.AddTool(m_editRed, 61491);
-    m_tip.AddTool(m_editGreen, 61492);
-    m_tip.AddTool(m_editBlue, 61493);
-    m_tip.AddTool(m_pForegroundZone, 61494);
-    m_tip.AddTool(m_btnSwap, 61495);
-    m_tip.AddTool(m_btnReset, 61496);
-    m_tip.AddTool(m_pMixLabel, 61497);
-    m_tip.AddTool(m_editMix, 61498);
-    m_tip.AddTool(m_sliderMix, 61499);
-    m_tip.AddTool(m_pPatternFrame, 61500);
+    m_tip.AddTool(m_pHueFrame, IDS_TIP_COLOR_SPECTRUM);
+    m_tip.AddTool(m_editRed, IDS_TIP_RED_EDIT);
+    m_tip.AddTool(m_editGreen, IDS_TIP_GREEN_EDIT);
+    m_tip.AddTool(m_editBlue, IDS_TIP_BLUE_EDIT);
+    m_tip.AddTool(m_pForegroundZone, IDS_TIP_FOREGROUND_BUTTON);
+    m_tip.AddTool(m_btnSwap, IDS_TIP_SWAP_COLORS);
+    m_tip.AddTool(m_btnReset, IDS_TIP_DEFAULT_COLORS);
+    m_tip.AddTool(m_pMixLabel, IDS_TIP_TEXTURE_MIX);
+    m_tip.AddTool(m_editMix, IDS_TIP_TEXTURE_MIX_EDIT);
+    m_tip.AddTool(m_sliderMix, IDS_TIP_TEXTURE_MIX_SLIDER);
+    m_tip.AddTool(m_pPatternFrame, IDS_TIP_TEXTURE);
 
     setMouseTracking(true);
     m_bLaidOut = true;

@@ -12,6 +12,7 @@
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1
 
 CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(LoadQString(10233));
+    setWindowTitle(LoadQString(IDS_BRUSH_CURVE_TITLE));
     setFixedSize(314, 446);
     setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), 13));
     setMouseTracking(true); // the hand cursor over the preview
@@ -33,12 +34,12 @@ CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(autoDefault);
         return b;
     };
-    QPushButton* ok = button(LoadQString(10009), Ltrb(230, 10, 305, 30), true);
+    QPushButton* ok = button(LoadQString(IDS_OK), Ltrb(230, 10, 305, 30), true);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(button(LoadQString(10108), Ltrb(230, 65, 305, 85), false), &QPushButton::clicked, this,
+    connect(button(LoadQString(IDS_RESET), Ltrb(230, 65, 305, 85), false), &QPushButton::clicked, this,
             &CDlgBrushCurve::OnReset);
-    connect(button(LoadQString(10010), Ltrb(230, 120, 305, 140), false), &QPushButton::clicked, this,
+    connect(button(LoadQString(IDS_CANCEL), Ltrb(230, 120, 305, 140), false), &QPushButton::clicked, this,
             &QDialog::reject);
     connect(button(QStringLiteral("+"), Ltrb(98, 143, 112, 157), false), &QPushButton::clicked, this,
             &CDlgBrushCurve::OnZoomIn);

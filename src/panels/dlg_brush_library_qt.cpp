@@ -25,6 +25,7 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ QFrame* SunkenFrame(QWidget* parent, UINT id, QRect r)
 
 CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWidget(parent), m_library(library)
 {
-    setFont(MakeWindowsFont(LoadQString(10011), 12));
+    setFont(MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12));
     m_tip.Create(this);
 
     SunkenFrame(this, 24362, Ltrb(0, 3, 93, 23));
@@ -145,10 +146,17 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
         return dlg.Curve();
     };
 
-    const std::pair<UINT, UINT> tips[] = {{24363, 61479}, {IDC_MODE, 61480}, {IDC_NEW, 61481}, {IDC_DELETE, 61482},
-                                          {IDC_OPEN, 61483}, {IDC_SAVE, 61484}, {IDC_SETS, 61485},
-                                          {IDC_GALLERY, 61486}, {24364, 61487}, {IDC_BLUR, 61488},
-                                          {IDC_TEXTURE_FRAME, 61489}};
+    const std::pair<UINT, UINT> tips[] = {{24363, IDS_TIP_BRUSH_SHAPE},
+                                          {IDC_MODE, IDS_TIP_BRUSH_MODE},
+                                          {IDC_NEW, IDS_TIP_BRUSH_NEW},
+                                          {IDC_DELETE, IDS_TIP_BRUSH_DELETE},
+                                          {IDC_OPEN, IDS_TIP_BRUSH_OPEN},
+                                          {IDC_SAVE, IDS_TIP_BRUSH_SAVE},
+                                          {IDC_SETS, IDS_TIP_BRUSH_SELECT},
+                                          {IDC_GALLERY, IDS_TIP_BRUSH_LIST},
+                                          {24364, IDS_TIP_BRUSH_SOFTEN},
+                                          {IDC_BLUR, IDS_TIP_BRUSH_SOFTEN_EDIT},
+                                          {IDC_TEXTURE_FRAME, IDS_TIP_BRUSH_TEXTURE}};
     for (const auto& [control, string] : tips)
         if (QWidget* w = Control(control))
             m_tip.AddTool(w, string);
@@ -179,7 +187,7 @@ void CDlgBrushLibrary::FillBrushSetCombo(const QString& folder)
     const std::vector<std::string> names = ListBrushSets(folder.toStdString());
     m_bHasBrushSets = !names.empty();
     if (!m_bHasBrushSets) {
-        AfxMessageBox(LoadStringRes(1128), MB_OK | MB_ICONERROR);
+        AfxMessageBox(LoadStringRes(IDS_BRUSH_FILE_MISSING), MB_OK | MB_ICONERROR);
         return;
     }
     for (const std::string& n : names)

@@ -12,6 +12,7 @@
 #include "panels/brush_thumbnail_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -26,20 +27,23 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {20275, CDlgBrushTip::IDC_SIZE, CDlgBrushTip::IDC_SIZE_EDIT, 10044, 10, 0, 1000, NUMEDIT_UNIT_NONE},
-    {20276, CDlgBrushTip::IDC_HARDNESS, CDlgBrushTip::IDC_HARDNESS_EDIT, 10045, 45, 0, 100, NUMEDIT_UNIT_PERCENT},
-    {20277, CDlgBrushTip::IDC_ANGLE, CDlgBrushTip::IDC_ANGLE_EDIT, 10025, 80, 0, 180, NUMEDIT_UNIT_NONE},
-    {20278, CDlgBrushTip::IDC_ROUNDNESS, CDlgBrushTip::IDC_ROUNDNESS_EDIT, 10046, 115, 1, 20, NUMEDIT_UNIT_NONE},
+    {20275, CDlgBrushTip::IDC_SIZE, CDlgBrushTip::IDC_SIZE_EDIT, IDS_BRUSH_RADIUS_LABEL, 10, 0, 1000,
+     NUMEDIT_UNIT_NONE},
+    {20276, CDlgBrushTip::IDC_HARDNESS, CDlgBrushTip::IDC_HARDNESS_EDIT, IDS_BRUSH_HARDNESS_LABEL, 45, 0, 100,
+     NUMEDIT_UNIT_PERCENT},
+    {20277, CDlgBrushTip::IDC_ANGLE, CDlgBrushTip::IDC_ANGLE_EDIT, IDS_ANGLE_LABEL, 80, 0, 180, NUMEDIT_UNIT_NONE},
+    {20278, CDlgBrushTip::IDC_ROUNDNESS, CDlgBrushTip::IDC_ROUNDNESS_EDIT, IDS_BRUSH_ROUNDNESS_LABEL, 115, 1, 20,
+     NUMEDIT_UNIT_NONE},
 };
 
 } // namespace
 
 CDlgBrushTip::CDlgBrushTip(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(LoadQString(10043));
+    setWindowTitle(LoadQString(IDS_BRUSH_EDIT_TITLE));
     // 355 x 215 outside: the client left inside a thin frame and the caption.
     setFixedSize(349, 189);
-    const QFont font = MakeWindowsFont(LoadQString(10011), 12);
+    const QFont font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
     setFont(font);
 
     for (const Row& r : kRows) {
@@ -76,11 +80,11 @@ CDlgBrushTip::CDlgBrushTip(QWidget* parent) : QDialog(parent)
     for (const Row& r : kRows)
         WriteField(r.edit);
 
-    auto* ok = new QPushButton(LoadQString(10009), this);
+    auto* ok = new QPushButton(LoadQString(IDS_OK), this);
     ok->setGeometry(Ltrb(10, 160, 70, 180));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = new QPushButton(LoadQString(10010), this);
+    auto* cancel = new QPushButton(LoadQString(IDS_CANCEL), this);
     cancel->setGeometry(Ltrb(280, 160, 340, 180));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

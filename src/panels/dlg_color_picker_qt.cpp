@@ -16,6 +16,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ void Frame3d(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& b
 
 CDlgColorPicker::CDlgColorPicker(QWidget* parent) : QDialog(parent, Qt::Tool)
 {
-    setWindowTitle(LoadQString(10008));
+    setWindowTitle(LoadQString(IDS_COLOR_PICKER_TITLE));
     // 450 x 322 outside, the client inside a tool window's thin frame and caption.
     setFixedSize(444, 298);
     setMouseTracking(true);
     m_bUpdating = TRUE;
-    const QFont font = MakeWindowsFont(LoadQString(10011), 12);
+    const QFont font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
 
     static constexpr int kRanges[PICKER_CHANNELS] = {360, 100, 100, 255, 255, 255};
     for (int ch = 0; ch < PICKER_CHANNELS; ++ch) {
@@ -100,13 +101,13 @@ CDlgColorPicker::CDlgColorPicker(QWidget* parent) : QDialog(parent, Qt::Tool)
         m_editChannel[std::size_t(ch)] = edit;
     }
 
-    m_btnOk = new QPushButton(LoadQString(10009), this);
+    m_btnOk = new QPushButton(LoadQString(IDS_OK), this);
     m_btnOk->setObjectName(QStringLiteral("1"));
     m_btnOk->setGeometry(Ltrb(340, 240, 430, 260));
     m_btnOk->setFont(font);
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &CDlgColorPicker::accept);
-    auto* cancel = new QPushButton(LoadQString(10010), this);
+    auto* cancel = new QPushButton(LoadQString(IDS_CANCEL), this);
     cancel->setObjectName(QStringLiteral("2"));
     cancel->setGeometry(Ltrb(340, 270, 430, 290));
     cancel->setFont(font);

@@ -12,6 +12,7 @@
 #include "controls/image_slider.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void CPictureWnd::resizeEvent(QResizeEvent* e)
 CDlgPictureBrush::CDlgPictureBrush(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PictureBrushPage"));
-    const QFont font = MakeWindowsFont(LoadQString(10011), 12);
+    const QFont font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
     m_tip.Create(this);
     m_pPictureWnd = new CPictureWnd(this);
     m_pPictureWnd->setGeometry(1, 1, 189, 159);

@@ -20,6 +20,7 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Our own messages about gradient files.
-constexpr UINT IDS_GRADIENT_UNREADABLE = 49220;
-constexpr UINT IDS_GRADIENT_EMPTY = 49221;
-constexpr UINT IDS_GRADIENT_UNWRITABLE = 49222;
 
 void Message(UINT id, const QString& path = QString())
 {
@@ -133,7 +131,7 @@ QImage GradientThumbnail(const Gradient& gradient)
 
 CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(LoadQString(10203));
+    setWindowTitle(LoadQString(IDS_GRADIENT_EDITOR_TITLE));
     setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), 13));
     // 480 x 338 with the frame and caption.
     setFixedSize(480 - 6, 338 - 26);
@@ -149,17 +147,17 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
         return b;
     };
-    QLabel* listLabel = label(10208, Ltrb(10, 10, 100, 23));
+    QLabel* listLabel = label(IDS_GRADIENT_LIST, Ltrb(10, 10, 100, 23));
     m_pGradientWnd = new CGradientWnd(this);
     m_pGradientWnd->setGeometry(Ltrb(10, 25, 255, 180));
     m_pGradientWnd->SetCellSize(80, 20);
     connect(m_pGradientWnd, &CGradientWnd::RowClicked, this, [this](int row) { OnGradientSelected(row); });
 
-    QPushButton* ok = button(10009, Ltrb(274, 25, 364, 45));
+    QPushButton* ok = button(IDS_OK, Ltrb(274, 25, 364, 45));
     ok->setDefault(true);
     ok->setObjectName(QStringLiteral("1"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    QPushButton* cancel = button(10010, Ltrb(374, 25, 464, 45));
+    QPushButton* cancel = button(IDS_CANCEL, Ltrb(374, 25, 464, 45));
     cancel->setObjectName(QStringLiteral("2"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     struct {
@@ -168,14 +166,14 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
         void (CDlgGradientEditor::*handler)();
         const char* tip;
     } commands[] = {
-        {330, 10185, Ltrb(274, 70, 364, 90), &CDlgGradientEditor::OnLoad, "저장된 그레디언트 파일을 불러 옵니다."},
-        {331, 10186, Ltrb(374, 70, 464, 90), &CDlgGradientEditor::OnSave,
+        {330, IDS_LOAD, Ltrb(274, 70, 364, 90), &CDlgGradientEditor::OnLoad, "저장된 그레디언트 파일을 불러 옵니다."},
+        {331, IDS_SAVE, Ltrb(374, 70, 464, 90), &CDlgGradientEditor::OnSave,
          "현재 그레디언트 목록에 있는 그레디언트를\n파일로 저장합니다."},
-        {332, 10204, Ltrb(274, 115, 364, 135), &CDlgGradientEditor::OnNew, "새로운 그레디언트를 만듭니다."},
-        {333, 10205, Ltrb(374, 115, 464, 135), &CDlgGradientEditor::OnRename,
+        {332, IDS_GRADIENT_NEW, Ltrb(274, 115, 364, 135), &CDlgGradientEditor::OnNew, "새로운 그레디언트를 만듭니다."},
+        {333, IDS_GRADIENT_RENAME, Ltrb(374, 115, 464, 135), &CDlgGradientEditor::OnRename,
          "선택한 그레디언트의 이름을 변경합니다.\n대화상자가 나타나면 원하는 이름을\n입력한 후 확인 버튼을 클릭하세요."},
-        {338, 10206, Ltrb(274, 160, 364, 180), &CDlgGradientEditor::OnCopy, "선택한 그레디언트의 사본을 만듭니다."},
-        {334, 10207, Ltrb(374, 160, 464, 180), &CDlgGradientEditor::OnDelete, "선택한 그레디언트를 삭제합니다."},
+        {338, IDS_GRADIENT_COPY, Ltrb(274, 160, 364, 180), &CDlgGradientEditor::OnCopy, "선택한 그레디언트의 사본을 만듭니다."},
+        {334, IDS_GRADIENT_DELETE, Ltrb(374, 160, 464, 180), &CDlgGradientEditor::OnDelete, "선택한 그레디언트를 삭제합니다."},
     };
     m_tip = new CTipCtrl;
     m_tip->Create(this);
@@ -187,7 +185,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
         m_tip->AddTool(b, U(c.tip));
     }
 
-    QLabel* opacityLabel = label(10115, Ltrb(10, 202, 90, 215));
+    QLabel* opacityLabel = label(IDS_OPACITY_LABEL, Ltrb(10, 202, 90, 215));
     m_editOpacity = new CNumEdit(this);
     m_editOpacity->setGeometry(Ltrb(100, 200, 170, 218));
     m_editOpacity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -213,7 +211,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     m_tip->AddTool(frame, U("선택된 그레디언트를 보여줍니다.\n표시 단추와 위치 단추를 이동시켜\n그레디언트를 수정 및 편집할 수 있습니다."));
 
     m_chooseFile = [this](bool save) {
-        QFileDialog dlg(nullptr, LoadQString(save ? 10246 : 10247));
+        QFileDialog dlg(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE));
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Any letter case of the extension.
@@ -420,7 +418,7 @@ void CDlgGradientEditor::OnSave()
 
 void CDlgGradientEditor::OnNew()
 {
-    m_model.New(LoadStringRes(10225));
+    m_model.New(LoadStringRes(IDS_GRADIENT_NEW_NAME));
     RebuildList();
     Apply(GradientEditModel::kGradient | GradientEditModel::kSelection);
 }
@@ -470,10 +468,10 @@ CDlgGradientName::CDlgGradientName(QWidget* parent) : QDialog(parent)
     edit->setObjectName(QStringLiteral("335"));
     edit->setGeometry(du.Rect(5, 17, 138, 13));
     label->setBuddy(edit);
-    auto* ok = new QPushButton(LoadQString(10009), this);
+    auto* ok = new QPushButton(LoadQString(IDS_OK), this);
     ok->setGeometry(du.Rect(5, 47, 47, 15));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(LoadQString(10010), this);
+    auto* cancel = new QPushButton(LoadQString(IDS_CANCEL), this);
     cancel->setGeometry(du.Rect(98, 47, 47, 15));
     connect(ok, &QPushButton::clicked, this, [this, edit] {
         m_strName = edit->text();

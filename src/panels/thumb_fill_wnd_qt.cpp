@@ -11,6 +11,7 @@
 #include "platform/codecs.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 
 CThumbFillWnd::CThumbFillWnd(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -127,7 +128,7 @@ bool CTextureWnd::FillTextureList(const QString& folder)
     m_pGrid->Clear();
     m_bHasTextures = !folder.isEmpty() && QDir(folder).exists();
     if (!m_bHasTextures) {
-        AfxMessageBox(LoadStringRes(1127), MB_OK | MB_ICONERROR);
+        AfxMessageBox(LoadStringRes(IDS_TEXTURE_FILE_MISSING), MB_OK | MB_ICONERROR);
         return false;
     }
     for (const std::string& path : ListImageFiles(folder.toStdString(), {"bmp", "jpg", "tif"})) {

@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 
 #include "platform/string_table.h"
+#include "string_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -273,22 +274,22 @@ std::string BitmapErrorText(int code)
 {
     if (code == BITMAP_SUCCESS)
         return {};
-    UINT id = 49121;
+    UINT id = IDS_IMAGING_UNKNOWN_ERROR;
     switch (code) {
-    case BITMAP_ERROR_NO_MEMORY: id = 49101; break;
-    case BITMAP_ERROR_NO_BITMAP: id = 49102; break;
-    case BITMAP_ERROR_FILE_FORMAT: id = 49109; break;
-    case BITMAP_ERROR_FILE_OPEN: id = 49110; break;
-    case BITMAP_ERROR_FILE_READ: id = 49111; break;
-    case BITMAP_ERROR_FILE_WRITE: id = 49112; break;
-    case BITMAP_ERROR_INV_PARAMETER: id = 49113; break;
-    case BITMAP_ERROR_INV_FILENAME: id = 49114; break;
-    case BITMAP_ERROR_BAD_DATA: id = 49115; break;
-    case BITMAP_ERROR_TOO_LARGE: id = 49116; break;
-    case BITMAP_ERROR_NOT_SUPPORTED: id = 49117; break;
-    case BITMAP_ERROR_TRUNCATED: id = 49118; break;
-    case BITMAP_ERROR_INTERPRETER: id = 49119; break;
-    case BITMAP_ERROR_BAD_HEADER: id = 49120; break;
+    case BITMAP_ERROR_NO_MEMORY: id = IDS_IMAGING_NO_MEMORY; break;
+    case BITMAP_ERROR_NO_BITMAP: id = IDS_IMAGING_NO_BITMAP; break;
+    case BITMAP_ERROR_FILE_FORMAT: id = IDS_IMAGING_BAD_FORMAT; break;
+    case BITMAP_ERROR_FILE_OPEN: id = IDS_IMAGING_CANNOT_OPEN; break;
+    case BITMAP_ERROR_FILE_READ: id = IDS_IMAGING_READ_ERROR; break;
+    case BITMAP_ERROR_FILE_WRITE: id = IDS_IMAGING_WRITE_ERROR; break;
+    case BITMAP_ERROR_INV_PARAMETER: id = IDS_IMAGING_BAD_PARAMETER; break;
+    case BITMAP_ERROR_INV_FILENAME: id = IDS_IMAGING_BAD_FILE_NAME; break;
+    case BITMAP_ERROR_BAD_DATA: id = IDS_IMAGING_CORRUPT_DATA; break;
+    case BITMAP_ERROR_TOO_LARGE: id = IDS_IMAGING_TOO_LARGE; break;
+    case BITMAP_ERROR_NOT_SUPPORTED: id = IDS_IMAGING_UNSUPPORTED; break;
+    case BITMAP_ERROR_TRUNCATED: id = IDS_IMAGING_TRUNCATED; break;
+    case BITMAP_ERROR_INTERPRETER: id = IDS_IMAGING_POSTSCRIPT; break;
+    case BITMAP_ERROR_BAD_HEADER: id = IDS_IMAGING_BAD_HEADER; break;
     default: break;
     }
     return LoadStringRes(id);

@@ -5,11 +5,12 @@
 #include <QPushButton>
 
 #include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 int QMessageBoxSink::Show(const std::string& text, const std::string& caption, UINT type)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(caption.empty() ? LoadQString(57344) : QString::fromStdString(caption));
+    box.setWindowTitle(caption.empty() ? LoadQString(IDS_WINDOW_TITLE) : QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -28,8 +29,8 @@ int QMessageBoxSink::Show(const std::string& text, const std::string& caption, U
         buttons.push_back({box.addButton(QString::fromUtf8(text), role), answer});
     };
     const UINT kind = type & 0xF;
-    QString ok = LoadQString(10009);
-    QString cancel = LoadQString(10010);
+    QString ok = LoadQString(IDS_OK);
+    QString cancel = LoadQString(IDS_CANCEL);
     if (ok.isEmpty())
         ok = QStringLiteral("확인");
     if (cancel.isEmpty())

@@ -4,14 +4,10 @@
 #include <QStringList>
 
 #include "platform/string_table.h"
+#include "string_ids.h"
 
-namespace {
-constexpr UINT kIdsProductName = 130;
-constexpr UINT kIdsAppTitle = 57344;
-} // namespace
-
-QString QSettingsProfile::OrganizationName() { return QString::fromStdString(LoadStringRes(kIdsProductName)); }
-QString QSettingsProfile::ApplicationName() { return QString::fromStdString(LoadStringRes(kIdsAppTitle)); }
+QString QSettingsProfile::OrganizationName() { return QString::fromStdString(LoadStringRes(IDS_APP_NAME)); }
+QString QSettingsProfile::ApplicationName() { return QString::fromStdString(LoadStringRes(IDS_WINDOW_TITLE)); }
 
 QSettingsProfile::QSettingsProfile()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, OrganizationName(),

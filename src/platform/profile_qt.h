@@ -1,5 +1,5 @@
 // The application profile over QSettings in INI format. The program's file
-// is <config>/<string 130>/<string 57344>.ini; tests give a file of their own.
+// is <config>/<IDS_APP_NAME>/<IDS_WINDOW_TITLE>.ini; tests give a file of their own.
 #pragma once
 
 #include <QSettings>
@@ -35,8 +35,8 @@ public:
     // For the shell's window and bar state (QMainWindow::saveState blobs).
     QSettings& Settings() { return *m_settings; }
 
-    static QString OrganizationName(); // string 130
-    static QString ApplicationName();  // string 57344
+    static QString OrganizationName(); // IDS_APP_NAME
+    static QString ApplicationName();  // IDS_WINDOW_TITLE
 
 private:
     static QString Key(const std::string& section, const std::string& entry);

@@ -8,6 +8,7 @@
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/fill_composite.h"
 #include "tools/region_grower.h"
 #include "tools/tool_host.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kCursorBucket = 160;
-constexpr UINT kOutOfMemory = 49101;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         std::vector<BYTE>().swap(m_pRegion);
         if (view->HasCapture())
             view->ReleaseCapture();
-        view->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
     m_bButtonDown = TRUE;
@@ -114,7 +114,7 @@ void CPaintBucketTool::EndFill(bool fill)
             // The step recorded at the press puts back any rows already filled.
             DiscardLastStep(m_pImage);
             if (view)
-                view->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+                view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         }
         if (view)
             view->Invalidate();

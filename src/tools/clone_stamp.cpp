@@ -7,6 +7,7 @@
 #include "models/brush_library.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/tool_host.h"
 #include "tools/tool_options.h"
 #include "tools/view_overlay.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kStampCursor = 392;
-constexpr int kNoSourceMessage = 1131;
 const std::string kMarkKey = "clone-source";
 
 } // namespace
@@ -121,7 +121,7 @@ void CStampTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     if (!view)
         return;
     if (nFlags != kCtrlClick && m_bSourceMissing) {
-        view->MessageBox(LoadStringRes(kNoSourceMessage), MB_OK);
+        view->MessageBox(LoadStringRes(IDS_STAMP_SOURCE_FIRST), MB_OK);
         return;
     }
     m_bSourceMissing = FALSE;

@@ -6,13 +6,13 @@
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/tool_host.h"
 #include "tools/view_overlay.h"
 
 namespace {
 
 constexpr int kCursorGradient = 906;
-constexpr UINT kOutOfMemory = 49101;
 
 OverlayItem RubberLine(int x1, int y1, int x2, int y2)
 {
@@ -46,7 +46,7 @@ void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
             view->ReleaseCapture();
         m_pImage = nullptr;
         m_pView = nullptr;
-        view->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
     m_bButtonDown = TRUE;
@@ -88,7 +88,7 @@ void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
             // The step recorded at the press puts back any rows already painted.
             DiscardLastStep(m_pImage);
             if (host)
-                host->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+                host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         }
     }
     if (host)

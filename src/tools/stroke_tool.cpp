@@ -7,6 +7,7 @@
 #include "models/brush_library.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/tool_host.h"
 
 CStrokeTool::CStrokeTool(ToolId id, int historyCode, int cursorId)
@@ -61,7 +62,7 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         m_pView = nullptr;
         if (view->HasCapture())
             view->ReleaseCapture();
-        view->MessageBox(LoadStringRes(49101), MB_OK | MB_ICONERROR);
+        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
     m_bStroking = TRUE;

@@ -5,6 +5,7 @@
 #include "image/paint_image.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/color_pick.h"
 #include "tools/fill_composite.h"
 #include "tools/tool_host.h"
@@ -17,7 +18,6 @@ constexpr int kCursorText = 246;
 constexpr int kCursorHand = 904;
 constexpr int kCursorHandDragging = 334;
 constexpr int kCursorZoom = 818;
-constexpr UINT kOutOfMemory = 49101;
 
 // The four tools' cursor rule: set only while the pointer is over the view.
 BOOL SetCursorInside(ToolHost* view, int cursorId)
@@ -53,7 +53,7 @@ void CEyedropperTool::OnLButtonDown(ToolHost* view, UINT, CPoint point)
         m_pPixels = BuildWorkImage(*image);
     } catch (const std::bad_alloc&) {
         EndPicking();
-        view->MessageBox(LoadStringRes(kOutOfMemory), MB_OK | MB_ICONERROR);
+        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
     m_bPicking = 1;

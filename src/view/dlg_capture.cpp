@@ -13,6 +13,7 @@
 #include "platform/input_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
@@ -164,11 +165,11 @@ CDlgCapture::CDlgCapture(CaptureRecord record, std::function<void()> saveSection
             m_editHeight->setText(QString::number(m_nHeight));
         });
 
-    m_tip.AddTool(m_hotKey, 61522);
-    m_tip.AddTool(m_listArea, 61523);
-    m_tip.AddTool(m_editWidth, 61524);
-    m_tip.AddTool(m_editHeight, 61525);
-    m_tip.AddTool(m_listBack, 61526);
+    m_tip.AddTool(m_hotKey, IDS_TIP_CAPTURE_HOTKEY);
+    m_tip.AddTool(m_listArea, IDS_TIP_CAPTURE_SHAPE);
+    m_tip.AddTool(m_editWidth, IDS_TIP_CAPTURE_CORNER_WIDTH);
+    m_tip.AddTool(m_editHeight, IDS_TIP_CAPTURE_CORNER_HEIGHT);
+    m_tip.AddTool(m_listBack, IDS_TIP_CAPTURE_BACKGROUND);
 }
 
 bool CDlgCapture::eventFilter(QObject* watched, QEvent* event)
@@ -206,13 +207,13 @@ bool CDlgCapture::ReadFields()
 {
     int v = 0;
     if (!dlg::ParseInt(m_editWidth->text(), v)) {
-        AfxMessageBox(dlg::Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(dlg::Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_editWidth->setFocus();
         return false;
     }
     m_nWidth = v;
     if (!dlg::ParseInt(m_editHeight->text(), v)) {
-        AfxMessageBox(dlg::Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(dlg::Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_editHeight->setFocus();
         return false;
     }

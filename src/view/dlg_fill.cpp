@@ -10,6 +10,7 @@
 
 #include "controls/num_edit.h"
 #include "platform/profile.h"
+#include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Ltrb;
@@ -20,26 +21,26 @@ CDlgFill::CDlgFill(QWidget* parent) : QDialog(parent)
     // A stored value is outside input: an opacity above 100 would overflow the blend weights.
     m_nOpacity = std::clamp(AppProfile().GetProfileInt("Fill", "Opacity", 100), 0, 100);
 
-    setWindowTitle(Res(10111));
+    setWindowTitle(Res(IDS_FILL_TITLE));
     setFixedSize(330, 165);
     m_tip.Create(this);
-    auto* g = new QGroupBox(Res(10113), this);
+    auto* g = new QGroupBox(Res(IDS_FILL_COLOR_GROUP), this);
     g->setGeometry(Ltrb(10, 10, 225, 60));
-    auto* l = new QLabel(Res(10112), this);
+    auto* l = new QLabel(Res(IDS_FILL_COLOR_LABEL), this);
     l->setGeometry(Ltrb(20, 35, 88, 50));
     m_listContents = new QComboBox(this);
     m_listContents->setGeometry(Ltrb(90, 33, 220, 53));
     dlg::SetId(m_listContents, 20411);
     l->setBuddy(m_listContents);
-    g = new QGroupBox(Res(10114), this);
+    g = new QGroupBox(Res(IDS_FILL_BLENDING_GROUP), this);
     g->setGeometry(Ltrb(10, 70, 225, 155));
-    l = new QLabel(Res(10115), this);
+    l = new QLabel(Res(IDS_OPACITY_LABEL), this);
     l->setGeometry(Ltrb(20, 90, 88, 120));
     m_editOpacity = new CNumEdit(this);
     m_editOpacity->setGeometry(Ltrb(90, 87, 146, 107)); // room for "  100 %"
     dlg::SetId(m_editOpacity, 20412);
     l->setBuddy(m_editOpacity);
-    l = new QLabel(Res(10116), this);
+    l = new QLabel(Res(IDS_FILL_MODE_LABEL), this);
     l->setGeometry(Ltrb(20, 123, 88, 140));
     m_listMode = new QComboBox(this);
     m_listMode->setGeometry(Ltrb(90, 120, 220, 140));
@@ -70,9 +71,9 @@ CDlgFill::CDlgFill(QWidget* parent) : QDialog(parent)
     connect(m_editOpacity, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_nOpacity = std::clamp(ReadLeadingInt(t.toStdString()), 0, 100);
     });
-    m_tip.AddTool(m_listContents, 61527);
-    m_tip.AddTool(m_listMode, 61528);
-    m_tip.AddTool(m_editOpacity, 61529);
+    m_tip.AddTool(m_listContents, IDS_TIP_FILL_COLOR);
+    m_tip.AddTool(m_listMode, IDS_TIP_FILL_MODE);
+    m_tip.AddTool(m_editOpacity, IDS_TIP_FILL_OPACITY);
 }
 
 void CDlgFill::accept()

@@ -15,15 +15,13 @@
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "platform/message_sink.h"
+#include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
 using dlg::Res;
 
 namespace {
-
-constexpr UINT IDS_WIDTH_TOO_LARGE = 10251;
-constexpr UINT IDS_HEIGHT_TOO_LARGE = 10252;
 
 QString Printf(const char* format, long a, long b = 0, long c = 0)
 {
@@ -70,7 +68,7 @@ unsigned CDlgImageSize::SizeFlagFor(int index)
 
 CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(parent), m_pImage(image)
 {
-    setWindowTitle(Res(10097));
+    setWindowTitle(Res(IDS_IMAGE_SIZE_TITLE));
     setFixedSize(Dlu(0, 0, 175, 210).size());
     m_tip.Create(this);
 
@@ -91,27 +89,27 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     QLabel* curW = MakeLabel(this, Printf("너비: %ld pixels", m_nCurWidth), Dlu(11, 38, 70, 8), 4500);
     QLabel* curH = MakeLabel(this, Printf("높이: %ld pixels", m_nCurHeight), Dlu(94, 38, 70, 8), 4505);
 
-    auto* group = new QGroupBox(Res(10234), this);
+    auto* group = new QGroupBox(Res(IDS_PIXEL_DIMENSIONS_GROUP), this);
     group->setGeometry(Dlu(5, 60, 165, 48));
-    QLabel* l = MakeLabel(this, Res(10098), Dlu(14, 77, 32, 9), 4508); // as wide as the height's label
+    QLabel* l = MakeLabel(this, Res(IDS_PIXEL_WIDTH_LABEL), Dlu(14, 77, 32, 9), 4508); // as wide as the height's label
     m_edit[PixelWidth] = new QLineEdit(this);
     m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
     l->setBuddy(m_edit[PixelWidth]);
     MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 30, 8));
-    l = MakeLabel(this, Res(10099), Dlu(14, 92, 32, 9), 4511);
+    l = MakeLabel(this, Res(IDS_PIXEL_HEIGHT_LABEL), Dlu(14, 92, 32, 9), 4511);
     m_edit[PixelHeight] = new QLineEdit(this);
     m_edit[PixelHeight]->setGeometry(Dlu(68, 90, 51, 12));
     l->setBuddy(m_edit[PixelHeight]);
     MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 30, 8));
 
-    group = new QGroupBox(Res(10235), this);
+    group = new QGroupBox(Res(IDS_DOCUMENT_SIZE_GROUP), this);
     group->setGeometry(Dlu(5, 115, 165, 46));
-    l = MakeLabel(this, Res(10236), Dlu(14, 131, 47, 8), 24341);
+    l = MakeLabel(this, Res(IDS_DOCUMENT_WIDTH_LABEL), Dlu(14, 131, 47, 8), 24341);
     m_edit[DocWidth] = new QLineEdit(this);
     m_edit[DocWidth]->setGeometry(Dlu(68, 128, 51, 12));
     l->setBuddy(m_edit[DocWidth]);
     MakeLabel(this, QStringLiteral("cm"), Dlu(122, 131, 20, 8));
-    l = MakeLabel(this, Res(10237), Dlu(14, 147, 50, 10), 24342);
+    l = MakeLabel(this, Res(IDS_DOCUMENT_HEIGHT_LABEL), Dlu(14, 147, 50, 10), 24342);
     m_edit[DocHeight] = new QLineEdit(this);
     m_edit[DocHeight]->setGeometry(Dlu(68, 143, 51, 12));
     l->setBuddy(m_edit[DocHeight]);
@@ -120,12 +118,12 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     for (int i = 0; i < 4; ++i)
         dlg::SetId(m_edit[i], ids[i]);
 
-    l = MakeLabel(this, Res(10100), Dlu(5, 175, 58, 8), 4513);
+    l = MakeLabel(this, Res(IDS_RESAMPLE_MODE_LABEL), Dlu(5, 175, 58, 8), 4513);
     m_listResample = new QComboBox(this);
     m_listResample->setGeometry(Dlu(66, 174, 54, 12));
     dlg::SetId(m_listResample, 32004);
     l->setBuddy(m_listResample);
-    m_checkRatio = new QCheckBox(Res(10101), this);
+    m_checkRatio = new QCheckBox(Res(IDS_KEEP_PROPORTIONS), this);
     m_checkRatio->setGeometry(Dlu(5, 194, 77, 9));
     dlg::SetId(m_checkRatio, 24331);
 
@@ -157,15 +155,15 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_edit[PixelWidth]->installEventFilter(this);
     m_edit[PixelHeight]->installEventFilter(this);
 
-    m_tip.AddTool(res, 61530);
-    m_tip.AddTool(curW, 61531);
-    m_tip.AddTool(curH, 61532);
-    m_tip.AddTool(m_edit[PixelWidth], 61533);
-    m_tip.AddTool(m_edit[PixelHeight], 61534);
-    m_tip.AddTool(m_edit[DocWidth], 61535);
-    m_tip.AddTool(m_edit[DocHeight], 61536);
-    m_tip.AddTool(m_listResample, 61537);
-    m_tip.AddTool(m_checkRatio, 61538);
+    m_tip.AddTool(res, IDS_TIP_IMAGE_RESOLUTION);
+    m_tip.AddTool(curW, IDS_TIP_IMAGE_WIDTH);
+    m_tip.AddTool(curH, IDS_TIP_IMAGE_HEIGHT);
+    m_tip.AddTool(m_edit[PixelWidth], IDS_TIP_NEW_WIDTH_PIXELS);
+    m_tip.AddTool(m_edit[PixelHeight], IDS_TIP_NEW_HEIGHT_PIXELS);
+    m_tip.AddTool(m_edit[DocWidth], IDS_TIP_NEW_WIDTH_CM);
+    m_tip.AddTool(m_edit[DocHeight], IDS_TIP_NEW_HEIGHT_CM);
+    m_tip.AddTool(m_listResample, IDS_TIP_RESAMPLE_MODE);
+    m_tip.AddTool(m_checkRatio, IDS_TIP_KEEP_PROPORTIONS);
 }
 
 void CDlgImageSize::ReadAll()
@@ -175,19 +173,19 @@ void CDlgImageSize::ReadAll()
     if (dlg::ParseInt(m_edit[PixelWidth]->text(), v))
         m_nNewWidth = v;
     else
-        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
     if (dlg::ParseInt(m_edit[PixelHeight]->text(), v))
         m_nNewHeight = v;
     else
-        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
     if (dlg::ParseFloat(m_edit[DocWidth]->text(), f))
         m_fDocWidth = f;
     else
-        AfxMessageBox(Res(dlg::IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
     if (dlg::ParseFloat(m_edit[DocHeight]->text(), f))
         m_fDocHeight = f;
     else
-        AfxMessageBox(Res(dlg::IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
     m_nResample = m_listResample->currentIndex();
     m_bKeepRatio = m_checkRatio->isChecked();
 }
@@ -267,12 +265,12 @@ void CDlgImageSize::accept()
 {
     int w = 0, h = 0;
     if (!dlg::ParseInt(m_edit[PixelWidth]->text(), w)) {
-        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_edit[PixelWidth]->setFocus();
         return;
     }
     if (!dlg::ParseInt(m_edit[PixelHeight]->text(), h)) {
-        AfxMessageBox(Res(dlg::IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_edit[PixelHeight]->setFocus();
         return;
     }
@@ -285,11 +283,11 @@ void CDlgImageSize::accept()
     }
     const int result = imagecmd::ResizeImage(*m_pImage, w, h, SizeFlagFor(m_nResample));
     if (result == imagecmd::CMD_BAD_SIZE) {
-        AfxMessageBox(Res(dlg::IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (result == imagecmd::CMD_NO_MEMORY) {
-        AfxMessageBox(Res(dlg::IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Res(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
         return;
     }
     QDialog::accept();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/message_sink.h"
+#include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
@@ -180,7 +181,7 @@ bool CDlgNewImage::ReadField(QLineEdit* edit, unsigned& value)
 {
     unsigned v = 0;
     if (!dlg::ParseUInt(edit->text(), v)) {
-        AfxMessageBox(dlg::Res(dlg::IDS_PARSE_UINT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(dlg::Res(IDS_PARSE_UINT).toStdString(), MB_OK | MB_ICONWARNING);
         edit->setFocus();
         return false;
     }

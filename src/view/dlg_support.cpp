@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/string_table.h"
+#include "string_ids.h"
 
 namespace dlg {
 
@@ -85,11 +86,11 @@ void SetId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
 
 void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
 {
-    auto* okButton = new QPushButton(Res(10009), dialog);
+    auto* okButton = new QPushButton(Res(IDS_OK), dialog);
     okButton->setGeometry(ok);
     okButton->setDefault(true);
     SetId(okButton, 1);
-    auto* cancelButton = new QPushButton(Res(10010), dialog);
+    auto* cancelButton = new QPushButton(Res(IDS_CANCEL), dialog);
     cancelButton->setGeometry(cancel);
     SetId(cancelButton, 2);
     QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);

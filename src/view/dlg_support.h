@@ -21,15 +21,6 @@ QRect Dlu(int x, int y, int w, int h);
 // A rectangle given as left, top, right, bottom client pixels.
 inline QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
-// Standard message ids shown when a field does not validate.
-constexpr UINT IDS_PARSE_INT = 61800;
-constexpr UINT IDS_PARSE_REAL = 61801;
-constexpr UINT IDS_PARSE_INT_RANGE = 61802;
-constexpr UINT IDS_PARSE_UINT = 61803;
-constexpr UINT IDS_BAD_IMAGE_SIZE = 61804;
-constexpr UINT IDS_SIZE_NO_MEMORY = 61805;
-constexpr UINT IDS_SECOND_IMAGE_LOAD = 61806;
-
 // Parsers of a field's text: blanks around the number are allowed, nothing else.
 bool ParseUInt(const QString& text, unsigned& value);
 bool ParseInt(const QString& text, int& value);

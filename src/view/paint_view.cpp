@@ -26,6 +26,7 @@
 #include "platform/message_sink.h"
 #include "platform/printer_qt.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
 #include "tools/tool_options.h"
@@ -50,7 +51,7 @@ void Guarded(F&& f)
     try {
         f();
     } catch (const std::bad_alloc&) {
-        AfxMessageBox(LoadStringRes(49101), MB_ICONERROR);
+        AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_ICONERROR);
     } catch (...) {
         AfxMessageBox("알 수 없는 오류가 발생했습니다.", MB_ICONERROR);
     }

@@ -15,12 +15,10 @@
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/paint_view.h"
 
 namespace {
-
-constexpr UINT IDS_COLOR_COUNT = 10095;
-constexpr UINT IDS_OUT_OF_MEMORY = 61003;
 
 bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
 

@@ -11,6 +11,7 @@
 #include "panels/dlg_brush_tip_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/dlg_canvas_size.h"
 #include "view/dlg_color_mode.h"
 #include "view/dlg_fill.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr UINT IDS_OUT_OF_MEMORY = 61003;
-constexpr UINT IDS_GRAYSCALE_CONFIRM = 1130;
 // History step of a colour-mode conversion.
 
 bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }

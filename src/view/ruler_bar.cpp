@@ -12,6 +12,7 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 #include "tools/view_overlay.h"
 #include "view/paint_view.h"
 #include "view/ruler_math.h"
@@ -28,11 +29,11 @@ QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 UINT MenuTextId(UINT id)
 {
     switch (id) {
-    case ID_RULER_DELETE_GUIDE: return 5619;
-    case ID_RULER_CLEAR_GUIDES: return 5616;
-    case ID_RULER_COLOR: return 5617;
-    case ID_RULER_GUIDE_COLOR: return 5618;
-    default: return 5620;
+    case ID_RULER_DELETE_GUIDE: return IDS_RULER_DELETE_GUIDE;
+    case ID_RULER_CLEAR_GUIDES: return IDS_RULER_CLEAR_ALL_GUIDES;
+    case ID_RULER_COLOR: return IDS_RULER_CHANGE_RULER_COLOR;
+    case ID_RULER_GUIDE_COLOR: return IDS_RULER_CHANGE_GUIDE_COLOR;
+    default: return IDS_RULER_PREFERENCES;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "string_ids.h"
 #include "view/tool_commands.h"
 
 #include <iterator>
@@ -38,18 +39,28 @@ const ToolCommand kCommands[] = {
     {ID_TOOL_LIGHTEN, TOOL_LIGHTEN, P::Dodge, 325, B::ShowLibrary, -1, 0, 0, false},
     {ID_TOOL_DARKEN, TOOL_DARKEN, P::Dodge, 340, B::Unchanged, -1, 0, 0, false},
     // Effect and distortion brushes: one tool object each, the kind tells the engine what to paint.
-    {ID_TOOL_GRAY_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 6, 10084, 0, false},
-    {ID_TOOL_COLORIZE_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 23, 10132, 10087, false},
-    {ID_TOOL_OLD_PHOTO_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 26, 10027, 10087, true},
-    {ID_TOOL_NOISE_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 19, 10040, 10087, true},
-    {ID_TOOL_COLOR_FILTER_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 24, 10133, 10087, false},
-    {ID_TOOL_SPREAD_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 11, 10091, 10085, true},
-    {ID_TOOL_SHIFT_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 9, 10088, 10087, true},
-    {ID_TOOL_TEXTURE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 18, 10127, 10087, true},
-    {ID_TOOL_FIBERS_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 25, 10096, 10087, true},
-    {ID_TOOL_TILE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 22, 10131, 10087, true},
-    {ID_TOOL_GLASS_TILE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 7, 10030, 10085, true},
-    {ID_TOOL_PIXELATE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 13, 10092, 10085, true},
+    {ID_TOOL_GRAY_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 6, IDS_GRAYSCALE_BRUSH, 0, false},
+    {ID_TOOL_COLORIZE_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 23, IDS_COLORIZE_BRUSH,
+     IDS_INTENSITY_LABEL, false},
+    {ID_TOOL_OLD_PHOTO_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 26, IDS_OLD_PHOTO, IDS_INTENSITY_LABEL,
+     true},
+    {ID_TOOL_NOISE_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 19, IDS_NOISE, IDS_INTENSITY_LABEL, true},
+    {ID_TOOL_COLOR_FILTER_BRUSH, TOOL_COLOR_EFFECT, P::ArtBrush, 0, B::ShowLibrary, 24, IDS_COLOR_FILTER_BRUSH,
+     IDS_INTENSITY_LABEL, false},
+    {ID_TOOL_SPREAD_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 11, IDS_SPREAD_BRUSH,
+     IDS_BRUSH_SIZE_LABEL, true},
+    {ID_TOOL_SHIFT_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 9, IDS_SHIFT_BRUSH, IDS_INTENSITY_LABEL,
+     true},
+    {ID_TOOL_TEXTURE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 18, IDS_TEXTURE_BRUSH,
+     IDS_INTENSITY_LABEL, true},
+    {ID_TOOL_FIBERS_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 25, IDS_FIBERS, IDS_INTENSITY_LABEL,
+     true},
+    {ID_TOOL_TILE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 22, IDS_TILE_BRUSH, IDS_INTENSITY_LABEL,
+     true},
+    {ID_TOOL_GLASS_TILE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 7, IDS_GLASS_TILE,
+     IDS_BRUSH_SIZE_LABEL, true},
+    {ID_TOOL_PIXELATE_BRUSH, TOOL_DISTORT_BRUSH, P::ArtBrush, 0, B::ShowLibrary, 13, IDS_PIXELATE, IDS_BRUSH_SIZE_LABEL,
+     true},
 };
 
 } // namespace

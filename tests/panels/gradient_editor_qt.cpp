@@ -24,6 +24,7 @@
 #include "panels/gradient_wnd_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/gradient_fill.h"
 
 namespace {
@@ -195,7 +196,7 @@ TEST_F(GradientEditorUi, ListCommandsAndTheirMessages)
     EXPECT_LT(qBlue(nearLeft), 15);
 
     e->OnNew();
-    EXPECT_EQ(view->m_arrNames.back(), QString::fromStdString(LoadStringRes(10225)));
+    EXPECT_EQ(view->m_arrNames.back(), QString::fromStdString(LoadStringRes(IDS_GRADIENT_NEW_NAME)));
     EXPECT_EQ(view->m_nSelected, 2);
     EXPECT_NE(e->Model().CurrentPtr(), caller);
 
@@ -214,7 +215,7 @@ TEST_F(GradientEditorUi, ListCommandsAndTheirMessages)
     EXPECT_TRUE(messages.entries.empty());
     e->OnDelete();
     ASSERT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(messages.entries[0].text, LoadStringRes(10254));
+    EXPECT_EQ(messages.entries[0].text, LoadStringRes(IDS_GRADIENT_SELECT_TO_DELETE));
     EXPECT_EQ(view->m_arrNames.size(), 1);
 
     // A file with no gradient and a file that cannot be read: reported, nothing changed.
@@ -245,8 +246,8 @@ TEST_F(GradientEditorUi, WithoutAnyGradientTheEditorStillWorks)
     e->OnCopy();
     e->OnRename();
     ASSERT_EQ(messages.entries.size(), 2u);
-    EXPECT_EQ(messages.entries[0].text, LoadStringRes(10253));
-    EXPECT_EQ(messages.entries[1].text, LoadStringRes(10255));
+    EXPECT_EQ(messages.entries[0].text, LoadStringRes(IDS_GRADIENT_SELECT_TO_COPY));
+    EXPECT_EQ(messages.entries[1].text, LoadStringRes(IDS_GRADIENT_SELECT_TO_RENAME));
     e->accept();
     const auto handed = e->m_pGradient;
     e.reset();

@@ -23,6 +23,7 @@
 #include "platform/string_table_qt.h"
 #include "platform/translations_qt.h"
 #include "platform/wintypes_qt.h"
+#include "string_ids.h"
 
 TEST(QSettingsProfile, SettingsSurviveOnDiskAsIni)
 {
@@ -80,7 +81,7 @@ TEST(QSettingsProfile, ProgramProfileIsNamedAfterProductAndTitle)
 {
     EXPECT_EQ(QSettingsProfile::OrganizationName(), QString::fromUtf8("벨루믹스"));
     EXPECT_FALSE(QSettingsProfile::ApplicationName().isEmpty());
-    EXPECT_EQ(LoadQString(57344), QSettingsProfile::ApplicationName());
+    EXPECT_EQ(LoadQString(IDS_WINDOW_TITLE), QSettingsProfile::ApplicationName());
 }
 
 TEST(Input, VirtualKeyTable)
@@ -245,7 +246,7 @@ TEST(MessageBoxSink, ShowsTheTitleAndReturnsTheChosenButton)
                 b->click();
     });
     EXPECT_EQ(sink.Show("저장할까요?", "", MB_YESNO | MB_ICONQUESTION), IDNO);
-    EXPECT_EQ(caption, LoadQString(57344));
+    EXPECT_EQ(caption, LoadQString(IDS_WINDOW_TITLE));
 }
 
 TEST(WinTypesQt, RectanglesKeepExclusiveEdges)

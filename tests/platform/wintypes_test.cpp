@@ -3,6 +3,8 @@
 #include "platform/random.h"
 #include "platform/string_table.h"
 #include "platform/wintypes.h"
+#include "res/menus/command_ids.h"
+#include "string_ids.h"
 
 TEST(WinTypes, ColorRefKeepsRedInTheLowByte)
 {
@@ -58,6 +60,28 @@ TEST(Random, MatchesTheClassicSequence)
 
 TEST(StringTable, KnowsTheProductName)
 {
-    EXPECT_EQ(LoadStringRes(130), "벨루믹스");
+    EXPECT_EQ(LoadStringRes(IDS_APP_NAME), "벨루믹스");
     EXPECT_TRUE(LoadStringRes(999999).empty());
+}
+
+// The generated names stand for their rows: the same number and text, and a
+// command's prompt keeps the command's id.
+TEST(StringTable, NamesMatchTheirRows)
+{
+    struct Row {
+        UINT id;
+        UINT number;
+        const char* text;
+    } rows[] = {
+        {IDS_OK, 10009, "확인"},
+        {IDS_HORIZONTAL_DIRECTION, 10104, "수평 방향(&H)"},
+        {IDS_VERTICAL_DIRECTION, 10105, "수직 방향(&V)"},
+        {IDS_VERTICAL, 10182, "수직(&V)"},
+        {IDS_OUT_OF_MEMORY, 61003, "메모리가 부족하여 작업을 마치지 못했습니다.\n이미지는 바뀌지 않았습니다."},
+        {IDS_PROMPT_FILE_NEW, ID_FILE_NEW, "새로운 이미지를 만듭니다.\n새 이미지"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.id, r.number) << r.text;
+        EXPECT_EQ(LoadStringRes(r.id), r.text) << r.number;
+    }
 }

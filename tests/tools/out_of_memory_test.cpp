@@ -16,6 +16,7 @@
 #include "models/brush_shapes.h"
 #include "models/color_mixer_state.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/brush_tools.h"
 #include "fake_tool_options.h"
 #include "tools/tool_options.h"
@@ -106,7 +107,7 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
             EXPECT_EQ(img.GetHistoryCodes(), history);
             EXPECT_FALSE(host.capture);
             ASSERT_EQ(host.messages.size(), 1u);
-            EXPECT_EQ(host.messages[0], LoadStringRes(49101));
+            EXPECT_EQ(host.messages[0], LoadStringRes(IDS_IMAGING_NO_MEMORY));
             // The rest of the gesture finds no stroke.
             tool->OnMouseMove(&host, MK_LBUTTON, {25, 15});
             tool->OnLButtonUp(&host, 0, {25, 15});

@@ -24,6 +24,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/dlg_canvas_size.h"
 #include "view/dlg_color_mode.h"
 #include "view/dlg_fill.h"
@@ -102,7 +103,7 @@ TEST(ImageSizeDialog, LabelsKeepRatioAndCentimetres)
     EXPECT_TRUE(sink.entries.empty()) << "5000 is accepted";
     QTest::keyClicks(Child<QLineEdit>(dlg, 24336), "1");
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(10251));
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_WIDTH_TOO_LARGE));
     QFocusEvent leave(QEvent::FocusOut); // leaving the field brings it down to the limit
     QApplication::sendEvent(Child<QLineEdit>(dlg, 24336), &leave);
     EXPECT_EQ(Child<QLineEdit>(dlg, 24336)->text(), "5000");
@@ -139,7 +140,7 @@ TEST(ImageSizeDialog, FromTheMenuOkResizesAsOneStepCancelAndBadSizesChangeNothin
     ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_RESIZE));
     EXPECT_TRUE(stayedOpen);
     ASSERT_FALSE(sink.entries.empty());
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(61804));
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_BAD_IMAGE_SIZE));
     EXPECT_EQ(s.image->m_nWidth, 32);
     EXPECT_EQ(s.image->m_nHeight, 48);
     EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_RESIZE_IMAGE}));
@@ -206,7 +207,7 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
     ScopedMessageSink use(&sink);
     Scene s(100, 100);
     const Bitmap original = s.image->m_bmpDisplay;
-    const std::string range = LoadStringRes(61804), notInt = LoadStringRes(61800);
+    const std::string range = LoadStringRes(IDS_BAD_IMAGE_SIZE), notInt = LoadStringRes(IDS_PARSE_INT);
     const struct {
         const char* text;
         bool isInt; // within an int, as the pixel fields read it
@@ -313,7 +314,7 @@ TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
     sink.answer = IDCANCEL;
     ASSERT_TRUE(s.view->OnCommand(ID_MODE_GRAYSCALE));
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(1130));
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_GRAYSCALE_CONFIRM));
     EXPECT_EQ(s.image->m_nColorMode, 4);
     sink.answer = IDOK;
 

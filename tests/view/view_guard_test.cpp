@@ -14,6 +14,7 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 #include "view_test_support.h"
 #include "../out_of_memory.h"
 
@@ -40,7 +41,7 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     }
     closer.stop();
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(49101));
+    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_IMAGING_NO_MEMORY));
     EXPECT_TRUE(image->m_bmpDisplay == before);
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
