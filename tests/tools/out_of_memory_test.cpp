@@ -32,7 +32,6 @@ protected:
         SetToolOptions(&options);
         appState->crForeground = RGB(0, 0, 0);
         appState->crBackground = RGB(255, 255, 255);
-        TheColorMixer() = ColorMixerState{};
         UseTip(MakeSquareTip(5));
     }
     void UseTip(const BrushTip& tip)
@@ -47,7 +46,6 @@ protected:
     {
         SetToolOptions(nullptr);
         TheBrushLibrary().Reset();
-        TheColorMixer() = ColorMixerState{};
     }
     ScopedAppState appState;
     FakeOptions options;
