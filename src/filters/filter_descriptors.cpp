@@ -591,6 +591,10 @@ const Table& TheTable()
     return table;
 }
 
+// Built as the program starts: a command looked up while memory runs short
+// must not be the first to allocate the table.
+[[maybe_unused]] const bool kTableBuilt = (TheTable(), true);
+
 std::span<const FilterDescriptor> Ranks(int first, int last)
 {
     const Table& t = TheTable();
