@@ -222,9 +222,9 @@ std::vector<ValueRow> ThreeWideRows() { return {WideRow(0, 0), WideRow(1, 1), Wi
 // The tint the colourize amounts pull towards: the foreground colour.
 void ForegroundTarget(FilterValues& values)
 {
-    values.at(3) = GetRValue(g_crForeground);
-    values.at(4) = GetGValue(g_crForeground);
-    values.at(5) = GetBValue(g_crForeground);
+    values.at(3) = GetRValue(g_crForeground());
+    values.at(4) = GetGValue(g_crForeground());
+    values.at(5) = GetBValue(g_crForeground());
 }
 
 DialogForm ColorizeForm()
