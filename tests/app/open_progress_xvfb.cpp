@@ -97,7 +97,7 @@ TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
 // not run on.
 TEST(OpenProgress, ACancelledLargePictureStopsDecoding)
 {
-    WindowManager wm;
+    ASSERT_TRUE(SharedWindowManager().Running());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString png = dir.filePath(QStringLiteral("large.png"));
