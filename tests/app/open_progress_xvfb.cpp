@@ -118,3 +118,44 @@ TEST(OpenProgress, ACancelledLargePictureStopsDecoding)
     EXPECT_TRUE(Windows(QStringLiteral("large\\.png")).isEmpty()) << "no document was opened";
     ASSERT_TRUE(paint.Running());
 }
+
+// A large PSD, read through ImageMagick, which asks whether to go on only
+// between whole channels: Escape gives the window back at once and the open
+// is gone, though the decode winds down for a while on its own. Quitting
+// then ends the program cleanly after that decode, not under it.
+TEST(OpenProgress, ACancelledImageMagickReadGivesTheWindowBackAndTheProgramQuitsCleanly)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString psd = dir.filePath(QStringLiteral("large.psd"));
+    constexpr std::uint32_t kSide = 8000;
+    ASSERT_TRUE(crafted::WriteBytes(psd.toStdString(),
+                                    crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide))));
+    Program paint;
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
+
+    ASSERT_TRUE(OpenThroughTheDialog(psd));
+    ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+    ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
+    ASSERT_TRUE(Activate(kProgress));
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
+    EXPECT_TRUE(Windows(QStringLiteral("large\\.psd")).isEmpty()) << "no document was opened";
+
+    // The program answers: Ctrl+N brings its New Image dialog.
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+n"));
+    EXPECT_TRUE(WaitForWindow(kNewImage)) << "the program answers after the cancel";
+    Activate(kNewImage);
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitWindowGone(kNewImage));
+
+    // Ctrl+Q, most likely while the decode still winds down.
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(paint.WaitFinished(90000)) << "the program ends once the decode has";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(paint.ExitCode(), 0);
+}
