@@ -11,6 +11,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../real_paint.h"
 #include "controls/num_edit.h"
 #include "controls/popup.h"
@@ -66,18 +68,25 @@ protected:
             p->Close(true, false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A brush bar on its library page, floating at a screen point.
+    void ShowBrushBar(QPoint at)
+    {
+        brushBar = std::make_unique<CBrushBar>(library, nullptr);
+        brushBar->StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+        brushBar->ShowLibraryPage(true);
+        brushBar->resize(200, 260);
+        ShowFloating(*brushBar, at);
+    }
     const QDir build{QStringLiteral(PAINT_BUILD_DIR)};
+    BrushLibrary library;
+    std::unique_ptr<CBrushBar> brushBar;
 };
 
 TEST_F(PopupPick, BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
 {
-    BrushLibrary lib;
-    CBrushBar bar(lib, nullptr);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
-    bar.ShowLibraryPage(true);
-    bar.resize(200, 260);
-    ASSERT_NO_FATAL_FAILURE(ShowFloating(bar, {100, 100}));
-    CDlgBrushLibrary* page = bar.m_pLibrary;
+    ASSERT_NO_FATAL_FAILURE(ShowBrushBar({100, 100}));
+    const BrushLibrary& lib = library;
+    CDlgBrushLibrary* page = brushBar->m_pLibrary;
     CTextureWnd* picker = page->TexturePicker();
     CThumbFillWnd* grid = picker->Grid();
     ASSERT_GE(grid->GetCount(), 3);
@@ -166,13 +175,9 @@ protected:
 
 TEST_F(PopupPick, BlurSliderStartsFromTheValueItShows)
 {
-    BrushLibrary lib;
-    CBrushBar bar(lib, nullptr);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
-    bar.ShowLibraryPage(true);
-    bar.resize(200, 260);
-    ASSERT_NO_FATAL_FAILURE(ShowFloating(bar, {300, 100}));
-    CDlgBrushLibrary* page = bar.m_pLibrary;
+    ASSERT_NO_FATAL_FAILURE(ShowBrushBar({300, 100}));
+    const BrushLibrary& lib = library;
+    CDlgBrushLibrary* page = brushBar->m_pLibrary;
     QWidget* drop = page->Control(CDlgBrushLibrary::IDC_BLUR_DROP);
     ASSERT_NE(drop, nullptr);
     CPopupSlider* slider = page->BlurSlider();
