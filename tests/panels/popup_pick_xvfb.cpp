@@ -45,6 +45,17 @@ QPoint CellCentre(CThumbFillWnd* grid, int index)
     return grid->viewport()->mapToGlobal(QPoint(o.x + s.cx / 2, o.y + s.cy / 2));
 }
 
+// Presses on a pop-up's opener, drags onto a cell of its grid and lets go there.
+void DragOntoCell(QPoint opener, CThumbFillWnd* grid, int cell)
+{
+    MoveTo(opener);
+    ButtonDown();
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
+    MoveTo(CellCentre(grid, cell));
+    ButtonUp();
+    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+}
+
 // Shows a panel as a floating window under the window manager.
 void ShowFloating(QWidget& w, QPoint at)
 {
@@ -105,12 +116,7 @@ TEST_F(PopupPick, BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
     const QImage second = picker->m_imgTexture;
 
     // Press on the picture, drag onto the third cell, release: that cell.
-    MoveTo(picture);
-    ButtonDown();
-    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
-    MoveTo(CellCentre(grid, 2));
-    ButtonUp();
-    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+    ASSERT_NO_FATAL_FAILURE(DragOntoCell(picture, grid, 2));
     EXPECT_EQ(grid->m_nSelected, 2);
     EXPECT_NE(picker->m_imgTexture, second);
 
@@ -148,12 +154,7 @@ TEST_F(PopupPick, MixerPatternSwatchOpensAGridThatPicksOnClickAndOnDragRelease)
     const Bitmap second = mixer->m_bmpPattern;
     EXPECT_FALSE(second == first);
 
-    MoveTo(at);
-    ButtonDown();
-    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
-    MoveTo(CellCentre(grid, 2));
-    ButtonUp();
-    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+    ASSERT_NO_FATAL_FAILURE(DragOntoCell(at, grid, 2));
     EXPECT_EQ(grid->m_nSelected, 2);
     EXPECT_FALSE(mixer->m_bmpPattern == second);
 }
