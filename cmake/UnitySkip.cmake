@@ -1,0 +1,151 @@
+# Sources compiled on their own in a batched build: each declares a file-local
+# helper or constant whose name another source of its target declares too, or
+# reaches a name a batch-mate would hide. (src/filters/ is never batched: its
+# sources carry their own vectoriser option.)
+set(PAINT_UNITY_SKIP_SRC
+  src/app/browser_logic.cpp
+  src/app/dlg_preferences.cpp
+  src/app/main_frame.cpp
+  src/app/main_frame_panels.cpp
+  src/app/shell_context_menu.cpp
+  src/app/thumb_view_wnd.cpp
+  src/controls/control_bitmaps.cpp
+  src/controls/gradient_option_panel.cpp
+  src/controls/image_slider.cpp
+  src/controls/num_edit.cpp
+  src/controls/option_panel.cpp
+  src/controls/paint_option_panels.cpp
+  src/controls/popup.cpp
+  src/controls/tool_art.cpp
+  src/controls/tool_box_bar.cpp
+  src/controls/tool_option_panels.cpp
+  src/controls/view_option_panels.cpp
+  src/filterdlg/dlg_camera_enhance.cpp
+  src/filterdlg/dlg_color_balance.cpp
+  src/filterdlg/dlg_color_correction.cpp
+  src/filterdlg/dlg_color_shade.cpp
+  src/filterdlg/dlg_curves.cpp
+  src/filterdlg/dlg_fibers.cpp
+  src/filterdlg/dlg_filter_preview.cpp
+  src/filterdlg/dlg_hue_saturation.cpp
+  src/filterdlg/dlg_levels.cpp
+  src/filterdlg/dlg_motion_blur.cpp
+  src/filterdlg/dlg_noise.cpp
+  src/filterdlg/dlg_paper_tile.cpp
+  src/filterdlg/dlg_rgb_shift.cpp
+  src/filterdlg/dlg_spread_shift.cpp
+  src/filterdlg/dlg_texture_fill.cpp
+  src/filterdlg/dlg_unopened.cpp
+  src/filterdlg/dlg_user_filter.cpp
+  src/filterdlg/filter_dialogs.cpp
+  src/image/edit_ops.cpp
+  src/image/image_sources.cpp
+  src/models/brush_curve.cpp
+  src/models/brush_shapes.cpp
+  src/models/color_palette.cpp
+  src/models/color_picker_model.cpp
+  src/models/gradient_file.cpp
+  src/models/picture_brush.cpp
+  src/models/thumb_grid.cpp
+  src/panels/color_combo_qt.cpp
+  src/panels/dlg_brush_curve_qt.cpp
+  src/panels/dlg_brush_library_qt.cpp
+  src/panels/dlg_brush_tip_qt.cpp
+  src/panels/dlg_color_picker_qt.cpp
+  src/panels/dlg_picture_brush_qt.cpp
+  src/panels/gradient_editor_qt.cpp
+  src/platform/bitmap_size.cpp
+  src/platform/clipboard.cpp
+  src/platform/codec_jpeg.cpp
+  src/platform/codec_magick.cpp
+  src/platform/codec_png.cpp
+  src/platform/codec_tiff.cpp
+  src/platform/codecs.cpp
+  src/platform/color_res.cpp
+  src/platform/fonts_qt.cpp
+  src/platform/icc_profiles.cpp
+  src/platform/number_format.cpp
+  src/platform/scanner.cpp
+  src/platform/screen_capture.cpp
+  src/platform/string_table.cpp
+  src/res/brushes/gen_brush_textures.cpp
+  src/res/brushes/gen_pictures.cpp
+  src/res/textures/gen_textures.cpp
+  src/tools/brush_effects.cpp
+  src/tools/bucket_tool.cpp
+  src/tools/gradient_fill.cpp
+  src/tools/gradient_tool.cpp
+  src/tools/selection_commands.cpp
+  src/tools/selection_tools.cpp
+  src/tools/transform_math.cpp
+  src/tools/view_tools.cpp
+  src/view/dlg_image_size.cpp
+  src/view/edit_commands.cpp
+  src/view/overlay_painter.cpp
+  src/view/paint_view.cpp
+  src/view/paint_view_filters.cpp
+  src/view/paint_view_image_dialogs.cpp
+  src/view/ruler_bar.cpp
+  src/view/tool_commands.cpp
+)
+set(PAINT_UNITY_SKIP_TESTS
+  tests/app/color_picker_frame_test.cpp
+  tests/app/dialog_walk_test.cpp
+  tests/app/document_state_test.cpp
+  tests/app/document_test.cpp
+  tests/app/keys_xvfb.cpp
+  tests/app/panels_wm_xvfb.cpp
+  tests/app/save_flow_xvfb.cpp
+  tests/filters/camera_test.cpp
+  tests/filters/filter_descriptors_test.cpp
+  tests/filters/geometric_test.cpp
+  tests/filters/neighbourhood_test.cpp
+  tests/filters/random_test.cpp
+  tests/filters/relief_test.cpp
+  tests/image/file_helpers_test.cpp
+  tests/image/image_commands_test.cpp
+  tests/image/image_sources_test.cpp
+  tests/image/out_of_memory_test.cpp
+  tests/image/polygon_raster_test.cpp
+  tests/image/undo_test.cpp
+  tests/models/gradient_edit_model_test.cpp
+  tests/models/gradient_file_test.cpp
+  tests/platform/bitmap_colorres_test.cpp
+  tests/platform/bitmap_dib_test.cpp
+  tests/platform/bitmap_ops_test.cpp
+  tests/platform/codec_cancel_test.cpp
+  tests/platform/codec_jpeg_bands_test.cpp
+  tests/platform/codec_jpeg_test.cpp
+  tests/platform/codec_own_test.cpp
+  tests/platform/codec_png_test.cpp
+  tests/platform/codec_read_test.cpp
+  tests/platform/codec_reopen_test.cpp
+  tests/platform/codec_roundtrip_test.cpp
+  tests/platform/eps_limits_test.cpp
+  tests/platform/number_format_test.cpp
+  tests/platform/shell_pidl_test.cpp
+  tests/tools/bucket_tool_test.cpp
+  tests/tools/clone_stamp_test.cpp
+  tests/tools/effect_brushes_test.cpp
+  tests/tools/gradient_fill_test.cpp
+  tests/tools/move_crop_test.cpp
+  tests/tools/out_of_memory_test.cpp
+  tests/tools/retouch_brushes_test.cpp
+  tests/tools/selection_commands_test.cpp
+  tests/tools/selection_tools_test.cpp
+  tests/tools/spray_brushes_test.cpp
+  tests/tools/stroke_engine_test.cpp
+  tests/tools/transform_test.cpp
+  tests/tools/view_tools_test.cpp
+  tests/view/composite_capture_dialog_test.cpp
+  tests/view/edit_commands_view_test.cpp
+  tests/view/filter_commands_view_test.cpp
+  tests/view/image_dialogs_view_test.cpp
+  tests/view/new_image_dialog_test.cpp
+)
+list(TRANSFORM PAINT_UNITY_SKIP_SRC PREPEND "${PROJECT_SOURCE_DIR}/")
+list(TRANSFORM PAINT_UNITY_SKIP_TESTS PREPEND "${PROJECT_SOURCE_DIR}/")
+set_source_files_properties(${PAINT_UNITY_SKIP_SRC} DIRECTORY "${PROJECT_SOURCE_DIR}"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(${PAINT_UNITY_SKIP_TESTS} DIRECTORY "${PROJECT_SOURCE_DIR}/tests"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
