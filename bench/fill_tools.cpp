@@ -44,8 +44,8 @@ void BM_GradientFill(benchmark::State& state)
 {
     const int shape = static_cast<int>(state.range(0));
     CPaintImage& image = Photo();
-    g_crForeground = RGB(255, 0, 0);
-    g_crBackground = RGB(0, 0, 255);
+    g_crForeground() = RGB(255, 0, 0);
+    g_crBackground() = RGB(0, 0, 255);
     for (auto _ : state) {
         CGradientFill fill;
         fill.Init(&image, 2000, 1500);

@@ -63,7 +63,7 @@ CPaintImage& Photo()
         PutBenchPhoto(*img);
         return img;
     }();
-    g_nImageColors = 1u << 24;
+    ShowImageColors(image);
     return *image;
 }
 
@@ -74,7 +74,7 @@ void Setup()
     lib.m_listTips = {MakeRoundTip(50, 0.0)};
     lib.m_nCurrentTip = 0;
     lib.BuildCurrentDab();
-    g_crForeground = RGB(220, 30, 30);
+    g_crForeground() = RGB(220, 30, 30);
     if (!ThePictureBrush().HasPicture()) {
         PictureBrush p;
         p.nFrames = 2;
@@ -86,8 +86,8 @@ void Setup()
         ThePictureBrush().Choose(0, p);
         ThePictureBrush().Rescale();
     }
-    g_ptCloneSource = CPoint(1000, 1000);
-    g_bCloneNewOffset = TRUE;
+    g_ptCloneSource() = CPoint(1000, 1000);
+    g_bCloneNewOffset() = TRUE;
 }
 
 struct Brush {

@@ -59,7 +59,7 @@ CPaintImage& Photo()
         img->SetHistoryDepth(1);
         return img;
     }();
-    g_nImageColors = 1u << 24;
+    ShowImageColors(image);
     return *image;
 }
 
@@ -91,7 +91,7 @@ void BM_Dab(benchmark::State& state)
     const int size = static_cast<int>(state.range(0));
     const int mode = static_cast<int>(state.range(1));
     UseSoftRound(size);
-    g_crForeground = RGB(220, 30, 30);
+    g_crForeground() = RGB(220, 30, 30);
     DabEngine e(Photo(), mode);
     double x = 400.3, y = 400.7;
     for (auto _ : state) {
@@ -125,7 +125,7 @@ BENCHMARK(BM_Dab)->Args({50, 0})->Args({50, 3})->Args({300, 0})->Args({300, 3})-
 void BM_Stroke2000(benchmark::State& state)
 {
     UseSoftRound(50);
-    g_crForeground = RGB(30, 30, 220);
+    g_crForeground() = RGB(30, 30, 220);
     NullHost host;
     host.image = &Photo();
     CBrushTool brush;

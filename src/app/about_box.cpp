@@ -14,8 +14,17 @@
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
 
-std::mutex g_csGDI;
-std::atomic<int> g_nCreditsPos{0};
+std::mutex& g_csGDI()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::atomic<int>& g_nCreditsPos()
+{
+    static std::atomic<int> pos{0};
+    return pos;
+}
 
 namespace {
 
@@ -271,14 +280,14 @@ QImage CCreditsThread::RenderFrame(int pos) const
 void CCreditsThread::DrawFrame()
 {
     m_start = std::chrono::steady_clock::now();
-    const int pos = g_nCreditsPos.load();
+    const int pos = g_nCreditsPos().load();
     QImage frame = RenderFrame(pos);
     {
-        std::lock_guard lock(g_csGDI);
+        std::lock_guard lock(g_csGDI());
         if (onFrame)
             onFrame(frame);
     }
-    g_nCreditsPos = WrapCreditsPos(pos + m_nStep, m_nTotalHeight);
+    g_nCreditsPos() = WrapCreditsPos(pos + m_nStep, m_nTotalHeight);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start);
     if (elapsed.count() < m_nDelay)
         WaitKill(std::chrono::milliseconds(m_nDelay) - elapsed);
@@ -310,7 +319,7 @@ void CDlgAbout::StartCredits()
     m_pThread->SetFrameInterval(60);
     const QRect band = m_rcCredits;
     m_pThread->onFrame = [this, band](const QImage& frame) {
-        m_frame = frame; // under g_csGDI
+        m_frame = frame; // under g_csGDI()
         QMetaObject::invokeMethod(this, [this, band] { update(band); }, Qt::QueuedConnection);
     };
     if (!m_pThread->CreateThread())
@@ -336,7 +345,7 @@ void CDlgAbout::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.drawImage(0, 0, m_picture);
-    std::lock_guard lock(g_csGDI);
+    std::lock_guard lock(g_csGDI());
     if (!m_frame.isNull())
         p.drawImage(m_rcCredits.topLeft(), m_frame);
 }

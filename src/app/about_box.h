@@ -19,9 +19,9 @@
 #include <vector>
 
 // Held by drawing threads while they draw; the About command sets it up.
-extern std::mutex g_csGDI;
+std::mutex& g_csGDI();
 // Scroll position of the credits, kept across showings.
-extern std::atomic<int> g_nCreditsPos;
+std::atomic<int>& g_nCreditsPos();
 
 struct CreditLine {
     enum class Kind { Space, Bitmap, Text, Invalid };
@@ -96,7 +96,7 @@ public:
     int TotalHeight() const { return m_nTotalHeight; }
     const QImage& TextImage() const { return m_text; }
     QStringList m_missingBitmaps;
-    // Receives each frame (on the worker thread, under g_csGDI).
+    // Receives each frame (on the worker thread, under g_csGDI()).
     std::function<void(const QImage&)> onFrame;
 
 private:
@@ -121,7 +121,7 @@ public:
     QRect m_rcCredits{QPoint(5, 220), QPoint(394, 327)};
     QImage m_picture;
     std::unique_ptr<CCreditsThread> m_pThread;
-    // The latest frame from the thread (guarded by g_csGDI).
+    // The latest frame from the thread (guarded by g_csGDI()).
     QImage m_frame;
 
 protected:

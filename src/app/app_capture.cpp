@@ -40,25 +40,25 @@ struct PendingCapture {
     std::function<void()> end;
     PendingCapture* outer = nullptr;
 };
-PendingCapture* g_pending = nullptr;
-bool g_ended = false;
-std::function<void()> g_afterEnd;
+PendingCapture* s_pending = nullptr;
+bool s_ended = false;
+std::function<void()> s_afterEnd;
 
 class PendingScope {
 public:
     explicit PendingScope(std::function<void()> end)
     {
         m_me.end = std::move(end);
-        m_me.outer = g_pending;
-        g_pending = &m_me;
-        g_ended = false;
+        m_me.outer = s_pending;
+        s_pending = &m_me;
+        s_ended = false;
     }
     ~PendingScope()
     {
-        g_pending = m_me.outer;
-        if (!g_pending && g_afterEnd) {
+        s_pending = m_me.outer;
+        if (!s_pending && s_afterEnd) {
             // Run once the capture command has returned to the event loop.
-            QTimer::singleShot(0, qApp, std::exchange(g_afterEnd, nullptr));
+            QTimer::singleShot(0, qApp, std::exchange(s_afterEnd, nullptr));
         }
     }
     PendingScope(const PendingScope&) = delete;
@@ -235,23 +235,23 @@ void InstallQtCaptureSource()
     SetScreenCaptureSource(&source);
 }
 
-bool CapturePending() { return g_pending != nullptr; }
+bool CapturePending() { return s_pending != nullptr; }
 
 void EndPendingCapture(std::function<void()> then)
 {
-    if (!g_pending) {
+    if (!s_pending) {
         if (then)
             QTimer::singleShot(0, qApp, std::move(then));
         return;
     }
-    g_afterEnd = std::move(then);
-    g_ended = true;
-    for (PendingCapture* p = g_pending; p; p = p->outer)
+    s_afterEnd = std::move(then);
+    s_ended = true;
+    for (PendingCapture* p = s_pending; p; p = p->outer)
         if (p->end)
             p->end();
 }
 
-bool TakeCaptureEnded() { return std::exchange(g_ended, false); }
+bool TakeCaptureEnded() { return std::exchange(s_ended, false); }
 
 QString CaptureWaitText(const QKeySequence& hotKey, const QKeySequence& cancelKey)
 {

@@ -30,8 +30,8 @@ CPaintDoc* OpenReadyImage(CPaintImage* image)
         return nullptr;
     CDocManager* mgr = theApp.EnsureDocManager();
     // Activating the new view recomputes both from the placeholder image.
-    const unsigned int colors = g_nImageColors;
-    RGBQUAD* const palette = g_pImagePalette;
+    const unsigned int colors = g_nImageColors();
+    RGBQUAD* const palette = g_pImagePalette();
 
     theApp.m_nNewWidth = image->m_bmpDisplay.GetWidth();
     theApp.m_nNewHeight = image->m_bmpDisplay.GetHeight();
@@ -49,9 +49,7 @@ CPaintDoc* OpenReadyImage(CPaintImage* image)
     }
     doc->AdoptCreatedImage(image); // resets m_bCreateBlank
 
-    g_nImageColors = colors;
-    if (palette)
-        g_pImagePalette = palette;
+    SetImageColors(colors, palette ? palette : g_pImagePalette());
     // The panels bound themselves to the placeholder while the window opened.
     if (CMainFrame* frame = theApp.m_pMainWnd; frame && frame->GetActiveDocument() == doc)
         emit frame->activeDocumentChanged(doc);
@@ -82,8 +80,7 @@ CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode)
     image->m_nColorMode = 4;
     image->m_bIndexed = FALSE;
     image->SetPaletteTable({});
-    g_nImageColors = CPaintImage::ColorCountForBits(24);
-    g_pImagePalette = nullptr;
+    SetImageColors(CPaintImage::ColorCountForBits(24), nullptr);
     CPaintDoc* doc = OpenReadyImage(image);
     if (doc)
         RecordFirstHistoryStep(*doc->GetImage(), historyCode);
@@ -163,8 +160,8 @@ CaptureOptions CaptureOptionsFromSettings()
     o.cornerHeight = s.m_nAreaHeight;
     switch (s.m_nBackColor) {
     case 1: o.backColor = RGB(0, 0, 0); break;
-    case 2: o.backColor = g_crForeground; break;
-    case 3: o.backColor = g_crBackground; break;
+    case 2: o.backColor = g_crForeground(); break;
+    case 3: o.backColor = g_crBackground(); break;
     default: o.backColor = RGB(255, 255, 255); break;
     }
     return o;

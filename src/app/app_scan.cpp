@@ -15,8 +15,8 @@
 namespace {
 
 // The device and settings chosen last, for the next scan.
-std::string g_scanDevice;
-ScanSettings g_scanSettings;
+std::string s_scanDevice;
+ScanSettings s_scanSettings;
 
 void OnColorManagement()
 {
@@ -34,11 +34,11 @@ bool ChooseScanner()
         AfxMessageBox(ScanErrorText(listed != SCAN_SUCCESS ? listed : SCAN_ERROR_NO_DEVICE), MB_OK | MB_ICONWARNING);
         return false;
     }
-    CDlgSelectScanner dlg(devices, g_scanDevice, g_scanSettings, theApp.m_pMainWnd);
+    CDlgSelectScanner dlg(devices, s_scanDevice, s_scanSettings, theApp.m_pMainWnd);
     if (dlg.exec() != QDialog::Accepted || dlg.Device().empty())
         return false;
-    g_scanDevice = dlg.Device();
-    g_scanSettings = dlg.Settings();
+    s_scanDevice = dlg.Device();
+    s_scanSettings = dlg.Settings();
     return true;
 }
 
@@ -51,7 +51,7 @@ void Acquire()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     Bitmap page;
-    const int code = ScanPage(g_scanDevice, g_scanSettings, page, [&progress](int percent) {
+    const int code = ScanPage(s_scanDevice, s_scanSettings, page, [&progress](int percent) {
         progress.setMaximum(percent < 0 ? 0 : 100);
         progress.setValue(percent < 0 ? 0 : percent);
         QCoreApplication::processEvents();
@@ -85,7 +85,7 @@ bool OnAppScanCommand(UINT id)
         return true;
     case ID_FILE_SCAN_ACQUIRE:
         // Scans from the device chosen before; the first time it asks which.
-        if (!g_scanDevice.empty() || ChooseScanner())
+        if (!s_scanDevice.empty() || ChooseScanner())
             Acquire();
         return true;
     default: return false;

@@ -387,8 +387,8 @@ void CDlgGuide::OnComboChosen(bool guide, int index)
     CColorCombo* combo = guide ? m_comboGuide : m_comboGrid;
     COLORREF& color = guide ? m_crGuide : m_crGrid;
     (guide ? m_nGuideNo : m_nGridNo) = index;
-    if (index >= 0 && index < static_cast<int>(g_namedColors.size())) {
-        color = g_namedColors[index].crColor;
+    if (index >= 0 && index < static_cast<int>(g_namedColors().size())) {
+        color = g_namedColors()[index].crColor;
     } else if (combo->itemText(index) == QString::fromUtf8(kCustomColorName)) {
         COLORREF c = combo->GetItemColor(index);
         if (CDlgPreference::s_pickColor && CDlgPreference::s_pickColor(this, c)) {

@@ -134,7 +134,7 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
 
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind)
 {
-    return image.Create(width, height, background, kind, g_crBackground) != FALSE;
+    return image.Create(width, height, background, kind, g_crBackground()) != FALSE;
 }
 
 int DocWriteBitmap(const Bitmap& bitmap, const std::string& path, int formatCode, int bits, int quality)

@@ -15,7 +15,7 @@ CFrameColorPick::CFrameColorPick(CMainFrame* frame) : m_pFrame(frame)
                 gradient->DrawPreview();
         });
         // The colour box was built before the frame read the saved colours.
-        mixer->ShowColor(g_nColorTarget ? g_crBackground : g_crForeground);
+        mixer->ShowColor(g_nColorTarget() ? g_crBackground() : g_crForeground());
     }
 }
 
@@ -25,7 +25,7 @@ CFrameColorPick::~CFrameColorPick()
         SetColorPickTarget(nullptr);
 }
 
-int CFrameColorPick::GetColorTarget() const { return g_nColorTarget; }
+int CFrameColorPick::GetColorTarget() const { return g_nColorTarget(); }
 
 void CFrameColorPick::ShowColor(COLORREF color)
 {

@@ -68,7 +68,7 @@ QLabel* MakePane(QStatusBar* bar, int blanks)
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
-    LoadColorValues(AppProfile(), g_crForeground, g_crBackground);
+    LoadColorValues(AppProfile(), g_crForeground(), g_crBackground());
     m_pClipMask = nullptr;
     m_bClipFull = FALSE;
     m_szStartDir = QCoreApplication::applicationDirPath();
@@ -211,7 +211,7 @@ void CMainFrame::DestroyWindow()
     m_bDestroyed = true;
     theApp.m_settings.SaveAtShutdown();
     Profile& pr = AppProfile();
-    SaveColorValues(pr, g_crForeground, g_crBackground);
+    SaveColorValues(pr, g_crForeground(), g_crBackground());
     SaveBarLayout();
     if (theApp.m_pDocManager)
         theApp.m_pDocManager->SaveRecentFileList(pr);

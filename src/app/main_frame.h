@@ -80,11 +80,11 @@ public:
     // Whether a stored normal rectangle can be used on this desktop.
     static bool PlacementUsable(const QRect& normal, const QRect& desktop);
 
-    COLORREF GetForegroundColor() const { return g_crForeground; }
-    void SetForegroundColor(COLORREF c) { g_crForeground = c; }
-    COLORREF GetBackgroundColor() const { return g_crBackground; }
-    void SetBackgroundColor(COLORREF c) { g_crBackground = c; }
-    int GetColorTarget() const { return g_nColorTarget; }
+    COLORREF GetForegroundColor() const { return g_crForeground(); }
+    void SetForegroundColor(COLORREF c) { g_crForeground() = c; }
+    COLORREF GetBackgroundColor() const { return g_crBackground(); }
+    void SetBackgroundColor(COLORREF c) { g_crBackground() = c; }
+    int GetColorTarget() const { return g_nColorTarget(); }
 
     // Internal image clipboard: replaces the content (frees the old one).
     void SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode);
@@ -139,9 +139,6 @@ public:
     QLabel* m_pPanePosition = nullptr; // 201
     QLabel* m_pPaneZoom = nullptr;     // 202
     QLabel* m_pPaneFile = nullptr;     // 205
-
-    BYTE m_bShowBackground = 1;
-    BYTE m_bShowForeground = 1;
 
     // Internal image clipboard.
     Bitmap m_bmpClip;

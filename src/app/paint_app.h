@@ -48,8 +48,8 @@ public:
     // Runs the open dialog; TRUE and the chosen path after OK.
     BOOL PromptOpenImage(QString& path);
     void ShowPreferences(int page);
-    // The New Image dialog's answers. PLACEHOLDER until that dialog lands:
-    // the values the settings propose, without asking.
+    // Asks for the new image's size, background and kind, starting from the
+    // values the settings propose; false when cancelled.
     bool RunNewImageDialog(int& width, int& height, int& background, int& kind);
 
     void OnFileNew();
@@ -82,8 +82,6 @@ public:
     BOOL m_bCreateBlank = FALSE;
     int m_nNewWidth = 0;
     int m_nNewHeight = 0;
-    // Windows told about printer changes; nothing adds to it.
-    std::vector<QPointer<QWidget>> m_printerWindows;
     // Made on first use, once the Qt application exists.
     CPrinterNotifier* PrinterNotifier();
 

@@ -13,7 +13,7 @@
 int CSplashWnd::s_nTimeoutMs = 10000;
 
 namespace {
-QPointer<CSplashWnd> g_splash;
+QPointer<CSplashWnd> s_splash;
 
 QString FaceFor(const QString& windowsFace)
 {
@@ -35,7 +35,7 @@ CSplashWnd::CSplashWnd(UINT bitmapId, UINT timeoutMs)
     // the main window active, or its shortcuts and menu keys go dead.
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    g_splash = this;
+    s_splash = this;
 }
 
 CSplashWnd::~CSplashWnd()
@@ -44,7 +44,7 @@ CSplashWnd::~CSplashWnd()
         qApp->removeEventFilter(this);
 }
 
-CSplashWnd* CSplashWnd::Current() { return g_splash.data(); }
+CSplashWnd* CSplashWnd::Current() { return s_splash.data(); }
 
 BOOL CSplashWnd::Show()
 {

@@ -27,13 +27,13 @@ const QRect kPreviewRect(33, 1, 100, 21);
 // active image has 256 colours or fewer.
 COLORREF MatchedColor(COLORREF c)
 {
-    if (g_nImageColors == 0 || g_nImageColors > 256 || !g_pImagePalette)
+    if (g_nImageColors() == 0 || g_nImageColors() > 256 || !g_pImagePalette())
         return c;
     const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     unsigned best = 0;
     long bestD = -1;
-    for (unsigned i = 0; i < g_nImageColors; ++i) {
-        const RGBQUAD& q = g_pImagePalette[i];
+    for (unsigned i = 0; i < g_nImageColors(); ++i) {
+        const RGBQUAD& q = g_pImagePalette()[i];
         const long d = long(q.rgbRed - r) * (q.rgbRed - r) + long(q.rgbGreen - g) * (q.rgbGreen - g) +
                        long(q.rgbBlue - b) * (q.rgbBlue - b);
         if (bestD < 0 || d < bestD) {
@@ -41,7 +41,7 @@ COLORREF MatchedColor(COLORREF c)
             best = i;
         }
     }
-    const RGBQUAD& q = g_pImagePalette[best];
+    const RGBQUAD& q = g_pImagePalette()[best];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
@@ -83,7 +83,7 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     Register(1512, colors);
 
     m_bmpPreview = QImage(100, 21, QImage::Format_RGB32);
-    m_pBuiltIn = Gradient::MakeTwoColor(g_crForeground, g_crBackground);
+    m_pBuiltIn = Gradient::MakeTwoColor(g_crForeground(), g_crBackground());
     m_pGradient = m_pBuiltIn;
     RenderPreview();
     // The program's folder, never the current one.
@@ -128,7 +128,7 @@ void CDlgGradientOpt::ReadGradientFile(const QString& path)
 std::shared_ptr<const Gradient> CDlgGradientOpt::CurrentGradient() const
 {
     if (!m_pGradient || UsesBuiltInGradient())
-        return Gradient::MakeTwoColor(MatchedColor(g_crForeground), MatchedColor(g_crBackground));
+        return Gradient::MakeTwoColor(MatchedColor(g_crForeground()), MatchedColor(g_crBackground()));
     return m_pGradient;
 }
 
@@ -136,7 +136,7 @@ void CDlgGradientOpt::GetSegmentColor(double t, double* red, double* green, doub
 {
     if (!m_pGradient || UsesBuiltInGradient()) {
         // The built-in gradient follows the paint colours.
-        const COLORREF a = MatchedColor(g_crForeground), b = MatchedColor(g_crBackground);
+        const COLORREF a = MatchedColor(g_crForeground()), b = MatchedColor(g_crBackground());
         t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
         *red = (GetRValue(a) + (GetRValue(b) - GetRValue(a)) * t) / 255.0;
         *green = (GetGValue(a) + (GetGValue(b) - GetGValue(a)) * t) / 255.0;
@@ -149,7 +149,7 @@ void CDlgGradientOpt::GetSegmentColor(double t, double* red, double* green, doub
 
 void CDlgGradientOpt::PreviewColor(double t, double* red, double* green, double* blue, double* alpha) const
 {
-    COLORREF ca = MatchedColor(g_crForeground), cb = MatchedColor(g_crBackground);
+    COLORREF ca = MatchedColor(g_crForeground()), cb = MatchedColor(g_crBackground());
     if (m_nColorMode == 2) {
         ca = RGB(255, 255, 255);
         cb = RGB(0, 0, 0);

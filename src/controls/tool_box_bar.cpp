@@ -365,7 +365,7 @@ void CToolBoxBar::UpdateCheckMarks()
         return;
     bool changed = false;
     for (int i = 0; i < ButtonCount(); ++i) {
-        const bool on = ToolIdOfCommand(m_commands[i]) == g_nCurrentTool;
+        const bool on = ToolIdOfCommand(m_commands[i]) == g_nCurrentTool();
         if (m_checked[i] != on) {
             m_checked[i] = on;
             changed = true;

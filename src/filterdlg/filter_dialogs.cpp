@@ -200,9 +200,9 @@ CDlgColorize::CDlgColorize(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_COLORIZE, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
 {
     // The tint the amounts pull towards: the foreground colour.
-    SetValue(3, GetRValue(g_crForeground));
-    SetValue(4, GetGValue(g_crForeground));
-    SetValue(5, GetBValue(g_crForeground));
+    SetValue(3, GetRValue(g_crForeground()));
+    SetValue(4, GetGValue(g_crForeground()));
+    SetValue(5, GetBValue(g_crForeground()));
     OnInitDialog();
 }
 

@@ -4,21 +4,21 @@
 
 // Sharpening tables of Sharpen and the camera enhancement.
 struct SharpenTables {
-    int g_nSharpenPos[256];
-    int g_nSharpenNeg[256];
+    int nSharpenPos[256];
+    int nSharpenNeg[256];
 };
 
 // Equalize: slot 0 counts the largest channel of each pixel, slots 1..3 blue,
 // green and red; the partition points per channel (blue, green, red).
 struct EqualizeTables {
-    int g_nHistogram[4][256];
-    int g_nEqualizeParts[3][257];
+    int nHistogram[4][256];
+    int nEqualizeParts[3][257];
 };
 
 // Hue/saturation transfer tables by hue range (red, yellow, green, cyan,
 // blue, magenta) and component value.
 struct HueSaturationTables {
-    int g_nHueTable[6][256];
-    int g_nLightnessTable[6][256];
-    int g_nSaturationTable[6][256];
+    int nHueTable[6][256];
+    int nLightnessTable[6][256];
+    int nSaturationTable[6][256];
 };

@@ -336,7 +336,7 @@ void CPaintImage::PaperTile(Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, in
         }
     }
     std::stable_sort(pieces.begin(), pieces.end(), [](const PaperPiece& a, const PaperPiece& b) { return a.z < b.z; });
-    const COLORREF bg = g_crBackground;
+    const COLORREF bg = g_crBackground();
     const Byte fill[3] = {GetBValue(bg), GetGValue(bg), GetRValue(bg)};
     const std::size_t stride = std::size_t(3) * W;
     std::vector<Byte> result(stride * H);

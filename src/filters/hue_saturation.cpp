@@ -64,9 +64,9 @@ void CPaintImage::BuildHueSaturationTables(const double* pdHue, const double* pd
                 s += 255 * ((-s + 254) / 255);
             else if (s > 255)
                 s -= 255 * ((s - 1) / 255);
-            t.g_nHueTable[r][i] = s;
-            t.g_nLightnessTable[r][i] = lv < 0 ? i * (255 + lv) / 255 : i + (255 - i) * lv / 255;
-            t.g_nSaturationTable[r][i] = std::clamp(i * (255 + sv) / 255, 0, 255);
+            t.nHueTable[r][i] = s;
+            t.nLightnessTable[r][i] = lv < 0 ? i * (255 + lv) / 255 : i + (255 - i) * lv / 255;
+            t.nSaturationTable[r][i] = std::clamp(i * (255 + sv) / 255, 0, 255);
         }
     }
 }
@@ -88,9 +88,9 @@ void CPaintImage::HueSaturation(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, 
             int c = row[0];
             ToHsl(a, b, c);
             const int range = HueRange(a);
-            a = tables.g_nHueTable[range][a];
-            b = tables.g_nLightnessTable[range][b];
-            c = tables.g_nSaturationTable[range][c];
+            a = tables.nHueTable[range][a];
+            b = tables.nLightnessTable[range][b];
+            c = tables.nSaturationTable[range][c];
             ToRgb(a, b, c);
             row[0] = static_cast<BYTE>(c);
             row[1] = static_cast<BYTE>(b);

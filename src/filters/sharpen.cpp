@@ -13,8 +13,8 @@ void CPaintImage::BuildSharpenTables(int nStrength, SharpenTables& t)
 {
     const std::int64_t f = std::max<std::int64_t>(100 - static_cast<std::int64_t>(nStrength), 1);
     for (int i = 0; i < 256; ++i) {
-        t.g_nSharpenPos[i] = static_cast<int>(800 * i / f);
-        t.g_nSharpenNeg[i] = (t.g_nSharpenPos[i] + 4 - 8 * i) >> 3;
+        t.nSharpenPos[i] = static_cast<int>(800 * i / f);
+        t.nSharpenNeg[i] = (t.nSharpenPos[i] + 4 - 8 * i) >> 3;
     }
 }
 
@@ -29,7 +29,7 @@ void CPaintImage::SharpenRow(const SharpenTables& t, int nCount, const BYTE* pSr
     }
     // The negative rows start at pixel 1: index k there is byte k + 3 of the row.
     for (int k = 0; k < 3 * (nCount - 2); ++k) {
-        const int sum = t.g_nSharpenPos[pSrc[k + 3]] - pNegAbove[k - 3] - pNegAbove[k] - pNegAbove[k + 3] -
+        const int sum = t.nSharpenPos[pSrc[k + 3]] - pNegAbove[k - 3] - pNegAbove[k] - pNegAbove[k + 3] -
                         pNegAt[k - 3] - pNegAt[k + 3] - pNegBelow[k - 3] - pNegBelow[k] - pNegBelow[k + 3];
         const int v = (sum + 4) >> 3;
         pDst[k + 3] = static_cast<BYTE>(v < 0 ? 0 : (v >= 255 ? 255 : v));

@@ -43,7 +43,7 @@ public:
         for (std::size_t k = 0; k < n; ++k)
             col[k] = above[k] + at[k] + below[k];
         for (std::size_t k = 3; k < n - 3; ++k)
-            pos[k] = m_t.g_nSharpenPos[src[k]];
+            pos[k] = m_t.nSharpenPos[src[k]];
         BYTE* out = m_out.data();
         for (std::size_t k = 3; k < n - 3; ++k) {
             const int sum = pos[k] - (col[k - 3] + col[k] + col[k + 3]) + at[k];
@@ -66,7 +66,7 @@ private:
         if (m_held[slot] != j) {
             const BYTE* src = row(j);
             for (std::size_t k = 0; k < m_n; ++k)
-                dst[k] = m_t.g_nSharpenNeg[src[k]];
+                dst[k] = m_t.nSharpenNeg[src[k]];
             m_held[slot] = j;
         }
         return dst;

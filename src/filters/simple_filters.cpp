@@ -118,7 +118,7 @@ double CPaintImage::GetHistogramValue(const EqualizeTables& tables, int nChannel
 {
     if (nChannel < 0 || nChannel + 1 >= 4 || nValue < 0 || nValue > 255)
         return 0.0;
-    return static_cast<double>(tables.g_nHistogram[nChannel + 1][nValue]);
+    return static_cast<double>(tables.nHistogram[nChannel + 1][nValue]);
 }
 
 void CPaintImage::Equalize()
@@ -143,16 +143,16 @@ void CPaintImage::Equalize()
         std::lock_guard<std::mutex> lock(merge);
         for (int s = 0; s < 4; ++s)
             for (int v = 0; v < 256; ++v)
-                tables.g_nHistogram[s][v] += hist[static_cast<std::size_t>(s * 256 + v)];
+                tables.nHistogram[s][v] += hist[static_cast<std::size_t>(s * 256 + v)];
     });
 
     double count = 0;
     for (int v = 0; v < 256; ++v)
-        count += tables.g_nHistogram[0][v];
+        count += tables.nHistogram[0][v];
     const double ppv = count / 256.0;
     BYTE table[3][256];
     for (int c = 0; c < 3; ++c) {
-        int* part = tables.g_nEqualizeParts[c];
+        int* part = tables.nEqualizeParts[c];
         part[0] = 0;
         part[256] = 256;
         int j = 0;

@@ -99,7 +99,7 @@ bool VectorTurnsAvailable()
 bool VectorTurnsAvailable() { return false; }
 #endif
 
-std::atomic<bool> g_vectorTurns{true};
+std::atomic<bool> s_vectorTurns{true};
 
 // Output rows [r0, r1) of a quarter turn. Output pixel (r, c) is the input
 // pixel at first + r * rowStep + c * colStep (bytes; one of the steps is a
@@ -108,7 +108,7 @@ void QuarterTurn(const std::uint8_t* first, std::ptrdiff_t rowStep, std::ptrdiff
                  int r1)
 {
     const int outW = dst.GetWidth();
-    [[maybe_unused]] const bool vector = g_vectorTurns.load(std::memory_order_relaxed) && VectorTurnsAvailable();
+    [[maybe_unused]] const bool vector = s_vectorTurns.load(std::memory_order_relaxed) && VectorTurnsAvailable();
     for (int tr = r0; tr < r1; tr += kTile) {
         const int trEnd = std::min(r1, tr + kTile);
         for (int tc = 0; tc < outW; tc += kTileCols) {
@@ -163,7 +163,7 @@ void ReverseRow(const std::uint8_t* in, std::uint8_t* out, int w)
 
 } // namespace
 
-void UseVectorTurns(bool on) { g_vectorTurns = on; }
+void UseVectorTurns(bool on) { s_vectorTurns = on; }
 
 int TransformBitmap(const Bitmap& src, Bitmap& dst, CanvasOp op)
 {

@@ -46,16 +46,14 @@ void SwapState(CPaintImage& image, ModeState& s)
     std::swap(image.m_nBitsPerPixel, s.bitsPerPixel);
     std::swap(image.m_bIndexed, s.indexed);
     std::swap(image.m_dwColorResFlags, s.colorResFlags);
-    const bool hadGlobal = g_pImagePalette != nullptr && g_pImagePalette == image.m_pPalette;
+    const bool hadGlobal = g_pImagePalette() != nullptr && g_pImagePalette() == image.m_pPalette;
     const bool had = image.m_pPalette != nullptr;
     std::swap(image.m_paletteTable, s.palette);
     image.m_pPalette = s.hasPalette && !image.m_paletteTable.empty() ? image.m_paletteTable.data() : nullptr;
     s.hasPalette = had;
     // The active image's table moved: the globals follow it.
-    if (hadGlobal || image.m_pPalette) {
-        g_pImagePalette = image.m_pPalette;
-        g_nImageColors = image.m_pPalette ? static_cast<unsigned>(image.m_paletteTable.size()) : 1000u;
-    }
+    if (hadGlobal || image.m_pPalette)
+        SetImageColors(image.m_pPalette ? static_cast<unsigned>(image.m_paletteTable.size()) : 1000u, image.m_pPalette);
     image.m_rcDisplayDiffers = CRect();
     image.m_bDiffersKnown = FALSE;
 }
@@ -173,7 +171,7 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
             image.m_bIndexed = indexed;
             if (mode == MODE_16 || mode == MODE_256)
                 image.m_dwColorResFlags = flags;
-            g_nImageColors = colors;
+            SetImageColors(colors, g_pImagePalette());
             image.m_bmpDisplay = std::move(reduced);
             image.m_bmpBase = image.m_bmpDisplay;
             image.m_rcDisplayDiffers = CRect();
@@ -183,24 +181,15 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
                 int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 image.GetMaskBounds(x1, y1, x2, y2);
                 image.DropFloatingSelection();
-                image.m_nFloatX = x1;
-                image.m_nFloatY = y1;
-                image.m_nFloatWidth = x2 - x1;
-                image.m_nFloatHeight = y2 - y1;
-                image.m_rcFloat = CRect(x1, y1, x2, y2);
-                image.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
-                image.m_bSelectionActive = TRUE;
-                image.m_bFloatDetached = FALSE;
-                image.m_bSelection = TRUE;
+                image.LiftBox(CRect(x1, y1, x2, y2));
             }
             if (mode == MODE_RGB) {
                 image.SetPaletteTable({});
                 image.m_pPalette = nullptr;
-                g_pImagePalette = nullptr;
             } else {
                 image.SetPaletteTable(table);
-                g_pImagePalette = image.m_pPalette;
             }
+            SetImageColors(colors, image.m_pPalette);
             image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
         });
 }

@@ -104,20 +104,10 @@ BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
             }
             image.DropFloatingSelection();
             ClearSelected(image, crBackground, keepCopy);
-            image.m_nFloatX = x1;
-            image.m_nFloatY = y1;
-            image.m_nFloatWidth = x2 - x1;
-            image.m_nFloatHeight = y2 - y1;
-            image.m_rcFloat = CRect(x1, y1, x2, y2);
-            image.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
+            image.LiftBox(CRect(x1, y1, x2, y2));
         });
     if (!done)
         return FALSE;
-    if (floating) {
-        image.m_bSelectionActive = TRUE;
-        image.m_bFloatDetached = FALSE;
-        image.m_bSelection = TRUE;
-    }
     image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
     return TRUE;
 }

@@ -10,7 +10,7 @@
 
 BOOL CPaintImage::UsesHardMask() const
 {
-    return g_nImageColors <= 256 && (m_bIndexed || m_nBitsPerPixel != 8);
+    return g_nImageColors() <= 256 && (m_bIndexed || m_nBitsPerPixel != 8);
 }
 
 void CPaintImage::DropFloatingSelection()
@@ -46,6 +46,22 @@ void CPaintImage::ExtractSelection(int x, int y, int width, int height)
     }
     m_pFloatMask = std::move(mask);
     m_bmpFloat = std::move(floating);
+}
+
+BOOL CPaintImage::LiftBox(const CRect& box)
+{
+    m_nFloatX = box.left;
+    m_nFloatY = box.top;
+    m_nFloatWidth = box.Width();
+    m_nFloatHeight = box.Height();
+    m_rcFloat.IntersectRect(box, CRect(0, 0, m_nWidth, m_nHeight));
+    ExtractSelection(box.left, box.top, box.Width(), box.Height());
+    if (!HasFloatingSelection())
+        return FALSE;
+    m_bSelectionActive = TRUE;
+    m_bFloatDetached = FALSE;
+    m_bSelection = TRUE;
+    return TRUE;
 }
 
 void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy)

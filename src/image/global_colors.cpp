@@ -1,12 +1,6 @@
 #include "image/global_colors.h"
 
 
-COLORREF g_crForeground = RGB(255, 255, 255);
-COLORREF g_crBackground = RGB(0, 0, 0);
-COLORREF g_crForegroundMatched = RGB(255, 255, 255);
-COLORREF g_crBackgroundMatched = RGB(0, 0, 0);
-int g_nColorTarget = 0;
-
 COLORREF NearestPaletteColor(const RGBQUAD* palette, int count, COLORREF color)
 {
     if (!palette || count <= 0)
@@ -28,6 +22,6 @@ COLORREF NearestPaletteColor(const RGBQUAD* palette, int count, COLORREF color)
 
 void RefreshMatchedColors(const RGBQUAD* palette, int count)
 {
-    g_crForegroundMatched = NearestPaletteColor(palette, count, g_crForeground);
-    g_crBackgroundMatched = NearestPaletteColor(palette, count, g_crBackground);
+    g_crForegroundMatched() = NearestPaletteColor(palette, count, g_crForeground());
+    g_crBackgroundMatched() = NearestPaletteColor(palette, count, g_crBackground());
 }

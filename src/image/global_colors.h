@@ -1,19 +1,9 @@
-// The process-wide paint (foreground) and background colours. The main frame
-// keeps them in the profile; tools, filters and dialogs read them.
+// The paint (foreground) and background colours live in the application
+// state; the main frame keeps them in the profile. These match them to a palette.
 #pragma once
 
+#include "image/app_state.h"
 #include "platform/wintypes.h"
-
-extern COLORREF g_crForeground;
-extern COLORREF g_crBackground;
-
-// The active image's palette entries nearest the two colours, for painting
-// into an image of 256 colours or fewer.
-extern COLORREF g_crForegroundMatched;
-extern COLORREF g_crBackgroundMatched;
-
-// Which colour the colour panels edit: 0 foreground, 1 background.
-extern int g_nColorTarget;
 
 // The palette entry nearest color (squared RGB distance, first of equals);
 // color itself for an empty palette.

@@ -129,22 +129,17 @@ BOOL CPaintImage::CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipM
 
     m_nBitsPerPixel = clipBits;
     m_nColorMode = clipMode;
-    g_nImageColors = ColorCountForBits(clipBits);
-    // The table g_pImagePalette pointed to belongs to another image.
-    g_pImagePalette = nullptr;
     m_bIndexed = indexed;
     SetPaletteTable(table);
-    if (!m_paletteTable.empty())
-        g_pImagePalette = m_pPalette;
+    // The table shown before belongs to another image.
+    SetImageColors(ColorCountForBits(clipBits), m_paletteTable.empty() ? nullptr : m_pPalette);
 
     const bool hard = UsesHardMask();
     for (int y = 0; y < h; ++y)
         OverWhite(pixels.RowPtr(y), clipMask ? clipMask + std::size_t(y) * w : nullptr, w, hard);
 
-    if (g_nImageColors > 256) {
+    if (g_nImageColors() > 256)
         SetPaletteTable({});
-        g_pImagePalette = nullptr;
-    }
     SetDisplayBitmap(std::move(pixels));
     return TRUE;
 }
@@ -248,8 +243,7 @@ BOOL CPaintImage::AdoptCapture(Bitmap&& shot)
         m_nColorMode = 4;
         m_bIndexed = FALSE;
         SetPaletteTable({});
-        g_nImageColors = ColorCountForBits(24);
-        g_pImagePalette = nullptr;
+        SetImageColors(ColorCountForBits(24), nullptr);
         SetDisplayBitmap(std::move(shot));
     } catch (const std::bad_alloc&) {
         return FALSE;

@@ -9,9 +9,6 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
-unsigned int g_nImageColors = 16777216;
-RGBQUAD* g_pImagePalette = nullptr;
-
 namespace {
 
 std::vector<RGBQUAD> BlackWhiteTable()
@@ -57,8 +54,7 @@ CPaintImage::~CPaintImage()
     FreeOutline();
     FreeUndoList(this, 0, m_undoList);
     FreeUndoList(this, 1, m_redoList);
-    if (m_pPalette && g_pImagePalette == m_pPalette)
-        g_pImagePalette = nullptr;
+    MoveImagePalette(m_pPalette, nullptr);
 }
 
 unsigned int CPaintImage::ColorCountForBits(int bits)
@@ -72,45 +68,40 @@ unsigned int CPaintImage::ColorCountForBits(int bits)
 
 void CPaintImage::SetPaletteTable(const std::vector<RGBQUAD>& table)
 {
-    const bool wasActive = m_pPalette && g_pImagePalette == m_pPalette;
+    const RGBQUAD* old = m_pPalette;
     m_paletteTable = table;
     m_pPalette = m_paletteTable.empty() ? nullptr : m_paletteTable.data();
-    if (wasActive)
-        g_pImagePalette = m_pPalette;
+    MoveImagePalette(old, m_pPalette);
 }
 
 void CPaintImage::ApplyColorModeRule(const ImageSourceInfo& info)
 {
     m_nBitsPerPixel = info.nBitsPerPixel;
-    g_nImageColors = ColorCountForBits(m_nBitsPerPixel);
     const int bits = m_nBitsPerPixel;
+    const unsigned int colors = ColorCountForBits(bits);
+    // The table of the previous active image is not this image's.
+    RGBQUAD* shown = nullptr;
     if (info.bGrayScale && (bits == 1 || bits == 8)) {
         SetPaletteTable(bits == 1 ? BlackWhiteTable() : GreyRamp());
         m_nColorMode = bits == 1 ? 0 : 3;
         m_bIndexed = FALSE;
-        g_pImagePalette = m_pPalette;
+        shown = m_pPalette;
     } else if (bits <= 8) {
         m_nColorMode = bits <= 4 ? 1 : 2;
-        std::vector<RGBQUAD> table(g_nImageColors);
+        std::vector<RGBQUAD> table(colors);
         std::copy_n(info.palette.begin(), std::min(info.palette.size(), table.size()), table.begin());
         for (RGBQUAD& e : table)
             e.rgbReserved = 0;
         SetPaletteTable(table);
         m_bIndexed = TRUE;
         m_dwColorResFlags = 0x10002;
-        g_pImagePalette = m_pPalette;
+        shown = m_pPalette;
     } else {
         m_nColorMode = 4;
         m_bIndexed = FALSE;
-        // The table of the previous active image is not this image's.
-        g_pImagePalette = nullptr;
-    }
-    if (g_nImageColors <= 256) {
-        m_pPalette = g_pImagePalette;
-    } else {
         SetPaletteTable({});
-        m_pPalette = nullptr;
     }
+    SetImageColors(colors, shown);
 }
 
 void CPaintImage::ResetMask()
@@ -262,11 +253,10 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
     const int mode = kind == 0 ? 0 : kind == 1 ? 3 : 4;
     return AdoptNewSource(bmp, 2, [&] {
         m_nBitsPerPixel = bits;
-        g_nImageColors = ColorCountForBits(bits);
         m_nColorMode = mode;
         m_paletteTable.swap(table);
-        m_pPalette = m_paletteTable.empty() || g_nImageColors > 256 ? nullptr : m_paletteTable.data();
-        g_pImagePalette = m_pPalette;
+        m_pPalette = m_paletteTable.empty() || ColorCountForBits(bits) > 256 ? nullptr : m_paletteTable.data();
+        SetImageColors(ColorCountForBits(bits), m_pPalette);
         m_bIndexed = FALSE;
     });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/app_state.h"
 #include "image/image_observer.h"
 #include "image/mask.h"
 #include "image/metafile_dc.h"
@@ -56,7 +57,7 @@ public:
     BOOL Create(int width, int height, int background, int kind, COLORREF crBackground = RGB(255, 255, 255));
 
     // Derives the colour mode from a source that was just decoded and sets
-    // g_nImageColors, g_pImagePalette, m_pPalette and the mode fields.
+    // g_nImageColors(), g_pImagePalette(), m_pPalette and the mode fields.
     void ApplyColorModeRule(const ImageSourceInfo& info);
     // Finishes a new source whose pixels are in m_bmpDisplay (24-bit): size,
     // base copy, zero mask, selection flags cleared, floating selection dropped.
@@ -126,6 +127,10 @@ public:
     // floating selection; parts outside the image come out black with mask 0.
     // An empty rectangle drops the floating selection.
     void ExtractSelection(int x, int y, int width, int height);
+    // Lifts box as the floating selection, in place and attached: its
+    // position, size and clipped rectangle, the pixels and the selection
+    // flags. False, with the flags untouched, when nothing was lifted.
+    BOOL LiftBox(const CRect& box);
     // Frees the floating bitmap and mask.
     void DropFloatingSelection();
     // The base becomes the displayed image with the selection moved toward
@@ -436,7 +441,3 @@ private:
     std::vector<ImageObserver*> m_observers;
     int m_nNotifyDepth = 0;
 };
-
-// Colour count and colour table of the active image.
-extern unsigned int g_nImageColors;
-extern RGBQUAD* g_pImagePalette;

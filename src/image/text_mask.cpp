@@ -72,7 +72,7 @@ BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
                 }
             }
             image.DropFloatingSelection();
-            image.ExtractSelection(box.left, box.top, box.Width(), box.Height());
+            image.LiftBox(box);
         });
     if (!done)
         return FALSE;
@@ -82,14 +82,6 @@ BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
     image.m_nMaskY1 = box.top;
     image.m_nMaskX2 = box.right;
     image.m_nMaskY2 = box.bottom;
-    image.m_nFloatX = box.left;
-    image.m_nFloatY = box.top;
-    image.m_nFloatWidth = box.Width();
-    image.m_nFloatHeight = box.Height();
-    image.m_rcFloat = box;
-    image.m_bSelectionActive = TRUE;
-    image.m_bFloatDetached = FALSE;
-    image.m_bSelection = TRUE;
     image.InvalidateMaskBounds();
     image.NotifyAreaChanged(CRect(0, 0, W, H));
     return TRUE;

@@ -22,50 +22,50 @@ int ColorEchoValue(std::string_view text, int limit)
     return std::atoi(std::string(text.substr(0, 2)).c_str());
 }
 
-bool MixerPaletteImage() { return g_nImageColors <= 256; }
+bool MixerPaletteImage() { return g_nImageColors() <= 256; }
 
 COLORREF MixerPaletteMatch(COLORREF c)
 {
     // A palette image whose table is missing matches nothing.
-    if (!MixerPaletteImage() || !g_pImagePalette)
+    if (!MixerPaletteImage() || !g_pImagePalette())
         return c;
-    return NearestPaletteColor(g_pImagePalette, int(g_nImageColors), c);
+    return NearestPaletteColor(g_pImagePalette(), int(g_nImageColors()), c);
 }
 
-COLORREF EditedColor() { return g_nColorTarget ? g_crBackground : g_crForeground; }
+COLORREF EditedColor() { return g_nColorTarget() ? g_crBackground() : g_crForeground(); }
 
 void SetForegroundMatched(COLORREF c)
 {
-    g_crForeground = c;
+    g_crForeground() = c;
     if (MixerPaletteImage())
-        g_crForegroundMatched = MixerPaletteMatch(c);
+        g_crForegroundMatched() = MixerPaletteMatch(c);
 }
 
 void SetBackgroundMatched(COLORREF c)
 {
-    g_crBackground = c;
+    g_crBackground() = c;
     if (MixerPaletteImage())
-        g_crBackgroundMatched = MixerPaletteMatch(c);
+        g_crBackgroundMatched() = MixerPaletteMatch(c);
 }
 
 void RefreshBothMatched()
 {
     if (!MixerPaletteImage())
         return;
-    g_crForegroundMatched = MixerPaletteMatch(g_crForeground);
-    g_crBackgroundMatched = MixerPaletteMatch(g_crBackground);
+    g_crForegroundMatched() = MixerPaletteMatch(g_crForeground());
+    g_crBackgroundMatched() = MixerPaletteMatch(g_crBackground());
 }
 
 void SwapPaintColors()
 {
-    std::swap(g_crForeground, g_crBackground);
+    std::swap(g_crForeground(), g_crBackground());
     RefreshBothMatched();
 }
 
 void ResetPaintColors()
 {
-    g_crForeground = RGB(0, 0, 0);
-    g_crBackground = RGB(255, 255, 255);
+    g_crForeground() = RGB(0, 0, 0);
+    g_crBackground() = RGB(255, 255, 255);
     RefreshBothMatched();
 }
 

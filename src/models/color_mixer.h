@@ -21,7 +21,7 @@ bool MixerPaletteImage();
 // The active image's first nearest palette entry; c itself without a palette.
 COLORREF MixerPaletteMatch(COLORREF c);
 
-// The edited colour (g_nColorTarget: 0 foreground, 1 background).
+// The edited colour (g_nColorTarget(): 0 foreground, 1 background).
 COLORREF EditedColor();
 // Store a colour and, for an indexed image, its matched copy.
 void SetForegroundMatched(COLORREF c);

@@ -13,7 +13,7 @@ struct NamedColor {
     std::string strName; // UTF-8
 };
 
-extern const std::array<NamedColor, 9> g_namedColors;
+const std::array<NamedColor, 9>& g_namedColors();
 
 // The tenth entry; its colour is whatever its owner stores (white at first).
 inline constexpr const char* kCustomColorName = "사용자 정의...";

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/app_state.h"
 #include "platform/atomic_file.h"
 
-int g_nPictureFrame = 0;
 
 namespace {
 
@@ -207,7 +207,7 @@ std::string FormatPictureSize(int size)
 void PictureBrushState::Choose(int index, const PictureBrush& picture)
 {
     m_nCurrentPicture = index;
-    g_nPictureFrame = 0;
+    g_nPictureFrame() = 0;
     m_brush = picture;
 }
 

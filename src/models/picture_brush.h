@@ -86,5 +86,5 @@ private:
 
 PictureBrushState& ThePictureBrush();
 
-// The photo brush's running frame counter (0 when a picture is chosen).
-extern int g_nPictureFrame;
+// The photo brush's running frame counter (0 when a picture is chosen) is
+// g_nPictureFrame() in the application state.

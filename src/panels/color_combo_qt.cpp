@@ -38,7 +38,7 @@ CColorCombo::CColorCombo(QWidget* parent) : QComboBox(parent)
 void CColorCombo::InitColors()
 {
     clear();
-    for (const NamedColor& c : g_namedColors)
+    for (const NamedColor& c : g_namedColors())
         AddColor(QString::fromStdString(c.strName), c.crColor);
     AddColor(QString::fromUtf8(kCustomColorName), kCustomColorStart);
     setCurrentIndex(0);

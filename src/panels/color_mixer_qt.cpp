@@ -85,9 +85,9 @@ COLORREF BoxFill(COLORREF plain, COLORREF matched) { return MixerPaletteImage() 
 
 CDlgColorMixer::CDlgColorMixer(QWidget* parent) : QWidget(parent)
 {
-    m_nRed = GetRValue(g_crForeground);
-    m_nGreen = GetGValue(g_crForeground);
-    m_nBlue = GetBValue(g_crForeground);
+    m_nRed = GetRValue(g_crForeground());
+    m_nGreen = GetGValue(g_crForeground());
+    m_nBlue = GetBValue(g_crForeground());
     TheColorMixer().m_nMixRatio = 0;
     resize(195, 115);
     m_rcPage = CRect(0, 0, width(), height());
@@ -239,7 +239,7 @@ void CDlgColorMixer::ApplyEditedColor()
         if (v < 0 || v > 255)
             return;
     const COLORREF c = RGB(m_nRed, m_nGreen, m_nBlue);
-    if (g_nColorTarget)
+    if (g_nColorTarget())
         SetBackgroundMatched(c);
     else
         SetForegroundMatched(c);
@@ -354,12 +354,12 @@ void CDlgColorMixer::DrawColorBoxesBackgroundOnTop(QPainter& p)
     const QPalette pal = palette();
     const QColor dark = pal.color(QPalette::Shadow), shadow = pal.color(QPalette::Dark),
                  light = pal.color(QPalette::Light);
-    p.fillRect(ToQRect(m_rcForeground), ToQColor(BoxFill(g_crForeground, g_crForegroundMatched)));
+    p.fillRect(ToQRect(m_rcForeground), ToQColor(BoxFill(g_crForeground(), g_crForegroundMatched())));
     Draw3dRect(p, CRect(2, 2, 22, 22), dark, dark);
     Draw3dRect(p, CRect(1, 1, 23, 23), shadow, light);
     Draw3dRect(p, CRect(3, 3, 21, 21), light, light);
     for (const QRect& r : m_rgnBackground)
-        p.fillRect(r, ToQColor(BoxFill(g_crBackground, g_crBackgroundMatched)));
+        p.fillRect(r, ToQColor(BoxFill(g_crBackground(), g_crBackgroundMatched())));
     GdiPolyline(p, dark, {{21, 15}, {32, 15}, {32, 32}, {15, 32}, {15, 21}});
     GdiPolyline(p, dark, {{21, 13}, {34, 13}, {34, 34}, {13, 34}, {13, 21}});
     GdiPolyline(p, light, {{22, 14}, {33, 14}, {33, 33}, {14, 33}, {14, 21}});
@@ -370,7 +370,7 @@ void CDlgColorMixer::DrawColorBoxesForegroundOnTop(QPainter& p)
     const QPalette pal = palette();
     const QColor dark = pal.color(QPalette::Shadow), shadow = pal.color(QPalette::Dark),
                  light = pal.color(QPalette::Light);
-    p.fillRect(ToQRect(m_rcForeground), ToQColor(BoxFill(g_crForeground, g_crForegroundMatched)));
+    p.fillRect(ToQRect(m_rcForeground), ToQColor(BoxFill(g_crForeground(), g_crForegroundMatched())));
     Draw3dRect(p, CRect(2, 2, 22, 22), light, light);
     Draw3dRect(p, CRect(1, 1, 23, 23), dark, dark);
     Draw3dRect(p, CRect(3, 3, 21, 21), dark, dark);
@@ -385,7 +385,7 @@ void CDlgColorMixer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette pal = palette();
-    if (g_nColorTarget) {
+    if (g_nColorTarget()) {
         DrawColorBoxesForegroundOnTop(p);
         DrawColorBoxesBackgroundOnTop(p);
     } else {
@@ -414,11 +414,11 @@ void CDlgColorMixer::PickAt(QPoint pt)
     if (MixerPaletteImage()) {
         // The edited colour becomes the palette entry itself.
         const COLORREF matched = MixerPaletteMatch(picked);
-        (g_nColorTarget ? g_crBackgroundMatched : g_crForegroundMatched) = matched;
-        (g_nColorTarget ? g_crBackground : g_crForeground) = picked;
+        (g_nColorTarget() ? g_crBackgroundMatched() : g_crForegroundMatched()) = matched;
+        (g_nColorTarget() ? g_crBackground() : g_crForeground()) = picked;
         ShowColor(matched);
     } else {
-        (g_nColorTarget ? g_crBackground : g_crForeground) = picked;
+        (g_nColorTarget() ? g_crBackground() : g_crForeground()) = picked;
         ShowColor(picked);
     }
     update(QRect(0, 0, 36, 36));
@@ -428,12 +428,12 @@ void CDlgColorMixer::OnLButtonDown(QPoint pt)
 {
     const CPoint cp = ToCPoint(pt);
     if (m_rcForeground.PtInRect(cp)) {
-        g_nColorTarget = 0;
-        ShowColor(g_crForeground);
+        g_nColorTarget() = 0;
+        ShowColor(g_crForeground());
         update(QRect(0, 0, 36, 36));
     } else if (m_rgnBackground.contains(pt)) {
-        g_nColorTarget = 1;
-        ShowColor(g_crBackground);
+        g_nColorTarget() = 1;
+        ShowColor(g_crBackground());
         update(QRect(0, 0, 36, 36));
     }
     if (m_rcHueField.PtInRect(cp)) {
@@ -482,14 +482,14 @@ void CDlgColorMixer::OnLButtonDblClk(QPoint pt)
     }
     // The first click has made this box the edited one; a double click that
     // comes without it does the same, so the echo below stores into it.
-    if (g_nColorTarget != (fore ? 0 : 1)) {
-        g_nColorTarget = fore ? 0 : 1;
-        ShowColor(fore ? g_crForeground : g_crBackground);
+    if (g_nColorTarget() != (fore ? 0 : 1)) {
+        g_nColorTarget() = fore ? 0 : 1;
+        ShowColor(fore ? g_crForeground() : g_crBackground());
     }
-    COLORREF c = fore ? g_crForeground : g_crBackground;
+    COLORREF c = fore ? g_crForeground() : g_crBackground();
     if (!PickColor(this, c))
         return;
-    (fore ? g_crForeground : g_crBackground) = c;
+    (fore ? g_crForeground() : g_crBackground()) = c;
     ShowColor(c);
     update(QRect(0, 0, 36, 36));
 }

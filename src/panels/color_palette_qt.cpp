@@ -23,10 +23,10 @@ void CDlgColorPalette::resizeEvent(QResizeEvent* event)
 
 void CDlgColorPalette::OnSwatchColor(COLORREF c)
 {
-    if (g_nColorTarget)
-        g_crBackground = c;
+    if (g_nColorTarget())
+        g_crBackground() = c;
     else
-        g_crForeground = c;
+        g_crForeground() = c;
     RefreshBothMatched();
     if (m_pMixer)
         m_pMixer->ShowColor(c);

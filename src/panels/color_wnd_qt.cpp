@@ -95,7 +95,7 @@ void CColorWnd::OnRButtonDown(QPoint pt)
     const int index = HitTest(pt);
     if (index < 0 || index >= kSwatchCount)
         return;
-    m_crSwatches[index] = g_nColorTarget ? g_crBackground : g_crForeground;
+    m_crSwatches[index] = g_nColorTarget() ? g_crBackground() : g_crForeground();
     viewport()->update();
 }
 

@@ -18,10 +18,10 @@ public:
     }
 };
 
-SystemClock g_systemClock;
-Clock* g_clock = &g_systemClock;
+SystemClock s_systemClock;
+Clock* s_clock = &s_systemClock;
 
 } // namespace
 
-Clock& AppClock() { return *g_clock; }
-void SetAppClock(Clock* clock) { g_clock = clock ? clock : &g_systemClock; }
+Clock& AppClock() { return *s_clock; }
+void SetAppClock(Clock* clock) { s_clock = clock ? clock : &s_systemClock; }

@@ -33,7 +33,7 @@ namespace codec {
 namespace {
 
 // A picture that takes longer than this to render is given up.
-std::atomic<int> g_timeLimitMs{30000};
+std::atomic<int> s_timeLimitMs{30000};
 
 // The interpreter's address space: its own needs and fonts, plus twice the
 // page it renders (the raster and the device's band buffers), at most 4 GB.
@@ -167,7 +167,7 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
             int status = 0;
             bool done = false, cancelled = false;
             const auto start = std::chrono::steady_clock::now();
-            const auto limit = std::chrono::milliseconds(g_timeLimitMs.load());
+            const auto limit = std::chrono::milliseconds(s_timeLimitMs.load());
             while (std::chrono::steady_clock::now() - start < limit) {
                 const pid_t w = ::waitpid(pid, &status, WNOHANG);
                 if (w == pid || (w < 0 && errno != EINTR)) {
@@ -207,7 +207,7 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
 
 } // namespace
 
-int SetEpsTimeLimit(int ms) { return g_timeLimitMs.exchange(ms); }
+int SetEpsTimeLimit(int ms) { return s_timeLimitMs.exchange(ms); }
 
 int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
 {

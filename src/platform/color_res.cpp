@@ -430,12 +430,12 @@ void WaitFor(const std::atomic<int>& done, int want)
 // a machine whose cores are already busy more threads only add hand-overs.
 // It runs on as many threads as cores are idle now (the count of runnable
 // threads in /proc/loadavg, this one included), at least one.
-std::atomic<bool> g_followLoad{true};
+std::atomic<bool> s_followLoad{true};
 
 int WavefrontThreads()
 {
     const int threads = std::max(1, ParallelThreadCount());
-    if (threads == 1 || !g_followLoad.load())
+    if (threads == 1 || !s_followLoad.load())
         return threads;
     std::FILE* f = std::fopen("/proc/loadavg", "r");
     if (f == nullptr)
@@ -452,7 +452,7 @@ int WavefrontThreads()
 
 } // namespace
 
-void SetWavefrontFollowsLoad(bool follow) { g_followLoad = follow; }
+void SetWavefrontFollowsLoad(bool follow) { s_followLoad = follow; }
 
 int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int entries, int bits,
                  std::uint32_t dither, Bitmap& out)

@@ -1,16 +1,16 @@
 #include "platform/command_target.h"
 
 namespace {
-CommandDispatcher* g_dispatcher = nullptr;
+CommandDispatcher* s_dispatcher = nullptr;
 } // namespace
 
-void SetCommandDispatcher(CommandDispatcher* dispatcher) { g_dispatcher = dispatcher; }
-CommandDispatcher* CurrentCommandDispatcher() { return g_dispatcher; }
+void SetCommandDispatcher(CommandDispatcher* dispatcher) { s_dispatcher = dispatcher; }
+CommandDispatcher* CurrentCommandDispatcher() { return s_dispatcher; }
 
-bool SendCommand(UINT id) { return g_dispatcher ? g_dispatcher->Send(id) : false; }
+bool SendCommand(UINT id) { return s_dispatcher ? s_dispatcher->Send(id) : false; }
 
 void PostCommand(UINT id)
 {
-    if (g_dispatcher)
-        g_dispatcher->Post(id);
+    if (s_dispatcher)
+        s_dispatcher->Post(id);
 }

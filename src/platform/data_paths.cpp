@@ -1,21 +1,21 @@
 #include "platform/data_paths.h"
 
 namespace {
-std::string g_root;
+std::string s_root;
 } // namespace
 
-const std::string& DataRootDir() { return g_root; }
+const std::string& DataRootDir() { return s_root; }
 
 void SetDataRootDir(const std::string& dir)
 {
-    g_root = dir;
-    while (g_root.size() > 1 && g_root.back() == '/')
-        g_root.pop_back();
+    s_root = dir;
+    while (s_root.size() > 1 && s_root.back() == '/')
+        s_root.pop_back();
 }
 
 std::string DataPath(const std::string& name)
 {
-    if (g_root.empty() || name.empty() || name.front() == '/')
+    if (s_root.empty() || name.empty() || name.front() == '/')
         return std::string();
     // Refuse any ".." component: data names are fixed, never user text.
     std::size_t start = 0;
@@ -28,5 +28,5 @@ std::string DataPath(const std::string& name)
             break;
         start = end + 1;
     }
-    return g_root + "/" + name;
+    return s_root + "/" + name;
 }

@@ -40,7 +40,7 @@ struct RepeatPair {
     quint64 time = 0;
     bool valid = false;
 };
-RepeatPair g_lastPair;
+RepeatPair s_lastPair;
 
 } // namespace
 
@@ -171,11 +171,11 @@ bool TranslateKeyEvent(const QKeyEvent* event, VirtualKeyEvent& out)
     // half, and the press with its time is the repeat that goes with it.
     bool repeat = press && event->isAutoRepeat();
     if (!press && KeyHeldOnServer(event)) {
-        g_lastPair = {event->nativeScanCode(), event->timestamp(), true};
+        s_lastPair = {event->nativeScanCode(), event->timestamp(), true};
         return false;
     }
-    if (press && g_lastPair.valid && g_lastPair.scanCode == event->nativeScanCode()
-        && g_lastPair.time == event->timestamp())
+    if (press && s_lastPair.valid && s_lastPair.scanCode == event->nativeScanCode()
+        && s_lastPair.time == event->timestamp())
         repeat = true;
     out.vk = vk;
     out.down = press;

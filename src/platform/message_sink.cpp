@@ -14,16 +14,16 @@ public:
     }
 };
 
-StderrMessageSink g_defaultSink;
-MessageSink* g_sink = &g_defaultSink;
+StderrMessageSink s_defaultSink;
+MessageSink* s_sink = &s_defaultSink;
 
 } // namespace
 
-void SetMessageSink(MessageSink* sink) { g_sink = sink ? sink : &g_defaultSink; }
+void SetMessageSink(MessageSink* sink) { s_sink = sink ? sink : &s_defaultSink; }
 
-MessageSink& CurrentMessageSink() { return *g_sink; }
+MessageSink& CurrentMessageSink() { return *s_sink; }
 
 int AfxMessageBox(const std::string& text, UINT type)
 {
-    return g_sink->Show(text, std::string(), type);
+    return s_sink->Show(text, std::string(), type);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::atomic<int> g_threadLimit{0};
+std::atomic<int> s_threadLimit{0};
 
 int CoreCount()
 {
@@ -128,12 +128,12 @@ Pool& ThePool()
 
 } // namespace
 
-void SetParallelThreadLimit(int nThreads) { g_threadLimit = std::max(nThreads, 0); }
+void SetParallelThreadLimit(int nThreads) { s_threadLimit = std::max(nThreads, 0); }
 
 int ParallelThreadCount()
 {
     int n = CoreCount();
-    const int limit = g_threadLimit.load();
+    const int limit = s_threadLimit.load();
     if (limit > 0)
         n = std::min(n, limit);
     return n;

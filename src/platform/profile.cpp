@@ -69,9 +69,9 @@ bool MemoryProfile::HasEntry(const std::string& section, const std::string& entr
 }
 
 namespace {
-MemoryProfile g_fallbackProfile;
-Profile* g_profile = &g_fallbackProfile;
+MemoryProfile s_fallbackProfile;
+Profile* s_profile = &s_fallbackProfile;
 } // namespace
 
-Profile& AppProfile() { return *g_profile; }
-void SetAppProfile(Profile* profile) { g_profile = profile ? profile : &g_fallbackProfile; }
+Profile& AppProfile() { return *s_profile; }
+void SetAppProfile(Profile* profile) { s_profile = profile ? profile : &s_fallbackProfile; }

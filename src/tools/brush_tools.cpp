@@ -35,7 +35,7 @@ void ReadStrokeOptions(CStrokeEngine& e, const StrokeOptions& ids)
     e.m_nBlendMode = ids.mode ? options.GetValue(*ids.mode) : 0;
 }
 
-bool PaletteImage() { return g_nImageColors <= 256; }
+bool PaletteImage() { return g_nImageColors() <= 256; }
 
 void TakeMatchedColors(const CPaintImage* image)
 {
@@ -78,7 +78,7 @@ void CPencilStroke::Begin(UINT nFlags, double x, double y)
 
 void CPencilStroke::Dab()
 {
-    const COLORREF color = PaletteImage() ? g_crForegroundMatched : g_crForeground;
+    const COLORREF color = PaletteImage() ? g_crForegroundMatched() : g_crForeground();
     if (!GetDabRegion())
         return;
     FillRegion(color, m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
@@ -120,7 +120,7 @@ void CBrushStroke::Dab()
     const int flow = m_bFade ? FadeFlow(m_dPixelDistance, m_dFadeLength) : 255;
     if (flow > 0) {
         m_nFlow = flow;
-        FillRegion(g_crForeground, m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
+        FillRegion(g_crForeground(), m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
         StampDab();
     }
     m_pRegion.reset();
@@ -143,7 +143,7 @@ void CEraserStroke::Begin(UINT nFlags, double x, double y)
 
 void CEraserStroke::Dab()
 {
-    const COLORREF color = PaletteImage() ? g_crBackgroundMatched : g_crBackground;
+    const COLORREF color = PaletteImage() ? g_crBackgroundMatched() : g_crBackground();
     if (!GetDabRegion())
         return;
     FillRegion(color, nullptr, 0, 0, 0);

@@ -32,7 +32,7 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_nBlendMode = std::clamp(options.GetValue({"Bucket", "Mode"}), 0, 15);
     m_nOpacity = std::clamp(options.GetValue({"Bucket", "Opacity"}), 0, 100) * 255 / 100;
     m_nThreshold = std::clamp(options.GetValue({"Bucket", "Threshold"}), 0, 100) * 255 / 100;
-    m_crFill = g_crForeground;
+    m_crFill = g_crForeground();
     CPaintImage* image = view ? view->GetViewImage() : nullptr;
     if (!image || !image->m_bmpDisplay.IsAllocated()) {
         m_bButtonDown = FALSE;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/app_state.h"
 #include "image/paint_image.h"
 #include "models/brush_library.h"
 #include "platform/message_sink.h"
@@ -10,10 +11,6 @@
 #include "tools/tool_options.h"
 #include "tools/view_overlay.h"
 
-CPoint g_ptCloneSource(0, 0);
-CPoint g_ptCloneSourceAtStart(0, 0);
-CPoint g_ptCloneOffset(0, 0);
-BOOL g_bCloneNewOffset = TRUE;
 
 namespace {
 
@@ -38,24 +35,24 @@ void CStampStroke::Begin(UINT nFlags, double x, double y)
     ClampSettings();
     TakeDab(TheBrushLibrary());
     if (nFlags == CStampTool::kCtrlClick) {
-        g_ptCloneSource = CPoint(static_cast<int>(x), static_cast<int>(y));
-        g_bCloneNewOffset = TRUE;
+        g_ptCloneSource() = CPoint(static_cast<int>(x), static_cast<int>(y));
+        g_bCloneNewOffset() = TRUE;
         return;
     }
-    g_bCloneNewOffset = TRUE;
-    g_ptCloneSourceAtStart = g_ptCloneSource;
+    g_bCloneNewOffset() = TRUE;
+    g_ptCloneSourceAtStart() = g_ptCloneSource();
     Dab();
 }
 
 void CStampStroke::Dab()
 {
     const CPoint c(static_cast<int>(m_dCurX), static_cast<int>(m_dCurY));
-    if (g_bCloneNewOffset) {
-        g_ptCloneOffset = CPoint(g_ptCloneSource.x - c.x, g_ptCloneSource.y - c.y);
-        g_bCloneNewOffset = FALSE;
+    if (g_bCloneNewOffset()) {
+        g_ptCloneOffset() = CPoint(g_ptCloneSource().x - c.x, g_ptCloneSource().y - c.y);
+        g_bCloneNewOffset() = FALSE;
     }
-    g_ptCloneSource = CPoint(c.x + g_ptCloneOffset.x, c.y + g_ptCloneOffset.y);
-    CopyDab(g_ptCloneOffset.x, g_ptCloneOffset.y);
+    g_ptCloneSource() = CPoint(c.x + g_ptCloneOffset().x, c.y + g_ptCloneOffset().y);
+    CopyDab(g_ptCloneOffset().x, g_ptCloneOffset().y);
 }
 
 void CStampStroke::CopyDab(int dx, int dy)
@@ -107,7 +104,7 @@ void CStampTool::MarkSource(ToolHost* view)
 {
     if (!view)
         return;
-    const CPoint p = view->ImageToClient(g_ptCloneSource);
+    const CPoint p = view->ImageToClient(g_ptCloneSource());
     DrawSourceMark(view, p.x, p.y);
     m_pMarkView = view;
 }
@@ -135,8 +132,8 @@ void CStampTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         CPaintTool::OnLButtonDown(view, nFlags, point);
         if (!view->GetViewImage())
             return;
-        g_ptCloneSource = view->ClientToImage(ClampToImage(view, point));
-        g_bCloneNewOffset = TRUE;
+        g_ptCloneSource() = view->ClientToImage(ClampToImage(view, point));
+        g_bCloneNewOffset() = TRUE;
         m_bMovingSource = true;
         view->SetToolCursor(kCursorPressed);
         MarkSource(view);
@@ -154,7 +151,7 @@ void CStampTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
 {
     if (m_bMovingSource) {
         if ((nFlags & MK_LBUTTON) && view && view == m_pMarkView && view->GetViewImage()) {
-            g_ptCloneSource = view->ClientToImage(ClampToImage(view, point));
+            g_ptCloneSource() = view->ClientToImage(ClampToImage(view, point));
             MarkSource(view);
         }
         return;
@@ -173,8 +170,8 @@ void CStampTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     // Each stroke starts copying at the point last Ctrl+clicked.
-    if (m_bStroking && !g_bCloneNewOffset)
-        g_ptCloneSource = g_ptCloneSourceAtStart;
+    if (m_bStroking && !g_bCloneNewOffset())
+        g_ptCloneSource() = g_ptCloneSourceAtStart();
     ClearMark();
     CStrokeTool::OnLButtonUp(view, nFlags, point);
 }
@@ -186,8 +183,8 @@ void CStampTool::Deactivate()
         if (m_pMarkView && m_pMarkView->HasCapture())
             m_pMarkView->ReleaseCapture();
     }
-    if (m_bStroking && !g_bCloneNewOffset)
-        g_ptCloneSource = g_ptCloneSourceAtStart;
+    if (m_bStroking && !g_bCloneNewOffset())
+        g_ptCloneSource() = g_ptCloneSourceAtStart();
     ClearMark();
     CStrokeTool::Deactivate();
 }

@@ -1,18 +1,13 @@
 // The clone stamp: Ctrl+click sets a source point; each stroke then paints,
 // through the brush dab, the pixels at the offset from its start point to
-// that source, as they were before the stroke.
+// that source, as they were before the stroke. The source point is shared by
+// every view (g_ptCloneSource() and its neighbours in the application state).
 #pragma once
 
 #include <memory>
 
 #include "tools/stroke_engine.h"
 #include "tools/stroke_tool.h"
-
-// Process-wide clone state (image coordinates), shared by every view.
-extern CPoint g_ptCloneSource;
-extern CPoint g_ptCloneSourceAtStart;
-extern CPoint g_ptCloneOffset;
-extern BOOL g_bCloneNewOffset;
 
 class CStampStroke : public CStrokeEngine {
 public:

@@ -3,21 +3,21 @@
 #include "image/global_colors.h"
 
 namespace {
-ColorPickTarget* g_target = nullptr;
+ColorPickTarget* s_target = nullptr;
 } // namespace
 
 void ColorPickTarget::ShowColor(COLORREF color)
 {
     if (GetColorTarget() == 1)
-        g_crBackground = color;
+        g_crBackground() = color;
     else
-        g_crForeground = color;
+        g_crForeground() = color;
 }
 
 ColorPickTarget& CurrentColorPickTarget()
 {
     static ColorPickTarget plain;
-    return g_target ? *g_target : plain;
+    return s_target ? *s_target : plain;
 }
 
-void SetColorPickTarget(ColorPickTarget* target) { g_target = target; }
+void SetColorPickTarget(ColorPickTarget* target) { s_target = target; }

@@ -32,7 +32,7 @@ void CEffectStroke::Begin(UINT nFlags, double x, double y)
     EffectParams params;
     params.size = kEffectSize;
     params.intensity = options.GetValue({"Art1", "Intensity"});
-    params.foreground = g_crForeground;
+    params.foreground = g_crForeground();
     params.timeSeed = static_cast<std::uint32_t>(AppClock().UnixTimeMs() / 1000);
     const std::size_t bytes = std::size_t(m_nWidth) * std::size_t(m_nHeight) * 3;
     m_bHasEffect = false;

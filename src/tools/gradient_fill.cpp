@@ -36,7 +36,7 @@ std::shared_ptr<const Gradient> CurrentCustomGradient()
     if (Source())
         if (auto g = Source()())
             return g;
-    return Gradient::MakeTwoColor(g_crForeground, g_crBackground);
+    return Gradient::MakeTwoColor(g_crForeground(), g_crBackground());
 }
 
 void CGradientFill::Init(CPaintImage* image, int x, int y)
@@ -321,7 +321,7 @@ void CGradientFill::Apply()
 {
     if (!m_pImage || m_nWidth <= 0 || m_nHeight <= 0)
         return;
-    PrepareColors(g_crForeground, g_crBackground,
+    PrepareColors(g_crForeground(), g_crBackground(),
                   m_nColorMode == GRADIENT_CUSTOM ? CurrentCustomGradient() : nullptr);
     PrepareGeometry();
     FillCompositeParams params;

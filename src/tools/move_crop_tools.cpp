@@ -67,7 +67,7 @@ void CMoveTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
     if (!image->m_bFloatDetached) {
         // The first move clears where the selection came from (or keeps it
         // with the move panel's keep switch on); only then is it lifted.
-        image->ClearSelectionToBackground(g_crBackground, CurrentToolOptions().GetValue({"Move", "Keep"}) ? TRUE : FALSE);
+        image->ClearSelectionToBackground(g_crBackground(), CurrentToolOptions().GetValue({"Move", "Keep"}) ? TRUE : FALSE);
         image->m_bFloatDetached = TRUE;
     }
     image->CompositeSelection(image->m_nFloatX, image->m_nFloatY, fw, fh, CurrentToolOptions().GetValue({"Move", "Opacity"}));

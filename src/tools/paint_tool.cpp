@@ -1,21 +1,27 @@
 #include "tools/paint_tool.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "image/paint_image.h"
 #include "tools/mask_ops.h"
 
-std::vector<CPaintTool*> g_toolList;
-ToolId g_nCurrentTool = TOOL_RECT_SELECT;
+std::vector<CPaintTool*>& g_toolList()
+{
+    // Outlives the tools: it is made by the first tool's constructor.
+    static std::vector<CPaintTool*> tools;
+    return tools;
+}
+static_assert(std::is_same_v<ToolId, decltype(AppState::nCurrentTool)>);
 
-CPaintTool::CPaintTool(ToolId id) : m_nToolId(id) { g_toolList.push_back(this); }
+CPaintTool::CPaintTool(ToolId id) : m_nToolId(id) { g_toolList().push_back(this); }
 
 CPaintTool::~CPaintTool()
 {
     // A tool that goes away early (a test's stand-in) must not stay findable.
-    auto it = std::find(g_toolList.begin(), g_toolList.end(), this);
-    if (it != g_toolList.end())
-        g_toolList.erase(it);
+    auto it = std::find(g_toolList().begin(), g_toolList().end(), this);
+    if (it != g_toolList().end())
+        g_toolList().erase(it);
 }
 
 void CPaintTool::OnLButtonDown(ToolHost* view, UINT, CPoint)
@@ -71,7 +77,7 @@ void CPaintTool::ChannelCombineMask(BYTE* target, const BYTE* source, int width,
 CPaintTool* FindTool(ToolId id)
 {
     CreateStandardTools();
-    for (CPaintTool* tool : g_toolList)
+    for (CPaintTool* tool : g_toolList())
         if (tool->m_nToolId == id)
             return tool;
     return nullptr;
@@ -80,16 +86,16 @@ CPaintTool* FindTool(ToolId id)
 ScopedToolOverride::ScopedToolOverride(CPaintTool& tool) : m_tool(tool)
 {
     CreateStandardTools();
-    auto it = std::find(g_toolList.begin(), g_toolList.end(), &tool);
-    if (it != g_toolList.end())
-        g_toolList.erase(it);
-    g_toolList.insert(g_toolList.begin(), &tool);
+    auto it = std::find(g_toolList().begin(), g_toolList().end(), &tool);
+    if (it != g_toolList().end())
+        g_toolList().erase(it);
+    g_toolList().insert(g_toolList().begin(), &tool);
 }
 
 ScopedToolOverride::~ScopedToolOverride()
 {
-    auto it = std::find(g_toolList.begin(), g_toolList.end(), &m_tool);
-    if (it != g_toolList.end())
-        g_toolList.erase(it);
-    g_toolList.push_back(&m_tool);
+    auto it = std::find(g_toolList().begin(), g_toolList().end(), &m_tool);
+    if (it != g_toolList().end())
+        g_toolList().erase(it);
+    g_toolList().push_back(&m_tool);
 }

@@ -1,10 +1,11 @@
 // Base of the editing tools and their registry. Each tool is one object for
-// the whole run; the view forwards its input to FindTool(g_nCurrentTool).
+// the whole run; the view forwards its input to FindTool(g_nCurrentTool()).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "image/app_state.h"
 #include "platform/wintypes.h"
 #include "tools/tool_host.h"
 
@@ -96,16 +97,15 @@ public:
 };
 
 // The registry: every tool in construction order (not owned).
-extern std::vector<CPaintTool*> g_toolList;
+std::vector<CPaintTool*>& g_toolList();
 
 // The tool with this id, or null. The first call creates the standard tools.
 CPaintTool* FindTool(ToolId id);
 // Creates the 31 standard tools once (FindTool does it on first use).
 void CreateStandardTools();
 
-// Id of the current tool, shared by all views; starts at the rectangle
-// selection without an Activate call.
-extern ToolId g_nCurrentTool;
+// The id of the current tool, shared by all views, is g_nCurrentTool() in the
+// application state; it starts at the rectangle selection without an Activate call.
 
 // Puts a tool ahead of the one with the same id for as long as it lives
 // (tests, and a tool that stands in for another for a while).

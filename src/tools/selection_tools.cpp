@@ -77,19 +77,10 @@ BOOL LiftMaskBox(CPaintImage& image, int margin)
     y1 = std::clamp(y1 - margin, 0, image.m_nHeight);
     x2 = std::clamp(x2 + margin, 0, image.m_nWidth);
     y2 = std::clamp(y2 + margin, 0, image.m_nHeight);
-    image.m_nFloatX = x1;
-    image.m_nFloatY = y1;
-    image.m_nFloatWidth = x2 - x1;
-    image.m_nFloatHeight = y2 - y1;
-    image.m_rcFloat = CRect(x1, y1, x2, y2);
-    image.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
-    if (!image.HasFloatingSelection()) {
+    if (!image.LiftBox(CRect(x1, y1, x2, y2))) {
         ClearSelectionFlags(image);
         return FALSE;
     }
-    image.m_bSelectionActive = TRUE;
-    image.m_bFloatDetached = FALSE;
-    image.m_bSelection = TRUE;
     return TRUE;
 }
 

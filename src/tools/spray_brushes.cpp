@@ -78,7 +78,7 @@ void CAirbrushStroke::Dab()
 {
     if (!GetDabRegion())
         return;
-    FillRegion(g_crForeground, m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
+    FillRegion(g_crForeground(), m_pPattern.get(), m_nPatternWidth, m_nPatternHeight, TheColorMixer().m_nMixRatio);
     StampDab();
     m_pRegion.reset();
 }
@@ -156,7 +156,7 @@ void CPhotoBrushStroke::Dab()
         return;
     const ScaledPicture& pic = *m_pPicture;
     const int s = pic.nSize;
-    m_nFrame = g_nPictureFrame % pic.nFrames;
+    m_nFrame = g_nPictureFrame() % pic.nFrames;
     if (m_nFrame < 0)
         m_nFrame += pic.nFrames;
     PixelBuffer& rg = *m_pRegion;
@@ -178,7 +178,7 @@ void CPhotoBrushStroke::Dab()
     }
     StampDab();
     m_pRegion.reset();
-    ++g_nPictureFrame;
+    ++g_nPictureFrame();
 }
 
 CPhotoBrushTool::CPhotoBrushTool() : CWriteBackStrokeTool(TOOL_PHOTO_BRUSH, kPhotoCode, kPhotoCursor) {}

@@ -51,7 +51,7 @@ struct MaskCache {
     std::vector<BYTE> sub[5][5];
     bool hasSub[5][5] = {};
 };
-MaskCache g_cache;
+MaskCache s_cache;
 
 BYTE SnapAlpha(int a) { return a <= 127 ? 0 : 255; }
 
@@ -61,7 +61,7 @@ struct SpareBuffers {
     std::vector<BYTE> work;
     std::vector<BYTE> coverage;
 };
-SpareBuffers g_spare;
+SpareBuffers s_spare;
 
 // Gives v n bytes, reusing a spare buffer's pages; the contents are not cleared.
 void TakeSpare(std::vector<BYTE>& v, std::vector<BYTE>& spare, std::size_t n)
@@ -80,8 +80,8 @@ const BYTE* SubpixelKernel(int yPhase, int xPhase) { return kKernels[yPhase][xPh
 CStrokeEngine::CStrokeEngine()
 {
     // The first dab of every stroke builds its masks afresh.
-    g_cache.hardSource = nullptr;
-    g_cache.subSource = nullptr;
+    s_cache.hardSource = nullptr;
+    s_cache.subSource = nullptr;
 }
 
 CStrokeEngine::~CStrokeEngine() { FreeBuffers(); }
@@ -95,8 +95,8 @@ void CStrokeEngine::AllocateBuffers()
     m_nHeight = display.GetHeight();
     m_nStride = m_nWidth * 3;
     const std::size_t pixels = std::size_t(m_nWidth) * std::size_t(m_nHeight);
-    TakeSpare(m_pWork, g_spare.work, pixels * 3); // every byte is written below
-    TakeSpare(m_pCoverage, g_spare.coverage, pixels);
+    TakeSpare(m_pWork, s_spare.work, pixels * 3); // every byte is written below
+    TakeSpare(m_pCoverage, s_spare.coverage, pixels);
     std::memset(m_pCoverage.data(), 0, pixels);
     const Bitmap& base = m_pImage->m_bmpBase.GetWidth() == m_nWidth && m_pImage->m_bmpBase.GetHeight() == m_nHeight
                              ? m_pImage->m_bmpBase
@@ -137,8 +137,8 @@ void CStrokeEngine::AllocateBuffers()
 
 void CStrokeEngine::FreeBuffers()
 {
-    g_spare.work.swap(m_pWork);
-    g_spare.coverage.swap(m_pCoverage);
+    s_spare.work.swap(m_pWork);
+    s_spare.coverage.swap(m_pCoverage);
     std::vector<BYTE>().swap(m_pWork);
     std::vector<BYTE>().swap(m_pFloatCopy);
     std::vector<BYTE>().swap(m_pCoverage);
@@ -254,15 +254,15 @@ const BYTE* CStrokeEngine::BuildHardDabMask(const BYTE* source)
     const int w = m_nRegionDabWidth, h = m_nRegionDabHeight;
     m_nMaskWidth = w + 2;
     m_nMaskHeight = h + 2;
-    if (source != g_cache.hardSource || g_cache.hard.size() != std::size_t(w + 2) * std::size_t(h + 2)) {
-        g_cache.hardSource = source;
-        g_cache.hard.assign(std::size_t(w + 2) * std::size_t(h + 2), 0);
+    if (source != s_cache.hardSource || s_cache.hard.size() != std::size_t(w + 2) * std::size_t(h + 2)) {
+        s_cache.hardSource = source;
+        s_cache.hard.assign(std::size_t(w + 2) * std::size_t(h + 2), 0);
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-                g_cache.hard[std::size_t(r + 1) * std::size_t(w + 2) + std::size_t(c + 1)] =
+                s_cache.hard[std::size_t(r + 1) * std::size_t(w + 2) + std::size_t(c + 1)] =
                     source[std::size_t(r) * std::size_t(w) + std::size_t(c)] ? 255 : 0;
     }
-    return g_cache.hard.data();
+    return s_cache.hard.data();
 }
 
 const BYTE* CStrokeEngine::BuildSubpixelDabMask(const BYTE* source, double x, double y)
@@ -277,18 +277,18 @@ const BYTE* CStrokeEngine::BuildSubpixelDabMask(const BYTE* source, double x, do
     m_nMaskWidth = w + 2;
     m_nMaskHeight = h + 2;
     const std::size_t size = std::size_t(w + 2) * std::size_t(h + 2);
-    if (source == g_cache.subSource && g_cache.hasSub[py][px] && g_cache.sub[py][px].size() == size)
-        return g_cache.sub[py][px].data();
-    if (source != g_cache.subSource) {
-        for (auto& row : g_cache.sub)
+    if (source == s_cache.subSource && s_cache.hasSub[py][px] && s_cache.sub[py][px].size() == size)
+        return s_cache.sub[py][px].data();
+    if (source != s_cache.subSource) {
+        for (auto& row : s_cache.sub)
             for (auto& m : row)
                 std::vector<BYTE>().swap(m);
-        std::memset(g_cache.hasSub, 0, sizeof g_cache.hasSub);
-        g_cache.subSource = source;
+        std::memset(s_cache.hasSub, 0, sizeof s_cache.hasSub);
+        s_cache.subSource = source;
     }
-    std::vector<BYTE>& mask = g_cache.sub[py][px];
+    std::vector<BYTE>& mask = s_cache.sub[py][px];
     mask.assign(size, 0);
-    g_cache.hasSub[py][px] = true;
+    s_cache.hasSub[py][px] = true;
     const BYTE* k = kKernels[py][px];
     const std::size_t mw = std::size_t(w + 2);
     for (int r = 0; r < h; ++r) {

@@ -5,12 +5,12 @@
 
 namespace {
 
-ToolOptionValues* g_installed = nullptr;
+ToolOptionValues* s_installed = nullptr;
 
 // The held modifiers and the mode the last of them set.
-bool g_shiftHeld = false;
-bool g_controlHeld = false;
-int g_heldMode = 0;
+bool s_shiftHeld = false;
+bool s_controlHeld = false;
+int s_heldMode = 0;
 
 } // namespace
 
@@ -31,24 +31,24 @@ void ToolOptionValues::SetSelectionMode(int mode)
 ToolOptionValues& CurrentToolOptions()
 {
     static ToolOptionValues fromProfile;
-    return g_installed ? *g_installed : fromProfile;
+    return s_installed ? *s_installed : fromProfile;
 }
 
-void SetToolOptions(ToolOptionValues* values) { g_installed = values; }
+void SetToolOptions(ToolOptionValues* values) { s_installed = values; }
 
 void HoldSelectionModifier(UINT vk, bool down)
 {
-    bool& held = vk == VK_SHIFT ? g_shiftHeld : g_controlHeld;
+    bool& held = vk == VK_SHIFT ? s_shiftHeld : s_controlHeld;
     if ((vk != VK_SHIFT && vk != VK_CONTROL) || held == down)
         return;
     held = down;
     const int mode = vk == VK_SHIFT ? 2 : 3;
     if (down)
-        g_heldMode = mode;
-    else if (g_heldMode == mode)
-        g_heldMode = g_controlHeld ? 3 : g_shiftHeld ? 2 : 0;
+        s_heldMode = mode;
+    else if (s_heldMode == mode)
+        s_heldMode = s_controlHeld ? 3 : s_shiftHeld ? 2 : 0;
     ToolOptionValues& values = CurrentToolOptions();
-    values.ShowSelectionMode(g_heldMode ? g_heldMode : values.GetValue({"Floater", "Mode"}));
+    values.ShowSelectionMode(s_heldMode ? s_heldMode : values.GetValue({"Floater", "Mode"}));
 }
 
-int HeldSelectionMode() { return g_heldMode; }
+int HeldSelectionMode() { return s_heldMode; }

@@ -1,6 +1,4 @@
-// The one place where the tool objects are made, in registry order. Each
-// line names the tool's class; a tool not built yet stands as the base
-// class with its id until its own class replaces the line.
+// The one place where the tool objects are made, in registry order.
 #include "tools/brush_tools.h"
 #include "tools/bucket_tool.h"
 #include "tools/gradient_tool.h"

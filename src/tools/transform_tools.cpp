@@ -199,7 +199,7 @@ void CSelTransformTool::OnLButtonDblClk(ToolHost* view, UINT, CPoint)
             minY = std::min(minY, c.y);
         }
         const CPoint at = view->ClientToImage({minX, minY});
-        done = TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground,
+        done = TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground(),
                                           CurrentToolOptions().GetValue({"Move", "Keep"}) != 0,
                                           CurrentToolOptions().GetValue({"Move", "Opacity"}));
         if (!done)

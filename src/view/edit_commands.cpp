@@ -133,7 +133,6 @@ void CPaintView::TransformCanvasCommand(int op)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     const CanvasOp canvasOp = static_cast<CanvasOp>(op);
     BOOL done = FALSE;
     {
@@ -163,7 +162,6 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     if (!image->HasFloatingSelection()) {
         MessageBox(kNoSelectionMessage, MB_OK);
         return;
@@ -192,7 +190,6 @@ void CPaintView::OnEditCopy()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     WaitCursor wait(*this);
     const ClipSource src = GetClipSource(*image);
     ViewShellHooks& hooks = CurrentViewShellHooks();
@@ -208,7 +205,7 @@ void CPaintView::OnEditCut()
     OnEditCopy();
     {
         WaitCursor wait(*this);
-        CutToBackground(*image, g_crBackground, KeepCopy());
+        CutToBackground(*image, g_crBackground(), KeepCopy());
     }
     Invalidate();
 }
@@ -218,10 +215,9 @@ void CPaintView::OnEditClear()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     {
         WaitCursor wait(*this);
-        ClearToBackground(*image, g_crBackground, KeepCopy());
+        ClearToBackground(*image, g_crBackground(), KeepCopy());
     }
     Invalidate();
 }
@@ -240,7 +236,6 @@ void CPaintView::OnPasteInto()
     const BYTE* mask = nullptr;
     if (!HasPixels(image) || !CurrentViewShellHooks().GetInternalClip(&bmp, &mask) || !bmp)
         return;
-    m_pImage = image;
     {
         WaitCursor wait(*this);
         PasteAsFloating(*image, *bmp, mask, TRUE);
@@ -255,7 +250,6 @@ void CPaintView::InsertText(CPoint client)
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     const CPoint at = ClientToImage(client);
     CDlgTextInput dlg(nullptr);
     if (RunTextDialog(dlg) != IDOK)

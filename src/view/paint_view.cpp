@@ -76,9 +76,8 @@ CPaintView::CPaintView(CViewDocument* doc, QWidget* parent)
     : QAbstractScrollArea(parent), m_pDoc(doc), m_pMarquee(std::make_unique<CSelectionMarquee>(this, 100))
 {
     if (doc) {
-        m_pImage = doc->GetImage();
-        if (m_pImage)
-            m_pImage->AddObserver(this);
+        if (CPaintImage* image = doc->GetImage())
+            image->AddObserver(this);
         connect(doc, &CViewDocument::viewsNeedUpdate, this, [this](QObject* sender, long hint) {
             Guarded([&] { OnUpdate(sender, hint); });
         });
@@ -364,17 +363,12 @@ void CPaintView::OnActivateView(bool activate)
         CPaintImage* image = GetViewImage();
         if (!image)
             return;
-        m_pImage = image;
         image->AddObserver(this);
-        int bits = image->m_nBitsPerPixel > 0 ? image->m_nBitsPerPixel : image->m_bmpDisplay.GetBitsPerPixel();
-        g_nImageColors = bits >= 24 || bits <= 0 ? 16777216u : 2u << (bits - 1);
-        // A true-colour image has no table: a pointer kept from another image would be stale.
-        g_pImagePalette = g_nImageColors <= 256 ? image->m_pPalette : nullptr;
+        ShowImageColors(image);
     } else {
         if (s_pActiveView == this)
             s_pActiveView = nullptr;
-        g_nImageColors = 1000;
-        g_pImagePalette = nullptr;
+        ShowImageColors(nullptr);
     }
 }
 
@@ -433,10 +427,8 @@ void CPaintView::ShrinkFrameToImage()
 void CPaintView::OnUpdate(QObject*, long)
 {
     // A creator may have replaced the document's image.
-    if (CPaintImage* image = GetViewImage(); image && image != m_pImage) {
-        m_pImage = image;
+    if (CPaintImage* image = GetViewImage())
         image->AddObserver(this);
-    }
     Hooks().GetFreeArea(this, &m_nFreeRight, &m_nFreeBottom);
     // The hint received plays no part: the resize box decides the frame fit.
     if (Hooks().IsResizeFrameChecked() && HasPixels(GetViewImage())) {
@@ -876,7 +868,7 @@ void CPaintView::OnLButtonDown(UINT nFlags, CPoint point)
         OnKeyUp(VK_SHIFT, 1, 0);
     if (s_bControlHeld && !(nFlags & MK_CONTROL))
         OnKeyUp(VK_CONTROL, 1, 0);
-    CPaintTool* tool = FindTool(g_nCurrentTool);
+    CPaintTool* tool = FindTool(g_nCurrentTool());
     if (tool)
         tool->OnLButtonDown(this, nFlags, point);
     m_bLButtonDown = 1;
@@ -886,43 +878,43 @@ void CPaintView::OnLButtonUp(UINT nFlags, CPoint point)
 {
     const CPaintImage* image = GetViewImage();
     const CSize before = image ? CSize(image->m_nWidth, image->m_nHeight) : CSize();
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool()))
         tool->OnLButtonUp(this, nFlags, point);
     // A click inside the crop frame crops: the window follows the new size.
     image = GetViewImage();
-    if (image && g_nCurrentTool == TOOL_CROP && CSize(image->m_nWidth, image->m_nHeight) != before)
+    if (image && g_nCurrentTool() == TOOL_CROP && CSize(image->m_nWidth, image->m_nHeight) != before)
         ShrinkFrameToImage();
 }
 
 void CPaintView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool()))
         tool->OnLButtonDblClk(this, nFlags, point);
 }
 
 void CPaintView::OnRButtonDown(UINT nFlags, CPoint point)
 {
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool()))
         tool->OnRButtonDown(this, nFlags, point);
 }
 
 void CPaintView::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool()))
         tool->OnRButtonUp(this, nFlags, point);
 }
 
 void CPaintView::OnMouseMove(UINT nFlags, CPoint point)
 {
     Hooks().TrackRulerCursor(this, point);
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool()))
         tool->OnMouseMove(this, nFlags, point);
     int x = 0, y = 0;
     GetCursorImageOffset(point, &x, &y);
     char text[64];
     std::snprintf(text, sizeof text, "X = %d  Y = %d", x, y);
     Hooks().SetStatusText(1, text);
-    if (g_nCurrentTool == TOOL_MOVE) {
+    if (g_nCurrentTool() == TOOL_MOVE) {
         if (!(nFlags & MK_LBUTTON))
             return;
         const CPaintImage* image = GetViewImage();
@@ -939,7 +931,7 @@ bool CPaintView::OnSetCursor()
 {
     if (m_bCapture)
         return false;
-    CPaintTool* tool = FindTool(g_nCurrentTool);
+    CPaintTool* tool = FindTool(g_nCurrentTool());
     if (tool && tool->OnSetCursor(this, HTCLIENT) == 1)
         return true;
     if (m_nCursorId != 0)
@@ -949,7 +941,7 @@ bool CPaintView::OnSetCursor()
 
 void CPaintView::OnTimer(UINT id)
 {
-    if (CPaintTool* tool = FindTool(g_nCurrentTool))
+    if (CPaintTool* tool = FindTool(g_nCurrentTool()))
         tool->OnTimer(this, id);
     if (id == m_pMarquee->TimerId())
         m_pMarquee->Step();
@@ -966,11 +958,11 @@ void CPaintView::EndToolPress()
 
 void CPaintView::EndPressForClose()
 {
-    if (m_bCapture || g_nCurrentTool == TOOL_HAND) {
+    if (m_bCapture || g_nCurrentTool() == TOOL_HAND) {
         // The window goes away mid-press: the stroke ends as a release
         // would, and the tool stays current for the other windows. The
         // hand lets go of this view even when its capture went first.
-        if (CPaintTool* tool = FindTool(g_nCurrentTool)) {
+        if (CPaintTool* tool = FindTool(g_nCurrentTool())) {
             tool->Deactivate();
             tool->Activate();
         }
@@ -980,7 +972,7 @@ void CPaintView::EndPressForClose()
 
 void CPaintView::SwitchTool(ToolId id)
 {
-    if (CPaintTool* old = FindTool(g_nCurrentTool))
+    if (CPaintTool* old = FindTool(g_nCurrentTool()))
         old->Deactivate();
     EndToolPress();
     // The crop and transform frames belong to their tools' use; the image keeps their state.
@@ -988,8 +980,8 @@ void CPaintView::SwitchTool(ToolId id)
         m_overlay.Clear(OverlayKey::kCrop);
     if (!IsTransformTool(id))
         m_overlay.Clear(OverlayKey::kTransform);
-    g_nCurrentTool = id;
-    if (CPaintTool* tool = FindTool(g_nCurrentTool)) {
+    g_nCurrentTool() = id;
+    if (CPaintTool* tool = FindTool(g_nCurrentTool())) {
         tool->Activate();
         if (const int cursor = tool->ActivationCursor())
             SetToolCursor(cursor);
@@ -1002,7 +994,7 @@ void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         s_bShiftHeld = true;
     else if (nChar == VK_CONTROL)
         s_bControlHeld = true;
-    CPaintTool* tool = FindTool(g_nCurrentTool);
+    CPaintTool* tool = FindTool(g_nCurrentTool());
     if (!tool)
         return;
     if (nChar == VK_SPACE) {
@@ -1010,7 +1002,7 @@ void CPaintView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         // end its drag, however the repeat came marked.
         if (m_bSpaceDown)
             return;
-        m_nSavedTool = g_nCurrentTool;
+        m_nSavedTool = g_nCurrentTool();
         m_bSpaceDown = TRUE;
         SwitchTool(TOOL_HAND);
         return;
@@ -1027,7 +1019,7 @@ void CPaintView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
     // The selection mode a key set ends with the key, whichever tool is
     // current by now (a shortcut may have switched it meanwhile).
     HoldSelectionModifier(nChar, false);
-    CPaintTool* tool = FindTool(g_nCurrentTool);
+    CPaintTool* tool = FindTool(g_nCurrentTool());
     if (m_bSpaceDown && nChar == VK_SPACE) {
         SwitchTool(m_nSavedTool);
         m_bSpaceDown = FALSE;

@@ -215,7 +215,6 @@ public:
     CEnhMetaFileDC m_metaFile;
     float m_fZoom = 1.0f;
     CSize m_sizeFrame;
-    CPaintImage* m_pImage = nullptr;
     // Effect of the effect brushes; -1 until an effect-brush command (no effect).
     int m_nEffectKind = -1;
     int m_nFreeRight = 0;

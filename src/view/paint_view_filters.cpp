@@ -54,8 +54,8 @@ bool RunsWithDialog(const filters::FilterCommand& cmd)
 
 void CPaintView::MergeFloatingResult()
 {
-    if (m_pImage)
-        filters::MergeFloatingResult(*m_pImage);
+    if (CPaintImage* image = GetViewImage())
+        filters::MergeFloatingResult(*image);
 }
 
 void CPaintView::OnFilterBlur() { OnSimpleFilter(ID_FILTER_BLUR); }
@@ -66,7 +66,6 @@ void CPaintView::OnSimpleFilter(UINT id)
     const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
     if (!HasPixels(image) || !cmd || !RunsWithoutDialog(*cmd))
         return;
-    m_pImage = image;
     const int width = image->m_bmpDisplay.GetWidth();
     const int height = image->m_bmpDisplay.GetHeight();
     bool outOfMemory = false;
@@ -91,7 +90,6 @@ void CPaintView::OnFilterDialog(UINT id)
     const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
     if (!HasPixels(image) || !cmd || !RunsWithDialog(*cmd))
         return;
-    m_pImage = image;
     std::unique_ptr<CDlgFilterPreview> dlg = CreateFilterDialog(id, image, window());
     if (!dlg || dlg->exec() != QDialog::Accepted)
         return;
@@ -120,7 +118,6 @@ void CPaintView::OnColorCount()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     std::int64_t count = 0;
     {
         WaitCursor wait(*this);
@@ -155,7 +152,7 @@ bool CPaintView::OnImageCommand(UINT id)
         return true;
     }
     if (!HasImageCommandHandler(id))
-        return false; // filters whose dialog is not there yet are not handled
+        return false;
     if (id == ID_COLOR_CAMERA_ENHANCE)
         OnCameraEnhance();
     else if (RunsWithoutDialog(*filters::FindFilterCommand(id)))
@@ -171,7 +168,7 @@ bool CPaintView::OnUpdateImageCommand(CCmdUI& cmdUI)
         return true;
     if (cmdUI.m_nID != ID_IMAGE_COLOR_COUNT && !filters::FindFilterCommand(cmdUI.m_nID))
         return false;
-    // Commands whose dialog is not built yet stay off.
+    // A command without a handler stays off.
     cmdUI.Enable(HasImageCommandHandler(cmdUI.m_nID) && HasPixels(GetViewImage()));
     return true;
 }

@@ -45,11 +45,10 @@ void CPaintView::OnEditFill()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     CDlgFill dlg(window());
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const COLORREF color = imagecmd::FillColor(dlg.m_nContents, g_crForeground, g_crBackground);
+    const COLORREF color = imagecmd::FillColor(dlg.m_nContents, g_crForeground(), g_crBackground());
     BeginWaitCursor();
     const bool done = imagecmd::FillImage(*image, color, dlg.m_nMode, dlg.m_nOpacity);
     EndWaitCursor();
@@ -63,7 +62,6 @@ void CPaintView::OnImageSize()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
     CDlgImageSize dlg(image, window());
     if (dlg.exec() == QDialog::Accepted)
         Invalidate();
@@ -74,8 +72,7 @@ void CPaintView::OnCanvasSize()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
-    m_pImage = image;
-    CDlgCanvasSize dlg(image, g_crBackground, window());
+    CDlgCanvasSize dlg(image, g_crBackground(), window());
     if (dlg.exec() == QDialog::Accepted)
         Invalidate();
 }
@@ -86,7 +83,6 @@ void CPaintView::OnColorMode(UINT id)
     const int mode = ModeOf(id);
     if (!HasPixels(image) || mode < 0 || image->m_nColorMode == mode)
         return;
-    m_pImage = image;
     std::uint32_t flags = 0;
     if (mode == imagecmd::MODE_GRAY) {
         if (MessageBox(LoadStringRes(IDS_GRAYSCALE_CONFIRM), MB_OKCANCEL | MB_ICONERROR) != IDOK)
@@ -111,7 +107,6 @@ void CPaintView::OnEditPalette()
     CPaintImage* image = GetViewImage();
     if (!image)
         return;
-    m_pImage = image;
     // The image's own table: the globals follow the active view, this is the view's image.
     const std::vector<RGBQUAD>& table = image->m_paletteTable;
     std::vector<BYTE> colors;

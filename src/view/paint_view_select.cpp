@@ -62,7 +62,6 @@ bool CPaintView::OnSelectionCommand(UINT id)
     if (!IsSelectCommand(id))
         return false;
     CPaintImage* image = GetViewImage();
-    m_pImage = image;
     if (!image || !image->m_bmpDisplay.IsAllocated())
         return true;
     BOOL done = TRUE;

@@ -142,7 +142,6 @@ void CPaintView::StartImageDrag()
     CPaintImage* image = GetViewImage();
     if (!image || !image->m_bmpDisplay.IsAllocated())
         return;
-    m_pImage = image;
     // The move tool moves a floating selection instead.
     if (image->m_pFloatMask || m_bLButtonDown != 1)
         return;
@@ -165,7 +164,6 @@ bool CPaintView::OnDrop(const QMimeData* data)
     CPaintImage* image = GetViewImage();
     if (!image || !image->m_bmpDisplay.IsAllocated() || !OffersPicture(data))
         return false;
-    m_pImage = image;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
             if (sub->mdiArea())

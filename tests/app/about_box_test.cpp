@@ -95,7 +95,7 @@ TEST(Credits, PositionGoesOnAcrossShowings)
     const QRect band(0, 0, 100, 40);
     QImage background(band.size(), QImage::Format_RGB32);
     background.fill(Qt::white);
-    g_nCreditsPos = 0;
+    g_nCreditsPos() = 0;
     int frames = 0;
     {
         CCreditsThread a(band, background, {QStringLiteral("S:500")});
@@ -104,11 +104,11 @@ TEST(Credits, PositionGoesOnAcrossShowings)
         for (int i = 0; i < 3; ++i)
             a.DrawFrame();
     }
-    EXPECT_EQ(g_nCreditsPos.load(), 3);
+    EXPECT_EQ(g_nCreditsPos().load(), 3);
     CCreditsThread b(band, background, {QStringLiteral("S:4")});
     b.SetFrameInterval(0);
     b.DrawFrame();
-    EXPECT_EQ(g_nCreditsPos.load(), 0); // 3 + 1 reached the total of 4
+    EXPECT_EQ(g_nCreditsPos().load(), 0); // 3 + 1 reached the total of 4
     EXPECT_EQ(frames, 3);
 }
 
@@ -124,7 +124,7 @@ TEST(AboutBox, ClosingStopsAndJoinsTheCreditsThread)
         // The first frame arrives while the credits still stand.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                std::lock_guard lock(g_csGDI);
+                std::lock_guard lock(g_csGDI());
                 return !box.m_frame.isNull();
             },
             20000));

@@ -125,7 +125,7 @@ TEST_F(AppDialogsXvfb, AboutBoxScrollsItsCreditsAndClosesOnAClick)
         ASSERT_NE(box->m_pThread, nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                std::lock_guard lock(g_csGDI);
+                std::lock_guard lock(g_csGDI());
                 return !box->m_frame.isNull();
             },
             20000));

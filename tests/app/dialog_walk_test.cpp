@@ -431,7 +431,6 @@ protected:
         // brush pages hold tips to edit.
         m_savedRoot = DataRootDir();
         SetDataRootDir(PAINT_BUILD_DIR);
-        m_savedColors = {g_crForeground, g_crBackground};
         MakeFrame();
         frame->resize(1000, 760);
         frame->show();
@@ -473,7 +472,6 @@ protected:
     {
         ShellTest::TearDown();
         SetDataRootDir(m_savedRoot);
-        std::tie(g_crForeground, g_crBackground) = m_savedColors;
     }
 
     // Opens, the way a user does, the dialogs that only the panels open:
@@ -533,7 +531,6 @@ protected:
 
     std::set<QWidget*> m_before;
     std::string m_savedRoot;
-    std::pair<COLORREF, COLORREF> m_savedColors;
 };
 
 } // namespace

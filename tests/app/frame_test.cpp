@@ -76,8 +76,8 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
     EXPECT_EQ(frame->m_wndToolBox.windowTitle(), QStringLiteral("그리기 도구 상자"));
     EXPECT_EQ(frame->m_wndToolBox.ButtonCount(), 14);
     EXPECT_EQ(frame->m_wndToolBox.m_flyouts.size(), 10u);
-    EXPECT_EQ(g_crForeground, RGB(255, 255, 255));
-    EXPECT_EQ(g_crBackground, RGB(0, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(255, 255, 255));
+    EXPECT_EQ(g_crBackground(), RGB(0, 0, 0));
     EXPECT_EQ(frame->m_szStartDir, QCoreApplication::applicationDirPath());
 }
 
@@ -368,19 +368,19 @@ TEST_F(FrameTest, LayoutColoursAndPlacementSurviveARestart)
     frame->m_wndBrushBox.hide();
     frame->m_wndHelperBox.show();
     frame->m_wndColorBox.move(100, 120);
-    g_crForeground = RGB(10, 20, 30);
-    g_crBackground = RGB(200, 100, 50);
+    g_crForeground() = RGB(10, 20, 30);
+    g_crBackground() = RGB(200, 100, 50);
     frame->SaveWindowPlacement();
     CloseFrame();
 
-    g_crForeground = g_crBackground = 0;
+    appState->crForeground = appState->crBackground = 0;
     OpenProfile();
     EXPECT_EQ(profile->GetProfileInt("Color Value", "RedPen", -1), 200); // background is the pen
     EXPECT_EQ(profile->GetProfileInt("Color Value", "BlueBr", -1), 30);  // foreground is the brush
     MakeFrame();
     frame->RestoreWindowPlacement("FrameWndState");
-    EXPECT_EQ(g_crForeground, RGB(10, 20, 30));
-    EXPECT_EQ(g_crBackground, RGB(200, 100, 50));
+    EXPECT_EQ(g_crForeground(), RGB(10, 20, 30));
+    EXPECT_EQ(g_crBackground(), RGB(200, 100, 50));
     EXPECT_FALSE(frame->m_wndBrushBox.isVisible());
     EXPECT_TRUE(frame->m_wndHelperBox.isVisible());
     EXPECT_EQ(frame->m_wndColorBox.pos(), QPoint(100, 120));

@@ -35,7 +35,7 @@ TEST_F(ImageSourcesTest, ReadyBitmapOpensAsRgbDocumentWithOneUndoableStep)
     EXPECT_EQ(image->m_bmpDisplay.GetBitsPerPixel(), 24);
     EXPECT_EQ(image->m_nWidth, 5);
     EXPECT_EQ(image->m_nColorMode, 4);
-    EXPECT_EQ(g_nImageColors, 16777216u) << "never counted as indexed";
+    EXPECT_EQ(g_nImageColors(), 16777216u) << "never counted as indexed";
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(1, 2), RGB(10, 20, 30));
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{2});
     EXPECT_EQ(image->m_nHistoryIndex, 0);
@@ -144,7 +144,7 @@ TEST_F(ImageSourcesTest, ClipboardRoundTripKeepsEveryColourMode)
         EXPECT_EQ(got->m_paletteTable.size(), src->m_paletteTable.size());
         EXPECT_EQ(got->m_bmpDisplay, src->m_bmpDisplay);
         EXPECT_EQ(got->GetHistoryCodes(), std::vector<int>{6});
-        EXPECT_EQ(g_pImagePalette, got->m_pPalette) << "the palette survives the new view's activation";
+        EXPECT_EQ(g_pImagePalette(), got->m_pPalette) << "the palette survives the new view's activation";
     }
 }
 
@@ -189,9 +189,9 @@ TEST_F(ImageSourcesTest, PasteAsNewWindowKeepsTheClipboardsColourMode)
     EXPECT_EQ(frame->GetActiveDocument(), doc);
     EXPECT_EQ(img->m_nColorMode, 2);
     EXPECT_TRUE(img->m_bIndexed);
-    EXPECT_EQ(g_nImageColors, 256u);
+    EXPECT_EQ(g_nImageColors(), 256u);
     ASSERT_NE(img->m_pPalette, nullptr);
-    EXPECT_EQ(g_pImagePalette, img->m_pPalette);
+    EXPECT_EQ(g_pImagePalette(), img->m_pPalette);
     EXPECT_EQ(img->m_bmpDisplay.GetPixelColor(0, 0), RGB(255, 255, 255)) << "unmasked pixel over white";
     EXPECT_EQ(img->m_bmpDisplay.GetPixelColor(1, 3), RGB(200, 30, 90));
     EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{6});
@@ -279,7 +279,7 @@ TEST_F(ImageSourcesTest, CapturesOpenDocumentsAndTinyOrUnreadableOnesDoNot)
         EXPECT_EQ(img->m_nColorMode, 4);
         EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{2});
     }
-    EXPECT_EQ(g_nImageColors, 16777216u);
+    EXPECT_EQ(g_nImageColors(), 16777216u);
     EXPECT_TRUE(sink.entries.empty());
 
     struct Size {

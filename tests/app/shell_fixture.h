@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
+#include "image/app_state.h"
 #include "view/dlg_new_image.h"
 #include "platform/message_sink.h"
 #include "platform/profile_qt.h"
@@ -105,6 +106,7 @@ protected:
 
     QString Path(const QString& name) const { return dir.filePath(name); }
 
+    ScopedAppState appState;
     QTemporaryDir dir;
     std::unique_ptr<QSettingsProfile> profile;
     RecordingMessageSink sink;

@@ -45,7 +45,7 @@ TEST_F(ToolBoxInFrame, ClicksAndFlyoutsChooseToolsAndTheirPanels)
 
     EXPECT_EQ(bar.VisiblePanel(), bar.m_pFloaterOpt);
     QTest::mouseClick(strip, Qt::LeftButton, {}, centre(7));
-    EXPECT_EQ(g_nCurrentTool, TOOL_PENCIL);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_PENCIL);
     EXPECT_EQ(bar.VisiblePanel(), bar.m_pPencilOpt);
     box.UpdateCheckMarks();
     EXPECT_TRUE(box.IsButtonChecked(7));
@@ -61,7 +61,7 @@ TEST_F(ToolBoxInFrame, ClicksAndFlyoutsChooseToolsAndTheirPanels)
     Shot("tool_box_flyout.png");
     QTest::mouseRelease(strip, Qt::LeftButton, {}, overBucket);
     EXPECT_EQ(box.OpenFlyout(), nullptr);
-    EXPECT_EQ(g_nCurrentTool, TOOL_BUCKET);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_BUCKET);
     EXPECT_EQ(box.ButtonCommand(9), 1012u);
     EXPECT_EQ(bar.VisiblePanel(), bar.m_pBucketOpt);
     box.UpdateCheckMarks();

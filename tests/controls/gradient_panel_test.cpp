@@ -13,17 +13,15 @@
 
 TEST(GradientPanel, CustomGradientFromTheFileOrBuiltIn)
 {
-    const COLORREF fg = g_crForeground, bg = g_crBackground;
-    const unsigned colors = g_nImageColors;
-    g_nImageColors = 1u << 24;
+    ScopedAppState state;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
         // No "Gradients" folder: usable, never null, following the colours.
         CDlgGradientOpt panel(dir.path());
         ASSERT_NE(panel.m_pGradient, nullptr);
-        g_crForeground = RGB(0, 255, 0);
-        g_crBackground = RGB(0, 0, 0);
+        state->crForeground = RGB(0, 255, 0);
+        state->crBackground = RGB(0, 0, 0);
         double r, g, b, a;
         CurrentCustomGradient()->ColorAt(0.0, &r, &g, &b, &a);
         EXPECT_EQ(g, 1.0);
@@ -46,7 +44,4 @@ TEST(GradientPanel, CustomGradientFromTheFileOrBuiltIn)
         panel.ReadGradientFile(dir.filePath(QStringLiteral("missing.gdt")));
         EXPECT_EQ(panel.m_pGradient->name, "first");
     }
-    g_crForeground = fg;
-    g_crBackground = bg;
-    g_nImageColors = colors;
 }

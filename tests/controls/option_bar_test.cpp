@@ -549,11 +549,10 @@ TEST_F(OptionBarTest, GradientPreviewFollowsTheColourMode)
     CDlgGradientOpt* g = bar->m_pGradientOpt;
     EXPECT_EQ(Edit(g, 1463)->text(), QStringLiteral(" 100 %"));
     EXPECT_EQ(g->ColorMode(), 0);
-    const COLORREF fg = g_crForeground, bg = g_crBackground;
-    const unsigned colors = g_nImageColors;
-    g_nImageColors = 0; // no palette to match
-    g_crForeground = RGB(255, 0, 0);
-    g_crBackground = RGB(0, 0, 255);
+    ScopedAppState state;
+    state->nImageColors = 0; // no palette to match
+    state->crForeground = RGB(255, 0, 0);
+    state->crBackground = RGB(0, 0, 255);
     g->DrawPreview();
     EXPECT_EQ(g->Preview().pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(g->Preview().pixel(50, 10), qRgb(127, 0, 127));
@@ -564,9 +563,6 @@ TEST_F(OptionBarTest, GradientPreviewFollowsTheColourMode)
     double r, gr, b, a;
     g->PreviewColor(0.5, &r, &gr, &b, &a);
     EXPECT_GT(gr, 0.9);
-    g_crForeground = fg;
-    g_crBackground = bg;
-    g_nImageColors = colors;
 }
 
 } // namespace

@@ -25,13 +25,11 @@ protected:
         box.hasActiveView = [this] { return viewOpen; };
         box.sendToView = [this](UINT id) {
             sent.push_back(id);
-            g_nCurrentTool = ToolIdOfCommand(id); // the view switches the tool
+            g_nCurrentTool() = ToolIdOfCommand(id); // the view switches the tool
         };
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        savedTool = g_nCurrentTool;
     }
-    void TearDown() override { g_nCurrentTool = savedTool; }
 
     QPoint Centre(int button) const { return box.ButtonRect(button).center(); }
     void Press(int button) { QTest::mousePress(box.Strip(), Qt::LeftButton, {}, Centre(button)); }
@@ -47,10 +45,10 @@ protected:
         return box.Strip()->mapFromGlobal(f->mapToGlobal(f->ButtonRect(index).center()));
     }
 
+    ScopedAppState appState;
     CToolBoxBar box;
     bool viewOpen = true;
     std::vector<UINT> sent;
-    ToolId savedTool = TOOL_RECT_SELECT;
 };
 
 TEST_F(ToolBoxTest, ShortClickSendsTheButtonsCommand)
@@ -121,7 +119,7 @@ TEST_F(ToolBoxTest, WithoutAViewPressesAreIgnored)
     box.UpdateCheckMarks();
     const bool checked0 = box.IsButtonChecked(0);
     viewOpen = false;
-    g_nCurrentTool = TOOL_PENCIL;
+    g_nCurrentTool() = TOOL_PENCIL;
     Press(0);
     EXPECT_FALSE(box.IsTimerRunning());
     QTest::mouseRelease(box.Strip(), Qt::LeftButton, {}, Centre(0));

@@ -23,6 +23,7 @@
 #include "controls/num_edit.h"
 #include "filterdlg/filter_dialogs.h"
 #include "../controls/wait_for.h"
+#include "image/app_state.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
@@ -46,6 +47,8 @@ protected:
         LoadImage(400, 300);
     }
     void TearDown() override { SetAppProfile(nullptr); }
+
+    ScopedAppState appState;
 
     void LoadImage(int w, int h)
     {
@@ -134,7 +137,7 @@ const DialogCase kCases[] = {
 
 TEST_F(FilterDialogs, DefaultsTypingSlidingAndTheDebouncedRender)
 {
-    g_crForeground = RGB(0, 0, 0);
+    g_crForeground() = RGB(0, 0, 0);
     for (const DialogCase& c : kCases) {
         SCOPED_TRACE(std::to_string(c.id));
         renders.clear();
@@ -335,7 +338,7 @@ TEST_F(FilterDialogs, DialogSpecificRules)
     }
     // Colorize tints towards the foreground colour, in preview and apply alike.
     {
-        g_crForeground = RGB(10, 20, 30);
+        g_crForeground() = RGB(10, 20, 30);
         auto dlg = Open(ID_FILTER_COLORIZE);
         dlg->OnTimer();
         dlg->WaitForRender();

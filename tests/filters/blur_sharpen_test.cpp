@@ -242,11 +242,11 @@ TEST(Sharpen, MatchesDirectKernelAndKeepsBorders)
                 for (int c = 0; c < 3; ++c) {
                     int want = p[c];
                     if (x > 0 && x < w - 1 && y > 0 && y < h - 1) {
-                        int sum = t.g_nSharpenPos[p[c]];
+                        int sum = t.nSharpenPos[p[c]];
                         for (int dy = -1; dy <= 1; ++dy)
                             for (int dx = -1; dx <= 1; ++dx)
                                 if (dx || dy)
-                                    sum -= t.g_nSharpenNeg[pic.RowPtr(y + dy)[3 * (x + dx) + c]];
+                                    sum -= t.nSharpenNeg[pic.RowPtr(y + dy)[3 * (x + dx) + c]];
                         want = std::clamp((sum + 4) >> 3, 0, 255);
                     }
                     ASSERT_EQ(q[c], want) << x << "," << y;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/filter_call.h"
+#include "image/app_state.h"
 #include "filter_scene.h"
 
 using namespace ftest;
@@ -145,7 +146,8 @@ TEST(ChannelShift, ChannelsMoveAndUncoveredPartsAreZero)
 
 TEST(PaperTile, PiecesOverTheBackground)
 {
-    g_crBackground = RGB(10, 20, 30);
+    ScopedAppState state;
+    state->crBackground = RGB(10, 20, 30);
     const Rgb bg{10, 20, 30};
     // Space 2 of 20 moves nothing: the image, with background strips beyond the grid.
     Scene still(95, 60, Place);
@@ -175,7 +177,6 @@ TEST(PaperTile, PiecesOverTheBackground)
     Scene tiny(5, 4, Place);
     tiny.image.PaperTile(&tiny.preview, &tiny.source, 0, 0, 5, 4, 0, 0, 1);
     EXPECT_TRUE(tiny.Out() == tiny.source);
-    g_crBackground = RGB(255, 255, 255);
 }
 
 TEST(EmptyEffects, ChangeNothing)

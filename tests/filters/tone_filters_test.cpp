@@ -140,12 +140,12 @@ TEST(HueSaturation, RangesLightnessAndSaturation)
     const double satUp[7] = {100};
     HueSaturationTables t;
     CPaintImage::BuildHueSaturationTables(zero, lightUp, satUp, t);
-    EXPECT_EQ(t.g_nLightnessTable[0][0], 127);
-    EXPECT_EQ(t.g_nLightnessTable[0][127], 190);
-    EXPECT_EQ(t.g_nLightnessTable[0][255], 255);
-    EXPECT_EQ(t.g_nSaturationTable[3][1], 2);
-    EXPECT_EQ(t.g_nSaturationTable[3][100], 200);
-    EXPECT_EQ(t.g_nSaturationTable[3][128], 255);
+    EXPECT_EQ(t.nLightnessTable[0][0], 127);
+    EXPECT_EQ(t.nLightnessTable[0][127], 190);
+    EXPECT_EQ(t.nLightnessTable[0][255], 255);
+    EXPECT_EQ(t.nSaturationTable[3][1], 2);
+    EXPECT_EQ(t.nSaturationTable[3][100], 200);
+    EXPECT_EQ(t.nSaturationTable[3][128], 255);
 }
 
 TEST(Threshold, BrightestChannelDecides)

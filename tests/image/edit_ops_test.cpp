@@ -18,14 +18,7 @@ constexpr COLORREF kBg = RGB(10, 20, 30);
 void Select(CPaintImage& img, int x1, int y1, int x2, int y2)
 {
     FillMask(img, x1, y1, x2, y2, 255);
-    img.m_nFloatX = x1;
-    img.m_nFloatY = y1;
-    img.m_nFloatWidth = x2 - x1;
-    img.m_nFloatHeight = y2 - y1;
-    img.m_rcFloat = CRect(x1, y1, x2, y2);
-    img.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
-    img.m_bSelection = img.m_bSelectionActive = TRUE;
-    img.m_bFloatDetached = FALSE;
+    img.LiftBox(CRect(x1, y1, x2, y2));
 }
 
 bool AllColor(const Bitmap& b, COLORREF c, const CRect& r)

@@ -90,10 +90,11 @@ TEST(FloatingSelection, OpacityWeightsAndClamping)
         {50, 255, 4, TRUE, 0},      // 16 colours: weight 127 made hard -> 0
         {60, 255, 4, TRUE, 255},    // weight 153 made hard -> 255
     };
+    ScopedAppState state;
     for (const Case& c : cases) {
         CPaintImage img;
         img.Create(4, 4, 1, 2);
-        g_nImageColors = CPaintImage::ColorCountForBits(c.bits);
+        state->nImageColors = CPaintImage::ColorCountForBits(c.bits);
         img.m_nBitsPerPixel = c.bits;
         img.m_bIndexed = c.indexed;
         Bitmap white;
@@ -146,13 +147,14 @@ TEST(FloatingSelection, DragRewritesOnlyWhatMovedAndMatchesTheWholeCopy)
         {-3, 2, 100, "off the left"},   {14, 9, 100, "off the corner"}, {30, 30, 100, "out of the image"},
         {2, -2, 35, "off the top"},     {6, 6, 100, "back inside"},
     };
+    ScopedAppState state;
     for (const bool hard : {false, true}) {
         CPaintImage img, twin;
         for (CPaintImage* i : {&img, &twin}) {
             MakePattern(*i, 18, 13);
             FillMask(*i, 5, 4, 11, 9, 255);
             i->m_pMask[6 * 18 + 7] = 90; // a soft byte
-            g_nImageColors = hard ? 16 : 1u << 24;
+            state->nImageColors = hard ? 16 : 1u << 24;
             i->m_nBitsPerPixel = hard ? 4 : 24;
             i->m_bIndexed = hard;
             SetFloat(*i, 5, 4, 6, 5);
@@ -199,7 +201,6 @@ TEST(FloatingSelection, DragRewritesOnlyWhatMovedAndMatchesTheWholeCopy)
         EXPECT_TRUE(img.m_bmpDisplay == twin.m_bmpDisplay);
         img.RemoveObserver(&obs);
     }
-    g_nImageColors = 1u << 24;
 }
 
 TEST(FloatingSelection, CompositeWithoutFloatingSelectionIsANoOp)
@@ -269,12 +270,13 @@ TEST(FloatingSelection, ClearToBackground)
         {1, FALSE, FALSE, 0},    // black and white: all the way
         {24, FALSE, TRUE, 200},  // keep-copy: the base keeps the pixels
     };
+    ScopedAppState state;
     for (const Case& c : cases) {
         CPaintImage img;
         img.Create(3, 2, 0, 2);
         img.m_bmpDisplay.Fill(RGB(200, 200, 200));
         img.m_bmpBase = img.m_bmpDisplay;
-        g_nImageColors = CPaintImage::ColorCountForBits(c.bits);
+        state->nImageColors = CPaintImage::ColorCountForBits(c.bits);
         img.m_nBitsPerPixel = c.bits;
         img.m_bIndexed = c.indexed;
         img.m_pMask[1 * 3 + 1] = 128;

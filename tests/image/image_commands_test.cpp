@@ -23,13 +23,7 @@ COLORREF At(const Bitmap& b, int x, int y) { return b.GetPixelColor(y, x); }
 void Float(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE weight = 255)
 {
     FillMask(img, x1, y1, x2, y2, weight);
-    img.m_nFloatX = x1;
-    img.m_nFloatY = y1;
-    img.m_nFloatWidth = x2 - x1;
-    img.m_nFloatHeight = y2 - y1;
-    img.m_rcFloat = CRect(x1, y1, x2, y2);
-    img.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
-    img.m_bSelection = TRUE;
+    img.LiftBox(CRect(x1, y1, x2, y2));
 }
 
 void Paint(CPaintImage& img, COLORREF c)
@@ -298,4 +292,25 @@ TEST(ColorMode, ConversionsReduceKeepTheWorkingFormAndUndo)
             EXPECT_EQ(m.m_dwColorResFlags, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING);
         }
     }
+}
+
+TEST(ColorMode, ShownColourCountFollowsTheConversionAndItsUndo)
+{
+    ScopedAppState state;
+    CPaintImage img;
+    MakePattern(img, 16, 8);
+    ASSERT_TRUE(ConvertColorMode(img, MODE_16, CRF_OPTIMIZEDPALETTE, 92));
+    EXPECT_EQ(g_nImageColors(), 16u);
+    EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
+    ASSERT_TRUE(ConvertColorMode(img, MODE_RGB, 0, 92));
+    EXPECT_EQ(g_nImageColors(), 1000u) << "true colour shows no count of its own";
+    EXPECT_EQ(g_pImagePalette(), nullptr);
+
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_EQ(g_nImageColors(), 16u) << "the table's own length";
+    EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_EQ(img.m_nColorMode, MODE_RGB);
+    EXPECT_EQ(g_nImageColors(), 1000u);
+    EXPECT_EQ(g_pImagePalette(), nullptr);
 }

@@ -106,7 +106,7 @@ TEST(ClipboardPaste, ColourModeFollowsTheDibAndMalformedDataIsRejected)
     CPaintImage rgb;
     ASSERT_TRUE(rgb.PasteFromDib(dib32.data(), dib32.size()));
     EXPECT_EQ(rgb.m_nColorMode, 4);
-    EXPECT_GT(g_nImageColors, 256u);
+    EXPECT_GT(g_nImageColors(), 256u);
 }
 
 TEST(FrameClipboard, CompositesOverWhiteWithTheHardOrSoftMaskRule)
@@ -135,7 +135,7 @@ TEST(FrameClipboard, CompositesOverWhiteWithTheHardOrSoftMaskRule)
         EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 2), RGB(255, 255, 255));
         EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
         EXPECT_EQ(img.m_pPalette == nullptr, c.mode == 4);
-        EXPECT_EQ(g_pImagePalette, img.m_pPalette);
+        EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
         EXPECT_TRUE(img.m_undoList.empty());
     }
     CPaintImage empty;
@@ -205,7 +205,7 @@ TEST(Capture, ThirtyTwoBitShotBecomesTheRgbWorkingForm)
     EXPECT_EQ(img.m_nBitsPerPixel, 24);
     EXPECT_EQ(img.m_nColorMode, 4);
     EXPECT_FALSE(img.m_bIndexed);
-    EXPECT_GT(g_nImageColors, 256u);
+    EXPECT_GT(g_nImageColors(), 256u);
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(2, 3), RGB(1, 2, 3));
     img.CaptureCursor(o);
     EXPECT_EQ(fake.back, RGB(255, 255, 255)) << "the cursor is shown over white";

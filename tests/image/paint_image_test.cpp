@@ -44,40 +44,52 @@ TEST(PaintImage, ColorModeRule)
         {"32-bit", {32, false, {}}, 4, FALSE, 0xFFFFFFFFu, false, {}, 0},
     };
     for (const Case& c : cases) {
+        ScopedAppState state;
         CPaintImage img;
-        g_pImagePalette = nullptr;
         img.ApplyColorModeRule(c.info);
         EXPECT_EQ(img.m_nColorMode, c.mode) << c.what;
         EXPECT_EQ(img.m_bIndexed, c.indexed) << c.what;
         EXPECT_EQ(img.m_nBitsPerPixel, c.info.nBitsPerPixel) << c.what;
-        EXPECT_EQ(g_nImageColors, c.colors) << c.what;
+        EXPECT_EQ(g_nImageColors(), c.colors) << c.what;
         EXPECT_EQ(img.m_dwColorResFlags, c.flags) << c.what;
         EXPECT_EQ(img.m_pPalette != nullptr, c.hasPalette) << c.what;
-        EXPECT_EQ(g_pImagePalette, img.m_pPalette) << c.what;
+        EXPECT_EQ(g_pImagePalette(), img.m_pPalette) << c.what;
         if (c.hasPalette) {
             EXPECT_EQ(img.m_paletteTable.size(), c.colors) << c.what;
             EXPECT_EQ(img.m_pPalette[1], c.entry1) << c.what;
             EXPECT_EQ(img.m_pPalette[0].rgbReserved, 0) << c.what;
         } else {
-            EXPECT_GT(g_nImageColors, 256u) << c.what << " must not count as indexed";
+            EXPECT_GT(g_nImageColors(), 256u) << c.what << " must not count as indexed";
         }
     }
+}
+
+TEST(PaintImage, UnknownDepthCountsWhatItsBitsSay)
+{
+    // The pixels already there play no part: a depth of 0 is one colour.
+    ScopedAppState state;
+    CPaintImage img;
+    ASSERT_TRUE(img.Create(4, 3, 0, 2));
+    img.ApplyColorModeRule({0, false, {}});
+    EXPECT_EQ(g_nImageColors(), 1u);
+    EXPECT_EQ(img.m_paletteTable.size(), 1u);
+    EXPECT_EQ(g_pImagePalette(), img.m_pPalette);
 }
 
 TEST(PaintImage, PaletteOfAnotherImageIsNotKept)
 {
     CPaintImage grey;
     grey.ApplyColorModeRule({8, true, {}});
-    ASSERT_NE(g_pImagePalette, nullptr);
+    ASSERT_NE(g_pImagePalette(), nullptr);
     {
         CPaintImage rgb;
         rgb.ApplyColorModeRule({24, false, {}});
-        EXPECT_EQ(g_pImagePalette, nullptr);
+        EXPECT_EQ(g_pImagePalette(), nullptr);
     }
     CPaintImage* shortLived = new CPaintImage;
     shortLived->ApplyColorModeRule({8, true, {}});
     delete shortLived;
-    EXPECT_EQ(g_pImagePalette, nullptr) << "no dangling table after the image is gone";
+    EXPECT_EQ(g_pImagePalette(), nullptr) << "no dangling table after the image is gone";
 }
 
 TEST(PaintImage, CreateKindsAndBackgrounds)
@@ -106,7 +118,7 @@ TEST(PaintImage, CreateKindsAndBackgrounds)
         EXPECT_EQ(img.m_bmpDisplay.GetBitsPerPixel(), 24);
         EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(2, 4), c.pixel) << "kind " << c.kind << " bg " << c.background;
         EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 0), c.pixel);
-        EXPECT_EQ(g_nImageColors, CPaintImage::ColorCountForBits(c.bits));
+        EXPECT_EQ(g_nImageColors(), CPaintImage::ColorCountForBits(c.bits));
         EXPECT_EQ(img.m_pPalette != nullptr, c.bits <= 8);
     }
 }

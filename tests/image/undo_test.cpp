@@ -63,13 +63,7 @@ void Lift(CPaintImage& img)
 {
     int x1, y1, x2, y2;
     img.GetMaskBounds(x1, y1, x2, y2);
-    img.m_nFloatX = x1;
-    img.m_nFloatY = y1;
-    img.m_nFloatWidth = x2 - x1;
-    img.m_nFloatHeight = y2 - y1;
-    img.m_rcFloat = CRect(x1, y1, x2, y2);
-    img.ExtractSelection(x1, y1, x2 - x1, y2 - y1);
-    img.m_bSelection = TRUE;
+    img.LiftBox(CRect(x1, y1, x2, y2));
 }
 
 TEST(Undo, EachStepKindRoundTripsExactly)

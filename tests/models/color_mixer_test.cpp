@@ -45,21 +45,14 @@ class IndexedImage {
 public:
     explicit IndexedImage(std::vector<RGBQUAD> pal) : m_pal(std::move(pal))
     {
-        m_oldCount = g_nImageColors;
-        m_oldPal = g_pImagePalette;
-        g_nImageColors = unsigned(m_pal.size());
-        g_pImagePalette = m_pal.data();
+        m_state->nImageColors = unsigned(m_pal.size());
+        m_state->pImagePalette = m_pal.data();
     }
-    ~IndexedImage()
-    {
-        g_nImageColors = m_oldCount;
-        g_pImagePalette = m_oldPal;
-    }
+    AppState* operator->() { return m_state.operator->(); }
 
 private:
+    ScopedAppState m_state;
     std::vector<RGBQUAD> m_pal;
-    unsigned m_oldCount;
-    RGBQUAD* m_oldPal;
 };
 
 RGBQUAD Q(int r, int g, int b) { return RGBQUAD{BYTE(b), BYTE(g), BYTE(r), 0}; }
@@ -91,7 +84,7 @@ TEST(PaletteMatch, FirstNearestEntryAndGuards)
     {
         // a palette image whose table is missing matches nothing
         IndexedImage img({});
-        g_nImageColors = 16;
+        img->nImageColors = 16;
         EXPECT_EQ(MixerPaletteMatch(RGB(1, 2, 3)), RGB(1, 2, 3));
     }
 }
@@ -99,18 +92,18 @@ TEST(PaletteMatch, FirstNearestEntryAndGuards)
 TEST(PaintColors, SwapAndResetKeepBothMatchedCopies)
 {
     IndexedImage img({Q(0, 0, 0), Q(255, 255, 255), Q(255, 0, 0), Q(0, 0, 255)});
-    g_crForeground = RGB(250, 10, 10);
-    g_crBackground = RGB(10, 10, 240);
-    g_crForegroundMatched = g_crBackgroundMatched = RGB(1, 2, 3); // stale
+    g_crForeground() = RGB(250, 10, 10);
+    g_crBackground() = RGB(10, 10, 240);
+    g_crForegroundMatched() = g_crBackgroundMatched() = RGB(1, 2, 3); // stale
     SwapPaintColors();
-    EXPECT_EQ(g_crForeground, RGB(10, 10, 240));
-    EXPECT_EQ(g_crForegroundMatched, RGB(0, 0, 255));
-    EXPECT_EQ(g_crBackgroundMatched, RGB(255, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(10, 10, 240));
+    EXPECT_EQ(g_crForegroundMatched(), RGB(0, 0, 255));
+    EXPECT_EQ(g_crBackgroundMatched(), RGB(255, 0, 0));
     ResetPaintColors();
-    EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
-    EXPECT_EQ(g_crBackground, RGB(255, 255, 255));
-    EXPECT_EQ(g_crForegroundMatched, RGB(0, 0, 0));
-    EXPECT_EQ(g_crBackgroundMatched, RGB(255, 255, 255));
+    EXPECT_EQ(g_crForeground(), RGB(0, 0, 0));
+    EXPECT_EQ(g_crBackground(), RGB(255, 255, 255));
+    EXPECT_EQ(g_crForegroundMatched(), RGB(0, 0, 0));
+    EXPECT_EQ(g_crBackgroundMatched(), RGB(255, 255, 255));
 }
 
 TEST(HueField, RowsColumnsAndSmallSizes)

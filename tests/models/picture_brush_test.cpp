@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/app_state.h"
 #include "models/picture_brush.h"
 
 namespace {
@@ -146,9 +147,9 @@ TEST(PictureBrushFile, SizeTextAndFrameRestart)
 
     PictureBrushState state;
     EXPECT_FALSE(state.HasPicture());
-    g_nPictureFrame = 5;
+    g_nPictureFrame() = 5;
     state.Choose(2, Picture(3, 8, 8));
-    EXPECT_EQ(g_nPictureFrame, 0);
+    EXPECT_EQ(g_nPictureFrame(), 0);
     EXPECT_FALSE(state.HasPicture()); // until the rescale
     state.m_nBrushSize = 500;
     state.Rescale();

@@ -71,11 +71,8 @@ class ColorBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_nImageColors = 1u << 24;
-        g_pImagePalette = nullptr;
-        g_crForeground = RGB(0, 0, 0);
-        g_crBackground = RGB(255, 255, 255);
-        g_nColorTarget = 0;
+        appState->crForeground = RGB(0, 0, 0);
+        appState->crBackground = RGB(255, 255, 255);
         TheColorMixer() = ColorMixerState{};
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("Textures"));
@@ -103,9 +100,6 @@ protected:
         bar.reset();
         SetColorPickerHook(nullptr);
         TheColorMixer() = ColorMixerState{};
-        g_nImageColors = 1u << 24;
-        g_pImagePalette = nullptr;
-        g_nColorTarget = 0;
     }
     QString TexturePath(const char* name) const { return dir.filePath(QStringLiteral("Textures/") + name); }
     QString PalPath() const { return dir.filePath(QStringLiteral("Swatch Libraries/Default.pal")); }
@@ -115,6 +109,7 @@ protected:
                       (mixer->m_rcHueField.top + mixer->m_rcHueField.bottom) / 2);
     }
 
+    ScopedAppState appState;
     QTemporaryDir dir;
     SwatchArray swatches{};
     RecordingMessageSink sink;
@@ -155,22 +150,22 @@ TEST_F(ColorBoxTest, PagesFillTheBoxAndCollapseToTheirHeights)
 TEST_F(ColorBoxTest, EditsEchoIntoTheEditedColour)
 {
     mixer->m_editRed->setText(QStringLiteral("300"));
-    EXPECT_EQ(g_crForeground, RGB(30, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(30, 0, 0));
     // the background box makes the background the edited colour
     QTest::mouseClick(mixer, Qt::LeftButton, {}, QPoint(28, 28));
-    EXPECT_EQ(g_nColorTarget, 1);
+    EXPECT_EQ(g_nColorTarget(), 1);
     EXPECT_EQ(EditTexts(mixer), QStringLiteral("255,255,255"));
     mixer->m_editGreen->setText(QStringLiteral("-5"));
-    EXPECT_EQ(g_crBackground, RGB(255, 255, 255));
+    EXPECT_EQ(g_crBackground(), RGB(255, 255, 255));
     mixer->m_editBlue->setText(QString());
-    EXPECT_EQ(g_crBackground, RGB(255, 255, 255)); // green is still -5: nothing stored
+    EXPECT_EQ(g_crBackground(), RGB(255, 255, 255)); // green is still -5: nothing stored
     mixer->m_editGreen->selectAll();
     QTest::keyClicks(mixer->m_editGreen, QStringLiteral("77"));
-    EXPECT_EQ(g_crBackground, RGB(255, 77, 0));
-    EXPECT_EQ(g_crForeground, RGB(30, 0, 0));
+    EXPECT_EQ(g_crBackground(), RGB(255, 77, 0));
+    EXPECT_EQ(g_crForeground(), RGB(30, 0, 0));
     // and the foreground box back
     QTest::mouseClick(mixer, Qt::LeftButton, {}, QPoint(8, 8));
-    EXPECT_EQ(g_nColorTarget, 0);
+    EXPECT_EQ(g_nColorTarget(), 0);
     EXPECT_EQ(EditTexts(mixer), QStringLiteral("30,0,0"));
 }
 
@@ -181,19 +176,19 @@ TEST_F(ColorBoxTest, HueFieldPicksAndDragsBeyondIt)
     auto local = [&](QPoint p) { return p - field->pos(); };
     SendMouse(field, QEvent::MouseButtonPress, local(centre));
     const COLORREF picked = mixer->HueFieldColorAt(centre);
-    EXPECT_EQ(g_crForeground, picked);
+    EXPECT_EQ(g_crForeground(), picked);
     EXPECT_NE(picked, RGB(255, 255, 255));
     EXPECT_EQ(EditTexts(mixer), QStringLiteral("%1,%2,%3").arg(GetRValue(picked)).arg(GetGValue(picked)).arg(GetBValue(picked)));
     // sideways at the field's height: unchanged
     SendMouse(field, QEvent::MouseMove, local(QPoint(mixer->m_rcHueField.right + 3, centre.y())));
-    EXPECT_EQ(g_crForeground, picked);
+    EXPECT_EQ(g_crForeground(), picked);
     SendMouse(field, QEvent::MouseMove, local(QPoint(centre.x(), mixer->m_rcHueField.top - 5)));
-    EXPECT_EQ(g_crForeground, RGB(255, 255, 255));
+    EXPECT_EQ(g_crForeground(), RGB(255, 255, 255));
     SendMouse(field, QEvent::MouseMove, local(QPoint(centre.x(), mixer->m_rcHueField.bottom + 5)));
-    EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(0, 0, 0));
     // released outside: no further pick
     SendMouse(field, QEvent::MouseButtonRelease, local(QPoint(centre.x(), mixer->m_rcHueField.bottom + 5)));
-    EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(0, 0, 0));
     EXPECT_FALSE(mixer->m_bPicking);
     // the field as painted: white on top, the hue at mid height
     EXPECT_EQ(mixer->HueFieldColorAt(QPoint(mixer->m_rcHueField.left, mixer->m_rcHueField.top)), RGB(255, 255, 255));
@@ -202,40 +197,40 @@ TEST_F(ColorBoxTest, HueFieldPicksAndDragsBeyondIt)
 TEST_F(ColorBoxTest, OnAPaletteImageAPickBecomesTheEntryATypedColourOnlyItsCopy)
 {
     std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
-    g_nImageColors = unsigned(pal.size());
-    g_pImagePalette = pal.data();
+    appState->nImageColors = unsigned(pal.size());
+    appState->pImagePalette = pal.data();
     const QPoint centre = HueCentre();
     QTest::mousePress(mixer, Qt::LeftButton, {}, centre);
     QTest::mouseRelease(mixer, Qt::LeftButton, {}, centre);
     const COLORREF entry = NearestPaletteColor(pal.data(), int(pal.size()), mixer->HueFieldColorAt(centre));
-    EXPECT_EQ(g_crForeground, entry);
-    EXPECT_EQ(g_crForegroundMatched, entry);
+    EXPECT_EQ(g_crForeground(), entry);
+    EXPECT_EQ(g_crForegroundMatched(), entry);
     mixer->ShowColor(RGB(250, 20, 10));
-    EXPECT_EQ(g_crForeground, RGB(250, 20, 10));
-    EXPECT_EQ(g_crForegroundMatched, RGB(255, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(250, 20, 10));
+    EXPECT_EQ(g_crForegroundMatched(), RGB(255, 0, 0));
 }
 
 TEST_F(ColorBoxTest, SwapAndResetWithEitherTarget)
 {
     std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
-    g_nImageColors = unsigned(pal.size());
-    g_pImagePalette = pal.data();
+    appState->nImageColors = unsigned(pal.size());
+    appState->pImagePalette = pal.data();
     for (int target : {0, 1}) {
-        g_nColorTarget = target;
-        g_crForeground = RGB(240, 10, 0);
-        g_crBackground = RGB(5, 0, 230);
+        g_nColorTarget() = target;
+        g_crForeground() = RGB(240, 10, 0);
+        g_crBackground() = RGB(5, 0, 230);
         mixer->ShowColor(EditedColor());
         mixer->m_btnSwap->click();
-        EXPECT_EQ(g_crForeground, RGB(5, 0, 230));
-        EXPECT_EQ(g_crBackground, RGB(240, 10, 0));
-        EXPECT_EQ(g_crForegroundMatched, RGB(0, 0, 255));
-        EXPECT_EQ(g_crBackgroundMatched, RGB(255, 0, 0));
+        EXPECT_EQ(g_crForeground(), RGB(5, 0, 230));
+        EXPECT_EQ(g_crBackground(), RGB(240, 10, 0));
+        EXPECT_EQ(g_crForegroundMatched(), RGB(0, 0, 255));
+        EXPECT_EQ(g_crBackgroundMatched(), RGB(255, 0, 0));
         EXPECT_EQ(EditTexts(mixer), target ? QStringLiteral("240,10,0") : QStringLiteral("5,0,230"));
         mixer->m_btnReset->click();
-        EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
-        EXPECT_EQ(g_crBackground, RGB(255, 255, 255));
-        EXPECT_EQ(g_crForegroundMatched, RGB(0, 0, 0));
-        EXPECT_EQ(g_crBackgroundMatched, RGB(255, 255, 255));
+        EXPECT_EQ(g_crForeground(), RGB(0, 0, 0));
+        EXPECT_EQ(g_crBackground(), RGB(255, 255, 255));
+        EXPECT_EQ(g_crForegroundMatched(), RGB(0, 0, 0));
+        EXPECT_EQ(g_crBackgroundMatched(), RGB(255, 255, 255));
         EXPECT_EQ(EditTexts(mixer), target ? QStringLiteral("255,255,255") : QStringLiteral("0,0,0"));
     }
 }
@@ -248,17 +243,17 @@ TEST_F(ColorBoxTest, DoubleClickOnABoxOpensThePicker)
         c = RGB(1, 2, 3);
         return true;
     });
-    g_crBackground = RGB(9, 9, 9);
+    g_crBackground() = RGB(9, 9, 9);
     QTest::mouseDClick(mixer, Qt::LeftButton, {}, QPoint(28, 28));
     EXPECT_EQ(offered, RGB(9, 9, 9));
-    EXPECT_EQ(g_crBackground, RGB(1, 2, 3));
-    EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
-    EXPECT_EQ(g_nColorTarget, 1);
+    EXPECT_EQ(g_crBackground(), RGB(1, 2, 3));
+    EXPECT_EQ(g_crForeground(), RGB(0, 0, 0));
+    EXPECT_EQ(g_nColorTarget(), 1);
     EXPECT_EQ(EditTexts(mixer), QStringLiteral("1,2,3"));
     SetColorPickerHook([](QWidget*, COLORREF&) { return false; }); // cancelled
     QTest::mouseDClick(mixer, Qt::LeftButton, {}, QPoint(8, 8));
-    EXPECT_EQ(g_crForeground, RGB(0, 0, 0));
-    EXPECT_EQ(g_nColorTarget, 0);
+    EXPECT_EQ(g_crForeground(), RGB(0, 0, 0));
+    EXPECT_EQ(g_nColorTarget(), 0);
 }
 
 TEST_F(ColorBoxTest, MixRatioFromSliderAndEdit)
@@ -329,21 +324,21 @@ TEST_F(ColorBoxTest, SwatchesPickStoreAndReload)
         return QPoint(o.x + 6, o.y + 6 - grid->verticalScrollBar()->value());
     };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(3));
-    EXPECT_EQ(g_crForeground, RGB(11, 22, 33));
+    EXPECT_EQ(g_crForeground(), RGB(11, 22, 33));
     EXPECT_EQ(EditTexts(mixer), QStringLiteral("11,22,33"));
-    g_crForeground = RGB(1, 1, 1);
+    g_crForeground() = RGB(1, 1, 1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(3)); // the selected one: nothing
-    EXPECT_EQ(g_crForeground, RGB(1, 1, 1));
+    EXPECT_EQ(g_crForeground(), RGB(1, 1, 1));
 
-    g_nColorTarget = 1;
+    g_nColorTarget() = 1;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(5));
-    EXPECT_EQ(g_crBackground, RGB(44, 55, 66));
-    EXPECT_EQ(g_crForeground, RGB(1, 1, 1));
+    EXPECT_EQ(g_crBackground(), RGB(44, 55, 66));
+    EXPECT_EQ(g_crForeground(), RGB(1, 1, 1));
     // a right click stores the edited colour until the next reload
-    g_crBackground = RGB(99, 98, 97);
+    g_crBackground() = RGB(99, 98, 97);
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, at(7));
     EXPECT_EQ(grid->m_crSwatches[7], RGB(99, 98, 97));
-    EXPECT_EQ(g_crBackground, RGB(99, 98, 97));
+    EXPECT_EQ(g_crBackground(), RGB(99, 98, 97));
     bar->resize(bar->width() + 14, bar->height());
     ASSERT_SOON(grid->m_crSwatches[7] == swatches[7], 5000);
     EXPECT_TRUE(sink.entries.empty());
@@ -395,7 +390,7 @@ class ColorBoxFrameTest : public ShellTest {};
 
 TEST_F(ColorBoxFrameTest, TheFrameAndTheEyedropperReachTheMixerAndColoursSurviveARestart)
 {
-    g_nColorTarget = 0;
+    g_nColorTarget() = 0;
     MakeFrame();
     CDlgColorMixer* m = frame->m_wndColorBox.m_pMixer;
     ASSERT_TRUE(m);
@@ -403,18 +398,18 @@ TEST_F(ColorBoxFrameTest, TheFrameAndTheEyedropperReachTheMixerAndColoursSurvive
     CurrentColorPickTarget().ShowColor(RGB(12, 34, 56));
     EXPECT_EQ(frame->GetForegroundColor(), RGB(12, 34, 56));
     EXPECT_EQ(EditTexts(m), QStringLiteral("12,34,56"));
-    g_crBackground = RGB(1, 255, 255);
+    g_crBackground() = RGB(1, 255, 255);
     QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(28, 28));
     EXPECT_EQ(frame->GetColorTarget(), 1);
     m->m_editRed->setText(QStringLiteral("200"));
     EXPECT_EQ(frame->GetBackgroundColor(), RGB(200, 255, 255));
     CloseFrame();
 
-    g_crForeground = g_crBackground = 0;
-    g_nColorTarget = 0;
+    g_crForeground() = g_crBackground() = 0;
+    g_nColorTarget() = 0;
     OpenProfile();
     MakeFrame();
-    EXPECT_EQ(g_crForeground, RGB(12, 34, 56));
-    EXPECT_EQ(g_crBackground, RGB(200, 255, 255));
+    EXPECT_EQ(g_crForeground(), RGB(12, 34, 56));
+    EXPECT_EQ(g_crBackground(), RGB(200, 255, 255));
     EXPECT_EQ(EditTexts(frame->m_wndColorBox.m_pMixer), QStringLiteral("12,34,56"));
 }

@@ -19,7 +19,7 @@ TEST(ColorCombo, FreshComboOffersTheNineNamedColoursAndTheCustomEntry)
     DDX_ColorCombo(true, combo, c);
     EXPECT_EQ(c, RGB(74, 133, 255));
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(combo.GetItemColor(i), g_namedColors[i].crColor) << i;
+        EXPECT_EQ(combo.GetItemColor(i), g_namedColors()[i].crColor) << i;
 
     // Loading leaves the variable alone.
     COLORREF kept = RGB(1, 2, 3);

@@ -32,7 +32,7 @@ TEST_F(GradientEditorInFrame, OpensFromTheGradientPanelAndHandsBackTheEdit)
     ASSERT_NE(NewBlankDocument(160, 90), nullptr);
     CToolBoxBar& box = frame->m_wndToolBox;
     QTest::mouseClick(box.Strip(), Qt::LeftButton, {}, box.ButtonRect(9).center());
-    ASSERT_EQ(g_nCurrentTool, TOOL_GRADIENT);
+    ASSERT_EQ(g_nCurrentTool(), TOOL_GRADIENT);
     CDlgGradientOpt* panel = frame->m_wndOptionBar.m_pGradientOpt;
     ASSERT_EQ(frame->m_wndOptionBar.VisiblePanel(), panel);
     // The gradient files the build generated, as the program's folder holds them.

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "controls/image_slider.h"
+#include "image/app_state.h"
 #include "panels/dlg_picture_brush_qt.h"
 
 #include "../controls/wait_for.h"
@@ -76,8 +77,8 @@ TEST_F(PicturePage, GridClicksChooseAndEveryRepaintRestartsTheFrames)
 
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    g_nPictureFrame = 5;
+    g_nPictureFrame() = 5;
     grid.viewport()->repaint();
-    ASSERT_SOON(g_nPictureFrame == 0, 5000);
+    ASSERT_SOON(g_nPictureFrame() == 0, 5000);
     EXPECT_EQ(ThePictureBrush().m_nCurrentPicture, 1);
 }

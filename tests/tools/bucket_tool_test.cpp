@@ -18,8 +18,7 @@ protected:
     {
         SetToolOptions(&options);
         options.values["Bucket/Opacity"] = 100;
-        g_nImageColors = 1u << 24;
-        g_crForeground = RGB(255, 0, 0);
+        appState->crForeground = RGB(255, 0, 0);
         host.image = &img;
         host.origin = {10, 10};
     }
@@ -29,6 +28,7 @@ protected:
         bucket.OnLButtonDown(&host, MK_LBUTTON, {10 + x, 10 + y});
         bucket.OnLButtonUp(&host, 0, {10 + x, 10 + y});
     }
+    ScopedAppState appState;
     FakeOptions options;
     CPaintImage img;
     FakeToolHost host;
@@ -133,12 +133,11 @@ TEST_F(BucketTest, PaletteImagesTakeHardAlphaGreyImagesSoft)
         FillImage(img, 4, 1, RGB(100, 100, 100));
         img.m_nBitsPerPixel = 8;
         img.m_bIndexed = c.indexed ? TRUE : FALSE;
-        g_nImageColors = 256;
+        appState->nImageColors = 256;
         options.values["Bucket/Opacity"] = c.opacity;
         Click(0, 0);
         EXPECT_EQ(PixelAt(img.m_bmpDisplay, 0, 0), c.expected) << c.indexed << " " << c.opacity;
     }
-    g_nImageColors = 1u << 24;
 }
 
 TEST_F(BucketTest, FloatingSelectionIsSearchedOnTheCompositeAndPaintedAlone)

@@ -16,8 +16,6 @@ protected:
     {
         BrushTest::SetUp();
         UseTip(MakeSquareTip(5));
-        g_ptCloneSource = g_ptCloneSourceAtStart = g_ptCloneOffset = CPoint(0, 0);
-        g_bCloneNewOffset = TRUE;
     }
 };
 
@@ -32,7 +30,7 @@ TEST_F(StampTest, CtrlClickSetsTheSourceAndEachStrokeStartsThere)
     const std::size_t steps = img.m_undoList.size();
     const Bitmap before = img.m_bmpDisplay;
     Drag(stamp, {{20, 30}}, CStampTool::kCtrlClick);
-    EXPECT_EQ(g_ptCloneSource, CPoint(20, 30));
+    EXPECT_EQ(g_ptCloneSource(), CPoint(20, 30));
     EXPECT_EQ(img.m_undoList.size(), steps); // nothing recorded
     EXPECT_EQ(img.m_bmpDisplay, before);
     EXPECT_TRUE(host.messages.empty());
@@ -43,7 +41,7 @@ TEST_F(StampTest, CtrlClickSetsTheSourceAndEachStrokeStartsThere)
     EXPECT_EQ(img.m_undoList.front()->nCode, 25);
     for (int x : {120, 140, 160})
         EXPECT_EQ(PixelAt(img.m_bmpDisplay, x, 30), Column(x - 100, 30)) << x;
-    EXPECT_EQ(g_ptCloneSource, CPoint(20, 30)); // back to its place
+    EXPECT_EQ(g_ptCloneSource(), CPoint(20, 30)); // back to its place
     EXPECT_FALSE(host.overlay.Has("clone-source"));
 
     // A second stroke elsewhere again begins at the Ctrl+clicked point.
@@ -81,7 +79,7 @@ TEST_F(StampTest, ADragThatBeganAsCtrlClickMovesTheSourceAndPaintsNothing)
     stamp.OnMouseMove(&host, CStampTool::kCtrlClick, {30, 40});
     stamp.OnLButtonUp(&host, MK_CONTROL, {30, 40});
     EXPECT_EQ(img.m_bmpDisplay, before);
-    EXPECT_EQ(g_ptCloneSource, CPoint(30, 40));
+    EXPECT_EQ(g_ptCloneSource(), CPoint(30, 40));
     EXPECT_FALSE(host.overlay.Has("clone-source"));
     EXPECT_FALSE(host.capture);
 }

@@ -41,11 +41,7 @@ inline void FillImage(CPaintImage& img, int w, int h, COLORREF c)
 // Lifts a rectangle as a selection tool does, its mask from the image mask.
 inline void Lift(CPaintImage& img, int x, int y, int w, int h)
 {
-    img.ExtractSelection(x, y, w, h);
-    img.m_nFloatX = x;
-    img.m_nFloatY = y;
-    img.m_nFloatWidth = w;
-    img.m_nFloatHeight = h;
+    img.LiftBox(CRect(x, y, x + w, y + h));
 }
 
 } // namespace fill_test

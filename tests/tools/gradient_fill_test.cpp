@@ -24,9 +24,8 @@ protected:
     void SetUp() override
     {
         SetToolOptions(&options);
-        g_nImageColors = 1u << 24;
-        g_crForeground = RGB(0, 0, 0);
-        g_crBackground = RGB(255, 255, 255);
+        appState->crForeground = RGB(0, 0, 0);
+        appState->crBackground = RGB(255, 255, 255);
     }
     void TearDown() override
     {
@@ -48,6 +47,7 @@ protected:
         CGradientFill f = Fill(shape, sx, sy, ex, ey);
         f.Apply();
     }
+    ScopedAppState appState;
     FakeOptions options;
     CPaintImage img;
 };
@@ -94,8 +94,8 @@ TEST_F(GradientTest, ShapeFactorOfEachShape)
 TEST_F(GradientTest, ColourModes)
 {
     FillImage(img, 11, 1, RGB(255, 255, 255));
-    g_crForeground = RGB(255, 0, 0);
-    g_crBackground = RGB(0, 0, 255);
+    g_crForeground() = RGB(255, 0, 0);
+    g_crBackground() = RGB(0, 0, 255);
     struct {
         int mode;
         int x;
@@ -142,7 +142,7 @@ TEST_F(GradientTest, ColourModes)
 
 TEST_F(GradientTest, TransparentModePaintsTheForegroundByOneMinusT)
 {
-    g_crForeground = RGB(0, 0, 0);
+    g_crForeground() = RGB(0, 0, 0);
     options.values["Gradient/Color Mode"] = GRADIENT_TRANSPARENT;
     options.values["Gradient/P Mode"] = BLEND_MULTIPLY; // ignored: the foreground is painted
     FillImage(img, 11, 1, RGB(255, 255, 255));
@@ -176,8 +176,8 @@ TEST_F(GradientTest, OpacityOutOfRangeIsHeldToTheRange)
 {
     options.values["Gradient/Opacity"] = 400;
     FillImage(img, 11, 1, RGB(255, 255, 255));
-    g_crForeground = RGB(10, 20, 30);
-    g_crBackground = RGB(10, 20, 30);
+    g_crForeground() = RGB(10, 20, 30);
+    g_crBackground() = RGB(10, 20, 30);
     Apply(GRADIENT_LINEAR, 0, 0, 10, 0);
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 3, 0), RGB(10, 20, 30));
     options.values["Gradient/Opacity"] = -40;
@@ -196,7 +196,7 @@ TEST_F(GradientTest, FloatingSelectionTakesTheFillThroughItsMask)
     Lift(img, 0, 5, 10, 10);
     ASSERT_TRUE(img.HasFloatingSelection());
     const Bitmap base = img.m_bmpBase;
-    g_crForeground = g_crBackground = RGB(0, 0, 255);
+    g_crForeground() = g_crBackground() = RGB(0, 0, 255);
     Apply(GRADIENT_LINEAR, 0, 0, 19, 19);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -285,8 +285,8 @@ TEST_F(GradientTest, FastFillEqualsThePerPixelRule)
             }
         img.m_bmpBase = img.m_bmpDisplay;
         const Bitmap base = img.m_bmpBase;
-        g_crForeground = RGB(13, 200, 77);
-        g_crBackground = RGB(250, 3, 128);
+        g_crForeground() = RGB(13, 200, 77);
+        g_crBackground() = RGB(250, 3, 128);
         for (int mode : {GRADIENT_RGB, GRADIENT_TRANSPARENT, GRADIENT_HSV})
             for (int opacity : {100, 37})
                 for (int shape : shapes)
@@ -309,9 +309,9 @@ TEST_F(GradientTest, FastFillEqualsThePerPixelRule)
                                 const int alpha = INT_MULT(tr ? l[0] : l[3], alphaScale);
                                 const BYTE* b = base.RowPtr(y) + x * 3;
                                 const BYTE* d = img.m_bmpDisplay.RowPtr(y) + x * 3;
-                                const int r = tr ? GetRValue(g_crForeground) : l[0];
-                                const int g = tr ? GetGValue(g_crForeground) : l[1];
-                                const int bl = tr ? GetBValue(g_crForeground) : l[2];
+                                const int r = tr ? GetRValue(g_crForeground()) : l[0];
+                                const int g = tr ? GetGValue(g_crForeground()) : l[1];
+                                const int bl = tr ? GetBValue(g_crForeground()) : l[2];
                                 wrong += d[2] != WeightedStep(b[2], r, alpha) || d[1] != WeightedStep(b[1], g, alpha) ||
                                          d[0] != WeightedStep(b[0], bl, alpha);
                             }

@@ -29,7 +29,7 @@ const COLORREF kSquare = RGB(30, 20, 10);
 TEST(MoveTool, DragMovesByImagePixelsAndUndoes)
 {
     SelectionFixture f(30, 20);
-    g_crBackground = RGB(255, 255, 255);
+    g_crBackground() = RGB(255, 255, 255);
     LiftSquare(f, 2, 2);
     const Bitmap original = f.image.m_bmpDisplay;
     f.host.zoom = 2;
@@ -56,7 +56,7 @@ TEST(MoveTool, KeepPixelsAndOpacity)
 {
     for (int keep : {0, 1}) {
         SelectionFixture f(30, 20);
-        g_crBackground = RGB(255, 255, 255);
+        g_crBackground() = RGB(255, 255, 255);
         LiftSquare(f, 2, 2);
         f.options.values["Move/Keep"] = keep;
         f.options.values["Move/Opacity"] = 50;
@@ -106,7 +106,7 @@ TEST(MoveTool, NothingToMoveAndAClickFirst)
     EXPECT_EQ(f.image.CheckInvariants(), "");
 
     // A click without a drag does not stop the next drag from clearing the source.
-    g_crBackground = RGB(255, 255, 255);
+    g_crBackground() = RGB(255, 255, 255);
     LiftSquare(f, 2, 2);
     move.OnLButtonDown(&f.host, MK_LBUTTON, {3, 3});
     move.OnLButtonUp(&f.host, 0, {3, 3});

@@ -30,9 +30,8 @@ protected:
     void SetUp() override
     {
         SetToolOptions(&options);
-        g_nImageColors = 1u << 24;
-        g_crForeground = RGB(0, 0, 0);
-        g_crBackground = RGB(255, 255, 255);
+        appState->crForeground = RGB(0, 0, 0);
+        appState->crBackground = RGB(255, 255, 255);
         TheColorMixer() = ColorMixerState{};
         UseTip(MakeSquareTip(5));
     }
@@ -50,6 +49,7 @@ protected:
         TheBrushLibrary().Reset();
         TheColorMixer() = ColorMixerState{};
     }
+    ScopedAppState appState;
     FakeOptions options;
 };
 

@@ -17,7 +17,7 @@ const ToolId kAllTools[] = {0x10,  0x20,  0x40,  0x30,  0x50,  0x60,  0x70,  0x8
 
 TEST(ToolRegistry, EveryIdHasOneToolInConstructionOrder)
 {
-    EXPECT_EQ(g_nCurrentTool, 0x10); // start state, no Activate
+    EXPECT_EQ(g_nCurrentTool(), 0x10); // start state, no Activate
     for (ToolId id : kAllTools) {
         CPaintTool* tool = FindTool(id);
         ASSERT_NE(tool, nullptr) << std::hex << id;
@@ -27,7 +27,7 @@ TEST(ToolRegistry, EveryIdHasOneToolInConstructionOrder)
     for (ToolId id : {0x130, 0, -1, 0x800})
         EXPECT_EQ(FindTool(id), nullptr) << std::hex << id;
     std::vector<ToolId> order;
-    for (CPaintTool* t : g_toolList)
+    for (CPaintTool* t : g_toolList())
         order.push_back(t->m_nToolId);
     EXPECT_EQ(order, std::vector<ToolId>(std::begin(kAllTools), std::end(kAllTools)));
 }
@@ -57,7 +57,7 @@ TEST(ToolRegistry, OverrideStandsInFrontWhileAlive)
         EXPECT_EQ(FindTool(0x90), &standIn);
     }
     EXPECT_EQ(FindTool(0x90), standard);
-    EXPECT_EQ(std::count_if(g_toolList.begin(), g_toolList.end(), [](CPaintTool* t) { return t->m_nToolId == 0x90; }), 1);
+    EXPECT_EQ(std::count_if(g_toolList().begin(), g_toolList().end(), [](CPaintTool* t) { return t->m_nToolId == 0x90; }), 1);
 }
 
 TEST(ViewOverlay, ReportsOldAndNewAreaOnEachChange)

@@ -63,11 +63,7 @@ inline void Lift(CPaintImage& img, int x, int y, int w, int h)
     img.ResetMask();
     for (int r = y; r < y + h; ++r)
         std::memset(img.m_pMask + r * img.m_bmpDisplay.GetWidth() + x, 255, std::size_t(w));
-    img.ExtractSelection(x, y, w, h);
-    img.m_nFloatX = x;
-    img.m_nFloatY = y;
-    img.m_nFloatWidth = w;
-    img.m_nFloatHeight = h;
+    img.LiftBox(CRect(x, y, x + w, y + h));
 }
 
 class BrushTest : public ::testing::Test {
@@ -75,9 +71,8 @@ protected:
     void SetUp() override
     {
         SetToolOptions(&options);
-        g_nImageColors = 1u << 24;
-        g_crForeground = RGB(0, 0, 0);
-        g_crBackground = RGB(255, 255, 255);
+        appState->crForeground = RGB(0, 0, 0);
+        appState->crBackground = RGB(255, 255, 255);
         TheColorMixer() = ColorMixerState{};
         UseTip(MakeSquareTip(5));
     }
@@ -118,6 +113,7 @@ protected:
         e.m_dLastY = e.m_dCurY;
     }
 
+    ScopedAppState appState;
     FakeOptions options;
     Host host;
 };

@@ -76,6 +76,7 @@ public:
         return image.m_bSelectionActive == active && image.m_bFloatDetached == lifted && image.m_bSelection == has;
     }
 
+    ScopedAppState appState;
     FakeOptions options;
     CPaintImage image;
     FakeToolHost host;

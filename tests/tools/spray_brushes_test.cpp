@@ -132,32 +132,32 @@ TEST_F(SprayTest, PhotoBrushStampsTheFramesInTurnAcrossStrokes)
     options.values["Tube/Opacity"] = 100;
     options.values["Tube/Space"] = 100; // one picture size apart
     ChoosePicture(MakePicture(3, 10, 10), 10);
-    ASSERT_EQ(g_nPictureFrame, 0);
+    ASSERT_EQ(g_nPictureFrame(), 0);
     CPhotoBrushTool photo;
     photo.OnLButtonDown(&host, MK_LBUTTON, {10, 20});
-    EXPECT_EQ(g_nPictureFrame, 1);
+    EXPECT_EQ(g_nPictureFrame(), 1);
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 10, 20), RGB(10, 20, 30)); // frame 0
     photo.OnMouseMove(&host, MK_LBUTTON, {30, 20});                // the walk: two more dabs
-    EXPECT_EQ(g_nPictureFrame, 3);
+    EXPECT_EQ(g_nPictureFrame(), 3);
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 20, 20), RGB(11, 21, 31));
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 30, 20), RGB(12, 22, 32));
     photo.OnLButtonUp(&host, 0, {30, 20});
     // The next stroke goes on with frame 3 mod 3 = 0.
     photo.OnLButtonDown(&host, MK_LBUTTON, {100, 20});
     photo.OnLButtonUp(&host, 0, {100, 20});
-    EXPECT_EQ(g_nPictureFrame, 4);
+    EXPECT_EQ(g_nPictureFrame(), 4);
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 100, 20), RGB(10, 20, 30));
     // Choosing again restarts at frame 0.
     ChoosePicture(MakePicture(3, 10, 10), 10);
-    EXPECT_EQ(g_nPictureFrame, 0);
+    EXPECT_EQ(g_nPictureFrame(), 0);
 
     // A dab whose region is empty does not advance the counter.
     CPhotoBrushStroke e;
     Start(e, img, 10, 10);
-    EXPECT_EQ(g_nPictureFrame, 1);
+    EXPECT_EQ(g_nPictureFrame(), 1);
     e.m_dCurX = -50;
     e.Dab();
-    EXPECT_EQ(g_nPictureFrame, 1);
+    EXPECT_EQ(g_nPictureFrame(), 1);
 }
 
 TEST_F(SprayTest, PhotoDabsCutAtTheLeftOrTopShowTheFarPartOfTheFrame)

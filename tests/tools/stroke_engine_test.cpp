@@ -45,11 +45,7 @@ COLORREF PixelAt(const Bitmap& bmp, int x, int y)
 // Lifts a rectangle as a selection tool does.
 void Lift(CPaintImage& img, int x, int y, int w, int h)
 {
-    img.ExtractSelection(x, y, w, h);
-    img.m_nFloatX = x;
-    img.m_nFloatY = y;
-    img.m_nFloatWidth = w;
-    img.m_nFloatHeight = h;
+    img.LiftBox(CRect(x, y, x + w, y + h));
 }
 
 void FillImage(CPaintImage& img, int w, int h, COLORREF c)
@@ -64,9 +60,8 @@ protected:
     void SetUp() override
     {
         SetToolOptions(&options);
-        g_nImageColors = 1u << 24;
-        g_crForeground = RGB(0, 0, 0);
-        g_crBackground = RGB(255, 255, 255);
+        appState->crForeground = RGB(0, 0, 0);
+        appState->crBackground = RGB(255, 255, 255);
         TheColorMixer() = ColorMixerState{};
         UseTip(MakeSquareTip(5));
     }
@@ -110,6 +105,7 @@ protected:
         tool.OnLButtonUp(&host, 0, points.back());
     }
 
+    ScopedAppState appState;
     FakeOptions options;
     FakeToolHost host;
 };
@@ -405,7 +401,7 @@ TEST_F(StrokeTest, IndexedImagesTakePaintFullyOrNotAtAll)
     CPaintImage img;
     FillImage(img, 30, 30, RGB(255, 255, 255));
     img.m_bIndexed = TRUE;
-    g_nImageColors = 256;
+    appState->nImageColors = 256;
     SolidStroke e;
     Start(e, img, 10, 10);
     MoveTo(e, 20, 18);
@@ -505,7 +501,7 @@ TEST_F(StrokeTest, BrushFadesOutOverItsLength)
 
 TEST_F(StrokeTest, EraserPaintsTheBackgroundOrNothingInTransparentMode)
 {
-    g_crBackground = RGB(10, 200, 30);
+    g_crBackground() = RGB(10, 200, 30);
     CEraserTool eraser;
     CPaintImage img;
     FillImage(img, 20, 20, RGB(0, 0, 0));
@@ -528,7 +524,7 @@ TEST_F(StrokeTest, MixRatioBlendsTheColourTowardThePatternTiledFromTheOrigin)
     mixer.m_pPattern = std::make_shared<std::vector<BYTE>>(std::vector<BYTE>{255, 0, 0, 0, 0, 255});
     mixer.m_nPatternWidth = 2;
     mixer.m_nPatternHeight = 1;
-    g_crForeground = RGB(0, 255, 0);
+    g_crForeground() = RGB(0, 255, 0);
     UseTip(MakeSquareTip(3));
     CPencilTool pencil;
     for (int ratio : {0, 100}) {
@@ -546,7 +542,7 @@ TEST_F(StrokeTest, MixRatioBlendsTheColourTowardThePatternTiledFromTheOrigin)
 
 TEST_F(StrokeTest, PencilPaintsThePaletteMatchOnFewColoursAndTheBrushDoesNot)
 {
-    g_crForeground = RGB(250, 10, 10);
+    g_crForeground() = RGB(250, 10, 10);
     struct {
         CStrokeTool* tool;
         COLORREF want;
@@ -556,7 +552,7 @@ TEST_F(StrokeTest, PencilPaintsThePaletteMatchOnFewColoursAndTheBrushDoesNot)
         FillImage(img, 20, 20, RGB(255, 255, 255));
         img.SetPaletteTable({RGBQUAD{0, 0, 0, 0}, RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 255, 255, 0}});
         img.m_bIndexed = TRUE;
-        g_nImageColors = 256;
+        appState->nImageColors = 256;
         host.image = &img;
         options.values = {{"Paint Brush/Fade", 0}};
         UseTip(MakeSquareTip(6));

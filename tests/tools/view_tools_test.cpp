@@ -31,14 +31,15 @@ protected:
     void SetUp() override
     {
         SetColorPickTarget(&target);
-        g_crForeground = RGB(0, 0, 0);
-        g_crBackground = RGB(255, 255, 255);
+        appState->crForeground = RGB(0, 0, 0);
+        appState->crBackground = RGB(255, 255, 255);
         FillImage(img, 20, 10, RGB(0, 0, 255));
         SetPixel(img, 3, 4, RGB(255, 0, 0));
         host.image = &img;
         host.origin = {50, 40};
     }
     void TearDown() override { SetColorPickTarget(nullptr); }
+    ScopedAppState appState;
     RecordingTarget target;
     CPaintImage img;
     FakeToolHost host;
@@ -48,7 +49,7 @@ protected:
 TEST_F(ViewToolsTest, EyedropperSetsTheTargetColour)
 {
     dropper.OnLButtonDown(&host, MK_LBUTTON, {53, 44});
-    EXPECT_EQ(g_crForeground, RGB(255, 0, 0)); // red bytes: B 0, G 0, R 255
+    EXPECT_EQ(g_crForeground(), RGB(255, 0, 0)); // red bytes: B 0, G 0, R 255
     EXPECT_EQ(target.boxes, std::vector<bool>{false});
     EXPECT_TRUE(host.capture);
     EXPECT_EQ(host.cursors.back(), 901);
@@ -59,12 +60,12 @@ TEST_F(ViewToolsTest, EyedropperSetsTheTargetColour)
     // Background as the target: the background changes and its box goes on top.
     target.target = 1;
     dropper.OnLButtonDown(&host, MK_LBUTTON, {60, 41});
-    EXPECT_EQ(g_crBackground, RGB(0, 0, 255));
-    EXPECT_EQ(g_crForeground, RGB(255, 0, 0));
+    EXPECT_EQ(g_crBackground(), RGB(0, 0, 255));
+    EXPECT_EQ(g_crForeground(), RGB(255, 0, 0));
     EXPECT_EQ(target.boxes.back(), true);
     // The drag keeps picking and repaints the value edits; outside the image nothing.
     dropper.OnMouseMove(&host, MK_LBUTTON, {53, 44});
-    EXPECT_EQ(g_crBackground, RGB(255, 0, 0));
+    EXPECT_EQ(g_crBackground(), RGB(255, 0, 0));
     EXPECT_EQ(target.edits, 1);
     const auto picks = target.shown.size();
     dropper.OnMouseMove(&host, MK_LBUTTON, {20, 20});
@@ -86,7 +87,7 @@ TEST_F(ViewToolsTest, EyedropperPicksOnlyInsideAFloatingSelection)
     BYTE* p = img.m_bmpFloat.RowPtr(0) + 3 * 0; // image (2, 2)
     p[0] = 0, p[1] = 200, p[2] = 0;
     dropper.OnLButtonDown(&host, MK_LBUTTON, {52, 42});
-    EXPECT_EQ(g_crForeground, RGB(0, 200, 0));
+    EXPECT_EQ(g_crForeground(), RGB(0, 200, 0));
     dropper.OnMouseMove(&host, MK_LBUTTON, {58, 48}); // image (8, 8): outside the rectangle
     EXPECT_EQ(target.shown.size(), 1u);
     dropper.OnLButtonUp(&host, 0, {58, 48});

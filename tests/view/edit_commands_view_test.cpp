@@ -160,8 +160,9 @@ TEST(ViewEditCommands, CutAndClearAreUndoable)
 {
     for (UINT id : {UINT(ID_EDIT_CUT), UINT(ID_EDIT_ERASE)}) {
         SCOPED_TRACE(id);
+        ScopedAppState state;
         Scene s;
-        g_crBackground = RGB(1, 2, 3);
+        state->crBackground = RGB(1, 2, 3);
         const Bitmap before = s.image->m_bmpDisplay;
         ASSERT_TRUE(s.view->OnCommand(id));
         EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(3, 5), RGB(1, 2, 3));

@@ -25,8 +25,8 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
     QCoreApplication::processEvents();
-    g_crForeground = RGB(255, 0, 0);
-    g_crBackground = RGB(0, 0, 255);
+    g_crForeground() = RGB(255, 0, 0);
+    g_crBackground() = RGB(0, 0, 255);
     const std::size_t steps = image->m_undoList.size();
 
     // A linear gradient across the top half's width: red at the left, blue at the right.
@@ -50,7 +50,7 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
         }
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
-    g_crForeground = RGB(0, 160, 0);
+    g_crForeground() = RGB(0, 160, 0);
     ASSERT_TRUE(view->OnCommand(ID_TOOL_BUCKET));
     ASSERT_TRUE(Click(view, {90, 80}));
     EXPECT_EQ(image->m_undoList.size(), steps + 2);
@@ -62,7 +62,7 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
     // The eyedropper takes the gradient's colour back as the foreground.
     ASSERT_TRUE(view->OnCommand(ID_TOOL_EYEDROPPER));
     ASSERT_TRUE(Click(view, {5, 20}));
-    EXPECT_EQ(g_crForeground, RGB(255, 0, 0));
+    EXPECT_EQ(g_crForeground(), RGB(255, 0, 0));
     EXPECT_EQ(image->m_undoList.size(), steps + 2);
 
     const CPoint probe = view->ImageToClient({5, 20});

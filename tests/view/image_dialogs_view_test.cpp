@@ -153,9 +153,10 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
 {
     RecordingMessageSink sink;
     ScopedMessageSink use(&sink);
+    ScopedAppState state;
     Scene s(100, 100);
     const Bitmap original = s.image->m_bmpDisplay;
-    g_crBackground = RGB(9, 8, 7);
+    state->crBackground = RGB(9, 8, 7);
 
     OnNextDialog<CDlgCanvasSize>([](CDlgCanvasSize& d) {
         EXPECT_EQ(Child<QGroupBox>(d, 24048)->title(), "현재 크기:  29K ");
@@ -194,7 +195,6 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
     OnNextDialog<CDlgCanvasSize>([](CDlgCanvasSize& d) { Click(d, 2); });
     ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_CANVAS_SIZE));
     EXPECT_EQ(s.image->m_bmpDisplay, original);
-    g_crBackground = RGB(0, 0, 0);
 }
 
 // Sizes typed at and beyond the ends of an int, into every size field: the
@@ -339,8 +339,8 @@ TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
     EXPECT_EQ(s.image->m_dwColorResFlags, 0x80008u);
     EXPECT_FALSE(s.Enabled(ID_MODE_256_COLORS));
     EXPECT_TRUE(s.Enabled(ID_COLOR_EDIT_PALETTE));
-    EXPECT_EQ(g_nImageColors, 256u);
-    EXPECT_EQ(g_pImagePalette, s.image->m_pPalette);
+    EXPECT_EQ(g_nImageColors(), 256u);
+    EXPECT_EQ(g_pImagePalette(), s.image->m_pPalette);
 
     OnNextDialog<CDlgPalette>([](CDlgPalette& d) {
         EXPECT_EQ(d.CellAt(QPoint(10 + 18 * 15 + 9, 10 + 18 * 15 + 9)), 255) << "16 rows of 16";

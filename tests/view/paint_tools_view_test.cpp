@@ -15,8 +15,8 @@ class PressEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_nCurrentTool = TOOL_PENCIL;
-        g_crForeground = RGB(0, 0, 0);
+        g_nCurrentTool() = TOOL_PENCIL;
+        g_crForeground() = RGB(0, 0, 0);
         BrushLibrary& lib = TheBrushLibrary();
         lib.Reset();
         lib.m_listTips = {MakeSquareTip(3)};
@@ -35,7 +35,6 @@ protected:
     {
         view.reset();
         TheBrushLibrary().Reset();
-        g_nCurrentTool = TOOL_RECT_SELECT;
     }
     void ExpectCommitted()
     {
@@ -52,6 +51,7 @@ protected:
         EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(20, 20), PatternColor(20, 20));
     }
 
+    ScopedAppState appState;
     CPaintDoc doc;
     RecordingHooks hooks;
     CPaintImage* image = nullptr;
@@ -64,22 +64,22 @@ protected:
 TEST_F(PressEndTest, AToolCommandMidPressCommitsTheStroke)
 {
     ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
-    EXPECT_EQ(g_nCurrentTool, TOOL_RECT_SELECT);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_RECT_SELECT);
     ExpectCommitted();
 }
 
 TEST_F(PressEndTest, SpaceMidPressCommitsTheStroke)
 {
     view->OnKeyDown(VK_SPACE, 1, 0);
-    EXPECT_EQ(g_nCurrentTool, TOOL_HAND);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_HAND);
     view->OnKeyUp(VK_SPACE, 1, 0);
-    EXPECT_EQ(g_nCurrentTool, TOOL_PENCIL);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_PENCIL);
     ExpectCommitted();
 }
 
 TEST_F(PressEndTest, ClosingTheWindowMidPressCommitsTheStroke)
 {
     view->hide();
-    EXPECT_EQ(g_nCurrentTool, TOOL_PENCIL);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_PENCIL);
     ExpectCommitted();
 }

@@ -14,8 +14,7 @@ namespace {
 
 class ViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_nCurrentTool = TOOL_RECT_SELECT; }
-    void TearDown() override { g_nCurrentTool = TOOL_RECT_SELECT; }
+    ScopedAppState appState;
 
     QRgb Image(int x, int y) const
     {
@@ -102,18 +101,21 @@ TEST_F(ViewTest, ActivationKeepsTheColourGlobalsInStep)
     image->m_nBitsPerPixel = 8;
     image->m_pPalette = table;
     view->OnActivateView(true);
-    EXPECT_EQ(g_nImageColors, 256u);
-    EXPECT_EQ(g_pImagePalette, table);
+    EXPECT_EQ(g_nImageColors(), 256u);
+    EXPECT_EQ(g_pImagePalette(), table);
     EXPECT_EQ(CPaintView::GetActiveView(), view.get());
 
     image->m_nBitsPerPixel = 24;
     view->OnActivateView(true);
-    EXPECT_EQ(g_nImageColors, 16777216u);
-    EXPECT_EQ(g_pImagePalette, nullptr); // no stale table of another image
+    EXPECT_EQ(g_nImageColors(), 16777216u);
+    EXPECT_EQ(g_pImagePalette(), nullptr); // no stale table of another image
+    image->m_nBitsPerPixel = 32;
+    view->OnActivateView(true);
+    EXPECT_EQ(g_nImageColors(), 16777216u) << "deeper than 24 bits counts as true colour";
 
     view->OnActivateView(false);
-    EXPECT_EQ(g_nImageColors, 1000u);
-    EXPECT_EQ(g_pImagePalette, nullptr);
+    EXPECT_EQ(g_nImageColors(), 1000u);
+    EXPECT_EQ(g_pImagePalette(), nullptr);
     EXPECT_EQ(CPaintView::GetActiveView(), nullptr);
     image->m_pPalette = nullptr;
 }
@@ -190,21 +192,21 @@ TEST_F(ViewTest, SpaceLendsTheHandToolOnceThroughAutoRepeat)
     auto view = MakeView(doc, 50, 50);
     LoggingTool brush(TOOL_BRUSH, "brush", log);
     LoggingTool hand(TOOL_HAND, "hand", log);
-    g_nCurrentTool = TOOL_BRUSH;
+    g_nCurrentTool() = TOOL_BRUSH;
     auto send = [&](QEvent::Type type, bool repeat) {
         QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
         QApplication::sendEvent(view.get(), &e);
     };
     send(QEvent::KeyPress, false);
-    EXPECT_EQ(g_nCurrentTool, TOOL_HAND);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_HAND);
     // X11 auto-repeat: release+press pairs flagged as repeats.
     for (int i = 0; i < 3; ++i) {
         send(QEvent::KeyRelease, true);
         send(QEvent::KeyPress, true);
     }
-    EXPECT_EQ(g_nCurrentTool, TOOL_HAND);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_HAND);
     send(QEvent::KeyRelease, false);
-    EXPECT_EQ(g_nCurrentTool, TOOL_BRUSH);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_BRUSH);
     const std::vector<std::string> expected = {"brush.Deactivate", "hand.Activate", "hand.Deactivate",
                                                "brush.Activate", "hand.KeyUp 32"};
     EXPECT_EQ(log, expected);
@@ -218,13 +220,13 @@ TEST_F(ViewTest, SpaceLendsTheHandToolOnceThroughAutoRepeat)
     view->OnKeyDown(VK_SPACE, 1, 0);
     view->OnCommand(1005); // pencil
     view->OnKeyUp(VK_SPACE, 1, 0);
-    EXPECT_EQ(g_nCurrentTool, TOOL_BRUSH);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_BRUSH);
 
     // Space with the hand tool current keeps it.
-    g_nCurrentTool = TOOL_HAND;
+    g_nCurrentTool() = TOOL_HAND;
     view->OnKeyDown(VK_SPACE, 1, 0);
     view->OnKeyUp(VK_SPACE, 1, 0);
-    EXPECT_EQ(g_nCurrentTool, TOOL_HAND);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_HAND);
 }
 
 TEST_F(ViewTest, ForwardsInputToTheCurrentToolInOrder)
@@ -232,7 +234,7 @@ TEST_F(ViewTest, ForwardsInputToTheCurrentToolInOrder)
     MakeImage(doc, 10, 10);
     auto view = MakeView(doc, 50, 50);
     LoggingTool pencil(TOOL_PENCIL, "pencil", log);
-    g_nCurrentTool = TOOL_PENCIL;
+    g_nCurrentTool() = TOOL_PENCIL;
     const QPointF at(12, 13);
     auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
         QMouseEvent e(type, at, view->viewport()->mapToGlobal(at), button, buttons, mods);
@@ -258,14 +260,14 @@ TEST_F(ViewTest, ForwardsInputToTheCurrentToolInOrder)
     EXPECT_EQ(view->m_bLButtonDown, 1);
 
     // No tool with the current id: nothing is forwarded, the status still follows.
-    g_nCurrentTool = 0x130;
+    g_nCurrentTool() = 0x130;
     hooks.status.clear();
     view->OnMouseMove(0, {1, 1});
     view->OnLButtonDown(MK_LBUTTON, {1, 1});
     view->OnKeyDown(VK_SPACE, 1, 0);
     view->OnTimer(5);
     EXPECT_FALSE(hooks.status[1].empty());
-    EXPECT_EQ(g_nCurrentTool, 0x130);
+    EXPECT_EQ(g_nCurrentTool(), 0x130);
 }
 
 TEST_F(ViewTest, CursorAndTimerReachTheTool)
@@ -273,7 +275,7 @@ TEST_F(ViewTest, CursorAndTimerReachTheTool)
     MakeImage(doc, 10, 10);
     auto view = MakeView(doc, 50, 50);
     LoggingTool zoom(TOOL_ZOOM, "zoom", log);
-    g_nCurrentTool = TOOL_ZOOM;
+    g_nCurrentTool() = TOOL_ZOOM;
     zoom.setsCursor = TRUE;
     EXPECT_TRUE(view->OnSetCursor());
     view->SetCapture(); // while the view holds the capture the tool is not asked
@@ -292,7 +294,7 @@ TEST_F(ViewTest, MoveToolDragsTheWholeImageOnlyWithTheButtonDown)
 {
     MakeImage(doc, 10, 10);
     auto view = MakeView(doc, 50, 50);
-    g_nCurrentTool = TOOL_MOVE;
+    g_nCurrentTool() = TOOL_MOVE;
     view->OnMouseMove(0, {5, 5});
     EXPECT_EQ(hooks.drags, 0);
     view->OnLButtonDown(MK_LBUTTON, {5, 5});
@@ -316,7 +318,7 @@ TEST_F(ViewTest, ToolCommandsShowPanelsAndTheBrushBox)
         hooks.brushBoxVisible = c.brushBox == BrushBoxAction::Unchanged ? true : !hooks.brushBoxVisible;
         const bool before = hooks.brushBoxVisible;
         ASSERT_TRUE(view->OnCommand(c.command));
-        EXPECT_EQ(g_nCurrentTool, c.tool) << c.command;
+        EXPECT_EQ(g_nCurrentTool(), c.tool) << c.command;
         EXPECT_EQ(hooks.panel, c.effectKind >= 0 ? OptionPanel::ArtBrush : c.panel) << c.command;
         EXPECT_EQ(hooks.picture, c.picture) << c.command;
         switch (c.brushBox) {
@@ -340,7 +342,7 @@ TEST_F(ViewTest, ToolCommandsShowPanelsAndTheBrushBox)
     EXPECT_EQ(hooks.page, BrushPage::Library);
     // The sponge button is handled and selects nothing.
     EXPECT_TRUE(view->OnCommand(ID_TOOL_SPONGE));
-    EXPECT_EQ(g_nCurrentTool, TOOL_PENCIL);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_PENCIL);
     EXPECT_FALSE(view->OnCommand(1010));
 }
 
@@ -353,19 +355,19 @@ TEST_F(ViewTest, EffectBrushesSetKindAndArtPanelTexts)
     EXPECT_EQ(hooks.artName, "흩뿌림");
     EXPECT_EQ(hooks.artCaption, "크기:");
     EXPECT_TRUE(hooks.artCaptionShown);
-    EXPECT_EQ(g_nCurrentTool, TOOL_DISTORT_BRUSH);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_DISTORT_BRUSH);
     view->OnCommand(1050);
     EXPECT_EQ(view->m_nEffectKind, 6);
     EXPECT_EQ(hooks.artName, "그레이스케일");
     EXPECT_FALSE(hooks.artCaptionShown);
-    EXPECT_EQ(g_nCurrentTool, TOOL_COLOR_EFFECT);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_COLOR_EFFECT);
 }
 
 TEST_F(ViewTest, ChoosingTheCurrentToolAgainDeactivatesAndActivatesIt)
 {
     auto view = MakeView(doc, 50, 50);
     LoggingTool wand(TOOL_MAGIC_WAND, "wand", log);
-    g_nCurrentTool = TOOL_MAGIC_WAND;
+    g_nCurrentTool() = TOOL_MAGIC_WAND;
     view->OnCommand(1003);
     EXPECT_EQ(log, (std::vector<std::string>{"wand.Deactivate", "wand.Activate"}));
 }

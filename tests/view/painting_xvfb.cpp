@@ -40,8 +40,8 @@ TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
     view->Invalidate();
     QCoreApplication::processEvents();
 
-    g_crForeground = RGB(200, 0, 0);
-    g_crBackground = RGB(0, 0, 220);
+    g_crForeground() = RGB(200, 0, 0);
+    g_crBackground() = RGB(0, 0, 220);
     const std::size_t steps = image->m_undoList.size();
 
     ASSERT_TRUE(view->OnCommand(ID_TOOL_PENCIL));

@@ -71,7 +71,7 @@ TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
     // Clone: the source at (30, 40), a stroke from (160, 40) to (200, 40).
     ASSERT_TRUE(view->OnCommand(ID_TOOL_STAMP));
     ASSERT_TRUE(CtrlClick(view, {30, 40}));
-    EXPECT_EQ(g_ptCloneSource, CPoint(30, 40));
+    EXPECT_EQ(g_ptCloneSource(), CPoint(30, 40));
     EXPECT_EQ(image->m_undoList.size(), steps); // the Ctrl+click records nothing
     ASSERT_TRUE(Drag(view, {{160, 40}, {180, 40}, {200, 40}}));
     EXPECT_EQ(image->m_undoList.size(), steps + 1);

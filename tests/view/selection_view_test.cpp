@@ -50,6 +50,7 @@ TEST(SelectionDialogs, DefaultsAndLimits)
 
 TEST(SelectionView, SelectCommandsThroughTheView)
 {
+    ScopedAppState appState;
     CPaintDoc doc;
     RecordingHooks hooks;
     RecordingMessageSink sink;
@@ -78,10 +79,9 @@ TEST(SelectionView, SelectCommandsThroughTheView)
 
     // A transform command frames the floating selection and makes its tool current.
     ASSERT_TRUE(view->OnCommand(ID_TOOL_SEL_ROTATE));
-    EXPECT_EQ(g_nCurrentTool, TOOL_SEL_ROTATE);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_SEL_ROTATE);
     EXPECT_TRUE(image->m_bTransformFrame);
     EXPECT_TRUE(view->Overlay().Has(OverlayKey::kTransform));
     ASSERT_TRUE(view->OnCommand(ID_SELECT_NONE));
     EXPECT_FALSE(image->HasFloatingSelection());
-    g_nCurrentTool = TOOL_RECT_SELECT;
 }

@@ -29,7 +29,7 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
     QCoreApplication::processEvents();
-    g_crBackground = RGB(0, 0, 200);
+    g_crBackground() = RGB(0, 0, 200);
     const std::size_t steps = image->m_undoList.size();
 
     // A rectangle round the red square (the panel's feather softens its edge).

@@ -88,7 +88,7 @@ TEST_F(ViewInput, SpaceHeldWithAutoRepeatPansOneDrag)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->m_bSpaceDown; }, 10000));
     EXPECT_EQ(view->GetScrollPosition(), CPoint(180, 120)) << "one drag scrolls the whole way";
-    EXPECT_EQ(g_nCurrentTool, TOOL_RECT_SELECT);
+    EXPECT_EQ(g_nCurrentTool(), TOOL_RECT_SELECT);
     EXPECT_FALSE(view->GetMarquee()->IsSuspended()) << "the outline shows again";
     EXPECT_TRUE(image->HasFloatingSelection());
 }

@@ -49,12 +49,7 @@ inline void FloatBox(CPaintImage& img, const CRect& box)
         for (int x = box.left; x < box.right; ++x)
             img.m_pMask[y * img.m_nWidth + x] = 255;
     img.InvalidateMaskBounds();
-    img.ExtractSelection(box.left, box.top, box.Width(), box.Height());
-    img.m_nFloatX = box.left;
-    img.m_nFloatY = box.top;
-    img.m_nFloatWidth = box.Width();
-    img.m_nFloatHeight = box.Height();
-    img.m_rcFloat = box;
+    img.LiftBox(box);
 }
 
 inline QImage Grab(CPaintView& view) { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
