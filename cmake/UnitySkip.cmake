@@ -1,8 +1,10 @@
 # Sources compiled on their own in a batched build: each declares a file-local
 # helper or constant whose name another source of its target declares too, or
 # reaches a name a batch-mate would hide. (src/filters/ is never batched: its
-# sources carry their own vectoriser option.)
+# sources carry their own vectoriser option; Xlib's macros would rename Qt's
+# types in the sources after the screen capture's.)
 set(PAINT_UNITY_SKIP_SRC
+  src/platform/screen_capture_qt.cpp
   src/app/browser_logic.cpp
   src/app/dlg_preferences.cpp
   src/app/main_frame.cpp
