@@ -1,15 +1,16 @@
 # Sources compiled on their own in a batched build: each declares a file-local
-# helper or constant whose name another source of its target declares too, or
-# reaches a name a batch-mate would hide. (src/filters/ is never batched: its
+# helper or constant whose name another source of its target, or a header a
+# batch-mate includes, declares too. (src/filters/ is never batched: its
 # sources carry their own vectoriser option; Xlib's macros would rename Qt's
 # types in the sources after the screen capture's.)
 set(PAINT_UNITY_SKIP_SRC
-  src/platform/screen_capture_qt.cpp
   src/app/browser_logic.cpp
+  src/app/child_frame.cpp
   src/app/dlg_preferences.cpp
   src/app/main_frame.cpp
   src/app/main_frame_panels.cpp
   src/app/shell_context_menu.cpp
+  src/app/shell_tree_ctrl.cpp
   src/app/thumb_view_wnd.cpp
   src/controls/control_bitmaps.cpp
   src/controls/gradient_option_panel.cpp
@@ -40,8 +41,12 @@ set(PAINT_UNITY_SKIP_SRC
   src/filterdlg/dlg_unopened.cpp
   src/filterdlg/dlg_user_filter.cpp
   src/filterdlg/filter_dialogs.cpp
+  src/image/app_state.cpp
+  src/image/color_mode.cpp
   src/image/edit_ops.cpp
+  src/image/image_commands.cpp
   src/image/image_sources.cpp
+  src/image/metafile_dc.cpp
   src/models/brush_curve.cpp
   src/models/brush_shapes.cpp
   src/models/color_palette.cpp
@@ -50,6 +55,7 @@ set(PAINT_UNITY_SKIP_SRC
   src/models/picture_brush.cpp
   src/models/thumb_grid.cpp
   src/panels/color_combo_qt.cpp
+  src/panels/color_mixer_qt.cpp
   src/panels/dlg_brush_curve_qt.cpp
   src/panels/dlg_brush_library_qt.cpp
   src/panels/dlg_brush_tip_qt.cpp
@@ -58,17 +64,26 @@ set(PAINT_UNITY_SKIP_SRC
   src/panels/gradient_editor_qt.cpp
   src/platform/bitmap_size.cpp
   src/platform/clipboard.cpp
+  src/platform/codec_eps.cpp
   src/platform/codec_jpeg.cpp
+  src/platform/codec_macpaint.cpp
   src/platform/codec_magick.cpp
+  src/platform/codec_pict.cpp
   src/platform/codec_png.cpp
   src/platform/codec_tiff.cpp
+  src/platform/codec_wpg.cpp
   src/platform/codecs.cpp
   src/platform/color_res.cpp
+  src/platform/dib.cpp
   src/platform/fonts_qt.cpp
   src/platform/icc_profiles.cpp
+  src/platform/image_probe.cpp
   src/platform/number_format.cpp
+  src/platform/printer_qt.cpp
   src/platform/scanner.cpp
+  src/platform/scratch_buffer.cpp
   src/platform/screen_capture.cpp
+  src/platform/screen_capture_qt.cpp
   src/platform/string_table.cpp
   src/res/brushes/gen_brush_textures.cpp
   src/res/brushes/gen_pictures.cpp
@@ -77,20 +92,27 @@ set(PAINT_UNITY_SKIP_SRC
   src/tools/bucket_tool.cpp
   src/tools/gradient_fill.cpp
   src/tools/gradient_tool.cpp
+  src/tools/mask_ops.cpp
   src/tools/selection_commands.cpp
   src/tools/selection_tools.cpp
+  src/tools/tool_registry.cpp
   src/tools/transform_math.cpp
   src/tools/view_tools.cpp
+  src/view/dlg_blend.cpp
   src/view/dlg_image_size.cpp
   src/view/edit_commands.cpp
   src/view/overlay_painter.cpp
   src/view/paint_view.cpp
   src/view/paint_view_filters.cpp
   src/view/paint_view_image_dialogs.cpp
+  src/view/paint_view_select.cpp
   src/view/ruler_bar.cpp
   src/view/tool_commands.cpp
+  src/view/tool_cursors.cpp
 )
 set(PAINT_UNITY_SKIP_TESTS
+  tests/app/app_dialogs_xvfb.cpp
+  tests/app/color_management_test.cpp
   tests/app/color_picker_frame_test.cpp
   tests/app/dialog_walk_test.cpp
   tests/app/document_state_test.cpp
@@ -98,12 +120,18 @@ set(PAINT_UNITY_SKIP_TESTS
   tests/app/keys_xvfb.cpp
   tests/app/panels_wm_xvfb.cpp
   tests/app/save_flow_xvfb.cpp
+  tests/app/standard_dialogs_test.cpp
+  tests/controls/gallery_xvfb.cpp
+  tests/filters/adjust_models_test.cpp
   tests/filters/camera_test.cpp
   tests/filters/filter_descriptors_test.cpp
   tests/filters/geometric_test.cpp
   tests/filters/neighbourhood_test.cpp
   tests/filters/random_test.cpp
   tests/filters/relief_test.cpp
+  tests/filters/tone_filters_test.cpp
+  tests/image/canvas_transform_test.cpp
+  tests/image/edit_ops_test.cpp
   tests/image/file_helpers_test.cpp
   tests/image/image_commands_test.cpp
   tests/image/image_sources_test.cpp
@@ -112,6 +140,9 @@ set(PAINT_UNITY_SKIP_TESTS
   tests/image/undo_test.cpp
   tests/models/gradient_edit_model_test.cpp
   tests/models/gradient_file_test.cpp
+  tests/models/picture_brush_test.cpp
+  tests/panels/color_box_qt.cpp
+  tests/panels/gradient_editor_qt.cpp
   tests/platform/bitmap_colorres_test.cpp
   tests/platform/bitmap_dib_test.cpp
   tests/platform/bitmap_ops_test.cpp
@@ -123,8 +154,10 @@ set(PAINT_UNITY_SKIP_TESTS
   tests/platform/codec_read_test.cpp
   tests/platform/codec_reopen_test.cpp
   tests/platform/codec_roundtrip_test.cpp
+  tests/platform/codec_tiff_test.cpp
   tests/platform/eps_limits_test.cpp
   tests/platform/number_format_test.cpp
+  tests/platform/scanner_test.cpp
   tests/platform/shell_pidl_test.cpp
   tests/tools/bucket_tool_test.cpp
   tests/tools/clone_stamp_test.cpp
