@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "image/history_code.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 
@@ -16,7 +17,7 @@ void FreshImage(CPaintImage& image, const Bitmap& photo)
     image.SetDisplayBitmap(std::move(copy));
     image.m_nColorMode = 4;
     image.m_nBitsPerPixel = 24;
-    image.StartHistory(2);
+    image.StartHistory(UNDO_NEW_IMAGE);
 }
 
 } // namespace

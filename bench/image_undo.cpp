@@ -26,7 +26,7 @@ void BM_SaveUndoRect100(benchmark::State& state)
     CPaintImage& img = BenchImage();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        SaveUndoRect(&img, 1000, 1000, 1100, 1100, 22);
+        SaveUndoRect(&img, 1000, 1000, 1100, 1100, UNDO_BRUSH);
         bytes = img.m_undoList.front()->nBytes;
         state.PauseTiming();
         FreeUndoList(&img, 1, img.m_undoList);
@@ -44,7 +44,7 @@ void BM_SaveUndoRectWhole(benchmark::State& state)
 {
     CPaintImage& img = BenchImage();
     for (auto _ : state) {
-        SaveUndoRect(&img, 0, 0, img.m_nWidth, img.m_nHeight, 22);
+        SaveUndoRect(&img, 0, 0, img.m_nWidth, img.m_nHeight, UNDO_BRUSH);
         state.PauseTiming();
         FreeUndoList(&img, 1, img.m_undoList);
         state.ResumeTiming();
@@ -60,8 +60,8 @@ void BM_UndoRedoRect100(benchmark::State& state)
     CPaintImage& img = BenchImage();
     FreeUndoList(&img, 1, img.m_undoList);
     FreeUndoList(&img, 1, img.m_redoList);
-    SaveUndoRect(&img, 1000, 1000, 1100, 1100, 22);
-    SaveUndoRect(&img, 1000, 1000, 1100, 1100, 22);
+    SaveUndoRect(&img, 1000, 1000, 1100, 1100, UNDO_BRUSH);
+    SaveUndoRect(&img, 1000, 1000, 1100, 1100, UNDO_BRUSH);
     for (auto _ : state) {
         UndoLastStep(&img);
         RedoLastStep(&img);
@@ -75,7 +75,7 @@ void BM_SaveUndoImage(benchmark::State& state)
 {
     CPaintImage& img = BenchImage();
     for (auto _ : state) {
-        SaveUndoImage(&img, 43);
+        SaveUndoImage(&img, UNDO_ROTATE_CANVAS);
         state.PauseTiming();
         FreeUndoList(&img, 1, img.m_undoList);
         state.ResumeTiming();

@@ -72,7 +72,7 @@ int OpenFilterSave(const char* in, const char* out)
     image.m_bmpBase = loaded;
     image.m_bmpDisplay = std::move(loaded);
     image.SetHistoryDepth(0);
-    if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, 22))
+    if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, UNDO_BRUSH))
         return 1;
     image.GaussianBlur(nullptr, nullptr, 0, 0, image.m_nWidth, image.m_nHeight, 5, TRUE);
     return SaveBitmapFile(out, image.m_bmpDisplay, FILE_JPEG, 24, 30) == BITMAP_SUCCESS ? 0 : 1;

@@ -93,8 +93,6 @@ namespace {
 
 constexpr UINT IDS_CAPTURE_CANCELLED = 10249;
 constexpr UINT IDS_SCREEN_UNREADABLE = 10961;
-constexpr int kHistoryNew = 2;
-constexpr int kHistoryPasted = 6;
 
 CPaintImage* ActiveImage()
 {
@@ -130,7 +128,7 @@ void OnPasteNewWindow()
     }
     // A pasted image starts with a step, so its first edit can be undone.
     if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), kHistoryPasted);
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
 }
 
 void OnPasteFromSystemClipboard()
@@ -142,7 +140,7 @@ void OnPasteFromSystemClipboard()
         return;
     }
     if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), kHistoryPasted);
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
 }
 
 void OnEmptySystemClipboard() { TheSystemClipboard().Empty(); }
@@ -195,7 +193,7 @@ void OnCaptureCommand(UINT id)
     }
     // Every capture starts with a step, so its first edit can be undone.
     if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), kHistoryNew);
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_NEW_IMAGE);
 }
 
 void OnCaptureSettings()
@@ -254,7 +252,7 @@ void OnImageComposite()
     Bitmap bmp;
     if (!CompositeToBitmap(r.pixels.data(), r.width, r.height, bmp))
         return;
-    OpenBitmapAsDocument(std::move(bmp), kHistoryNew);
+    OpenBitmapAsDocument(std::move(bmp), UNDO_NEW_IMAGE);
 }
 
 bool UpdateImageSourceCommand(CCmdUI& cmdUI)

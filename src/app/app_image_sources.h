@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "image/history_code.h"
 #include "platform/wintypes.h"
 
 class Bitmap;
@@ -21,15 +22,15 @@ struct CaptureOptions;
 // new view. Null, the image deleted, when no document results.
 CPaintDoc* OpenReadyImage(CPaintImage* image);
 
-// The first history step of a made image: the whole image with code (2 "new
-// image", 6 "pasted"), the history position on row 0. FALSE when memory
+// The first history step of a made image: the whole image with code
+// (UNDO_NEW_IMAGE, or UNDO_PASTE for a pasted one), the history position on row 0. FALSE when memory
 // runs out (the image then has no step).
-BOOL RecordFirstHistoryStep(CPaintImage& image, int code = 2);
+BOOL RecordFirstHistoryStep(CPaintImage& image, int code = UNDO_NEW_IMAGE);
 
 // A picture of any depth as a new RGB document in the 24-bit working form,
 // with its first history step. Null when the bitmap is empty or no document
 // results.
-CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode = 2);
+CPaintDoc* OpenBitmapAsDocument(Bitmap&& bmp, int historyCode = UNDO_NEW_IMAGE);
 
 // ---------------------------------------------------------------- commands
 // Paste as new window: the internal clipboard as a new document.

@@ -64,7 +64,7 @@ void Acquire()
         AfxMessageBox(ScanErrorText(code), MB_OK | MB_ICONWARNING);
         return;
     }
-    OpenBitmapAsDocument(std::move(page), 2);
+    OpenBitmapAsDocument(std::move(page), UNDO_NEW_IMAGE);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kHistoryRotateFlip = 43;
 // A quarter turn works in tiles of kTile output rows by kTileCols output
 // columns: the input rows a tile reads (192 bytes each) and the output rows
 // it writes stay in the second-level cache.
@@ -233,7 +232,7 @@ BOOL TransformCanvas(CPaintImage& image, CanvasOp op)
     const bool done = RunRecorded(
         image,
         [&] {
-            if (!SaveUndoImage(&image, kHistoryRotateFlip))
+            if (!SaveUndoImage(&image, UNDO_ROTATE_CANVAS))
                 throw std::bad_alloc();
         },
         [&] {

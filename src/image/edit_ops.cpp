@@ -55,7 +55,7 @@ BOOL CutToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
     const bool done = RunRecorded(
         image,
         [&] {
-            if (!SaveUndoBitmap(&image, kHistoryClearArea))
+            if (!SaveUndoBitmap(&image, UNDO_CLEAR_AREA))
                 throw std::bad_alloc();
         },
         [&] {
@@ -94,7 +94,7 @@ BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
     const bool done = RunRecorded(
         image,
         [&] {
-            if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, kHistoryClearArea))
+            if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, UNDO_CLEAR_AREA))
                 throw std::bad_alloc();
         },
         [&] {
@@ -185,7 +185,7 @@ BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask
         image,
         [&] {
             // Recorded before a moved selection is dropped, so Undo brings it back.
-            if (!SaveUndoBitmap(&image, kHistoryPaste))
+            if (!SaveUndoBitmap(&image, UNDO_PASTE))
                 throw std::bad_alloc();
         },
         [&] {

@@ -10,10 +10,6 @@
 
 class CPaintImage;
 
-// History codes these commands record.
-constexpr int kHistoryPaste = 6;      // "붙여넣기"
-constexpr int kHistoryClearArea = 47; // "영역 지우기"
-
 // What copy and cut put on the clipboard: the floating selection with its
 // mask while one exists, else the whole displayed image with a full mask.
 struct ClipSource {

@@ -299,7 +299,7 @@ BOOL CPaintImage::OffsetMask(int dx, int dy)
     const bool done = RunRecorded(
         *this,
         [&] {
-            if (!SaveUndoMask(this, 20))
+            if (!SaveUndoMask(this, UNDO_SELECT_MOVE))
                 throw std::bad_alloc();
         },
         [&] { MoveMask(dx, dy); });

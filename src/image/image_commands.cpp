@@ -152,7 +152,7 @@ int ResizeImage(CPaintImage& image, int width, int height, std::uint32_t flags)
     } catch (const std::bad_alloc&) {
         return CMD_NO_MEMORY;
     }
-    return AdoptRecorded(image, pixels, 41);
+    return AdoptRecorded(image, pixels, UNDO_RESIZE_IMAGE);
 }
 
 int RebuildCanvas(CPaintImage& image, int width, int height, int cell, COLORREF background)
@@ -173,7 +173,7 @@ int RebuildCanvas(CPaintImage& image, int width, int height, int cell, COLORREF 
     } catch (const std::bad_alloc&) {
         return CMD_NO_MEMORY;
     }
-    return AdoptRecorded(image, canvas, 42);
+    return AdoptRecorded(image, canvas, UNDO_RESIZE_CANVAS);
 }
 
 // ------------------------------------------------------------------ fill
@@ -230,7 +230,7 @@ bool FillImage(CPaintImage& image, COLORREF color, int mode, int opacityPercent)
     return RunRecorded(
         image,
         [&] {
-            if (!SaveUndoRect(&image, 0, 0, w, h, 46))
+            if (!SaveUndoRect(&image, 0, 0, w, h, UNDO_FILL_AREA))
                 throw std::bad_alloc();
         },
         [&] {

@@ -33,7 +33,7 @@ BOOL CPaintImage::ApplyCrop()
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-    if (!SaveUndoImage(this, 39))
+    if (!SaveUndoImage(this, UNDO_CROP))
         return FALSE;
     m_bmpDisplay = std::move(trimmed);
     m_bmpBase = m_bmpDisplay;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/history_code.h"
 #include "image/image_decoder.h"
 #include "image/undo_step.h"
 #include "platform/message_sink.h"
@@ -251,7 +252,7 @@ BOOL CPaintImage::Create(int width, int height, int background, int kind, COLORR
 
     const int bits = kBits[kind];
     const int mode = kind == 0 ? 0 : kind == 1 ? 3 : 4;
-    return AdoptNewSource(bmp, 2, [&] {
+    return AdoptNewSource(bmp, UNDO_NEW_IMAGE, [&] {
         m_nBitsPerPixel = bits;
         m_nColorMode = mode;
         m_paletteTable.swap(table);
@@ -343,7 +344,7 @@ BOOL CPaintImage::FinishLoad(const std::string& path, int rc, Bitmap& pixels, co
         return FALSE;
     }
 
-    if (!AdoptNewSource(pixels, 1, [&] {
+    if (!AdoptNewSource(pixels, UNDO_ORIGINAL_IMAGE, [&] {
             m_strPath = path;
             ApplyColorModeRule(info);
         })) {

@@ -46,7 +46,7 @@ BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
     const bool done = RunRecorded(
         image,
         [&] {
-            if (!SaveUndoMask(&image, kHistoryTextMask))
+            if (!SaveUndoMask(&image, UNDO_TEXT_MASK))
                 throw std::bad_alloc();
         },
         [&] {

@@ -9,8 +9,6 @@
 
 class CPaintImage;
 
-constexpr int kHistoryTextMask = 45;
-
 // The text split at line feeds, empty pieces dropped. A blank line of the
 // text box is a lone carriage return and so stays a piece; each piece keeps
 // its carriage return.

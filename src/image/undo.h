@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/history_code.h"
 #include "image/undo_step.h"
 #include "platform/bitmap.h"
 #include "platform/uninit_bytes.h"
@@ -116,7 +117,7 @@ void FreeUndoList(CPaintImage* image, int reason, UndoList& list);
 // Bytes held by the steps of a list.
 std::size_t UndoListBytes(const UndoList& list);
 
-constexpr int kUndoActionCount = 93;
+constexpr int kUndoActionCount = kHistoryCodeCount;
 struct UndoActionInfoEntry {
     int nCode;
     int nIcon;        // index into the History panel's icons, 0..41

@@ -12,7 +12,6 @@
 namespace {
 
 // History codes and cursors of the three tools.
-constexpr int kPencilCode = 21, kBrushCode = 22, kEraserCode = 23;
 constexpr int kPencilCursor = 147, kBrushCursor = 387, kEraserCursor = 150;
 
 // A panel's opacity, spacing and blend mode (the eraser has no mode).
@@ -153,11 +152,11 @@ void CEraserStroke::Dab()
 
 // ------------------------------------------------------------------ tools
 
-CPencilTool::CPencilTool() : CStrokeTool(TOOL_PENCIL, kPencilCode, kPencilCursor) {}
+CPencilTool::CPencilTool() : CStrokeTool(TOOL_PENCIL, UNDO_PENCIL, kPencilCursor) {}
 std::unique_ptr<CStrokeEngine> CPencilTool::CreateEngine() { return std::make_unique<CPencilStroke>(); }
 
-CBrushTool::CBrushTool() : CStrokeTool(TOOL_BRUSH, kBrushCode, kBrushCursor) {}
+CBrushTool::CBrushTool() : CStrokeTool(TOOL_BRUSH, UNDO_BRUSH, kBrushCursor) {}
 std::unique_ptr<CStrokeEngine> CBrushTool::CreateEngine() { return std::make_unique<CBrushStroke>(); }
 
-CEraserTool::CEraserTool() : CStrokeTool(TOOL_ERASER, kEraserCode, kEraserCursor) {}
+CEraserTool::CEraserTool() : CStrokeTool(TOOL_ERASER, UNDO_ERASER, kEraserCursor) {}
 std::unique_ptr<CStrokeEngine> CEraserTool::CreateEngine() { return std::make_unique<CEraserStroke>(); }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kHistoryBucket = 33;
 constexpr int kCursorBucket = 160;
 constexpr UINT kOutOfMemory = 49101;
 
@@ -43,7 +42,7 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         // Buffers first: when memory runs out nothing is recorded.
         m_pWork = BuildWorkImage(*image);
         m_pRegion.assign(std::size_t(w) * std::size_t(h), 0);
-        if (!SaveUndoRect(image, 0, 0, w, h, kHistoryBucket))
+        if (!SaveUndoRect(image, 0, 0, w, h, UNDO_BUCKET))
             throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         std::vector<BYTE>().swap(m_pWork);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kStampCode = 25, kStampCursor = 392;
+constexpr int kStampCursor = 392;
 constexpr int kNoSourceMessage = 1131;
 const std::string kMarkKey = "clone-source";
 
@@ -86,7 +86,7 @@ void CStampStroke::CopyDab(int dx, int dy)
 
 // ------------------------------------------------------------------ tool
 
-CStampTool::CStampTool() : CStrokeTool(TOOL_STAMP, kStampCode, kStampCursor) {}
+CStampTool::CStampTool() : CStrokeTool(TOOL_STAMP, UNDO_STAMP, kStampCursor) {}
 
 std::unique_ptr<CStrokeEngine> CStampTool::CreateEngine() { return std::make_unique<CStampStroke>(); }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kEffectCode = 26, kEffectCursor = 161;
+constexpr int kEffectCursor = 161;
 const char* const kNoEffect = "효과 브러시의 효과가 선택되지 않았습니다. 도구 상자에서 효과를 고르십시오.";
 
 } // namespace
@@ -61,7 +61,7 @@ void CEffectStroke::Dab()
     m_pRegion.reset();
 }
 
-CEffectBrushTool::CEffectBrushTool(ToolId id) : CStrokeTool(id, kEffectCode, kEffectCursor) {}
+CEffectBrushTool::CEffectBrushTool(ToolId id) : CStrokeTool(id, UNDO_EFFECT_BRUSH, kEffectCursor) {}
 
 std::unique_ptr<CStrokeEngine> CEffectBrushTool::CreateEngine()
 {

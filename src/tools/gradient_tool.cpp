@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kHistoryGradient = 32;
 constexpr int kCursorGradient = 906;
 constexpr UINT kOutOfMemory = 49101;
 
@@ -42,7 +41,7 @@ void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = view;
     m_nImageWidth = image->m_bmpDisplay.GetWidth();
     m_nImageHeight = image->m_bmpDisplay.GetHeight();
-    if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, kHistoryGradient)) {
+    if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, UNDO_GRADIENT)) {
         if (view->HasCapture())
             view->ReleaseCapture();
         m_pImage = nullptr;

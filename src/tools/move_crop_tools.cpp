@@ -36,7 +36,7 @@ void CMoveTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     // claim one that an earlier step dropped.
     if (!image->HasFloatingSelection() || !image->m_bmpFloat.IsAllocated())
         return;
-    if (!SaveUndoBitmap(image, 20)) {
+    if (!SaveUndoBitmap(image, UNDO_SELECT_MOVE)) {
         view->MessageBox("메모리가 부족하여 선택영역을 이동할 수 없습니다.", MB_OK | MB_ICONWARNING);
         return;
     }

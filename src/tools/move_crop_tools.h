@@ -2,10 +2,10 @@
 // which frames an area of the image and crops to it.
 #pragma once
 
+#include "image/history_code.h"
 #include "tools/paint_tool.h"
 
 enum : int {
-    UNDO_CROP = 39,
     IDC_MOVE = 158,
     IDC_CROP_INSIDE = 159,
     IDC_CROP_NEW = 162,

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kBlurCode = 27, kSharpenCode = 28, kLightenCode = 29, kDarkenCode = 30, kSmudgeCode = 31;
 constexpr int kBlurCursor = 344, kSharpenCursor = 343, kSmudgeCursor = 338, kLightenCursor = 341,
               kDarkenCursor = 342;
 
@@ -251,17 +250,17 @@ void CToneStroke::Dab()
 
 // ------------------------------------------------------------------ tools
 
-CBlurTool::CBlurTool() : CWriteBackStrokeTool(TOOL_BLUR, kBlurCode, kBlurCursor) {}
+CBlurTool::CBlurTool() : CWriteBackStrokeTool(TOOL_BLUR, UNDO_BLUR_BRUSH, kBlurCursor) {}
 std::unique_ptr<CStrokeEngine> CBlurTool::CreateEngine() { return std::make_unique<CBlurStroke>(); }
 
-CSharpenTool::CSharpenTool() : CWriteBackStrokeTool(TOOL_SHARPEN, kSharpenCode, kSharpenCursor) {}
+CSharpenTool::CSharpenTool() : CWriteBackStrokeTool(TOOL_SHARPEN, UNDO_SHARPEN_BRUSH, kSharpenCursor) {}
 std::unique_ptr<CStrokeEngine> CSharpenTool::CreateEngine() { return std::make_unique<CSharpenStroke>(); }
 
-CSmudgeTool::CSmudgeTool() : CWriteBackStrokeTool(TOOL_SMUDGE, kSmudgeCode, kSmudgeCursor) {}
+CSmudgeTool::CSmudgeTool() : CWriteBackStrokeTool(TOOL_SMUDGE, UNDO_SMUDGE, kSmudgeCursor) {}
 std::unique_ptr<CStrokeEngine> CSmudgeTool::CreateEngine() { return std::make_unique<CSmudgeStroke>(); }
 
-CLightenTool::CLightenTool() : CStrokeTool(TOOL_LIGHTEN, kLightenCode, kLightenCursor) {}
+CLightenTool::CLightenTool() : CStrokeTool(TOOL_LIGHTEN, UNDO_LIGHTEN, kLightenCursor) {}
 std::unique_ptr<CStrokeEngine> CLightenTool::CreateEngine() { return std::make_unique<CLightenStroke>(); }
 
-CDarkenTool::CDarkenTool() : CStrokeTool(TOOL_DARKEN, kDarkenCode, kDarkenCursor) {}
+CDarkenTool::CDarkenTool() : CStrokeTool(TOOL_DARKEN, UNDO_DARKEN, kDarkenCursor) {}
 std::unique_ptr<CStrokeEngine> CDarkenTool::CreateEngine() { return std::make_unique<CDarkenStroke>(); }

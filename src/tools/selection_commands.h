@@ -8,18 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "image/history_code.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
-
-enum : int {
-    UNDO_SELECT_ALL = 13,
-    UNDO_SELECT_INVERSE = 15,
-    UNDO_SELECT_FEATHER = 16,
-    UNDO_SELECT_BORDER = 17,
-    UNDO_SELECT_EXPAND = 18,
-    UNDO_SELECT_CONTRACT = 19,
-};
 
 // Each returns FALSE, the image unchanged, when it cannot run (no image,
 // memory ran out).

@@ -7,19 +7,9 @@
 
 #include <vector>
 
+#include "image/history_code.h"
 #include "image/polygon_raster.h"
 #include "tools/paint_tool.h"
-
-// History codes of the selection steps.
-enum : int {
-    UNDO_SELECT_RECT = 8,
-    UNDO_SELECT_ELLIPSE = 9,
-    UNDO_SELECT_POLYGON = 10,
-    UNDO_SELECT_LASSO = 11,
-    UNDO_SELECT_WAND = 12,
-    UNDO_SELECT_NONE = 14,
-    UNDO_SELECT_MOVE = 20,
-};
 
 // Cursor resources of the selection tools.
 enum : int {

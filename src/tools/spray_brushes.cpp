@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kAirbrushCode = 24, kPhotoCode = 26;
 constexpr int kAirbrushCursor = 151, kPhotoCursor = 390;
 
 const char* const kNoPicture = "사진 브러시로 칠할 그림이 없습니다. 브러시 상자에서 그림을 고르십시오.";
@@ -83,7 +82,7 @@ void CAirbrushStroke::Dab()
     m_pRegion.reset();
 }
 
-CAirbrushTool::CAirbrushTool() : CWriteBackStrokeTool(TOOL_AIRBRUSH, kAirbrushCode, kAirbrushCursor) {}
+CAirbrushTool::CAirbrushTool() : CWriteBackStrokeTool(TOOL_AIRBRUSH, UNDO_AIRBRUSH, kAirbrushCursor) {}
 
 std::unique_ptr<CStrokeEngine> CAirbrushTool::CreateEngine() { return std::make_unique<CAirbrushStroke>(); }
 
@@ -181,7 +180,7 @@ void CPhotoBrushStroke::Dab()
     ++g_nPictureFrame();
 }
 
-CPhotoBrushTool::CPhotoBrushTool() : CWriteBackStrokeTool(TOOL_PHOTO_BRUSH, kPhotoCode, kPhotoCursor) {}
+CPhotoBrushTool::CPhotoBrushTool() : CWriteBackStrokeTool(TOOL_PHOTO_BRUSH, UNDO_EFFECT_BRUSH, kPhotoCursor) {}
 
 std::unique_ptr<CStrokeEngine> CPhotoBrushTool::CreateEngine() { return std::make_unique<CPhotoBrushStroke>(); }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "image/history_code.h"
 #include "tools/paint_tool.h"
 #include "tools/stroke_engine.h"
 

@@ -4,19 +4,12 @@
 // the change to the floating selection.
 #pragma once
 
+#include "image/history_code.h"
 #include "tools/paint_tool.h"
 #include "tools/transform_math.h"
 
 // Said by the commands that work on the floating selection when there is none.
 inline constexpr char kNoSelectionMessage[] = "선택된 영역이 없습니다.\n선택 도구를 이용하여 적용할 영역을 먼저 선택하세요.";
-
-enum : int {
-    UNDO_SEL_RESIZE = 34,
-    UNDO_SEL_ROTATE = 35,
-    UNDO_SEL_SKEW_H = 36,
-    UNDO_SEL_SKEW_V = 37,
-    UNDO_SEL_DISTORT = 38,
-};
 
 struct PointD {
     double x = 0;

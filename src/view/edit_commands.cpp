@@ -46,8 +46,6 @@ OwnClip& LocalClip()
     return clip;
 }
 
-constexpr int kHistoryFlipSelectionHorz = 48; // "선택영역 수평 대칭"
-constexpr int kHistoryFlipSelectionVert = 49; // "선택영역 수직 대칭"
 
 BOOL KeepCopy() { return CurrentToolOptions().GetValue({"Move", "Keep"}) != 0 ? TRUE : FALSE; }
 
@@ -169,7 +167,7 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
     {
         WaitCursor wait(*this);
         if (!SaveUndoRect(image, 0, 0, image->m_nWidth, image->m_nHeight,
-                          horizontal ? kHistoryFlipSelectionHorz : kHistoryFlipSelectionVert))
+                          horizontal ? UNDO_FLIP_SELECTION_HORZ : UNDO_FLIP_SELECTION_VERT))
             return;
         if (horizontal)
             image->FlipSelectionHorz();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "image/global_colors.h"
+#include "image/history_code.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "panels/dlg_brush_tip_qt.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr UINT IDS_OUT_OF_MEMORY = 61003;
 constexpr UINT IDS_GRAYSCALE_CONFIRM = 1130;
 // History step of a colour-mode conversion.
-constexpr int kModeHistoryCode = 92;
 
 bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
 
@@ -94,7 +94,7 @@ void CPaintView::OnColorMode(UINT id)
         flags = dlg.m_dwPalette | dlg.m_dwDither;
     }
     BeginWaitCursor();
-    const bool done = imagecmd::ConvertColorMode(*image, mode, flags, kModeHistoryCode);
+    const bool done = imagecmd::ConvertColorMode(*image, mode, flags, UNDO_COLOR_MODE);
     EndWaitCursor();
     CurrentViewShellHooks().UpdateFrameTitle(this);
     Invalidate();

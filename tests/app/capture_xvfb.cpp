@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/app_capture.h"
+#include "image/history_code.h"
 #include "image/paint_image.h"
 #include "platform/bitmap_qt.h"
 #include "res/menus/command_ids.h"
@@ -63,7 +64,7 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
     EXPECT_EQ(screen->m_nHeight, 1024);
     EXPECT_EQ(screen->m_nColorMode, 4);
     EXPECT_EQ(screen->m_bmpDisplay.GetBitsPerPixel(), 24);
-    EXPECT_EQ(screen->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(screen->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     EXPECT_EQ(screen->m_bmpDisplay.GetPixelColor(300 + 10, 700 + 10), Ref(kMagenta));
     EXPECT_EQ(screen->m_bmpDisplay.GetPixelColor(300 + 150, 700 + 200), Ref(kGreen));
     BitmapToImage(screen->m_bmpDisplay).save(QDir::current().filePath("capture_full_screen.png"));
@@ -78,7 +79,7 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
     EXPECT_EQ(window->m_nHeight, 160);
     EXPECT_EQ(window->m_bmpDisplay.GetPixelColor(0, 0), Ref(kMagenta));
     EXPECT_EQ(window->m_bmpDisplay.GetPixelColor(159, 239), Ref(kGreen));
-    EXPECT_EQ(window->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(window->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 
     // An ellipse dragged over the pattern; outside it the back colour (black).
     theApp.m_settings.m_nAreaType = 4;
@@ -175,7 +176,7 @@ TEST_F(CaptureOnScreen, HotKeyTakesTheOpenMenuOrTheCursor)
     driver.stop();
     ASSERT_EQ(Docs(), 1u);
     EXPECT_EQ(QSize(LastImage()->m_nWidth, LastImage()->m_nHeight), menu.frameGeometry().size());
-    EXPECT_EQ(LastImage()->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(LastImage()->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     menu.close();
 
     QObject::disconnect(&driver, nullptr, nullptr, nullptr);

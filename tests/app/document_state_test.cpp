@@ -135,7 +135,7 @@ TEST_F(DocumentStateTest, ModifiedFollowsEditsUndoRedoAndSave)
 
     // Any history step, whoever records it, counts.
     doc->OnFileSave();
-    SaveUndoMask(doc->GetImage(), 13);
+    SaveUndoMask(doc->GetImage(), UNDO_SELECT_ALL);
     EXPECT_TRUE(doc->IsModified());
 
 }
@@ -363,17 +363,17 @@ TEST_F(DocumentStateTest, HistoryDepthSettingCountsForEveryImageAtEachStep)
     CPaintDoc* b = NewBlankDocument();
     ASSERT_TRUE(a && b);
     for (CPaintDoc* d : {a, b})
-        d->GetImage()->StartHistory(2);
+        d->GetImage()->StartHistory(UNDO_NEW_IMAGE);
     theApp.m_settings.m_nHistory = 3;
     for (int i = 0; i < 6; ++i)
         for (CPaintDoc* d : {a, b})
-            SaveUndoRect(d->GetImage(), 0, 0, 1, 1, 50);
+            SaveUndoRect(d->GetImage(), 0, 0, 1, 1, UNDO_FILTER_BLUR);
     for (CPaintDoc* d : {a, b})
         EXPECT_EQ(d->GetImage()->m_undoList.size(), 4u) << "3 undos kept";
 
     theApp.m_settings.m_nHistory = 0; // keeps every step from now on
     for (int i = 0; i < 30; ++i)
-        SaveUndoRect(a->GetImage(), 0, 0, 1, 1, 50);
+        SaveUndoRect(a->GetImage(), 0, 0, 1, 1, UNDO_FILTER_BLUR);
     EXPECT_EQ(a->GetImage()->m_undoList.size(), 34u);
     theApp.m_settings.m_nHistory = 20;
 }

@@ -10,6 +10,7 @@
 
 #include "app/child_frame.h"
 #include "image/global_colors.h"
+#include "image/history_code.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "menu_item.h"
@@ -33,7 +34,7 @@ protected:
                 for (int x = 0; x < w; ++x)
                     img->m_bmpDisplay.PutPixelColor(y, x, RGB(x * 20, y * 20, 7));
             img->m_bmpBase.Copy(img->m_bmpDisplay);
-            img->StartHistory(2); // the blank placeholder has none of its own
+            img->StartHistory(UNDO_NEW_IMAGE); // the blank placeholder has none of its own
         }
         return img;
     }
@@ -74,7 +75,7 @@ TEST_F(EditMenuTest, RotateFlipAndEditItemsWorkWithUndo)
     EXPECT_EQ(theApp.m_settings.m_nImageHeight, 6);
     ASSERT_TRUE(Run(ID_EDIT_PASTE_INTO));
     EXPECT_TRUE(img->HasFloatingSelection());
-    EXPECT_EQ(img->GetHistoryCodes().back(), 6);
+    EXPECT_EQ(img->GetHistoryCodes().back(), UNDO_PASTE);
 }
 
 TEST_F(EditMenuTest, CaptionFollowsResizeAndItsUndo)

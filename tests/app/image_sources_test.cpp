@@ -37,7 +37,7 @@ TEST_F(ImageSourcesTest, ReadyBitmapOpensAsRgbDocumentWithOneUndoableStep)
     EXPECT_EQ(image->m_nColorMode, 4);
     EXPECT_EQ(g_nImageColors(), 16777216u) << "never counted as indexed";
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(1, 2), RGB(10, 20, 30));
-    EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     EXPECT_EQ(image->m_nHistoryIndex, 0);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(theApp.m_bCreateBlank);
@@ -45,7 +45,7 @@ TEST_F(ImageSourcesTest, ReadyBitmapOpensAsRgbDocumentWithOneUndoableStep)
     EXPECT_EQ(frame->m_wndHistoryBox.Dialog()->List()->count(), 1) << "the panel follows the new image";
 
     // The first edit is undoable.
-    ASSERT_TRUE(SaveUndoRect(image, 0, 0, 5, 3, 21));
+    ASSERT_TRUE(SaveUndoRect(image, 0, 0, 5, 3, UNDO_PENCIL));
     image->m_bmpDisplay.PutPixelColor(1, 2, RGB(255, 0, 0));
     EXPECT_EQ(frame->m_wndHistoryBox.Dialog()->List()->count(), 2);
     ASSERT_TRUE(UndoLastStep(image));
@@ -143,7 +143,7 @@ TEST_F(ImageSourcesTest, ClipboardRoundTripKeepsEveryColourMode)
         EXPECT_EQ(got->m_bIndexed, src->m_bIndexed);
         EXPECT_EQ(got->m_paletteTable.size(), src->m_paletteTable.size());
         EXPECT_EQ(got->m_bmpDisplay, src->m_bmpDisplay);
-        EXPECT_EQ(got->GetHistoryCodes(), std::vector<int>{6});
+        EXPECT_EQ(got->GetHistoryCodes(), std::vector<int>{UNDO_PASTE});
         EXPECT_EQ(g_pImagePalette(), got->m_pPalette) << "the palette survives the new view's activation";
     }
 }
@@ -194,7 +194,7 @@ TEST_F(ImageSourcesTest, PasteAsNewWindowKeepsTheClipboardsColourMode)
     EXPECT_EQ(g_pImagePalette(), img->m_pPalette);
     EXPECT_EQ(img->m_bmpDisplay.GetPixelColor(0, 0), RGB(255, 255, 255)) << "unmasked pixel over white";
     EXPECT_EQ(img->m_bmpDisplay.GetPixelColor(1, 3), RGB(200, 30, 90));
-    EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{6});
+    EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{UNDO_PASTE});
     EXPECT_TRUE(doc->IsModified());
 }
 
@@ -236,7 +236,7 @@ TEST_F(ImageSourcesTest, CompositeBufferIsWrittenInBlueGreenRedOrder)
     EXPECT_EQ(img->m_nHeight, 3);
     EXPECT_EQ(img->CheckInvariants(), "");
     EXPECT_FALSE(img->m_bSelection);
-    EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
 
 namespace {
@@ -277,7 +277,7 @@ TEST_F(ImageSourcesTest, CapturesOpenDocumentsAndTinyOrUnreadableOnesDoNot)
         CPaintImage* img = doc->GetImage();
         EXPECT_EQ(img->m_bmpDisplay.GetBitsPerPixel(), 24);
         EXPECT_EQ(img->m_nColorMode, 4);
-        EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{2});
+        EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     }
     EXPECT_EQ(g_nImageColors(), 16777216u);
     EXPECT_TRUE(sink.entries.empty());

@@ -16,6 +16,7 @@
 #include "next_dialog.h"
 #include "app/app_scan.h"
 #include "app/dlg_select_scanner.h"
+#include "image/history_code.h"
 #include "image/paint_image.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
@@ -67,7 +68,7 @@ TEST_F(ScanCommandTest, ScannedPageOpensAsDocumentWithOneStep)
     EXPECT_EQ(image->m_nHeight, 295);
     EXPECT_EQ(image->m_bmpDisplay.GetXResolution(), 75);
     EXPECT_EQ(image->m_nColorMode, 4);
-    EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(sink.entries.empty());
 

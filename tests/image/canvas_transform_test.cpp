@@ -140,14 +140,14 @@ TEST(CanvasTransform, FourTurnsComeBackAndFourUndosRestoreEachSize)
 {
     CPaintImage img;
     MakePattern(img, 5, 3);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     const Bitmap start = img.m_bmpDisplay;
     std::vector<std::pair<int, int>> sizes;
     for (int i = 0; i < 4; ++i) {
         sizes.push_back({img.m_nWidth, img.m_nHeight});
         ASSERT_TRUE(TransformCanvas(img, CanvasOp::RotateRight));
         EXPECT_IMAGE_COHERENT(img);
-        EXPECT_EQ(img.GetHistoryCodes().back(), 43);
+        EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_ROTATE_CANVAS);
     }
     EXPECT_TRUE(img.m_bmpDisplay == start);
     for (int i = 3; i >= 0; --i) {
@@ -163,7 +163,7 @@ TEST(CanvasTransform, MovedFloatingSelectionStaysWhereShownAndEnds)
 {
     CPaintImage img;
     MakePattern(img, 6, 4);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     // A 2 x 2 selection moved to (3, 1): the displayed image shows it there.
     FillMask(img, 0, 0, 2, 2, 255);
     img.ExtractSelection(0, 0, 2, 2);

@@ -58,12 +58,12 @@ TEST(EditOps, ClearWithoutSelectionFillsAndUndoes)
 {
     CPaintImage img;
     MakePattern(img, 6, 4);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     const Bitmap before = img.m_bmpDisplay;
     ASSERT_TRUE(ClearToBackground(img, kBg, FALSE));
     EXPECT_TRUE(AllColor(img.m_bmpDisplay, kBg, CRect(0, 0, 6, 4)));
     EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
-    EXPECT_EQ(img.GetHistoryCodes().back(), kHistoryClearArea);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_CLEAR_AREA);
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_TRUE(img.m_bmpDisplay == before);
     EXPECT_IMAGE_COHERENT(img);
@@ -73,7 +73,7 @@ TEST(EditOps, ClearWithSelectionKeepsTheSelection)
 {
     CPaintImage img;
     MakePattern(img, 6, 4);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     Select(img, 1, 1, 4, 3);
     const std::vector<BYTE> mask = MaskBytes(img);
     const Bitmap before = img.m_bmpDisplay;
@@ -95,7 +95,7 @@ TEST(EditOps, CutIsUndoable)
         SCOPED_TRACE(withSelection);
         CPaintImage img;
         MakePattern(img, 6, 4);
-        img.StartHistory(2);
+        img.StartHistory(UNDO_NEW_IMAGE);
         if (withSelection)
             Select(img, 1, 1, 4, 3);
         const Bitmap before = img.m_bmpDisplay;
@@ -129,7 +129,7 @@ TEST(EditOps, PasteLargerThanTheImage)
 {
     CPaintImage img;
     MakePattern(img, 5, 5);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     Bitmap clip = Solid(10, 10, RGB(200, 100, 50));
     std::vector<BYTE> mask(100, 0);
     for (int y = 0; y < 10; ++y)
@@ -147,7 +147,7 @@ TEST(EditOps, PasteLargerThanTheImage)
             EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(y, x),
                       mask[y * 10 + x] ? RGB(200, 100, 50) : before.GetPixelColor(y, x));
         }
-    EXPECT_EQ(img.GetHistoryCodes().back(), kHistoryPaste);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_PASTE);
     EXPECT_IMAGE_COHERENT(img);
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_TRUE(img.m_bmpDisplay == before);
@@ -158,7 +158,7 @@ TEST(EditOps, SecondPasteReplacesTheFirstAndUndoBringsItBack)
 {
     CPaintImage img;
     MakePattern(img, 6, 6);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     ASSERT_TRUE(PasteAsFloating(img, Solid(3, 3, RGB(255, 0, 0)), nullptr, TRUE));
     const Bitmap first = img.m_bmpDisplay;
     ASSERT_TRUE(PasteAsFloating(img, Solid(2, 2, RGB(0, 0, 255)), nullptr, TRUE));
@@ -229,7 +229,7 @@ TEST(EditOps, RefusesEmptyInput)
     EXPECT_FALSE(CutToBackground(img, kBg, FALSE));
     EXPECT_FALSE(ClearToBackground(img, kBg, FALSE));
     MakePattern(img, 3, 3);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     EXPECT_FALSE(PasteAsFloating(img, Bitmap(), nullptr, TRUE));
     EXPECT_EQ(img.GetHistoryCodes().size(), 1u);
 }

@@ -180,7 +180,7 @@ TEST(FloatingSelection, DragRewritesOnlyWhatMovedAndMatchesTheWholeCopy)
         }
         // A rect undo and its redo bring the base in line the same way.
         for (CPaintImage* i : {&img, &twin}) {
-            SaveUndoRect(i, 0, 0, 18, 13, 48);
+            SaveUndoRect(i, 0, 0, 18, 13, UNDO_FLIP_SELECTION_HORZ);
             i->m_bmpDisplay.RowPtr(7)[7 * 3] ^= 0x55; // an edit under the selection
             i->NotifyAreaChanged(CRect(7, 7, 8, 8));
         }
@@ -322,7 +322,7 @@ TEST(OffsetMask, MovesClampsEmptiesAndUndoes)
         if (c.dx == 2) {
             EXPECT_EQ(img.m_pMask[3 * 8 + 4], 77);
         }
-        ASSERT_EQ(img.m_undoList.front()->nCode, 20);
+        ASSERT_EQ(img.m_undoList.front()->nCode, UNDO_SELECT_MOVE);
         UndoLastStep(&img);
         EXPECT_IMAGE_COHERENT(img) << c.dx;
         EXPECT_EQ(MaskBytes(img), before) << c.dx;

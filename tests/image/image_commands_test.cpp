@@ -108,7 +108,7 @@ TEST(RebuildCanvas, PlacesTheOldPixelsOnBackgroundAndUndoBringsThemBack)
     EXPECT_FALSE(img.HasFloatingSelection());
     EXPECT_FALSE(img.m_bSelection);
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
-    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 42}));
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_RESIZE_CANVAS}));
 
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_IMAGE_COHERENT(img);
@@ -127,7 +127,7 @@ TEST(SizeCommands, RefuseSizesOutside1To5000LeavingTheImageAndHistory)
         EXPECT_EQ(ResizeImage(img, s[0], s[1], SIZE_BICUBIC), CMD_BAD_SIZE);
     }
     EXPECT_EQ(img.m_bmpDisplay, before);
-    EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     EXPECT_EQ(RebuildCanvas(img, 5000, 1, 0, 0), CMD_DONE) << "5000 is allowed";
 }
 
@@ -143,7 +143,7 @@ TEST(ResizeImage, EveryModeResizesAsOneUndoableStep)
         EXPECT_EQ(img.m_bmpDisplay.GetWidth(), 20);
         EXPECT_EQ(img.m_bmpDisplay.GetHeight(), 15);
         EXPECT_EQ(img.m_pMask[0], 0) << "a new empty mask";
-        EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 41}));
+        EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_RESIZE_IMAGE}));
         ASSERT_TRUE(UndoLastStep(&img));
         EXPECT_EQ(img.m_bmpDisplay, before);
     }
@@ -158,7 +158,7 @@ TEST(FillImage, OpacityModesAndTheFloatingSelection)
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
     ASSERT_TRUE(FillImage(img, RGB(255, 255, 255), BLEND_BEHIND, 50)); // starts from the first result
     EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), RGB(191, 191, 191));
-    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 46, 46}));
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_FILL_AREA, UNDO_FILL_AREA}));
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), RGB(127, 127, 127));
 
@@ -264,7 +264,7 @@ TEST(ColorMode, ConversionsReduceKeepTheWorkingFormAndUndo)
     ASSERT_EQ(img.m_paletteTable.size(), 2u);
     EXPECT_EQ(img.m_bmpDisplay.GetColorCount(), 2);
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
-    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 92}));
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_COLOR_MODE}));
 
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_IMAGE_COHERENT(img);

@@ -87,7 +87,7 @@ TEST_F(LoadTest, LoadedImageIsAFreshWorkingImage)
     EXPECT_FALSE(img.m_bSelection || img.m_bSelectionActive || img.m_bFloatDetached);
     EXPECT_EQ(img.m_nColorMode, 2);
     EXPECT_EQ(img.m_dwColorResFlags, 0x10002u);
-    EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{1});
+    EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{UNDO_ORIGINAL_IMAGE});
     EXPECT_EQ(img.m_nHistoryIndex, 0);
     EXPECT_EQ(obs.rows, std::vector<int>{1});
     EXPECT_TRUE(sink.entries.empty());
@@ -103,7 +103,7 @@ TEST_F(LoadTest, FirstHistoryStepKeepsNoSecondCopy)
     ASSERT_NE(NewestUndoStep(img), nullptr);
     EXPECT_EQ(NewestUndoStep(img)->nBytes, 0u);
 
-    ASSERT_TRUE(SaveUndoRect(&img, 0, 0, 4, 3, 22));
+    ASSERT_TRUE(SaveUndoRect(&img, 0, 0, 4, 3, UNDO_BRUSH));
     img.m_bmpDisplay.Fill(RGB(9, 9, 9));
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(2, 3), RGB(1, 2, 3));

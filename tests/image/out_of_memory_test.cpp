@@ -83,7 +83,7 @@ TEST(OutOfMemory, CreateCompletesOrLeavesTheImageAsItWas)
         RecordingObserver obs;
         if (!fresh) {
             MakePattern(img, 9, 7);
-            SaveUndoRect(&img, 0, 0, 3, 3, 21);
+            SaveUndoRect(&img, 0, 0, 3, 3, UNDO_PENCIL);
         }
         img.AddObserver(&obs);
         obs.rows.reserve(8); // the recorder itself must not run out
@@ -96,7 +96,7 @@ TEST(OutOfMemory, CreateCompletesOrLeavesTheImageAsItWas)
                                              });
         EXPECT_GT(points, 3);
         EXPECT_EQ(img.m_nWidth, 40);
-        EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{2});
+        EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
         EXPECT_EQ(obs.rows, std::vector<int>{2});
     }
 }
@@ -108,18 +108,18 @@ TEST(OutOfMemory, RecordersReportFailureAndChangeNothing)
         const char* name;
         Recorder record;
     } recorders[] = {
-        {"rect", [](CPaintImage* i) { return SaveUndoRect(i, 1, 1, 7, 5, 21); }},
-        {"image", [](CPaintImage* i) { return SaveUndoImage(i, 41); }},
-        {"mask", [](CPaintImage* i) { return SaveUndoMask(i, 8); }},
-        {"bitmap", [](CPaintImage* i) { return SaveUndoBitmap(i, 20); }},
+        {"rect", [](CPaintImage* i) { return SaveUndoRect(i, 1, 1, 7, 5, UNDO_PENCIL); }},
+        {"image", [](CPaintImage* i) { return SaveUndoImage(i, UNDO_RESIZE_IMAGE); }},
+        {"mask", [](CPaintImage* i) { return SaveUndoMask(i, UNDO_SELECT_RECT); }},
+        {"bitmap", [](CPaintImage* i) { return SaveUndoBitmap(i, UNDO_SELECT_MOVE); }},
     };
     for (const auto& r : recorders) {
         SCOPED_TRACE(r.name);
         CPaintImage img;
         MakePattern(img, 9, 7);
         FillMask(img, 2, 2, 6, 5, 255);
-        SaveUndoRect(&img, 0, 0, 2, 2, 22);
-        SaveUndoRect(&img, 0, 0, 2, 2, 23);
+        SaveUndoRect(&img, 0, 0, 2, 2, UNDO_BRUSH);
+        SaveUndoRect(&img, 0, 0, 2, 2, UNDO_ERASER);
         UndoLastStep(&img); // a redo step a failed recording must not end
         const State before(img);
         const std::size_t redo = img.m_redoList.size();
@@ -138,7 +138,7 @@ TEST(OutOfMemory, MaskMoveCompletesOrChangesNothing)
     CPaintImage img;
     MakePattern(img, 12, 9);
     FillMask(img, 2, 2, 6, 5, 255);
-    SaveUndoRect(&img, 0, 0, 2, 2, 22);
+    SaveUndoRect(&img, 0, 0, 2, 2, UNDO_BRUSH);
     const State before(img);
     const int points = EveryFailurePoint([&] { return img.OffsetMask(3, 1) != FALSE; },
                                          [&](bool ok) {
@@ -146,7 +146,7 @@ TEST(OutOfMemory, MaskMoveCompletesOrChangesNothing)
                                              before.ExpectSame(img);
                                          });
     EXPECT_GT(points, 0);
-    EXPECT_EQ(img.GetHistoryCodes().back(), 20);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_SELECT_MOVE);
     EXPECT_EQ(img.m_pMask[std::size_t(3) * 12 + 5], 255); // (2, 2) moved to (5, 3)
     EXPECT_EQ(img.m_pMask[std::size_t(2) * 12 + 2], 0);
     EXPECT_EQ(img.CheckInvariants(), "");

@@ -136,7 +136,7 @@ TEST(PaintImage, CreateGivesAFreshWorkingImage)
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(28, 0));
     EXPECT_FALSE(img.m_bSelection || img.m_bSelectionActive || img.m_bFloatDetached);
     ASSERT_EQ(img.m_undoList.size(), 1u);
-    EXPECT_EQ(img.m_undoList.front()->nCode, 2);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_NEW_IMAGE);
     EXPECT_EQ(img.m_nHistoryIndex, 0);
     EXPECT_EQ(obs.rows, std::vector<int>{2});
     EXPECT_EQ(obs.current, 0);

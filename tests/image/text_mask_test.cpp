@@ -43,7 +43,7 @@ TEST(TextMask, WithoutAntialiasingTheMaskIsTheGlyphs)
 {
     CPaintImage img;
     MakePattern(img, 8, 6);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     FillMask(img, 0, 0, 8, 6, 255); // an earlier selection goes
     const TextSamples s = Samples({"#.#", ".#.", "##."}, 1);
     ASSERT_TRUE(InsertTextSelection(img, 2, 1, s));
@@ -56,7 +56,7 @@ TEST(TextMask, WithoutAntialiasingTheMaskIsTheGlyphs)
     EXPECT_EQ(img.m_rcFloat, CRect(2, 1, 5, 4));
     EXPECT_TRUE(img.HasFloatingSelection());
     EXPECT_FALSE(img.m_bFloatDetached);
-    EXPECT_EQ(img.GetHistoryCodes().back(), kHistoryTextMask);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_TEXT_MASK);
     EXPECT_IMAGE_COHERENT(img);
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(48, 255));
@@ -91,7 +91,7 @@ TEST(TextMask, BoxIsClippedOnEverySideAndEmptyBoxesAreRefused)
 
     CPaintImage img;
     MakePattern(img, 10, 6);
-    img.StartHistory(2);
+    img.StartHistory(UNDO_NEW_IMAGE);
     FillMask(img, 0, 0, 3, 3, 255);
     const std::vector<BYTE> mask = MaskBytes(img);
     EXPECT_FALSE(InsertTextSelection(img, 10, 2, s));

@@ -74,22 +74,22 @@ TEST(Undo, EachStepKindRoundTripsExactly)
         void (*record)(CPaintImage&);
         void (*change)(CPaintImage&);
     } cases[] = {
-        {"rect", PIXELS | BASE | MASK, [](CPaintImage& i) { SaveUndoRect(&i, 2, 1, 6, 4, 50); },
+        {"rect", PIXELS | BASE | MASK, [](CPaintImage& i) { SaveUndoRect(&i, 2, 1, 6, 4, UNDO_FILTER_BLUR); },
          [](CPaintImage& i) { Scribble(i, 2, 1, 6, 4, 99); }},
         {"rect under a floating selection", PIXELS | BASE | MASK,
-         [](CPaintImage& i) { FillMask(i, 1, 1, 4, 3, 255); Lift(i); SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, 48); },
+         [](CPaintImage& i) { FillMask(i, 1, 1, 4, 3, 255); Lift(i); SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_FLIP_SELECTION_HORZ); },
          [](CPaintImage& i) { Scribble(i, 1, 1, 4, 3, 5); }},
-        {"image (crop)", PIXELS | BASE | SIZE | MASK, [](CPaintImage& i) { SaveUndoImage(&i, 39); },
+        {"image (crop)", PIXELS | BASE | SIZE | MASK, [](CPaintImage& i) { SaveUndoImage(&i, UNDO_CROP); },
          [](CPaintImage& i) {
              Bitmap small;
              small.Create(3, 2, 24);
              i.SetDisplayBitmap(std::move(small));
          }},
-        {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, 8); },
+        {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, UNDO_SELECT_RECT); },
          [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 255); Lift(i); i.m_bSelectionActive = TRUE; }},
-        {"mask to empty", MASK, [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 200); Lift(i); SaveUndoMask(&i, 14); },
+        {"mask to empty", MASK, [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 200); Lift(i); SaveUndoMask(&i, UNDO_SELECT_NONE); },
          [](CPaintImage& i) { FillMask(i, 0, 0, i.m_nWidth, i.m_nHeight, 0); i.DropFloatingSelection(); i.m_bSelection = FALSE; }},
-        {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { FillMask(i, 1, 1, 3, 3, 255); Lift(i); SaveUndoBitmap(&i, 20); },
+        {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { FillMask(i, 1, 1, 3, 3, 255); Lift(i); SaveUndoBitmap(&i, UNDO_SELECT_MOVE); },
          [](CPaintImage& i) {
              i.ClearSelectionToBackground(RGB(0, 0, 0), FALSE);
              i.m_nFloatX = 4;
@@ -129,7 +129,7 @@ TEST(Undo, MaskStepFromEmptySelection)
 {
     CPaintImage img;
     MakePattern(img, 8, 5);
-    SaveUndoMask(&img, 8);
+    SaveUndoMask(&img, UNDO_SELECT_RECT);
     FillMask(img, 2, 1, 4, 3, 255);
     Lift(img);
     ASSERT_TRUE(UndoLastStep(&img));
@@ -151,7 +151,7 @@ TEST(Undo, CropUndoRestoresSizeAndTellsTheView)
     MakePattern(img, 8, 5);
     img.AddObserver(&obs);
     const Bitmap original = img.m_bmpDisplay;
-    SaveUndoImage(&img, 39);
+    SaveUndoImage(&img, UNDO_CROP);
     Bitmap cropped;
     cropped.Create(3, 2, 24);
     img.SetDisplayBitmap(std::move(cropped));
@@ -175,11 +175,11 @@ TEST(Undo, DepthLimitDropsTheOldestStep)
     RecordingObserver obs;
     img.AddObserver(&obs);
     img.SetHistoryDepth(20);
-    MakePattern(img, 4, 4); // first step, code 2
+    MakePattern(img, 4, 4); // first step, UNDO_NEW_IMAGE
     for (int i = 0; i < 25; ++i)
-        SaveUndoRect(&img, 0, 0, 1, 1, 50 + i);
+        SaveUndoRect(&img, 0, 0, 1, 1, UNDO_FILTER_BLUR + i);
     EXPECT_EQ(img.m_undoList.size(), 21u);
-    EXPECT_EQ(img.GetHistoryCodes().front(), 50 + 4) << "row 0 is the fifth change";
+    EXPECT_EQ(img.GetHistoryCodes().front(), UNDO_FILTER_BLUR + 4) << "row 0 is the fifth change";
     EXPECT_EQ(obs.rows, img.GetHistoryCodes());
     EXPECT_EQ(img.m_nHistoryIndex, 20);
     int undos = 0;
@@ -192,7 +192,7 @@ TEST(Undo, DepthLimitDropsTheOldestStep)
     unlimited.SetHistoryDepth(0);
     MakePattern(unlimited, 4, 4);
     for (int i = 0; i < 60; ++i)
-        SaveUndoRect(&unlimited, 0, 0, 1, 1, 21);
+        SaveUndoRect(&unlimited, 0, 0, 1, 1, UNDO_PENCIL);
     EXPECT_EQ(unlimited.m_undoList.size(), 61u);
     unlimited.SetHistoryDepth(-3);
     EXPECT_EQ(unlimited.GetHistoryDepth(), 20);
@@ -204,16 +204,16 @@ TEST(Undo, NewStepEndsRedo)
     RecordingObserver obs;
     img.AddObserver(&obs);
     MakePattern(img, 4, 4);
-    SaveUndoRect(&img, 0, 0, 2, 2, 21);
-    SaveUndoRect(&img, 0, 0, 2, 2, 22);
-    SaveUndoRect(&img, 0, 0, 2, 2, 23);
+    SaveUndoRect(&img, 0, 0, 2, 2, UNDO_PENCIL);
+    SaveUndoRect(&img, 0, 0, 2, 2, UNDO_BRUSH);
+    SaveUndoRect(&img, 0, 0, 2, 2, UNDO_ERASER);
     UndoLastStep(&img);
     UndoLastStep(&img);
     EXPECT_EQ(img.m_nHistoryIndex, 1);
-    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 21, 22, 23}));
-    SaveUndoRect(&img, 0, 0, 2, 2, 33);
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_PENCIL, UNDO_BRUSH, UNDO_ERASER}));
+    SaveUndoRect(&img, 0, 0, 2, 2, UNDO_BUCKET);
     EXPECT_TRUE(img.m_redoList.empty());
-    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2, 21, 33}));
+    EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_PENCIL, UNDO_BUCKET}));
     EXPECT_EQ(obs.rows, img.GetHistoryCodes());
     EXPECT_EQ(obs.current, 2);
 }
@@ -224,7 +224,7 @@ TEST(Undo, JumpToHistoryRow)
     MakePattern(img, 4, 4);
     const Bitmap first = img.m_bmpDisplay;
     for (int i = 0; i < 3; ++i) {
-        SaveUndoRect(&img, 0, 0, 4, 4, 21);
+        SaveUndoRect(&img, 0, 0, 4, 4, UNDO_PENCIL);
         Scribble(img, 0, 0, 4, 4, BYTE(100 + i));
     }
     const Bitmap last = img.m_bmpDisplay;
@@ -248,22 +248,22 @@ TEST(Undo, RectStepClampsAndUsesTheMaskBoxWhileFloating)
 {
     CPaintImage img;
     MakePattern(img, 10, 8);
-    SaveUndoRect(&img, -5, -5, 3, 100, 50);
+    SaveUndoRect(&img, -5, -5, 3, 100, UNDO_FILTER_BLUR);
     EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 8 * 3));
     FillMask(img, 4, 2, 7, 5, 255);
     Lift(img);
-    SaveUndoRect(&img, 0, 0, 10, 8, 50);
+    SaveUndoRect(&img, 0, 0, 10, 8, UNDO_FILTER_BLUR);
     EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 3 * 3));
 
     // A snapshot of a floating selection dragged past the right edge: after
     // its restore the box stays inside the image.
     img.m_nFloatX = 8;
-    SaveUndoBitmap(&img, 20);
-    SaveUndoRect(&img, 0, 0, 1, 1, 50);
+    SaveUndoBitmap(&img, UNDO_SELECT_MOVE);
+    SaveUndoRect(&img, 0, 0, 1, 1, UNDO_FILTER_BLUR);
     UndoLastStep(&img);
     UndoLastStep(&img);
     RedoLastStep(&img);
-    SaveUndoRect(&img, 0, 0, 10, 8, 50);
+    SaveUndoRect(&img, 0, 0, 10, 8, UNDO_FILTER_BLUR);
     EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(2 * 3 * 3));
 }
 
@@ -273,7 +273,7 @@ TEST(Undo, RectRestoreReliftsAFloatingSelectionOutsideTheImage)
     MakePattern(img, 6, 6);
     FillMask(img, 0, 0, 3, 3, 255);
     Lift(img);
-    SaveUndoRect(&img, 0, 0, 6, 6, 50);
+    SaveUndoRect(&img, 0, 0, 6, 6, UNDO_FILTER_BLUR);
     img.m_nFloatX = -2; // dragged partly off the image
     img.m_nFloatY = 4;
     UndoLastStep(&img);
@@ -290,11 +290,24 @@ TEST(Undo, ActionNamesAndIcons)
         const char* name;
         int icon;
     } cases[] = {
-        {0, "<<invalid>>", 0},      {1, "<< 원본 이미지 >>", 0},      {2, "<< 새로운 이미지 >>", 0},
-        {6, "붙여넣기", 1},          {8, "[영역선택] 사각형", 2},        {20, "선택영역 이동", 7},
-        {25, "[브러시] 영역복사(도장 도구)", 12}, {39, "이미지 자르기", 22}, {40, "Image scale", 30},
-        {44, "Guide", 34},          {45, "문자 입력", 23},            {90, "[필터] 디지털카메라 화질향상", 1},
-        {91, "Misc", 41},           {92, "색상 모드 변경", 1}, {93, "", 0}, {-1, "", 0},
+        {UNDO_INVALID, "<<invalid>>", 0},
+        {UNDO_ORIGINAL_IMAGE, "<< 원본 이미지 >>", 0},
+        {UNDO_NEW_IMAGE, "<< 새로운 이미지 >>", 0},
+        {UNDO_PASTE, "붙여넣기", 1},
+        {UNDO_SELECT_RECT, "[영역선택] 사각형", 2},
+        {UNDO_SELECT_MOVE, "선택영역 이동", 7},
+        {UNDO_STAMP, "[브러시] 영역복사(도장 도구)", 12},
+        {UNDO_CROP, "이미지 자르기", 22},
+        {UNDO_IMAGE_SCALE, "Image scale", 30},
+        {UNDO_GUIDE, "Guide", 34},
+        {UNDO_TEXT_MASK, "문자 입력", 23},
+        {UNDO_FLIP_SELECTION_VERT, "선택영역 수직 대칭", 1},
+        {UNDO_FILTER_BLUR, "[필터] 흐리게", 1},
+        {UNDO_FILTER_CAMERA_ENHANCE, "[필터] 디지털카메라 화질향상", 1},
+        {UNDO_MISC, "Misc", 41},
+        {UNDO_COLOR_MODE, "색상 모드 변경", 1},
+        {kHistoryCodeCount, "", 0},
+        {-1, "", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetUndoActionName(c.code), c.name) << c.code;
@@ -318,9 +331,9 @@ TEST(Undo, CustomStepsAndMarkerSteps)
     CPaintImage img;
     MakePattern(img, 2, 2);
     int restores = 0;
-    UndoStep* s = PushUndoStep(&img, 44, std::make_unique<CountingStep>(&restores));
-    EXPECT_EQ(s->nCode, 44);
-    PushUndoStep(&img, 91);
+    UndoStep* s = PushUndoStep(&img, UNDO_GUIDE, std::make_unique<CountingStep>(&restores));
+    EXPECT_EQ(s->nCode, UNDO_GUIDE);
+    PushUndoStep(&img, UNDO_MISC);
     UndoLastStep(&img);
     UndoLastStep(&img);
     RedoLastStep(&img);
@@ -352,7 +365,7 @@ TEST(Undo, EveryObserverHearsEachChangeAndMayDetachMidCall)
     img.AddObserver(&detacher);
     img.AddObserver(&second);
 
-    SaveUndoRect(&img, 0, 0, 2, 2, 21);
+    SaveUndoRect(&img, 0, 0, 2, 2, UNDO_PENCIL);
     EXPECT_EQ(first.rows, std::vector<int>{21});
     EXPECT_EQ(detacher.current, 1);
     EXPECT_TRUE(second.rows.empty()) << "removed before its turn";

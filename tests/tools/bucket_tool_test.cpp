@@ -109,7 +109,7 @@ TEST_F(BucketTest, EachClickIsOneStepAndTheBorderLineFillsNothing)
     Click(50, 3);
     EXPECT_EQ(img.m_bmpDisplay, before);
     EXPECT_EQ(img.GetHistoryCodes().size(), rows + 1);
-    EXPECT_EQ(img.GetHistoryCodes().back(), 33);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_BUCKET);
     // Beside the image on the left: clamped to the edge pixel, which fills.
     Click(-5, 3);
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 9, 9), RGB(255, 0, 0));

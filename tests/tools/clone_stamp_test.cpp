@@ -38,7 +38,7 @@ TEST_F(StampTest, CtrlClickSetsTheSourceAndEachStrokeStartsThere)
     // A stroke 100 pixels to the right copies from 100 pixels to the left.
     Drag(stamp, {{120, 30}, {160, 30}});
     EXPECT_EQ(img.m_undoList.size(), steps + 1);
-    EXPECT_EQ(img.m_undoList.front()->nCode, 25);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_STAMP);
     for (int x : {120, 140, 160})
         EXPECT_EQ(PixelAt(img.m_bmpDisplay, x, 30), Column(x - 100, 30)) << x;
     EXPECT_EQ(g_ptCloneSource(), CPoint(20, 30)); // back to its place

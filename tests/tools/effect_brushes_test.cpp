@@ -185,7 +185,7 @@ TEST_F(BrushTest, EffectStrokeRevealsTheEffectUnderItsCoverageAtTheArtOpacity)
     host.effectKind = EFFECT_GREY;
     Drag(tool, {{10, 10}, {30, 10}, {10, 10}});
     EXPECT_EQ(img.m_undoList.size(), steps + 1);
-    EXPECT_EQ(img.m_undoList.front()->nCode, 26);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_EFFECT_BRUSH);
     const COLORREF under = PixelAt(img.m_bmpDisplay, 20, 10);
     EXPECT_NEAR(GetRValue(under), (255 + 76) / 2, 2);
     EXPECT_NEAR(GetGValue(under), 76 / 2, 2);

@@ -227,7 +227,7 @@ TEST_F(GradientTest, ToolRecordsOneStepAndPaintsOnRelease)
     tool.OnLButtonDown(&host, MK_LBUTTON, {110, 55});
     tool.OnLButtonUp(&host, 0, {110, 55});
     EXPECT_EQ(img.GetHistoryCodes().size(), rows + 1);
-    EXPECT_EQ(img.GetHistoryCodes().back(), 32);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_GRADIENT);
     EXPECT_EQ(img.m_bmpDisplay, before);
     EXPECT_FALSE(host.capture);
 

@@ -40,7 +40,7 @@ TEST(MoveTool, DragMovesByImagePixelsAndUndoes)
     move.OnMouseMove(&f.host, MK_LBUTTON, {26, 6});
     move.OnLButtonUp(&f.host, 0, {26, 6});
     EXPECT_EQ(f.host.marqueeResumes, 1);
-    EXPECT_EQ(f.NewestCode(), 20);
+    EXPECT_EQ(f.NewestCode(), UNDO_SELECT_MOVE);
     EXPECT_EQ(f.image.m_nFloatX, 12);
     EXPECT_EQ(f.Pixel(12, 2), kSquare);
     EXPECT_EQ(f.Pixel(2, 2), RGB(255, 255, 255)); // the source was cleared to the background
@@ -167,7 +167,7 @@ TEST(CropTool, DrawReshapeAndCropWithUndo)
     crop.OnLButtonDown(&f.host, MK_LBUTTON, {45, 45});
     crop.OnLButtonUp(&f.host, 0, {45, 45});
     EXPECT_EQ(f.Steps(), steps + 1);
-    EXPECT_EQ(f.NewestCode(), 39);
+    EXPECT_EQ(f.NewestCode(), UNDO_CROP);
     EXPECT_EQ(f.image.m_nWidth, 50);
     EXPECT_EQ(f.image.m_nHeight, 30);
     EXPECT_EQ(f.Pixel(0, 0), corner);

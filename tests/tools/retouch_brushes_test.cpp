@@ -163,7 +163,7 @@ TEST_F(BrushTest, BlurBuildsUpOverPassesAndWritesIntoAFloatingSelection)
     const double r2 = Roughness(img.m_bmpDisplay, 20, 40, 20);
     EXPECT_LT(r1, r0);
     EXPECT_LT(r2, r1);
-    EXPECT_EQ(img.m_undoList.front()->nCode, 27);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_BLUR_BRUSH);
 
     CPaintImage fl;
     DrawImage(fl, 60, 40, Scene);
@@ -194,7 +194,7 @@ TEST_F(BrushTest, SmudgeDragsTheStartColourAtFullPressureAndDabsEveryTwentiethOf
     CSmudgeTool smudge;
     Drag(smudge, {{10, 10}, {60, 10}});
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 60, 10), RGB(255, 0, 0));
-    EXPECT_EQ(img.m_undoList.front()->nCode, 31);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_SMUDGE);
 
     // At pressure 1 the carried red is gone within a few dabs.
     options.values["Smudge/Pressure"] = 1;
@@ -257,7 +257,7 @@ TEST_F(BrushTest, ToneStrokeStaysWithinOpacityUntilTheNextStroke)
     EXPECT_LE(once, 150);
     Drag(lighten, {{10, 15}, {50, 15}});
     EXPECT_GT(GetRValue(PixelAt(img.m_bmpDisplay, 30, 15)), once + 10);
-    EXPECT_EQ(img.m_undoList.front()->nCode, 29);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_LIGHTEN);
 
     // Stored values beyond the panel's ranges are held: exposure 300 acts as 100,
     // an unknown range as the dark parts.
@@ -270,5 +270,5 @@ TEST_F(BrushTest, ToneStrokeStaysWithinOpacityUntilTheNextStroke)
     CDarkenTool darken;
     Drag(darken, {{15, 15}});
     EXPECT_EQ(PixelAt(dark.m_bmpDisplay, 15, 15), RGB(0, 0, 0));
-    EXPECT_EQ(dark.m_undoList.front()->nCode, 30);
+    EXPECT_EQ(dark.m_undoList.front()->nCode, UNDO_DARKEN);
 }

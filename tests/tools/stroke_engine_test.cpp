@@ -575,7 +575,7 @@ TEST_F(StrokeTest, OneUndoStepPerStrokeThatUndoesExactly)
     const std::size_t steps = img.m_undoList.size();
     Drag(brush, {{5, 5}, {20, 25}, {35, 5}});
     ASSERT_EQ(img.m_undoList.size(), steps + 1);
-    EXPECT_EQ(img.m_undoList.front()->nCode, 22);
+    EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_BRUSH);
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay); // committed at the release
     EXPECT_FALSE(img.m_bmpDisplay == original);
     EXPECT_FALSE(host.capture);

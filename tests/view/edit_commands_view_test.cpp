@@ -34,7 +34,7 @@ struct Scene {
     {
         image = MakeImage(doc, w, h);
         image->m_nColorMode = 4;
-        image->StartHistory(2);
+        image->StartHistory(UNDO_NEW_IMAGE);
         view = MakeView(doc, 120, 100);
         view->OnActivateView(true);
     }
@@ -80,7 +80,7 @@ TEST(ViewEditCommands, RotateAndFlipFromTheMenuWithUndo)
         EXPECT_EQ(s.image->m_nHeight, c.h);
         EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(0, 0), PatternColor(c.from.x, c.from.y));
         EXPECT_EQ(s.view->GetTotalSize(), CSize(c.w, c.h));
-        EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 43}));
+        EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_ROTATE_CANVAS}));
         ASSERT_TRUE(s.view->CanUndo());
         ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
         EXPECT_TRUE(s.image->m_bmpDisplay == before);
@@ -105,7 +105,7 @@ TEST(ViewEditCommands, FlipSelectionMirrorsTheSelectedBoxWithUndo)
             ASSERT_TRUE(s.view->OnCommand(id));
             ASSERT_EQ(sink.entries.size(), 1u);
             EXPECT_NE(sink.entries[0].text.find("선택된 영역이 없습니다."), std::string::npos);
-            EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{2}));
+            EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE}));
         }
         const CRect box(3, 2, 9, 7);
         FloatBox(img, box);
@@ -151,7 +151,7 @@ TEST(ViewEditCommands, CopyThenPasteIntoASmallerImage)
     EXPECT_EQ(img.m_rcFloat, CRect(0, 0, 5, 5));
     EXPECT_TRUE(img.m_bFloatDetached);
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(4, 4), copied.GetPixelColor(4, 4));
-    EXPECT_EQ(img.GetHistoryCodes().back(), 6);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_PASTE);
     ASSERT_TRUE(small.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_FALSE(img.HasFloatingSelection());
 }
@@ -166,7 +166,7 @@ TEST(ViewEditCommands, CutAndClearAreUndoable)
         const Bitmap before = s.image->m_bmpDisplay;
         ASSERT_TRUE(s.view->OnCommand(id));
         EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(3, 5), RGB(1, 2, 3));
-        EXPECT_EQ(s.image->GetHistoryCodes().back(), 47);
+        EXPECT_EQ(s.image->GetHistoryCodes().back(), UNDO_CLEAR_AREA);
         ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
         EXPECT_TRUE(s.image->m_bmpDisplay == before);
     }
@@ -194,7 +194,7 @@ TEST(ViewEditCommands, TextInsertionMakesTheLettersTheSelection)
     s.view->InsertText(CPoint(10, 10));
     ASSERT_EQ(opened, 1);
     CPaintImage& img = *s.image;
-    EXPECT_EQ(img.GetHistoryCodes().back(), 45);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_TEXT_MASK);
     EXPECT_TRUE(img.HasFloatingSelection());
     EXPECT_FALSE(img.m_bFloatDetached);
     int selected = 0;
@@ -242,7 +242,7 @@ TEST(ViewEditCommands, DroppedPngFileBecomesTheFloatingSelection)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(img.m_pMask[y * 4 + x], y < 4 ? 255 : 0);
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(img.GetHistoryCodes().back(), 6);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_PASTE);
 
     // A drop while a selection floats replaces it; Undo brings it back.
     QMimeData second;

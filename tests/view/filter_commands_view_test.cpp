@@ -44,7 +44,7 @@ struct Scene {
         image = MakeImage(doc, w, h);
         image->ResetMask();
         FillNoise(*image, seed);
-        image->StartHistory(2);
+        image->StartHistory(UNDO_NEW_IMAGE);
         view = MakeView(doc, 80, 80);
         view->OnActivateView(true);
         history.SetDocument(&doc);
@@ -121,7 +121,7 @@ TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
     EXPECT_TRUE(img.m_bmpBase == original);
     EXPECT_TRUE(img.HasFloatingSelection());
     EXPECT_EQ(img.m_rcFloat, box);
-    EXPECT_EQ(img.GetHistoryCodes().back(), 86);
+    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_FILTER_INVERT);
 
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(img.m_bmpDisplay == original);
@@ -155,7 +155,7 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
             break;
         }
         EXPECT_TRUE(s.image->m_bmpDisplay == original);
-        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     }
     EXPECT_EQ(off + withDialog, 34);
     EXPECT_EQ(off, 0); // every filter dialog is there
@@ -197,7 +197,7 @@ TEST(ViewFilterCommands, ColourCountShowsTheNumberOfColours)
         EXPECT_EQ(sink.entries[0].text, c.text);
         EXPECT_EQ(sink.entries[0].type & 0xF, UINT(MB_OK));
     }
-    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2}); // counting changes nothing
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE}); // counting changes nothing
 }
 
 namespace {
@@ -220,12 +220,12 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
     AnswerNextDialog(false);
     ASSERT_TRUE(s.view->OnCommand(30021)); // threshold, cancelled
     EXPECT_TRUE(s.image->m_bmpDisplay == original);
-    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     EXPECT_TRUE(profile.values.empty());
 
     AnswerNextDialog(true);
     ASSERT_TRUE(s.view->OnCommand(30021));
-    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 59}));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_FILTER_THRESHOLD}));
     EXPECT_EQ(profile.GetProfileInt("Threshold", "Amount", -1), 128);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {

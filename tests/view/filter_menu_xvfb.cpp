@@ -29,7 +29,7 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
         for (int x = 0; x < 40; ++x)
             image->m_bmpDisplay.PutPixelColor(y, x, RGB(x * 6, y * 8, 100));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
-    image->StartHistory(2); // as the creator of a blank document does
+    image->StartHistory(UNDO_NEW_IMAGE); // as the creator of a blank document does
     const Bitmap original = image->m_bmpDisplay;
 
     QAction* invert = MenuItem(*frame, ID_COLOR_INVERT);
@@ -42,7 +42,7 @@ TEST_F(FilterMenu, InvertFromTheMenuIsOneStepThatUndoRestores)
     invert->trigger();
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(5, 7), RGB(255 - 42, 255 - 40, 155));
     EXPECT_TRUE(image->m_bmpBase == image->m_bmpDisplay);
-    EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 86}));
+    EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_FILTER_INVERT}));
     CDlgHistory* history = frame->m_wndHistoryBox.Dialog();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(history->List()->count(), 2);

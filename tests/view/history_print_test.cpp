@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         image = MakeImage(doc, 8, 6);
-        SaveUndoImage(image, 0); // the step that made the image
+        SaveUndoImage(image, UNDO_INVALID); // the step that made the image
         view = MakeView(doc, 60, 60);
     }
     void TearDown() override
@@ -145,7 +145,7 @@ TEST_F(HistoryTest, EveryListenerHearsTheImageAndADocumentMayGoFirst)
     // A document closed while shown empties the list; nothing touches its image afterwards.
     auto other = std::make_unique<CPaintDoc>();
     CPaintImage* otherImage = MakeImage(*other, 4, 4);
-    SaveUndoImage(otherImage, 0);
+    SaveUndoImage(otherImage, UNDO_INVALID);
     first.SetDocument(other.get());
     EXPECT_EQ(first.List()->count(), 1);
     other.reset();
@@ -159,8 +159,8 @@ TEST(HistoryRows, MoveStopsWhenAListRunsOut)
 {
     CPaintDoc doc;
     CPaintImage* image = MakeImage(doc, 2, 2);
-    SaveUndoImage(image, 0);
-    SaveUndoImage(image, 22);
+    SaveUndoImage(image, UNDO_INVALID);
+    SaveUndoImage(image, UNDO_BRUSH);
     EXPECT_EQ(MoveHistoryTo(*image, -1), 1); // no row chosen: nothing undone
     EXPECT_EQ(image->m_undoList.size(), 2u);
     EXPECT_EQ(MoveHistoryTo(*image, 0), 0);

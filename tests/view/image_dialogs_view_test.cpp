@@ -37,7 +37,7 @@ struct Scene {
     {
         image = MakeImage(doc, w, h);
         image->m_nColorMode = 4;
-        image->StartHistory(2);
+        image->StartHistory(UNDO_NEW_IMAGE);
         view = MakeView(doc, 120, 120);
         view->OnActivateView(true);
     }
@@ -125,7 +125,7 @@ TEST(ImageSizeDialog, FromTheMenuOkResizesAsOneStepCancelAndBadSizesChangeNothin
     });
     ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_RESIZE));
     EXPECT_EQ(s.image->m_bmpDisplay, original);
-    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 
     bool stayedOpen = false;
     OnNextDialog<CDlgImageSize>([&](CDlgImageSize& d) {
@@ -142,7 +142,7 @@ TEST(ImageSizeDialog, FromTheMenuOkResizesAsOneStepCancelAndBadSizesChangeNothin
     EXPECT_EQ(sink.entries[0].text, LoadStringRes(61804));
     EXPECT_EQ(s.image->m_nWidth, 32);
     EXPECT_EQ(s.image->m_nHeight, 48);
-    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 41}));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_RESIZE_IMAGE}));
     EXPECT_EQ(s.image->CheckInvariants(), "");
 
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
@@ -188,7 +188,7 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
     // Width shrinks from the right anchor (source from column 28), height grows down: band on top.
     EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(10, 5), RGB(9, 8, 7));
     EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(50, 0), original.GetPixelColor(0, 28));
-    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 42}));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_RESIZE_CANVAS}));
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_EQ(s.image->m_bmpDisplay, original);
 
@@ -251,7 +251,7 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
             }
         }
         EXPECT_EQ(s.image->m_bmpDisplay, original);
-        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     }
 }
 
@@ -276,7 +276,7 @@ TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
     });
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_FILL));
     EXPECT_FALSE(profile.HasEntry("Fill", "Opacity"));
-    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 
     OnNextDialog<CDlgFill>([](CDlgFill& d) {
         Child<QLineEdit>(d, 20412)->setText("50 %");
@@ -286,7 +286,7 @@ TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_FILL));
     EXPECT_EQ(profile.GetProfileInt("Fill", "Opacity", 0), 50);
     EXPECT_EQ(s.image->m_bmpDisplay.GetPixelColor(4, 4), RGB(127, 127, 127));
-    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 46}));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_FILL_AREA}));
     {
         CDlgFill dlg;
         EXPECT_EQ(Child<QLineEdit>(dlg, 20412)->text(), "   50 %");
@@ -322,7 +322,7 @@ TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
         Click(d, 2);
     });
     ASSERT_TRUE(s.view->OnCommand(ID_MODE_16_COLORS));
-    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 
     OnNextDialog<CDlgIndexColor>([](CDlgIndexColor& d) {
         EXPECT_TRUE(Child<QWidget>(d, 1012)->isEnabled());
@@ -354,7 +354,7 @@ TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
     ASSERT_TRUE(s.view->OnCommand(ID_MODE_BITMAP));
     EXPECT_EQ(s.image->m_nColorMode, 0);
     EXPECT_FALSE(s.Enabled(ID_COLOR_EDIT_PALETTE));
-    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, 92, 92}));
+    EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_COLOR_MODE, UNDO_COLOR_MODE}));
     // Undo and redo bring the mode back, and the caption that shows it follows.
     RecordingHooks hooks;
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));

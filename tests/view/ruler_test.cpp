@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/history_code.h"
 #include "tools/view_overlay.h"
 #include "view/ruler_bar.h"
 #include "view/ruler_math.h"
@@ -79,7 +80,7 @@ struct RulerScene {
     RulerScene()
     {
         image = MakeImage(doc, 300, 200);
-        image->StartHistory(2);
+        image->StartHistory(UNDO_NEW_IMAGE);
         auto* grid = new QGridLayout(&window);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(0);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/history_code.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
@@ -22,7 +23,7 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     ScopedMessageSink use(&sink);
     CPaintDoc doc;
     CPaintImage* image = MakeImage(doc, 1000, 800);
-    image->StartHistory(2);
+    image->StartHistory(UNDO_NEW_IMAGE);
     auto view = MakeView(doc, 200, 200);
     const Bitmap before = image->m_bmpDisplay;
     // Should the dialog open after all, it is closed again rather than wait.
@@ -41,5 +42,5 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, LoadStringRes(49101));
     EXPECT_TRUE(image->m_bmpDisplay == before);
-    EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{2});
+    EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
