@@ -3,6 +3,7 @@
 // ceiling: a loaded machine starts and answers slowly.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -124,12 +125,17 @@ inline void ButtonDown(int button = 1) { Xdo({"mousedown", QString::number(butto
 inline void ButtonUp(int button = 1) { Xdo({"mouseup", QString::number(button)}); }
 
 // Where the X server has a window's client area, in screen coordinates
-// (an invalid rectangle when it cannot tell).
+// (an invalid rectangle when it cannot tell). Read with xwininfo: xdotool's
+// getwindowgeometry adds a window's place inside the window manager's frame
+// a second time, so a framed window (a dialog) seems one border and a title
+// bar lower and to the right than it is, and Qt, which is right, never agrees.
 inline QRect ScreenGeometry(WId id)
 {
-    const QString out = Xdo({"getwindowgeometry", "--shell", QString::number(id)});
-    static const QRegularExpression g(
-        QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)"));
+    const QString out = Run(QStringLiteral("xwininfo"), {"-id", QString::number(id)});
+    static const QRegularExpression g(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+"
+                                                     "Absolute upper-left Y:\\s+(-?\\d+)\\s+.*"
+                                                     "Width:\\s+(\\d+)\\s+Height:\\s+(\\d+)"),
+                                      QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = g.match(out);
     return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                                 m.captured(4).toInt())
@@ -192,6 +198,14 @@ inline bool Screenshot(const QString& path)
 {
     Run(QStringLiteral("import"), {"-window", "root", path}, 30000);
     return QFile::exists(path);
+}
+
+// Where a test keeps a screenshot for a person to look at: the folder
+// PAINT_SHOTS names, else the temporary folder.
+inline QString ShotPath(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PAINT_SHOTS");
+    return QDir(dir.isEmpty() ? QDir::tempPath() : dir).filePath(name);
 }
 
 // Starts openbox unless a window manager runs already, and stops it again.

@@ -20,12 +20,6 @@ std::mutex& g_csGDI()
     return mutex;
 }
 
-std::atomic<int>& g_nCreditsPos()
-{
-    static std::atomic<int> pos{0};
-    return pos;
-}
-
 namespace {
 
 constexpr UINT IDB_ABOUT = 165;

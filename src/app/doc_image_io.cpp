@@ -71,6 +71,41 @@ struct DecodeJob {
     }
 };
 
+// The decode workers still running. An open the user cancelled returns at
+// once and leaves its worker to wind down on its own (a library may read on
+// for seconds before it next asks whether to go on); the program waits for
+// them as it ends, so that none runs on into the destruction of the statics
+// the codecs use. Never destroyed: a worker counts itself out last thing.
+class RunningDecodes {
+public:
+    static RunningDecodes& Get()
+    {
+        static auto* running = new RunningDecodes;
+        return *running;
+    }
+    void Add()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_count;
+    }
+    void Remove()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (--m_count == 0)
+            m_none.notify_all();
+    }
+    bool WaitNone(std::chrono::milliseconds ms)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_none.wait_for(hold, ms, [this] { return m_count == 0; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_none;
+    int m_count = 0;
+};
+
 // The worker's name in the system's thread list.
 constexpr char kDecodeThreadName[] = "paint-open";
 
@@ -117,12 +152,16 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
     job->path = path;
     if (!image.PrepareLoad(path, dpiX, dpiY, job->target))
         return false;
+    RunningDecodes::Get().Add();
     try {
-        std::thread([job] {
+        std::thread([job]() mutable {
             pthread_setname_np(pthread_self(), kDecodeThreadName);
             job->Run();
+            job.reset(); // a cancelled decode's pixels go with its last owner
+            RunningDecodes::Get().Remove();
         }).detach();
     } catch (const std::system_error&) {
+        RunningDecodes::Get().Remove();
         job->Run(); // no thread to spare: decode here
     }
     if (!WaitWithProgress(*job)) {
@@ -130,6 +169,11 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
         return false;
     }
     return image.FinishLoad(path, job->rc, job->pixels, job->info) != FALSE;
+}
+
+bool DocWaitForDecodes(std::chrono::milliseconds ceiling)
+{
+    return RunningDecodes::Get().WaitNone(ceiling);
 }
 
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind)

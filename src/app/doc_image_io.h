@@ -1,6 +1,7 @@
 // How the document reads, makes and writes its image.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 class Bitmap;
@@ -10,6 +11,9 @@ class CPaintImage;
 // decode runs off the user-interface thread; a slow one shows a progress
 // window whose Cancel ends the open (false, and no message).
 bool DocLoadImage(CPaintImage& image, const std::string& path);
+// Waits until no decode runs: at the program's end, for the workers of
+// cancelled opens still winding down. False when the ceiling passed first.
+bool DocWaitForDecodes(std::chrono::milliseconds ceiling);
 // A new image of the given size; background 0 white, 1 black, 2 the current
 // background colour; kind as the New Image dialog codes it.
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind);

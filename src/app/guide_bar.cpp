@@ -84,6 +84,14 @@ CGuideBar::CGuideBar(QWidget* parent) : CSizingControlBarG(parent)
     m_pTabs->installEventFilter(this);
 }
 
+CGuideBar::~CGuideBar()
+{
+    // The pages are the bar's; the tab control hands them back unparented.
+    delete m_pTabs;
+    delete m_pHints;
+    delete m_pFollowUp;
+}
+
 void CGuideBar::EnsurePages()
 {
     // The box starts hidden; its help files are looked up (and a missing one

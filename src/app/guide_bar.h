@@ -42,6 +42,7 @@ protected:
 class CGuideBar : public CSizingControlBarG {
 public:
     explicit CGuideBar(QWidget* parent = nullptr);
+    ~CGuideBar() override;
     void OnNcLButtonUp(int hitCode, QPoint pt) override;
     // The pages fill the tab control below its tabs.
     void LayoutPages();

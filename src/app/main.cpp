@@ -3,6 +3,11 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/doc_image_io.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
@@ -16,6 +21,21 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/translations_qt.h"
+
+namespace {
+
+// The decode of an open the user cancelled may still be winding down: the
+// program ends after it, not under it. One that will not end is left behind.
+int EndAfterDecodes(int rc)
+{
+    if (!DocWaitForDecodes(std::chrono::seconds(60))) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,7 +55,7 @@ int main(int argc, char** argv)
     if (!theApp.InitInstance(app.arguments(), &exitCode)) {
         theApp.ExitInstance();
         SetAppProfile(nullptr);
-        return exitCode;
+        return EndAfterDecodes(exitCode);
     }
 
     // For tests and screenshots: PAINT_SCREENSHOT=<file.png> saves the screen
@@ -64,5 +84,5 @@ int main(int argc, char** argv)
     profile.Sync();
     theApp.ExitInstance();
     SetAppProfile(nullptr);
-    return rc;
+    return EndAfterDecodes(rc);
 }

@@ -140,9 +140,6 @@ public:
     QLabel* m_pPaneZoom = nullptr;     // 202
     QLabel* m_pPaneFile = nullptr;     // 205
 
-    BYTE m_bShowBackground = 1;
-    BYTE m_bShowForeground = 1;
-
     // Internal image clipboard.
     Bitmap m_bmpClip;
     BYTE* m_pClipMask = nullptr;

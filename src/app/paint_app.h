@@ -82,8 +82,6 @@ public:
     BOOL m_bCreateBlank = FALSE;
     int m_nNewWidth = 0;
     int m_nNewHeight = 0;
-    // Windows told about printer changes; nothing adds to it.
-    std::vector<QPointer<QWidget>> m_printerWindows;
     // Made on first use, once the Qt application exists.
     CPrinterNotifier* PrinterNotifier();
 

@@ -144,5 +144,4 @@ private:
     std::map<std::string, QCheckBox*, std::less<>> m_checks;
     std::vector<int> m_separators{24};
     int m_nHeight = 23;
-    bool m_bSaved = false;
 };

@@ -22,9 +22,9 @@ std::vector<ValueRow> FibersRows()
         ValueRow row;
         row.nParam = params[i];
         const int y = 40 * i;
-        row.rcLabel = R(185, 13 + y, 285, 28 + y);
-        row.rcEdit = R(290, 10 + y, 330, 28 + y);
-        row.rcSlider = R(165, 30 + y, 390, 45 + y);
+        row.rcLabel = CRect(185, 13 + y, 285, 28 + y);
+        row.rcEdit = CRect(290, 10 + y, 330, 28 + y);
+        row.rcSlider = CRect(165, 30 + y, 390, 45 + y);
         rows.push_back(row);
     }
     // Gamma: hundredths on the slider, two decimals in the field.

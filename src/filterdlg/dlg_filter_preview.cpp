@@ -23,6 +23,9 @@
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
+#include "platform/wintypes_qt.h"
+
+static_assert(kEditUnitDegree == NUMEDIT_UNIT_DEGREE, "the filter table's degree unit is the edit's");
 
 namespace {
 
@@ -30,8 +33,6 @@ constexpr UINT IDB_SLIDER_THUMB = 20050;
 constexpr UINT IDC_PREVIEW_HAND = 904;
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
-QRect ToQRect(const CRect& rc) { return R(rc.left, rc.top, rc.right, rc.bottom); }
 
 } // namespace
 
@@ -63,34 +64,19 @@ private:
     CDlgFilterPreview* m_dlg;
 };
 
-ValueRow TallRow(int param, const QString& unit)
+PreviewLayout ToPreviewLayout(const FormLayout& form)
 {
-    ValueRow row;
-    row.nParam = param;
-    row.rcLabel = R(30, 193, 128, 208);
-    row.rcEdit = R(130, 190, 170, 208);
-    row.rcSlider = R(10, 210, 240, 225);
-    row.rcUnit = R(172, 193, 232, 208);
-    row.strUnitText = unit;
-    return row;
+    PreviewLayout layout;
+    layout.client = QSize(form.client.cx, form.client.cy);
+    layout.rcOK = ToQRect(form.rcOK);
+    layout.rcCancel = ToQRect(form.rcCancel);
+    layout.bTwoBitmaps = form.bTwoBitmaps;
+    return layout;
 }
 
-ValueRow WideRow(int param, int index, int yShift, const QString& unit)
-{
-    ValueRow row;
-    row.nParam = param;
-    const int y = 50 * index + yShift;
-    row.rcLabel = R(185, 18 + y, 288, 33 + y);
-    row.rcEdit = R(290, 15 + y, 330, 33 + y);
-    row.rcSlider = R(165, 35 + y, 390, 50 + y);
-    row.rcUnit = R(332, 18 + y, 380, 33 + y);
-    row.strUnitText = unit;
-    return row;
-}
+PreviewLayout TallLayout() { return ToPreviewLayout(TallForm()); }
 
-PreviewLayout TallLayout() { return {QSize(244, 234), R(170, 10, 237, 30), R(170, 50, 237, 70)}; }
-
-PreviewLayout WideLayout() { return {QSize(394, 189), R(178, 158, 238, 178), R(323, 158, 383, 178)}; }
+PreviewLayout WideLayout() { return ToPreviewLayout(WideForm()); }
 
 CDlgFilterPreview::CDlgFilterPreview(UINT nID, CPaintImage* image, const PreviewLayout& layout,
                                      std::vector<ValueRow> rows, QWidget* parent)
@@ -129,9 +115,9 @@ void CDlgFilterPreview::OnInitDialog()
     for (const ValueRow& row : m_rows) {
         const filters::FilterParam& p = m_desc.params.at(row.nParam);
         auto* label = new QLabel(p.nLabelId ? LoadQString(p.nLabelId) : QString::fromUtf8(p.pszLabel), this);
-        label->setGeometry(row.rcLabel);
+        label->setGeometry(ToQRect(row.rcLabel));
         auto* edit = new CNumEdit(this);
-        edit->setGeometry(row.rcEdit);
+        edit->setGeometry(ToQRect(row.rcEdit));
         edit->setAlignment(Qt::AlignRight);
         edit->SetUnit(row.nUnit);
         edit->SetDecimals(row.nDecimals);
@@ -167,17 +153,18 @@ void CDlgFilterPreview::OnInitDialog()
     setWindowTitle(LoadQString(m_desc.nTitleId));
 
     for (const ValueRow& row : m_rows) {
-        if (row.strUnitText.isEmpty())
+        if (row.pszUnitText == nullptr && row.nUnitTextId == 0)
             continue;
-        auto* unit = new QLabel(row.strUnitText, this);
-        unit->setGeometry(row.rcUnit);
+        auto* unit = new QLabel(row.nUnitTextId ? LoadQString(row.nUnitTextId) : QString::fromUtf8(row.pszUnitText),
+                                this);
+        unit->setGeometry(ToQRect(row.rcUnit));
     }
 
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const ValueRow& row = m_rows[i];
         const filters::FilterParam& p = m_desc.params.at(row.nParam);
         auto* slider = new CImageSlider(this);
-        slider->setGeometry(row.rcSlider);
+        slider->setGeometry(ToQRect(row.rcSlider));
         const int lo = row.nSliderMin != INT_MIN ? row.nSliderMin : static_cast<int>(p.dMin * row.nSliderScale);
         const int hi = row.nSliderMax != INT_MIN ? row.nSliderMax : static_cast<int>(p.dMax * row.nSliderScale);
         slider->SetRange(lo, hi);

@@ -30,30 +30,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-// How a value row's text becomes its value.
-enum class EditRead {
-    Int,                // a whole signed number, else 0
-    Truncate,           // the leading decimal number, truncated toward zero
-    Decimal,            // the leading decimal number
-    BrightnessContrast, // the brightness/contrast fields' cut-off rule
-};
-
-struct ValueRow {
-    int nParam = 0; // index into the descriptor's parameters
-    QRect rcLabel, rcEdit, rcSlider, rcUnit;
-    QString strUnitText;    // text right of the edit ("pixels"), empty for none
-    int nDecimals = 0;
-    int nUnit = 9;          // numeric-edit unit code (9: no suffix)
-    double dEditMin = NAN;  // the edit's range when it differs from the value's
-    double dEditMax = NAN;
-    int nSliderMin = INT_MIN; // the slider's range when it differs from the value's
-    int nSliderMax = INT_MIN;
-    int nSliderScale = 1;     // slider positions per unit of the value
-    EditRead read = EditRead::Int;
-    int nEditDelay = 50;            // ms from a keystroke to the render
-    const char* pszFormat = nullptr; // how a value is written into the edit; nullptr: whole number
-};
-
 struct PreviewLayout {
     QSize client;      // fixed client size
     QRect rcOK, rcCancel;
@@ -64,9 +40,8 @@ struct PreviewLayout {
     QRect rcZoomIn{45, 165, 14, 14}, rcZoomLabel{70, 165, 30, 15}, rcZoomOut{111, 165, 14, 14};
 };
 
-// Standard rows: one value under the box, or up to three beside it.
-ValueRow TallRow(int param, const QString& unit = QString());
-ValueRow WideRow(int param, int index, int yShift = 0, const QString& unit = QString());
+// A frame of the filter table in dialog coordinates.
+PreviewLayout ToPreviewLayout(const FormLayout& form);
 PreviewLayout TallLayout();
 PreviewLayout WideLayout();
 

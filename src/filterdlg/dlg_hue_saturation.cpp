@@ -24,9 +24,9 @@ std::vector<ValueRow> HueSaturationRows()
     for (int i = 0; i < 3; ++i) {
         ValueRow row = WideRow(params[i], 0);
         const int y = 40 * i;
-        row.rcLabel = R(185, 18 + y, 230, 33 + y);
-        row.rcEdit = R(290, 15 + y, 330, 33 + y);
-        row.rcSlider = R(165, 35 + y, 390, 50 + y);
+        row.rcLabel = CRect(185, 18 + y, 230, 33 + y);
+        row.rcEdit = CRect(290, 15 + y, 330, 33 + y);
+        row.rcSlider = CRect(165, 35 + y, 390, 50 + y);
         rows.push_back(row);
     }
     return rows;

@@ -22,9 +22,9 @@ std::vector<ValueRow> NoiseRows()
         ValueRow row;
         row.nParam = i;
         const int y = 40 * i;
-        row.rcLabel = R(185, 18 + y, 285, 33 + y);
-        row.rcEdit = R(290, 15 + y, 330, 33 + y);
-        row.rcSlider = R(165, 35 + y, 390, 50 + y);
+        row.rcLabel = CRect(185, 18 + y, 285, 33 + y);
+        row.rcEdit = CRect(290, 15 + y, 330, 33 + y);
+        row.rcSlider = CRect(165, 35 + y, 390, 50 + y);
         row.nDecimals = 2;
         row.nSliderScale = 100;
         row.read = EditRead::Decimal;

@@ -12,7 +12,7 @@ std::vector<ValueRow> PaperTileRows()
     for (int i = 0; i < 2; ++i) {
         // The fields take 0 and 1, the sliders start at 2.
         ValueRow row = WideRow(i, i, 10);
-        row.rcLabel = R(185, 28 + 50 * i, 230, 43 + 50 * i);
+        row.rcLabel = CRect(185, 28 + 50 * i, 230, 43 + 50 * i);
         row.dEditMin = 0;
         row.nSliderMin = 2;
         rows.push_back(row);

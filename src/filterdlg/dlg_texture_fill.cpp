@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "controls/image_slider.h"
-#include "filters/effect_descriptors.h"
+#include "filters/filter_descriptors.h"
 #include "filters/texture_fill.h"
 #include "panels/thumb_fill_wnd_qt.h"
 #include "models/thumb_grid.h"
@@ -29,9 +29,9 @@ std::vector<ValueRow> TextureFillRows()
         ValueRow row;
         row.nParam = i;
         const int y = 25 * i;
-        row.rcLabel = R(10, 245 + y, 70, 260 + y);
-        row.rcEdit = R(240, 242 + y, 280, 260 + y);
-        row.rcSlider = R(80, 255 + y, 229, 270 + y);
+        row.rcLabel = CRect(10, 245 + y, 70, 260 + y);
+        row.rcEdit = CRect(240, 242 + y, 280, 260 + y);
+        row.rcSlider = CRect(80, 255 + y, 229, 270 + y);
         rows.push_back(row);
     }
     // The angles may hold hundredths; their fields show whole degrees.

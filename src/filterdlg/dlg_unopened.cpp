@@ -6,7 +6,7 @@
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "controls/slider_picaso.h"
-#include "filters/effect_descriptors.h"
+#include "filters/filter_descriptors.h"
 #include "platform/art_qt.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
@@ -29,8 +29,6 @@ PreviewLayout TwoBitmaps(PreviewLayout layout)
     return layout;
 }
 
-PreviewLayout LowButtons() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
-
 void PointingHand(QWidget* box) { box->setCursor(LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor)); }
 
 std::vector<ValueRow> BumpMapRows()
@@ -40,49 +38,14 @@ std::vector<ValueRow> BumpMapRows()
         ValueRow row;
         row.nParam = i;
         const int y = 30 * i;
-        row.rcLabel = R(170, 15 + y, 230, 33 + y);
-        row.rcEdit = R(390, 10 + y, 430, 28 + y);
-        row.rcSlider = R(230, 20 + y, 390, 35 + y);
+        row.rcLabel = CRect(170, 15 + y, 230, 33 + y);
+        row.rcEdit = CRect(390, 10 + y, 430, 28 + y);
+        row.rcSlider = CRect(230, 20 + y, 390, 35 + y);
         rows.push_back(row);
     }
     // The angle field shows a degree sign after the slider moved; it reads
     // without it.
     rows[1].nUnit = NUMEDIT_UNIT_DEGREE;
-    return rows;
-}
-
-std::vector<ValueRow> FilmGrainRows()
-{
-    ValueRow detail;
-    detail.nParam = 0;
-    detail.rcLabel = R(185, 53, 230, 68);
-    detail.rcEdit = R(290, 50, 330, 68);
-    detail.rcSlider = R(165, 35, 390, 50);
-    ValueRow gamma;
-    gamma.nParam = 1;
-    gamma.rcLabel = R(185, 93, 235, 108);
-    gamma.rcEdit = R(290, 90, 330, 108);
-    gamma.rcSlider = R(165, 85, 390, 100);
-    gamma.nDecimals = 2;
-    gamma.nSliderScale = 100;
-    gamma.read = EditRead::Decimal;
-    gamma.pszFormat = "%5.2f";
-    return {detail, gamma};
-}
-
-std::vector<ValueRow> TwoRows(const QString& unit)
-{
-    ValueRow first = WideRow(0, 0, 10, unit);
-    first.rcLabel = R(185, 28, 288, 43);
-    ValueRow second = WideRow(1, 1, 10, unit);
-    second.rcLabel = R(185, 78, 288, 93);
-    return {first, second};
-}
-
-std::vector<ValueRow> ShadeRows()
-{
-    std::vector<ValueRow> rows = TwoRows(QString());
-    rows[0].nUnit = NUMEDIT_UNIT_DEGREE;
     return rows;
 }
 
@@ -151,20 +114,6 @@ void CDlgDeInterlace::OnTypeClicked(int type)
     OnTimer();
 }
 
-// ---------------------------------------------------------------- film grain, intensity
-
-CDlgFilmGrain::CDlgFilmGrain(QWidget* parent, CPaintImage* image)
-    : CDlgFilterPreview(Desc("CDlgFilmGrain"), image, TwoBitmaps(WideLayout()), FilmGrainRows(), parent)
-{
-    OnInitDialog(); // writes both fields, the gamma's too
-}
-
-CDlgOldPhotoIntensity::CDlgOldPhotoIntensity(QWidget* parent, CPaintImage* image)
-    : CDlgFilterPreview(Desc("CDlgOldPhotoIntensity"), image, TwoBitmaps(TallLayout()), {TallRow(0)}, parent)
-{
-    OnInitDialog();
-}
-
 // ---------------------------------------------------------------- oilify
 
 CDlgOilify::CDlgOilify(CPaintImage* image, QWidget* parent)
@@ -202,25 +151,4 @@ void CDlgOilify::OnPictureScrolled()
     SetValue(0, static_cast<int>(m_sliderPicaso->GetRangeMax() * m_sliderPicaso->m_ptThumb.x() / 200.0));
     WriteEditValue(0);
     ArmRefresh(150);
-}
-
-// ---------------------------------------------------------------- pixelate, shade, smooth
-
-CDlgPixelate::CDlgPixelate(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(Desc("CDlgPixelate"), image, TwoBitmaps(LowButtons()), TwoRows(QStringLiteral("pixels")),
-                        parent)
-{
-    OnInitDialog();
-}
-
-CDlgShade::CDlgShade(QWidget* parent, CPaintImage* image)
-    : CDlgFilterPreview(Desc("CDlgShade"), image, LowButtons(), ShadeRows(), parent)
-{
-    OnInitDialog();
-}
-
-CDlgSmooth::CDlgSmooth(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(Desc("CDlgSmooth"), image, TwoBitmaps(TallLayout()), {TallRow(0)}, parent)
-{
-    OnInitDialog();
 }

@@ -1,7 +1,7 @@
-// Preview dialogs that no command opens: bump map, de-interlace, film grain
-// and intensity (whose effects change nothing or only repaint), and oilify,
-// pixelate, shade and smooth. Built and kept working so that a command can
-// open them; the previews show the active image.
+// Preview dialogs that no command opens and that have controls of their own:
+// bump map, de-interlace and oilify (the value-only ones are rows of the
+// filter table). Built and kept working so that a command can open them; the
+// previews show the active image.
 #pragma once
 
 #include "controls/tip_ctrl.h"
@@ -41,20 +41,6 @@ private:
     CTipCtrl m_tip;
 };
 
-// Detail and gamma; the preview only repaints.
-class CDlgFilmGrain final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgFilmGrain(QWidget* parent, CPaintImage* image);
-};
-
-// One intensity; the preview only repaints.
-class CDlgOldPhotoIntensity final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgOldPhotoIntensity(QWidget* parent, CPaintImage* image);
-};
-
 // An intensity set with a picture slider under a small scale: 20 pixels a step.
 class CDlgOilify final : public CDlgFilterPreview {
     Q_OBJECT
@@ -70,22 +56,4 @@ protected:
 private:
     CSliderPicaso* m_sliderPicaso = nullptr;
     QRect m_rcScale;
-};
-
-class CDlgPixelate final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgPixelate(CPaintImage* image, QWidget* parent = nullptr);
-};
-
-class CDlgShade final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgShade(QWidget* parent, CPaintImage* image);
-};
-
-class CDlgSmooth final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgSmooth(CPaintImage* image, QWidget* parent = nullptr);
 };

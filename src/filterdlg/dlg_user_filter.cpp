@@ -5,7 +5,7 @@
 
 #include "controls/num_edit.h"
 #include "filters/dialog_text.h"
-#include "filters/effect_descriptors.h"
+#include "filters/filter_descriptors.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"

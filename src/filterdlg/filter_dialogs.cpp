@@ -15,16 +15,16 @@
 #include "filterdlg/dlg_hue_saturation.h"
 #include "filterdlg/dlg_levels.h"
 #include "filterdlg/dlg_fibers.h"
-#include "filterdlg/dlg_motion_blur.h"
 #include "filterdlg/dlg_noise.h"
 #include "filterdlg/dlg_paper_tile.h"
-#include "filterdlg/dlg_rgb_shift.h"
-#include "filterdlg/dlg_spread_shift.h"
+#include "filterdlg/dlg_shift.h"
+#include "filterdlg/dlg_texture_fill.h"
+#include "filterdlg/dlg_unopened.h"
 #include "filterdlg/dlg_user_filter.h"
-#include "image/global_colors.h"
 #include "platform/art_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -34,208 +34,31 @@ constexpr UINT IDC_POINTING_HAND = 905;
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
-ValueRow Delay(ValueRow row, int ms)
-{
-    row.nEditDelay = ms;
-    return row;
-}
-
-PreviewLayout Sized(PreviewLayout layout, QSize client)
-{
-    layout.client = client;
-    return layout;
-}
-
 } // namespace
 
-CDlgGaussianBlur::CDlgGaussianBlur(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_GAUSSIAN_BLUR, image, TallLayout(), {Delay(TallRow(0, QStringLiteral("pixels")), 150)}, parent)
+CDlgFilterForm::CDlgFilterForm(const filters::FilterDescriptor& desc, CPaintImage* image, QWidget* parent)
+    : CDlgFilterPreview(desc, image, ToPreviewLayout(desc.form.value().layout), desc.form.value().rows, parent)
 {
+    if (desc.form->pfnOpen) {
+        filters::FilterValues values = m_values;
+        desc.form->pfnOpen(values);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            SetValue(static_cast<int>(i), values[i]);
+    }
     OnInitDialog();
 }
 
-CDlgThreshold::CDlgThreshold(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_COLOR_THRESHOLD, image, TallLayout(), {TallRow(0)}, parent)
-{
-    OnInitDialog();
-}
-
-CDlgCubism::CDlgCubism(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_CUBISM, image, TallLayout(), {TallRow(0)}, parent)
-{
-    OnInitDialog();
-}
-
-// The rank filters' size: typing and the slider stay within 1..10, an
-// emptied field gives 0, which goes to the filter as it is.
-static ValueRow RankSizeRow()
-{
-    ValueRow row = TallRow(0, LoadQString(IDS_PIXELS));
-    row.dEditMin = 1;
-    row.nSliderMin = 1;
-    return row;
-}
-
-CDlgMaximum::CDlgMaximum(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_MAXIMUM, image, TallLayout(), {RankSizeRow()}, parent)
-{
-    OnInitDialog();
-}
-
-static ValueRow MedianRow()
-{
-    ValueRow row = TallRow(0);
-    row.nSliderMin = 3;
-    return row;
-}
-
-CDlgMedian::CDlgMedian(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_MEDIAN, image, TallLayout(), {MedianRow()}, parent)
-{
-    OnInitDialog();
-}
-
-CDlgMinimum::CDlgMinimum(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_MINIMUM, image, TallLayout(), {RankSizeRow()}, parent)
-{
-    OnInitDialog();
-}
-
-CDlgPosterize::CDlgPosterize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_COLOR_POSTERIZE, image, TallLayout(), {TallRow(0)}, parent)
-{
-    OnInitDialog();
-}
-
-static ValueRow SolarizeRow()
-{
-    // The label keeps its narrow box so that the scale's middle tick stands
-    // between it and the field.
-    ValueRow row = TallRow(0);
-    row.rcLabel = R(30, 193, 100, 208);
-    return row;
-}
-
-CDlgSolarize::CDlgSolarize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_SOLARIZE, image, TallLayout(), {SolarizeRow()}, parent)
-{
-    OnInitDialog();
-}
-
-void CDlgSolarize::paintEvent(QPaintEvent* event)
+void CDlgFilterForm::paintEvent(QPaintEvent* event)
 {
     CDlgFilterPreview::paintEvent(event);
-    // The scale (ticks at 0, 50 and 100 %) is drawn on the dialog itself: it
-    // reaches up beside the label and the field, which a child would cover.
+    if (!m_desc.form->bSliderScale || m_rows.empty())
+        return;
+    // The scale is drawn on the dialog itself: it reaches up beside the label
+    // and the field, which a child would cover.
     QPainter painter(this);
     painter.setPen(QPen(Qt::black, 0));
-    for (const QLine& line : SliderScaleLines(SolarizeRow().rcSlider))
+    for (const QLine& line : SliderScaleLines(ToQRect(m_rows.front().rcSlider)))
         painter.drawLine(line);
-}
-
-static ValueRow ColorCountRow()
-{
-    // The field takes 0, which counts as one colour.
-    ValueRow row = TallRow(0);
-    row.dEditMin = 0;
-    return row;
-}
-
-CDlgColorCount::CDlgColorCount(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_COLOR_REDUCE, image, TallLayout(), {ColorCountRow()}, parent)
-{
-    OnInitDialog();
-}
-
-CDlgOldPhoto::CDlgOldPhoto(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_OLD_PHOTO, image, TallLayout(), {TallRow(0)}, parent)
-{
-    OnInitDialog();
-}
-
-CDlgSharpen::CDlgSharpen(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_SHARPEN, image, TallLayout(), {TallRow(0)}, parent)
-{
-    OnInitDialog();
-}
-
-static ValueRow GammaRow()
-{
-    // Hundredths on the slider, two decimals in the field.
-    ValueRow row = TallRow(0);
-    row.nDecimals = 2;
-    row.nSliderScale = 100;
-    row.read = EditRead::Decimal;
-    row.pszFormat = "%5.2f";
-    return row;
-}
-
-CDlgGamma::CDlgGamma(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_COLOR_GAMMA, image, Sized(TallLayout(), QSize(254, 234)), {GammaRow()}, parent)
-{
-    OnInitDialog();
-}
-
-static std::vector<ValueRow> UnsharpRows()
-{
-    ValueRow radius = WideRow(0, 0);
-    radius.nDecimals = 2;
-    radius.read = EditRead::Truncate;
-    ValueRow amount = WideRow(1, 1);
-    amount.nDecimals = 2;
-    amount.read = EditRead::Truncate;
-    return {radius, amount, WideRow(2, 2)};
-}
-
-CDlgUnsharpMask::CDlgUnsharpMask(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_UNSHARP_MASK, image, WideLayout(), UnsharpRows(), parent)
-{
-    OnInitDialog();
-}
-
-CDlgColorize::CDlgColorize(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_COLORIZE, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
-{
-    // The tint the amounts pull towards: the foreground colour.
-    SetValue(3, GetRValue(g_crForeground()));
-    SetValue(4, GetGValue(g_crForeground()));
-    SetValue(5, GetBValue(g_crForeground()));
-    OnInitDialog();
-}
-
-static PreviewLayout LowButtons()
-{
-    PreviewLayout layout = WideLayout();
-    layout.rcOK = R(178, 160, 238, 180);
-    layout.rcCancel = R(323, 160, 383, 180);
-    return layout;
-}
-
-CDlgGlassTile::CDlgGlassTile(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_GLASS_TILE, image, LowButtons(),
-                        {WideRow(0, 0, 10, QStringLiteral("pixels")), WideRow(1, 1, 10, QStringLiteral("pixels"))},
-                        parent)
-{
-    OnInitDialog();
-}
-
-CDlgColorEmboss::CDlgColorEmboss(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_COLOR_EMBOSS, image, WideLayout(), {WideRow(0, 0), WideRow(1, 1), WideRow(2, 2)}, parent)
-{
-    OnInitDialog();
-}
-
-static std::vector<ValueRow> DeNoiserRows()
-{
-    ValueRow amount = WideRow(0, 0, 10);
-    amount.nUnit = NUMEDIT_UNIT_DEGREE;
-    return {amount, WideRow(1, 1, 10)};
-}
-
-CDlgDeNoiser::CDlgDeNoiser(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_DESPECKLE, image, LowButtons(), DeNoiserRows(), parent)
-{
-    OnInitDialog();
 }
 
 CDlgEmboss::CDlgEmboss(CPaintImage* image, QWidget* parent)
@@ -265,9 +88,9 @@ static std::vector<ValueRow> BrightnessContrastRows()
         ValueRow row;
         row.nParam = i;
         const int y = 50 * i;
-        row.rcLabel = R(190, 17 + y, 260, 32 + y);
-        row.rcEdit = R(335, 15 + y, 375, 33 + y);
-        row.rcSlider = R(170, 35 + y, 400, 55 + y);
+        row.rcLabel = CRect(190, 17 + y, 260, 32 + y);
+        row.rcEdit = CRect(335, 15 + y, 375, 33 + y);
+        row.rcSlider = CRect(170, 35 + y, 400, 55 + y);
         row.read = EditRead::BrightnessContrast;
         row.nEditDelay = 100;
         rows.push_back(row);
@@ -339,45 +162,67 @@ void CDlgCurtain::OnDirection(int direction)
     OnTimer();
 }
 
+namespace {
+
+template <class Dialog> std::unique_ptr<CDlgFilterPreview> Make(CPaintImage* image, QWidget* parent)
+{
+    return std::make_unique<Dialog>(image, parent);
+}
+
+std::unique_ptr<CDlgFilterPreview> MakeTextureFill(CPaintImage* image, QWidget* parent)
+{
+    return std::make_unique<CDlgTextureFill>(parent, image);
+}
+
+// The dialogs with controls of their own, by the class name in their row.
+const struct {
+    const char* pszDialog;
+    std::unique_ptr<CDlgFilterPreview> (*make)(CPaintImage* image, QWidget* parent);
+} kSpecialDialogs[] = {
+    {"CDlgBrightnessContrast", Make<CDlgBrightnessContrast>},
+    {"CDlgCurtain", Make<CDlgCurtain>},
+    {"CDlgEmboss", Make<CDlgEmboss>},
+    {"CDlgLevels", Make<CDlgLevels>},
+    {"CDlgHueSaturation", Make<CDlgHueSaturation>},
+    {"CDlgCurves", Make<CDlgCurves>},
+    {"CDlgColorBalance", Make<CDlgColorBalance>},
+    {"CDlgCameraEnhance", Make<CDlgCameraEnhance>},
+    {"CDlgColorCorrection", Make<CDlgColorCorrection>},
+    {"CDlgNoise", Make<CDlgNoise>},
+    {"CDlgShift", Make<CDlgShift>},
+    {"CDlgPaperTile", Make<CDlgPaperTile>},
+    {"CDlgFibers", Make<CDlgFibers>},
+    {"CDlgUserFilter", Make<CDlgUserFilter>},
+    {"CDlgBumpMap", Make<CDlgBumpMap>},
+    {"CDlgDeInterlace", Make<CDlgDeInterlace>},
+    {"CDlgOilify", Make<CDlgOilify>},
+    {"CDlgTextureFill", MakeTextureFill},
+};
+
+std::unique_ptr<CDlgFilterPreview> CreateForRow(const filters::FilterDescriptor* desc, CPaintImage* image,
+                                                QWidget* parent)
+{
+    if (desc == nullptr || desc->pszDialog == nullptr)
+        return nullptr;
+    if (desc->form)
+        return std::make_unique<CDlgFilterForm>(*desc, image, parent);
+    for (const auto& special : kSpecialDialogs)
+        if (std::string_view(special.pszDialog) == desc->pszDialog)
+            return special.make(image, parent);
+    return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* image, QWidget* parent)
 {
-    switch (nID) {
-    case ID_FILTER_GAUSSIAN_BLUR: return std::make_unique<CDlgGaussianBlur>(image, parent);
-    case ID_FILTER_UNSHARP_MASK: return std::make_unique<CDlgUnsharpMask>(image, parent);
-    case ID_COLOR_THRESHOLD: return std::make_unique<CDlgThreshold>(image, parent);
-    case ID_COLOR_BRIGHTNESS_CONTRAST: return std::make_unique<CDlgBrightnessContrast>(image, parent);
-    case ID_COLOR_GAMMA: return std::make_unique<CDlgGamma>(image, parent);
-    case ID_FILTER_COLORIZE: return std::make_unique<CDlgColorize>(image, parent);
-    case ID_FILTER_CUBISM: return std::make_unique<CDlgCubism>(image, parent);
-    case ID_FILTER_GLASS_TILE: return std::make_unique<CDlgGlassTile>(image, parent);
-    case ID_FILTER_CURTAIN: return std::make_unique<CDlgCurtain>(image, parent);
-    case ID_FILTER_EMBOSS: return std::make_unique<CDlgEmboss>(image, parent);
-    case ID_FILTER_COLOR_EMBOSS: return std::make_unique<CDlgColorEmboss>(image, parent);
-    case ID_FILTER_DESPECKLE: return std::make_unique<CDlgDeNoiser>(image, parent);
-    case ID_FILTER_MAXIMUM: return std::make_unique<CDlgMaximum>(image, parent);
-    case ID_FILTER_MEDIAN: return std::make_unique<CDlgMedian>(image, parent);
-    case ID_FILTER_MINIMUM: return std::make_unique<CDlgMinimum>(image, parent);
-    case ID_COLOR_POSTERIZE: return std::make_unique<CDlgPosterize>(image, parent);
-    case ID_FILTER_SOLARIZE: return std::make_unique<CDlgSolarize>(image, parent);
-    case ID_COLOR_REDUCE: return std::make_unique<CDlgColorCount>(image, parent);
-    case ID_FILTER_OLD_PHOTO: return std::make_unique<CDlgOldPhoto>(image, parent);
-    case ID_FILTER_SHARPEN: return std::make_unique<CDlgSharpen>(image, parent);
-    case ID_COLOR_LEVELS: return std::make_unique<CDlgLevels>(image, parent);
-    case ID_COLOR_HUE_SATURATION: return std::make_unique<CDlgHueSaturation>(image, parent);
-    case ID_COLOR_CURVES: return std::make_unique<CDlgCurves>(image, parent);
-    case ID_COLOR_BALANCE: return std::make_unique<CDlgColorBalance>(image, parent);
-    case ID_COLOR_CAMERA_ENHANCE: return std::make_unique<CDlgCameraEnhance>(image, parent);
-    case ID_COLOR_CORRECTION: return std::make_unique<CDlgColorCorrection>(image, parent);
-    case ID_FILTER_ADD_NOISE: return std::make_unique<CDlgNoise>(image, parent);
-    case ID_FILTER_MOTION_BLUR: return std::make_unique<CDlgMotionBlur>(image, parent);
-    case ID_FILTER_SPREAD: return std::make_unique<CDlgSpread>(image, parent);
-    case ID_FILTER_PIXEL_SHIFT: return std::make_unique<CDlgShift>(image, parent);
-    case ID_FILTER_PAPER_TILE: return std::make_unique<CDlgPaperTile>(image, parent);
-    case ID_FILTER_CHANNEL_SHIFT: return std::make_unique<CDlgRGBShift>(image, parent);
-    case ID_FILTER_FIBERS: return std::make_unique<CDlgFibers>(image, parent);
-    case ID_FILTER_USER: return std::make_unique<CDlgUserFilter>(image, parent);
-    default: return nullptr;
-    }
+    return CreateForRow(filters::FindFilterDescriptor(nID), image, parent);
+}
+
+std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(std::string_view dialogClass, CPaintImage* image,
+                                                      QWidget* parent)
+{
+    return CreateForRow(filters::FindDialogDescriptor(dialogClass), image, parent);
 }
 
 bool HasFilterDialog(UINT nID) { return filters::FindFilterDescriptor(nID) != nullptr; }

@@ -1,103 +1,24 @@
-// The preview filter dialogs: each is its descriptor's values laid out on the
-// shared frame, plus what it does differently.
+// The preview filter dialogs: a dialog of values is its row of the filter
+// table laid out on the shared frame; the few with controls of their own are
+// classes, made by the factory below from the class name in their row.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "filterdlg/dlg_filter_preview.h"
 
 class QRadioButton;
 
-// One-value dialogs whose differences are all in their row and layout.
-class CDlgGaussianBlur final : public CDlgFilterPreview {
+// A dialog that is nothing but its values: its rows and frame come from its
+// row of the filter table.
+class CDlgFilterForm final : public CDlgFilterPreview {
     Q_OBJECT
 public:
-    explicit CDlgGaussianBlur(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgThreshold final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgThreshold(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgCubism final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgCubism(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgMaximum final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgMaximum(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgMedian final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgMedian(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgMinimum final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgMinimum(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgPosterize final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgPosterize(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgSolarize final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgSolarize(CPaintImage* image, QWidget* parent = nullptr);
+    explicit CDlgFilterForm(const filters::FilterDescriptor& desc, CPaintImage* image, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-class CDlgColorCount final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgColorCount(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgOldPhoto final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgOldPhoto(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgSharpen final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgSharpen(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgGamma final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgGamma(CPaintImage* image, QWidget* parent = nullptr);
-};
-
-// Several values beside the box.
-class CDlgUnsharpMask final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgUnsharpMask(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgColorize final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgColorize(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgGlassTile final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgGlassTile(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgColorEmboss final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgColorEmboss(CPaintImage* image, QWidget* parent = nullptr);
-};
-class CDlgDeNoiser final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgDeNoiser(CPaintImage* image, QWidget* parent = nullptr);
 };
 
 // Typing a value outside a field's range says so; the value used (and
@@ -146,4 +67,8 @@ private:
 
 // The dialog of a filter command, nullptr when the command has none here.
 std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(UINT nID, CPaintImage* image, QWidget* parent = nullptr);
+// The dialog of a table row by its class name (those no command opens too);
+// nullptr for an unknown name.
+std::unique_ptr<CDlgFilterPreview> CreateFilterDialog(std::string_view dialogClass, CPaintImage* image,
+                                                      QWidget* parent = nullptr);
 bool HasFilterDialog(UINT nID);

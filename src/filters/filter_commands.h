@@ -1,11 +1,9 @@
 // The pure part of the view's whole-image commands: the merge that brings a
-// filter's result into the displayed bitmap, and the table of filter commands
-// (command id, history code, dialog, operation) that the view dispatches on.
+// filter's result into the displayed bitmap, and running a command of the
+// filter table that needs no dialog.
 #pragma once
 
-#include <functional>
-#include <span>
-
+#include "filters/filter_descriptors.h"
 #include "platform/wintypes.h"
 
 class Bitmap;
@@ -27,36 +25,12 @@ void MergeFloatingResult(CPaintImage& image);
 // has no pixels.
 bool BuildFilterSource(const CPaintImage& image, Bitmap& source);
 
-// How a command gets its values.
-enum class FilterCommandKind {
-    Simple,       // no dialog: the operation takes no arguments
-    Dialog,       // dialog, then the operation in apply mode with its values
-    DialogWrites, // the dialog writes the image itself on OK
-    Camera,       // the camera enhancement handler
-    Inert,        // no dialog and no operation: merge and repaint only
-};
-
-struct FilterCommand {
-    UINT nID;
-    FilterCommandKind kind;
-    int nHistoryCode;          // 0 for inert ids
-    const char* pszDialog;     // dialog class, nullptr when none
-    const char* pszOperation;  // CPaintImage method, nullptr when none
-    const char* pszParameters; // the dialog values in call order
-    void (CPaintImage::*pfnSimple)(); // the operation of a Simple command
-};
-
-std::span<const FilterCommand> FilterCommandTable();
-// nullptr for an id that is not a filter command.
-const FilterCommand* FindFilterCommand(UINT nID);
-
 // Runs a command without a dialog: records the undo step with the command's
 // history code (through recordUndo, before any pixel changes), runs the
 // operation and merges. Inert ids only merge. Returns false, doing nothing,
 // for ids that need a dialog or are unknown.
 // A recorder that cannot record throws std::bad_alloc; so does a filter that
 // runs out of memory. Then the image is left as it was and *outOfMemory is set.
-using RecordUndoFn = std::function<void(CPaintImage& image, int nHistoryCode)>;
 bool RunSimpleFilterCommand(CPaintImage& image, UINT nID, const RecordUndoFn& recordUndo, bool* outOfMemory = nullptr);
 
 } // namespace filters

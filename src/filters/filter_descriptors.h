@@ -1,14 +1,18 @@
-// What each dialog filter takes: its parameters (type, range, default, label
-// string, profile key) and one uniform call into its CPaintImage method in
-// preview or apply mode. The command table, the filter dialogs and the tests
-// read these instead of each knowing a filter's signature.
+// The filter table: one row per filter command, and one per filter dialog no
+// command opens. A row holds the command id, the history code of its undo
+// step, how the command gets its values, the method it calls, and for a
+// dialog its parameters (type, range, default, label string, profile key)
+// and, when the dialog is nothing but those values, their layout. The
+// command routing, the filter dialogs and the tests all read this table.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
-#include "filters/filter_commands.h"
+#include "filters/dialog_form.h"
 #include "platform/wintypes.h"
 
 class Bitmap;
@@ -45,21 +49,57 @@ using FilterCall = void (*)(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc
 using FilterFunction = std::function<void(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY,
                                           int nWidth, int nHeight, const double* pValues, BOOL bApply)>;
 
-struct FilterDescriptor {
-    UINT nID;               // command id
-    int nHistoryCode;       // undo step's history code
-    const char* pszDialog;  // dialog class
-    UINT nTitleId;          // caption string id
-    const char* pszSection; // profile section, nullptr when nothing is stored
-    std::vector<FilterParam> params;
-    FilterCall call;
+// Records the undo step of a filter (image, history code) before any pixel
+// changes. A recorder that cannot record throws std::bad_alloc.
+using RecordUndoFn = std::function<void(CPaintImage& image, int nHistoryCode)>;
+
+// How a command gets its values.
+enum class FilterCommandKind {
+    Simple,       // no dialog: the method takes no arguments
+    Dialog,       // dialog, then the method in apply mode with its values
+    DialogWrites, // the dialog writes the image itself on OK
+    Camera,       // the camera enhancement handler
+    Inert,        // no dialog and no method: merge and repaint only
+    Unopened,     // an effect dialog kept working that no command opens
 };
 
+struct FilterDescriptor {
+    UINT nID = 0;                 // command id; 0 when no command opens it
+    int nHistoryCode = 0;         // undo step's history code; 0 when nothing is recorded
+    FilterCommandKind kind = FilterCommandKind::Dialog;
+    const char* pszDialog = nullptr;  // dialog class, nullptr when none
+    UINT nTitleId = 0;                // caption string id
+    const char* pszSection = nullptr; // profile section, nullptr when nothing is stored
+    std::vector<FilterParam> params;
+    FilterCall call = nullptr;               // the method of a dialog filter
+    void (CPaintImage::*pfnSimple)() = nullptr; // the method of a Simple command
+    // The generic preview dialog's layout; none when the dialog is a class of
+    // its own (it has controls besides the value rows).
+    std::optional<DialogForm> form;
+};
+
+// Every row: commands first, then the dialogs no command opens.
+std::span<const FilterDescriptor> FilterTable();
+// The command rows (every kind but Unopened, command id set).
+std::span<const FilterDescriptor> FilterCommandTable();
+// The commands that open a dialog (Dialog, DialogWrites, Camera).
 std::span<const FilterDescriptor> FilterDescriptors();
-// The colour shade dialog's filter, which no command opens.
-const FilterDescriptor& ColorShadeDescriptor();
-// nullptr when the command has no described dialog filter.
+// The effect dialogs no command opens.
+std::span<const FilterDescriptor> UnopenedFilterDescriptors();
+
+// nullptr for an id that is not a filter command.
+const FilterDescriptor* FindFilterCommand(UINT nID);
+// nullptr when the command has no dialog.
 const FilterDescriptor* FindFilterDescriptor(UINT nID);
+// Any row by its dialog class; nullptr for an unknown name.
+const FilterDescriptor* FindDialogDescriptor(std::string_view dialogClass);
+// An Unopened row by its dialog class; nullptr for any other name.
+const FilterDescriptor* FindUnopenedFilterDescriptor(std::string_view dialogClass);
+
+// The user-defined filter's values: 25 weights (row by row), then the scale
+// and the offset.
+constexpr int kUserFilterScale = 25;
+constexpr int kUserFilterOffset = 26;
 
 // value limited to the parameter's range (whole numbers truncated for Int and
 // Choice); NaN gives the minimum.

@@ -25,6 +25,9 @@ CPoint& g_ptCloneSourceAtStart() { return State().ptCloneSourceAtStart; }
 CPoint& g_ptCloneOffset() { return State().ptCloneOffset; }
 BOOL& g_bCloneNewOffset() { return State().bCloneNewOffset; }
 int& g_nPictureFrame() { return State().nPictureFrame; }
+std::atomic_ref<int> g_nCreditsPos() { return std::atomic_ref<int>(State().nCreditsPos); }
+ColorMixerState& TheColorMixer() { return State().colorMixer; }
+PictureBrushState& ThePictureBrush() { return State().pictureBrush; }
 
 void ShowImageColors(const CPaintImage* image)
 {

@@ -1,11 +1,15 @@
 // What the whole program shares between its windows: the active image's
-// colours, the paint colours, the current tool and the clone stamp's source.
+// colours, the paint colours, the current tool, the clone stamp's source,
+// the colour mixer, the picture brush and the About box's credits.
 // One object owns it all, so a test starts from the defaults and leaves
 // nothing behind (ScopedAppState).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "models/color_mixer_state.h"
+#include "models/picture_brush.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
@@ -36,6 +40,13 @@ struct AppState {
 
     // Next frame of the picture brush.
     int nPictureFrame = 0;
+
+    ColorMixerState colorMixer;
+    PictureBrushState pictureBrush;
+
+    // Scroll position of the credits, kept across showings; the credits
+    // thread moves it (through g_nCreditsPos).
+    int nCreditsPos = 0;
 };
 
 // Read-only: the count and table follow the active image.
@@ -53,6 +64,7 @@ CPoint& g_ptCloneSourceAtStart();
 CPoint& g_ptCloneOffset();
 BOOL& g_bCloneNewOffset();
 int& g_nPictureFrame();
+std::atomic_ref<int> g_nCreditsPos();
 
 // Makes image the active one for the colour count and table: 2^bits colours
 // (2^24 from 24 bits up and for an unknown depth), and its table when that

@@ -21,4 +21,5 @@ struct ColorMixerState {
     }
 };
 
+// The one the program uses lives in the application state (image/app_state).
 ColorMixerState& TheColorMixer();

@@ -225,9 +225,3 @@ void PictureBrushState::Reset()
     m_brush = PictureBrush{};
     m_pScaled.reset();
 }
-
-PictureBrushState& ThePictureBrush()
-{
-    static PictureBrushState state;
-    return state;
-}

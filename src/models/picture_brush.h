@@ -84,6 +84,7 @@ private:
     std::shared_ptr<const ScaledPicture> m_pScaled;
 };
 
+// The one the program uses lives in the application state (image/app_state).
 PictureBrushState& ThePictureBrush();
 
 // The photo brush's running frame counter (0 when a picture is chosen) is

@@ -171,6 +171,15 @@ MagickCore::MagickBooleanType GoOnUnlessCancelled(const char*, MagickCore::Magic
                                                                                           : MagickCore::MagickTrue;
 }
 
+// A read through img stops between the library's steps once this thread's
+// open is cancelled.
+void WatchCancel(Magick::Image& img)
+{
+    if (const std::atomic<bool>* cancel = CancelScope::Flag())
+        MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), GoOnUnlessCancelled,
+                                                const_cast<std::atomic<bool>*>(cancel));
+}
+
 } // namespace
 
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
@@ -220,14 +229,15 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             ping.magick(coder);
             if (format == FILE_WMF)
                 ping.density(Magick::Geometry(96, 96));
+            WatchCancel(ping);
             ping.ping(blob);
+            if (CancelScope::Cancelled())
+                return BITMAP_ERROR_CANCELLED;
             if (!SizeOk(std::int64_t(ping.columns()), std::int64_t(ping.rows())))
                 return ping.columns() && ping.rows() ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
         }
         img.magick(coder);
-        if (const std::atomic<bool>* cancel = CancelScope::Flag())
-            MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), GoOnUnlessCancelled,
-                                                    const_cast<std::atomic<bool>*>(cancel));
+        WatchCancel(img);
         // Warnings are reported after the picture is read. A corrupt-image
         // warning means a damaged or cut-off file: refuse it rather than show
         // a half-grey picture. Other warnings (an unknown tag) are harmless.
@@ -334,7 +344,12 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             if (img.matte()) {
                 // Transparent parts show over white, as an editor without layers shows them.
                 Magick::Image canvas(Magick::Geometry(std::size_t(w), std::size_t(h)), Magick::Color("white"));
+                if (const std::atomic<bool>* cancel = CancelScope::Flag())
+                    MagickCore::SetImageProgressMonitor(canvas.image(), GoOnUnlessCancelled,
+                                                        const_cast<std::atomic<bool>*>(cancel));
                 canvas.composite(img, 0, 0, Magick::OverCompositeOp);
+                if (CancelScope::Cancelled())
+                    return BITMAP_ERROR_CANCELLED;
                 img = canvas;
             }
             // In bands, so that a cancelled load stops soon.

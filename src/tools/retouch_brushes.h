@@ -24,7 +24,6 @@ public:
     const bool m_bSharpen;
     double m_dPressure = 50;
     int m_nMatrix[25] = {};
-    int m_nMatrixSize = 5;
     int m_nDivisor = 1;
 
 private:

@@ -35,13 +35,13 @@ private:
 };
 
 // The commands that run now: no dialog, or nothing but the merge.
-bool RunsWithoutDialog(const filters::FilterCommand& cmd)
+bool RunsWithoutDialog(const filters::FilterDescriptor& cmd)
 {
     return cmd.kind == filters::FilterCommandKind::Simple || cmd.kind == filters::FilterCommandKind::Inert;
 }
 
 // The commands whose dialog exists.
-bool RunsWithDialog(const filters::FilterCommand& cmd)
+bool RunsWithDialog(const filters::FilterDescriptor& cmd)
 {
     return (cmd.kind == filters::FilterCommandKind::Dialog || cmd.kind == filters::FilterCommandKind::DialogWrites ||
             cmd.kind == filters::FilterCommandKind::Camera) &&
@@ -61,7 +61,7 @@ void CPaintView::OnFilterBlur() { OnSimpleFilter(ID_FILTER_BLUR); }
 void CPaintView::OnSimpleFilter(UINT id)
 {
     CPaintImage* image = GetViewImage();
-    const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
+    const filters::FilterDescriptor* cmd = filters::FindFilterCommand(id);
     if (!HasPixels(image) || !cmd || !RunsWithoutDialog(*cmd))
         return;
     const int width = image->m_bmpDisplay.GetWidth();
@@ -85,7 +85,7 @@ void CPaintView::OnSimpleFilter(UINT id)
 void CPaintView::OnFilterDialog(UINT id)
 {
     CPaintImage* image = GetViewImage();
-    const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
+    const filters::FilterDescriptor* cmd = filters::FindFilterCommand(id);
     if (!HasPixels(image) || !cmd || !RunsWithDialog(*cmd))
         return;
     std::unique_ptr<CDlgFilterPreview> dlg = CreateFilterDialog(id, image, window());
@@ -133,7 +133,7 @@ bool CPaintView::HasImageCommandHandler(UINT id)
 {
     if (id == ID_IMAGE_COLOR_COUNT || HasImageDialogCommandHandler(id))
         return true;
-    const filters::FilterCommand* cmd = filters::FindFilterCommand(id);
+    const filters::FilterDescriptor* cmd = filters::FindFilterCommand(id);
     return cmd && (RunsWithoutDialog(*cmd) || RunsWithDialog(*cmd));
 }
 

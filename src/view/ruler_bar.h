@@ -75,7 +75,6 @@ public:
     int m_posLastGuide = -1;
     int m_nPreviewPos = 0;
     int m_nLastGuide = 0;
-    BOOL m_bShowGuides = TRUE;
     COLORREF m_crGuide = RGB(0, 128, 255);
     COLORREF m_crRuler = RGB(0, 0, 0);
     // The zero point as an image position, so it stays on its pixel at every zoom.

@@ -1,5 +1,5 @@
 // The open dialog and the preferences sheet run from the real main window's
-// commands on a real display, with screenshots (in APP_SHOTS, or the
+// commands on a real display, with screenshots (in PAINT_SHOTS, or the
 // temporary folder).
 #include <QDir>
 #include <QFile>
@@ -21,14 +21,9 @@
 #include "../real_paint.h"
 
 using realpaint::ClickAt;
+using realpaint::ShotPath;
 
 namespace {
-
-QString ShotPath(const char* name)
-{
-    const QString dir = qEnvironmentVariableIsSet("APP_SHOTS") ? qEnvironmentVariable("APP_SHOTS") : QDir::tempPath();
-    return QDir(dir).filePath(QString::fromLatin1(name));
-}
 
 // The screen as the X server shows it, grabbed until ready holds for it:
 // the window system draws what was just shown a little later.

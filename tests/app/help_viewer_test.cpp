@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
                   fs::copy_options::overwrite_existing);
     const fs::path oldCwd = fs::current_path();
     fs::current_path(dir); // no help file in the current folder but the hints
+    QPointer<QWidget> hints, followUp, viewer;
     {
         HelpDirs dirs({dir.string()});
         CGuideBar bar;
@@ -80,7 +82,14 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
         bar.m_pHints->show();
         QTest::keyClick(bar.m_pHints, Qt::Key_Escape);
         EXPECT_FALSE(bar.m_pHints->isHidden());
+        hints = bar.m_pHints;
+        followUp = bar.m_pFollowUp;
+        viewer = bar.m_pHints->m_pViewer;
     }
+    // The box takes its pages and their viewers with it.
+    EXPECT_TRUE(hints.isNull());
+    EXPECT_TRUE(followUp.isNull());
+    EXPECT_TRUE(viewer.isNull());
     EXPECT_EQ(GuideTabFontHeight(96), 12);
     EXPECT_EQ(GuideTabFontHeight(120), 10);
     SetMessageSink(nullptr);

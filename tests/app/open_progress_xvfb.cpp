@@ -51,39 +51,29 @@ bool DecodeThreadRunning(qint64 pid)
     return false;
 }
 
-} // namespace
-
-TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
+// Starts the program and opens path through its Open dialog, whose decode
+// takes long enough to show the progress window.
+void StartOpening(Program& paint, const QString& path)
 {
-    ASSERT_TRUE(SharedWindowManager().Running());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString eps = dir.filePath(QStringLiteral("loop.eps"));
-    {
-        QFile f(eps);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n{ 1 pop } loop\n");
-    }
-    Program paint;
     ASSERT_TRUE(paint.Start());
     ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
-
-    ASSERT_TRUE(OpenThroughTheDialog(eps));
-
-    // The decode runs on; the program shows its progress and takes a key.
+    ASSERT_TRUE(OpenThroughTheDialog(path));
     ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
-    Screenshot(dir.filePath(QStringLiteral("open_progress.png")));
-    if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
-        QFile::copy(dir.filePath(QStringLiteral("open_progress.png")),
-                    qEnvironmentVariable("PAINT_KEEP_SHOTS") + QStringLiteral("/open_progress.png"));
+}
+
+// Escape on the progress window gives the open up: the window goes and no
+// document of that name opens.
+void CancelTheOpen(const QString& document)
+{
     ASSERT_TRUE(Activate(kProgress));
     Key(QStringLiteral("Escape"));
-    // Well before the interpreter's own time limit.
     EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
-    EXPECT_TRUE(Windows(QStringLiteral("loop\\.eps")).isEmpty()) << "no document was opened";
-    ASSERT_TRUE(paint.Running());
+    EXPECT_TRUE(Windows(document).isEmpty()) << "no document was opened";
+}
 
-    // And the program goes on answering: Ctrl+N brings its New Image dialog.
+// The program answers: Ctrl+N brings its New Image dialog, Escape closes it.
+void ExpectTheProgramAnswers()
+{
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+n"));
     EXPECT_TRUE(WaitForWindow(kNewImage)) << "the program answers after the cancel";
@@ -92,29 +82,77 @@ TEST(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
     EXPECT_TRUE(WaitWindowGone(kNewImage));
 }
 
+// Each test's own folder for its file, and the program under a window manager.
+class OpenProgress : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SharedWindowManager().Running());
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+    Program paint;
+};
+
+} // namespace
+
+TEST_F(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
+{
+    const QString eps = dir.filePath(QStringLiteral("loop.eps"));
+    {
+        QFile f(eps);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n{ 1 pop } loop\n");
+    }
+    // The decode runs on; the program shows its progress and takes a key.
+    ASSERT_NO_FATAL_FAILURE(StartOpening(paint, eps));
+    Screenshot(dir.filePath(QStringLiteral("open_progress.png")));
+    if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
+        QFile::copy(dir.filePath(QStringLiteral("open_progress.png")),
+                    qEnvironmentVariable("PAINT_KEEP_SHOTS") + QStringLiteral("/open_progress.png"));
+    // Gone well before the interpreter's own time limit.
+    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("loop\\.eps")));
+    ASSERT_TRUE(paint.Running());
+
+    // And the program goes on answering.
+    ExpectTheProgramAnswers();
+}
+
 // A large legal picture (transparent, so read row by row through libpng):
 // Escape on the progress window stops its decode at once; the worker does
 // not run on.
-TEST(OpenProgress, ACancelledLargePictureStopsDecoding)
+TEST_F(OpenProgress, ACancelledLargePictureStopsDecoding)
 {
-    WindowManager wm;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString png = dir.filePath(QStringLiteral("large.png"));
     constexpr std::uint32_t kSide = 8000;
     ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
-    Program paint;
-    ASSERT_TRUE(paint.Start());
-    ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
-
-    ASSERT_TRUE(OpenThroughTheDialog(png));
-    ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+    ASSERT_NO_FATAL_FAILURE(StartOpening(paint, png));
     ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
-    ASSERT_TRUE(Activate(kProgress));
-    Key(QStringLiteral("Escape"));
-    EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
+    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
     // The whole decode takes many seconds longer than this.
     EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 3000)) << "the decode stopped";
-    EXPECT_TRUE(Windows(QStringLiteral("large\\.png")).isEmpty()) << "no document was opened";
     ASSERT_TRUE(paint.Running());
+}
+
+// A large PSD, read through ImageMagick, which asks whether to go on only
+// between whole channels: Escape gives the window back at once and the open
+// is gone, though the decode winds down for a while on its own. Quitting
+// then ends the program cleanly after that decode, not under it.
+TEST_F(OpenProgress, ACancelledImageMagickReadGivesTheWindowBackAndTheProgramQuitsCleanly)
+{
+    const QString psd = dir.filePath(QStringLiteral("large.psd"));
+    constexpr std::uint32_t kSide = 8000;
+    ASSERT_TRUE(crafted::WriteBytes(psd.toStdString(),
+                                    crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide))));
+    ASSERT_NO_FATAL_FAILURE(StartOpening(paint, psd));
+    ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
+    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.psd")));
+    ExpectTheProgramAnswers();
+
+    // Ctrl+Q, most likely while the decode still winds down.
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(paint.WaitFinished(90000)) << "the program ends once the decode has";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(paint.ExitCode(), 0);
 }

@@ -42,20 +42,6 @@ QStringList PanelsUnderTheFrame()
 
 bool PanelsInFront() { return PanelsUnderTheFrame().isEmpty(); }
 
-QRect Geometry(const QString& id)
-{
-    const QString out = Xdo({"getwindowgeometry", "--shell", id});
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("X")) x = value.toInt();
-        if (key == QLatin1String("Y")) y = value.toInt();
-        if (key == QLatin1String("WIDTH")) w = value.toInt();
-        if (key == QLatin1String("HEIGHT")) h = value.toInt();
-    }
-    return {x, y, w, h};
-}
-
 // Visible top-level windows of the program: a menu adds one.
 int WindowCount(qint64 pid)
 {
@@ -110,8 +96,10 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
                 const char* title;
                 QPoint at;
             } places[] = {{"^색상 상자$", {1070, 140}}, {"^명령 사용 내역$", {1070, 286}}, {"^이미지 탐색 상자$", {35, 824}}};
-            for (const auto& p : places)
-                EXPECT_EQ(Geometry(Windows(QString::fromUtf8(p.title)).value(0)).topLeft(), p.at) << p.title;
+            for (const auto& p : places) {
+                const WId id = Windows(QString::fromUtf8(p.title)).value(0).toULongLong();
+                EXPECT_EQ(ScreenPosition(id), p.at) << p.title;
+            }
         }
         // The brush box waits for a painting tool.
         EXPECT_TRUE(Windows(QStringLiteral("^브러시 상자$")).isEmpty());
@@ -121,7 +109,7 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
 
         // A click in the frame, and a raise the frame asks for itself.
         const QString frame = Frame();
-        const QRect area = Geometry(frame);
+        const QRect area = ScreenGeometry(WId(frame.toULongLong()));
         ClickAt(area.center().x(), area.center().y());
         EXPECT_PANELS_IN_FRONT("after a click in the frame");
         Xdo({"windowraise", frame});

@@ -21,7 +21,6 @@
 #include "filterdlg/dlg_camera_enhance.h"
 #include "filterdlg/dlg_color_balance.h"
 #include "filterdlg/dlg_color_correction.h"
-#include "filterdlg/dlg_color_shade.h"
 #include "filterdlg/dlg_curves.h"
 #include "filterdlg/dlg_hue_saturation.h"
 #include "filterdlg/dlg_levels.h"
@@ -379,7 +378,7 @@ TEST_F(AdjustDialogs, CameraEnhanceLeftPanePansBoth)
 TEST_F(AdjustDialogs, ColorShadeKeepsItsValuesInTheProfile)
 {
     {
-        auto dlg = std::make_unique<CDlgColorShade>(&image);
+        auto dlg = CreateFilterDialog("CDlgColorShade", &image);
         EXPECT_EQ(dlg->Values(), (std::vector<double>{20, 30}));
         dlg->Edit(1)->setText(QStringLiteral("75"));
         EXPECT_EQ(dlg->Slider(1)->GetPos(), 75);
@@ -391,7 +390,7 @@ TEST_F(AdjustDialogs, ColorShadeKeepsItsValuesInTheProfile)
     }
     EXPECT_EQ(profile.GetProfileInt("Color Shade", "Azimuth", -1), 60);
     EXPECT_EQ(profile.GetProfileInt("Color Shade", "Elevation", -1), 75);
-    auto dlg = std::make_unique<CDlgColorShade>(&image);
+    auto dlg = CreateFilterDialog("CDlgColorShade", &image);
     EXPECT_EQ(dlg->Values(), (std::vector<double>{60, 75}));
     dlg->reject();
 }

@@ -1,7 +1,7 @@
 // Curves and levels opened from the real menus under a real X server: a
 // curve point dragged with the mouse and applied as one undo step, the
 // levels' output slider dragged and cancelled. Screenshots land in the
-// temporary folder (FILTERDLG_SHOTS overrides it).
+// temporary folder (PAINT_SHOTS overrides it).
 #include <functional>
 
 #include <QDir>

@@ -46,10 +46,9 @@ TEST_F(DialogInput, ColorCorrectionDoubleClickAddsNoSecondStep)
 {
     ASSERT_TRUE(realpaint::SharedWindowManager().Running());
     CDlgColorCorrection dlg(&image);
-    // Mapped by the window manager, found by its title, and given the focus.
+    // Mapped by the window manager where the clicks will find it, and given the focus.
     const QString title = QStringLiteral("^색감 수정$");
-    dlg.show();
-    ASSERT_TRUE(realpaint::WaitForWindow(title));
+    ASSERT_TRUE(realpaint::ShowTopLevel(dlg, {40, 40}));
     ASSERT_TRUE(realpaint::Activate(title));
     ASSERT_TRUE(realpaint::WaitUntil([&] { return dlg.isActiveWindow(); }));
     const Shifts none = ShiftsOf(dlg.Model());

@@ -1,6 +1,6 @@
 // What the filter dialogs' real-window tests share: a shown main frame with a
 // 300 x 200 patterned image, a hook on the next modal dialog, and where the
-// screenshots go (the temporary folder, or FILTERDLG_SHOTS).
+// screenshots go (ShotPath).
 #pragma once
 
 #include <functional>
@@ -11,15 +11,11 @@
 
 #include "../app/next_dialog.h"
 #include "../app/shell_fixture.h"
+#include "../real_paint.h"
 #include "filterdlg/dlg_filter_preview.h"
 #include "image/paint_image.h"
 
-inline QString ShotPath(const char* name)
-{
-    const QString dir = qEnvironmentVariableIsSet("FILTERDLG_SHOTS") ? qEnvironmentVariable("FILTERDLG_SHOTS")
-                                                                     : QDir::tempPath();
-    return QDir(dir).filePath(QString::fromLatin1(name));
-}
+using realpaint::ShotPath;
 
 // Runs body on the next modal filter dialog once it is on screen.
 inline void OnNextDialog(std::function<void(CDlgFilterPreview&)> body)

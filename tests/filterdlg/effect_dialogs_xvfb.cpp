@@ -2,7 +2,7 @@
 // open every filter command of the menus is on; noise is applied from its
 // dialog as one undo step; the user-defined filter and channel shift dialogs
 // are shown and cancelled. Screenshots land in the temporary folder
-// (FILTERDLG_SHOTS overrides it).
+// (PAINT_SHOTS overrides it).
 #include <functional>
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Two filter dialogs opened from the real menus of the main frame under a real
 // X server: the threshold dialog's slider dragged with the mouse and
 // cancelled, then the Gaussian blur applied from its dialog. Screenshots of
-// both land in the temporary folder (FILTERDLG_SHOTS overrides it).
+// both land in the temporary folder (PAINT_SHOTS overrides it).
 #include <functional>
 
 #include <QDir>

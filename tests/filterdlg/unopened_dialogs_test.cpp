@@ -18,8 +18,7 @@
 #include "filterdlg/dlg_texture_fill.h"
 #include "filterdlg/dlg_unopened.h"
 #include "filterdlg/filter_dialogs.h"
-#include "filters/effect_descriptors.h"
-#include "filters/filter_commands.h"
+#include "filters/filter_descriptors.h"
 #include "panels/thumb_fill_wnd_qt.h"
 #include "../controls/wait_for.h"
 #include "platform/codecs.h"
@@ -43,7 +42,7 @@ TEST_F(UnopenedDialogs, NoCommandReachesThem)
         EXPECT_EQ(desc.nID, 0u) << desc.pszDialog;
         EXPECT_EQ(filters::FindFilterDescriptor(desc.nID), nullptr);
     }
-    for (const filters::FilterCommand& cmd : filters::FilterCommandTable()) {
+    for (const filters::FilterDescriptor& cmd : filters::FilterCommandTable()) {
         EXPECT_FALSE(IsUnopened(cmd.pszDialog)) << cmd.nID;
         if (auto dlg = CreateFilterDialog(cmd.nID, &image)) {
             EXPECT_FALSE(IsUnopened(dlg->Descriptor().pszDialog)) << cmd.nID;
@@ -69,12 +68,12 @@ TEST_F(UnopenedDialogs, TheirEmptyEffectsChangeNothingAndThePreviewsShowTheImage
     std::vector<std::unique_ptr<CDlgFilterPreview>> dialogs;
     dialogs.push_back(std::make_unique<CDlgBumpMap>(&image));
     dialogs.push_back(std::make_unique<CDlgDeInterlace>(&image));
-    dialogs.push_back(std::make_unique<CDlgFilmGrain>(nullptr, &image));
-    dialogs.push_back(std::make_unique<CDlgOldPhotoIntensity>(nullptr, &image));
+    dialogs.push_back(CreateFilterDialog("CDlgFilmGrain", &image));
+    dialogs.push_back(CreateFilterDialog("CDlgOldPhotoIntensity", &image));
     dialogs.push_back(std::make_unique<CDlgOilify>(&image));
-    dialogs.push_back(std::make_unique<CDlgPixelate>(&image));
-    dialogs.push_back(std::make_unique<CDlgShade>(nullptr, &image));
-    dialogs.push_back(std::make_unique<CDlgSmooth>(&image));
+    dialogs.push_back(CreateFilterDialog("CDlgPixelate", &image));
+    dialogs.push_back(CreateFilterDialog("CDlgShade", &image));
+    dialogs.push_back(CreateFilterDialog("CDlgSmooth", &image));
     for (auto& dlg : dialogs) {
         SCOPED_TRACE(dlg->Descriptor().pszDialog);
         Settle(*dlg);
@@ -149,14 +148,14 @@ TEST_F(UnopenedDialogs, DeInterlaceOpensOnItsStoredDirectionAndRendersAtOnce)
 
 TEST_F(UnopenedDialogs, FilmGrainShowsBothValuesAndStoresNothing)
 {
-    auto dlg = std::make_unique<CDlgFilmGrain>(nullptr, &image);
+    auto dlg = CreateFilterDialog("CDlgFilmGrain", &image);
     EXPECT_EQ(dlg->Edit(0)->text(), QStringLiteral("20"));
     EXPECT_EQ(dlg->Edit(1)->text(), QStringLiteral(" 1.00"));
     emit dlg->Slider(1)->scrolled(5, 150);
     EXPECT_EQ(dlg->Value(1), 1.5);
     EXPECT_EQ(dlg->Edit(1)->text(), QStringLiteral(" 1.50"));
     dlg->accept();
-    auto intensity = std::make_unique<CDlgOldPhotoIntensity>(nullptr, &image);
+    auto intensity = CreateFilterDialog("CDlgOldPhotoIntensity", &image);
     EXPECT_EQ(intensity->Values(), std::vector<double>{70});
     intensity->accept();
     EXPECT_TRUE(profile.values.empty());
@@ -203,15 +202,15 @@ TEST_F(UnopenedDialogs, OilifyPictureSliderMovesInStepsOfTwentyPixels)
 
 TEST_F(UnopenedDialogs, PixelateShadeAndSmoothKeepTheirValues)
 {
-    auto pixelate = std::make_unique<CDlgPixelate>(&image);
+    auto pixelate = CreateFilterDialog("CDlgPixelate", &image);
     EXPECT_EQ(pixelate->Values(), (std::vector<double>{10, 10}));
     emit pixelate->Slider(1)->scrolled(5, 44);
     EXPECT_EQ(pixelate->Values(), (std::vector<double>{10, 44}));
     EXPECT_EQ(pixelate->Edit(0)->text(), QStringLiteral("10"));
     pixelate->accept();
-    EXPECT_EQ(CDlgPixelate(&image).Values(), (std::vector<double>{10, 44}));
+    EXPECT_EQ(CreateFilterDialog("CDlgPixelate", &image)->Values(), (std::vector<double>{10, 44}));
 
-    auto shade = std::make_unique<CDlgShade>(nullptr, &image);
+    auto shade = CreateFilterDialog("CDlgShade", &image);
     Record(shade.get());
     EXPECT_EQ(shade->Values(), (std::vector<double>{20, 30}));
     EXPECT_EQ(shade->Edit(0)->GetUnit(), NUMEDIT_UNIT_DEGREE);
@@ -220,18 +219,18 @@ TEST_F(UnopenedDialogs, PixelateShadeAndSmoothKeepTheirValues)
     EXPECT_EQ(LastRender().values, (std::vector<double>{20, 80}));
     shade->reject();
     EXPECT_EQ(profile.GetProfileInt("Shade", "Elevation", -1), -1);
-    shade = std::make_unique<CDlgShade>(nullptr, &image);
+    shade = CreateFilterDialog("CDlgShade", &image);
     emit shade->Slider(1)->scrolled(5, 80);
     shade->accept();
     EXPECT_EQ(profile.GetProfileInt("Shade", "Azimuth", -1), 20);
     EXPECT_EQ(profile.GetProfileInt("Shade", "Elevation", -1), 80);
 
-    auto smooth = std::make_unique<CDlgSmooth>(&image);
+    auto smooth = CreateFilterDialog("CDlgSmooth", &image);
     EXPECT_EQ(smooth->Values(), std::vector<double>{7});
     emit smooth->Slider(0)->scrolled(5, 12);
     smooth->accept();
     EXPECT_EQ(profile.GetProfileInt("Smooth", "Intensity", -1), 12);
-    EXPECT_EQ(CDlgSmooth(&image).Values(), std::vector<double>{12}); // read back at the next opening
+    EXPECT_EQ(CreateFilterDialog("CDlgSmooth", &image)->Values(), std::vector<double>{12}); // read back at the next opening
 }
 
 TEST_F(UnopenedDialogs, TextureFillRendersOnlyOnApply)

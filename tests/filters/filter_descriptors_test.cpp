@@ -17,24 +17,44 @@
 
 using namespace filters;
 
-TEST(FilterDescriptors, MatchTheCommandTableAndHoldSaneRanges)
+TEST(FilterDescriptors, RowsAreUniqueAndHoldSaneRanges)
 {
     std::set<UINT> ids;
-    for (const FilterDescriptor& d : FilterDescriptors()) {
-        SCOPED_TRACE(d.pszDialog);
-        EXPECT_TRUE(ids.insert(d.nID).second);
-        const FilterCommand* cmd = FindFilterCommand(d.nID);
-        ASSERT_NE(cmd, nullptr);
-        EXPECT_EQ(cmd->nHistoryCode, d.nHistoryCode);
-        EXPECT_STREQ(cmd->pszDialog, d.pszDialog);
-        ASSERT_NE(d.call, nullptr);
+    std::set<std::string> dialogs;
+    for (const FilterDescriptor& d : FilterTable()) {
+        SCOPED_TRACE(d.pszDialog ? d.pszDialog : std::to_string(d.nID));
+        if (d.nID != 0) {
+            EXPECT_TRUE(ids.insert(d.nID).second);
+        }
+        if (d.pszDialog) {
+            EXPECT_TRUE(dialogs.insert(d.pszDialog).second);
+        }
+        // A row with a dialog has a method to preview; a Simple one a method without values.
+        EXPECT_EQ(d.pszDialog != nullptr, d.call != nullptr);
+        EXPECT_EQ(d.kind == FilterCommandKind::Simple, d.pfnSimple != nullptr);
         for (const FilterParam& p : d.params) {
             EXPECT_LE(p.dMin, p.dDefault);
             EXPECT_LE(p.dDefault, p.dMax);
             EXPECT_TRUE(p.pszProfileKey == nullptr || d.pszSection != nullptr);
         }
+        if (d.form) {
+            // Every value row shows a parameter, every shown parameter has a row.
+            std::set<int> shown;
+            for (const ValueRow& row : d.form->rows) {
+                ASSERT_GE(row.nParam, 0);
+                ASSERT_LT(row.nParam, static_cast<int>(d.params.size()));
+                EXPECT_TRUE(shown.insert(row.nParam).second);
+                EXPECT_FALSE(d.params[row.nParam].bHidden);
+            }
+            for (std::size_t i = 0; i < d.params.size(); ++i)
+                EXPECT_EQ(shown.count(static_cast<int>(i)) == 1, !d.params[i].bHidden) << d.params[i].pszName;
+        }
     }
     EXPECT_EQ(FindFilterDescriptor(ID_FILTER_BLUR), nullptr); // blur has no dialog
+    EXPECT_TRUE(FindFilterCommand(ID_FILTER_BLUR)->pfnSimple == &CPaintImage::Blur);
+    EXPECT_EQ(FindFilterDescriptor(0), nullptr);
+    EXPECT_EQ(FindDialogDescriptor("CDlgColorShade")->nID, 0u);
+    EXPECT_EQ(FindDialogDescriptor("CDlgNone"), nullptr);
 }
 
 TEST(FilterDescriptors, ProfileValuesAreClampedAndScaled)

@@ -73,7 +73,6 @@ protected:
     {
         appState->crForeground = RGB(0, 0, 0);
         appState->crBackground = RGB(255, 255, 255);
-        TheColorMixer() = ColorMixerState{};
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("Textures"));
         SaveBmp(TexturePath("Brick.BMP"), 8, 4, qRgb(200, 0, 0), qRgb(0, 0, 200));
@@ -99,7 +98,6 @@ protected:
     {
         bar.reset();
         SetColorPickerHook(nullptr);
-        TheColorMixer() = ColorMixerState{};
     }
     QString TexturePath(const char* name) const { return dir.filePath(QStringLiteral("Textures/") + name); }
     QString PalPath() const { return dir.filePath(QStringLiteral("Swatch Libraries/Default.pal")); }

@@ -28,13 +28,11 @@ class PicturePage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ThePictureBrush().Reset();
-        ThePictureBrush().m_nBrushSize = kPictureSizeDefault;
         page.resize(198, 162);
         page.m_pPictureWnd->SetPictures({Solid(3, 20, 20, 10), Solid(1, 30, 10, 200)});
         page.OnPictureChosen(0);
     }
-    void TearDown() override { ThePictureBrush().Reset(); }
+    ScopedAppState appState;
     CDlgPictureBrush page;
 };
 

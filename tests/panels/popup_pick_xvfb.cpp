@@ -11,6 +11,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../real_paint.h"
 #include "controls/num_edit.h"
 #include "controls/popup.h"
@@ -43,6 +45,17 @@ QPoint CellCentre(CThumbFillWnd* grid, int index)
     return grid->viewport()->mapToGlobal(QPoint(o.x + s.cx / 2, o.y + s.cy / 2));
 }
 
+// Presses on a pop-up's opener, drags onto a cell of its grid and lets go there.
+void DragOntoCell(QPoint opener, CThumbFillWnd* grid, int cell)
+{
+    MoveTo(opener);
+    ButtonDown();
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
+    MoveTo(CellCentre(grid, cell));
+    ButtonUp();
+    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+}
+
 // Shows a panel as a floating window under the window manager.
 void ShowFloating(QWidget& w, QPoint at)
 {
@@ -66,18 +79,25 @@ protected:
             p->Close(true, false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A brush bar on its library page, floating at a screen point.
+    void ShowBrushBar(QPoint at)
+    {
+        brushBar = std::make_unique<CBrushBar>(library, nullptr);
+        brushBar->StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+        brushBar->ShowLibraryPage(true);
+        brushBar->resize(200, 260);
+        ShowFloating(*brushBar, at);
+    }
     const QDir build{QStringLiteral(PAINT_BUILD_DIR)};
+    BrushLibrary library;
+    std::unique_ptr<CBrushBar> brushBar;
 };
 
 TEST_F(PopupPick, BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
 {
-    BrushLibrary lib;
-    CBrushBar bar(lib, nullptr);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
-    bar.ShowLibraryPage(true);
-    bar.resize(200, 260);
-    ASSERT_NO_FATAL_FAILURE(ShowFloating(bar, {100, 100}));
-    CDlgBrushLibrary* page = bar.m_pLibrary;
+    ASSERT_NO_FATAL_FAILURE(ShowBrushBar({100, 100}));
+    const BrushLibrary& lib = library;
+    CDlgBrushLibrary* page = brushBar->m_pLibrary;
     CTextureWnd* picker = page->TexturePicker();
     CThumbFillWnd* grid = picker->Grid();
     ASSERT_GE(grid->GetCount(), 3);
@@ -96,12 +116,7 @@ TEST_F(PopupPick, BrushTexturePictureOpensAGridThatPicksOnClickAndOnDragRelease)
     const QImage second = picker->m_imgTexture;
 
     // Press on the picture, drag onto the third cell, release: that cell.
-    MoveTo(picture);
-    ButtonDown();
-    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
-    MoveTo(CellCentre(grid, 2));
-    ButtonUp();
-    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+    ASSERT_NO_FATAL_FAILURE(DragOntoCell(picture, grid, 2));
     EXPECT_EQ(grid->m_nSelected, 2);
     EXPECT_NE(picker->m_imgTexture, second);
 
@@ -139,12 +154,7 @@ TEST_F(PopupPick, MixerPatternSwatchOpensAGridThatPicksOnClickAndOnDragRelease)
     const Bitmap second = mixer->m_bmpPattern;
     EXPECT_FALSE(second == first);
 
-    MoveTo(at);
-    ButtonDown();
-    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; }));
-    MoveTo(CellCentre(grid, 2));
-    ButtonUp();
-    ASSERT_TRUE(WaitUntil([] { return !OpenPopup() && ButtonsUp(); }));
+    ASSERT_NO_FATAL_FAILURE(DragOntoCell(at, grid, 2));
     EXPECT_EQ(grid->m_nSelected, 2);
     EXPECT_FALSE(mixer->m_bmpPattern == second);
 }
@@ -166,13 +176,9 @@ protected:
 
 TEST_F(PopupPick, BlurSliderStartsFromTheValueItShows)
 {
-    BrushLibrary lib;
-    CBrushBar bar(lib, nullptr);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
-    bar.ShowLibraryPage(true);
-    bar.resize(200, 260);
-    ASSERT_NO_FATAL_FAILURE(ShowFloating(bar, {300, 100}));
-    CDlgBrushLibrary* page = bar.m_pLibrary;
+    ASSERT_NO_FATAL_FAILURE(ShowBrushBar({300, 100}));
+    const BrushLibrary& lib = library;
+    CDlgBrushLibrary* page = brushBar->m_pLibrary;
     QWidget* drop = page->Control(CDlgBrushLibrary::IDC_BLUR_DROP);
     ASSERT_NE(drop, nullptr);
     CPopupSlider* slider = page->BlurSlider();

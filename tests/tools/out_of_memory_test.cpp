@@ -8,51 +8,17 @@
 
 #include <new>
 
-#include "fake_tool_host.h"
-#include "image/global_colors.h"
 #include "image/paint_image.h"
-#include "image/undo.h"
-#include "models/brush_library.h"
-#include "models/brush_shapes.h"
-#include "models/color_mixer_state.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
+#include "retouch_fixture.h"
 #include "tools/brush_tools.h"
-#include "fake_tool_options.h"
-#include "tools/tool_options.h"
 #include "../out_of_memory.h"
 
 namespace {
 
-using FakeOptions = FakeToolOptions;
-
-class StrokeOutOfMemory : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetToolOptions(&options);
-        appState->crForeground = RGB(0, 0, 0);
-        appState->crBackground = RGB(255, 255, 255);
-        TheColorMixer() = ColorMixerState{};
-        UseTip(MakeSquareTip(5));
-    }
-    void UseTip(const BrushTip& tip)
-    {
-        BrushLibrary& lib = TheBrushLibrary();
-        lib.Reset();
-        lib.m_listTips = {tip};
-        lib.m_nCurrentTip = 0;
-        ASSERT_TRUE(lib.BuildCurrentDab());
-    }
-    void TearDown() override
-    {
-        SetToolOptions(nullptr);
-        TheBrushLibrary().Reset();
-        TheColorMixer() = ColorMixerState{};
-    }
-    ScopedAppState appState;
-    FakeOptions options;
-};
+// The brush tests' colours, options and square tip.
+using StrokeOutOfMemory = retouch::BrushTest;
 
 } // namespace
 

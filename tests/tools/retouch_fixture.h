@@ -73,14 +73,12 @@ protected:
         SetToolOptions(&options);
         appState->crForeground = RGB(0, 0, 0);
         appState->crBackground = RGB(255, 255, 255);
-        TheColorMixer() = ColorMixerState{};
         UseTip(MakeSquareTip(5));
     }
     void TearDown() override
     {
         SetToolOptions(nullptr);
         TheBrushLibrary().Reset();
-        TheColorMixer() = ColorMixerState{};
     }
     void UseTip(const BrushTip& tip)
     {

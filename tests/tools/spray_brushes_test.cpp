@@ -47,14 +47,7 @@ void ChoosePicture(const PictureBrush& p, int size)
     ThePictureBrush().Rescale();
 }
 
-class SprayTest : public BrushTest {
-protected:
-    void TearDown() override
-    {
-        ThePictureBrush().Reset();
-        BrushTest::TearDown();
-    }
-};
+class SprayTest : public BrushTest {};
 
 } // namespace
 

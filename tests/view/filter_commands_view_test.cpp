@@ -70,11 +70,11 @@ struct Scene {
 TEST(ViewFilterCommands, EachFilterWithoutDialogIsOneUndoableStep)
 {
     int simple = 0;
-    for (const filters::FilterCommand& cmd : filters::FilterCommandTable()) {
+    for (const filters::FilterDescriptor& cmd : filters::FilterCommandTable()) {
         if (cmd.kind != filters::FilterCommandKind::Simple)
             continue;
         ++simple;
-        SCOPED_TRACE(cmd.pszOperation);
+        SCOPED_TRACE(cmd.nID);
         Scene s;
         const Bitmap original = s.image->m_bmpDisplay;
         EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
@@ -132,7 +132,7 @@ TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
     Scene s;
     const Bitmap original = s.image->m_bmpDisplay;
     int off = 0, inert = 0, withDialog = 0;
-    for (const filters::FilterCommand& cmd : filters::FilterCommandTable()) {
+    for (const filters::FilterDescriptor& cmd : filters::FilterCommandTable()) {
         SCOPED_TRACE(cmd.nID);
         switch (cmd.kind) {
         case filters::FilterCommandKind::Simple: continue;
@@ -235,5 +235,31 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
     EXPECT_TRUE(s.image->m_bmpBase == s.image->m_bmpDisplay);
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(s.image->m_bmpDisplay == original);
+    SetAppProfile(nullptr);
+}
+
+// Each dialog row of the filter table is reached through its command: the
+// dialog it opens is that row's, OK records one step with the row's history
+// code, and undo brings the image back.
+TEST(ViewFilterCommands, EveryDialogCommandOpensItsRowsDialogAndOkIsOneUndoableStep)
+{
+    MemoryProfile profile;
+    SetAppProfile(&profile);
+    for (const filters::FilterDescriptor& row : filters::FilterDescriptors()) {
+        SCOPED_TRACE(row.pszDialog);
+        Scene s(24, 18);
+        const Bitmap original = s.image->m_bmpDisplay;
+        UINT opened = 0;
+        OnNextDialog<QDialog>([&opened](QDialog& dlg) {
+            if (auto* filter = qobject_cast<CDlgFilterPreview*>(&dlg))
+                opened = filter->Descriptor().nID;
+            dlg.accept();
+        });
+        ASSERT_TRUE(s.view->OnCommand(row.nID));
+        EXPECT_EQ(opened, row.nID);
+        EXPECT_EQ(s.image->GetHistoryCodes(), (std::vector<int>{2, row.nHistoryCode}));
+        ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
+        EXPECT_TRUE(s.image->m_bmpDisplay == original);
+    }
     SetAppProfile(nullptr);
 }

@@ -1,16 +1,10 @@
-// Scatter (two distances) and pixel shift (an amount and a direction). The
-// shift's amount is taken when its field loses the focus, or on OK.
+// Pixel shift: an amount and a direction. The amount is taken when its field
+// loses the focus, or on OK.
 #pragma once
 
 #include "filterdlg/dlg_filter_preview.h"
 
 class QRadioButton;
-
-class CDlgSpread final : public CDlgFilterPreview {
-    Q_OBJECT
-public:
-    explicit CDlgSpread(CPaintImage* image, QWidget* parent = nullptr);
-};
 
 class CDlgShift final : public CDlgFilterPreview {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "filterdlg/dlg_spread_shift.h"
+#include "filterdlg/dlg_shift.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -17,24 +17,7 @@ constexpr int kDirection = 1; // the shift's direction value
 
 QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
-std::vector<ValueRow> SpreadRows()
-{
-    ValueRow x = WideRow(0, 0, 10);
-    x.rcLabel = R(185, 28, 280, 43);
-    ValueRow y = WideRow(1, 1, 10);
-    y.rcLabel = R(185, 78, 280, 93);
-    return {x, y};
-}
-
-PreviewLayout LowButtons() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
-
 } // namespace
-
-CDlgSpread::CDlgSpread(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_SPREAD, image, LowButtons(), SpreadRows(), parent)
-{
-    OnInitDialog();
-}
 
 CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_FILTER_PIXEL_SHIFT, image, {QSize(244, 244), R(170, 10, 237, 30), R(170, 50, 237, 70)},
