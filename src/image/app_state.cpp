@@ -20,6 +20,7 @@ COLORREF& g_crForegroundMatched() { return State().crForegroundMatched; }
 COLORREF& g_crBackgroundMatched() { return State().crBackgroundMatched; }
 int& g_nColorTarget() { return State().nColorTarget; }
 std::int32_t& g_nCurrentTool() { return State().nCurrentTool; }
+HeldSelectionKeys& TheHeldSelectionKeys() { return State().heldSelectionKeys; }
 CPoint& g_ptCloneSource() { return State().ptCloneSource; }
 CPoint& g_ptCloneSourceAtStart() { return State().ptCloneSourceAtStart; }
 CPoint& g_ptCloneOffset() { return State().ptCloneOffset; }
@@ -28,6 +29,7 @@ int& g_nPictureFrame() { return State().nPictureFrame; }
 std::atomic_ref<int> g_nCreditsPos() { return std::atomic_ref<int>(State().nCreditsPos); }
 ColorMixerState& TheColorMixer() { return State().colorMixer; }
 PictureBrushState& ThePictureBrush() { return State().pictureBrush; }
+BrushLibrary& TheBrushLibrary() { return State().brushLibrary; }
 
 void ShowImageColors(const CPaintImage* image)
 {

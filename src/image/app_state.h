@@ -1,6 +1,7 @@
 // What the whole program shares between its windows: the active image's
-// colours, the paint colours, the current tool, the clone stamp's source,
-// the colour mixer, the picture brush and the About box's credits.
+// colours, the paint colours, the current tool, the selection keys held, the
+// clone stamp's source, the colour mixer, the picture brush, the brush
+// library and the About box's credits.
 // One object owns it all, so a test starts from the defaults and leaves
 // nothing behind (ScopedAppState).
 #pragma once
@@ -8,11 +9,20 @@
 #include <atomic>
 #include <cstdint>
 
+#include "models/brush_library.h"
 #include "models/color_mixer_state.h"
 #include "models/picture_brush.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
+
+// Shift and Ctrl held for the selection tools, and the mode the last of them
+// set (0 when neither is held).
+struct HeldSelectionKeys {
+    bool shift = false;
+    bool control = false;
+    int mode = 0;
+};
 
 struct AppState {
     // The active image's colour count and table (1000 and none while no view
@@ -31,6 +41,7 @@ struct AppState {
 
     // The current tool of every view (a ToolId); the rectangle selection at start.
     std::int32_t nCurrentTool = 0x10;
+    HeldSelectionKeys heldSelectionKeys;
 
     // Clone stamp source, in image coordinates, shared by every view.
     CPoint ptCloneSource{0, 0};
@@ -43,6 +54,8 @@ struct AppState {
 
     ColorMixerState colorMixer;
     PictureBrushState pictureBrush;
+    // The loaded brush set, the current dab, the curve, the blur and the texture.
+    BrushLibrary brushLibrary;
 
     // Scroll position of the credits, kept across showings; the credits
     // thread moves it (through g_nCreditsPos).
@@ -59,6 +72,8 @@ COLORREF& g_crForegroundMatched();
 COLORREF& g_crBackgroundMatched();
 int& g_nColorTarget();
 std::int32_t& g_nCurrentTool();
+// Written through HoldSelectionModifier (tools/tool_options.h).
+HeldSelectionKeys& TheHeldSelectionKeys();
 CPoint& g_ptCloneSource();
 CPoint& g_ptCloneSourceAtStart();
 CPoint& g_ptCloneOffset();

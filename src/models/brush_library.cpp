@@ -104,9 +104,3 @@ std::vector<std::string> BrushLibrary::StartUp(const std::string& folder, BrushS
     }
     return names;
 }
-
-BrushLibrary& TheBrushLibrary()
-{
-    static BrushLibrary library;
-    return library;
-}

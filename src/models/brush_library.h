@@ -50,7 +50,8 @@ public:
 // bottom), blurred; null for a tip without whole coverage.
 std::shared_ptr<std::vector<BYTE>> BlurredTipMask(const BrushTip& tip, int blur, int extra, int* width, int* height);
 
-// The library the painting tools read (one for the program).
+// The library the painting tools read; the one the program uses lives in the
+// application state (image/app_state).
 BrushLibrary& TheBrushLibrary();
 
 // The sorted names of the .pbr files in folder.

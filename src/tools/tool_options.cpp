@@ -1,16 +1,12 @@
 #include "tools/tool_options.h"
 
+#include "image/app_state.h"
 #include "platform/profile.h"
 #include "platform/virtual_keys.h"
 
 namespace {
 
 ToolOptionValues* s_installed = nullptr;
-
-// The held modifiers and the mode the last of them set.
-bool s_shiftHeld = false;
-bool s_controlHeld = false;
-int s_heldMode = 0;
 
 } // namespace
 
@@ -38,17 +34,18 @@ void SetToolOptions(ToolOptionValues* values) { s_installed = values; }
 
 void HoldSelectionModifier(UINT vk, bool down)
 {
-    bool& held = vk == VK_SHIFT ? s_shiftHeld : s_controlHeld;
+    HeldSelectionKeys& keys = TheHeldSelectionKeys();
+    bool& held = vk == VK_SHIFT ? keys.shift : keys.control;
     if ((vk != VK_SHIFT && vk != VK_CONTROL) || held == down)
         return;
     held = down;
     const int mode = vk == VK_SHIFT ? 2 : 3;
     if (down)
-        s_heldMode = mode;
-    else if (s_heldMode == mode)
-        s_heldMode = s_controlHeld ? 3 : s_shiftHeld ? 2 : 0;
+        keys.mode = mode;
+    else if (keys.mode == mode)
+        keys.mode = keys.control ? 3 : keys.shift ? 2 : 0;
     ToolOptionValues& values = CurrentToolOptions();
-    values.ShowSelectionMode(s_heldMode ? s_heldMode : values.GetValue({"Floater", "Mode"}));
+    values.ShowSelectionMode(keys.mode ? keys.mode : values.GetValue({"Floater", "Mode"}));
 }
 
-int HeldSelectionMode() { return s_heldMode; }
+int HeldSelectionMode() { return TheHeldSelectionKeys().mode; }

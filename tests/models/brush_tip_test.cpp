@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "image/app_state.h"
 #include "models/brush_library.h"
 #include "models/brush_shapes.h"
 #include "models/brush_tip.h"
@@ -354,6 +355,28 @@ TEST(BrushLibrary, StartUpLoadsTheFirstSetAndTakesItsFourthTip)
     EXPECT_EQ(lib.LoadBrushSet(bad), BrushSetStatus::Damaged);
     EXPECT_EQ(lib.m_listTips.size(), tipsBefore);
     std::filesystem::remove_all(dir.parent_path());
+}
+
+TEST(BrushLibrary, TheProgramsLibraryStartsEmptyInAScopedStateAndComesBackAfterIt)
+{
+    BrushLibrary& lib = TheBrushLibrary();
+    ScopedAppState outer;
+    lib.m_listTips = {MakeSquareTip(3)};
+    ASSERT_TRUE(lib.BuildCurrentDab());
+    lib.m_nBlur = 2;
+    const auto dab = lib.m_pDabMask;
+    {
+        ScopedAppState inner;
+        EXPECT_EQ(&TheBrushLibrary(), &lib); // what the panels hold stays valid
+        EXPECT_TRUE(lib.m_listTips.empty());
+        EXPECT_EQ(lib.m_pDabMask, nullptr);
+        EXPECT_EQ(lib.m_nBlur, 0);
+        lib.m_listTips = {MakeSquareTip(5), MakeSquareTip(7)};
+        lib.m_nBlur = 4;
+    }
+    EXPECT_EQ(lib.m_listTips.size(), 1u);
+    EXPECT_EQ(lib.m_pDabMask, dab);
+    EXPECT_EQ(lib.m_nBlur, 2);
 }
 
 TEST(BrushShapes, DefaultSetsHoldUsableTips)

@@ -357,7 +357,6 @@ TEST_F(ColorBoxTest, ThePencilPaintsWhatTheMixerHolds)
     retouch::FakeOptions options;
     SetToolOptions(&options);
     BrushLibrary& lib = TheBrushLibrary();
-    lib.Reset();
     lib.m_listTips = {MakeSquareTip(3)};
     lib.m_nCurrentTip = 0;
     ASSERT_TRUE(lib.BuildCurrentDab());
@@ -381,7 +380,6 @@ TEST_F(ColorBoxTest, ThePencilPaintsWhatTheMixerHolds)
     const COLORREF a = retouch::PixelAt(mixed.m_bmpDisplay, 10, 10), b = retouch::PixelAt(mixed.m_bmpDisplay, 11, 10);
     EXPECT_TRUE((a == RGB(200, 0, 0) && b == RGB(0, 0, 200)) || (a == RGB(0, 0, 200) && b == RGB(200, 0, 0)));
     SetToolOptions(nullptr);
-    lib.Reset();
 }
 
 class ColorBoxFrameTest : public ShellTest {};

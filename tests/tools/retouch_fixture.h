@@ -75,15 +75,10 @@ protected:
         appState->crBackground = RGB(255, 255, 255);
         UseTip(MakeSquareTip(5));
     }
-    void TearDown() override
-    {
-        SetToolOptions(nullptr);
-        TheBrushLibrary().Reset();
-    }
+    void TearDown() override { SetToolOptions(nullptr); }
     void UseTip(const BrushTip& tip)
     {
         BrushLibrary& lib = TheBrushLibrary();
-        lib.Reset();
         lib.m_listTips = {tip};
         lib.m_nCurrentTip = 0;
         ASSERT_TRUE(lib.BuildCurrentDab());

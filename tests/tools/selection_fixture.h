@@ -47,13 +47,7 @@ public:
         image.m_bmpBase = image.m_bmpDisplay;
         host.image = &image;
     }
-    ~SelectionFixture()
-    {
-        // No key stays held into the next test.
-        HoldSelectionModifier(VK_SHIFT, false);
-        HoldSelectionModifier(VK_CONTROL, false);
-        SetToolOptions(nullptr);
-    }
+    ~SelectionFixture() { SetToolOptions(nullptr); }
 
     void SetMask(int x1, int y1, int x2, int y2, BYTE v)
     {

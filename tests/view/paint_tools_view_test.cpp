@@ -18,7 +18,6 @@ protected:
         g_nCurrentTool() = TOOL_PENCIL;
         g_crForeground() = RGB(0, 0, 0);
         BrushLibrary& lib = TheBrushLibrary();
-        lib.Reset();
         lib.m_listTips = {MakeSquareTip(3)};
         lib.m_nCurrentTip = 0;
         lib.BuildCurrentDab();
@@ -31,11 +30,7 @@ protected:
         ASSERT_TRUE(view->HasCapture());
         ASSERT_FALSE(image->m_bmpBase == image->m_bmpDisplay); // painted, not yet committed
     }
-    void TearDown() override
-    {
-        view.reset();
-        TheBrushLibrary().Reset();
-    }
+    void TearDown() override { view.reset(); }
     void ExpectCommitted()
     {
         auto* pencil = static_cast<CStrokeTool*>(FindTool(TOOL_PENCIL));

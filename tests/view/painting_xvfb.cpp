@@ -16,14 +16,7 @@
 #include "models/brush_library.h"
 #include "view/paint_view.h"
 
-class PaintingInFrame : public MouseInFrameTest {
-protected:
-    void TearDown() override
-    {
-        TheBrushLibrary().Reset();
-        MouseInFrameTest::TearDown();
-    }
-};
+using PaintingInFrame = MouseInFrameTest;
 
 TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
 {

@@ -40,19 +40,11 @@ int Roughness(const Bitmap& bmp, int x1, int x2, int row)
 
 } // namespace
 
-class RetouchInFrame : public MouseInFrameTest {
-protected:
-    void TearDown() override
-    {
-        TheBrushLibrary().Reset();
-        MouseInFrameTest::TearDown();
-    }
-};
+using RetouchInFrame = MouseInFrameTest;
 
 TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
 {
     BrushLibrary& lib = TheBrushLibrary();
-    lib.Reset();
     lib.m_listTips = {MakeRoundTip(15, 1.0)};
     lib.m_nCurrentTip = 0;
     ASSERT_TRUE(lib.BuildCurrentDab());
