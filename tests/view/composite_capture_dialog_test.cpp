@@ -17,15 +17,6 @@
 #include "view/dlg_capture.h"
 #include "view_test_support.h"
 
-namespace {
-
-template <class T>
-T* Child(QWidget& w, int id)
-{
-    return w.findChild<T*>(QString::number(id));
-}
-
-} // namespace
 
 TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
 {

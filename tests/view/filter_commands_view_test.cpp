@@ -16,6 +16,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "view_test_support.h"
+#include "../image/image_fixtures.h"
 #include "../app/next_dialog.h"
 
 namespace {
@@ -38,8 +39,8 @@ void FillNoise(CPaintImage& image, unsigned seed)
 
 // A document whose image has its first History row, in an active view with
 // the History panel showing it.
-struct Scene {
-    explicit Scene(int w = 16, int h = 12, unsigned seed = 5)
+struct HistoryScene {
+    explicit HistoryScene(int w = 16, int h = 12, unsigned seed = 5)
     {
         image = MakeImage(doc, w, h);
         image->ResetMask();
@@ -49,7 +50,7 @@ struct Scene {
         view->OnActivateView(true);
         history.SetDocument(&doc);
     }
-    ~Scene() { view->OnActivateView(false); }
+    ~HistoryScene() { view->OnActivateView(false); }
 
     CCmdUI Update(UINT id)
     {
@@ -75,7 +76,7 @@ TEST(ViewFilterCommands, EachFilterWithoutDialogIsOneUndoableStep)
             continue;
         ++simple;
         SCOPED_TRACE(cmd.nID);
-        Scene s;
+        HistoryScene s;
         const Bitmap original = s.image->m_bmpDisplay;
         EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
 
@@ -101,10 +102,10 @@ TEST(ViewFilterCommands, EachFilterWithoutDialogIsOneUndoableStep)
 
 TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
 {
-    Scene s;
+    HistoryScene s;
     CPaintImage& img = *s.image;
     const CRect box(3, 2, 9, 7);
-    FloatBox(img, box);
+    image_test::SelectAndLift(img, box);
     const Bitmap original = img.m_bmpDisplay;
 
     ASSERT_TRUE(s.view->OnCommand(ID_COLOR_INVERT)); // invert
@@ -129,7 +130,7 @@ TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
 
 TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
 {
-    Scene s;
+    HistoryScene s;
     const Bitmap original = s.image->m_bmpDisplay;
     int off = 0, inert = 0, withDialog = 0;
     for (const filters::FilterDescriptor& cmd : filters::FilterCommandTable()) {
@@ -180,7 +181,7 @@ TEST(ViewFilterCommands, ColourCountShowsTheNumberOfColours)
 {
     RecordingMessageSink sink;
     ScopedMessageSink scoped(&sink);
-    Scene s(6, 4);
+    HistoryScene s(6, 4);
     const Bitmap before = s.image->m_bmpDisplay;
     struct Case {
         int colours; // 1: one colour; 2: a second one in one pixel
@@ -214,7 +215,7 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
 {
     MemoryProfile profile;
     SetAppProfile(&profile);
-    Scene s(40, 30);
+    HistoryScene s(40, 30);
     const Bitmap original = s.image->m_bmpDisplay;
 
     AnswerNextDialog(false);
@@ -247,7 +248,7 @@ TEST(ViewFilterCommands, EveryDialogCommandOpensItsRowsDialogAndOkIsOneUndoableS
     SetAppProfile(&profile);
     for (const filters::FilterDescriptor& row : filters::FilterDescriptors()) {
         SCOPED_TRACE(row.pszDialog);
-        Scene s(24, 18);
+        HistoryScene s(24, 18);
         const Bitmap original = s.image->m_bmpDisplay;
         UINT opened = 0;
         OnNextDialog<QDialog>([&opened](QDialog& dlg) {
