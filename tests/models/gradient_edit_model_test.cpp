@@ -7,17 +7,13 @@
 
 #include "models/gradient_edit_model.h"
 #include "models/gradient_file.h"
+#include "../scratch_folder.h"
 
 namespace {
 
 // Rows of the bar: at y 276 a handle is hit only within 1 pixel of its tip
 // column, at y 288 within 7.
 constexpr int kY = 276;
-
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("paint_gedit_" + name)).string();
-}
 
 GradientSegment Seg(double l, double m, double r, double a0 = 1, double a1 = 1)
 {
@@ -296,7 +292,7 @@ class GradientEditList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".GDT"));
+        path = scratch::Path(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".GDT"));
         ASSERT_TRUE(WriteGradientFile(path, {Make({Seg(0, 0.5, 1)}, "A"), Two(), Make({Seg(0, 0.5, 1)}, "C")}));
         caller = Make({Seg(0, 0.3, 1)}, "caller");
         m.StartUp(path, caller, 0);
@@ -322,7 +318,7 @@ TEST_F(GradientEditList, StartUpShowsTheCallersGradientOverTheFile)
     // Saving right away writes the file's gradients, not the caller's.
     m.LeftPress(10, kY);
     m.ApplyOpacityPercent(10);
-    const std::string out = TempPath("saved.GDT");
+    const std::string out = scratch::Path("saved.GDT");
     ASSERT_TRUE(m.Save(out));
     GradientList back;
     ASSERT_TRUE(ReadGradientFile(out, back));
@@ -394,11 +390,11 @@ TEST_F(GradientEditList, ChangingTheCurrentGradientClearsTheSelection)
 
 TEST_F(GradientEditList, FilesWithoutGradientsChangeNothing)
 {
-    const std::string empty = TempPath("empty.GDT");
+    const std::string empty = scratch::Path("empty.GDT");
     { std::ofstream(empty) << ""; }
     m.SelectGradient(1);
     EXPECT_EQ(m.Load(empty), GradientEditModel::kNoGradient);
-    EXPECT_EQ(m.Load(TempPath("missing.GDT")), GradientEditModel::kUnreadable);
+    EXPECT_EQ(m.Load(scratch::Path("missing.GDT")), GradientEditModel::kUnreadable);
     EXPECT_EQ(m.Count(), 3);
     EXPECT_EQ(m.Index(), 1);
     EXPECT_EQ(m.CurrentPtr(), m.List()[1]);
@@ -409,7 +405,7 @@ TEST_F(GradientEditList, FilesWithoutGradientsChangeNothing)
     a.StartUp(path, nullptr, 0);
     EXPECT_EQ(a.CurrentPtr(), a.List()[0]);
     GradientEditModel b;
-    b.StartUp(TempPath("missing.GDT"), nullptr, 0);
+    b.StartUp(scratch::Path("missing.GDT"), nullptr, 0);
     ASSERT_TRUE(b.CurrentPtr());
     EXPECT_EQ(b.Current().Count(), 1);
     EXPECT_EQ(b.Count(), 0);
