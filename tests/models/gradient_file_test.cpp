@@ -10,20 +10,12 @@
 
 #include "models/gradient_file.h"
 #include "../scratch_folder.h"
+#include "gradient_fixture.h"
 #include "platform/code_page.h"
 
 namespace {
 
-struct Rgba {
-    double r, g, b, a;
-};
-
-Rgba At(const Gradient& g, double t)
-{
-    Rgba c{};
-    g.ColorAt(t, &c.r, &c.g, &c.b, &c.a);
-    return c;
-}
+using gradient_test::At;
 
 GradientSegment GreySegment(double l, double m, double r, double c0 = 0, double c1 = 1)
 {

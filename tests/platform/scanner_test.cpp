@@ -11,6 +11,7 @@
 
 #include "platform/scanner.h"
 #include "../test_bitmaps.h"
+#include "../scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ namespace {
 const fs::path& SaneFolder()
 {
     struct Folder {
-        fs::path path = fs::temp_directory_path() / ("paint-sane-" + std::to_string(::getpid()));
+        fs::path path = scratch::Folder() / "sane";
         Folder()
         {
             fs::create_directories(path);
