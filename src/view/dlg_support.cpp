@@ -6,10 +6,11 @@
 #include <string>
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
-#include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 namespace dlg {
@@ -77,20 +78,28 @@ bool ParseFloat(const QString& text, float& value)
 
 std::string RangeMessage(long long low, long long high)
 {
-    return Res(IDS_PARSE_INT_RANGE).arg(low).arg(high).toStdString();
+    return LoadQString(IDS_PARSE_INT_RANGE).arg(low).arg(high).toStdString();
 }
 
-QString Res(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
 
 void SetId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
 
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& r, int id)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(r);
+    if (id)
+        SetId(l, id);
+    return l;
+}
+
 void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
 {
-    auto* okButton = new QPushButton(Res(IDS_OK), dialog);
+    auto* okButton = new QPushButton(LoadQString(IDS_OK), dialog);
     okButton->setGeometry(ok);
     okButton->setDefault(true);
     SetId(okButton, 1);
-    auto* cancelButton = new QPushButton(Res(IDS_CANCEL), dialog);
+    auto* cancelButton = new QPushButton(LoadQString(IDS_CANCEL), dialog);
     cancelButton->setGeometry(cancel);
     SetId(cancelButton, 2);
     QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
