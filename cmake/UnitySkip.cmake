@@ -1,11 +1,9 @@
-# Sources compiled on their own in a batched build: each declares a file-local
-# helper or constant whose name another source of its target, or a header a
-# batch-mate includes, declares too; or, like the screen capture's, includes
-# Xlib, whose macros would rename Qt's types in the sources after it; or, like
-# the filter tests below, includes filters/filter_call.h, whose
+# Sources compiled on their own in a batched build. The screen capture's
+# includes Xlib, whose macros would rename Qt's types in the sources after it;
+# the filter tests below include filters/filter_call.h, whose
 # filters::FilterCall is another thing than filters/filter_descriptors.h's,
-# which their batch-mates include.
-# (src/filters/ is never batched: its sources carry their own vectoriser option.)
+# which their batch-mates include. (src/filters/ is never batched: its sources
+# carry their own vectoriser option.)
 set(PAINT_UNITY_SKIP_SRC
   src/platform/screen_capture_qt.cpp
 )

@@ -23,6 +23,7 @@
 
 namespace retouch {
 
+// The brush tests draw and read back with the tool tests' images.
 using namespace tool_test;
 
 class Host : public FakeToolHost {
