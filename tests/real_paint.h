@@ -286,6 +286,17 @@ inline WindowManager& SharedWindowManager()
     return wm;
 }
 
+// Tests of windows under the shared window manager: it starts with the suite,
+// and a test fails at once without one.
+class WindowManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SharedWindowManager(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
+    }
+};
+
 // The program with settings of its own in a temporary folder. Start() waits
 // for the main window; the destructor ends the program if it still runs.
 class Program {

@@ -17,25 +17,10 @@
 #include "platform/profile.h"
 #include "view_test_support.h"
 #include "../image/image_fixtures.h"
+#include "../test_bitmaps.h"
 #include "../app/next_dialog.h"
 
 namespace {
-
-// Busy pixels in 30..220, so every filter has something to change.
-void FillNoise(CPaintImage& image, unsigned seed)
-{
-    unsigned s = seed;
-    auto next = [&] {
-        s = s * 1103515245u + 12345u;
-        return BYTE(30 + (s >> 16) % 191);
-    };
-    for (int y = 0; y < image.m_nHeight; ++y) {
-        BYTE* row = image.m_bmpDisplay.RowPtr(y);
-        for (int i = 0; i < image.m_nWidth * 3; ++i)
-            row[i] = next();
-    }
-    image.m_bmpBase.Copy(image.m_bmpDisplay);
-}
 
 // A document whose image has its first History row, in an active view with
 // the History panel showing it.
@@ -44,7 +29,8 @@ struct HistoryScene {
     {
         image = MakeImage(doc, w, h);
         image->ResetMask();
-        FillNoise(*image, seed);
+        test_bitmaps::FillNoise(image->m_bmpDisplay, seed);
+        image->m_bmpBase.Copy(image->m_bmpDisplay);
         image->StartHistory(UNDO_NEW_IMAGE);
         view = MakeView(doc, 80, 80);
         view->OnActivateView(true);
