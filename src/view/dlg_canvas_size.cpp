@@ -15,7 +15,6 @@
 #include "controls/num_edit.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
-#include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
@@ -248,13 +247,6 @@ void CDlgCanvasSize::accept()
         return;
     }
     const int result = imagecmd::RebuildCanvas(*m_pImage, m_nNewWidth, m_nNewHeight, m_nPicture % 9, m_crBackground);
-    if (result == imagecmd::CMD_BAD_SIZE) {
-        AfxMessageBox(LoadQString(IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (result == imagecmd::CMD_NO_MEMORY) {
-        AfxMessageBox(LoadQString(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    QDialog::accept();
+    if (dlg::SizeCommandDone(result))
+        QDialog::accept();
 }

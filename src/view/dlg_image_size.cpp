@@ -274,13 +274,6 @@ void CDlgImageSize::accept()
         return;
     }
     const int result = imagecmd::ResizeImage(*m_pImage, w, h, SizeFlagFor(m_nResample));
-    if (result == imagecmd::CMD_BAD_SIZE) {
-        AfxMessageBox(LoadQString(IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (result == imagecmd::CMD_NO_MEMORY) {
-        AfxMessageBox(LoadQString(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    QDialog::accept();
+    if (dlg::SizeCommandDone(result))
+        QDialog::accept();
 }

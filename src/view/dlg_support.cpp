@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "image/image_commands.h"
+#include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
 
@@ -73,6 +75,16 @@ bool ParseFloat(const QString& text, float& value)
     if (ec != std::errc() || end != s.data() + s.size())
         return false;
     value = v;
+    return true;
+}
+
+bool SizeCommandDone(int result)
+{
+    if (result == imagecmd::CMD_BAD_SIZE || result == imagecmd::CMD_NO_MEMORY) {
+        AfxMessageBox(LoadStringRes(result == imagecmd::CMD_BAD_SIZE ? IDS_BAD_IMAGE_SIZE : IDS_SIZE_NO_MEMORY),
+                      MB_OK | MB_ICONWARNING);
+        return false;
+    }
     return true;
 }
 

@@ -28,6 +28,10 @@ bool ParseFloat(const QString& text, float& value);
 // The range message with its two bounds filled in.
 std::string RangeMessage(long long low, long long high);
 
+// True when a size command (image size, canvas size) succeeded; otherwise
+// tells the user why it did not and the dialog stays open.
+bool SizeCommandDone(int result);
+
 // The object name the tests find a control by: its control id.
 void SetId(QWidget* w, int id);
 // A label at r, found by id when one is given.
