@@ -16,6 +16,7 @@
 #include "app/thumb_view_wnd.h"
 #include "platform/profile_qt.h"
 #include "../scratch_folder.h"
+#include "../scoped_profile.h"
 
 TEST(BrowserLogic, ListsImageExtensionsOnly)
 {
@@ -191,10 +192,9 @@ TEST(ThumbView, HandOverCellsLabelFontAndHighlightFromTheSettings)
     QTemporaryDir dir;
     QSettingsProfile profile(dir.filePath(QStringLiteral("paint.ini")));
     profile.WriteProfileString("Preference", "ThumbBtn Color", "255   0   0");
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     {
         CDlgBrowserPane pane;
         EXPECT_EQ(pane.Grid()->HighlightColor(), QColor(255, 0, 0));
     }
-    SetAppProfile(nullptr);
 }

@@ -51,7 +51,7 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
 {
     namespace fs = std::filesystem;
     RecordingMessageSink sink;
-    SetMessageSink(&sink);
+    const ScopedMessageSink useSink(&sink);
     const fs::path dir = scratch::Folder() / "hints";
     fs::create_directories(dir);
     fs::copy_file(fs::path(PAINT_BUILD_DIR) / "VellumixHints.chm", dir / "VellumixHints.chm",
@@ -84,7 +84,6 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
     EXPECT_TRUE(viewer.isNull());
     EXPECT_EQ(GuideTabFontHeight(96), 12);
     EXPECT_EQ(GuideTabFontHeight(120), 10);
-    SetMessageSink(nullptr);
     fs::current_path(oldCwd);
     fs::remove_all(dir);
 }

@@ -38,12 +38,7 @@ namespace {
 
 class AdjustDialogs : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetAppProfile(&profile);
-        LoadImage(300, 200);
-    }
-    void TearDown() override { SetAppProfile(nullptr); }
+    void SetUp() override { LoadImage(300, 200); }
 
     void LoadImage(int w, int h)
     {
@@ -88,6 +83,7 @@ protected:
     }
 
     MemoryProfile profile;
+    ScopedAppProfile useProfile{&profile};
     CPaintImage image;
     std::mutex mutex;
     std::vector<std::pair<std::vector<double>, BOOL>> calls;

@@ -16,6 +16,7 @@
 #include "image/paint_image.h"
 #include "platform/profile.h"
 #include "../test_bitmaps.h"
+#include "../scoped_profile.h"
 
 // A mouse event of the left button at pt of w, with the buttons then held.
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
@@ -32,12 +33,7 @@ struct EffectRender {
 
 class EffectDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetAppProfile(&profile);
-        LoadImage(400, 300);
-    }
-    void TearDown() override { SetAppProfile(nullptr); }
+    void SetUp() override { LoadImage(400, 300); }
 
     void LoadImage(int w, int h)
     {
@@ -81,6 +77,7 @@ protected:
 
     unsigned imageSeed = 7;
     MemoryProfile profile;
+    ScopedAppProfile useProfile{&profile};
     CPaintImage image;
     std::mutex mutex;
     std::vector<EffectRender> renders;

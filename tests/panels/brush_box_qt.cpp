@@ -29,7 +29,6 @@ class BrushBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMessageSink(&sink);
         dir = scratch::Folder() / "brushbox";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "Brushes");
@@ -46,11 +45,7 @@ protected:
         tex.fill(qRgb(170, 10, 10));
         ASSERT_TRUE(tex.save(QString::fromStdString((dir / "BrushTexture" / "b.BMP").string())));
     }
-    void TearDown() override
-    {
-        SetMessageSink(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     void Start(CDlgBrushLibrary& page)
     {
         page.resize(198, 144);
@@ -58,6 +53,7 @@ protected:
                      QString::fromStdString((dir / "BrushTexture").string()));
     }
     RecordingMessageSink sink;
+    ScopedMessageSink useSink{&sink};
     std::filesystem::path dir;
     BrushLibrary lib;
 };

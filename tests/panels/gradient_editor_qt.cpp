@@ -43,13 +43,8 @@ protected:
         ASSERT_TRUE(WriteGradientFile(file.toStdString(),
                                       {Gradient::MakeTwoColor(RGB(255, 0, 0), RGB(0, 0, 255), "first"),
                                        Gradient::MakeTwoColor(RGB(0, 0, 0), RGB(255, 255, 255), "second")}));
-        SetMessageSink(&messages);
     }
-    void TearDown() override
-    {
-        SetMessageSink(nullptr);
-        SetColorPickerHook(nullptr);
-    }
+    void TearDown() override { SetColorPickerHook(nullptr); }
     // The editor shown on the file, with the given caller's gradient.
     std::unique_ptr<CDlgGradientEditor> Open(std::shared_ptr<Gradient> caller, const QString& path = QString())
     {
@@ -68,6 +63,7 @@ protected:
     QTemporaryDir dir;
     QString file;
     RecordingMessageSink messages;
+    ScopedMessageSink useMessages{&messages};
 };
 
 TEST_F(GradientEditorUi, EditsSavedAndHandedToTheGradientTool)

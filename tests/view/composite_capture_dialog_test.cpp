@@ -16,6 +16,7 @@
 #include "view/dlg_blend.h"
 #include "view/dlg_capture.h"
 #include "view_test_support.h"
+#include "../scoped_profile.h"
 
 
 TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
@@ -24,7 +25,7 @@ TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
     ScopedMessageSink use(&sink);
     MemoryProfile profile;
     profile.WriteProfileInt("Blend", "Percent", 250);
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     CPaintDoc doc;
     CPaintImage* image = MakeImage(doc, 100, 60);
     CDlgBlend dlg(image);
@@ -50,13 +51,12 @@ TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
     dlg.accept();
     EXPECT_EQ(dlg.m_result.width, 170);
     EXPECT_EQ(dlg.m_result.height, 90);
-    SetAppProfile(nullptr);
 }
 
 TEST(CaptureDialog, CornerFieldsFollowTheShapeOkSavesCancelDoesNot)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     int hot = 122, mod = 0, area = 2, w = 100, h = 50, back = 1;
     int saves = 0;
     {
@@ -94,5 +94,4 @@ TEST(CaptureDialog, CornerFieldsFollowTheShapeOkSavesCancelDoesNot)
         Child<QPushButton>(dlg, 1)->click(); // nothing changed: still saved
     }
     EXPECT_EQ(saves, 2);
-    SetAppProfile(nullptr);
 }

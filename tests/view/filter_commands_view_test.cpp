@@ -19,6 +19,7 @@
 #include "../image/image_fixtures.h"
 #include "../test_bitmaps.h"
 #include "../app/next_dialog.h"
+#include "../scoped_profile.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void AnswerNextDialog(bool ok)
 TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNothing)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     HistoryScene s(40, 30);
     const Bitmap original = s.image->m_bmpDisplay;
 
@@ -222,7 +223,6 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
     EXPECT_TRUE(s.image->m_bmpBase == s.image->m_bmpDisplay);
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(s.image->m_bmpDisplay == original);
-    SetAppProfile(nullptr);
 }
 
 // Each dialog row of the filter table is reached through its command: the
@@ -231,7 +231,7 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
 TEST(ViewFilterCommands, EveryDialogCommandOpensItsRowsDialogAndOkIsOneUndoableStep)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     for (const filters::FilterDescriptor& row : filters::FilterDescriptors()) {
         SCOPED_TRACE(row.pszDialog);
         HistoryScene s(24, 18);
@@ -248,5 +248,4 @@ TEST(ViewFilterCommands, EveryDialogCommandOpensItsRowsDialogAndOkIsOneUndoableS
         ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
         EXPECT_TRUE(s.image->m_bmpDisplay == original);
     }
-    SetAppProfile(nullptr);
 }

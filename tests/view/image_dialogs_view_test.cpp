@@ -30,6 +30,7 @@
 #include "view/dlg_fill.h"
 #include "view/dlg_image_size.h"
 #include "view_test_support.h"
+#include "../scoped_profile.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
 TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     {
         CDlgFill dlg;
         EXPECT_EQ(Child<QLineEdit>(dlg, 20412)->text(), "  100 %");
@@ -266,7 +267,6 @@ TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
         CDlgFill dlg;
         EXPECT_EQ(dlg.m_nOpacity, 100) << "a stored value out of range is clamped";
     }
-    SetAppProfile(nullptr);
 }
 
 TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
