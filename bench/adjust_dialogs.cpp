@@ -20,24 +20,6 @@
 
 namespace {
 
-struct BenchImage {
-    CPaintImage image;
-    Bitmap preview;
-    Bitmap source;
-    BenchImage()
-    {
-        PutBenchPhoto(image);
-        preview.Copy(BenchPhoto());
-        source.Copy(BenchPhoto());
-    }
-};
-
-BenchImage& Shared()
-{
-    static BenchImage b;
-    return b;
-}
-
 filters::CurveModel SCurve()
 {
     filters::CurveModel m;
@@ -103,7 +85,7 @@ using Pass = void (*)(CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, BOOL);
 
 void RunPreview(benchmark::State& state, Pass pass, int box)
 {
-    BenchImage& b = Shared();
+    PreviewPhoto& b = SharedPreviewPhoto();
     const int x = (b.image.m_nWidth - box) / 2;
     const int y = (b.image.m_nHeight - box) / 2;
     for (auto _ : state) {
@@ -114,7 +96,7 @@ void RunPreview(benchmark::State& state, Pass pass, int box)
 
 void RunApply(benchmark::State& state, Pass pass, const std::string& vips, const std::string& im)
 {
-    BenchImage& b = Shared();
+    PreviewPhoto& b = SharedPreviewPhoto();
     for (auto _ : state) {
         state.PauseTiming();
         b.image.m_bmpDisplay.Copy(b.source);
@@ -130,7 +112,7 @@ void RunApply(benchmark::State& state, Pass pass, const std::string& vips, const
 // and its full apply with one touched measure.
 void BM_ColorCorrectionThumbnails(benchmark::State& state)
 {
-    BenchImage& b = Shared();
+    PreviewPhoto& b = SharedPreviewPhoto();
     filters::ColorVariations v;
     v.SampleSource(b.image);
     v.m_nSelectBy = 0;
@@ -145,7 +127,7 @@ void BM_ColorCorrectionThumbnails(benchmark::State& state)
 
 void BM_ColorCorrectionApply(benchmark::State& state)
 {
-    BenchImage& b = Shared();
+    PreviewPhoto& b = SharedPreviewPhoto();
     filters::ColorVariations v;
     v.SampleSource(b.image);
     v.m_nSelectBy = 2;

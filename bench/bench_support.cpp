@@ -53,6 +53,12 @@ void PutBenchPhoto(CPaintImage& image)
     image.m_nBitsPerPixel = 24;
 }
 
+PreviewPhoto& SharedPreviewPhoto()
+{
+    static PreviewPhoto b;
+    return b;
+}
+
 namespace {
 // This run's scratch folder: benchmarks of several worktrees run at once and
 // must not share file names. Removed when the program ends.

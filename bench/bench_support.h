@@ -5,9 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "image/paint_image.h"
 #include "platform/bitmap.h"
-
-class CPaintImage;
 
 // A 4000 x 3000 24-bit picture with gradients and noise, the same every run.
 const Bitmap& BenchPhoto();
@@ -16,6 +15,21 @@ const Bitmap& BenchPhotoOfSize(int width, int height);
 
 // Gives image the benchmark photo as its displayed and base bitmaps.
 void PutBenchPhoto(CPaintImage& image);
+
+// The photo as an image plus the preview and source bitmaps a filter
+// dialog keeps, made once for the whole run.
+struct PreviewPhoto {
+    CPaintImage image;
+    Bitmap preview;
+    Bitmap source;
+    PreviewPhoto()
+    {
+        PutBenchPhoto(image);
+        preview.Copy(BenchPhoto());
+        source.Copy(BenchPhoto());
+    }
+};
+PreviewPhoto& SharedPreviewPhoto();
 
 // Runs an ImageMagick command (convert-im6.q16 ARGS) on the benchmark photo
 // written as PPM, and returns its wall time in seconds, or a negative value

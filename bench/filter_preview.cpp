@@ -16,27 +16,9 @@ namespace {
 
 constexpr int kWindow = 180;
 
-struct BenchImage {
-    CPaintImage image;
-    Bitmap preview;
-    Bitmap source;
-    BenchImage()
-    {
-        PutBenchPhoto(image);
-        preview.Copy(BenchPhoto());
-        source.Copy(BenchPhoto());
-    }
-};
-
-BenchImage& Shared()
-{
-    static BenchImage b;
-    return b;
-}
-
 void RunPreview(benchmark::State& state, const filters::FilterDescriptor* d)
 {
-    BenchImage& b = Shared();
+    PreviewPhoto& b = SharedPreviewPhoto();
     const filters::FilterValues values = filters::DefaultValues(*d);
     const int x = (b.image.m_nWidth - kWindow) / 2;
     const int y = (b.image.m_nHeight - kWindow) / 2;
@@ -48,7 +30,7 @@ void RunPreview(benchmark::State& state, const filters::FilterDescriptor* d)
 
 void RunApply(benchmark::State& state, const filters::FilterDescriptor* d)
 {
-    BenchImage& b = Shared();
+    PreviewPhoto& b = SharedPreviewPhoto();
     const filters::FilterValues values = filters::DefaultValues(*d);
     for (auto _ : state) {
         filters::CallFilter(*d, b.image, &b.preview, &b.source, 0, 0, b.image.m_nWidth, b.image.m_nHeight, values,

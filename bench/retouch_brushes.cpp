@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_host.h"
 #include "bench_support.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
@@ -20,41 +21,8 @@
 #include "tools/effect_brushes.h"
 #include "tools/retouch_brushes.h"
 #include "tools/spray_brushes.h"
-#include "tools/tool_host.h"
-#include "tools/view_overlay.h"
 
 namespace {
-
-class NullHost : public ToolHost {
-public:
-    CPaintImage* GetViewImage() const override { return nullptr; }
-    CPoint GetImageOrigin() const override { return {0, 0}; }
-    CPoint ClientToImage(CPoint p) const override { return p; }
-    CPoint ImageToClient(CPoint p) const override { return p; }
-    CRect ClientRectToImage(const CRect& r) const override { return r; }
-    CRect ImageRectToClient(const CRect& r) const override { return r; }
-    float GetZoom() const override { return 1.0f; }
-    CRect GetClientRect() const override { return {0, 0, 4000, 3000}; }
-    CPoint GetScrollPosition() const override { return {0, 0}; }
-    void ScrollToPosition(CPoint) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    bool HasCapture() const override { return false; }
-    void SetToolCursor(int) override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void SetTimer(UINT, UINT) override {}
-    void KillTimer(UINT) override {}
-    ViewOverlay& Overlay() override { return overlay; }
-    void Invalidate() override {}
-    void InvalidateRect(const CRect&) override {}
-    void RepaintNow(const CRect&) override {}
-    void SuspendMarquee() override {}
-    void ResumeMarquee() override {}
-    int MessageBox(const std::string&, UINT) override { return 1; }
-    int GetEffectKind() const override { return EFFECT_GREY; }
-    ViewOverlay overlay;
-};
 
 CPaintImage& Photo()
 {
@@ -113,7 +81,8 @@ void BM_BrushDab(benchmark::State& state)
 {
     const Brush& brush = kBrushes[state.range(0)];
     Setup();
-    NullHost host;
+    BenchHost host;
+    host.effectKind = EFFECT_GREY;
     std::unique_ptr<CStrokeEngine> e = brush.make();
     e->m_pImage = &Photo();
     e->m_pHost = &host;

@@ -24,6 +24,10 @@ inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
 inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");
 // The main window with or without a document (and so also a question box).
 inline const QString kFrameTitle = QStringLiteral("^벨루믹스 페인트( - .*)?$");
+inline const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
+inline const QString kOpenTitle = QStringLiteral("^Open Bitmap File$");
+// The splash carries the program's name; a key while it shows is the splash's.
+inline const QString kSplashTitle = QStringLiteral("^Paint$");
 
 // Runs a command line tool; its standard output, trimmed.
 inline QString Run(const QString& program, const QStringList& args, int ms = 15000)
@@ -59,6 +63,14 @@ inline bool WaitForWindow(const QString& pattern, int ms = 20000)
 inline bool WaitWindowGone(const QString& pattern, int ms = 20000)
 {
     return WaitUntil([&] { return Windows(pattern).isEmpty(); }, ms);
+}
+
+// Visible top-level windows of a process (the splash, menus, dialogs).
+inline int WindowCount(qint64 pid)
+{
+    return int(Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size());
 }
 
 inline QString WindowName(const QString& id) { return Xdo({"getwindowname", id}); }
@@ -208,6 +220,14 @@ inline QString ShotPath(const QString& name)
     return QDir(dir.isEmpty() ? QDir::tempPath() : dir).filePath(name);
 }
 
+// Where a program started for dir keeps its settings: XDG_CONFIG_HOME, and
+// the settings file under it.
+inline QString ConfigHome(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("config")); }
+inline QString SettingsFile(const QTemporaryDir& dir)
+{
+    return ConfigHome(dir) + QStringLiteral("/벨루믹스/벨루믹스 페인트.ini");
+}
+
 // Starts openbox unless a window manager runs already, and stops it again.
 class WindowManager {
 public:
@@ -266,6 +286,17 @@ inline WindowManager& SharedWindowManager()
     return wm;
 }
 
+// Tests of windows under the shared window manager: it starts with the suite,
+// and a test fails at once without one.
+class WindowManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SharedWindowManager(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
+    }
+};
+
 // The program with settings of its own in a temporary folder. Start() waits
 // for the main window; the destructor ends the program if it still runs.
 class Program {
@@ -273,10 +304,10 @@ public:
     explicit Program(const QTemporaryDir* configDir = nullptr) : m_configDir(configDir) {}
     ~Program() { Kill(); }
 
-    QString ConfigHome() const { return (m_configDir ? m_configDir : &m_ownDir)->filePath(QStringLiteral("config")); }
+    QString ConfigHome() const { return realpaint::ConfigHome(m_configDir ? *m_configDir : m_ownDir); }
 
-    // Waits for the main window, which has no document at a plain start.
-    bool Start(const QStringList& args = {}, const QStringList& env = {})
+    // Starts the program; false when it could not be started.
+    bool Launch(const QStringList& args = {}, const QStringList& env = {})
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
@@ -288,7 +319,14 @@ public:
         m_proc.setProcessEnvironment(e);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QStringLiteral(PAINT_BINARY), args);
-        return m_proc.waitForStarted(10000) && WaitForWindow(kFrameTitle, 60000);
+        return m_proc.waitForStarted(10000);
+    }
+
+    // Starts the program and waits for the main window, which has no
+    // document at a plain start.
+    bool Start(const QStringList& args = {}, const QStringList& env = {})
+    {
+        return Launch(args, env) && WaitForWindow(kFrameTitle, 60000);
     }
 
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }

@@ -19,7 +19,9 @@
 #include "app/paint_app.h"
 #include "platform/screen_capture_qt.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "platform/virtual_keys.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_capture.h"
 
@@ -106,7 +108,7 @@ public:
         if (!m_bar)
             return;
         QObject::disconnect(m_conn);
-        m_bar->showMessage(QString::fromStdString(LoadStringRes(IDS_STATUS_READY))); // the idle text
+        m_bar->showMessage(LoadQString(IDS_STATUS_READY)); // the idle text
     }
     StatusWhileWaiting(const StatusWhileWaiting&) = delete;
     StatusWhileWaiting& operator=(const StatusWhileWaiting&) = delete;
@@ -319,7 +321,7 @@ QImage CCaptureOverlay::Result() const
     if (box.isEmpty())
         return {};
     QImage out(box.size(), QImage::Format_RGB32);
-    out.fill(QColor(GetRValue(m_options.backColor), GetGValue(m_options.backColor), GetBValue(m_options.backColor)));
+    out.fill(ToQColor(m_options.backColor));
     QPainter p(&out);
     p.translate(-box.topLeft());
     p.setClipPath(m_path);

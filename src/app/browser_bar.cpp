@@ -76,7 +76,7 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(s
     m_pProgress = new CPercentProgressCtrl(this);
     m_pProgress->setObjectName(QStringLiteral("1335"));
     const QColor face = palette().color(QPalette::Button);
-    m_pProgress->SetBackColor(RGB(face.red(), face.green(), face.blue()));
+    m_pProgress->SetBackColor(ToColorRef(face));
     m_pProgress->hide();
     connect(m_pXBar, &CSplitterBarBase::moved, m_pGrid, [this] { m_pGrid->viewport()->update(); });
     connect(m_pYBar, &CSplitterBarBase::moved, m_pGrid, [this] { m_pGrid->viewport()->update(); });

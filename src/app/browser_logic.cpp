@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/wintypes_qt.h"
+
 bool WmfHeaderOk(const QString& path)
 {
     QFile f(path);
@@ -73,8 +75,6 @@ QPoint ThumbViewLayout::Origin(int index, int columns) const
     const QSize p = Pitch();
     return QPoint((index % c) * p.width() + gapX / 2 + margin, (index / c) * p.height() + gapY / 2 - 10);
 }
-
-static QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 QRect ThumbViewLayout::Frame(int index, int columns) const
 {

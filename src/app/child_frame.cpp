@@ -17,6 +17,8 @@
 #include "image/paint_image.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "view/paint_view.h"
@@ -29,10 +31,8 @@ namespace {
 QColor ProfileGuideColor()
 {
     const COLORREF c = ruler_math::ParseGuideColor(AppProfile().GetProfileString("Preference", "Guide Color", "000 128 255"));
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    return ToQColor(c);
 }
-
-COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 // The colour picker; an invalid colour on cancel.
 QColor PickRulerColor(const QColor& start)
@@ -42,7 +42,7 @@ QColor PickRulerColor(const QColor& start)
     COLORREF c = ToColorRef(start);
     if (!PickColor(QApplication::activeWindow(), c))
         return QColor();
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    return ToQColor(c);
 }
 
 } // namespace
@@ -70,12 +70,12 @@ CChildFrame::CChildFrame(CPaintDoc* doc, CMainFrame* frame) : m_pDoc(doc), m_pFr
     auto* menu = new QMenu(this);
     if (frame && frame->Commands()) {
         menu->addAction(frame->Commands()->MakeItem(ID_IMAGE_RESIZE,
-                                                    QString::fromStdString(LoadStringRes(IDS_MENU_IMAGE_SIZE)), menu));
+                                                    LoadQString(IDS_MENU_IMAGE_SIZE), menu));
         menu->addAction(frame->Commands()->MakeItem(ID_IMAGE_CANVAS_SIZE,
-                                                    QString::fromStdString(LoadStringRes(IDS_MENU_CANVAS_SIZE)), menu));
+                                                    LoadQString(IDS_MENU_CANVAS_SIZE), menu));
         menu->addSeparator();
         menu->addAction(frame->Commands()->MakeItem(ID_FILE_PREFERENCES,
-                                                    QString::fromStdString(LoadStringRes(IDS_MENU_PREFERENCES)), menu));
+                                                    LoadQString(IDS_MENU_PREFERENCES), menu));
         connect(menu, &QMenu::aboutToShow, frame->Commands(), [menu, c = frame->Commands()] { c->UpdateMenu(menu); });
     }
     setSystemMenu(menu);

@@ -23,11 +23,11 @@
 #include "platform/codecs.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
-using dlg::Res;
 using dlg::SetId;
 
 namespace {
@@ -141,10 +141,10 @@ CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& f
     const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
     panel->setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), dpi == 96 ? 12 : 10));
     panel->setFixedSize(Dlu(0, 0, 103, 136).size());
-    m_checkPreview = new QCheckBox(Res(IDS_PREVIEW_CHECK), panel);
+    m_checkPreview = new QCheckBox(LoadQString(IDS_PREVIEW_CHECK), panel);
     m_checkPreview->setGeometry(Dlu(11, 3, 72, 10));
     SetId(m_checkPreview, 505);
-    m_btnInfo = new QPushButton(Res(IDS_INFO_BUTTON), panel);
+    m_btnInfo = new QPushButton(LoadQString(IDS_INFO_BUTTON), panel);
     m_btnInfo->setGeometry(Dlu(11, 16, 85, 14));
     SetId(m_btnInfo, 286);
     m_pPreviewFrame = new CPreviewFrame(panel);
@@ -281,11 +281,11 @@ constexpr InfoRow kInfoRows[] = {
 
 CDlgImageInfo::CDlgImageInfo(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(Res(IDS_IMAGE_SYSTEM_INFO_TITLE));
+    setWindowTitle(LoadQString(IDS_IMAGE_SYSTEM_INFO_TITLE));
     setFont(MakePointFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(Dlu(0, 0, 277, 180).size());
     for (const InfoRow& row : kInfoRows) {
-        auto* label = new QLabel(Res(row.labelText), this);
+        auto* label = new QLabel(LoadQString(row.labelText), this);
         label->setGeometry(Dlu(5, row.y, 64, 8));
         SetId(label, row.labelId);
         auto* value = new QLabel(this);
@@ -342,7 +342,7 @@ QString CDlgImageInfo::FreeDiskText(const QString& path)
     const QFileInfo fi(path);
     QStorageInfo storage(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath());
     if (!storage.isValid() || !storage.isReady())
-        return Res(IDS_INFO_UNREADABLE);
+        return LoadQString(IDS_INFO_UNREADABLE);
     const unsigned long free = static_cast<unsigned long>(static_cast<unsigned long long>(storage.bytesAvailable()) / 1024);
     return QString::asprintf(LoadStringRes(IDS_INFO_KB_AT).c_str(), free, storage.rootPath().toLocal8Bit().constData());
 }

@@ -21,6 +21,7 @@
 #include "app/paint_app.h"
 #include "app/thumb_view_wnd.h"
 #include "controls/bitmap_slider.h"
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "panels/color_combo_qt.h"
 #include "panels/color_picker_qt.h"
@@ -28,10 +29,11 @@
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
-using dlg::Ltrb;
+using dlg::MakeLabel;
 using dlg::SetId;
 
 namespace {
@@ -40,18 +42,7 @@ constexpr int kThumbMin = 50;
 constexpr int kThumbMax = 150;
 constexpr int kHistoryLimit = 20;
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 QFont PageFont() { return MakeWindowsFont(QStringLiteral("MS Sans Serif"), 13); }
-
-QLabel* MakeLabel(QWidget* parent, const char* text, const QRect& r, int id = -1)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setGeometry(r);
-    if (id >= 0)
-        SetId(l, id);
-    return l;
-}
 
 QStringList UnitNames()
 {
@@ -158,7 +149,7 @@ CDlgBrowser::CDlgBrowser(COLORREF thumbColor, int width, int height, QWidget* pa
     setFont(PageFont());
     m_sliderWidth = new CImageSlider(this);
     m_sliderWidth->setOrientation(Qt::Horizontal);
-    m_sliderWidth->SetUp(0, 20050, 20050, 20050, 0, 5, 1, 11, 6);
+    m_sliderWidth->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 0, 5, 1, 11, 6);
     m_sliderWidth->SetRange(kThumbMin, kThumbMax);
     m_sliderWidth->setGeometry(Ltrb(10, 185, 170, 200));
     SetId(m_sliderWidth, 300);

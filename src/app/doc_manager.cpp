@@ -9,6 +9,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -49,7 +50,7 @@ CPaintDoc* CDocManager::OpenDocumentFile(const QString& path)
     }
     if (path.isEmpty()) {
         // "벨루믹스" and a running number
-        const QString base = QString::fromStdString(LoadStringRes(IDS_APP_NAME));
+        const QString base = LoadQString(IDS_APP_NAME);
         doc->SetTitle(base + QString::number(++m_nUntitled));
     } else {
         doc->SetPathName(path);
@@ -65,7 +66,7 @@ bool CDocManager::SaveModified(CPaintDoc* doc)
     if (!doc || !doc->IsModified())
         return true;
     const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : QDir::toNativeSeparators(doc->GetPathName());
-    const QString text = QString::fromStdString(LoadStringRes(IDS_SAVE_CHANGES_QUERY)).arg(name);
+    const QString text = LoadQString(IDS_SAVE_CHANGES_QUERY).arg(name);
     switch (AfxMessageBox(text.toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return doc->DoFileSave() != FALSE;
     case IDNO: return true;

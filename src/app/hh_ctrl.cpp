@@ -11,6 +11,7 @@
 
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -86,7 +87,7 @@ BOOL CHHCtrl::OpenHelpFile(const QString& name)
     const std::string found =
         FindHelpFile(name.toStdString(), QCoreApplication::applicationDirPath().toStdString(), ExtraHelpDirs());
     if (found.empty()) {
-        AfxMessageBox(QString::fromStdString(LoadStringRes(IDS_HELP_VIEWER_FILE_MISSING)).arg(name).toStdString(),
+        AfxMessageBox(LoadQString(IDS_HELP_VIEWER_FILE_MISSING).arg(name).toStdString(),
                       MB_OK | MB_ICONWARNING);
         return FALSE;
     }
@@ -106,7 +107,7 @@ BOOL CHHCtrl::Create(QWidget* parent, const QRect& rect, UINT buttonMask, Home h
         m_pToolBar->setIconSize(QSize(16, 16));
         m_pToolBar->setToolButtonStyle(showTexts ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         const QStringList texts =
-            QString::fromStdString(LoadStringRes(IDS_HELP_VIEWER_BUTTONS)).split(QLatin1Char('|'));
+            LoadQString(IDS_HELP_VIEWER_BUTTONS).split(QLatin1Char('|'));
         const QStyle::StandardPixmap icons[5] = {QStyle::SP_DirHomeIcon, QStyle::SP_ArrowBack, QStyle::SP_ArrowForward,
                                                  QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogCloseButton};
         const bool hasHome = !std::holds_alternative<std::monostate>(m_home);

@@ -12,6 +12,7 @@
 #include "platform/string_table.h"
 #include "app/paint_doc.h"
 #include "image/undo.h"
+#include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -301,7 +302,7 @@ void CDlgHistory::OnSelChange(int sel)
 
 CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)
 {
-    setWindowTitle(QString::fromStdString(LoadStringRes(IDS_HISTORY_BOX_TITLE)));
+    setWindowTitle(LoadQString(IDS_HISTORY_BOX_TITLE));
     m_pDlg = new CDlgHistory(this);
     setWidget(m_pDlg);
 }

@@ -37,24 +37,17 @@
 #include "platform/shell_commands_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "platform/profile_qt.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "view/paint_view.h"
 #include "view/zoom_math.h"
 
-
 namespace {
 
 const char* const kPlacementEntry = "FrameWndPlacement";
-
-QString Str(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
-
-std::vector<std::uint8_t> ToBytes(const QByteArray& a) { return std::vector<std::uint8_t>(a.begin(), a.end()); }
-QByteArray FromBytes(const std::vector<std::uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
-}
 
 QLabel* MakePane(QStatusBar* bar, int blanks)
 {
@@ -91,7 +84,7 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::LoadFrame()
 {
-    setWindowTitle(Str(IDS_WINDOW_TITLE));
+    setWindowTitle(LoadQString(IDS_WINDOW_TITLE));
     setWindowIcon(shell_art::AppIcon());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
 
@@ -165,7 +158,7 @@ BOOL CMainFrame::LoadFrame()
     m_pPanePosition = MakePane(m_pStatusBar, 33);
     m_pPaneZoom = MakePane(m_pStatusBar, 15);
     m_pPaneFile = MakePane(m_pStatusBar, 166 / 3); // 166 blanks of the classic font are about a third as wide here
-    m_pStatusBar->showMessage(Str(IDS_STATUS_READY));
+    m_pStatusBar->showMessage(LoadQString(IDS_STATUS_READY));
 
     // Tool box along the left edge; it cannot be docked elsewhere.
     addToolBar(Qt::LeftToolBarArea, &m_wndToolBox);
@@ -227,7 +220,7 @@ void CMainFrame::SaveWindowPlacement()
 {
     if (m_strPlacementSection.isEmpty())
         return;
-    AppProfile().WriteProfileBinary(m_strPlacementSection.toStdString(), kPlacementEntry, ToBytes(saveGeometry()));
+    AppProfile().WriteProfileBinary(m_strPlacementSection.toStdString(), kPlacementEntry, ToByteVector(saveGeometry()));
 }
 
 void CMainFrame::RestoreWindowPlacement(const char* section)
@@ -236,7 +229,7 @@ void CMainFrame::RestoreWindowPlacement(const char* section)
     std::vector<std::uint8_t> blob;
     bool applied = false;
     if (!m_strPlacementSection.isEmpty() && AppProfile().GetProfileBinary(section, kPlacementEntry, blob)
-        && restoreGeometry(FromBytes(blob))) {
+        && restoreGeometry(ToQByteArray(blob))) {
         QRect desktop;
         for (QScreen* s : QGuiApplication::screens())
             desktop |= s->geometry();
@@ -316,7 +309,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CPaintDoc* doc)
             UpdateMenuBar();
             UpdateStatusPanes();
             if (!MDIGetActive()) {
-                setWindowTitle(Str(IDS_WINDOW_TITLE));
+                setWindowTitle(LoadQString(IDS_WINDOW_TITLE));
                 emit activeDocumentChanged(nullptr);
             }
         });
@@ -335,7 +328,8 @@ void CMainFrame::OnChildTitleChanged(CChildFrame* child)
     if (child && child != MDIGetActive())
         return;
     const CPaintDoc* doc = child ? child->GetDocument() : nullptr;
-    setWindowTitle(doc ? Str(IDS_WINDOW_TITLE) + QStringLiteral(" - ") + doc->GetTitle() : Str(IDS_WINDOW_TITLE));
+    setWindowTitle(doc ? LoadQString(IDS_WINDOW_TITLE) + QStringLiteral(" - ") + doc->GetTitle()
+                       : LoadQString(IDS_WINDOW_TITLE));
     UpdateStatusPanes();
 }
 

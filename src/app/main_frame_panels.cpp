@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include "platform/profile.h"
+#include "platform/profile_qt.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -52,11 +54,6 @@ const CMainFrame::PanelInfo kPanels[] = {
      [](QSize s) { return RightColumn(s, 426); }, false, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
 
-QByteArray FromBytes(const std::vector<std::uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
-}
-
 } // namespace
 
 std::span<const CMainFrame::PanelInfo> CMainFrame::PanelTable() { return kPanels; }
@@ -90,7 +87,7 @@ void CMainFrame::CreateDockingBars()
     for (std::size_t i = 0; i < std::size(kPanels); ++i) {
         const PanelInfo& p = kPanels[i];
         CSizingControlBarG* bar = p.make(*this);
-        if (!bar || !bar->Create(QString::fromStdString(LoadStringRes(p.title)), this, p.size, FALSE, p.id))
+        if (!bar || !bar->Create(LoadQString(p.title), this, p.size, FALSE, p.id))
             continue; // a panel that cannot be made is left out
         // A window manager takes a tool window for its owner's only when the
         // owner is on the screen first; mapped before it, the panel is a
@@ -117,7 +114,7 @@ void CMainFrame::CreateDockingBars()
 
     std::vector<std::uint8_t> saved;
     if (AppProfile().GetProfileBinary(kBarSection, kBarEntry, saved)) {
-        const QByteArray state = FromBytes(saved);
+        const QByteArray state = ToQByteArray(saved);
         // A layout naming a bar this build lacks is not applied.
         m_bRestoringLayout = true;
         if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))

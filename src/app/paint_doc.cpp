@@ -20,6 +20,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -53,7 +54,7 @@ constexpr struct {
 
 QString Msg(UINT id, const QString& arg)
 {
-    return QString::fromStdString(LoadStringRes(id)).arg(arg);
+    return LoadQString(id).arg(arg);
 }
 
 QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)

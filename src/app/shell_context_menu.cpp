@@ -16,11 +16,11 @@ struct FolderCommand {
     const char* help;
 };
 // In the order they are offered; the offset from the first id picks one.
-constexpr FolderCommand kCommands[] = {
+constexpr FolderCommand kFolderCommands[] = {
     {"파일 관리자에서 열기(&O)", "이 폴더를 파일 관리자에서 엽니다."},
     {"경로 복사(&C)", "이 폴더의 경로를 클립보드에 복사합니다."},
 };
-constexpr unsigned kCount = sizeof(kCommands) / sizeof(kCommands[0]);
+constexpr unsigned kCount = sizeof(kFolderCommands) / sizeof(kFolderCommands[0]);
 
 } // namespace
 
@@ -40,9 +40,9 @@ bool CShellContextMenu::FillMenu(QMenu* menu, QAction* before, unsigned first, u
     }
     m_first = first;
     for (unsigned i = 0; i < kCount; ++i) {
-        auto* action = new QAction(QString::fromUtf8(kCommands[i].text), menu);
+        auto* action = new QAction(QString::fromUtf8(kFolderCommands[i].text), menu);
         action->setData(first + i);
-        action->setStatusTip(QString::fromUtf8(kCommands[i].help));
+        action->setStatusTip(QString::fromUtf8(kFolderCommands[i].help));
         menu->insertAction(before, action);
     }
     m_last = first + kCount - 1;
@@ -71,6 +71,6 @@ bool CShellContextMenu::GetHelpText(unsigned id, QString& text) const
 {
     if (!IsInRange(id))
         return false;
-    text = QString::fromUtf8(kCommands[id - m_first].help);
+    text = QString::fromUtf8(kFolderCommands[id - m_first].help);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/shell_art.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 int CSplashWnd::s_nTimeoutMs = 10000;
@@ -49,7 +50,7 @@ CSplashWnd* CSplashWnd::Current() { return s_splash.data(); }
 
 BOOL CSplashWnd::Show()
 {
-    m_font = QFont(FaceFor(QString::fromStdString(LoadStringRes(IDS_UI_FONT_FACE))));
+    m_font = QFont(FaceFor(LoadQString(IDS_UI_FONT_FACE)));
     m_font.setPixelSize(12);
     m_bitmap = shell_art::SplashPicture();
     if (m_bitmap.isNull())
@@ -72,11 +73,11 @@ void CSplashWnd::paintEvent(QPaintEvent*)
     p.setPen(QColor(30, 40, 60));
     const QFontMetrics fm(m_font);
     auto line = [&](int y, const QString& text) { p.drawText(20, y + fm.ascent(), text); };
-    line(230, QString::fromStdString(LoadStringRes(IDS_SPLASH_SETTING_UP)) +
-                  QString::fromStdString(LoadStringRes(IDS_SPLASH_PLEASE_WAIT)));
-    line(260, QString::fromStdString(LoadStringRes(IDS_SPLASH_CREDITS)));
-    line(275, QString::fromStdString(LoadStringRes(IDS_SPLASH_COPYRIGHT)));
-    line(290, QString::fromStdString(LoadStringRes(IDS_SPLASH_TRADEMARK)));
+    line(230, LoadQString(IDS_SPLASH_SETTING_UP) +
+                  LoadQString(IDS_SPLASH_PLEASE_WAIT));
+    line(260, LoadQString(IDS_SPLASH_CREDITS));
+    line(275, LoadQString(IDS_SPLASH_COPYRIGHT));
+    line(290, LoadQString(IDS_SPLASH_TRADEMARK));
 }
 
 void CSplashWnd::timerEvent(QTimerEvent* e)

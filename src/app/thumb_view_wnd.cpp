@@ -12,7 +12,6 @@
 #include "platform/fonts_qt.h"
 
 namespace {
-constexpr UINT IDC_POINTING_HAND = 905;
 }
 
 CThumbViewWnd::CThumbViewWnd(QWidget* parent)
@@ -179,7 +178,7 @@ void CThumbViewWnd::mousePressEvent(QMouseEvent* event)
 void CThumbViewWnd::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
-        static const QCursor hand = LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor);
+        static const QCursor hand = PointingHandCursor();
         if (HitAt(event->position().toPoint()) >= 0)
             viewport()->setCursor(hand);
         else

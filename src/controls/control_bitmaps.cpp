@@ -15,7 +15,7 @@ QImage Blank(int w, int h, QRgb fill)
 }
 
 // An upward-pointing thumb: apex at the top centre, `inner` inside a black edge.
-QImage DrawThumb(QRgb inner)
+QImage SliderThumbImage(QRgb inner)
 {
     QImage img = Blank(11, 6, kMappedGrey);
     for (int y = 0; y < 6; ++y) {
@@ -79,10 +79,10 @@ QImage DrawFontTypes()
 QImage Generated(UINT id)
 {
     switch (id) {
-    case IDB_SLIDER_THUMB: return DrawThumb(0xFF808080u);
-    case IDB_LEVELS_BLACK: return DrawThumb(0xFF000000u);
-    case IDB_LEVELS_WHITE: return DrawThumb(0xFFFFFFFFu);
-    case IDB_LEVELS_GAMMA: return DrawThumb(0xFF808080u);
+    case IDB_SLIDER_THUMB: return SliderThumbImage(0xFF808080u);
+    case IDB_LEVELS_BLACK: return SliderThumbImage(0xFF000000u);
+    case IDB_LEVELS_WHITE: return SliderThumbImage(0xFFFFFFFFu);
+    case IDB_LEVELS_GAMMA: return SliderThumbImage(0xFF808080u);
     case IDB_DROP_UP: return DrawDropButton(false);
     case IDB_DROP_DOWN: return DrawDropButton(true);
     case IDB_FONT_TYPES: return DrawFontTypes();

@@ -11,16 +11,13 @@
 #include "image/color_models.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "tools/gradient_fill.h"
 #include "platform/data_paths.h"
 #include "platform/string_table_qt.h"
 
 namespace {
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QString S(UINT id) { return LoadQString(id); }
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 const QRect kPreviewRect(33, 1, 100, 21);
 
@@ -58,22 +55,30 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->lower();
-    Row& row = AddValueRow("Opacity", 1119, S(IDS_OPACITY), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
+    Row& row =
+        AddValueRow("Opacity", 1119, LoadQString(IDS_OPACITY), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
     row.reportMin = 1;
     row.reportMax = 100;
-    AddLabel(1514, Ltrb(265, 6, 310, 21), S(IDS_STYLE_LABEL));
+    AddLabel(1514, Ltrb(265, 6, 310, 21), LoadQString(IDS_STYLE_LABEL));
     AddList(1511, Ltrb(315, 2, 420, 300),
-            {U("선형"), U("이중선형"), U("원형"), U("사각형"), U("원뿔형"), U("비대칭 원뿔형")}, "G Mode");
-    AddLabel(1477, Ltrb(425, 6, 460, 21), S(IDS_MODE));
+            {QString::fromUtf8("선형"), QString::fromUtf8("이중선형"), QString::fromUtf8("원형"),
+             QString::fromUtf8("사각형"), QString::fromUtf8("원뿔형"), QString::fromUtf8("비대칭 원뿔형")},
+            "G Mode");
+    AddLabel(1477, Ltrb(425, 6, 460, 21), LoadQString(IDS_MODE));
     AddList(1466, Ltrb(465, 2, 545, 300),
-            {U("정상"), U("Dissolve"), U("Behind"), U("곱하기"), U("나누기"), U("스크린"), U("중첩"), U("Difference"),
-             U("더하기"), U("Subtract"), U("Darken"), U("Lighten"), U("Hue"), U("Saturation"), U("Color"), U("Value")},
+            {QString::fromUtf8("정상"), QString::fromUtf8("Dissolve"), QString::fromUtf8("Behind"),
+             QString::fromUtf8("곱하기"), QString::fromUtf8("나누기"), QString::fromUtf8("스크린"),
+             QString::fromUtf8("중첩"), QString::fromUtf8("Difference"), QString::fromUtf8("더하기"),
+             QString::fromUtf8("Subtract"), QString::fromUtf8("Darken"), QString::fromUtf8("Lighten"),
+             QString::fromUtf8("Hue"), QString::fromUtf8("Saturation"), QString::fromUtf8("Color"),
+             QString::fromUtf8("Value")},
             "P Mode");
-    AddLabel(1515, Ltrb(550, 6, 580, 21), S(IDS_COLOR_LABEL));
+    AddLabel(1515, Ltrb(550, 6, 580, 21), LoadQString(IDS_COLOR_LABEL));
     auto* colors = new QComboBox(this);
     colors->setFont(font());
     colors->setGeometry(585, 2, 95, 21);
-    colors->addItems({U("RGB"), U("HSV"), U("투명"), U("사용자 정의")});
+    colors->addItems({QString::fromUtf8("RGB"), QString::fromUtf8("HSV"), QString::fromUtf8("투명"),
+                      QString::fromUtf8("사용자 정의")});
     colors->setCurrentIndex(0);
     connect(colors, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) {
@@ -109,7 +114,7 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
         {1512, "그레디언트를 만드는 방법을 선택하십시오.\n사용자 정의를 선택한 후 미리보기 상자를 클릭하면\n그레디언트를 사용자가 편집할 수 있는 상자가 나타납니다."},
     };
     for (const auto& [id, text] : tips)
-        m_tip.AddTool(Item(id), U(text));
+        m_tip.AddTool(Item(id), QString::fromUtf8(text));
 }
 
 CDlgGradientOpt::~CDlgGradientOpt() { SetCustomGradientSource(nullptr); }

@@ -15,7 +15,7 @@ class CImageSlider : public CTrackSlider {
 public:
     explicit CImageSlider(QWidget* parent = nullptr);
 
-    // Skins the slider. Callers pass (0, 20050, 20050, 20050, 10, 5, 1, 11, 6).
+    // Skins the slider. Callers pass (0, IDB_SLIDER_THUMB x 3, 10, 5, 1, 11, 6).
     void SetUp(UINT channelId, UINT thumbId, UINT thumbDragId, UINT thumbFocusId, int margin,
                int thumbTop, int bitmapFlag, int thumbWidth, int thumbHeight);
     bool SetPosFromPoint(QPoint point) override;
@@ -57,7 +57,7 @@ public:
     explicit C2PtSlider(QWidget* parent = nullptr);
 
     // (low bitmap, high bitmap, margin, thumb top, unused, thumb width, thumb height);
-    // the levels dialog passes 20074, 133, 0, 5, 1, 11, 6.
+    // the levels dialog passes IDB_LEVELS_BLACK, IDB_LEVELS_WHITE, 0, 5, 1, 11, 6.
     void SetUp(UINT lowId, UINT highId, int margin, int thumbTop, int unused, int thumbWidth,
                int thumbHeight);
 
@@ -84,7 +84,7 @@ public:
     explicit CMultiSlider(QWidget* parent = nullptr);
 
     // (black bitmap, white bitmap, gamma bitmap, three unused, thumb width,
-    // thumb height); the levels dialog passes 20074, 133, 20075, 10, 5, 1, 11, 6.
+    // thumb height); the levels dialog passes the three IDB_LEVELS_ ids, 10, 5, 1, 11, 6.
     void SetUp(UINT blackId, UINT whiteId, UINT gammaId, int unused1, int unused2, int unused3,
                int thumbWidth, int thumbHeight);
     // Puts the gamma thumb where the gamma value says, between black and white.

@@ -11,14 +11,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/char_class.h"
 #include "platform/message_sink.h"
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool EndsWith(std::string_view s, std::string_view tail)
@@ -92,7 +89,7 @@ std::string NumEditStripUnit(std::string_view text, int unit)
 int NumEditScan(std::string_view text, float* value)
 {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsSpaceC(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     // Plain decimal numbers only: no sign twice, no "inf", "nan" or hex.
@@ -106,7 +103,7 @@ int NumEditScan(std::string_view text, float* value)
         f = IsOverflow(std::string_view(first, static_cast<size_t>(ptr - first))) ? FLT_MAX : 0.0f;
     if (value) *value = negative ? -f : f;
     for (const char* p = ptr; p < last; ++p)
-        if (!IsBlank(*p)) return 2;
+        if (!IsSpaceC(*p)) return 2;
     return 1;
 }
 
@@ -139,7 +136,7 @@ std::string FormatFixed(double value, int places)
 int ReadLeadingInt(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsSpaceC(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long v = 0;

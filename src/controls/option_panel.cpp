@@ -17,6 +17,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -33,8 +34,6 @@ public:
 private:
     int m_h;
 };
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 } // namespace
 

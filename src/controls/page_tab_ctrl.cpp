@@ -6,9 +6,7 @@
 #include <QStylePainter>
 #include <qdrawutil.h>
 
-namespace {
-QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-} // namespace
+#include "platform/wintypes_qt.h"
 
 // ---------------------------------------------------------------- bar
 
@@ -90,14 +88,14 @@ QWidget* CPageTabCtrl::GetPage(int index) const
 
 void CPageTabCtrl::SetSelectedTextColor(COLORREF color)
 {
-    m_selectedColor = FromColorRef(color);
+    m_selectedColor = ToQColor(color);
     m_bSelectedSet = true;
     m_pBar->update();
 }
 
 void CPageTabCtrl::SetHotTextColor(COLORREF color)
 {
-    m_hotColor = FromColorRef(color);
+    m_hotColor = ToQColor(color);
     m_bHotSet = true;
     m_pBar->update();
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/wintypes_qt.h"
+
 int ProgressFilledWidth(int pos, int lower, int upper, int width)
 {
     if (lower >= upper || width <= 0)
@@ -98,7 +100,7 @@ QColor CPercentProgressCtrl::Resolve(COLORREF color, QPalette::ColorRole role) c
 {
     if (color == kDefault)
         return palette().color(role);
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+    return ToQColor(color);
 }
 
 void CPercentProgressCtrl::resizeEvent(QResizeEvent* event)

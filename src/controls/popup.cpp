@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "platform/input_qt.h"
+#include "platform/wintypes_qt.h"
 
 CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
 {
@@ -26,15 +27,13 @@ CRect PlacePopup(const CRect& anchor, CSize size, const CRect& screen)
 
 namespace {
 
-UINT MouseFlags(const QMouseEvent* e) { return MouseKeyFlags(e); }
-
 CRect ScreenRectFor(const CRect& anchor)
 {
     QScreen* screen = QGuiApplication::screenAt(QPoint(anchor.CenterPoint().x, anchor.CenterPoint().y));
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return CRect(0, 0, 1 << 20, 1 << 20);
     const QRect g = screen->geometry();
-    return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    return ToCRect(g);
 }
 
 } // namespace
@@ -68,7 +67,7 @@ bool CPopup::ShowAt(QWidget* content, QWidget* owner, const CRect& anchor, CPopu
         return false;
     }
     const QSize size = content->size();
-    const CRect r = PlacePopup(anchor, CSize(size.width(), size.height()), ScreenRectFor(anchor));
+    const CRect r = PlacePopup(anchor, ToCSize(size), ScreenRectFor(anchor));
 
     m_pOldParent = content->parentWidget();
     m_ptOldPos = content->pos();
@@ -205,7 +204,7 @@ bool CPopup::PreTranslate(QObject* target, QEvent* event)
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton) return false;
         if (w != this) m_bPressInside = true;
-        if (CPopupClient* t = targetClient()) action = t->OnLButtonDown(MouseFlags(me), me->position().toPoint());
+        if (CPopupClient* t = targetClient()) action = t->OnLButtonDown(MouseKeyFlags(me), me->position().toPoint());
         break;
     }
     case QEvent::MouseButtonRelease: {
@@ -227,7 +226,7 @@ bool CPopup::PreTranslate(QObject* target, QEvent* event)
             if (m_bClosed || !guard) return true;
         }
         action = POPUP_CLOSE;
-        if (CPopupClient* t = targetClient()) action = t->OnLButtonUp(MouseFlags(me), me->position().toPoint());
+        if (CPopupClient* t = targetClient()) action = t->OnLButtonUp(MouseKeyFlags(me), me->position().toPoint());
         // Puts the drop button back into its up look.
         if (m_pOwner) m_pOwner->repaint();
         break;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "platform/fonts_qt.h"
+#include "platform/wintypes_qt.h"
 
 bool CSizingControlBarG::s_bGradientCaptions = true;
 
@@ -89,14 +90,14 @@ CSizingControlBarG::CaptionLayout CSizingControlBarG::CalcCaptionLayout(QRect wi
         left += kCaptionSize;
         close = QPoint(left - 13, top);
         const int bl = left - 13;
-        out.band = QRect(QPoint(bl + 1, top), QPoint(bl + 11 - 1 - 1, bottom - 1));
+        out.band = Ltrb(bl + 1, top, bl + 11 - 1, bottom);
     } else {
         top += kCaptionSize;
         close = QPoint(right - 12, top - 13);
         const int bt = top - 13;
-        out.band = QRect(QPoint(left, bt + 1), QPoint(right - 1, bt + 11 - 1 - 1));
+        out.band = Ltrb(left, bt + 1, right, bt + 11 - 1);
     }
-    out.client = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    out.client = Ltrb(left, top, right, bottom);
     out.closeOrigin = close - window.topLeft();
     out.hasCollapse = side == Side::Floating;
     if (out.hasCollapse)

@@ -11,6 +11,8 @@
 #include <QScreen>
 
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ BOOL CTipCtrl::AddTool(QWidget* window, const QString& text, const QRect* rect, 
 
 BOOL CTipCtrl::AddTool(QWidget* window, UINT stringId, const QRect* rect, UINT id)
 {
-    return AddTool(window, QString::fromStdString(LoadStringRes(stringId)), rect, id);
+    return AddTool(window, LoadQString(stringId), rect, id);
 }
 
 void CTipCtrl::SetDelayTimes(UINT initialDelay, UINT checkPeriod, UINT displayTime)
@@ -260,9 +262,8 @@ QRect CTipCtrl::PlaceTipRect(QPoint cursor, const TipTool* tool, const QRect& ti
     const QRect g = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
     int toolTop = cursor.y();
     if (tool && tool->window) toolTop = tool->window->mapToGlobal(QPoint(0, 0)).y();
-    const CRect r = PlaceTipRectIn(CPoint(cursor.x(), cursor.y()), CSize(tip.width(), tip.height()),
-                                   CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()), toolTop);
-    return QRect(r.left, r.top, r.Width(), r.Height());
+    const CRect r = PlaceTipRectIn(ToCPoint(cursor), ToCSize(tip.size()), ToCRect(g), toolTop);
+    return ToQRect(r);
 }
 
 void CTipCtrl::ShowTip(QPoint point, bool secondPage)

@@ -39,8 +39,6 @@ void DrawButtonFace(QPainter& p, const QRect& r, const QPalette& pal, bool down,
     }
 }
 
-UINT MouseFlags(const QMouseEvent* e) { return MouseKeyFlags(e->buttons(), e->modifiers()); }
-
 // The tool box's buttons, painted in one column; the tool box does the mouse work.
 class ToolBoxStrip : public QWidget {
 public:
@@ -73,13 +71,13 @@ protected:
     {
         if (e->button() != Qt::LeftButton) return;
         m_bInside = true;
-        m_pBar->OnLButtonDown(MouseFlags(e), e->position().toPoint());
+        m_pBar->OnLButtonDown(MouseKeyFlags(e), e->position().toPoint());
         update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() != Qt::LeftButton) return;
-        m_pBar->OnLButtonUp(MouseFlags(e), e->position().toPoint());
+        m_pBar->OnLButtonUp(MouseKeyFlags(e), e->position().toPoint());
         update();
     }
     void mouseMoveEvent(QMouseEvent* e) override
@@ -96,7 +94,7 @@ protected:
             }
             update();
         }
-        m_pBar->OnMouseMove(MouseFlags(e), pt);
+        m_pBar->OnMouseMove(MouseKeyFlags(e), pt);
     }
     void leaveEvent(QEvent*) override
     {

@@ -6,19 +6,17 @@
 
 #include <algorithm>
 
+#include "controls/control_bitmaps.h"
 #include "controls/drop_button.h"
 #include "controls/num_edit.h"
 #include "controls/option_bar_host.h"
 #include "controls/popup_slider.h"
 #include "controls/skin_button.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QString S(UINT id) { return LoadQString(id); }
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // 12 pixels at 96 dots per inch, 10 otherwise.
 int SmallPanelFontHeight(const QWidget* w) { return w->logicalDpiY() == 96 ? 12 : 10; }
@@ -59,15 +57,15 @@ CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
         row.edit->setText(QString::asprintf("%5d px", GetValue(key)));
         return &row;
     };
-    AddLabel(1112, Ltrb(117, 6, 167, 21), S(IDS_FEATHER_LABEL));
+    AddLabel(1112, Ltrb(117, 6, 167, 21), LoadQString(IDS_FEATHER_LABEL));
     pxRow("Feather", 1101, Ltrb(170, 3, 225, 21))->edit->SetRange(1.0f, 200.0f);
-    AddLabel(1114, Ltrb(226, 6, 276, 21), S(IDS_STYLE_LABEL));
-    AddList(1109, Ltrb(282, 2, 362, 60), {U("자유 선택"), U("크기 고정")}, "Style", 19);
-    AddLabel(1115, Ltrb(370, 6, 400, 21), S(IDS_WIDTH_LABEL));
+    AddLabel(1114, Ltrb(226, 6, 276, 21), LoadQString(IDS_STYLE_LABEL));
+    AddList(1109, Ltrb(282, 2, 362, 60), {QString::fromUtf8("자유 선택"), QString::fromUtf8("크기 고정")}, "Style", 19);
+    AddLabel(1115, Ltrb(370, 6, 400, 21), LoadQString(IDS_WIDTH_LABEL));
     pxRow("Width", 1104, Ltrb(405, 3, 465, 21))->edit->SetRange(1.0f, 1000.0f);
-    AddLabel(1116, Ltrb(473, 6, 503, 21), S(IDS_HEIGHT_LABEL));
+    AddLabel(1116, Ltrb(473, 6, 503, 21), LoadQString(IDS_HEIGHT_LABEL));
     pxRow("Height", 1105, Ltrb(510, 3, 570, 21))->edit->SetRange(1.0f, 1000.0f);
-    AddLabel(1117, Ltrb(117, 6, 167, 21), S(IDS_TOLERANCE_LABEL));
+    AddLabel(1117, Ltrb(117, 6, 167, 21), LoadQString(IDS_TOLERANCE_LABEL));
     Row& tol = AddValueRowAt("Tolerance", QRect(), Ltrb(170, 3, 225, 21), QRect(), 1103, 0, 0, 0, 0);
     tol.unit.clear();
     tol.rewriteOnFocusOut = false;
@@ -90,7 +88,7 @@ CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
         {1103, "허용도\r선택할 색상 범위를 지정합니다.\n0에서 255 사이의 값을 입력하십시오."},
     };
     for (const auto& [id, text] : tips)
-        m_tip.AddTool(Item(id), U(text));
+        m_tip.AddTool(Item(id), QString::fromUtf8(text));
 }
 
 CSkinButton* CDlgFloaterOpt::ModeButton(int mode) const { return mode >= 1 && mode <= 4 ? m_pModes[mode - 1] : nullptr; }
@@ -159,13 +157,14 @@ CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
     : COptionPanel("Bucket", parent)
 {
     CreateIcon(225, false);
-    AddLabel(1201, Ltrb(40, 6, 82, 21), S(IDS_FILL_LABEL));
-    AddList(1202, Ltrb(85, 1, 165, 60), {U("선택 색상"), U("패턴")}, "Style", 22);
-    AddLabel(1477, Ltrb(175, 6, 205, 21), S(IDS_MODE));
+    AddLabel(1201, Ltrb(40, 6, 82, 21), LoadQString(IDS_FILL_LABEL));
+    AddList(1202, Ltrb(85, 1, 165, 60), {QString::fromUtf8("선택 색상"), QString::fromUtf8("패턴")}, "Style", 22);
+    AddLabel(1477, Ltrb(175, 6, 205, 21), LoadQString(IDS_MODE));
     AddList(1466, Ltrb(208, 1, 298, 350), BlendModeNames(), "Mode");
-    Row& op = AddValueRow("Opacity", 1119, S(IDS_OPACITY), 308, 364, 19, false, 1463, 1469, 2021, false, 0, 100);
-    Row& th =
-        AddValueRow("Threshold", 1479, S(IDS_TOLERANCE_LABEL), 430, 474, 19, false, 1461, 1470, 2021, false, 0, 100);
+    Row& op =
+        AddValueRow("Opacity", 1119, LoadQString(IDS_OPACITY), 308, 364, 19, false, 1463, 1469, 2021, false, 0, 100);
+    Row& th = AddValueRow("Threshold", 1479, LoadQString(IDS_TOLERANCE_LABEL), 430, 474, 19, false, 1461, 1470, 2021,
+                          false, 0, 100);
     for (Row* r : {&op, &th}) {
         r->reportMin = 0;
         r->reportMax = 100;
@@ -180,7 +179,7 @@ CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
         {1461, "채우기 도구 적용시 클릭한 지점에서의 색상 범위를 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다."},
     };
     for (const auto& [id, text] : tips)
-        m_tip.AddTool(Item(id), U(text));
+        m_tip.AddTool(Item(id), QString::fromUtf8(text));
 }
 
 // ------------------------------------------------------------------ effect brush
@@ -188,10 +187,10 @@ CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
 CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel("Effect Brush", parent)
 {
     SetSeparators({});
-    AddLabel(1541, Ltrb(5, 6, 99, 21), U("원본"), Qt::AlignLeft);
-    AddLabel(1477, Ltrb(105, 6, 135, 21), S(IDS_MODE));
+    AddLabel(1541, Ltrb(5, 6, 99, 21), QString::fromUtf8("원본"), Qt::AlignLeft);
+    AddLabel(1477, Ltrb(105, 6, 135, 21), LoadQString(IDS_MODE));
     AddList(1466, Ltrb(139, 1, 215, 280), BlendModeNames(), "Mode", 0);
-    AddLabel(1119, Ltrb(220, 6, 265, 21), S(IDS_OPACITY));
+    AddLabel(1119, Ltrb(220, 6, 265, 21), LoadQString(IDS_OPACITY));
     AddSunkenFrame(Ltrb(269, 2, 325, 21));
     auto* opacity = AddEdit(1463, Ltrb(270, 3, 311, 20));
     opacity->setText(QStringLiteral("100 %"));
@@ -201,7 +200,7 @@ CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel("Effect B
     auto* slider = new CPopupSlider(this);
     slider->Create(QRect(0, 0, 117, 18), this, 2021);
     slider->SetRange(0, 100);
-    slider->SetUp(0, 20050, 20050, 20050, 0, 5, 1, 11, 6);
+    slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 0, 5, 1, 11, 6);
     slider->hide();
     AddLabel(1542, Ltrb(335, 6, 380, 21), QString());
     auto* size = AddEdit(1547, Ltrb(384, 2, 435, 21));
@@ -218,17 +217,18 @@ CDlgMoveOpt::CDlgMoveOpt(QWidget* parent) : COptionPanel("Move", parent)
     setFont(PanelFont(SmallPanelFontHeight(this)));
     SetSeparators({24, 105});
     CreateIcon(228);
-    AddCheck(1110, Ltrb(30, 3, 100, 21), S(IDS_KEEP_ORIGINAL), "Keep");
-    AddLabel(1119, Ltrb(116, 6, 176, 21), S(IDS_OPACITY));
+    AddCheck(1110, Ltrb(30, 3, 100, 21), LoadQString(IDS_KEEP_ORIGINAL), "Keep");
+    AddLabel(1119, Ltrb(116, 6, 176, 21), LoadQString(IDS_OPACITY));
     Row& row = AddValueRowAt("Opacity", Ltrb(178, 2, 234, 21), Ltrb(179, 3, 220, 20), Ltrb(219, 4, 233, 19), 1102,
                              1469, 2021, 0, 100);
     row.reportMin = 0;
     row.reportMax = 100;
     row.rewriteOnFocusOut = false; // a typed value stays as typed
     row.edit->setText(QStringLiteral("100 %"));
-    m_tip.AddTool(Item(1110), U("이 버튼을 선택한 후 선택 영역을 이동시키면\n원본 이미지에 손상되지 않고 이동됩니다."));
-    m_tip.AddTool(Item(1119), U("이동되는 이미지의 불투명도를 지정합니다."));
-    m_tip.AddTool(Item(1102), U("이동되는 이미지의 불투명도를 지정합니다.\n0에서 100 사이의 값을 입력하십시오.\n버튼을 누르면 슬라이더바가 나타납니다."));
+    m_tip.AddTool(Item(1110), QString::fromUtf8("이 버튼을 선택한 후 선택 영역을 이동시키면\n원본 이미지에 손상되지 않고 이동됩니다."));
+    m_tip.AddTool(Item(1119), QString::fromUtf8("이동되는 이미지의 불투명도를 지정합니다."));
+    m_tip.AddTool(Item(1102), QString::fromUtf8("이동되는 이미지의 불투명도를 지정합니다.\n"
+                                                "0에서 100 사이의 값을 입력하십시오.\n버튼을 누르면 슬라이더바가 나타납니다."));
 }
 
 int CDlgMoveOpt::Opacity() const { return std::clamp(GetDlgItemInt(1102), 0, 100); }
@@ -252,7 +252,7 @@ void CDlgMoveOpt::OnSliderReport(Row& row)
 CDlgCropOpt::CDlgCropOpt(QWidget* parent) : COptionPanel(nullptr, parent)
 {
     CreateIcon(282);
-    auto* b = new QPushButton(U("이미지 자르기"), this);
+    auto* b = new QPushButton(QString::fromUtf8("이미지 자르기"), this);
     b->setGeometry(Ltrb(35, 3, 125, 21));
     b->setFont(font());
     b->setDefault(true);

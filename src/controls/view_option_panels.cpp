@@ -6,12 +6,8 @@
 
 #include "controls/option_bar_host.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
-
-namespace {
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-} // namespace
 
 const float kZoomPresets[21] = {0.2f, 0.5f, 0.75f, 1.0f,  2.0f,  3.0f,  4.0f,  5.0f,  6.0f,  7.0f, 8.0f,
                                 9.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f, 20.0f, 24.0f, 28.0f, 32.0f};
@@ -39,7 +35,7 @@ void CZoomListPanel::BuildZoomControls(int actualX, int fitX, int labelX, int li
             m_pHost->ZoomToFit();
     });
     Register(1593, fit);
-    AddLabel(1595, Ltrb(labelX, 6, labelX + 35, 20), U("배율:"));
+    AddLabel(1595, Ltrb(labelX, 6, labelX + 35, 20), QString::fromUtf8("배율:"));
     QStringList items;
     for (float z : kZoomPresets)
         items << QStringLiteral("%1 %").arg(int(z * 100.0f + 0.5f));
@@ -52,10 +48,10 @@ void CZoomListPanel::BuildZoomControls(int actualX, int fitX, int labelX, int li
     connect(list, &QComboBox::activated, this, &CZoomListPanel::OnZoomListChanged);
     Register(1594, list);
 
-    m_tip.AddTool(actual, U("현재 활성 상태에 있는 이미지를 실제 크기로 보여줍니다."));
-    m_tip.AddTool(fit, U("현재 활성 상태에 있는 이미지를 화면 크기로 보여줍니다."));
-    m_tip.AddTool(Item(1595), U("확대/축소 배율을 선택할 수 있습니다.\n옆의 목록 상자의 버튼을 눌러서 원하는\n배율을 선택하십시오."));
-    m_tip.AddTool(list, U("배율 목록 상자\r현재 활성 상태에 있는 이미지가 선택한 배율로\n확대/축소됩니다."));
+    m_tip.AddTool(actual, QString::fromUtf8("현재 활성 상태에 있는 이미지를 실제 크기로 보여줍니다."));
+    m_tip.AddTool(fit, QString::fromUtf8("현재 활성 상태에 있는 이미지를 화면 크기로 보여줍니다."));
+    m_tip.AddTool(Item(1595), QString::fromUtf8("확대/축소 배율을 선택할 수 있습니다.\n옆의 목록 상자의 버튼을 눌러서 원하는\n배율을 선택하십시오."));
+    m_tip.AddTool(list, QString::fromUtf8("배율 목록 상자\r현재 활성 상태에 있는 이미지가 선택한 배율로\n확대/축소됩니다."));
 }
 
 QComboBox* CZoomListPanel::ZoomList() const { return qobject_cast<QComboBox*>(Item(1594)); }
@@ -104,7 +100,7 @@ CDlgZoomOpt::CDlgZoomOpt(QWidget* parent) : CZoomListPanel(parent, true)
     connect(check, &QCheckBox::clicked, this, &CDlgZoomOpt::OnResizeWindow);
     Register(1591, check);
     BuildZoomControls(195, 290, 395, 435, 450);
-    m_tip.AddTool(check, U("이 버튼을 선택하면 확대/축소시\n윈도우 프레임 크기가 동시에 변경됩니다."));
+    m_tip.AddTool(check, QString::fromUtf8("이 버튼을 선택하면 확대/축소시\n윈도우 프레임 크기가 동시에 변경됩니다."));
 }
 
 void CDlgZoomOpt::OnResizeWindow()

@@ -9,34 +9,30 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/skin_button.h"
 #include "controls/tip_ctrl.h"
 #include "platform/art_qt.h"
 #include "platform/bitmap_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDB_SLIDER_THUMB = 20050;
-constexpr UINT IDC_PREVIEW_HAND = 904;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QRect ToQRect(const CRect& rc) { return R(rc.left, rc.top, rc.right, rc.bottom); }
-
 PreviewLayout CameraLayout()
 {
     PreviewLayout layout;
     layout.client = QSize(392, 432);
-    layout.rcOK = R(300, 210, 380, 230);
-    layout.rcCancel = R(300, 250, 380, 270);
+    layout.rcOK = Ltrb(300, 210, 380, 230);
+    layout.rcCancel = Ltrb(300, 250, 380, 270);
     layout.ptBox = QPoint(230, 25);
     // Between the two pictures' frames: the label as wide as "1019%".
-    layout.rcZoomIn = R(163, 95, 176, 109);
-    layout.rcZoomLabel = R(176, 95, 215, 109);
-    layout.rcZoomOut = R(215, 95, 228, 109);
+    layout.rcZoomIn = Ltrb(163, 95, 176, 109);
+    layout.rcZoomLabel = Ltrb(176, 95, 215, 109);
+    layout.rcZoomOut = Ltrb(215, 95, 228, 109);
     return layout;
 }
 
@@ -56,7 +52,7 @@ public:
     explicit COriginalPane(CDlgCameraEnhance* dlg) : QWidget(dlg), m_dlg(dlg)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setCursor(LoadArtCursor(IDC_PREVIEW_HAND, 8, 8, Qt::OpenHandCursor));
+        setCursor(PreviewHandCursor());
     }
 
 protected:
@@ -110,18 +106,18 @@ int CDlgCameraEnhance::StrengthOfChoice(int choice)
 void CDlgCameraEnhance::CreateExtraControls()
 {
     auto* original = new QLabel(LoadQString(IDS_ORIGINAL), this);
-    original->setGeometry(R(10, 8, 110, 25));
+    original->setGeometry(Ltrb(10, 8, 110, 25));
     auto* result = new QLabel(LoadQString(IDS_RESULT), this);
-    result->setGeometry(R(230, 8, 330, 25));
+    result->setGeometry(Ltrb(230, 8, 330, 25));
     ZoomLabel()->setAlignment(Qt::AlignCenter);
     auto* box = new QGroupBox(LoadQString(IDS_SPECKS), this);
-    box->setGeometry(R(10, 360, 380, 425));
+    box->setGeometry(Ltrb(10, 360, 380, 425));
     box->lower();
     auto* group = new QButtonGroup(this);
     const UINT texts[3] = {IDS_SOFT, IDS_NORMAL, IDS_HARD};
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(LoadQString(texts[i]), this);
-        radio->setGeometry(R(280, 370 + 17 * i, 370, 385 + 17 * i));
+        radio->setGeometry(Ltrb(280, 370 + 17 * i, 370, 385 + 17 * i));
         group->addButton(radio, i);
         m_radios[static_cast<std::size_t>(i)] = radio;
     }
@@ -130,7 +126,7 @@ void CDlgCameraEnhance::CreateExtraControls()
     for (int i = 0; i < 5; ++i) {
         const filters::FilterParam& p = m_desc.params.at(static_cast<std::size_t>(kSliderParam[i]));
         auto* slider = new CImageSlider(this);
-        slider->setGeometry(R(35, kSliderTop[i], 246, kSliderTop[i] + 15));
+        slider->setGeometry(Ltrb(35, kSliderTop[i], 246, kSliderTop[i] + 15));
         slider->SetRange(static_cast<int>(p.dMin), static_cast<int>(p.dMax));
         slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);
         slider->SetPos(static_cast<int>(Value(kSliderParam[i])));
@@ -150,10 +146,10 @@ void CDlgCameraEnhance::CreateExtraControls()
     }
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    frame->setGeometry(R(8, 23, 162, 177));
+    frame->setGeometry(Ltrb(8, 23, 162, 177));
     frame->lower();
     m_pOriginal = new COriginalPane(this);
-    m_pOriginal->setGeometry(R(10, 25, 160, 175));
+    m_pOriginal->setGeometry(Ltrb(10, 25, 160, 175));
 }
 
 void CDlgCameraEnhance::OnNoiseStrength(int choice)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "controls/skin_button.h"
@@ -15,22 +16,20 @@
 #include "filters/dialog_text.h"
 #include "filters/filter_commands.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDB_SLIDER_THUMB = 20050;
 constexpr UINT IDB_SWATCH_FIRST = 5060; // cyan, magenta, yellow, red, green, blue
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 PreviewLayout ColorBalanceLayout()
 {
     PreviewLayout layout;
     layout.client = QSize(464, 191);
-    layout.rcOK = R(190, 167, 250, 187);
-    layout.rcCancel = R(390, 167, 450, 187);
+    layout.rcOK = Ltrb(190, 167, 250, 187);
+    layout.rcCancel = Ltrb(390, 167, 450, 187);
     return layout;
 }
 
@@ -47,10 +46,10 @@ CDlgColorBalance::CDlgColorBalance(CPaintImage* image, QWidget* parent)
 void CDlgColorBalance::CreateExtraControls()
 {
     auto* label = new QLabel(LoadQString(IDS_COLOR_LEVELS), this);
-    label->setGeometry(R(190, 10, 270, 28));
+    label->setGeometry(Ltrb(190, 10, 270, 28));
     for (int k = 0; k < 3; ++k) {
         auto* edit = new CNumEdit(this);
-        edit->setGeometry(R(275 + 32 * k, 8, 305 + 32 * k, 28));
+        edit->setGeometry(Ltrb(275 + 32 * k, 8, 305 + 32 * k, 28));
         edit->setAlignment(Qt::AlignRight);
         edit->SetUnit(NUMEDIT_UNIT_NONE);
         edit->SetDecimals(0);
@@ -68,7 +67,7 @@ void CDlgColorBalance::CreateExtraControls()
     }
     for (int k = 0; k < 3; ++k) {
         auto* slider = new CImageSlider(this);
-        slider->setGeometry(R(205, 40 + 30 * k, 435, 55 + 30 * k));
+        slider->setGeometry(Ltrb(205, 40 + 30 * k, 435, 55 + 30 * k));
         slider->SetRange(-100, 100);
         slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);
         slider->SetPos(0);
@@ -77,7 +76,7 @@ void CDlgColorBalance::CreateExtraControls()
         connect(m_edits[static_cast<std::size_t>(k)], &QLineEdit::textChanged, this, [this, k] { OnLevelChange(k); });
     }
     m_chkLuminosity = new QCheckBox(LoadQString(IDS_LUMINOSITY), this);
-    m_chkLuminosity->setGeometry(R(190, 125, 290, 140));
+    m_chkLuminosity->setGeometry(Ltrb(190, 125, 290, 140));
     connect(m_chkLuminosity, &QCheckBox::clicked, this, &CDlgColorBalance::OnPreserveLuminosity);
     auto* group = new QButtonGroup(this);
     const UINT texts[3] = {IDS_SHADOWS, IDS_MIDTONES, IDS_HIGHLIGHTS};
@@ -99,7 +98,7 @@ void CDlgColorBalance::CreateExtraControls()
     m_radios[0]->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, &CDlgColorBalance::OnRange);
     m_btnReset = new QPushButton(LoadQString(IDS_RESET), this);
-    m_btnReset->setGeometry(R(290, 167, 350, 187));
+    m_btnReset->setGeometry(Ltrb(290, 167, 350, 187));
     m_btnReset->setAutoDefault(false);
     connect(m_btnReset, &QPushButton::clicked, this, &CDlgColorBalance::OnReset);
 }

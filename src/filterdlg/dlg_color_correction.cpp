@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <qdrawutil.h>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filters/dialog_text.h"
@@ -20,15 +21,11 @@
 #include "platform/bitmap_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
 namespace {
-
-constexpr UINT IDB_SLIDER_THUMB = 20050;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QRect ToQRect(const CRect& rc) { return R(rc.left, rc.top, rc.right, rc.bottom); }
 
 // Captions by position: a string id, or the text itself.
 struct Caption {
@@ -61,9 +58,9 @@ CDlgColorCorrection::CDlgColorCorrection(CPaintImage* image, QWidget* parent)
     const auto& l = m_place;
     const int g = l.g;
 
-    for (const QRect& rc : {R(15, 10, l.A, th + 40), R(15, l.T, l.B, l.T + 3 * th + 60),
-                            R(l.B + 15, l.T, l.B + tw + 2 * g + 15, l.T + 3 * th + 60),
-                            R(l.C + 15, l.T, l.C + tw + 2 * g + 15, l.T + 3 * th + 60)}) {
+    for (const QRect& rc : {Ltrb(15, 10, l.A, th + 40), Ltrb(15, l.T, l.B, l.T + 3 * th + 60),
+                            Ltrb(l.B + 15, l.T, l.B + tw + 2 * g + 15, l.T + 3 * th + 60),
+                            Ltrb(l.C + 15, l.T, l.C + tw + 2 * g + 15, l.T + 3 * th + 60)}) {
         auto* frame = new QFrame(this);
         frame->setFrameStyle(QFrame::Box | QFrame::Plain);
         frame->setGeometry(rc);
@@ -78,49 +75,49 @@ CDlgColorCorrection::CDlgColorCorrection(CPaintImage* image, QWidget* parent)
         const Caption& c = kCaptions[pos];
         auto* caption = new QLabel(c.id ? LoadQString(c.id) : QString::fromUtf8(c.text), this);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        caption->setGeometry(R(place.left() - g / 2, place.bottom() + 1 + 3, place.right() + 1 + g / 2,
+        caption->setGeometry(Ltrb(place.left() - g / 2, place.bottom() + 1 + 3, place.right() + 1 + g / 2,
                                place.bottom() + 1 + 15));
     }
     const int A = l.A;
     auto* rangeBox = new QGroupBox(this);
-    rangeBox->setGeometry(R(A + 10, 10, A + 150, 95));
+    rangeBox->setGeometry(Ltrb(A + 10, 10, A + 150, 95));
     auto* rangeGroup = new QButtonGroup(this);
     const char* ranges[3] = {"어두운 부분(&A)", "중간 부분(&M)", "밝은 부분(&I)"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(ranges[i]), this);
-        b->setGeometry(R(A + 20, 30 + 20 * i, A + 145, 45 + 20 * i));
+        b->setGeometry(Ltrb(A + 20, 30 + 20 * i, A + 145, 45 + 20 * i));
         rangeGroup->addButton(b, i);
         m_btnRange[static_cast<std::size_t>(i)] = b;
     }
     auto* measureBox = new QGroupBox(this);
-    measureBox->setGeometry(R(A + 160, 10, A + 300, 95));
+    measureBox->setGeometry(Ltrb(A + 160, 10, A + 300, 95));
     auto* measureGroup = new QButtonGroup(this);
     const char* measures[3] = {"색조(&H)", "채도(&S)", "색상값(&V)"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(measures[i]), this);
-        b->setGeometry(R(A + 170, 30 + 20 * i, A + 295, 45 + 20 * i));
+        b->setGeometry(Ltrb(A + 170, 30 + 20 * i, A + 295, 45 + 20 * i));
         measureGroup->addButton(b, i);
         m_btnSelectBy[static_cast<std::size_t>(i)] = b;
     }
     auto* ok = new QPushButton(LoadQString(IDS_OK), this);
-    ok->setGeometry(R(A + 160, 100, A + 220, 120));
+    ok->setGeometry(Ltrb(A + 160, 100, A + 220, 120));
     ok->setDefault(true);
     auto* cancel = new QPushButton(LoadQString(IDS_CANCEL), this);
-    cancel->setGeometry(R(A + 240, 100, A + 300, 120));
+    cancel->setGeometry(Ltrb(A + 240, 100, A + 300, 120));
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* amount = new QLabel(QString::fromUtf8("적용도(&R):"), this);
-    amount->setGeometry(R(A + 20, 98, A + 70, 113));
+    amount->setGeometry(Ltrb(A + 20, 98, A + 70, 113));
     m_editAmount = new CNumEdit(this);
-    m_editAmount->setGeometry(R(A + 85, 98, A + 125, 113));
+    m_editAmount->setGeometry(Ltrb(A + 85, 98, A + 125, 113));
     m_editAmount->setAlignment(Qt::AlignRight);
     m_editAmount->SetUnit(NUMEDIT_UNIT_NONE);
     m_editAmount->SetDecimals(0);
     m_editAmount->SetRange(0.0f, 10.0f);
     amount->setBuddy(m_editAmount);
     m_sliderAmount = new CImageSlider(this);
-    m_sliderAmount->setGeometry(R(A, 115, A + 161, 130));
+    m_sliderAmount->setGeometry(Ltrb(A, 115, A + 161, 130));
     m_sliderAmount->SetRange(0, 10);
     m_sliderAmount->SetPos(m_model.m_nAmount);
     m_sliderAmount->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);

@@ -12,6 +12,7 @@
 #include "filters/adjust_map.h"
 #include "filters/filter_commands.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -19,33 +20,18 @@ namespace {
 
 constexpr UINT IDB_SMOOTH = 3597, IDB_SMOOTH_DOWN = 3598, IDB_FREEHAND = 3579, IDB_FREEHAND_DOWN = 3578;
 
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
 PreviewLayout CurvesLayout()
 {
     PreviewLayout layout;
     layout.client = QSize(564, 324);
-    layout.rcOK = R(300, 298, 370, 318);
-    layout.rcCancel = R(485, 298, 555, 318);
+    layout.rcOK = Ltrb(300, 298, 370, 318);
+    layout.rcCancel = Ltrb(485, 298, 555, 318);
     layout.nBox = 255;
     layout.ptBox = QPoint(300, 10);
-    layout.rcZoomIn = R(387, 270, 401, 284);
-    layout.rcZoomLabel = R(412, 270, 442, 285);
-    layout.rcZoomOut = R(453, 270, 467, 284);
+    layout.rcZoomIn = Ltrb(387, 270, 401, 284);
+    layout.rcZoomLabel = Ltrb(412, 270, 442, 285);
+    layout.rcZoomOut = Ltrb(453, 270, 467, 284);
     return layout;
-}
-
-void Sunken(QPainter& p, const QRect& rc, const QPalette& pal)
-{
-    p.setPen(pal.color(QPalette::Shadow));
-    p.drawRect(rc.adjusted(0, 0, -1, -1));
-    const QRect o = rc.adjusted(-1, -1, 1, 1);
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(o.topLeft(), o.topRight());
-    p.drawLine(o.topLeft(), o.bottomLeft());
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(o.bottomLeft(), o.bottomRight());
-    p.drawLine(o.topRight(), o.bottomRight());
 }
 
 } // namespace
@@ -134,18 +120,18 @@ CDlgCurves::CDlgCurves(CPaintImage* image, QWidget* parent)
 void CDlgCurves::CreateExtraControls()
 {
     m_pGraph = new CCurveGraph(this);
-    m_pGraph->setGeometry(R(30, 10, 285, 265));
+    m_pGraph->setGeometry(Ltrb(30, 10, 285, 265));
     auto* mode = new QLabel(LoadQString(IDS_MODE), this);
-    mode->setGeometry(R(30, 295, 80, 310));
+    mode->setGeometry(Ltrb(30, 295, 80, 310));
     m_cboChannel = new QComboBox(this);
-    m_cboChannel->setGeometry(R(90, 293, 200, 313));
+    m_cboChannel->setGeometry(Ltrb(90, 293, 200, 313));
     for (const char* text : {"전체(RGB)", "빨강", "녹색", "파랑"})
         m_cboChannel->addItem(QString::fromUtf8(text));
     mode->setBuddy(m_cboChannel);
     connect(m_cboChannel, &QComboBox::activated, this, &CDlgCurves::OnChannelChange);
 
     m_btnReset = new QPushButton(LoadQString(IDS_RESET), this);
-    m_btnReset->setGeometry(R(393, 298, 463, 318));
+    m_btnReset->setGeometry(Ltrb(393, 298, 463, 318));
     m_btnReset->setAutoDefault(false);
     connect(m_btnReset, &QPushButton::clicked, this, &CDlgCurves::OnReset);
 
@@ -223,8 +209,9 @@ void CDlgCurves::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette pal = palette();
-    for (const QRect& rc : {R(6, 9, 19, 266), R(29, 276, 286, 289), R(29, 9, 286, 266), R(237, 294, 285, 317)})
-        Sunken(p, rc, pal);
+    for (const QRect& rc :
+         {Ltrb(6, 9, 19, 266), Ltrb(29, 276, 286, 289), Ltrb(29, 9, 286, 266), Ltrb(237, 294, 285, 317)})
+        DrawSunkenFrame(p, rc, pal);
     p.drawImage(QPoint(7, 10), m_rampOut);
     p.drawImage(QPoint(30, 277), m_rampIn);
 }

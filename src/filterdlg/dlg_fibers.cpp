@@ -5,14 +5,13 @@
 
 #include "filterdlg/pinned_seed.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
 namespace {
 
 constexpr int kMode = 2; // the pattern's value index
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 std::vector<ValueRow> FibersRows()
 {
@@ -48,9 +47,9 @@ CDlgFibers::CDlgFibers(CPaintImage* image, QWidget* parent)
 void CDlgFibers::CreateExtraControls()
 {
     auto* label = new QLabel(LoadQString(IDS_FIBERS_MODE), this);
-    label->setGeometry(R(185, 133, 230, 151));
+    label->setGeometry(Ltrb(185, 133, 230, 151));
     m_cmbMode = new QComboBox(this);
-    m_cmbMode->setGeometry(R(235, 130, 340, 152));
+    m_cmbMode->setGeometry(Ltrb(235, 130, 340, 152));
     for (char c = 'A'; c <= 'I'; ++c)
         m_cmbMode->addItem(QString(QChar::fromLatin1(c)));
     m_cmbMode->setCurrentIndex(static_cast<int>(Value(kMode)));

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filters/dialog_text.h"
@@ -27,15 +28,6 @@
 
 static_assert(kEditUnitDegree == NUMEDIT_UNIT_DEGREE, "the filter table's degree unit is the edit's");
 
-namespace {
-
-constexpr UINT IDB_SLIDER_THUMB = 20050;
-constexpr UINT IDC_PREVIEW_HAND = 904;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
-} // namespace
-
 // The picture: the box paints itself and passes the mouse on to the dialog
 // (the press and the drag belong to the dialog, as does the zoom label's).
 class CDlgFilterPreview::CPreviewBox : public QWidget {
@@ -43,7 +35,7 @@ public:
     explicit CPreviewBox(CDlgFilterPreview* dlg) : QWidget(dlg), m_dlg(dlg)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setCursor(LoadArtCursor(IDC_PREVIEW_HAND, 8, 8, Qt::OpenHandCursor));
+        setCursor(PreviewHandCursor());
     }
 
 protected:
@@ -67,7 +59,7 @@ private:
 PreviewLayout ToPreviewLayout(const FormLayout& form)
 {
     PreviewLayout layout;
-    layout.client = QSize(form.client.cx, form.client.cy);
+    layout.client = ToQSize(form.client);
     layout.rcOK = ToQRect(form.rcOK);
     layout.rcCancel = ToQRect(form.rcCancel);
     layout.bTwoBitmaps = form.bTwoBitmaps;
@@ -180,10 +172,10 @@ void CDlgFilterPreview::OnInitDialog()
     m_stcFrame = new QFrame(this);
     m_stcFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     const int bx = m_layout.ptBox.x(), by = m_layout.ptBox.y();
-    m_stcFrame->setGeometry(R(bx - 2, by - 2, bx + 2 + m_layout.nBox, by + 2 + m_layout.nBox));
+    m_stcFrame->setGeometry(Ltrb(bx - 2, by - 2, bx + 2 + m_layout.nBox, by + 2 + m_layout.nBox));
     m_stcFrame->lower();
     m_pBox = new CPreviewBox(this);
-    m_pBox->setGeometry(R(bx, by, bx + m_layout.nBox, by + m_layout.nBox));
+    m_pBox->setGeometry(Ltrb(bx, by, bx + m_layout.nBox, by + m_layout.nBox));
 
     BuildBitmaps();
     m_view.SetImageSize(m_bmpPreview.GetWidth(), m_bmpPreview.GetHeight());
@@ -221,6 +213,19 @@ void CDlgFilterPreview::FitWidth(QWidget* control)
     // Keep the dialog's margin on the right of it.
     constexpr int kMargin = 6;
     m_layout.client.setWidth(std::max(m_layout.client.width(), control->geometry().right() + 1 + kMargin));
+}
+
+void CDlgFilterPreview::DrawSunkenFrame(QPainter& p, const QRect& rc, const QPalette& pal)
+{
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawRect(rc.adjusted(0, 0, -1, -1));
+    const QRect o = rc.adjusted(-1, -1, 1, 1);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(o.topLeft(), o.topRight());
+    p.drawLine(o.topLeft(), o.bottomLeft());
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(o.bottomLeft(), o.bottomRight());
+    p.drawLine(o.topRight(), o.bottomRight());
 }
 
 void CDlgFilterPreview::BuildBitmaps()

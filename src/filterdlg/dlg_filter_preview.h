@@ -26,6 +26,8 @@
 class CImageSlider;
 class CNumEdit;
 class CPaintImage;
+class QPainter;
+class QPalette;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -122,6 +124,9 @@ protected:
     // Gives a control the width its text needs and the dialog room for it on
     // the right (call from CreateExtraControls, before the size is fixed).
     void FitWidth(QWidget* control);
+    // A sunken well around rc: dark outline, then shadow top-left and
+    // highlight bottom-right one pixel out.
+    static void DrawSunkenFrame(QPainter& p, const QRect& rc, const QPalette& pal);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 // Parameter blocks of seven: hue, lightness, saturation (the filter's order).
 constexpr int kHue = 0, kLightness = 7, kSaturation = 14;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 std::vector<ValueRow> HueSaturationRows()
 {
@@ -35,8 +34,8 @@ std::vector<ValueRow> HueSaturationRows()
 PreviewLayout HueSaturationLayout()
 {
     PreviewLayout layout = WideLayout();
-    layout.rcOK = R(178, 163, 238, 183);
-    layout.rcCancel = R(323, 163, 383, 183);
+    layout.rcOK = Ltrb(178, 163, 238, 183);
+    layout.rcCancel = Ltrb(323, 163, 383, 183);
     return layout;
 }
 
@@ -51,9 +50,9 @@ CDlgHueSaturation::CDlgHueSaturation(CPaintImage* image, QWidget* parent)
 void CDlgHueSaturation::CreateExtraControls()
 {
     auto* mode = new QLabel(LoadQString(IDS_MODE), this);
-    mode->setGeometry(R(180, 137, 230, 152));
+    mode->setGeometry(Ltrb(180, 137, 230, 152));
     m_cboRange = new QComboBox(this);
-    m_cboRange->setGeometry(R(235, 135, 335, 155));
+    m_cboRange->setGeometry(Ltrb(235, 135, 335, 155));
     for (const char* text : {"전체", "빨강", "노랑", "녹색", "사이안", "파랑", "마젠타"})
         m_cboRange->addItem(QString::fromUtf8(text));
     mode->setBuddy(m_cboRange);

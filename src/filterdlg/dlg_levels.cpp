@@ -10,49 +10,31 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "filters/dialog_text.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
 namespace {
 
-constexpr UINT IDB_THUMB_BLACK = 20074;
-constexpr UINT IDB_THUMB_WHITE = 133;
-constexpr UINT IDB_THUMB_GAMMA = 20075;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
 PreviewLayout LevelsLayout()
 {
     PreviewLayout layout;
     layout.client = QSize(477, 249);
-    layout.rcOK = R(210, 220, 270, 240);
-    layout.rcCancel = R(405, 220, 465, 240);
+    layout.rcOK = Ltrb(210, 220, 270, 240);
+    layout.rcCancel = Ltrb(405, 220, 465, 240);
     layout.nBox = 180;
-    layout.rcZoomIn = R(60, 195, 74, 209);
-    layout.rcZoomOut = R(126, 195, 140, 209);
-    layout.rcZoomLabel = R(85, 195, 115, 210);
+    layout.rcZoomIn = Ltrb(60, 195, 74, 209);
+    layout.rcZoomOut = Ltrb(126, 195, 140, 209);
+    layout.rcZoomLabel = Ltrb(85, 195, 115, 210);
     return layout;
 }
 
-const QRect kHistogramBox = R(210, 30, 467, 132);
-const QRect kRampFrame = R(209, 176, 466, 189);
-
-void Sunken(QPainter& p, const QRect& rc, const QPalette& pal)
-{
-    // Dark outline, then shadow top-left and highlight bottom-right one pixel out.
-    p.setPen(pal.color(QPalette::Shadow));
-    p.drawRect(rc.adjusted(0, 0, -1, -1));
-    const QRect o = rc.adjusted(-1, -1, 1, 1);
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(o.topLeft(), o.topRight());
-    p.drawLine(o.topLeft(), o.bottomLeft());
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(o.bottomLeft(), o.bottomRight());
-    p.drawLine(o.topRight(), o.bottomRight());
-}
+const QRect kHistogramBox = Ltrb(210, 30, 467, 132);
+const QRect kRampFrame = Ltrb(209, 176, 466, 189);
 
 } // namespace
 
@@ -70,12 +52,12 @@ CDlgLevels::CDlgLevels(CPaintImage* image, QWidget* parent)
 void CDlgLevels::CreateExtraControls()
 {
     auto* input = new QLabel(LoadQString(IDS_INPUT_LEVELS), this);
-    input->setGeometry(R(210, 12, 278, 28));
+    input->setGeometry(Ltrb(210, 12, 278, 28));
     // Wide enough for "255.00" in the dialog's font.
-    const QRect edits[5] = {R(280, 10, 326, 28), R(328, 10, 374, 28), R(376, 10, 422, 28), R(300, 155, 346, 173),
-                            R(348, 155, 394, 173)};
+    const QRect edits[5] = {Ltrb(280, 10, 326, 28), Ltrb(328, 10, 374, 28), Ltrb(376, 10, 422, 28),
+                            Ltrb(300, 155, 346, 173), Ltrb(348, 155, 394, 173)};
     auto* output = new QLabel(LoadQString(IDS_OUTPUT_LEVELS), this);
-    output->setGeometry(R(210, 155, 290, 173));
+    output->setGeometry(Ltrb(210, 155, 290, 173));
     for (int i = 0; i < 5; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setGeometry(edits[i]);
@@ -87,22 +69,22 @@ void CDlgLevels::CreateExtraControls()
     input->setBuddy(m_edits[0]);
     output->setBuddy(m_edits[3]);
     auto* mode = new QLabel(LoadQString(IDS_MODE), this);
-    mode->setGeometry(R(10, 222, 50, 238));
+    mode->setGeometry(Ltrb(10, 222, 50, 238));
     m_cboChannel = new QComboBox(this);
-    m_cboChannel->setGeometry(R(60, 220, 155, 240));
+    m_cboChannel->setGeometry(Ltrb(60, 220, 155, 240));
     for (const char* text : {"RGB", "빨강", "녹색", "파랑"})
         m_cboChannel->addItem(QString::fromUtf8(text));
     connect(m_cboChannel, &QComboBox::activated, this, &CDlgLevels::OnChannelChange);
 
     m_sldOutput = new C2PtSlider(this);
-    m_sldOutput->setGeometry(R(204, 190, 468, 210));
-    m_sldOutput->SetUp(IDB_THUMB_BLACK, IDB_THUMB_WHITE, 0, 5, 1, 11, 6);
+    m_sldOutput->setGeometry(Ltrb(204, 190, 468, 210));
+    m_sldOutput->SetUp(IDB_LEVELS_BLACK, IDB_LEVELS_WHITE, 0, 5, 1, 11, 6);
     m_sldOutput->SetRange(0, 255);
     m_sldOutput->m_ptLow = QPoint(0, 0);
     m_sldOutput->m_ptHigh = QPoint(255, 0);
     m_sldInput = new CMultiSlider(this);
-    m_sldInput->setGeometry(R(206, 134, 470, 154));
-    m_sldInput->SetUp(IDB_THUMB_BLACK, IDB_THUMB_WHITE, IDB_THUMB_GAMMA, 10, 5, 1, 11, 6);
+    m_sldInput->setGeometry(Ltrb(206, 134, 470, 154));
+    m_sldInput->SetUp(IDB_LEVELS_BLACK, IDB_LEVELS_WHITE, IDB_LEVELS_GAMMA, 10, 5, 1, 11, 6);
     m_sldInput->SetRange(0, 255);
     m_sldInput->m_ptBlack = QPoint(0, 2);
     m_sldInput->m_ptGamma = QPoint(127, 2);
@@ -212,13 +194,13 @@ void CDlgLevels::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette pal = palette();
-    Sunken(p, kRampFrame, pal);
+    DrawSunkenFrame(p, kRampFrame, pal);
     p.drawImage(QPoint(210, 177), m_ramp);
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
     p.drawRect(kHistogramBox.adjusted(0, 0, -1, -1));
     p.setBrush(Qt::NoBrush);
-    Sunken(p, kHistogramBox, pal);
+    DrawSunkenFrame(p, kHistogramBox, pal);
     // Counted afresh at every paint from the bitmap the preview writes, so a
     // repaint after a render counts the previewed pixels too.
     m_histograms = filters::CountHistograms(m_bmpPreview);

@@ -7,13 +7,12 @@
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "platform/profile.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 
 namespace {
 
 constexpr int kIndependent = 3; // the flag's value index
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 std::vector<ValueRow> NoiseRows()
 {
@@ -35,7 +34,7 @@ std::vector<ValueRow> NoiseRows()
     return rows;
 }
 
-PreviewLayout NoiseLayout() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
+PreviewLayout NoiseLayout() { return {QSize(394, 189), Ltrb(178, 160, 238, 180), Ltrb(323, 160, 383, 180)}; }
 
 } // namespace
 
@@ -65,7 +64,7 @@ CDlgNoise::CDlgNoise(CPaintImage* image, QWidget* parent)
 void CDlgNoise::CreateExtraControls()
 {
     m_btnIndependent = new QCheckBox(QStringLiteral("&Independent"), this);
-    m_btnIndependent->setGeometry(R(180, 140, 300, 155));
+    m_btnIndependent->setGeometry(Ltrb(180, 140, 300, 155));
     m_btnIndependent->setChecked(m_values[kIndependent] != 0);
     connect(m_btnIndependent, &QCheckBox::clicked, this, &CDlgNoise::OnIndependent);
 }

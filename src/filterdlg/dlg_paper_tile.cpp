@@ -1,10 +1,9 @@
 #include "filterdlg/dlg_paper_tile.h"
 
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 
 namespace {
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 std::vector<ValueRow> PaperTileRows()
 {
@@ -20,7 +19,7 @@ std::vector<ValueRow> PaperTileRows()
     return rows;
 }
 
-PreviewLayout LowButtons() { return {QSize(394, 189), R(178, 160, 238, 180), R(323, 160, 383, 180)}; }
+PreviewLayout LowButtons() { return {QSize(394, 189), Ltrb(178, 160, 238, 180), Ltrb(323, 160, 383, 180)}; }
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "controls/num_edit.h"
 #include "filterdlg/pinned_seed.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -15,12 +16,10 @@ namespace {
 
 constexpr int kDirection = 1; // the shift's direction value
 
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
 } // namespace
 
 CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_PIXEL_SHIFT, image, {QSize(244, 244), R(170, 10, 237, 30), R(170, 50, 237, 70)},
+    : CDlgFilterPreview(ID_FILTER_PIXEL_SHIFT, image, {QSize(244, 244), Ltrb(170, 10, 237, 30), Ltrb(170, 50, 237, 70)},
                         {TallRow(0)}, parent)
 {
     SetFilterCall(PreviewWithPinnedSeed(m_desc));
@@ -31,9 +30,9 @@ CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
 void CDlgShift::CreateExtraControls()
 {
     m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
-    m_btnHorizontal->setGeometry(R(170, 90, 237, 108));
+    m_btnHorizontal->setGeometry(Ltrb(170, 90, 237, 108));
     m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
-    m_btnVertical->setGeometry(R(170, 118, 237, 136));
+    m_btnVertical->setGeometry(Ltrb(170, 118, 237, 136));
     FitWidth(m_btnHorizontal);
     FitWidth(m_btnVertical);
     // Opens on the stored direction, with its button on.

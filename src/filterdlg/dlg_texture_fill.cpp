@@ -14,13 +14,11 @@
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
 #include "platform/data_paths_qt.h"
+#include "platform/wintypes_qt.h"
 
 namespace {
 
-constexpr UINT IDC_POINTING_HAND = 905;
 constexpr int kThumb = 64;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 std::vector<ValueRow> TextureFillRows()
 {
@@ -40,7 +38,7 @@ std::vector<ValueRow> TextureFillRows()
     return rows;
 }
 
-PreviewLayout TextureFillLayout() { return {QSize(334, 409), R(5, 380, 75, 400), R(250, 380, 320, 400)}; }
+PreviewLayout TextureFillLayout() { return {QSize(334, 409), Ltrb(5, 380, 75, 400), Ltrb(250, 380, 320, 400)}; }
 
 // A 64 x 64 thumbnail: the picture fitted into a button-face cell.
 QImage Thumbnail(const Bitmap& bmp, const QColor& face)
@@ -51,7 +49,7 @@ QImage Thumbnail(const Bitmap& bmp, const QColor& face)
         return cell;
     const CRect r = ThumbFitRect(bmp.GetWidth(), bmp.GetHeight(), kThumb, kThumb);
     QPainter painter(&cell);
-    painter.drawImage(QRect(r.left, r.top, r.Width(), r.Height()), BitmapImageView(bmp));
+    painter.drawImage(ToQRect(r), BitmapImageView(bmp));
     return cell;
 }
 
@@ -64,7 +62,7 @@ CDlgTextureFill::CDlgTextureFill(QWidget* parent, CPaintImage* image, const QStr
     m_bAsyncRender = false;
     OnInitDialog();
     setWindowTitle(QStringLiteral("Texture Fill"));
-    PreviewBox()->setCursor(LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor));
+    PreviewBox()->setCursor(PointingHandCursor());
     FillTextureList(folder.isEmpty() ? DataPathQ(QStringLiteral("Textures")) : folder);
     OnTextureChosen();
 }
@@ -72,11 +70,11 @@ CDlgTextureFill::CDlgTextureFill(QWidget* parent, CPaintImage* image, const QStr
 void CDlgTextureFill::CreateExtraControls()
 {
     m_btnApply = new QPushButton(QStringLiteral("&Apply"), this);
-    m_btnApply->setGeometry(R(127, 380, 197, 400));
+    m_btnApply->setGeometry(Ltrb(127, 380, 197, 400));
     m_btnApply->setAutoDefault(false);
     connect(m_btnApply, &QPushButton::clicked, this, &CDlgTextureFill::OnApply);
     m_pGrid = new CThumbFillWnd(this);
-    m_pGrid->setGeometry(R(225, 5, 320, 216));
+    m_pGrid->setGeometry(Ltrb(225, 5, 320, 216));
     m_pGrid->SetImageSize(kThumb, kThumb);
     connect(m_pGrid, &CThumbFillWnd::itemClicked, this, &CDlgTextureFill::OnTextureChosen);
 }

@@ -3,20 +3,17 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "controls/slider_picaso.h"
 #include "filters/filter_descriptors.h"
 #include "platform/art_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
-
-constexpr UINT IDC_POINTING_HAND = 905;
-constexpr UINT IDB_SLIDER_THUMB = 20050;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 const filters::FilterDescriptor& Desc(const char* dialogClass)
 {
@@ -28,8 +25,6 @@ PreviewLayout TwoBitmaps(PreviewLayout layout)
     layout.bTwoBitmaps = true;
     return layout;
 }
-
-void PointingHand(QWidget* box) { box->setCursor(LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor)); }
 
 std::vector<ValueRow> BumpMapRows()
 {
@@ -54,11 +49,11 @@ std::vector<ValueRow> BumpMapRows()
 // ---------------------------------------------------------------- bump map
 
 CDlgBumpMap::CDlgBumpMap(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(Desc("CDlgBumpMap"), image, {QSize(439, 189), R(235, 160, 305, 180), R(360, 160, 430, 180)},
-                        BumpMapRows(), parent)
+    : CDlgFilterPreview(Desc("CDlgBumpMap"), image,
+                        {QSize(439, 189), Ltrb(235, 160, 305, 180), Ltrb(360, 160, 430, 180)}, BumpMapRows(), parent)
 {
     OnInitDialog();
-    PointingHand(PreviewBox());
+    PreviewBox()->setCursor(PointingHandCursor());
     for (int row = 0; row < RowCount(); ++row)
         connect(Edit(row), &QLineEdit::editingFinished, this, [this, row] { OnValueKillFocus(row); });
 }
@@ -85,7 +80,7 @@ void CDlgBumpMap::OnSliderScrolled(int row, int position)
 
 CDlgDeInterlace::CDlgDeInterlace(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(Desc("CDlgDeInterlace"), image,
-                        TwoBitmaps({QSize(171, 249), R(10, 220, 84, 240), R(90, 220, 164, 240)}), {}, parent)
+                        TwoBitmaps({QSize(171, 249), Ltrb(10, 220, 84, 240), Ltrb(90, 220, 164, 240)}), {}, parent)
 {
     OnInitDialog();
     m_tip.Create(this);
@@ -96,9 +91,9 @@ CDlgDeInterlace::CDlgDeInterlace(CPaintImage* image, QWidget* parent)
 void CDlgDeInterlace::CreateExtraControls()
 {
     m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL), this);
-    m_btnHorizontal->setGeometry(R(10, 190, 84, 210));
+    m_btnHorizontal->setGeometry(Ltrb(10, 190, 84, 210));
     m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL), this);
-    m_btnVertical->setGeometry(R(90, 190, 164, 210));
+    m_btnVertical->setGeometry(Ltrb(90, 190, 164, 210));
     // The button of the stored direction is on.
     TypeButton(Value(0) != 0 ? 1 : 0)->setChecked(true);
     auto* group = new QButtonGroup(this);
@@ -119,10 +114,10 @@ void CDlgDeInterlace::OnTypeClicked(int type)
 CDlgOilify::CDlgOilify(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(Desc("CDlgOilify"), image, TwoBitmaps(TallLayout()), {TallRow(0)}, parent)
 {
-    m_rcScale = R(20, 210, 231, 225);
+    m_rcScale = Ltrb(20, 210, 231, 225);
     OnInitDialog();
     setWindowTitle(QStringLiteral("Oilify"));
-    PointingHand(PreviewBox());
+    PreviewBox()->setCursor(PointingHandCursor());
     // The picture slider stands in for the value slider.
     Slider(0)->hide();
     Edit(0)->SetRange(1.0f, 10.0f);

@@ -7,14 +7,13 @@
 #include "filters/dialog_text.h"
 #include "filters/filter_descriptors.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
 namespace {
 
 constexpr int kValueCount = 27;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 CNumEdit* MakeEdit(QWidget* parent, const QRect& rc, float lo, float hi)
 {
@@ -30,7 +29,7 @@ CNumEdit* MakeEdit(QWidget* parent, const QRect& rc, float lo, float hi)
 } // namespace
 
 CDlgUserFilter::CDlgUserFilter(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_USER, image, {QSize(479, 189), R(400, 10, 470, 30), R(400, 50, 470, 70)}, {},
+    : CDlgFilterPreview(ID_FILTER_USER, image, {QSize(479, 189), Ltrb(400, 10, 470, 30), Ltrb(400, 50, 470, 70)}, {},
                         parent)
 {
     OnInitDialog();
@@ -57,21 +56,21 @@ void CDlgUserFilter::CreateExtraControls()
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c)
             m_editKernel[5 * r + c] =
-                MakeEdit(this, R(170 + 45 * c, 10 + 25 * r, 210 + 45 * c, 28 + 25 * r), -999.0f, 999.0f);
+                MakeEdit(this, Ltrb(170 + 45 * c, 10 + 25 * r, 210 + 45 * c, 28 + 25 * r), -999.0f, 999.0f);
     auto* scaleLabel = new QLabel(LoadQString(IDS_SCALE), this);
-    scaleLabel->setGeometry(R(174, 142, 220, 155)); // room for "배율(M):"
-    m_editScale = MakeEdit(this, R(220, 140, 260, 158), 1.0f, 9999.0f);
+    scaleLabel->setGeometry(Ltrb(174, 142, 220, 155)); // room for "배율(M):"
+    m_editScale = MakeEdit(this, Ltrb(220, 140, 260, 158), 1.0f, 9999.0f);
     scaleLabel->setBuddy(m_editScale);
     auto* offsetLabel = new QLabel(LoadQString(IDS_OFFSET), this);
-    offsetLabel->setGeometry(R(262, 142, 338, 155));
+    offsetLabel->setGeometry(Ltrb(262, 142, 338, 155));
     offsetLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_editOffset = MakeEdit(this, R(340, 140, 380, 158), -9999.0f, 9999.0f);
+    m_editOffset = MakeEdit(this, Ltrb(340, 140, 380, 158), -9999.0f, 9999.0f);
     offsetLabel->setBuddy(m_editOffset);
     // Load and Save are there, and do nothing.
     m_btnLoad = new QPushButton(LoadQString(IDS_LOAD), this);
-    m_btnLoad->setGeometry(R(400, 90, 470, 110));
+    m_btnLoad->setGeometry(Ltrb(400, 90, 470, 110));
     m_btnSave = new QPushButton(LoadQString(IDS_SAVE), this);
-    m_btnSave->setGeometry(R(400, 130, 470, 150));
+    m_btnSave->setGeometry(Ltrb(400, 130, 470, 150));
     for (QPushButton* b : {m_btnLoad, m_btnSave})
         b->setAutoDefault(false);
 }

@@ -28,14 +28,6 @@
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
-namespace {
-
-constexpr UINT IDC_POINTING_HAND = 905;
-
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
-} // namespace
-
 CDlgFilterForm::CDlgFilterForm(const filters::FilterDescriptor& desc, CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(desc, image, ToPreviewLayout(desc.form.value().layout), desc.form.value().rows, parent)
 {
@@ -100,7 +92,7 @@ static std::vector<ValueRow> BrightnessContrastRows()
 
 static PreviewLayout BrightnessContrastLayout()
 {
-    return {QSize(404, 187), R(182, 158, 242, 178), R(332, 158, 392, 178)};
+    return {QSize(404, 187), Ltrb(182, 158, 242, 178), Ltrb(332, 158, 392, 178)};
 }
 
 CDlgBrightnessContrast::CDlgBrightnessContrast(CPaintImage* image, QWidget* parent)
@@ -112,7 +104,7 @@ CDlgBrightnessContrast::CDlgBrightnessContrast(CPaintImage* image, QWidget* pare
 void CDlgBrightnessContrast::CreateExtraControls()
 {
     m_btnReset = new QPushButton(LoadQString(IDS_RESET), this);
-    m_btnReset->setGeometry(R(257, 158, 317, 178));
+    m_btnReset->setGeometry(Ltrb(257, 158, 317, 178));
     m_btnReset->setAutoDefault(false);
     connect(m_btnReset, &QPushButton::clicked, this, &CDlgBrightnessContrast::OnReset);
 }
@@ -131,20 +123,21 @@ void CDlgBrightnessContrast::OnReset()
 }
 
 CDlgCurtain::CDlgCurtain(CPaintImage* image, QWidget* parent)
-    : CDlgFilterPreview(ID_FILTER_CURTAIN, image, {QSize(259, 194), R(175, 10, 250, 30), R(175, 40, 250, 60)}, {}, parent)
+    : CDlgFilterPreview(ID_FILTER_CURTAIN, image, {QSize(259, 194), Ltrb(175, 10, 250, 30), Ltrb(175, 40, 250, 60)}, {},
+                        parent)
 {
     m_bAsyncRender = false; // a mirror of every other line is instant
     OnInitDialog();
-    PreviewBox()->setCursor(LoadArtCursor(IDC_POINTING_HAND, 5, 1, Qt::PointingHandCursor));
+    PreviewBox()->setCursor(PointingHandCursor());
     OnDirection(0);
 }
 
 void CDlgCurtain::CreateExtraControls()
 {
     m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
-    m_btnHorizontal->setGeometry(R(175, 80, 250, 98));
+    m_btnHorizontal->setGeometry(Ltrb(175, 80, 250, 98));
     m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
-    m_btnVertical->setGeometry(R(175, 105, 250, 123));
+    m_btnVertical->setGeometry(Ltrb(175, 105, 250, 123));
     FitWidth(m_btnHorizontal);
     FitWidth(m_btnVertical);
     // Horizontal is in effect at opening, so it shows checked.

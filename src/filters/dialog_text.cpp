@@ -5,13 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "platform/char_class.h"
 #include "platform/number_format.h"
 
 namespace filters {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Reads [sign]digits at pos; returns false when no digit follows.
 bool ReadInt(std::string_view text, std::size_t& pos, long long& out)
@@ -42,12 +41,12 @@ bool ReadInt(std::string_view text, std::size_t& pos, long long& out)
 int DialogTextInt(std::string_view text)
 {
     std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos]))
+    while (pos < text.size() && IsTextBlank(text[pos]))
         ++pos;
     long long value = 0;
     if (!ReadInt(text, pos, value))
         return 0;
-    while (pos < text.size() && IsBlank(text[pos]))
+    while (pos < text.size() && IsTextBlank(text[pos]))
         ++pos;
     return pos == text.size() ? static_cast<int>(value) : 0;
 }
@@ -55,7 +54,7 @@ int DialogTextInt(std::string_view text)
 int DialogTextLeadingInt(std::string_view text)
 {
     std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos]))
+    while (pos < text.size() && IsTextBlank(text[pos]))
         ++pos;
     long long value = 0;
     return ReadInt(text, pos, value) ? static_cast<int>(value) : 0;

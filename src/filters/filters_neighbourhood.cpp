@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include "filters/filter_call.h"
+#include "platform/cpu_features.h"
 
 using filters::FilterCall;
 
@@ -280,15 +281,6 @@ __attribute__((target("avx2"))) void UserBytesAvx2(const CellPair* pairs, int nP
 }
 
 #pragma GCC pop_options
-
-bool HaveAvx2()
-{
-    static const bool ok = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
-    }();
-    return ok;
-}
 
 } // namespace
 

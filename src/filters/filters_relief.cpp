@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "filters/filter_call.h"
+#include "platform/cpu_features.h"
 
 using filters::FilterCall;
 
@@ -107,15 +108,6 @@ __attribute__((target("avx2"))) int EmbossShadesAvx2(const double* light, const 
 }
 
 #pragma GCC pop_options
-
-bool HaveAvx2()
-{
-    static const bool ok = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
-    }();
-    return ok;
-}
 
 // Both emboss filters through the vector shades: the red values of each
 // input row are taken out once, into a ring of three.

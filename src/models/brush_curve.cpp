@@ -18,7 +18,7 @@ Mat4 Compose(const Mat4& a, const Mat4& b)
     return c;
 }
 
-int ToByte(double v)
+int RoundToByte(double v)
 {
     // trunc(v + 0.5), held to the table's range
     return std::clamp(int(v + 0.5), 0, 255);
@@ -61,7 +61,7 @@ void BrushCurveModel::PlotSegment(const CurvePoint& p1, const CurvePoint& p2, co
         y += dy;
         dy += dy2;
         dy2 += dy3;
-        const int nx = ToByte(x), ny = ToByte(y);
+        const int nx = RoundToByte(x), ny = RoundToByte(y);
         if (nx != lastx || ny != lasty)
             m_pCurve[std::size_t(nx)] = ny;
         lastx = nx;

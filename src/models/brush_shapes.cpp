@@ -6,7 +6,7 @@
 
 namespace {
 
-BYTE ToByte(double v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
+BYTE CoverageByte(double v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
 
 BrushTip TipOf(int w, int h, std::vector<BYTE> coverage)
 {
@@ -39,7 +39,7 @@ BrushTip MakeRoundTip(int diameter, double hardness)
                 const double t = std::clamp((d - inner) / (r - inner), 0.0, 1.0);
                 v = 1.0 - t * t * (3.0 - 2.0 * t);
             }
-            cov[std::size_t(y) * std::size_t(n) + std::size_t(x)] = ToByte(v);
+            cov[std::size_t(y) * std::size_t(n) + std::size_t(x)] = CoverageByte(v);
         }
     }
     return TipOf(n, n, std::move(cov));
@@ -60,7 +60,7 @@ BrushTip MakeEllipseTip(int width, int height, double angleDegrees, double softn
             const double rho = std::sqrt(u * u + v * v); // 1 on the rim
             const double edge = std::max(softness, 1.0 / std::min(a, b));
             const double k = std::clamp((1.0 - rho) / edge + 0.5, 0.0, 1.0);
-            cov[std::size_t(y) * std::size_t(n) + std::size_t(x)] = ToByte(k);
+            cov[std::size_t(y) * std::size_t(n) + std::size_t(x)] = CoverageByte(k);
         }
     }
     return TipOf(n, n, std::move(cov));
@@ -131,7 +131,7 @@ BrushTip MakeSpeckleTip(int diameter, int specks, unsigned seed)
     }
     std::vector<BYTE> cov(acc.size());
     for (std::size_t i = 0; i < acc.size(); ++i)
-        cov[i] = ToByte(acc[i]);
+        cov[i] = CoverageByte(acc[i]);
     return TipOf(n, n, std::move(cov));
 }
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/clamp_byte.h"
+
 namespace {
 
-constexpr int kMax[PICKER_CHANNELS] = {360, 100, 100, 255, 255, 255};
+constexpr int kChannelMax[PICKER_CHANNELS] = {360, 100, 100, 255, 255, 255};
 
 // A stored 24-bit pixel: blue, green, red.
 void Put(std::uint8_t* px, int r, int g, int b)
@@ -18,7 +20,7 @@ void Put(std::uint8_t* px, int r, int g, int b)
 
 // Truncation of a float that stays inside 0..255 for every input the
 // renderers give it; held there so that no byte wraps.
-int Byte(double x) { return std::clamp(static_cast<int>(x), 0, 255); }
+int TruncToByte(double x) { return ClampToByte(static_cast<int>(x)); }
 
 bool Prepare(Bitmap& bmp, int width)
 {
@@ -34,10 +36,10 @@ void FieldPixel(std::uint8_t* px, float h, float s, float v)
     const int i = static_cast<int>(h60);
     const int f = static_cast<int>((h60 - static_cast<float>(i)) * 255.0f);
     const float w = v * 255.0f;
-    const int p = Byte(v * 255.0f * (1.0f - s));
+    const int p = TruncToByte(v * 255.0f * (1.0f - s));
     const float q = (255.0f - static_cast<float>(f) * s) * v;
     const float t = (255.0f - static_cast<float>(255 - f) * s) * v;
-    const int W = Byte(w), Q = Byte(q), T = Byte(t);
+    const int W = TruncToByte(w), Q = TruncToByte(q), T = TruncToByte(t);
     switch (i) {
     case 0: Put(px, W, T, p); break;
     case 1: Put(px, Q, W, p); break;
@@ -104,7 +106,7 @@ int& PickerColor::Channel(int channel)
 
 int PickerColor::Channel(int channel) const { return const_cast<PickerColor*>(this)->Channel(channel); }
 
-int PickerChannelMax(int channel) { return kMax[std::clamp(channel, 0, PICKER_CHANNELS - 1)]; }
+int PickerChannelMax(int channel) { return kChannelMax[std::clamp(channel, 0, PICKER_CHANNELS - 1)]; }
 
 bool PickerIsHsvChannel(int channel) { return channel >= PICKER_HUE && channel <= PICKER_VALUE; }
 
@@ -128,7 +130,7 @@ void UpdateRgbFromHsv(PickerColor& c)
     const float s = static_cast<float>(c.saturation) / 100.0f;
     const float v = static_cast<float>(c.value) / 100.0f;
     if (s == 0.0f) {
-        const int grey = Byte(static_cast<double>(v) * 255.0);
+        const int grey = TruncToByte(static_cast<double>(v) * 255.0);
         c.red = c.green = c.blue = grey;
         return;
     }
@@ -141,9 +143,9 @@ void UpdateRgbFromHsv(PickerColor& c)
     const float q = (1.0f - s * f) * v;
     const float t = (1.0f - (1.0f - f) * s) * v;
     auto out = [&](float r, float g, float b) {
-        c.red = Byte(static_cast<double>(r) * 255.0);
-        c.green = Byte(static_cast<double>(g) * 255.0);
-        c.blue = Byte(static_cast<double>(b) * 255.0);
+        c.red = TruncToByte(static_cast<double>(r) * 255.0);
+        c.green = TruncToByte(static_cast<double>(g) * 255.0);
+        c.blue = TruncToByte(static_cast<double>(b) * 255.0);
     };
     if (h < 0.0f)
         return;
@@ -280,7 +282,7 @@ void DrawHueStrip(Bitmap& bmp)
         const float h60 = hs / 60.0f;
         const int i = static_cast<int>(h60);
         const float f = (h60 - static_cast<float>(i)) * 255.0f;
-        const int F = Byte(f), G = Byte(255.0f - f);
+        const int F = TruncToByte(f), G = TruncToByte(255.0f - f);
         int R = 255, Gc = 0, B = 0;
         switch (i) {
         case 0: R = 255, Gc = 0, B = F; break;

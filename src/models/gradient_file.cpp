@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/char_class.h"
 
 namespace {
 
@@ -44,13 +45,11 @@ private:
     std::size_t m_left = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // The leading decimal integer (blanks skipped, optional sign); 0 when none.
 long long LeadingInt(std::string_view s)
 {
     std::size_t i = 0;
-    while (i < s.size() && IsBlank(s[i]))
+    while (i < s.size() && IsSpaceC(s[i]))
         ++i;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -69,7 +68,7 @@ int ScanNumbers(std::string_view s, double* out, int max)
     const char* end = p + s.size();
     int n = 0;
     while (n < max) {
-        while (p < end && IsBlank(*p))
+        while (p < end && IsSpaceC(*p))
             ++p;
         if (p < end && *p == '+')
             ++p;

@@ -23,7 +23,7 @@ void PutLe32(std::vector<BYTE>& out, std::uint32_t v)
 
 // Files larger than this are no picture brushes (a frame is at most a few
 // hundred pixels a side); it also keeps a stray large file from being read whole.
-constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
+constexpr std::uintmax_t kMaxPictureFileBytes = 256u << 20;
 
 } // namespace
 
@@ -66,7 +66,7 @@ bool ReadPictureBrush(const std::string& path, PictureBrush& out)
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size < 16 || size > kMaxFileBytes)
+    if (ec || size < 16 || size > kMaxPictureFileBytes)
         return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)

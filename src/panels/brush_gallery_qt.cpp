@@ -9,14 +9,12 @@
 #include "panels/dlg_brush_tip_qt.h"
 #include "models/thumb_grid.h"
 
-using brush_gallery::kCell;
-
 CBrushWnd::CBrushWnd(BrushLibrary& library, QWidget* parent) : QAbstractScrollArea(parent), m_library(library)
 {
     setFrameShape(QFrame::Box);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalScrollBar()->setSingleStep(kCell);
+    verticalScrollBar()->setSingleStep(brush_gallery::kCell);
     m_runTipEditor = [this]() -> std::optional<BrushTip> {
         CDlgBrushTip dlg(window());
         if (dlg.exec() != QDialog::Accepted)
@@ -37,8 +35,8 @@ void CBrushWnd::UpdateScrollSizes()
     const int cols = Columns();
     const int rows = (TipCount() + cols - 1) / cols;
     QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(std::max(kCell, viewport()->height()));
-    bar->setRange(0, std::max(0, rows * kCell - viewport()->height()));
+    bar->setPageStep(std::max(brush_gallery::kCell, viewport()->height()));
+    bar->setRange(0, std::max(0, rows * brush_gallery::kCell - viewport()->height()));
 }
 
 int CBrushWnd::TipAt(QPoint p) const

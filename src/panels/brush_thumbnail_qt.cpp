@@ -5,6 +5,7 @@
 #include "models/brush_tip.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 QImage MakeCoverageImage(const BYTE* coverage, int width, int height, int box)
@@ -28,7 +29,7 @@ namespace {
 void WriteWidth(QImage& img, int width, const QRect& rect, QColor color)
 {
     QPainter p(&img);
-    QFont font = MakeWindowsFont(QString::fromStdString(LoadStringRes(IDS_UI_FONT_FACE)), 12);
+    QFont font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
     font.setStyleStrategy(QFont::NoAntialias); // plain text colour, as on the old screens
     p.setFont(font);
     p.setPen(color);

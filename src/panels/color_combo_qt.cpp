@@ -6,12 +6,11 @@
 #include <QStylePainter>
 
 #include "models/named_colors.h"
+#include "platform/wintypes_qt.h"
 
 namespace {
 
 constexpr COLORREF kCbErr = static_cast<COLORREF>(-1);
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 class ColorItemDelegate : public QStyledItemDelegate {
 public:

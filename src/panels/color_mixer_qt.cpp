@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "controls/popup.h"
@@ -123,7 +124,7 @@ CDlgColorMixer::CDlgColorMixer(QWidget* parent) : QWidget(parent)
     m_sliderMix->setGeometry(ToQRect(CRect(23, 9, 150, 19)));
     m_sliderMix->SetRange(0, 100);
     m_sliderMix->SetPos(MixRatio());
-    m_sliderMix->SetUp(0, 20050, 20050, 20050, 0, 0, 0, 11, 6);
+    m_sliderMix->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 0, 0, 0, 11, 6);
     connect(m_sliderMix, &CImageSlider::scrolled, this, [this](int, int pos) { OnHScroll(pos); });
 
     auto edit = [this](const CRect& r, float maximum) {

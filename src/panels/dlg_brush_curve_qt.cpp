@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,13 +11,8 @@
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
-
-namespace {
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-
-} // namespace
 
 CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
 {
@@ -186,8 +180,8 @@ void CDlgBrushCurve::paintEvent(QPaintEvent*)
     p.fillRect(kPreviewBox, Qt::white);
     if (!m_bmpPreview.isNull()) {
         const CRect src = m_view.SourceRect(), dst = m_view.DestRect();
-        p.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), m_bmpPreview,
-                    QRect(src.left, src.top, src.Width(), src.Height()));
+        p.drawImage(ToQRect(dst), m_bmpPreview,
+                    ToQRect(src));
     }
 }
 
@@ -208,7 +202,7 @@ void CDlgBrushCurve::mousePressEvent(QMouseEvent* event)
         return;
     }
     const CRect dst = m_view.DestRect();
-    m_bPreviewDrag = QRect(dst.left, dst.top, dst.Width(), dst.Height()).contains(pt);
+    m_bPreviewDrag = ToQRect(dst).contains(pt);
     if (m_bPreviewDrag) {
         m_view.BeginDrag(pt.x(), pt.y());
         m_refresh.stop();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "controls/control_bitmaps.h"
 #include "controls/drop_button.h"
 #include "controls/num_edit.h"
 #include "controls/popup.h"
@@ -25,11 +26,10 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 QFrame* SunkenFrame(QWidget* parent, UINT id, QRect r)
 {
@@ -111,7 +111,7 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     m_btnBlurDrop->setGeometry(Ltrb(66, 64, 80, 80));
     m_sliderBlur = new CPopupSlider(this);
     m_sliderBlur->Create(Ltrb(0, 0, 117, 18), this, 2021);
-    m_sliderBlur->SetUp(0, 20050, 20050, 20050, 0, 5, 1, 11, 6);
+    m_sliderBlur->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 0, 5, 1, 11, 6);
     m_sliderBlur->SetRange(0, 10);
     m_sliderBlur->SetPos(0);
     m_sliderBlur->hide();

@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "panels/brush_thumbnail_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 struct Row {
     UINT label, slider, edit;
@@ -53,7 +53,7 @@ CDlgBrushTip::CDlgBrushTip(QWidget* parent) : QDialog(parent)
         label->setGeometry(Ltrb(82, r.top, 135, r.top + 13));
         auto* slider = new CImageSlider(this);
         slider->setObjectName(QString::number(r.slider));
-        slider->SetUp(0, 20050, 20050, 20050, 10, 5, 1, 11, 6);
+        slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);
         slider->setGeometry(Ltrb(135, r.top + 5, 290, r.top + 20));
         slider->SetRange(r.minimum, r.maximum);
         const UINT id = r.slider;

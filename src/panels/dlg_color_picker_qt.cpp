@@ -16,6 +16,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -26,19 +27,15 @@ constexpr int kSliderIds[PICKER_CHANNELS] = {20043, 20044, 20045, 20046, 20047, 
 constexpr int kEditIds[PICKER_CHANNELS] = {20031, 20032, 20033, 20034, 20035, 20036};
 constexpr int kRadioIds[PICKER_CHANNELS] = {20037, 20038, 20039, 20040, 20041, 20042};
 const char* const kRadioText[PICKER_CHANNELS] = {"H:", "S:", "V:", "R:", "G:", "B:"};
-// Radio and edit rectangles (left, top, right, bottom), by channel.
-constexpr int kRadioRects[PICKER_CHANNELS][4] = {
-    {337, 80, 375, 93}, {337, 102, 375, 115}, {337, 120, 375, 135},
-    {337, 140, 375, 155}, {337, 160, 375, 175}, {337, 180, 375, 195},
+// Radio and edit rectangles, by channel.
+constexpr QRect kRadioRects[PICKER_CHANNELS] = {
+    Ltrb(337, 80, 375, 93), Ltrb(337, 102, 375, 115), Ltrb(337, 120, 375, 135),
+    Ltrb(337, 140, 375, 155), Ltrb(337, 160, 375, 175), Ltrb(337, 180, 375, 195),
 };
-constexpr int kEditRects[PICKER_CHANNELS][4] = {
-    {375, 80, 420, 98}, {375, 100, 420, 118}, {375, 120, 420, 138},
-    {375, 140, 420, 158}, {375, 160, 420, 178}, {375, 180, 420, 198},
+constexpr QRect kEditRects[PICKER_CHANNELS] = {
+    Ltrb(375, 80, 420, 98), Ltrb(375, 100, 420, 118), Ltrb(375, 120, 420, 138),
+    Ltrb(375, 140, 420, 158), Ltrb(375, 160, 420, 178), Ltrb(375, 180, 420, 198),
 };
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QRect Ltrb(const int (&r)[4]) { return Ltrb(r[0], r[1], r[2], r[3]); }
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // A one-pixel frame: top and left in one colour, bottom and right in another.
 void Frame3d(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
@@ -82,7 +79,7 @@ CDlgColorPicker::CDlgColorPicker(QWidget* parent) : QDialog(parent, Qt::Tool)
     for (int ch = 0; ch < PICKER_CHANNELS; ++ch) {
         auto* radio = new QRadioButton(QString::fromLatin1(kRadioText[ch]), this);
         radio->setObjectName(QString::number(kRadioIds[ch]));
-        radio->setGeometry(Ltrb(kRadioRects[ch]));
+        radio->setGeometry(kRadioRects[ch]);
         radio->setFont(font);
         radio->setChecked(ch == PICKER_HUE);
         connect(radio, &QRadioButton::clicked, this, [this, ch] { OnChannel(ch); });
@@ -90,7 +87,7 @@ CDlgColorPicker::CDlgColorPicker(QWidget* parent) : QDialog(parent, Qt::Tool)
 
         auto* edit = new CNumEdit(this);
         edit->setObjectName(QString::number(kEditIds[ch]));
-        edit->setGeometry(Ltrb(kEditRects[ch]));
+        edit->setGeometry(kEditRects[ch]);
         edit->setAlignment(Qt::AlignRight);
         edit->setFont(font);
         edit->setText(QStringLiteral("0"));
@@ -303,7 +300,7 @@ void CDlgColorPicker::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_bCapture = true;
-    m_ptMarker = CPoint(pt.x(), pt.y());
+    m_ptMarker = ToCPoint(pt);
     SetAxesAt(m_ptMarker);
     InvalidateField();
     event->accept();

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTimerEvent>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
@@ -19,8 +20,6 @@ namespace {
 const char* const kSizeTip = "브러시의 크기를 설정합니다.\n10 % 에서 200 % 사이 값을 입력하시오.";
 const char* const kSliderTip = "브러시의 크기를 설정합니다.\n슬라이더를 좌우로 이동시켜 값을 입력하시오.";
 const char* const kGridTip = "적용할 이미지를 선택하십시오.\n원하는 이미지를 클릭하면 선택됩니다.";
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 } // namespace
 
@@ -135,7 +134,7 @@ CDlgPictureBrush::CDlgPictureBrush(QWidget* parent) : QWidget(parent)
     m_pPictureWnd->setGeometry(1, 1, 189, 159);
     connect(m_pPictureWnd, &CPictureWnd::pictureChosen, this, &CDlgPictureBrush::OnPictureChosen);
 
-    m_pLabel = new QLabel(U("브러시 크기:"), this);
+    m_pLabel = new QLabel(QString::fromUtf8("브러시 크기:"), this);
     m_pLabel->setFont(font);
     m_pLabel->setGeometry(20, 7, 80, 15);
     m_pSizeEdit = new QLineEdit(this);
@@ -150,7 +149,7 @@ CDlgPictureBrush::CDlgPictureBrush(QWidget* parent) : QWidget(parent)
     });
     m_pSlider = new CImageSlider(this);
     m_pSlider->setObjectName(QStringLiteral("PictureSizeSlider"));
-    m_pSlider->SetUp(0, 20050, 20050, 20050, 10, 5, 1, 11, 6);
+    m_pSlider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);
     m_pSlider->SetRange(kPictureSizeMin, kPictureSizeMax);
     m_pSlider->setGeometry(1, 22, 189, 15);
     connect(m_pSlider, &CImageSlider::scrolled, this, [this](int, int pos) { OnHScroll(pos); });
@@ -158,10 +157,10 @@ CDlgPictureBrush::CDlgPictureBrush(QWidget* parent) : QWidget(parent)
     const int size = ThePictureBrush().m_nBrushSize;
     m_pSlider->SetPos(size);
     SetSizeText(size);
-    m_tip.AddTool(m_pLabel, U(kSizeTip));
-    m_tip.AddTool(m_pSizeEdit, U(kSizeTip));
-    m_tip.AddTool(m_pSlider, U(kSliderTip));
-    m_tip.AddTool(m_pPictureWnd, U(kGridTip));
+    m_tip.AddTool(m_pLabel, QString::fromUtf8(kSizeTip));
+    m_tip.AddTool(m_pSizeEdit, QString::fromUtf8(kSizeTip));
+    m_tip.AddTool(m_pSlider, QString::fromUtf8(kSliderTip));
+    m_tip.AddTool(m_pPictureWnd, QString::fromUtf8(kGridTip));
 }
 
 CDlgPictureBrush::~CDlgPictureBrush() = default;

@@ -20,12 +20,10 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 namespace {
-
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Our own messages about gradient files.
 
@@ -182,7 +180,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
         b->setObjectName(QString::number(c.id));
         const auto handler = c.handler;
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-        m_tip->AddTool(b, U(c.tip));
+        m_tip->AddTool(b, QString::fromUtf8(c.tip));
     }
 
     QLabel* opacityLabel = label(IDS_OPACITY_LABEL, Ltrb(10, 202, 90, 215));
@@ -204,11 +202,11 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->lower();
 
-    m_tip->AddTool(listLabel, U("그레디언트 목록을 보여줍니다."));
-    m_tip->AddTool(opacityLabel, U("선택한 표시 단추의 불투명도를 나타냅니다.\n불투명도를 변경하기 위해서 적당한 수치를 입력하시오."));
-    m_tip->AddTool(m_editOpacity, U("현재 선택된 색상의 불투명도를 입력하시오."));
-    m_tip->AddTool(m_pGradientWnd, U("그레디언트 목록을 보여줍니다.\n원하는 목록을 클릭하면 선택됩니다."));
-    m_tip->AddTool(frame, U("선택된 그레디언트를 보여줍니다.\n표시 단추와 위치 단추를 이동시켜\n그레디언트를 수정 및 편집할 수 있습니다."));
+    m_tip->AddTool(listLabel, QString::fromUtf8("그레디언트 목록을 보여줍니다."));
+    m_tip->AddTool(opacityLabel, QString::fromUtf8("선택한 표시 단추의 불투명도를 나타냅니다.\n불투명도를 변경하기 위해서 적당한 수치를 입력하시오."));
+    m_tip->AddTool(m_editOpacity, QString::fromUtf8("현재 선택된 색상의 불투명도를 입력하시오."));
+    m_tip->AddTool(m_pGradientWnd, QString::fromUtf8("그레디언트 목록을 보여줍니다.\n원하는 목록을 클릭하면 선택됩니다."));
+    m_tip->AddTool(frame, QString::fromUtf8("선택된 그레디언트를 보여줍니다.\n표시 단추와 위치 단추를 이동시켜\n그레디언트를 수정 및 편집할 수 있습니다."));
 
     m_chooseFile = [this](bool save) {
         QFileDialog dlg(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE));
@@ -457,12 +455,12 @@ void CDlgGradientEditor::OnDelete()
 
 CDlgGradientName::CDlgGradientName(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(U("그레디언트 이름 바꾸기"));
+    setWindowTitle(QString::fromUtf8("그레디언트 이름 바꾸기"));
     setFont(MakePointFont(QStringLiteral("MS Sans Serif"), 8));
     const DialogUnits du(font());
     const QRect client = du.Rect(0, 0, 150, 67);
     setFixedSize(client.size());
-    auto* label = new QLabel(U("새로운 그레디언트 이름을 입력하십시오(&E)."), this);
+    auto* label = new QLabel(QString::fromUtf8("새로운 그레디언트 이름을 입력하십시오(&E)."), this);
     label->setGeometry(du.Rect(5, 5, 137, 9));
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("335"));

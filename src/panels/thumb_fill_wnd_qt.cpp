@@ -11,6 +11,7 @@
 #include "platform/codecs.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
 CThumbFillWnd::CThumbFillWnd(QWidget* parent) : QAbstractScrollArea(parent)
@@ -75,13 +76,13 @@ void CThumbFillWnd::paintEvent(QPaintEvent*)
         p.drawLine(outer.bottomLeft(), outer.bottomRight());
         p.drawLine(outer.topRight(), outer.bottomRight());
         if (i < m_imageList.size())
-            p.drawImage(QPoint(o.x, o.y), m_imageList[i]);
+            p.drawImage(ToQPoint(o), m_imageList[i]);
     }
     if (m_nSelected >= 0 && m_nSelected < GetCount()) {
         const CRect f = m_geometry.SelectionFrame(m_nSelected);
         p.setPen(QPen(QColor(255, 0, 0), 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(f.left, f.top, f.Width(), f.Height()));
+        p.drawRect(ToQRect(f));
     }
 }
 
@@ -110,7 +111,7 @@ QImage MakeFitThumbnail(const QString& path, const QColor& face)
     const CRect r = ThumbFitRect(bmp.GetWidth(), bmp.GetHeight());
     QPainter p(&cell);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRect(r.left, r.top, r.Width(), r.Height()), BitmapImageView(bmp));
+    p.drawImage(ToQRect(r), BitmapImageView(bmp));
     return cell;
 }
 

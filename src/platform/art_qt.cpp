@@ -77,6 +77,9 @@ QCursor LoadArtCursor(UINT id, int hotX, int hotY, Qt::CursorShape fallback)
     return QCursor(QPixmap::fromImage(image), x, y);
 }
 
+QCursor PointingHandCursor() { return LoadArtCursor(905, 5, 1, Qt::PointingHandCursor); }
+QCursor PreviewHandCursor() { return LoadArtCursor(904, 8, 8, Qt::OpenHandCursor); }
+
 QIcon LoadToolbarIcon(UINT command)
 {
     QIcon icon;

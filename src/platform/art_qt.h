@@ -41,6 +41,9 @@ QIcon LoadArtIcon(const QString& kind, UINT id);
 // A cursor from cursor art with its hot spot (negative: the centre); the
 // fallback shape when the art is missing.
 QCursor LoadArtCursor(UINT id, int hotX = -1, int hotY = -1, Qt::CursorShape fallback = Qt::ArrowCursor);
+// The hand over something to click, and the open hand that drags a preview.
+QCursor PointingHandCursor();
+QCursor PreviewHandCursor();
 
 // A main toolbar button's icon (24 and 16 pixels, a brighter one while the
 // mouse is over it); an empty icon when the command has no picture.

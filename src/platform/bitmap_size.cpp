@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
 #include "platform/clamp_byte.h"
+#include "platform/cpu_features.h"
 
 #include <immintrin.h>
 
@@ -74,15 +75,6 @@ std::vector<Contrib> Contributions(int srcLen, int dstLen, bool cubic)
         *big += 16384 - total;
     }
     return out;
-}
-
-bool HaveAvx2()
-{
-    static const bool ok = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
-    }();
-    return ok;
 }
 
 // One horizontal tap of a row: 14-bit weights, keep 4 fraction bits; cubic

@@ -31,7 +31,7 @@ private:
     bool m_full = false;
 };
 
-SystemClipboard*& Installed()
+SystemClipboard*& InstalledClipboard()
 {
     static SystemClipboard* installed = nullptr;
     return installed;
@@ -42,7 +42,7 @@ SystemClipboard*& Installed()
 SystemClipboard& TheSystemClipboard()
 {
     static LocalClipboard local;
-    return Installed() ? *Installed() : local;
+    return InstalledClipboard() ? *InstalledClipboard() : local;
 }
 
-void SetSystemClipboard(SystemClipboard* clipboard) { Installed() = clipboard; }
+void SetSystemClipboard(SystemClipboard* clipboard) { InstalledClipboard() = clipboard; }

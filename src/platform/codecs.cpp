@@ -16,7 +16,7 @@
 namespace {
 
 // Files larger than this are refused before reading (no image we open needs it).
-constexpr std::int64_t kMaxFileBytes = std::int64_t(1) << 30;
+constexpr std::int64_t kMaxImageFileBytes = std::int64_t(1) << 30;
 
 template <class Buffer>
 int ReadWholeFile(const std::string& path, Buffer& bytes)
@@ -31,7 +31,7 @@ int ReadWholeFile(const std::string& path, Buffer& bytes)
         ::close(fd);
         return BITMAP_ERROR_FILE_OPEN;
     }
-    if (st.st_size > kMaxFileBytes) {
+    if (st.st_size > kMaxImageFileBytes) {
         ::close(fd);
         return BITMAP_ERROR_TOO_LARGE;
     }

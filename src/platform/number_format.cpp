@@ -5,11 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-} // namespace
+#include "platform/char_class.h"
 
 std::string FormatFixed(double value, int width, int decimals)
 {
@@ -79,9 +75,9 @@ bool ParseWhole(const std::string& text, double& out)
 {
     std::size_t b = 0;
     std::size_t e = text.size();
-    while (b < e && IsBlank(text[b]))
+    while (b < e && IsTextBlank(text[b]))
         ++b;
-    while (e > b && IsBlank(text[e - 1]))
+    while (e > b && IsTextBlank(text[e - 1]))
         --e;
     if (b < e && text[b] == '+') {
         ++b;
@@ -116,7 +112,7 @@ bool ParseFloatC(const std::string& text, float& out)
 double LeadingDoubleC(const std::string& text)
 {
     std::size_t b = 0;
-    while (b < text.size() && IsBlank(text[b]))
+    while (b < text.size() && IsTextBlank(text[b]))
         ++b;
     if (b < text.size() && text[b] == '+') {
         ++b;

@@ -4,10 +4,11 @@
 #include <QStringList>
 
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
-QString QSettingsProfile::OrganizationName() { return QString::fromStdString(LoadStringRes(IDS_APP_NAME)); }
-QString QSettingsProfile::ApplicationName() { return QString::fromStdString(LoadStringRes(IDS_WINDOW_TITLE)); }
+QString QSettingsProfile::OrganizationName() { return LoadQString(IDS_APP_NAME); }
+QString QSettingsProfile::ApplicationName() { return LoadQString(IDS_WINDOW_TITLE); }
 
 QSettingsProfile::QSettingsProfile()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, OrganizationName(),
@@ -77,16 +78,14 @@ bool QSettingsProfile::GetProfileBinary(const std::string& section, const std::s
     const QVariant v = m_settings->value(Key(section, entry));
     if (!v.isValid())
         return false;
-    const QByteArray bytes = v.toByteArray();
-    data.assign(bytes.begin(), bytes.end());
+    data = ToByteVector(v.toByteArray());
     return true;
 }
 
 bool QSettingsProfile::WriteProfileBinary(const std::string& section, const std::string& entry,
                                           const std::vector<std::uint8_t>& data)
 {
-    m_settings->setValue(Key(section, entry),
-                         QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+    m_settings->setValue(Key(section, entry), ToQByteArray(data));
     return m_settings->status() == QSettings::NoError;
 }
 

@@ -2,12 +2,22 @@
 // is <config>/<IDS_APP_NAME>/<IDS_WINDOW_TITLE>.ini; tests give a file of their own.
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/profile.h"
+
+// A binary entry of a profile as Qt's byte array (window and bar state) and back.
+inline QByteArray ToQByteArray(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+inline std::vector<std::uint8_t> ToByteVector(const QByteArray& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class QSettingsProfile : public Profile {
 public:

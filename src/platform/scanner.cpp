@@ -154,7 +154,7 @@ int SetResolution(SANE_Handle h, int dpi)
 }
 
 // One sample of a row as 8 bits.
-inline std::uint8_t Sample(const std::uint8_t* row, int index, int depth, bool oneIsBlack)
+inline std::uint8_t SampleByte(const std::uint8_t* row, int index, int depth, bool oneIsBlack)
 {
     if (depth == 8)
         return row[index];
@@ -186,20 +186,20 @@ int StoreFrame(const SANE_Parameters& p, const std::vector<std::uint8_t>& raw, i
         switch (p.format) {
         case SANE_FRAME_RGB:
             for (int x = 0; x < width; ++x) {
-                dst[3 * x + 2] = Sample(src, 3 * x, p.depth, false);
-                dst[3 * x + 1] = Sample(src, 3 * x + 1, p.depth, false);
-                dst[3 * x + 0] = Sample(src, 3 * x + 2, p.depth, false);
+                dst[3 * x + 2] = SampleByte(src, 3 * x, p.depth, false);
+                dst[3 * x + 1] = SampleByte(src, 3 * x + 1, p.depth, false);
+                dst[3 * x + 0] = SampleByte(src, 3 * x + 2, p.depth, false);
             }
             break;
         case SANE_FRAME_GRAY:
             // A one-bit grey frame has 1 for black.
             for (int x = 0; x < width; ++x)
-                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = Sample(src, x, p.depth, true);
+                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = SampleByte(src, x, p.depth, true);
             break;
         default: {
             const int channel = p.format == SANE_FRAME_RED ? 2 : p.format == SANE_FRAME_GREEN ? 1 : 0;
             for (int x = 0; x < width; ++x)
-                dst[3 * x + channel] = Sample(src, x, p.depth, false);
+                dst[3 * x + channel] = SampleByte(src, x, p.depth, false);
             break;
         }
         }

@@ -8,7 +8,7 @@ public:
     Bitmap Capture(CaptureKind, const CaptureOptions&) override { return {}; }
 };
 
-ScreenCaptureSource*& Installed()
+ScreenCaptureSource*& InstalledSource()
 {
     static ScreenCaptureSource* installed = nullptr;
     return installed;
@@ -19,7 +19,7 @@ ScreenCaptureSource*& Installed()
 ScreenCaptureSource& TheScreenCaptureSource()
 {
     static NoScreen none;
-    return Installed() ? *Installed() : none;
+    return InstalledSource() ? *InstalledSource() : none;
 }
 
-void SetScreenCaptureSource(ScreenCaptureSource* source) { Installed() = source; }
+void SetScreenCaptureSource(ScreenCaptureSource* source) { InstalledSource() = source; }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 
 namespace {
 
@@ -44,13 +45,13 @@ UINT CShellCommands::IdOf(const QAction* action)
 
 QString CShellCommands::Prompt(UINT id)
 {
-    const QString s = QString::fromStdString(LoadStringRes(id));
+    const QString s = LoadQString(id);
     return s.section(QLatin1Char('\n'), 0, 0);
 }
 
 QString CShellCommands::Tip(UINT id)
 {
-    const QString s = QString::fromStdString(LoadStringRes(id));
+    const QString s = LoadQString(id);
     return s.contains(QLatin1Char('\n')) ? s.section(QLatin1Char('\n'), 1) : QString();
 }
 

@@ -2,15 +2,7 @@
 
 #include <unordered_map>
 
-namespace paint_res {
-// Generated from src/res/strings/*.tsv at build time.
-struct StringEntry {
-    unsigned id;
-    const char* text;
-};
-extern const StringEntry kStringEntries[];
-extern const unsigned kStringEntryCount;
-} // namespace paint_res
+#include "platform/string_entries.h"
 
 namespace {
 const std::unordered_map<UINT, std::string>& Table()

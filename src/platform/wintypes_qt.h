@@ -10,6 +10,8 @@
 #include "platform/wintypes.h"
 
 inline QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+// A rectangle given as left, top, right, bottom, the way a CRect is.
+constexpr QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 inline CRect ToCRect(const QRect& r) { return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
 inline QPoint ToQPoint(const CPoint& p) { return QPoint(p.x, p.y); }
 inline CPoint ToCPoint(const QPoint& p) { return CPoint(p.x(), p.y()); }

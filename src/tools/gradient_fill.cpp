@@ -20,7 +20,7 @@ CustomGradientSource& Source()
     return source;
 }
 
-BYTE ToByte(double v)
+BYTE ChannelByte(double v)
 {
     // Channels of a custom gradient are taken as stored: hold them to a byte.
     v *= 255.0;
@@ -146,10 +146,10 @@ void CGradientFill::RenderRow(int y, BYTE* rgba) const
     for (int x = 0; x < m_nWidth; ++x, rgba += 4) {
         double r, g, b, a;
         ColorAt(ShapeFactor(x, y), &r, &g, &b, &a);
-        rgba[0] = ToByte(r);
-        rgba[1] = ToByte(g);
-        rgba[2] = ToByte(b);
-        rgba[3] = ToByte(a);
+        rgba[0] = ChannelByte(r);
+        rgba[1] = ChannelByte(g);
+        rgba[2] = ChannelByte(b);
+        rgba[3] = ChannelByte(a);
     }
 }
 
@@ -168,7 +168,7 @@ std::uint32_t CGradientFill::ColorOfNumerator(double a) const
     }
     double r, g, b, al;
     ColorAt(std::clamp(t, 0.0, 1.0), &r, &g, &b, &al);
-    const BYTE px[4] = {ToByte(r), ToByte(g), ToByte(b), ToByte(al)};
+    const BYTE px[4] = {ChannelByte(r), ChannelByte(g), ChannelByte(b), ChannelByte(al)};
     std::uint32_t c;
     std::memcpy(&c, px, 4);
     return c;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "image/paint_image.h"
@@ -20,11 +21,11 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
-using dlg::Ltrb;
-using dlg::Res;
 
 namespace {
 
@@ -46,24 +47,24 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
 {
     // Read only, and kept to the field's range: a stored value is outside input.
     m_nOpacity = std::clamp(AppProfile().GetProfileInt("Blend", "Percent", 100), 0, 100);
-    setWindowTitle(Res(IDS_BLEND_TITLE));
+    setWindowTitle(LoadQString(IDS_BLEND_TITLE));
     setFixedSize(780, 310);
     m_tip.Create(this);
     const QFont font = this->font();
 
-    auto* l = new QLabel(Res(IDS_FIRST_IMAGE_LABEL), this);
+    auto* l = new QLabel(LoadQString(IDS_FIRST_IMAGE_LABEL), this);
     l->setGeometry(Ltrb(10, 13, 110, 28));
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     frame->setGeometry(Ltrb(8, 28, 272, 292));
     frame->lower();
-    l = new QLabel(Res(IDS_SECOND_IMAGE_LABEL), this);
+    l = new QLabel(LoadQString(IDS_SECOND_IMAGE_LABEL), this);
     l->setGeometry(Ltrb(275, 13, 375, 28));
     frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     frame->setGeometry(Ltrb(273, 28, 537, 292));
     frame->lower();
-    l = new QLabel(Res(IDS_OPACITY), this);
+    l = new QLabel(LoadQString(IDS_OPACITY), this);
     l->setGeometry(Ltrb(560, 33, 630, 48));
     m_editOpacity = new CNumEdit(this);
     m_editOpacity->setGeometry(Ltrb(652, 30, 708, 48)); // room for "  100 %"
@@ -76,9 +77,9 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
     m_slider->setGeometry(Ltrb(550, 50, 753, 65));
     m_slider->SetRange(1, 100);
     m_slider->SetPos(m_nOpacity);
-    m_slider->SetUp(0, 20050, 20050, 20050, 10, 5, 1, 11, 6);
+    m_slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 10, 5, 1, 11, 6);
     dlg::SetId(m_slider, 300);
-    auto* g = new QGroupBox(Res(IDS_SELECT_SECOND_IMAGE), this);
+    auto* g = new QGroupBox(LoadQString(IDS_SELECT_SECOND_IMAGE), this);
     g->setGeometry(Ltrb(550, 80, 765, 130));
     m_editPath = new QLineEdit(this);
     m_editPath->setGeometry(Ltrb(555, 102, 695, 120));
@@ -139,7 +140,7 @@ bool CDlgBlend::LoadSecondImage(const QString& path)
     const int result = loaded.Load(24);
     if (result != BITMAP_SUCCESS || !loaded.IsAllocated()) {
         // The previous second image stays: a failed load must not be composed.
-        std::string text = Res(IDS_SECOND_IMAGE_LOAD).toStdString();
+        std::string text = LoadQString(IDS_SECOND_IMAGE_LOAD).toStdString();
         const std::string why = BitmapErrorText(result);
         if (!why.empty())
             text += "\n" + why;
@@ -224,7 +225,7 @@ void CDlgBlend::accept()
     const int joinRow = static_cast<int>((m_ptJoin.y() - m_place2.top) * s2);
     if (!imagecmd::ComposeImages(m_first.data(), w1, h1, m_second.data(), w2, h2, overlap, joinRow, m_nOpacity,
                                  m_result)) {
-        AfxMessageBox(Res(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
         return;
     }
     QDialog::accept();

@@ -15,12 +15,11 @@
 #include "controls/num_edit.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
-#include "platform/message_sink.h"
+#include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
-using dlg::Ltrb;
-using dlg::Res;
 
 namespace {
 
@@ -101,7 +100,7 @@ int CDlgCanvasSize::CellAt(QPoint p)
 CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget* parent)
     : QDialog(parent), m_pImage(image), m_crBackground(background)
 {
-    setWindowTitle(Res(IDS_CANVAS_SIZE_TITLE));
+    setWindowTitle(LoadQString(IDS_CANVAS_SIZE_TITLE));
     setFixedSize(320, 245);
     m_tip.Create(this);
 
@@ -117,7 +116,7 @@ CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget*
     m_groupNew = new QGroupBox(this);
     m_groupNew->setGeometry(Ltrb(10, 90, 225, 230));
     dlg::SetId(m_groupNew, 24049);
-    auto* l = new QLabel(Res(IDS_PIXEL_WIDTH_LABEL), this);
+    auto* l = new QLabel(LoadQString(IDS_PIXEL_WIDTH_LABEL), this);
     l->setGeometry(Ltrb(20, 110, 75, 125));
     m_editWidth = new CNumEdit(this);
     m_editWidth->setGeometry(Ltrb(80, 110, 140, 130));
@@ -126,7 +125,7 @@ CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget*
     m_listWidthUnit = new QComboBox(this);
     m_listWidthUnit->setGeometry(Ltrb(145, 109, 220, 129));
     dlg::SetId(m_listWidthUnit, 24043);
-    l = new QLabel(Res(IDS_PIXEL_HEIGHT_LABEL), this);
+    l = new QLabel(LoadQString(IDS_PIXEL_HEIGHT_LABEL), this);
     l->setGeometry(Ltrb(20, 135, 75, 150));
     m_editHeight = new CNumEdit(this);
     m_editHeight->setGeometry(Ltrb(80, 135, 140, 155));
@@ -135,7 +134,7 @@ CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget*
     m_listHeightUnit = new QComboBox(this);
     m_listHeightUnit->setGeometry(Ltrb(145, 134, 220, 154));
     dlg::SetId(m_listHeightUnit, 24044);
-    auto* anchor = new QLabel(Res(IDS_ANCHOR_LABEL), this);
+    auto* anchor = new QLabel(LoadQString(IDS_ANCHOR_LABEL), this);
     anchor->setGeometry(Ltrb(20, 160, 75, 173));
     dlg::SetId(anchor, 24047);
     dlg::AddOkCancel(this, Ltrb(235, 17, 305, 42), Ltrb(235, 55, 305, 80));
@@ -248,13 +247,6 @@ void CDlgCanvasSize::accept()
         return;
     }
     const int result = imagecmd::RebuildCanvas(*m_pImage, m_nNewWidth, m_nNewHeight, m_nPicture % 9, m_crBackground);
-    if (result == imagecmd::CMD_BAD_SIZE) {
-        AfxMessageBox(Res(IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (result == imagecmd::CMD_NO_MEMORY) {
-        AfxMessageBox(Res(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    QDialog::accept();
+    if (dlg::SizeCommandDone(result))
+        QDialog::accept();
 }

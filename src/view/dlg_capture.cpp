@@ -13,6 +13,7 @@
 #include "platform/input_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
@@ -207,13 +208,13 @@ bool CDlgCapture::ReadFields()
 {
     int v = 0;
     if (!dlg::ParseInt(m_editWidth->text(), v)) {
-        AfxMessageBox(dlg::Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_editWidth->setFocus();
         return false;
     }
     m_nWidth = v;
     if (!dlg::ParseInt(m_editHeight->text(), v)) {
-        AfxMessageBox(dlg::Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_editHeight->setFocus();
         return false;
     }

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/wintypes_qt.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
-using dlg::Ltrb;
 
 std::uint32_t CDlgIndexColor::DitherFlagFor(int index)
 {

@@ -10,37 +10,37 @@
 
 #include "controls/num_edit.h"
 #include "platform/profile.h"
+#include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
-using dlg::Ltrb;
-using dlg::Res;
 
 CDlgFill::CDlgFill(QWidget* parent) : QDialog(parent)
 {
     // A stored value is outside input: an opacity above 100 would overflow the blend weights.
     m_nOpacity = std::clamp(AppProfile().GetProfileInt("Fill", "Opacity", 100), 0, 100);
 
-    setWindowTitle(Res(IDS_FILL_TITLE));
+    setWindowTitle(LoadQString(IDS_FILL_TITLE));
     setFixedSize(330, 165);
     m_tip.Create(this);
-    auto* g = new QGroupBox(Res(IDS_FILL_COLOR_GROUP), this);
+    auto* g = new QGroupBox(LoadQString(IDS_FILL_COLOR_GROUP), this);
     g->setGeometry(Ltrb(10, 10, 225, 60));
-    auto* l = new QLabel(Res(IDS_FILL_COLOR_LABEL), this);
+    auto* l = new QLabel(LoadQString(IDS_FILL_COLOR_LABEL), this);
     l->setGeometry(Ltrb(20, 35, 88, 50));
     m_listContents = new QComboBox(this);
     m_listContents->setGeometry(Ltrb(90, 33, 220, 53));
     dlg::SetId(m_listContents, 20411);
     l->setBuddy(m_listContents);
-    g = new QGroupBox(Res(IDS_FILL_BLENDING_GROUP), this);
+    g = new QGroupBox(LoadQString(IDS_FILL_BLENDING_GROUP), this);
     g->setGeometry(Ltrb(10, 70, 225, 155));
-    l = new QLabel(Res(IDS_OPACITY_LABEL), this);
+    l = new QLabel(LoadQString(IDS_OPACITY_LABEL), this);
     l->setGeometry(Ltrb(20, 90, 88, 120));
     m_editOpacity = new CNumEdit(this);
     m_editOpacity->setGeometry(Ltrb(90, 87, 146, 107)); // room for "  100 %"
     dlg::SetId(m_editOpacity, 20412);
     l->setBuddy(m_editOpacity);
-    l = new QLabel(Res(IDS_FILL_MODE_LABEL), this);
+    l = new QLabel(LoadQString(IDS_FILL_MODE_LABEL), this);
     l->setGeometry(Ltrb(20, 123, 88, 140));
     m_listMode = new QComboBox(this);
     m_listMode->setGeometry(Ltrb(90, 120, 220, 140));

@@ -15,11 +15,12 @@
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "platform/message_sink.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
 using dlg::Dlu;
-using dlg::Res;
+using dlg::MakeLabel;
 
 namespace {
 
@@ -36,15 +37,6 @@ QString FloatText(float v)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", double(v));
     return QString::fromLatin1(buf);
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, QRect r, int id = 0)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    if (id)
-        dlg::SetId(l, id);
-    return l;
 }
 
 // side * num / den in 64 bits, kept within an int: the typed side may be
@@ -68,7 +60,7 @@ unsigned CDlgImageSize::SizeFlagFor(int index)
 
 CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(parent), m_pImage(image)
 {
-    setWindowTitle(Res(IDS_IMAGE_SIZE_TITLE));
+    setWindowTitle(LoadQString(IDS_IMAGE_SIZE_TITLE));
     setFixedSize(Dlu(0, 0, 175, 210).size());
     m_tip.Create(this);
 
@@ -89,27 +81,27 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     QLabel* curW = MakeLabel(this, Printf("너비: %ld pixels", m_nCurWidth), Dlu(11, 38, 70, 8), 4500);
     QLabel* curH = MakeLabel(this, Printf("높이: %ld pixels", m_nCurHeight), Dlu(94, 38, 70, 8), 4505);
 
-    auto* group = new QGroupBox(Res(IDS_PIXEL_DIMENSIONS_GROUP), this);
+    auto* group = new QGroupBox(LoadQString(IDS_PIXEL_DIMENSIONS_GROUP), this);
     group->setGeometry(Dlu(5, 60, 165, 48));
-    QLabel* l = MakeLabel(this, Res(IDS_PIXEL_WIDTH_LABEL), Dlu(14, 77, 32, 9), 4508); // as wide as the height's label
+    QLabel* l = MakeLabel(this, LoadQString(IDS_PIXEL_WIDTH_LABEL), Dlu(14, 77, 32, 9), 4508); // as wide as the height's label
     m_edit[PixelWidth] = new QLineEdit(this);
     m_edit[PixelWidth]->setGeometry(Dlu(68, 75, 51, 12));
     l->setBuddy(m_edit[PixelWidth]);
     MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 77, 30, 8));
-    l = MakeLabel(this, Res(IDS_PIXEL_HEIGHT_LABEL), Dlu(14, 92, 32, 9), 4511);
+    l = MakeLabel(this, LoadQString(IDS_PIXEL_HEIGHT_LABEL), Dlu(14, 92, 32, 9), 4511);
     m_edit[PixelHeight] = new QLineEdit(this);
     m_edit[PixelHeight]->setGeometry(Dlu(68, 90, 51, 12));
     l->setBuddy(m_edit[PixelHeight]);
     MakeLabel(this, QStringLiteral("pixels"), Dlu(122, 92, 30, 8));
 
-    group = new QGroupBox(Res(IDS_DOCUMENT_SIZE_GROUP), this);
+    group = new QGroupBox(LoadQString(IDS_DOCUMENT_SIZE_GROUP), this);
     group->setGeometry(Dlu(5, 115, 165, 46));
-    l = MakeLabel(this, Res(IDS_DOCUMENT_WIDTH_LABEL), Dlu(14, 131, 47, 8), 24341);
+    l = MakeLabel(this, LoadQString(IDS_DOCUMENT_WIDTH_LABEL), Dlu(14, 131, 47, 8), 24341);
     m_edit[DocWidth] = new QLineEdit(this);
     m_edit[DocWidth]->setGeometry(Dlu(68, 128, 51, 12));
     l->setBuddy(m_edit[DocWidth]);
     MakeLabel(this, QStringLiteral("cm"), Dlu(122, 131, 20, 8));
-    l = MakeLabel(this, Res(IDS_DOCUMENT_HEIGHT_LABEL), Dlu(14, 147, 50, 10), 24342);
+    l = MakeLabel(this, LoadQString(IDS_DOCUMENT_HEIGHT_LABEL), Dlu(14, 147, 50, 10), 24342);
     m_edit[DocHeight] = new QLineEdit(this);
     m_edit[DocHeight]->setGeometry(Dlu(68, 143, 51, 12));
     l->setBuddy(m_edit[DocHeight]);
@@ -118,12 +110,12 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     for (int i = 0; i < 4; ++i)
         dlg::SetId(m_edit[i], ids[i]);
 
-    l = MakeLabel(this, Res(IDS_RESAMPLE_MODE_LABEL), Dlu(5, 175, 58, 8), 4513);
+    l = MakeLabel(this, LoadQString(IDS_RESAMPLE_MODE_LABEL), Dlu(5, 175, 58, 8), 4513);
     m_listResample = new QComboBox(this);
     m_listResample->setGeometry(Dlu(66, 174, 54, 12));
     dlg::SetId(m_listResample, 32004);
     l->setBuddy(m_listResample);
-    m_checkRatio = new QCheckBox(Res(IDS_KEEP_PROPORTIONS), this);
+    m_checkRatio = new QCheckBox(LoadQString(IDS_KEEP_PROPORTIONS), this);
     m_checkRatio->setGeometry(Dlu(5, 194, 77, 9));
     dlg::SetId(m_checkRatio, 24331);
 
@@ -173,19 +165,19 @@ void CDlgImageSize::ReadAll()
     if (dlg::ParseInt(m_edit[PixelWidth]->text(), v))
         m_nNewWidth = v;
     else
-        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
     if (dlg::ParseInt(m_edit[PixelHeight]->text(), v))
         m_nNewHeight = v;
     else
-        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
     if (dlg::ParseFloat(m_edit[DocWidth]->text(), f))
         m_fDocWidth = f;
     else
-        AfxMessageBox(Res(IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
     if (dlg::ParseFloat(m_edit[DocHeight]->text(), f))
         m_fDocHeight = f;
     else
-        AfxMessageBox(Res(IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_REAL).toStdString(), MB_OK | MB_ICONWARNING);
     m_nResample = m_listResample->currentIndex();
     m_bKeepRatio = m_checkRatio->isChecked();
 }
@@ -221,11 +213,11 @@ void CDlgImageSize::OnFieldChanged(Field field)
     else if (field == DocHeight)
         m_nNewHeight = imagecmd::PixelsFromCm(m_fDocHeight, m_nYRes);
     if (widthSide && m_nNewWidth > imagecmd::kMaxSide) {
-        AfxMessageBox(Res(IDS_WIDTH_TOO_LARGE).toStdString(), MB_OK);
+        AfxMessageBox(LoadQString(IDS_WIDTH_TOO_LARGE).toStdString(), MB_OK);
         return;
     }
     if (!widthSide && m_nNewHeight > imagecmd::kMaxSide) {
-        AfxMessageBox(Res(IDS_HEIGHT_TOO_LARGE).toStdString(), MB_OK);
+        AfxMessageBox(LoadQString(IDS_HEIGHT_TOO_LARGE).toStdString(), MB_OK);
         return;
     }
     if (widthSide) {
@@ -265,12 +257,12 @@ void CDlgImageSize::accept()
 {
     int w = 0, h = 0;
     if (!dlg::ParseInt(m_edit[PixelWidth]->text(), w)) {
-        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_edit[PixelWidth]->setFocus();
         return;
     }
     if (!dlg::ParseInt(m_edit[PixelHeight]->text(), h)) {
-        AfxMessageBox(Res(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_INT).toStdString(), MB_OK | MB_ICONWARNING);
         m_edit[PixelHeight]->setFocus();
         return;
     }
@@ -282,13 +274,6 @@ void CDlgImageSize::accept()
         return;
     }
     const int result = imagecmd::ResizeImage(*m_pImage, w, h, SizeFlagFor(m_nResample));
-    if (result == imagecmd::CMD_BAD_SIZE) {
-        AfxMessageBox(Res(IDS_BAD_IMAGE_SIZE).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (result == imagecmd::CMD_NO_MEMORY) {
-        AfxMessageBox(Res(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    QDialog::accept();
+    if (dlg::SizeCommandDone(result))
+        QDialog::accept();
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/message_sink.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
 
@@ -181,7 +182,7 @@ bool CDlgNewImage::ReadField(QLineEdit* edit, unsigned& value)
 {
     unsigned v = 0;
     if (!dlg::ParseUInt(edit->text(), v)) {
-        AfxMessageBox(dlg::Res(IDS_PARSE_UINT).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LoadQString(IDS_PARSE_UINT).toStdString(), MB_OK | MB_ICONWARNING);
         edit->setFocus();
         return false;
     }

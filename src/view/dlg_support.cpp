@@ -6,10 +6,13 @@
 #include <string>
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
-#include "platform/string_table.h"
+#include "image/image_commands.h"
+#include "platform/message_sink.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 namespace dlg {
@@ -75,22 +78,40 @@ bool ParseFloat(const QString& text, float& value)
     return true;
 }
 
-std::string RangeMessage(long long low, long long high)
+bool SizeCommandDone(int result)
 {
-    return Res(IDS_PARSE_INT_RANGE).arg(low).arg(high).toStdString();
+    if (result == imagecmd::CMD_BAD_SIZE || result == imagecmd::CMD_NO_MEMORY) {
+        AfxMessageBox(LoadStringRes(result == imagecmd::CMD_BAD_SIZE ? IDS_BAD_IMAGE_SIZE : IDS_SIZE_NO_MEMORY),
+                      MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }
 
-QString Res(UINT id) { return QString::fromStdString(LoadStringRes(id)); }
+std::string RangeMessage(long long low, long long high)
+{
+    return LoadQString(IDS_PARSE_INT_RANGE).arg(low).arg(high).toStdString();
+}
+
 
 void SetId(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
 
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& r, int id)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(r);
+    if (id)
+        SetId(l, id);
+    return l;
+}
+
 void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
 {
-    auto* okButton = new QPushButton(Res(IDS_OK), dialog);
+    auto* okButton = new QPushButton(LoadQString(IDS_OK), dialog);
     okButton->setGeometry(ok);
     okButton->setDefault(true);
     SetId(okButton, 1);
-    auto* cancelButton = new QPushButton(Res(IDS_CANCEL), dialog);
+    auto* cancelButton = new QPushButton(LoadQString(IDS_CANCEL), dialog);
     cancelButton->setGeometry(cancel);
     SetId(cancelButton, 2);
     QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);

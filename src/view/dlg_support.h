@@ -11,15 +11,14 @@
 #include "platform/wintypes.h"
 
 class QDialog;
-class QWidget;
+class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace dlg {
 
 // Dialog units of an 8-point dialog font to pixels.
 QRect Dlu(int x, int y, int w, int h);
-// A rectangle given as left, top, right, bottom client pixels.
-inline QRect Ltrb(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
 // Parsers of a field's text: blanks around the number are allowed, nothing else.
 bool ParseUInt(const QString& text, unsigned& value);
@@ -29,11 +28,14 @@ bool ParseFloat(const QString& text, float& value);
 // The range message with its two bounds filled in.
 std::string RangeMessage(long long low, long long high);
 
-// Text of a string-table entry as a QString.
-QString Res(UINT id);
+// True when a size command (image size, canvas size) succeeded; otherwise
+// tells the user why it did not and the dialog stays open.
+bool SizeCommandDone(int result);
 
 // The object name the tests find a control by: its control id.
 void SetId(QWidget* w, int id);
+// A label at r, found by id when one is given.
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& r, int id = 0);
 
 // OK (id 1, the default button) and Cancel (id 2) at the given places,
 // wired to the dialog's accept and reject.

@@ -11,6 +11,7 @@
 #include "controls/skin_button.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -111,7 +112,7 @@ void CDlgTextInput::OnInitDialog()
     place(m_btnAntialias, 140, 65, 240, 83);
     m_btnAntialias->setChecked(m_bAntialias);
 
-    m_stPrompt = new QLabel(QString::fromStdString(LoadStringRes(IDS_TEXT_INPUT_PLACEHOLDER)), this);
+    m_stPrompt = new QLabel(LoadQString(IDS_TEXT_INPUT_PLACEHOLDER), this);
     place(m_stPrompt, 10, 120, 300, 136);
 
     m_edText = new QPlainTextEdit(this);
@@ -120,10 +121,10 @@ void CDlgTextInput::OnInitDialog()
     m_edText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edText->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    m_btnOK = new QPushButton(QString::fromStdString(LoadStringRes(IDS_OK)), this);
+    m_btnOK = new QPushButton(LoadQString(IDS_OK), this);
     place(m_btnOK, 510, 10, 585, 30);
     m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QString::fromStdString(LoadStringRes(IDS_CANCEL)), this);
+    m_btnCancel = new QPushButton(LoadQString(IDS_CANCEL), this);
     place(m_btnCancel, 510, 50, 585, 70);
 
     connect(m_btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -21,19 +21,6 @@
 
 namespace {
 
-bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(CPaintView& view) : m_view(view) { m_view.BeginWaitCursor(); }
-    ~WaitCursor() { m_view.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    CPaintView& m_view;
-};
-
 // The clipboard of a view without a main frame around it.
 struct OwnClip {
     Bitmap bitmap;
@@ -45,7 +32,6 @@ OwnClip& LocalClip()
     static OwnClip clip;
     return clip;
 }
-
 
 BOOL KeepCopy() { return CurrentToolOptions().GetValue({"Move", "Keep"}) != 0 ? TRUE : FALSE; }
 

@@ -3,10 +3,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "platform/wintypes_qt.h"
 #include "tools/view_overlay.h"
 #include "view/selection_marquee.h"
-
-static QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 void PaintOverlayItems(QPainter& painter, const ViewOverlay& overlay, int phase)
 {
@@ -33,7 +32,7 @@ void PaintOverlayItems(QPainter& painter, const ViewOverlay& overlay, int phase)
             case OverlayItem::Polygon: {
                 QPolygon poly;
                 for (const CPoint& p : item.points)
-                    poly << QPoint(p.x, p.y);
+                    poly << ToQPoint(p);
                 if (item.kind == OverlayItem::Polygon)
                     painter.drawPolygon(poly);
                 else

@@ -26,6 +26,7 @@
 #include "platform/message_sink.h"
 #include "platform/printer_qt.h"
 #include "platform/string_table.h"
+#include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/overlay_painter.h"
 #include "view/selection_marquee.h"
@@ -88,7 +89,7 @@ CPaintView::CPaintView(CViewDocument* doc, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     // Tracking figures change nothing under them: no marquee restart.
-    m_overlay.onChanged = [this](const CRect& r) { viewport()->update(QRect(r.left, r.top, r.Width(), r.Height())); };
+    m_overlay.onChanged = [this](const CRect& r) { viewport()->update(ToQRect(r)); };
     UpdateScrollSizes();
 }
 
@@ -115,7 +116,7 @@ CPaintImage* CPaintView::GetViewImage() const
     return m_pDoc ? m_pDoc->GetImage() : nullptr;
 }
 
-static bool HasPixels(const CPaintImage* image)
+bool CPaintView::HasPixels(const CPaintImage* image)
 {
     return image && image->m_bmpDisplay.IsAllocated();
 }
@@ -216,7 +217,7 @@ void CPaintView::Invalidate()
 void CPaintView::InvalidateRect(const CRect& r)
 {
     ContentChanged();
-    viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+    viewport()->update(ToQRect(r));
 }
 
 void CPaintView::RepaintNow(const CRect& r)
@@ -224,14 +225,14 @@ void CPaintView::RepaintNow(const CRect& r)
     ContentChanged();
     // A dab shows at once when zoomed in; below 100 % many dabs share a pixel, so batch them.
     if (m_fZoom >= 1.0f)
-        viewport()->repaint(QRect(r.left, r.top, r.Width(), r.Height()));
+        viewport()->repaint(ToQRect(r));
     else
-        viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+        viewport()->update(ToQRect(r));
 }
 
 void CPaintView::RepaintMarquee(const CRect& r)
 {
-    viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+    viewport()->update(ToQRect(r));
 }
 
 void CPaintView::SuspendMarquee() { m_pMarquee->Suspend(); }
@@ -1093,5 +1094,5 @@ BOOL CPaintView::GetCursorImageOffset(CPoint client, int* x, int* y) const
 BOOL CPaintView::GetCursorImageOffset(int* x, int* y) const
 {
     const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
-    return GetCursorImageOffset(CPoint(p.x(), p.y()), x, y);
+    return GetCursorImageOffset(ToCPoint(p), x, y);
 }

@@ -244,6 +244,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The wait cursor for as long as a long command runs, whatever happens.
+    class WaitCursor {
+    public:
+        explicit WaitCursor(CPaintView& view) : m_view(view) { m_view.BeginWaitCursor(); }
+        ~WaitCursor() { m_view.EndWaitCursor(); }
+        WaitCursor(const WaitCursor&) = delete;
+        WaitCursor& operator=(const WaitCursor&) = delete;
+
+    private:
+        CPaintView& m_view;
+    };
+
+    // An image with a displayed bitmap to work on.
+    static bool HasPixels(const CPaintImage* image);
     // The whole-image commands on the command route (true when id is one of them).
     bool OnImageCommand(UINT id);
     bool OnUpdateImageCommand(CCmdUI& cmdUI);

@@ -15,24 +15,11 @@
 #include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "view/paint_view.h"
 
 namespace {
-
-bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
-
-// A filter on a large photo takes a moment; the cursor says so, whatever happens.
-class WaitCursor {
-public:
-    explicit WaitCursor(CPaintView& view) : m_view(view) { m_view.BeginWaitCursor(); }
-    ~WaitCursor() { m_view.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    CPaintView& m_view;
-};
 
 // The commands that run now: no dialog, or nothing but the merge.
 bool RunsWithoutDialog(const filters::FilterDescriptor& cmd)
@@ -125,7 +112,7 @@ void CPaintView::OnColorCount()
         return; // the count could not be taken: nothing to show
     char number[32];
     std::snprintf(number, sizeof number, "%" PRId64, count);
-    const QString text = QString::fromStdString(LoadStringRes(IDS_COLOR_COUNT)).arg(QString::fromLatin1(number));
+    const QString text = LoadQString(IDS_COLOR_COUNT).arg(QString::fromLatin1(number));
     MessageBox(text.toStdString(), MB_OK);
 }
 

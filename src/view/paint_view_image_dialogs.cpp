@@ -21,10 +21,6 @@
 
 namespace {
 
-// History step of a colour-mode conversion.
-
-bool HasPixels(const CPaintImage* image) { return image && image->m_bmpDisplay.IsAllocated(); }
-
 int ModeOf(UINT id)
 {
     switch (id) {

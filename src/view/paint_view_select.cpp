@@ -52,7 +52,7 @@ bool CPaintView::OnUpdateSelectionCommand(CCmdUI& cmdUI)
     if (!IsSelectCommand(cmdUI.m_nID))
         return false;
     const CPaintImage* image = GetViewImage();
-    const bool hasImage = image && image->m_bmpDisplay.IsAllocated();
+    const bool hasImage = HasPixels(image);
     cmdUI.Enable(hasImage && (cmdUI.m_nID == ID_SELECT_ALL || image->m_bSelection));
     return true;
 }

@@ -11,6 +11,8 @@
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
+#include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "tools/view_overlay.h"
@@ -22,8 +24,6 @@ namespace {
 
 const std::string kCrossKey = "ruler-cross";
 constexpr int kTickBase = 16;
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The string that names a menu command.
 UINT MenuTextId(UINT id)
@@ -105,8 +105,8 @@ void CRulerBar::ViewClientToRuler(CPoint& p) const
 {
     if (!m_pView)
         return;
-    const QPoint q = mapFromGlobal(m_pView->viewport()->mapToGlobal(QPoint(p.x, p.y)));
-    p = CPoint(q.x(), q.y());
+    const QPoint q = mapFromGlobal(m_pView->viewport()->mapToGlobal(ToQPoint(p)));
+    p = ToCPoint(q);
 }
 
 void CRulerBar::ViewLogicalToRuler(CPoint& p) const
@@ -122,7 +122,7 @@ void CRulerBar::RulerToViewLogical(CPoint& p) const
 {
     if (!m_pView)
         return;
-    p = ToViewClient(this, m_pView, QPoint(p.x, p.y));
+    p = ToViewClient(this, m_pView, ToQPoint(p));
     ViewClientToLogical(p);
 }
 
@@ -293,7 +293,7 @@ void CRulerBar::mousePressEvent(QMouseEvent* e)
     const std::vector<UINT> ids = GuideMenuCommands(p);
     QMenu menu(this);
     for (UINT id : ids)
-        menu.addAction(QString::fromStdString(LoadStringRes(MenuTextId(id))))->setData(id);
+        menu.addAction(LoadQString(MenuTextId(id)))->setData(id);
     if (QAction* chosen = menu.exec(e->globalPosition().toPoint()))
         emit menuCommand(chosen->data().toUInt());
 }

@@ -8,7 +8,7 @@ namespace {
 using P = OptionPanel;
 using B = BrushBoxAction;
 
-const ToolCommand kCommands[] = {
+const ToolCommand kToolCommands[] = {
     {ID_TOOL_RECT_SELECT, TOOL_RECT_SELECT, P::RectSelect, 334, B::Hide, -1, 0, 0, false},
     {ID_TOOL_ELLIPSE_SELECT, TOOL_ELLIPSE_SELECT, P::EllipseSelect, 333, B::Hide, -1, 0, 0, false},
     {ID_TOOL_LASSO_SELECT, TOOL_LASSO_SELECT, P::Lasso, 335, B::Hide, -1, 0, 0, false},
@@ -67,7 +67,7 @@ const ToolCommand kCommands[] = {
 
 const ToolCommand* FindToolCommand(UINT id)
 {
-    for (const ToolCommand& c : kCommands)
+    for (const ToolCommand& c : kToolCommands)
         if (c.command == id)
             return &c;
     return nullptr;
@@ -76,6 +76,6 @@ const ToolCommand* FindToolCommand(UINT id)
 const ToolCommand* ToolCommands(int* count)
 {
     if (count)
-        *count = int(std::size(kCommands));
-    return kCommands;
+        *count = int(std::size(kToolCommands));
+    return kToolCommands;
 }

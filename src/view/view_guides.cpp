@@ -2,6 +2,7 @@
 // marching ants, while the view's window has rulers (shown or hidden).
 #include <QPainter>
 
+#include "platform/wintypes_qt.h"
 #include "view/paint_view.h"
 #include "view/view_shell_hooks.h"
 
@@ -12,7 +13,7 @@ void CPaintView::PaintGuides(QPainter& painter, const QRect& dirty)
         return;
     const CPoint scroll = GetScrollPosition();
     painter.save();
-    painter.setPen(QPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)), 1));
+    painter.setPen(QPen(ToQColor(color), 1));
     // Guides are kept in view logical coordinates: they move with the scroll.
     for (int v : m_pDoc->m_guidesHorz) {
         const int y = v - scroll.y;

@@ -14,6 +14,7 @@
 #include "app/thumb_view_wnd.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
+#include "../scratch_folder.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class BrowserHelpXvfb : public ShellTest {};
 TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("paint_browse_xvfb_" + std::to_string(::getpid()));
+    const fs::path dir = scratch::Folder() / "browse_xvfb";
     fs::remove_all(dir);
     fs::create_directories(dir / "더 보기");
     const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow};

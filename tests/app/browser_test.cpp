@@ -15,6 +15,8 @@
 #include "app/browser_logic.h"
 #include "app/thumb_view_wnd.h"
 #include "platform/profile_qt.h"
+#include "../scratch_folder.h"
+#include "../scoped_profile.h"
 
 TEST(BrowserLogic, ListsImageExtensionsOnly)
 {
@@ -72,7 +74,7 @@ TEST(BrowserLogic, GridLayoutAndHits)
 TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("paint_browse_" + std::to_string(::getpid()));
+    const fs::path dir = scratch::Folder() / "browse";
     fs::create_directories(dir / "holiday.jpg"); // a folder with an image's name is not listed
     QImage img(600, 300, QImage::Format_RGB32);
     img.fill(qRgb(200, 30, 30));
@@ -190,10 +192,9 @@ TEST(ThumbView, HandOverCellsLabelFontAndHighlightFromTheSettings)
     QTemporaryDir dir;
     QSettingsProfile profile(dir.filePath(QStringLiteral("paint.ini")));
     profile.WriteProfileString("Preference", "ThumbBtn Color", "255   0   0");
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     {
         CDlgBrowserPane pane;
         EXPECT_EQ(pane.Grid()->HighlightColor(), QColor(255, 0, 0));
     }
-    SetAppProfile(nullptr);
 }

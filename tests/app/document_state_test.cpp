@@ -16,14 +16,11 @@
 #include "image/undo.h"
 #include "platform/codecs.h"
 #include "platform/printer_qt.h"
+#include "res/menus/command_ids.h"
 #include "shell_fixture.h"
+#include "../file_contents.h"
 
 namespace {
-
-constexpr UINT kInvert = 30019;
-constexpr UINT kUndo = 57643;
-constexpr UINT kRedo = 57644;
-constexpr UINT kCloseAll = 30108;
 
 // Answers the message boxes from a script and remembers what they said.
 class ScriptedSink : public MessageSink {
@@ -42,12 +39,6 @@ public:
     std::vector<std::string> texts;
     std::vector<UINT> types;
 };
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 mode_t ModeOf(const QString& path)
 {
@@ -121,16 +112,16 @@ TEST_F(DocumentStateTest, ModifiedFollowsEditsUndoRedoAndSave)
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(doc->IsModified()) << "a file just opened is unchanged";
 
-    ASSERT_TRUE(Run(kInvert));
+    ASSERT_TRUE(Run(ID_COLOR_INVERT));
     EXPECT_TRUE(doc->IsModified()) << "a filter";
     doc->OnFileSave();
     EXPECT_FALSE(doc->IsModified()) << "saved";
 
-    ASSERT_TRUE(Run(kUndo));
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
     EXPECT_TRUE(doc->IsModified()) << "undo";
     doc->OnFileSave();
     EXPECT_FALSE(doc->IsModified());
-    ASSERT_TRUE(Run(kRedo));
+    ASSERT_TRUE(Run(ID_EDIT_REDO));
     EXPECT_TRUE(doc->IsModified()) << "redo";
 
     // Any history step, whoever records it, counts.
@@ -165,7 +156,7 @@ TEST_F(DocumentStateTest, QuitAsksForExactlyTheModifiedDocuments)
     CPaintDoc* edited = OpenPhoto("edited.jpg");
     ASSERT_TRUE(untouched && clean && edited);
     const QString untouchedTitle = untouched->GetTitle(); // the last step deletes the documents
-    ASSERT_TRUE(Run(kInvert));
+    ASSERT_TRUE(Run(ID_COLOR_INVERT));
     ASSERT_TRUE(edited->IsModified());
 
     struct Step {
@@ -211,9 +202,9 @@ TEST_F(DocumentStateTest, CloseAllAndCtrlWAskAboutModifiedDocuments)
     MakeFrame();
     frame->show();
     CPaintDoc* a = OpenPhoto("a.jpg");
-    ASSERT_TRUE(Run(kInvert));
+    ASSERT_TRUE(Run(ID_COLOR_INVERT));
     CPaintDoc* b = OpenPhoto("b.jpg");
-    ASSERT_TRUE(Run(kInvert));
+    ASSERT_TRUE(Run(ID_COLOR_INVERT));
     ASSERT_TRUE(a->IsModified() && b->IsModified());
 
     // Close (Ctrl+W) of the active window, cancelled.
@@ -227,7 +218,7 @@ TEST_F(DocumentStateTest, CloseAllAndCtrlWAskAboutModifiedDocuments)
     // Close all: discard a, cancel at b: nothing closes.
     script.texts.clear();
     script.answers = {IDNO, IDCANCEL};
-    ASSERT_TRUE(Run(kCloseAll));
+    ASSERT_TRUE(Run(ID_WINDOW_CLOSE_ALL));
     Settle();
     EXPECT_EQ(script.texts.size(), 2u);
     EXPECT_EQ(theApp.m_pDocManager->Documents().size(), 2u);
@@ -236,7 +227,7 @@ TEST_F(DocumentStateTest, CloseAllAndCtrlWAskAboutModifiedDocuments)
     script.texts.clear();
     script.answers = {IDYES, IDNO};
     const QByteArray before = ReadAll(Path("a.jpg"));
-    ASSERT_TRUE(Run(kCloseAll));
+    ASSERT_TRUE(Run(ID_WINDOW_CLOSE_ALL));
     Settle();
     EXPECT_EQ(script.texts.size(), 2u);
     EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
@@ -250,7 +241,7 @@ TEST_F(DocumentStateTest, SaveAsRetargetsTheDocumentAndTheNextSave)
     CPaintDoc* doc = OpenPhoto("orig.jpg");
     ASSERT_NE(doc, nullptr);
     const QByteArray original = ReadAll(Path("orig.jpg"));
-    ASSERT_TRUE(Run(kInvert));
+    ASSERT_TRUE(Run(ID_COLOR_INVERT));
 
     CPaintDoc::s_promptSaveName = [&](const QString& initial, int&, bool saveAs) {
         EXPECT_TRUE(saveAs);
@@ -268,7 +259,7 @@ TEST_F(DocumentStateTest, SaveAsRetargetsTheDocumentAndTheNextSave)
     EXPECT_FALSE(doc->IsModified());
 
     // The next edit and Save go to the new file; the original is untouched.
-    ASSERT_TRUE(Run(kInvert));
+    ASSERT_TRUE(Run(ID_COLOR_INVERT));
     CPaintDoc::s_promptSaveName = [](const QString&, int&, bool) {
         ADD_FAILURE() << "Save must not ask";
         return QString();

@@ -5,14 +5,9 @@
 
 #include "image/paint_image.h"
 #include "shell_fixture.h"
+#include "../file_contents.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& data)
 {

@@ -10,17 +10,9 @@
 #include "app/hh_ctrl.h"
 #include "controls/page_tab_ctrl.h"
 #include "platform/message_sink.h"
+#include "../scratch_folder.h"
 
 namespace {
-
-struct RecordingSink : MessageSink {
-    std::vector<std::string> texts;
-    int Show(const std::string& text, const std::string&, UINT) override
-    {
-        texts.push_back(text);
-        return IDOK;
-    }
-};
 
 struct HelpDirs {
     explicit HelpDirs(std::vector<std::string> dirs) { CHHCtrl::ExtraHelpDirs() = std::move(dirs); }
@@ -58,9 +50,9 @@ TEST(HelpViewer, ToolbarButtonsFollowMaskAndHome)
 TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
 {
     namespace fs = std::filesystem;
-    RecordingSink sink;
-    SetMessageSink(&sink);
-    const fs::path dir = fs::temp_directory_path() / ("paint_hints_" + std::to_string(::getpid()));
+    RecordingMessageSink sink;
+    const ScopedMessageSink useSink(&sink);
+    const fs::path dir = scratch::Folder() / "hints";
     fs::create_directories(dir);
     fs::copy_file(fs::path(PAINT_BUILD_DIR) / "VellumixHints.chm", dir / "VellumixHints.chm",
                   fs::copy_options::overwrite_existing);
@@ -70,13 +62,13 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
     {
         HelpDirs dirs({dir.string()});
         CGuideBar bar;
-        EXPECT_TRUE(sink.texts.empty()); // nothing is looked up before the box is opened
+        EXPECT_TRUE(sink.entries.empty()); // nothing is looked up before the box is opened
         bar.EnsurePages();
         ASSERT_TRUE(bar.m_pHints->m_pViewer);
         EXPECT_TRUE(bar.m_pHints->m_pViewer->Browser()->toPlainText().contains(QString::fromUtf8("힌트")));
         EXPECT_FALSE(bar.m_pFollowUp->m_pViewer);
-        ASSERT_EQ(sink.texts.size(), 1u);
-        EXPECT_NE(sink.texts[0].find("FollowUp.chm"), std::string::npos);
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_NE(sink.entries[0].text.find("FollowUp.chm"), std::string::npos);
         EXPECT_EQ(bar.m_pTabs->GetItemCount(), 2);
         // Enter and Escape close nothing
         bar.m_pHints->show();
@@ -92,7 +84,6 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
     EXPECT_TRUE(viewer.isNull());
     EXPECT_EQ(GuideTabFontHeight(96), 12);
     EXPECT_EQ(GuideTabFontHeight(120), 10);
-    SetMessageSink(nullptr);
     fs::current_path(oldCwd);
     fs::remove_all(dir);
 }

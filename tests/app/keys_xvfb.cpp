@@ -19,8 +19,6 @@ using namespace realpaint;
 
 namespace {
 
-const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
-
 // The splash lies in the middle of the screen for its first ten seconds.
 void ClickSplashAway() { ClickAt(640, 512); }
 

@@ -13,11 +13,7 @@ using namespace realpaint;
 
 namespace {
 
-// The splash carries the program's name; a key while it shows is the splash's.
-const QString kSplash = QStringLiteral("^Paint$");
-const QString kOpenDialog = QStringLiteral("^Open Bitmap File$");
 const QString kProgress = QStringLiteral("^열기$");
-const QString kNewImage = QStringLiteral("^새로운 이미지$");
 
 // Chooses path in the Open dialog of the program's main window.
 bool OpenThroughTheDialog(const QString& path)
@@ -25,15 +21,15 @@ bool OpenThroughTheDialog(const QString& path)
     if (!Activate(QStringLiteral("^벨루믹스 페인트")))
         return false;
     Key(QStringLiteral("ctrl+o"));
-    if (!WaitForWindow(kOpenDialog))
+    if (!WaitForWindow(kOpenTitle))
         return false;
     // The dialog lists its folder first and may take the field back meanwhile.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        Activate(kOpenDialog);
+        Activate(kOpenTitle);
         Key(QStringLiteral("ctrl+a"));
         Type(path);
         Key(QStringLiteral("Return"));
-        if (WaitUntil([] { return Windows(kOpenDialog).isEmpty(); }, 5000))
+        if (WaitUntil([] { return Windows(kOpenTitle).isEmpty(); }, 5000))
             return true;
     }
     return false;
@@ -56,7 +52,7 @@ bool DecodeThreadRunning(qint64 pid)
 void StartOpening(Program& paint, const QString& path)
 {
     ASSERT_TRUE(paint.Start());
-    ASSERT_TRUE(WaitWindowGone(kSplash, 30000)) << "the splash went";
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
     ASSERT_TRUE(OpenThroughTheDialog(path));
     ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
 }
@@ -76,10 +72,10 @@ void ExpectTheProgramAnswers()
 {
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+n"));
-    EXPECT_TRUE(WaitForWindow(kNewImage)) << "the program answers after the cancel";
-    Activate(kNewImage);
+    EXPECT_TRUE(WaitForWindow(kNewImageTitle)) << "the program answers after the cancel";
+    Activate(kNewImageTitle);
     Key(QStringLiteral("Escape"));
-    EXPECT_TRUE(WaitWindowGone(kNewImage));
+    EXPECT_TRUE(WaitWindowGone(kNewImageTitle));
 }
 
 // Each test's own folder for its file, and the program under a window manager.

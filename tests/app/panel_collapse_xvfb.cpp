@@ -75,14 +75,7 @@ void CollapseAndExpand(CSizingControlBarG& bar, int natural)
     }
 }
 
-class PanelCollapse : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
-    }
-};
+class PanelCollapse : public realpaint::WindowManagerTest {};
 
 TEST_F(PanelCollapse, ColourBoxCollapsesOnTheFirstClick)
 {

@@ -42,14 +42,6 @@ QStringList PanelsUnderTheFrame()
 
 bool PanelsInFront() { return PanelsUnderTheFrame().isEmpty(); }
 
-// Visible top-level windows of the program: a menu adds one.
-int WindowCount(qint64 pid)
-{
-    return int(Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                   .size());
-}
-
 // How many pixels of the screen differ from an earlier shot.
 int ChangedPixels(const QImage& before, const QString& path)
 {
@@ -73,8 +65,6 @@ int ChangedPixels(const QImage& before, const QString& path)
 #define EXPECT_PANELS_IN_FRONT(when) \
     EXPECT_TRUE(WaitUntil(PanelsInFront, 5000)) << (when) << ": under the main window: " \
                                                 << PanelsUnderTheFrame().join(", ").toStdString()
-
-const QString kNewImageTitle = QStringLiteral("^새로운 이미지$");
 
 } // namespace
 
@@ -105,7 +95,7 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         EXPECT_TRUE(Windows(QStringLiteral("^브러시 상자$")).isEmpty());
         EXPECT_PANELS_IN_FRONT("at start");
         // The splash (titled with the program's name) goes by itself.
-        ASSERT_TRUE(WaitUntil([] { return Windows(QStringLiteral("^Paint$")).isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
 
         // A click in the frame, and a raise the frame asks for itself.
         const QString frame = Frame();

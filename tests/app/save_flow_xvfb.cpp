@@ -1,49 +1,19 @@
 // The real program on the X server, driven with xdotool as a user would:
 // an edited photo is not closed without a question, and after Save As the
 // next Save goes to the new file, never over the original.
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "../file_contents.h"
+#include "../real_paint.h"
+
+using namespace realpaint;
+
 namespace {
-
-// Runs xdotool; its output, trimmed.
-QString Xdo(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(15000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Polls the condition until it holds or the ceiling passes.
-bool WaitUntil(const std::function<bool()>& cond, int ms = 15000) { return QTest::qWaitFor(cond, ms); }
-
-// Visible windows whose title matches the pattern (a regular expression).
-QStringList Windows(const QString& pattern)
-{
-    return Xdo({"search", "--onlyvisible", "--name", pattern}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool WaitForWindow(const QString& pattern, int ms = 15000)
-{
-    return WaitUntil([&] { return !Windows(pattern).isEmpty(); }, ms);
-}
-
-// Visible top-level windows of the program (the splash, menus, dialogs).
-int WindowCount(qint64 pid)
-{
-    return int(Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                   .size());
-}
 
 // There is no window manager: keys go to the window given the focus.
 bool Focus(const QString& pattern)
@@ -55,10 +25,7 @@ bool Focus(const QString& pattern)
     return true;
 }
 
-const QString kMain = QStringLiteral("^벨루믹스 페인트 - ");
-const QString kQuestion = QStringLiteral("^벨루믹스 페인트$");
-
-void Keys(const QString& keys, const QString& window = kMain)
+void Keys(const QString& keys, const QString& window = kMainTitle)
 {
     Focus(window);
     Xdo({"key", "--clearmodifiers", keys});
@@ -82,17 +49,6 @@ bool TypeIntoDialog(const QString& title, const QString& text)
     return false;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Screenshot(const QString& path)
-{
-    QProcess::execute(QStringLiteral("import"), {"-window", "root", path});
-}
-
 } // namespace
 
 TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
@@ -109,37 +65,28 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     const QString copy = dir.filePath("copy.jpg");
 
     ::umask(022); // the program inherits it: new files become 0644
-    QProcess paint;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    paint.setProcessEnvironment(env);
-    paint.setProcessChannelMode(QProcess::ForwardedChannels);
-    paint.start(QStringLiteral(PAINT_BINARY), {});
-    ASSERT_TRUE(paint.waitForStarted(10000));
-    ASSERT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 페인트( - |$)"), 60000));
-    // The splash (titled with the program's name) goes away by itself; a key
-    // meanwhile would be the splash's.
-    ASSERT_TRUE(WaitUntil([] { return Windows(QStringLiteral("^Paint$")).isEmpty(); }, 30000)) << "the splash went";
+    Program paint(&dir);
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
 
     // Open the photo, invert it, close its window: the question comes.
     Keys(QStringLiteral("ctrl+o"), QStringLiteral("^벨루믹스 페인트"));
-    ASSERT_TRUE(TypeIntoDialog(QStringLiteral("^Open Bitmap File$"), photo));
+    ASSERT_TRUE(TypeIntoDialog(kOpenTitle, photo));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("photo\\.jpg"))) << "the photo opened";
     Keys(QStringLiteral("ctrl+i"));
     Keys(QStringLiteral("ctrl+w"));
-    ASSERT_TRUE(WaitForWindow(kQuestion, 5000)) << "the save question is shown";
+    ASSERT_TRUE(WaitForWindow(kQuestionTitle, 5000)) << "the save question is shown";
     Screenshot(dir.filePath("question.png"));
     if (!qEnvironmentVariableIsEmpty("PAINT_KEEP_SHOTS"))
         QFile::copy(dir.filePath("question.png"), qEnvironmentVariable("PAINT_KEEP_SHOTS") + "/question.png");
-    Keys(QStringLiteral("Escape"), kQuestion); // cancel: the window stays
-    EXPECT_TRUE(WaitUntil([] { return Windows(kQuestion).isEmpty(); }));
+    Keys(QStringLiteral("Escape"), kQuestionTitle); // cancel: the window stays
+    EXPECT_TRUE(WaitUntil([] { return Windows(kQuestionTitle).isEmpty(); }));
     EXPECT_FALSE(Windows(QStringLiteral("photo\\.jpg")).isEmpty()) << "cancel keeps the window";
 
     // Save As to a new name: the document now is that file.
-    const int windows = WindowCount(paint.processId());
+    const int windows = WindowCount(paint.Pid());
     Keys(QStringLiteral("alt+f"));
-    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.processId()) > windows; })) << "the File menu opened";
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu opened";
     Xdo({"key", "a"});
     ASSERT_TRUE(TypeIntoDialog(QStringLiteral("^다른 이름으로 저장$"), copy));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("copy\\.jpg"), 5000)) << "the title follows Save As";
@@ -155,9 +102,6 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
 
     // Everything is saved: quitting asks nothing.
     Keys(QStringLiteral("ctrl+q"));
-    const bool ended = paint.waitForFinished(15000);
-    if (!ended)
-        paint.kill();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(paint.exitCode(), 0);
+    EXPECT_TRUE(paint.WaitFinished(15000));
+    EXPECT_EQ(paint.ExitCode(), 0);
 }

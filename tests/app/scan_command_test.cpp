@@ -20,6 +20,7 @@
 #include "image/paint_image.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
+#include "../scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ namespace {
 void UseSane(const std::string& testConf, const char* backends = "test\n")
 {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("paint-scan-ui-" + std::to_string(::getpid()));
+        fs::path d = scratch::Folder() / "scan_ui";
         fs::create_directories(d);
         ::setenv("SANE_CONFIG_DIR", d.c_str(), 1);
         return d;

@@ -23,10 +23,10 @@ TEST(SelectionModeSettings, CtrlQuitLeavesTheChosenModeInTheSettings)
     ASSERT_TRUE(WaitUntil([] {
         Activate(QStringLiteral("^벨루믹스 페인트$"));
         Key(QStringLiteral("ctrl+n"));
-        return WaitForWindow(QStringLiteral("^새로운 이미지$"), 3000);
+        return WaitForWindow(kNewImageTitle, 3000);
     }, 60000));
     Key(QStringLiteral("Return"));
-    ASSERT_TRUE(WaitWindowGone(QStringLiteral("^새로운 이미지$")));
+    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
     ASSERT_TRUE(WaitUntil([] { return ActiveWindowName().contains(QStringLiteral("벨루믹스 페인트 - ")); }));
 
     Xdo({"keydown", "ctrl"});
@@ -35,6 +35,6 @@ TEST(SelectionModeSettings, CtrlQuitLeavesTheChosenModeInTheSettings)
     Xdo({"keyup", "ctrl"});
     ASSERT_TRUE(ended) << "Ctrl+Q ends the program (nothing to save)";
 
-    QSettings ini(config.filePath(QStringLiteral("config/벨루믹스/벨루믹스 페인트.ini")), QSettings::IniFormat);
+    QSettings ini(SettingsFile(config), QSettings::IniFormat);
     EXPECT_EQ(ini.value(QStringLiteral("Floater/Mode"), 1).toInt(), 1);
 }

@@ -13,6 +13,7 @@
 #include "app/shell_tree_ctrl.h"
 #include "app/thumb_view_wnd.h"
 #include "res/menus/command_ids.h"
+#include "../scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +49,7 @@ private:
 };
 
 struct TreeFixture : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("paint_tree_" + std::to_string(::getpid()));
+    fs::path root = scratch::Folder() / "tree";
     void SetUp() override
     {
         fs::remove_all(root);

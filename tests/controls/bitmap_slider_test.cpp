@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/bitmap_slider.h"
+#include "scroll_log.h"
 
 namespace {
 
@@ -67,17 +68,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         spy = std::make_unique<QSignalSpy>(slider, &CBitmapSlider::scrolled);
     }
-    // Notifications as (code, position) pairs, after the queue has run.
-    std::vector<std::pair<int, int>> Drain()
-    {
-        QCoreApplication::processEvents();
-        std::vector<std::pair<int, int>> out;
-        for (const auto& args : *spy)
-            out.emplace_back(args.at(0).toInt(), args.at(1).toInt());
-        spy->clear();
-        return out;
-    }
-    using N = std::vector<std::pair<int, int>>;
     QWidget parent;
     CBitmapSlider* slider = nullptr;
     std::unique_ptr<QSignalSpy> spy;
@@ -89,11 +79,11 @@ TEST_F(BitmapSliderTest, DragTracksAndReleaseReportsThePosition)
     EXPECT_EQ(spy->count(), 0) << "notifications are posted, not sent";
     EXPECT_EQ(slider->GetPos(), 160);
     EXPECT_TRUE(slider->IsDragging());
-    EXPECT_EQ(Drain(), (N{{TB_THUMBTRACK, 160}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBTRACK, 160}}));
     QTest::mouseMove(slider, QPoint(10, -50));
-    EXPECT_EQ(Drain(), (N{{TB_THUMBTRACK, 255}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBTRACK, 255}}));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(10, 400));
-    EXPECT_EQ(Drain(), (N{{TB_THUMBTRACK, 0}, {TB_THUMBPOSITION, 0}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBTRACK, 0}, {TB_THUMBPOSITION, 0}}));
     EXPECT_FALSE(slider->IsDragging());
     EXPECT_TRUE(slider->hasFocus());
 }
@@ -104,23 +94,23 @@ TEST_F(BitmapSliderTest, UnchangedPositionPostsNothing)
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(3, 100));
     QTest::mouseMove(slider, QPoint(15, 100));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(15, 100));
-    EXPECT_EQ(Drain(), N{});
+    EXPECT_EQ(Drain(*spy), Scrolls{});
     // Setting the position from code notifies nobody either.
     slider->SetPos(3);
-    EXPECT_EQ(Drain(), N{});
+    EXPECT_EQ(Drain(*spy), Scrolls{});
 }
 
 TEST_F(BitmapSliderTest, KeysPostEvenWithoutAChange)
 {
     slider->SetPos(0);
     QTest::keyClick(slider, Qt::Key_Left); // at the minimum: stays, still posts
-    EXPECT_EQ(Drain(), (N{{TB_LINEUP, 0}, {TB_ENDTRACK, 0}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_LINEUP, 0}, {TB_ENDTRACK, 0}}));
     QTest::keyClick(slider, Qt::Key_PageDown); // a page is a fifth of the range
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_PageUp);
     QTest::keyClick(slider, Qt::Key_End);
     QTest::keyClick(slider, Qt::Key_Home);
-    EXPECT_EQ(Drain(), (N{{TB_PAGEDOWN, 51}, {TB_ENDTRACK, 51}, {TB_LINEDOWN, 52}, {TB_ENDTRACK, 52},
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_PAGEDOWN, 51}, {TB_ENDTRACK, 51}, {TB_LINEDOWN, 52}, {TB_ENDTRACK, 52},
                           {TB_PAGEUP, 1}, {TB_ENDTRACK, 1}, {TB_BOTTOM, 255}, {TB_ENDTRACK, 255},
                           {TB_TOP, 0}, {TB_ENDTRACK, 0}}));
 }

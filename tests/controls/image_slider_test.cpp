@@ -4,6 +4,7 @@
 
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
+#include "scroll_log.h"
 
 namespace {
 
@@ -77,16 +78,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         spy = std::make_unique<QSignalSpy>(slider, &CImageSlider::scrolled);
     }
-    // Notifications as (code, position) pairs, after the queue has run.
-    std::vector<std::pair<int, int>> Drain()
-    {
-        QCoreApplication::processEvents();
-        std::vector<std::pair<int, int>> out;
-        for (const auto& args : *spy) out.emplace_back(args.at(0).toInt(), args.at(1).toInt());
-        spy->clear();
-        return out;
-    }
-    using N = std::vector<std::pair<int, int>>;
     QWidget parent;
     CImageSlider* slider = nullptr;
     std::unique_ptr<QSignalSpy> spy;
@@ -97,20 +88,20 @@ TEST_F(ImageSliderTest, PressFarFromThumbTracksAndReleaseReportsPosition)
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(65, 10));
     EXPECT_EQ(spy->count(), 0) << "notifications are posted, not sent";
     EXPECT_EQ(slider->GetPos(), 45);
-    EXPECT_EQ(Drain(), (N{{TB_THUMBTRACK, 45}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBTRACK, 45}}));
     QTest::mouseMove(slider, QPoint(-30, 10));
-    EXPECT_EQ(Drain(), (N{{TB_THUMBTRACK, 0}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBTRACK, 0}}));
     QTest::mouseMove(slider, QPoint(900, 10));
-    EXPECT_EQ(Drain(), (N{{TB_THUMBTRACK, 100}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBTRACK, 100}}));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(900, 10));
-    EXPECT_EQ(Drain(), (N{{TB_THUMBPOSITION, 100}}));
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_THUMBPOSITION, 100}}));
     EXPECT_FALSE(slider->IsDragging());
     EXPECT_TRUE(slider->hasFocus());
 
     // A click on the current position says nothing.
     slider->SetPos(45);
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(65, 10));
-    EXPECT_EQ(Drain(), N{});
+    EXPECT_EQ(Drain(*spy), Scrolls{});
 }
 
 TEST_F(ImageSliderTest, KeysMoveAndKeyUpEndsTrack)
@@ -123,12 +114,12 @@ TEST_F(ImageSliderTest, KeysMoveAndKeyUpEndsTrack)
     QTest::keyClick(slider, Qt::Key_PageDown);
     QTest::keyClick(slider, Qt::Key_Left);
     QTest::keyClick(slider, Qt::Key_Right);
-    EXPECT_EQ(Drain(), (N{{TB_TOP, 0}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 100}, {TB_ENDTRACK, 100},
+    EXPECT_EQ(Drain(*spy), (Scrolls{{TB_TOP, 0}, {TB_ENDTRACK, 0}, {TB_BOTTOM, 100}, {TB_ENDTRACK, 100},
                           {TB_PAGEUP, 90}, {TB_ENDTRACK, 90}, {TB_PAGEDOWN, 100}, {TB_ENDTRACK, 100},
                           {TB_LINEUP, 99}, {TB_ENDTRACK, 99}, {TB_LINEDOWN, 100}, {TB_ENDTRACK, 100}}));
     // Setting the position from code notifies nobody.
     slider->SetPos(3);
-    EXPECT_EQ(Drain(), N{});
+    EXPECT_EQ(Drain(*spy), Scrolls{});
 }
 
 TEST_F(ImageSliderTest, DegenerateSlidersNeverMoveOrDivide)
@@ -141,7 +132,7 @@ TEST_F(ImageSliderTest, DegenerateSlidersNeverMoveOrDivide)
     slider->resize(20, 20); // track below zero
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(15, 10));
     EXPECT_EQ(slider->GetPos(), 30);
-    EXPECT_EQ(Drain(), N{});
+    EXPECT_EQ(Drain(*spy), Scrolls{});
     slider->grab(); // paints without trouble
 }
 

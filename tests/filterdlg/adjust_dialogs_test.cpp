@@ -31,29 +31,19 @@
 #include "res/menus/command_ids.h"
 
 #include "../controls/wait_for.h"
+#include "../test_bitmaps.h"
+#include "effect_fixture.h"
 
 namespace {
 
 class AdjustDialogs : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetAppProfile(&profile);
-        LoadImage(300, 200);
-    }
-    void TearDown() override { SetAppProfile(nullptr); }
+    void SetUp() override { LoadImage(300, 200); }
 
     void LoadImage(int w, int h)
     {
         image.m_bmpDisplay.Create(w, h, 24);
-        unsigned s = 5;
-        for (int y = 0; y < h; ++y) {
-            BYTE* row = image.m_bmpDisplay.RowPtr(y);
-            for (int i = 0; i < 3 * w; ++i) {
-                s = s * 1103515245u + 12345u;
-                row[i] = BYTE(20 + (s >> 16) % 211);
-            }
-        }
+        test_bitmaps::FillNoise(image.m_bmpDisplay, 5, 20, 211);
         image.m_bmpBase.Copy(image.m_bmpDisplay);
         image.m_nWidth = w;
         image.m_nHeight = h;
@@ -92,13 +82,8 @@ protected:
         return calls.empty() ? std::vector<double>{} : calls.back().first;
     }
 
-    static void Mouse(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
-    {
-        QMouseEvent ev(type, QPointF(pt), w->mapToGlobal(QPointF(pt)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &ev);
-    }
-
     MemoryProfile profile;
+    ScopedAppProfile useProfile{&profile};
     CPaintImage image;
     std::mutex mutex;
     std::vector<std::pair<std::vector<double>, BOOL>> calls;
@@ -236,20 +221,20 @@ TEST_F(AdjustDialogs, CurvesGraphEditsRenderAfterTheReleaseAndApply)
     Settle(*dlg);
     const Bitmap shown = dlg->m_bmpPreview;
     // Drag the composite curve's middle up: 128 -> 200; release outside the graph.
-    Mouse(graph, QEvent::MouseButtonPress, QPoint(128, 127), Qt::LeftButton);
-    Mouse(graph, QEvent::MouseMove, QPoint(128, 55), Qt::LeftButton);
+    SendMouse(graph, QEvent::MouseButtonPress, QPoint(128, 127), Qt::LeftButton);
+    SendMouse(graph, QEvent::MouseMove, QPoint(128, 55), Qt::LeftButton);
     EXPECT_EQ(dlg->Model().Table(0)[128], 200);
     EXPECT_TRUE(dlg->Model().IsGrabbing());
-    Mouse(graph, QEvent::MouseButtonRelease, QPoint(400, 55), Qt::NoButton);
+    SendMouse(graph, QEvent::MouseButtonRelease, QPoint(400, 55), Qt::NoButton);
     EXPECT_FALSE(dlg->Model().IsGrabbing()); // any release ends the drag
     Settle(*dlg);
     EXPECT_FALSE(dlg->m_bmpPreview == shown);
     // Free-hand on the red curve only.
     dlg->OnChannelChange(1);
     dlg->OnFreeHand();
-    Mouse(graph, QEvent::MouseButtonPress, QPoint(0, 0), Qt::LeftButton);
-    Mouse(graph, QEvent::MouseMove, QPoint(254, 0), Qt::LeftButton);
-    Mouse(graph, QEvent::MouseButtonRelease, QPoint(254, 0), Qt::NoButton);
+    SendMouse(graph, QEvent::MouseButtonPress, QPoint(0, 0), Qt::LeftButton);
+    SendMouse(graph, QEvent::MouseMove, QPoint(254, 0), Qt::LeftButton);
+    SendMouse(graph, QEvent::MouseButtonRelease, QPoint(254, 0), Qt::NoButton);
     dlg->accept();
     Apply(*dlg);
     EXPECT_EQ(image.GetHistoryCodes(), (std::vector<int>{2, 78}));
@@ -365,10 +350,10 @@ TEST_F(AdjustDialogs, CameraEnhanceLeftPanePansBoth)
     auto dlg = std::make_unique<CDlgCameraEnhance>(&image);
     Capture(*dlg);
     const CRect before = dlg->Viewport().SourceRect();
-    Mouse(dlg.get(), QEvent::MouseButtonPress, QPoint(80, 100), Qt::LeftButton);
+    SendMouse(dlg.get(), QEvent::MouseButtonPress, QPoint(80, 100), Qt::LeftButton);
     EXPECT_TRUE(dlg->IsPreviewDragging());
-    Mouse(dlg.get(), QEvent::MouseMove, QPoint(40, 60), Qt::LeftButton);
-    Mouse(dlg.get(), QEvent::MouseButtonRelease, QPoint(40, 60), Qt::NoButton);
+    SendMouse(dlg.get(), QEvent::MouseMove, QPoint(40, 60), Qt::LeftButton);
+    SendMouse(dlg.get(), QEvent::MouseButtonRelease, QPoint(40, 60), Qt::NoButton);
     const CRect after = dlg->Viewport().SourceRect();
     EXPECT_EQ(std::abs(after.left - before.left), 40);
     EXPECT_EQ(std::abs(after.top - before.top), 40);
@@ -416,8 +401,8 @@ TEST_F(AdjustDialogs, ColorCorrectionClicksStepsAndOkWritesOnce)
     auto click = [&](int pos) {
         const CRect& r = dlg->Layout().thumb[pos];
         const QPoint pt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Mouse(dlg.get(), QEvent::MouseButtonPress, pt, Qt::LeftButton);
-        Mouse(dlg.get(), QEvent::MouseButtonRelease, pt, Qt::NoButton);
+        SendMouse(dlg.get(), QEvent::MouseButtonPress, pt, Qt::LeftButton);
+        SendMouse(dlg.get(), QEvent::MouseButtonRelease, pt, Qt::NoButton);
     };
     // A current result changes nothing but marks the measure touched.
     click(5);

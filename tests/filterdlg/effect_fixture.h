@@ -1,16 +1,29 @@
 // A 400 x 300 noisy image, a memory profile and a filter call that records
-// every render (values in parameter order) for the effect dialog tests.
+// every render (values in parameter order) for the effect dialog tests, and
+// the mouse events the dialog tests send.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 #include "filterdlg/dlg_filter_preview.h"
 #include "image/paint_image.h"
 #include "platform/profile.h"
+#include "../test_bitmaps.h"
+#include "../scoped_profile.h"
+
+// A mouse event of the left button at pt of w, with the buttons then held.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
+{
+    QMouseEvent ev(type, QPointF(pt), w->mapToGlobal(QPointF(pt)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &ev);
+}
 
 struct EffectRender {
     int x, y, w, h;
@@ -20,24 +33,12 @@ struct EffectRender {
 
 class EffectDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetAppProfile(&profile);
-        LoadImage(400, 300);
-    }
-    void TearDown() override { SetAppProfile(nullptr); }
+    void SetUp() override { LoadImage(400, 300); }
 
     void LoadImage(int w, int h)
     {
         image.m_bmpDisplay.Create(w, h, 24);
-        unsigned s = 7;
-        for (int y = 0; y < h; ++y) {
-            BYTE* row = image.m_bmpDisplay.RowPtr(y);
-            for (int i = 0; i < 3 * w; ++i) {
-                s = s * 1103515245u + 12345u;
-                row[i] = BYTE(30 + (s >> 16) % 191);
-            }
-        }
+        test_bitmaps::FillNoise(image.m_bmpDisplay, imageSeed);
         image.m_bmpBase.Copy(image.m_bmpDisplay);
         image.m_nWidth = w;
         image.m_nHeight = h;
@@ -74,7 +75,9 @@ protected:
         dlg.WaitForRender();
     }
 
+    unsigned imageSeed = 7;
     MemoryProfile profile;
+    ScopedAppProfile useProfile{&profile};
     CPaintImage image;
     std::mutex mutex;
     std::vector<EffectRender> renders;

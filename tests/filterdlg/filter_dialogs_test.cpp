@@ -30,72 +30,22 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "res/menus/command_ids.h"
+#include "effect_fixture.h"
 
 namespace {
 
-struct Render {
-    int x, y, w, h;
-    std::vector<double> values;
-    BOOL apply;
-};
-
-class FilterDialogs : public ::testing::Test {
+// The effect dialogs' fixture on an image of its own noise, with the program's
+// state reset.
+class FilterDialogs : public EffectDialogTest {
 protected:
-    void SetUp() override
-    {
-        SetAppProfile(&profile);
-        LoadImage(400, 300);
-    }
-    void TearDown() override { SetAppProfile(nullptr); }
-
-    ScopedAppState appState;
-
-    void LoadImage(int w, int h)
-    {
-        image.m_bmpDisplay.Create(w, h, 24);
-        unsigned s = 3;
-        for (int y = 0; y < h; ++y) {
-            BYTE* row = image.m_bmpDisplay.RowPtr(y);
-            for (int i = 0; i < 3 * w; ++i) {
-                s = s * 1103515245u + 12345u;
-                row[i] = BYTE(30 + (s >> 16) % 191);
-            }
-        }
-        image.m_bmpBase.Copy(image.m_bmpDisplay);
-        image.m_nWidth = w;
-        image.m_nHeight = h;
-        image.ResetMask();
-    }
-
+    FilterDialogs() { imageSeed = 3; }
     std::unique_ptr<CDlgFilterPreview> Open(UINT id)
     {
         auto dlg = CreateFilterDialog(id, &image);
-        dlg->SetFilterCall([this](CPaintImage&, Bitmap*, Bitmap*, int x, int y, int w, int h, const double* v,
-                                  BOOL apply) {
-            std::lock_guard<std::mutex> lock(mutex);
-            renders.push_back({x, y, w, h, std::vector<double>(v, v + count), apply});
-        });
-        count = dlg->Descriptor().params.size();
+        Record(dlg.get());
         return dlg;
     }
-
-    static void Press(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButtons buttons)
-    {
-        QMouseEvent ev(type, QPointF(pt), w->mapToGlobal(QPointF(pt)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &ev);
-    }
-
-    int RenderCount()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(renders.size());
-    }
-
-    MemoryProfile profile;
-    CPaintImage image;
-    std::mutex mutex; // renders are made off the test's thread
-    std::vector<Render> renders;
-    std::size_t count = 0;
+    ScopedAppState appState;
 };
 
 // One row per dialog: its first-use values and how its first value row
@@ -213,7 +163,7 @@ TEST_F(FilterDialogs, OkAppliesAsOneUndoStepWithItsHistoryCode)
 {
     image.StartHistory(2);
     const Bitmap original = image.m_bmpDisplay;
-    auto dlg = CreateFilterDialog(30020, &image); // posterize, real filter
+    auto dlg = CreateFilterDialog(ID_COLOR_POSTERIZE, &image); // real filter
     dlg->Edit(0)->setText(QStringLiteral("2"));
     dlg->accept();
     dlg->ApplyToImage([](CPaintImage& img, int code) {
@@ -259,22 +209,22 @@ TEST_F(FilterDialogs, ZoomButtonsLabelAndPan)
 
     // A press in the picture cancels the pending render and shows the
     // unfiltered image; the drag moves the view; the release renders 50 ms later.
-    Press(dlg.get(), QEvent::MouseButtonPress, QPoint(80, 80), Qt::LeftButton);
+    SendMouse(dlg.get(), QEvent::MouseButtonPress, QPoint(80, 80), Qt::LeftButton);
     EXPECT_TRUE(dlg->IsPreviewDragging());
     EXPECT_FALSE(dlg->IsRefreshPending());
     EXPECT_TRUE(dlg->m_bmpPreview == dlg->m_bmpOriginal);
     const int cx = dlg->Viewport().Width().C;
-    Press(dlg.get(), QEvent::MouseMove, QPoint(104, 80), Qt::LeftButton);
+    SendMouse(dlg.get(), QEvent::MouseMove, QPoint(104, 80), Qt::LeftButton);
     EXPECT_EQ(dlg->Viewport().Width().C, cx - 20); // dragging right moves the image right
-    Press(dlg.get(), QEvent::MouseButtonRelease, QPoint(104, 80), Qt::NoButton);
+    SendMouse(dlg.get(), QEvent::MouseButtonRelease, QPoint(104, 80), Qt::NoButton);
     EXPECT_TRUE(dlg->IsRefreshPending());
     EXPECT_EQ(dlg->RefreshInterval(), 50);
 
     // The label resets to 100 % and the press goes on to the drag test,
     // which finds it outside the picture.
     const QPoint onLabel(80, 170);
-    Press(dlg.get(), QEvent::MouseButtonPress, onLabel, Qt::LeftButton);
-    Press(dlg.get(), QEvent::MouseButtonRelease, onLabel, Qt::NoButton);
+    SendMouse(dlg.get(), QEvent::MouseButtonPress, onLabel, Qt::LeftButton);
+    SendMouse(dlg.get(), QEvent::MouseButtonRelease, onLabel, Qt::NoButton);
     EXPECT_EQ(label->text(), QStringLiteral("100%"));
     EXPECT_EQ(dlg->Viewport().Zoom(), 1.0f);
     EXPECT_FALSE(dlg->IsPreviewDragging());
@@ -380,7 +330,7 @@ TEST_F(FilterDialogs, EmbossWarnsAboutOutOfRangeTypingAndClamps)
 
 TEST_F(FilterDialogs, CurtainRendersAtOnceAndAlwaysOpensHorizontal)
 {
-    auto dlg = CreateFilterDialog(30116, &image);
+    auto dlg = CreateFilterDialog(ID_FILTER_CURTAIN, &image);
     auto* curtain = static_cast<CDlgCurtain*>(dlg.get());
     dlg->show();
     EXPECT_TRUE(curtain->DirectionButton(0)->isChecked());
@@ -396,7 +346,7 @@ TEST_F(FilterDialogs, CurtainRendersAtOnceAndAlwaysOpensHorizontal)
     EXPECT_FALSE(dlg->IsRefreshPending());
     dlg->accept();
     EXPECT_TRUE(profile.values.empty());
-    EXPECT_EQ(CreateFilterDialog(30116, &image)->Value(0), 0);
+    EXPECT_EQ(CreateFilterDialog(ID_FILTER_CURTAIN, &image)->Value(0), 0);
 }
 
 TEST_F(FilterDialogs, ChangesDuringARenderRenderOnceMoreAfterIt)

@@ -22,6 +22,7 @@
 #include "panels/thumb_fill_wnd_qt.h"
 #include "../controls/wait_for.h"
 #include "platform/codecs.h"
+#include "../scratch_folder.h"
 #include "res/menus/command_ids.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST_F(UnopenedDialogs, PixelateShadeAndSmoothKeepTheirValues)
 
 TEST_F(UnopenedDialogs, TextureFillRendersOnlyOnApply)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "paint_texture_fill_test";
+    const auto dir = scratch::Folder() / "texture_fill";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Bitmap texture;

@@ -14,7 +14,18 @@
 #include "filters/levels_model.h"
 #include "image/color_models.h"
 
-using namespace filters;
+using filters::BoundLevels;
+using filters::ColorBalanceModel;
+using filters::CountHistograms;
+using filters::CurveModel;
+using filters::DialogTextDouble;
+using filters::GammaFromThumb;
+using filters::GammaThumbPosition;
+using filters::HistogramHeight;
+using filters::Histograms;
+using filters::LevelsChannel;
+using filters::LevelsChannels;
+using filters::LevelsTableSet;
 
 namespace {
 

@@ -126,7 +126,7 @@ TEST(CameraEnhance, MatchesTheStagesInOrder)
         int bright, quality, sat, sharp, speck, noise;
     } cases[] = {{7, 25, 0, 1, 10, 40}, {0, 50, -255, 60, 50, 90}, {20, 0, 255, 30, 25, 10}, {5, 10, 100, 20, 5, 40}};
     for (const auto& c : cases) {
-        Scene s(13, 11, Noise(unsigned(c.bright + 1), 13));
+        Scene s(13, 11, RandomPixels(unsigned(c.bright + 1), 13));
         const std::vector<Px> expected = CameraReference(s.source, c.bright, c.quality, c.sat, c.sharp, c.speck, c.noise);
         s.image.CameraEnhance(&s.preview, &s.source, 0, 0, 13, 11, c.bright, c.quality, c.sat, c.sharp, c.speck,
                               c.noise, 1);
@@ -148,7 +148,7 @@ TEST(CameraEnhance, TablesAndBounds)
         EXPECT_DOUBLE_EQ(CPaintImage::BrightnessContrastCurve(v, 10 / 255.0, 0.0), v + (1 - v) * (10 / 255.0));
     }
     // Saturation -255 turns the image grey.
-    Scene grey(8, 8, Noise(9, 8));
+    Scene grey(8, 8, RandomPixels(9, 8));
     grey.image.CameraEnhance(&grey.preview, &grey.source, 0, 0, 8, 8, 5, 25, -255, 30, 20, 40, 1);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
@@ -156,10 +156,10 @@ TEST(CameraEnhance, TablesAndBounds)
             EXPECT_TRUE(p.r == p.g && p.g == p.b) << x << "," << y;
         }
     // Sharpness 100 (never from the dialog) does not divide by zero.
-    Scene sharp(6, 6, Noise(1, 6));
+    Scene sharp(6, 6, RandomPixels(1, 6));
     sharp.image.CameraEnhance(&sharp.preview, &sharp.source, 0, 0, 6, 6, 5, 0, 0, 100, 0, 40, 1);
     // An area two rows high goes out after the colour stages, unsharpened.
-    Scene low(9, 2, Noise(2, 9)), lowSoft(9, 2, Noise(2, 9));
+    Scene low(9, 2, RandomPixels(2, 9)), lowSoft(9, 2, RandomPixels(2, 9));
     low.image.CameraEnhance(&low.preview, &low.source, 0, 0, 9, 2, 7, 25, 30, 60, 0, 40, 1);
     lowSoft.image.CameraEnhance(&lowSoft.preview, &lowSoft.source, 0, 0, 9, 2, 7, 25, 30, 1, 0, 40, 1);
     EXPECT_TRUE(low.Out() == lowSoft.Out());
@@ -167,7 +167,7 @@ TEST(CameraEnhance, TablesAndBounds)
 
 TEST(CameraEnhance, FloatingSelectionIsFilteredWhole)
 {
-    Scene s(10, 10, Noise(3, 10));
+    Scene s(10, 10, RandomPixels(3, 10));
     s.image.m_bmpFloat.Create(5, 4, 24);
     s.image.m_bmpFloat.Fill(RGB(30, 60, 90));
     s.image.m_nFloatWidth = 5;
@@ -184,7 +184,7 @@ TEST(CameraEnhance, FloatingSelectionIsFilteredWhole)
 TEST(CameraEnhance, BrightnessBelowTheRangeActsAsItsFloor)
 {
     for (int bright : {-6, -50}) {
-        Scene a(7, 5, Noise(9, 7)), b(7, 5, Noise(9, 7));
+        Scene a(7, 5, RandomPixels(9, 7)), b(7, 5, RandomPixels(9, 7));
         a.image.CameraEnhance(&a.preview, &a.source, 0, 0, 7, 5, bright, 25, 0, 20, 0, 40, 1);
         b.image.CameraEnhance(&b.preview, &b.source, 0, 0, 7, 5, -5, 25, 0, 20, 0, 40, 1);
         EXPECT_TRUE(a.Out() == b.Out()) << bright;

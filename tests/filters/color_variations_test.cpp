@@ -8,7 +8,15 @@
 #include "filter_fixture.h"
 #include "filters/color_variations.h"
 
-using namespace filters;
+using filters::ColorCorrectionHit;
+using filters::ColorCorrectionLayout;
+using filters::ColorVariations;
+using filters::ComputeColorCorrectionLayout;
+using filters::SpreadStep;
+using filters::VK_CURRENT;
+using filters::VK_HUE;
+using filters::VK_SATURATION;
+using filters::VK_VALUE;
 using filtertest::Rgb;
 
 TEST(ColorVariations, WeightTableRows)

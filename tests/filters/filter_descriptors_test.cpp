@@ -15,7 +15,21 @@
 #include "platform/profile.h"
 #include "res/menus/command_ids.h"
 
-using namespace filters;
+using filters::BrightnessContrastTextValue;
+using filters::CallFilter;
+using filters::DialogTextDouble;
+using filters::DialogTextInt;
+using filters::FilterCommandKind;
+using filters::FilterDescriptor;
+using filters::FilterDescriptors;
+using filters::FilterParam;
+using filters::FilterTable;
+using filters::FilterValues;
+using filters::FindDialogDescriptor;
+using filters::FindFilterCommand;
+using filters::FindFilterDescriptor;
+using filters::ReadFilterValues;
+using filters::WriteFilterValues;
 
 TEST(FilterDescriptors, RowsAreUniqueAndHoldSaneRanges)
 {

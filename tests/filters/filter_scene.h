@@ -43,7 +43,7 @@ inline std::function<Rgb(int, int)> Flat(Rgb c)
 }
 
 // Random pixels, the same for a seed.
-inline std::function<Rgb(int, int)> Noise(unsigned seed, int w)
+inline std::function<Rgb(int, int)> RandomPixels(unsigned seed, int w)
 {
     return [seed, w](int x, int y) {
         std::uint64_t z = (std::uint64_t(seed) << 32) + std::uint64_t(y) * std::uint64_t(w) + std::uint64_t(x);

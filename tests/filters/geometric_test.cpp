@@ -107,7 +107,7 @@ TEST(Cubism, FillOfOneSquare)
 TEST(Cubism, DrawsFromTheSharedGeneratorAndNeverDividesByZero)
 {
     auto run = [](int tile, std::uint32_t seed) {
-        Scene s(23, 17, Noise(8, 23));
+        Scene s(23, 17, RandomPixels(8, 23));
         PaintSrand(seed);
         s.image.Cubism(&s.preview, &s.source, 0, 0, 23, 17, tile, 1);
         return std::make_pair(Bitmap(s.Out()), GlobalRandom().State());

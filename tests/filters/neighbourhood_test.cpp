@@ -69,7 +69,7 @@ TEST(RankFilters, MatchTheDefinitionForEverySpanAndSize)
     for (Rank kind : {Rank::Median, Rank::Maximum, Rank::Minimum})
         for (const auto& sz : sizes)
             for (int span = 1; span <= 10; ++span) {
-                Scene s(sz[0], sz[1], Noise(unsigned(span), sz[0]));
+                Scene s(sz[0], sz[1], RandomPixels(unsigned(span), sz[0]));
                 const Bitmap expected = RankReference(s.source, span, kind);
                 RunRank(s, kind, span, 0, 0, s.W(), s.H(), 1);
                 ASSERT_TRUE(s.Out() == expected)
@@ -80,7 +80,7 @@ TEST(RankFilters, MatchTheDefinitionForEverySpanAndSize)
 TEST(RankFilters, PreviewKeepsTheNeighbourhoodInsideTheWindow)
 {
     for (Rank kind : {Rank::Median, Rank::Maximum, Rank::Minimum}) {
-        Scene s(40, 30, Noise(9, 40));
+        Scene s(40, 30, RandomPixels(9, 40));
         const Bitmap before = s.preview;
         RunRank(s, kind, 5, 7, 4, 20, 15, 0);
         const Bitmap expected = RankReference(Crop(s.source, 7, 4, 20, 15), 5, kind);
@@ -167,7 +167,7 @@ TEST(UserFilter, MatchesTheDefinitionAndDividesByItsScale)
     const int sizes[][2] = {{1, 1}, {4, 3}, {31, 19}, {200, 90}};
     for (const auto& cs : cases)
         for (const auto& sz : sizes) {
-            Scene s(sz[0], sz[1], Noise(3, sz[0]));
+            Scene s(sz[0], sz[1], RandomPixels(3, sz[0]));
             const Bitmap expected = UserReference(s.source, cs.kernel, cs.scale, cs.offset);
             s.image.UserFilter(&s.preview, &s.source, 0, 0, s.W(), s.H(), cs.kernel, cs.scale, cs.offset, 1);
             ASSERT_TRUE(s.Out() == expected) << "scale " << cs.scale << " size " << sz[0];
@@ -231,7 +231,7 @@ TEST(MotionBlur, MatchesTheTrailDefinition)
     for (int angle : angles)
         for (int length : lengths)
             for (int w : {1, 9, 120}) {
-                Scene s(w, 70, Noise(unsigned(angle + length), w));
+                Scene s(w, 70, RandomPixels(unsigned(angle + length), w));
                 const Bitmap expected = MotionReference(s.source, angle, length);
                 s.image.MotionBlur(&s.preview, &s.source, 0, 0, s.W(), s.H(), angle, length, 1);
                 ASSERT_TRUE(s.Out() == expected) << "angle " << angle << " length " << length << " width " << w;
@@ -256,7 +256,7 @@ TEST(MotionBlur, WorkedTrails)
     EXPECT_EQ(At(dot.Out(), 9, 10).r, 0);
 
     // 0 and 360 give one trail; a negative length from a stored setting acts as 0.
-    Scene a(30, 20, Noise(5, 30)), b(30, 20, Noise(5, 30)), c(30, 20, Noise(5, 30));
+    Scene a(30, 20, RandomPixels(5, 30)), b(30, 20, RandomPixels(5, 30)), c(30, 20, RandomPixels(5, 30));
     a.image.MotionBlur(&a.preview, &a.source, 0, 0, 30, 20, 0, 7, 1);
     b.image.MotionBlur(&b.preview, &b.source, 0, 0, 30, 20, 360, 7, 1);
     EXPECT_TRUE(a.Out() == b.Out());
@@ -299,7 +299,7 @@ TEST(Despeckle, WorkedValues)
 TEST(Despeckle, FlatAreasAndBounds)
 {
     // Amount 0 changes nothing; flat values keep or lose one.
-    Scene z(9, 9, Noise(1, 9));
+    Scene z(9, 9, RandomPixels(1, 9));
     z.image.Despeckle(&z.preview, &z.source, 0, 0, 9, 9, 0, 50, 1);
     EXPECT_TRUE(z.Out() == z.source);
 
@@ -354,7 +354,7 @@ TEST(NeighbourhoodFilters, BandsGiveTheSameBytesAsOneThread)
         }
     };
     for (int pass = 0; pass < 8; ++pass) {
-        Scene one(401, 303, Noise(11, 401)), many(401, 303, Noise(11, 401));
+        Scene one(401, 303, RandomPixels(11, 401)), many(401, 303, RandomPixels(11, 401));
         filters::SetFilterThreadLimit(1);
         runAll(one, pass);
         filters::SetFilterThreadLimit(0);

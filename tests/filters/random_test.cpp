@@ -40,7 +40,7 @@ TEST(AddNoise, MatchesOneSequenceDrawnInPixelOrder)
 {
     // The straightforward form: seed 0, pixels in order, one or three deviates each.
     for (int independent : {0, 1}) {
-        Scene s(157, 131, Noise(6, 157));
+        Scene s(157, 131, RandomPixels(6, 157));
         const double amount[3] = {0.7, 0.0, 0.4};
         Bitmap expected;
         expected.Copy(s.source);
@@ -66,7 +66,7 @@ TEST(AddNoise, MatchesOneSequenceDrawnInPixelOrder)
 TEST(AddNoise, SwitchesAndRepeatablePreviews)
 {
     // Not independent with red 0: nothing changes although green is on.
-    Scene s(20, 10, Noise(1, 20));
+    Scene s(20, 10, RandomPixels(1, 20));
     s.image.AddNoise(&s.preview, &s.source, 0, 0, 20, 10, 0.0, 0.5, 0.5, 0, 1);
     EXPECT_TRUE(s.Out() == s.source);
     // Independent with all amounts 0: unchanged, still three deviates a pixel.
@@ -84,7 +84,7 @@ TEST(AddNoise, SwitchesAndRepeatablePreviews)
 
 TEST(Spread, NeighboursWithinTheAmounts)
 {
-    Scene same(9, 7, Noise(2, 9));
+    Scene same(9, 7, RandomPixels(2, 9));
     same.image.Spread(&same.preview, &same.source, 0, 0, 9, 7, 0, 0, 1);
     EXPECT_TRUE(same.Out() == same.source);
 
@@ -106,7 +106,7 @@ TEST(Spread, NeighboursWithinTheAmounts)
     EXPECT_GT(kept, 30);
     EXPECT_LT(kept, 40 * 30);
     // Negative amounts (never from the dialog) stay inside the area.
-    Scene neg(6, 6, Noise(4, 6));
+    Scene neg(6, 6, RandomPixels(4, 6));
     neg.image.Spread(&neg.preview, &neg.source, 0, 0, 6, 6, -3, -3, 1);
     EXPECT_TRUE(neg.Out() == neg.source);
 }
@@ -142,7 +142,7 @@ TEST(Fibers, PatternsGammaAndGrain)
 {
     FixedClock clock(42);
     for (int mode = 0; mode < 9; ++mode) {
-        Scene s(9, 6, Noise(5, 9));
+        Scene s(9, 6, RandomPixels(5, 9));
         s.image.Fibers(&s.preview, &s.source, 0, 0, 9, 6, 0, 0, mode, 1.0, 1);
         EXPECT_TRUE(s.Out() == s.source) << mode;
     }
@@ -166,7 +166,7 @@ TEST(Fibers, PatternsGammaAndGrain)
     p.image.Fibers(&p.preview, &p.source, 1, 0, 6, 4, 10, 0, 6, 1.0, 0);
     EXPECT_EQ(At(p.preview, 1, 0).g, 90);
     // With grain, a fixed clock gives the same bytes twice.
-    Scene a(17, 9, Noise(3, 17)), b(17, 9, Noise(3, 17));
+    Scene a(17, 9, RandomPixels(3, 17)), b(17, 9, RandomPixels(3, 17));
     a.image.Fibers(&a.preview, &a.source, 0, 0, 17, 9, 20, 30, 1, 1.3, 1);
     b.image.Fibers(&b.preview, &b.source, 0, 0, 17, 9, 20, 30, 1, 1.3, 1);
     EXPECT_TRUE(a.Out() == b.Out());
@@ -182,7 +182,7 @@ TEST(Fibers, GammaOutsideTheRangeIsClamped)
         double given, same;
     } cases[] = {{-1.0, 0.0}, {-1e300, 0.0}, {std::nan(""), 1.0}};
     for (const Case& c : cases) {
-        Scene a(6, 5, Noise(4, 6)), b(6, 5, Noise(4, 6));
+        Scene a(6, 5, RandomPixels(4, 6)), b(6, 5, RandomPixels(4, 6));
         a.image.Fibers(&a.preview, &a.source, 0, 0, 6, 5, 10, 0, 8, c.given, 1);
         b.image.Fibers(&b.preview, &b.source, 0, 0, 6, 5, 10, 0, 8, c.same, 1);
         EXPECT_TRUE(a.Out() == b.Out()) << c.given;

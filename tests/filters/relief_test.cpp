@@ -60,7 +60,7 @@ TEST(Emboss, WholeImagesMatchTheDefinition)
     for (const int w : {3, 6, 7, 9, 203})
         for (const auto& l : lights)
             for (const bool colour : {false, true}) {
-                const auto noise = Noise(5, w);
+                const auto noise = RandomPixels(5, w);
                 Scene s(w, 37, [&](int x, int y) { return (x / 4 + y / 5) % 3 == 0 ? Rgb{70, 80, 90} : noise(x, y); });
                 const Bitmap expected = EmbossReference(s.source, l.angle, l.elevation, l.depth, colour);
                 if (colour)
@@ -105,7 +105,7 @@ TEST(Emboss, FlatImagesAndWorkedValues)
 
 TEST(Emboss, BordersOfTheAppliedImage)
 {
-    Scene s(7, 5, Noise(2, 7));
+    Scene s(7, 5, RandomPixels(2, 7));
     s.image.Emboss(&s.preview, &s.source, 0, 0, 7, 5, 45, 30, 20, 1);
     for (int x = 0; x < 7; ++x) {
         EXPECT_EQ(At(s.Out(), x, 0), At(s.source, x, 0));
@@ -158,7 +158,7 @@ TEST(Shade, GreyAndColourReliefInPreviewOnly)
     colour.image.Shade(&colour.preview, &colour.source, 0, 0, 6, 6, 30, 90, 1, 0);
     EXPECT_EQ(At(colour.preview, 0, 5), (Rgb{40, 120, 200}));
 
-    Scene ramp(8, 9, Noise(4, 8));
+    Scene ramp(8, 9, RandomPixels(4, 8));
     ramp.image.Shade(&ramp.preview, &ramp.source, 1, 1, 6, 7, 40, 50, 0, 0);
     for (int x = 1; x < 7; ++x) {
         EXPECT_EQ(At(ramp.preview, x, 1), At(ramp.preview, x, 2));

@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "filters/texture_fill.h"
+#include "../test_bitmaps.h"
 
-namespace {
-
-Bitmap Solid(int w, int h, COLORREF c)
-{
-    Bitmap b;
-    b.Create(w, h, 24);
-    b.Fill(c);
-    return b;
-}
-
-} // namespace
+using test_bitmaps::Solid;
 
 TEST(TextureFill, LightAtTheDefaults)
 {

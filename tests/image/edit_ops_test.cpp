@@ -7,19 +7,14 @@
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
+#include "../test_bitmaps.h"
 
 namespace {
 
 using namespace image_test;
+using test_bitmaps::Solid;
 
 constexpr COLORREF kBg = RGB(10, 20, 30);
-
-// A selection of the rectangle lifted as the selection tools leave it.
-void Select(CPaintImage& img, int x1, int y1, int x2, int y2)
-{
-    FillMask(img, x1, y1, x2, y2, 255);
-    img.LiftBox(CRect(x1, y1, x2, y2));
-}
 
 bool AllColor(const Bitmap& b, COLORREF c, const CRect& r)
 {
@@ -28,14 +23,6 @@ bool AllColor(const Bitmap& b, COLORREF c, const CRect& r)
             if (b.GetPixelColor(y, x) != c)
                 return false;
     return true;
-}
-
-Bitmap Solid(int w, int h, COLORREF c)
-{
-    Bitmap b;
-    b.Create(w, h, 24);
-    b.Fill(c);
-    return b;
 }
 
 } // namespace
@@ -47,7 +34,7 @@ TEST(EditOps, ClipSourceIsTheFloatingSelectionOrTheWholeImage)
     ClipSource whole = GetClipSource(img);
     EXPECT_EQ(whole.bitmap, &img.m_bmpDisplay);
     EXPECT_EQ(whole.mask, nullptr);
-    Select(img, 2, 2, 5, 6);
+    SelectAndLift(img, CRect(2, 2, 5, 6));
     ClipSource part = GetClipSource(img);
     EXPECT_EQ(part.bitmap, &img.m_bmpFloat);
     EXPECT_EQ(part.bitmap->GetWidth(), 3);
@@ -74,7 +61,7 @@ TEST(EditOps, ClearWithSelectionKeepsTheSelection)
     CPaintImage img;
     MakePattern(img, 6, 4);
     img.StartHistory(UNDO_NEW_IMAGE);
-    Select(img, 1, 1, 4, 3);
+    SelectAndLift(img, CRect(1, 1, 4, 3));
     const std::vector<BYTE> mask = MaskBytes(img);
     const Bitmap before = img.m_bmpDisplay;
     ASSERT_TRUE(ClearToBackground(img, kBg, FALSE));
@@ -97,7 +84,7 @@ TEST(EditOps, CutIsUndoable)
         MakePattern(img, 6, 4);
         img.StartHistory(UNDO_NEW_IMAGE);
         if (withSelection)
-            Select(img, 1, 1, 4, 3);
+            SelectAndLift(img, CRect(1, 1, 4, 3));
         const Bitmap before = img.m_bmpDisplay;
         const std::vector<BYTE> mask = MaskBytes(img);
         ASSERT_TRUE(CutToBackground(img, kBg, FALSE));
@@ -118,7 +105,7 @@ TEST(EditOps, CutKeepsThePixelsWhileTheMovePanelKeepsACopy)
 {
     CPaintImage img;
     MakePattern(img, 6, 4);
-    Select(img, 1, 1, 4, 3);
+    SelectAndLift(img, CRect(1, 1, 4, 3));
     const Bitmap before = img.m_bmpDisplay;
     ASSERT_TRUE(CutToBackground(img, kBg, TRUE));
     EXPECT_TRUE(img.m_bmpDisplay == before);

@@ -7,6 +7,7 @@
 
 #include "image/file_helpers.h"
 #include "image/metafile_dc.h"
+#include "../scratch_folder.h"
 
 TEST(FileHelpers, GetFileExtension)
 {
@@ -33,8 +34,7 @@ struct TempFile {
     std::filesystem::path path;
     explicit TempFile(const std::vector<std::uint8_t>& bytes)
     {
-        path = std::filesystem::temp_directory_path() /
-               ("paint_wmf_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".wmf");
+        path = scratch::Folder() / ("wmf_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".wmf");
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

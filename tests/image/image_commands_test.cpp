@@ -10,21 +10,16 @@
 #include "image/image_commands.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
+#include "../test_bitmaps.h"
 
 using namespace imagecmd;
 using image_test::FillMask;
 using image_test::MakePattern;
+using image_test::SelectAndLift;
 
 namespace {
 
-COLORREF At(const Bitmap& b, int x, int y) { return b.GetPixelColor(y, x); }
-
-// Lifts the selected rectangle into a floating selection, as the selection tools leave it.
-void Float(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE weight = 255)
-{
-    FillMask(img, x1, y1, x2, y2, weight);
-    img.LiftBox(CRect(x1, y1, x2, y2));
-}
+using test_bitmaps::PixelAt;
 
 void Paint(CPaintImage& img, COLORREF c)
 {
@@ -97,14 +92,14 @@ TEST(RebuildCanvas, PlacesTheOldPixelsOnBackgroundAndUndoBringsThemBack)
     CPaintImage img;
     MakePattern(img, 100, 100);
     const Bitmap before = img.m_bmpDisplay;
-    Float(img, 10, 10, 30, 30);
+    SelectAndLift(img, CRect(10, 10, 30, 30));
     ASSERT_EQ(RebuildCanvas(img, 200, 100, 4, RGB(1, 2, 3)), CMD_DONE);
     EXPECT_IMAGE_COHERENT(img);
     EXPECT_EQ(img.m_nWidth, 200);
-    EXPECT_EQ(At(img.m_bmpDisplay, 49, 5), RGB(1, 2, 3));
-    EXPECT_EQ(At(img.m_bmpDisplay, 150, 5), RGB(1, 2, 3));
-    EXPECT_EQ(At(img.m_bmpDisplay, 50, 5), At(before, 0, 5));
-    EXPECT_EQ(At(img.m_bmpDisplay, 149, 99), At(before, 99, 99));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 49, 5), RGB(1, 2, 3));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 150, 5), RGB(1, 2, 3));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 50, 5), PixelAt(before, 0, 5));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 149, 99), PixelAt(before, 99, 99));
     EXPECT_FALSE(img.HasFloatingSelection());
     EXPECT_FALSE(img.m_bSelection);
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
@@ -113,7 +108,7 @@ TEST(RebuildCanvas, PlacesTheOldPixelsOnBackgroundAndUndoBringsThemBack)
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_IMAGE_COHERENT(img);
     EXPECT_EQ(img.m_nWidth, 100);
-    EXPECT_EQ(At(img.m_bmpDisplay, 50, 50), At(before, 50, 50));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 50, 50), PixelAt(before, 50, 50));
 }
 
 TEST(SizeCommands, RefuseSizesOutside1To5000LeavingTheImageAndHistory)
@@ -154,36 +149,36 @@ TEST(FillImage, OpacityModesAndTheFloatingSelection)
     CPaintImage img;
     img.Create(8, 6, 1, 2); // black
     ASSERT_TRUE(FillImage(img, RGB(255, 255, 255), BLEND_NORMAL, 50));
-    EXPECT_EQ(At(img.m_bmpDisplay, 3, 3), RGB(127, 127, 127));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 3, 3), RGB(127, 127, 127));
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
     ASSERT_TRUE(FillImage(img, RGB(255, 255, 255), BLEND_BEHIND, 50)); // starts from the first result
-    EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), RGB(191, 191, 191));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 0, 0), RGB(191, 191, 191));
     EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_FILL_AREA, UNDO_FILL_AREA}));
     ASSERT_TRUE(UndoLastStep(&img));
-    EXPECT_EQ(At(img.m_bmpDisplay, 0, 0), RGB(127, 127, 127));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 0, 0), RGB(127, 127, 127));
 
     // Channels keep their order: a red fill stays red.
     ASSERT_TRUE(FillImage(img, RGB(200, 10, 0), BLEND_NORMAL, 500)); // clamped to 100 %
-    EXPECT_EQ(At(img.m_bmpDisplay, 1, 1), RGB(200, 10, 0));
+    EXPECT_EQ(PixelAt(img.m_bmpDisplay, 1, 1), RGB(200, 10, 0));
 
     CPaintImage sel;
     sel.Create(8, 6, 1, 2);
-    Float(sel, 2, 2, 5, 4);
+    SelectAndLift(sel, CRect(2, 2, 5, 4));
     ASSERT_TRUE(FillImage(sel, RGB(255, 255, 255), BLEND_NORMAL, 50));
     EXPECT_IMAGE_COHERENT(sel);
-    EXPECT_EQ(At(sel.m_bmpDisplay, 2, 2), RGB(127, 127, 127));
-    EXPECT_EQ(At(sel.m_bmpDisplay, 1, 2), RGB(0, 0, 0)) << "outside the selection";
-    EXPECT_EQ(At(sel.m_bmpFloat, 0, 0), RGB(127, 127, 127));
-    EXPECT_EQ(At(sel.m_bmpBase, 2, 2), RGB(0, 0, 0)) << "the base keeps what lies under the selection";
+    EXPECT_EQ(PixelAt(sel.m_bmpDisplay, 2, 2), RGB(127, 127, 127));
+    EXPECT_EQ(PixelAt(sel.m_bmpDisplay, 1, 2), RGB(0, 0, 0)) << "outside the selection";
+    EXPECT_EQ(PixelAt(sel.m_bmpFloat, 0, 0), RGB(127, 127, 127));
+    EXPECT_EQ(PixelAt(sel.m_bmpBase, 2, 2), RGB(0, 0, 0)) << "the base keeps what lies under the selection";
 
     // Modes with a blend loop: multiply white over grey keeps grey; difference of equal colours is black.
     CPaintImage grey;
     grey.Create(4, 4, 0, 2);
     Paint(grey, RGB(100, 100, 100));
     ASSERT_TRUE(FillImage(grey, RGB(255, 255, 255), BLEND_MULTIPLY, 100));
-    EXPECT_EQ(At(grey.m_bmpDisplay, 1, 1), RGB(100, 100, 100));
+    EXPECT_EQ(PixelAt(grey.m_bmpDisplay, 1, 1), RGB(100, 100, 100));
     ASSERT_TRUE(FillImage(grey, RGB(100, 100, 100), BLEND_DIFFERENCE, 100));
-    EXPECT_EQ(At(grey.m_bmpDisplay, 1, 1), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(grey.m_bmpDisplay, 1, 1), RGB(0, 0, 0));
 }
 
 TEST(Composite, PreviewPlacementAndTheVerticalPlacementTable)
@@ -277,7 +272,7 @@ TEST(ColorMode, ConversionsReduceKeepTheWorkingFormAndUndo)
         CPaintImage m;
         MakePattern(m, 32, 24);
         m.m_nColorMode = MODE_BITMAP;
-        Float(m, 4, 4, 12, 10);
+        SelectAndLift(m, CRect(4, 4, 12, 10));
         ASSERT_TRUE(ConvertColorMode(m, mode, CRF_OPTIMIZEDPALETTE | CRF_FLOYDSTEINDITHERING, 92));
         EXPECT_IMAGE_COHERENT(m);
         EXPECT_EQ(m.m_nColorMode, mode);

@@ -1,4 +1,5 @@
-// Small images drawn in code for the image tests.
+// Small images drawn in code for the image tests, and the selections the
+// image, tool and view tests lift from them.
 #pragma once
 
 #include <cstring>
@@ -32,6 +33,14 @@ inline void FillMask(CPaintImage& img, int x1, int y1, int x2, int y2, BYTE v)
     for (int y = y1; y < y2; ++y)
         std::memset(img.m_pMask + y * img.m_nWidth + x1, v, x2 - x1);
     img.InvalidateMaskBounds();
+}
+
+// Selects box with the weight and lifts it into a floating selection, as the
+// selection tools leave it.
+inline void SelectAndLift(CPaintImage& img, const CRect& box, BYTE weight = 255)
+{
+    FillMask(img, box.left, box.top, box.right, box.bottom, weight);
+    img.LiftBox(box);
 }
 
 inline std::vector<BYTE> MaskBytes(const CPaintImage& img)

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "image/image_decoder.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
 #include "platform/message_sink.h"
+#include "../scratch_folder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("paint_image_load_" + std::to_string(::getpid()));
+        dir = scratch::Folder() / "image_load";
         fs::create_directories(dir);
     }
     void TearDown() override

@@ -19,7 +19,7 @@ using namespace image_test;
 using out_of_memory::FailAllocation;
 
 // What must not change when an operation fails.
-struct State {
+struct ImageSnapshot {
     Bitmap display;
     Bitmap base;
     std::vector<BYTE> mask;
@@ -29,7 +29,7 @@ struct State {
     int height;
     int bits;
     int mode;
-    explicit State(const CPaintImage& img)
+    explicit ImageSnapshot(const CPaintImage& img)
         : display(img.m_bmpDisplay), base(img.m_bmpBase),
           mask(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>()), history(img.GetHistoryCodes()),
           index(img.m_nHistoryIndex), width(img.m_nWidth), height(img.m_nHeight), bits(img.m_nBitsPerPixel),
@@ -87,7 +87,7 @@ TEST(OutOfMemory, CreateCompletesOrLeavesTheImageAsItWas)
         }
         img.AddObserver(&obs);
         obs.rows.reserve(8); // the recorder itself must not run out
-        const State before(img);
+        const ImageSnapshot before(img);
         const int points = EveryFailurePoint([&] { return img.Create(40, 30, 1, 1) != FALSE; },
                                              [&](bool ok) {
                                                  EXPECT_FALSE(ok);
@@ -121,7 +121,7 @@ TEST(OutOfMemory, RecordersReportFailureAndChangeNothing)
         SaveUndoRect(&img, 0, 0, 2, 2, UNDO_BRUSH);
         SaveUndoRect(&img, 0, 0, 2, 2, UNDO_ERASER);
         UndoLastStep(&img); // a redo step a failed recording must not end
-        const State before(img);
+        const ImageSnapshot before(img);
         const std::size_t redo = img.m_redoList.size();
         EveryFailurePoint([&] { return r.record(&img) != FALSE; },
                           [&](bool ok) {
@@ -139,7 +139,7 @@ TEST(OutOfMemory, MaskMoveCompletesOrChangesNothing)
     MakePattern(img, 12, 9);
     FillMask(img, 2, 2, 6, 5, 255);
     SaveUndoRect(&img, 0, 0, 2, 2, UNDO_BRUSH);
-    const State before(img);
+    const ImageSnapshot before(img);
     const int points = EveryFailurePoint([&] { return img.OffsetMask(3, 1) != FALSE; },
                                          [&](bool ok) {
                                              EXPECT_FALSE(ok) << "a move without its step is refused";
@@ -158,7 +158,7 @@ TEST(OutOfMemory, WholeImageFilterCompletesOrChangesNothing)
         SCOPED_TRACE(id);
         CPaintImage img;
         MakePattern(img, 24, 16);
-        const State before(img);
+        const ImageSnapshot before(img);
         const auto record = [](CPaintImage& i, int code) {
             if (!SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, code))
                 throw std::bad_alloc();

@@ -58,14 +58,6 @@ State Capture(const CPaintImage& img, int fields)
     return s;
 }
 
-// Lifts the mask's box as the selection tools do.
-void Lift(CPaintImage& img)
-{
-    int x1, y1, x2, y2;
-    img.GetMaskBounds(x1, y1, x2, y2);
-    img.LiftBox(CRect(x1, y1, x2, y2));
-}
-
 TEST(Undo, EachStepKindRoundTripsExactly)
 {
     struct Case {
@@ -77,7 +69,7 @@ TEST(Undo, EachStepKindRoundTripsExactly)
         {"rect", PIXELS | BASE | MASK, [](CPaintImage& i) { SaveUndoRect(&i, 2, 1, 6, 4, UNDO_FILTER_BLUR); },
          [](CPaintImage& i) { Scribble(i, 2, 1, 6, 4, 99); }},
         {"rect under a floating selection", PIXELS | BASE | MASK,
-         [](CPaintImage& i) { FillMask(i, 1, 1, 4, 3, 255); Lift(i); SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_FLIP_SELECTION_HORZ); },
+         [](CPaintImage& i) { SelectAndLift(i, CRect(1, 1, 4, 3)); SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_FLIP_SELECTION_HORZ); },
          [](CPaintImage& i) { Scribble(i, 1, 1, 4, 3, 5); }},
         {"image (crop)", PIXELS | BASE | SIZE | MASK, [](CPaintImage& i) { SaveUndoImage(&i, UNDO_CROP); },
          [](CPaintImage& i) {
@@ -86,10 +78,10 @@ TEST(Undo, EachStepKindRoundTripsExactly)
              i.SetDisplayBitmap(std::move(small));
          }},
         {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, UNDO_SELECT_RECT); },
-         [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 255); Lift(i); i.m_bSelectionActive = TRUE; }},
-        {"mask to empty", MASK, [](CPaintImage& i) { FillMask(i, 2, 2, 5, 4, 200); Lift(i); SaveUndoMask(&i, UNDO_SELECT_NONE); },
+         [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4)); i.m_bSelectionActive = TRUE; }},
+        {"mask to empty", MASK, [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4), 200); SaveUndoMask(&i, UNDO_SELECT_NONE); },
          [](CPaintImage& i) { FillMask(i, 0, 0, i.m_nWidth, i.m_nHeight, 0); i.DropFloatingSelection(); i.m_bSelection = FALSE; }},
-        {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { FillMask(i, 1, 1, 3, 3, 255); Lift(i); SaveUndoBitmap(&i, UNDO_SELECT_MOVE); },
+        {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { SelectAndLift(i, CRect(1, 1, 3, 3)); SaveUndoBitmap(&i, UNDO_SELECT_MOVE); },
          [](CPaintImage& i) {
              i.ClearSelectionToBackground(RGB(0, 0, 0), FALSE);
              i.m_nFloatX = 4;
@@ -130,8 +122,7 @@ TEST(Undo, MaskStepFromEmptySelection)
     CPaintImage img;
     MakePattern(img, 8, 5);
     SaveUndoMask(&img, UNDO_SELECT_RECT);
-    FillMask(img, 2, 1, 4, 3, 255);
-    Lift(img);
+    SelectAndLift(img, CRect(2, 1, 4, 3));
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_FALSE(img.HasFloatingSelection());
     EXPECT_FALSE(img.m_bSelection);
@@ -250,8 +241,7 @@ TEST(Undo, RectStepClampsAndUsesTheMaskBoxWhileFloating)
     MakePattern(img, 10, 8);
     SaveUndoRect(&img, -5, -5, 3, 100, UNDO_FILTER_BLUR);
     EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 8 * 3));
-    FillMask(img, 4, 2, 7, 5, 255);
-    Lift(img);
+    SelectAndLift(img, CRect(4, 2, 7, 5));
     SaveUndoRect(&img, 0, 0, 10, 8, UNDO_FILTER_BLUR);
     EXPECT_EQ(img.m_undoList.front()->nBytes, std::size_t(3 * 3 * 3));
 
@@ -271,8 +261,7 @@ TEST(Undo, RectRestoreReliftsAFloatingSelectionOutsideTheImage)
 {
     CPaintImage img;
     MakePattern(img, 6, 6);
-    FillMask(img, 0, 0, 3, 3, 255);
-    Lift(img);
+    SelectAndLift(img, CRect(0, 0, 3, 3));
     SaveUndoRect(&img, 0, 0, 6, 6, UNDO_FILTER_BLUR);
     img.m_nFloatX = -2; // dragged partly off the image
     img.m_nFloatY = 4;

@@ -10,6 +10,7 @@
 #include "models/brush_tip_render.h"
 #include "models/thumb_grid.h"
 #include "platform/bitmap.h"
+#include "../scratch_folder.h"
 
 TEST(TipRender, WorkedSizesAndAxes)
 {
@@ -165,7 +166,7 @@ TEST(ThumbGrid, CellsFitAndHitBoxes)
 
 TEST(ThumbGrid, ListsOnlyTextureFilesAndTakesTheRedChannel)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("paint_thumbs_" + std::to_string(::getpid()));
+    const auto dir = scratch::Folder() / "thumbs";
     std::filesystem::create_directories(dir);
     for (const char* n : {"A.BMP", "b.Jpg", "c.tif", "d.png", "e"})
         std::ofstream(dir / n) << "x";

@@ -14,12 +14,13 @@
 #include "models/brush_library.h"
 #include "models/brush_shapes.h"
 #include "models/brush_tip.h"
+#include "../scratch_folder.h"
 
 namespace {
 
 std::filesystem::path ScratchDir()
 {
-    auto dir = std::filesystem::temp_directory_path() / ("paint_brush_test_" + std::to_string(::getpid()));
+    auto dir = scratch::Folder() / "brush";
     std::filesystem::create_directories(dir);
     return dir;
 }

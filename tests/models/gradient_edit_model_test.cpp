@@ -7,17 +7,12 @@
 
 #include "models/gradient_edit_model.h"
 #include "models/gradient_file.h"
+#include "../scratch_folder.h"
+#include "gradient_fixture.h"
 
 namespace {
 
-// Rows of the bar: at y 276 a handle is hit only within 1 pixel of its tip
-// column, at y 288 within 7.
-constexpr int kY = 276;
-
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("paint_gedit_" + name)).string();
-}
+using gradient_test::kHandleRow;
 
 GradientSegment Seg(double l, double m, double r, double a0 = 1, double a1 = 1)
 {
@@ -65,7 +60,7 @@ GradientEditModel Editing(std::shared_ptr<Gradient> g)
 }
 
 // A left press on the handle whose tip is at bar x hx.
-unsigned PressHandle(GradientEditModel& m, int hx) { return m.LeftPress(hx + 10, kY); }
+unsigned PressHandle(GradientEditModel& m, int hx) { return m.LeftPress(hx + 10, kHandleRow); }
 
 TEST(GradientEditModel, BarMappingAndHitZone)
 {
@@ -100,7 +95,7 @@ TEST(GradientEditModel, SplitKeepsTheColourAtThePointAndSelectsTheLeftBoundary)
         const double p = GradientXToPos(c.mx - 13);
         double before[4];
         m.Current().ColorAt(p, &before[0], &before[1], &before[2], &before[3]);
-        const unsigned r = m.LeftPress(c.mx, kY);
+        const unsigned r = m.LeftPress(c.mx, kHandleRow);
         EXPECT_TRUE(r & GradientEditModel::kGradient);
         EXPECT_TRUE(r & GradientEditModel::kCapture);
         const Gradient& g = m.Current();
@@ -136,14 +131,14 @@ TEST(GradientEditModel, PressesNearHandlesSplitNothing)
                  {240, false}, {241, true}, {448, true}, {449, false}};
     for (const auto& c : cases) {
         auto m = Editing(Gradient::MakeDefault());
-        m.LeftPress(c.mx, kY);
+        m.LeftPress(c.mx, kHandleRow);
         EXPECT_EQ(m.Current().Count(), c.splits ? 2 : 1) << c.mx;
         if (!c.splits) {
             // The missed press blocks further presses until the release.
             EXPECT_EQ(m.DragMode(), GradientEditModel::kMissed);
-            EXPECT_EQ(m.LeftPress(110, kY), GradientEditModel::kNothing);
+            EXPECT_EQ(m.LeftPress(110, kHandleRow), GradientEditModel::kNothing);
             m.LeftRelease();
-            m.LeftPress(110, kY);
+            m.LeftPress(110, kHandleRow);
             EXPECT_EQ(m.Current().Count(), 2);
         }
     }
@@ -153,7 +148,7 @@ TEST(GradientEditModel, RightPressMergesOnlyInnerBoundaries)
 {
     {
         auto m = Editing(Two());
-        m.RightPress(225 + 7, kY);
+        m.RightPress(225 + 7, kHandleRow);
         const Gradient& g = m.Current();
         ASSERT_EQ(g.Count(), 1);
         const GradientSegment& s = g.segments[0];
@@ -167,7 +162,7 @@ TEST(GradientEditModel, RightPressMergesOnlyInnerBoundaries)
     {
         // Three segments: the middle one goes, the first reaches to the third.
         auto m = Editing(Make({Seg(0, 0.1, 0.2), Seg(0.2, 0.4, 0.6), Seg(0.6, 0.8, 1, 0.3, 1)}));
-        m.RightPress(GradientPosToX(0.2) + 7, kY);
+        m.RightPress(GradientPosToX(0.2) + 7, kHandleRow);
         const Gradient& g = m.Current();
         ASSERT_EQ(g.Count(), 2);
         EXPECT_DOUBLE_EQ(g.segments[0].right, 0.6);
@@ -178,9 +173,9 @@ TEST(GradientEditModel, RightPressMergesOnlyInnerBoundaries)
     for (int mx : {7, 19, 112 + 7, 337 + 7, 449 + 7, 60}) {
         auto m = Editing(Two());
         const auto before = m.Current().segments;
-        m.RightPress(mx, kY);
-        m.MouseMove(300, kY);
-        m.MouseMove(40, kY);
+        m.RightPress(mx, kHandleRow);
+        m.MouseMove(300, kHandleRow);
+        m.MouseMove(40, kHandleRow);
         EXPECT_EQ(m.Current().Count(), 2) << mx;
         EXPECT_DOUBLE_EQ(m.Current().segments[0].right, before[0].right) << mx;
         EXPECT_DOUBLE_EQ(m.Current().segments[1].middle, before[1].middle) << mx;
@@ -193,17 +188,17 @@ TEST(GradientEditModel, DragsStopFivePixelsFromTheNeighbours)
         auto m = Editing(Two());
         PressHandle(m, 225);
         ASSERT_EQ(m.DragMode(), GradientEditModel::kDragBoundary);
-        m.MouseMove(21, kY); // far left
+        m.MouseMove(21, kHandleRow); // far left
         const Gradient& g = m.Current();
         EXPECT_EQ(GradientPosToX(g.segments[1].left), 112 + 5);
         EXPECT_DOUBLE_EQ(g.segments[0].right, g.segments[1].left);
-        m.MouseMove(459, kY); // far right
+        m.MouseMove(459, kHandleRow); // far right
         EXPECT_EQ(GradientPosToX(g.segments[1].left), 337 - 5);
         // Drawn under the pointer in between (client x 12 + bar x).
-        m.MouseMove(250, kY);
+        m.MouseMove(250, kHandleRow);
         EXPECT_EQ(12 + GradientPosToX(g.segments[1].left), 250);
         m.LeftRelease();
-        m.MouseMove(300, kY);
+        m.MouseMove(300, kHandleRow);
         EXPECT_EQ(12 + GradientPosToX(g.segments[1].left), 250);
     }
     {
@@ -211,9 +206,9 @@ TEST(GradientEditModel, DragsStopFivePixelsFromTheNeighbours)
         PressHandle(m, 337);
         ASSERT_EQ(m.DragMode(), GradientEditModel::kDragMidpoint);
         EXPECT_FALSE(m.HasSelection());
-        m.MouseMove(21, kY);
+        m.MouseMove(21, kHandleRow);
         EXPECT_EQ(GradientPosToX(m.Current().segments[1].middle), 225 + 5);
-        m.MouseMove(459, kY);
+        m.MouseMove(459, kHandleRow);
         EXPECT_EQ(GradientPosToX(m.Current().segments[1].middle), 449 - 5);
     }
     // Crowded handles: whatever the pointer does, the order holds.
@@ -221,7 +216,7 @@ TEST(GradientEditModel, DragsStopFivePixelsFromTheNeighbours)
     PressHandle(m, 225);
     ASSERT_EQ(m.DragMode(), GradientEditModel::kDragBoundary);
     for (int mx = 20; mx < 460; mx += 3) {
-        m.MouseMove(mx, kY);
+        m.MouseMove(mx, kHandleRow);
         const Gradient& g = m.Current();
         ASSERT_LT(g.segments[0].middle, g.segments[1].left) << mx;
         ASSERT_LT(g.segments[1].left, g.segments[1].middle) << mx;
@@ -237,7 +232,7 @@ TEST(GradientEditModel, SelectingChangesNoOpacityAndTypingSetsTheSelectedBoundar
         int mx, boundary, percent;
     } picks[] = {{10, 0, 55}, {235, 1, 60}, {459, 2, 80}};
     for (const auto& p : picks) {
-        m.LeftPress(p.mx, kY);
+        m.LeftPress(p.mx, kHandleRow);
         m.LeftRelease();
         EXPECT_EQ(m.SelectedBoundary(), p.boundary) << p.mx;
         EXPECT_EQ(m.SelectedOpacityPercent(), p.percent) << p.mx;
@@ -257,7 +252,7 @@ TEST(GradientEditModel, SelectingChangesNoOpacityAndTypingSetsTheSelectedBoundar
     EXPECT_EQ(m.SelectedOpacityPercent(), 30);
     EXPECT_TRUE(m.ApplyOpacityPercent(250)); // pasted past the range
     EXPECT_DOUBLE_EQ(m.Current().segments[1].a0, 1.0);
-    m.LeftPress(10, kY);
+    m.LeftPress(10, kHandleRow);
     m.LeftRelease();
     EXPECT_TRUE(m.ApplyOpacityPercent(20));
     EXPECT_DOUBLE_EQ(m.Current().segments[0].a0, 0.2);
@@ -274,8 +269,8 @@ TEST(GradientEditModel, SelectingChangesNoOpacityAndTypingSetsTheSelectedBoundar
 TEST(GradientEditModel, DoubleClickColoursOnlyTheBoundary)
 {
     auto m = Editing(Two());
-    EXPECT_EQ(m.BoundaryAtDoubleClick(12 + 112, kY), -1); // midpoint
-    const int left = m.BoundaryAtDoubleClick(12, kY);
+    EXPECT_EQ(m.BoundaryAtDoubleClick(12 + 112, kHandleRow), -1); // midpoint
+    const int left = m.BoundaryAtDoubleClick(12, kHandleRow);
     ASSERT_EQ(left, 0);
     m.SetBoundaryColor(left, RGB(0, 0, 255));
     const GradientSegment& s0 = m.Current().segments[0];
@@ -283,20 +278,20 @@ TEST(GradientEditModel, DoubleClickColoursOnlyTheBoundary)
     EXPECT_DOUBLE_EQ(s0.r0, 0.0);
     EXPECT_DOUBLE_EQ(s0.a0, 0.555);
     EXPECT_DOUBLE_EQ(s0.g1, 1.0); // the right end of the segment is untouched
-    const int inner = m.BoundaryAtDoubleClick(12 + 225, kY);
+    const int inner = m.BoundaryAtDoubleClick(12 + 225, kHandleRow);
     ASSERT_EQ(inner, 1);
     m.SetBoundaryColor(inner, RGB(255, 0, 0));
     EXPECT_DOUBLE_EQ(m.Current().segments[0].r1, 1.0);
     EXPECT_DOUBLE_EQ(m.Current().segments[1].r0, 1.0);
     EXPECT_DOUBLE_EQ(m.Current().segments[1].b1, 1.0);
-    EXPECT_EQ(m.BoundaryAtDoubleClick(12 + 449, kY), 2);
+    EXPECT_EQ(m.BoundaryAtDoubleClick(12 + 449, kHandleRow), 2);
 }
 
 class GradientEditList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".GDT"));
+        path = scratch::Path(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".GDT"));
         ASSERT_TRUE(WriteGradientFile(path, {Make({Seg(0, 0.5, 1)}, "A"), Two(), Make({Seg(0, 0.5, 1)}, "C")}));
         caller = Make({Seg(0, 0.3, 1)}, "caller");
         m.StartUp(path, caller, 0);
@@ -320,9 +315,9 @@ TEST_F(GradientEditList, StartUpShowsTheCallersGradientOverTheFile)
     EXPECT_EQ(m.CurrentPtr(), caller);
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "g", "C"}));
     // Saving right away writes the file's gradients, not the caller's.
-    m.LeftPress(10, kY);
+    m.LeftPress(10, kHandleRow);
     m.ApplyOpacityPercent(10);
-    const std::string out = TempPath("saved.GDT");
+    const std::string out = scratch::Path("saved.GDT");
     ASSERT_TRUE(m.Save(out));
     GradientList back;
     ASSERT_TRUE(ReadGradientFile(out, back));
@@ -340,7 +335,7 @@ TEST_F(GradientEditList, NewCopiesTheCurrentGradient)
     EXPECT_EQ(m.CurrentPtr(), m.List()[3]);
     EXPECT_EQ(m.Current().DisplayName(), "새로운 이름");
     EXPECT_DOUBLE_EQ(m.Current().segments[0].middle, 0.3);
-    m.LeftPress(10, kY);
+    m.LeftPress(10, kHandleRow);
     m.ApplyOpacityPercent(0);
     EXPECT_DOUBLE_EQ(caller->segments[0].a0, 1.0); // the caller's is its own
 }
@@ -384,7 +379,7 @@ TEST_F(GradientEditList, DeleteRenameAndTheirGuards)
 
 TEST_F(GradientEditList, ChangingTheCurrentGradientClearsTheSelection)
 {
-    m.LeftPress(459, kY);
+    m.LeftPress(459, kHandleRow);
     ASSERT_TRUE(m.HasSelection());
     ASSERT_TRUE(m.SelectGradient(0));
     EXPECT_FALSE(m.HasSelection());
@@ -394,11 +389,11 @@ TEST_F(GradientEditList, ChangingTheCurrentGradientClearsTheSelection)
 
 TEST_F(GradientEditList, FilesWithoutGradientsChangeNothing)
 {
-    const std::string empty = TempPath("empty.GDT");
+    const std::string empty = scratch::Path("empty.GDT");
     { std::ofstream(empty) << ""; }
     m.SelectGradient(1);
     EXPECT_EQ(m.Load(empty), GradientEditModel::kNoGradient);
-    EXPECT_EQ(m.Load(TempPath("missing.GDT")), GradientEditModel::kUnreadable);
+    EXPECT_EQ(m.Load(scratch::Path("missing.GDT")), GradientEditModel::kUnreadable);
     EXPECT_EQ(m.Count(), 3);
     EXPECT_EQ(m.Index(), 1);
     EXPECT_EQ(m.CurrentPtr(), m.List()[1]);
@@ -409,7 +404,7 @@ TEST_F(GradientEditList, FilesWithoutGradientsChangeNothing)
     a.StartUp(path, nullptr, 0);
     EXPECT_EQ(a.CurrentPtr(), a.List()[0]);
     GradientEditModel b;
-    b.StartUp(TempPath("missing.GDT"), nullptr, 0);
+    b.StartUp(scratch::Path("missing.GDT"), nullptr, 0);
     ASSERT_TRUE(b.CurrentPtr());
     EXPECT_EQ(b.Current().Count(), 1);
     EXPECT_EQ(b.Count(), 0);

@@ -9,27 +9,15 @@
 #include <fstream>
 
 #include "models/gradient_file.h"
+#include "../scratch_folder.h"
+#include "gradient_fixture.h"
 #include "platform/code_page.h"
 
 namespace {
 
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("paint_gradient_" + name)).string();
-}
+using gradient_test::At;
 
-struct Rgba {
-    double r, g, b, a;
-};
-
-Rgba At(const Gradient& g, double t)
-{
-    Rgba c{};
-    g.ColorAt(t, &c.r, &c.g, &c.b, &c.a);
-    return c;
-}
-
-GradientSegment Seg(double l, double m, double r, double c0 = 0, double c1 = 1)
+GradientSegment GreySegment(double l, double m, double r, double c0 = 0, double c1 = 1)
 {
     GradientSegment s;
     s.left = l;
@@ -53,15 +41,15 @@ TEST(GradientColor, PositionsMidpointsAndBoundaries)
         {1.0, 1.0, 0.5},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(At(Of({Seg(0, c.middle, 1)}), c.t).r, c.grey, 1e-12) << c.middle << " " << c.t;
+        EXPECT_NEAR(At(Of({GreySegment(0, c.middle, 1)}), c.t).r, c.grey, 1e-12) << c.middle << " " << c.t;
 
     // A shared boundary belongs to the left segment: its right-end colour.
-    const Gradient two = Of({Seg(0, 0.25, 0.5, 0, 0.2), Seg(0.5, 0.75, 1, 0.8, 1)});
+    const Gradient two = Of({GreySegment(0, 0.25, 0.5, 0, 0.2), GreySegment(0.5, 0.75, 1, 0.8, 1)});
     EXPECT_DOUBLE_EQ(At(two, 0.5).r, 0.2);
     EXPECT_DOUBLE_EQ(At(two, 0.5000001).r, 0.8 + 0.2 * 0.5 * 0.0000001 / 0.25);
 
     // A segment narrower than 1e-5 gives the colour halfway between its ends.
-    EXPECT_DOUBLE_EQ(At(Of({Seg(0, 0, 0.5, 0, 0), Seg(0.5, 0.5, 0.500001, 0.2, 0.6), Seg(0.500001, 0.7, 1)}), 0.5000005).r,
+    EXPECT_DOUBLE_EQ(At(Of({GreySegment(0, 0, 0.5, 0, 0), GreySegment(0.5, 0.5, 0.500001, 0.2, 0.6), GreySegment(0.500001, 0.7, 1)}), 0.5000005).r,
                      0.4);
 }
 
@@ -70,21 +58,21 @@ TEST(GradientColor, UncoveredPositionsTakeTheNearestEnd)
     // No segment: the default black-to-white one.
     EXPECT_DOUBLE_EQ(At(Gradient{}, 0.25).r, 0.25);
     // Gaps: before the first, between, after the last.
-    const Gradient gaps = Of({Seg(0.2, 0.3, 0.4, 0.1, 0.3), Seg(0.6, 0.8, 0.9, 0.6, 0.7)});
+    const Gradient gaps = Of({GreySegment(0.2, 0.3, 0.4, 0.1, 0.3), GreySegment(0.6, 0.8, 0.9, 0.6, 0.7)});
     EXPECT_DOUBLE_EQ(At(gaps, 0.05).r, 0.1);
     EXPECT_DOUBLE_EQ(At(gaps, 0.45).r, 0.3);
     EXPECT_DOUBLE_EQ(At(gaps, 0.55).r, 0.6);
     EXPECT_DOUBLE_EQ(At(gaps, 1.0).r, 0.7);
     // Misordered segments: the plain walk would go to and fro forever.
-    const Gradient loop = Of({Seg(0.0, 0.1, 0.3, 0.0, 0.3), Seg(0.5, 0.7, 1.0, 0.5, 1.0), Seg(0.0, 0.2, 0.4)});
+    const Gradient loop = Of({GreySegment(0.0, 0.1, 0.3, 0.0, 0.3), GreySegment(0.5, 0.7, 1.0, 0.5, 1.0), GreySegment(0.0, 0.2, 0.4)});
     EXPECT_EQ(loop.SegmentAt(0.45), -1);
     EXPECT_DOUBLE_EQ(At(loop, 0.45).r, 0.5);
-    EXPECT_DOUBLE_EQ(At(Of({Seg(0, 0.5, 1)}), std::nan("")).r, 0.0);
+    EXPECT_DOUBLE_EQ(At(Of({GreySegment(0, 0.5, 1)}), std::nan("")).r, 0.0);
 }
 
 TEST(GradientHandles, NearestHandleAndTies)
 {
-    const Gradient g = Of({Seg(0, 0.25, 0.5), Seg(0.5, 0.75, 1.0)});
+    const Gradient g = Of({GreySegment(0, 0.25, 0.5), GreySegment(0.5, 0.75, 1.0)});
     struct {
         double pos;
         int segment, kind;
@@ -109,7 +97,7 @@ TEST(GradientStrip, CheckerboardAndColours)
     EXPECT_EQ(px[3 * 1], 63);
     EXPECT_EQ(px[3 * 4], 255);
     // Transparent: only the checks, dark at the top left.
-    Gradient clear = Of({Seg(0, 0.5, 1)});
+    Gradient clear = Of({GreySegment(0, 0.5, 1)});
     clear.segments[0].a0 = clear.segments[0].a1 = 0;
     std::vector<BYTE> ch(16 * 16 * 3);
     RenderGradientStrip(clear, 16, 16, 8, 0, 1, ch.data());
@@ -189,9 +177,9 @@ TEST(GradientFile, RoundTripKeepsNamesCountsAndValues)
     a->SetDisplayName("새로운 이름");
     auto b = std::make_shared<Gradient>();
     b->name = std::string(3000, 'n'); // longer than any line buffer
-    b->segments = {Seg(0, 0.1234567, 0.3, 0.25, 0.75), Seg(0.3, 0.65, 1, 1.0 / 3, 2.0 / 3)};
+    b->segments = {GreySegment(0, 0.1234567, 0.3, 0.25, 0.75), GreySegment(0.3, 0.65, 1, 1.0 / 3, 2.0 / 3)};
     b->segments[1].a0 = 0.5;
-    const std::string path = TempPath("round.gdt");
+    const std::string path = scratch::Path("round.gdt");
     ASSERT_TRUE(WriteGradientFile(path, {a, b}));
 
     std::ifstream in(path, std::ios::binary);

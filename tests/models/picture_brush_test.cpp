@@ -5,6 +5,7 @@
 
 #include "image/app_state.h"
 #include "models/picture_brush.h"
+#include "../scratch_folder.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(PictureBrushFile, ReadsWhatItWritesAndRefusesBadHeadersAndLengths)
 
 TEST(PictureBrushFile, FolderLoadsReadablePicturesInNameOrder)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("picture_brush_test_" + std::to_string(::getpid()));
+    const auto dir = scratch::Folder() / "picture_brush";
     std::filesystem::create_directories(dir / "sub");
     ASSERT_TRUE(WritePictureBrush((dir / "b.pic").string(), Picture(3, 4, 4)));
     ASSERT_TRUE(WritePictureBrush((dir / "a.pic").string(), Picture(1, 6, 2)));

@@ -20,25 +20,16 @@
 #include "platform/message_sink.h"
 
 #include "../controls/wait_for.h"
+#include "../scratch_folder.h"
 
 namespace {
-
-struct RecordingSink : MessageSink {
-    std::vector<std::string> texts;
-    int Show(const std::string& text, const std::string&, UINT) override
-    {
-        texts.push_back(text);
-        return IDOK;
-    }
-};
 
 // A data folder with two brush sets (five tips and two tips) and two textures.
 class BrushBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMessageSink(&sink);
-        dir = std::filesystem::temp_directory_path() / ("paint_brushbox_" + std::to_string(::getpid()));
+        dir = scratch::Folder() / "brushbox";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "Brushes");
         std::filesystem::create_directories(dir / "BrushTexture");
@@ -54,18 +45,15 @@ protected:
         tex.fill(qRgb(170, 10, 10));
         ASSERT_TRUE(tex.save(QString::fromStdString((dir / "BrushTexture" / "b.BMP").string())));
     }
-    void TearDown() override
-    {
-        SetMessageSink(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     void Start(CDlgBrushLibrary& page)
     {
         page.resize(198, 144);
         page.StartUp(QString::fromStdString((dir / "Brushes").string()),
                      QString::fromStdString((dir / "BrushTexture").string()));
     }
-    RecordingSink sink;
+    RecordingMessageSink sink;
+    ScopedMessageSink useSink{&sink};
     std::filesystem::path dir;
     BrushLibrary lib;
 };
@@ -76,7 +64,7 @@ TEST_F(BrushBoxTest, StartUpMakesTheFourthTipOfTheFirstSetTheDab)
 {
     CDlgBrushLibrary page(lib);
     Start(page);
-    EXPECT_TRUE(sink.texts.empty());
+    EXPECT_TRUE(sink.entries.empty());
     EXPECT_EQ(page.SetCombo()->count(), 2);
     ASSERT_EQ(lib.m_listTips.size(), 5u);
     EXPECT_EQ(lib.m_nCurrentTip, 3);
@@ -99,7 +87,7 @@ TEST_F(BrushBoxTest, MissingFoldersLeaveABuiltInDabAndSaySoOnce)
 {
     CDlgBrushLibrary page(lib);
     page.StartUp(QString::fromStdString((dir / "none").string()), QString::fromStdString((dir / "none2").string()));
-    EXPECT_EQ(sink.texts.size(), 2u); // no brush sets, no textures
+    EXPECT_EQ(sink.entries.size(), 2u); // no brush sets, no textures
     ASSERT_TRUE(lib.m_pDabMask);
     EXPECT_GT(lib.m_nDabWidth, 0);
     EXPECT_FALSE(lib.m_pTexture);
@@ -206,7 +194,7 @@ TEST_F(BrushBoxTest, NewDeleteOpenAndSave)
     page.m_chooseFile = [&](bool) { return QString::fromStdString(bad); };
     page.OnLoadBrushes();
     EXPECT_EQ(lib.m_listTips.size(), 5u);
-    EXPECT_EQ(sink.texts.size(), 1u);
+    EXPECT_EQ(sink.entries.size(), 1u);
     page.m_chooseFile = [&](bool) { return QString::fromStdString((dir / "Brushes" / "B.pbr").string()); };
     page.OnLoadBrushes();
     EXPECT_EQ(lib.m_listTips.size(), 2u);

@@ -354,7 +354,7 @@ TEST_F(ColorBoxTest, AMissingLibraryIsReportedOnceAndLeavesAFullGrid)
 
 TEST_F(ColorBoxTest, ThePencilPaintsWhatTheMixerHolds)
 {
-    retouch::FakeOptions options;
+    FakeToolOptions options;
     SetToolOptions(&options);
     BrushLibrary& lib = TheBrushLibrary();
     lib.m_listTips = {MakeSquareTip(3)};
@@ -363,7 +363,7 @@ TEST_F(ColorBoxTest, ThePencilPaintsWhatTheMixerHolds)
     retouch::Host host;
     CPencilTool pencil;
     auto stroke = [&](CPaintImage& img) {
-        retouch::FillImage(img, 20, 20, RGB(255, 255, 255));
+        tool_test::FillImage(img, 20, 20, RGB(255, 255, 255));
         host.image = &img;
         pencil.OnLButtonDown(&host, MK_LBUTTON, CPoint(10, 10));
         pencil.OnLButtonUp(&host, 0, CPoint(10, 10));
@@ -372,12 +372,12 @@ TEST_F(ColorBoxTest, ThePencilPaintsWhatTheMixerHolds)
     mixer->ShowColor(RGB(0, 128, 255));
     CPaintImage plain;
     stroke(plain);
-    EXPECT_EQ(retouch::PixelAt(plain.m_bmpDisplay, 10, 10), RGB(0, 128, 255));
+    EXPECT_EQ(tool_test::PixelAt(plain.m_bmpDisplay, 10, 10), RGB(0, 128, 255));
     // the ratio at 100: the pattern alone (Brick: red and blue checks)
     emit mixer->m_sliderMix->scrolled(5, 100);
     CPaintImage mixed;
     stroke(mixed);
-    const COLORREF a = retouch::PixelAt(mixed.m_bmpDisplay, 10, 10), b = retouch::PixelAt(mixed.m_bmpDisplay, 11, 10);
+    const COLORREF a = tool_test::PixelAt(mixed.m_bmpDisplay, 10, 10), b = tool_test::PixelAt(mixed.m_bmpDisplay, 11, 10);
     EXPECT_TRUE((a == RGB(200, 0, 0) && b == RGB(0, 0, 200)) || (a == RGB(0, 0, 200) && b == RGB(200, 0, 0)));
     SetToolOptions(nullptr);
 }

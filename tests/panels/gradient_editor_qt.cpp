@@ -21,6 +21,7 @@
 #include "panels/color_picker_qt.h"
 #include "panels/gradient_editor_qt.h"
 #include "models/gradient_file.h"
+#include "../models/gradient_fixture.h"
 #include "panels/gradient_wnd_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -29,18 +30,8 @@
 
 namespace {
 
-constexpr int kY = 276; // a row of the handle bar
-
-struct Rgba {
-    double r, g, b, a;
-};
-
-Rgba At(const Gradient& g, double t)
-{
-    Rgba c{};
-    g.ColorAt(t, &c.r, &c.g, &c.b, &c.a);
-    return c;
-}
+using gradient_test::At;
+using gradient_test::kHandleRow;
 
 class GradientEditorUi : public ::testing::Test {
 protected:
@@ -52,13 +43,8 @@ protected:
         ASSERT_TRUE(WriteGradientFile(file.toStdString(),
                                       {Gradient::MakeTwoColor(RGB(255, 0, 0), RGB(0, 0, 255), "first"),
                                        Gradient::MakeTwoColor(RGB(0, 0, 0), RGB(255, 255, 255), "second")}));
-        SetMessageSink(&messages);
     }
-    void TearDown() override
-    {
-        SetMessageSink(nullptr);
-        SetColorPickerHook(nullptr);
-    }
+    void TearDown() override { SetColorPickerHook(nullptr); }
     // The editor shown on the file, with the given caller's gradient.
     std::unique_ptr<CDlgGradientEditor> Open(std::shared_ptr<Gradient> caller, const QString& path = QString())
     {
@@ -77,6 +63,7 @@ protected:
     QTemporaryDir dir;
     QString file;
     RecordingMessageSink messages;
+    ScopedMessageSink useMessages{&messages};
 };
 
 TEST_F(GradientEditorUi, EditsSavedAndHandedToTheGradientTool)
@@ -100,10 +87,10 @@ TEST_F(GradientEditorUi, EditsSavedAndHandedToTheGradientTool)
         // right end half transparent, save, OK.
         QTest::mouseClick(e->GradientWnd()->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
         ASSERT_EQ(e->Model().Index(), 1);
-        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(110, kY));
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(110, kHandleRow));
         EXPECT_EQ(e->Model().CurrentPtr()->Count(), 2);
-        QTest::mouseDClick(e, Qt::LeftButton, {}, QPoint(12, kY));
-        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(459, kY));
+        QTest::mouseDClick(e, Qt::LeftButton, {}, QPoint(12, kHandleRow));
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(459, kHandleRow));
         EXPECT_TRUE(e->OpacityEdit()->isEnabled());
         TypeOpacity(*e, "50");
         e->m_chooseFile = [&](bool save) {
@@ -144,11 +131,11 @@ TEST_F(GradientEditorUi, OpacityFieldEditsOnlyTheShownSelection)
     auto e = Open(caller);
     CNumEdit* field = e->OpacityEdit();
     EXPECT_FALSE(field->isEnabled());
-    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(10, kY)); // left end
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(10, kHandleRow)); // left end
     ASSERT_TRUE(field->isEnabled());
     EXPECT_EQ(field->text(), QStringLiteral("   55 %"));
     EXPECT_DOUBLE_EQ(caller->segments[0].a0, 0.555); // showing is not writing
-    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(459, kY)); // right end
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(459, kHandleRow)); // right end
     EXPECT_EQ(field->text(), QStringLiteral("  100 %"));
     EXPECT_DOUBLE_EQ(caller->segments[0].a0, 0.555);
     TypeOpacity(*e, "25");
@@ -173,12 +160,12 @@ TEST_F(GradientEditorUi, AfterASplitTheOpacityHasNoSpaceBeforeItsSign)
     auto e = Open(caller);
     CNumEdit* field = e->OpacityEdit();
     // The split selects the left boundary of the split segment.
-    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(110, kY));
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(110, kHandleRow));
     ASSERT_EQ(e->Model().CurrentPtr()->Count(), 2);
     ASSERT_TRUE(field->isEnabled());
     EXPECT_EQ(field->text(), QStringLiteral("   55%"));
     // Choosing a boundary writes the space again.
-    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(10, kY));
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(10, kHandleRow));
     EXPECT_EQ(field->text(), QStringLiteral("   55 %"));
 }
 
@@ -241,7 +228,7 @@ TEST_F(GradientEditorUi, WithoutAnyGradientTheEditorStillWorks)
     { std::ofstream(empty.toStdString()) << ""; }
     auto e = Open(nullptr, empty);
     ASSERT_NE(e->Model().CurrentPtr(), nullptr);
-    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(110, kY));
+    QTest::mouseClick(e.get(), Qt::LeftButton, {}, QPoint(110, kHandleRow));
     EXPECT_EQ(e->Model().CurrentPtr()->Count(), 2);
     e->OnCopy();
     e->OnRename();
@@ -267,11 +254,11 @@ TEST_F(GradientEditorUi, HandleBarDrawsTheHandlesUnderTheStrip)
     EXPECT_EQ(bar.pixel(230, 0), qRgb(0, 0, 0));
     EXPECT_EQ(bar.pixel(100, 10), e->palette().color(QPalette::Button).rgb());
     // A drag moves the midpoint and the handle follows the pointer.
-    QTest::mousePress(e.get(), Qt::LeftButton, {}, QPoint(235, kY));
-    QTest::mouseMove(e.get(), QPoint(300, kY));
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, kY), QPointF(300, kY), Qt::NoButton, Qt::LeftButton, {});
+    QTest::mousePress(e.get(), Qt::LeftButton, {}, QPoint(235, kHandleRow));
+    QTest::mouseMove(e.get(), QPoint(300, kHandleRow));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, kHandleRow), QPointF(300, kHandleRow), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(e.get(), &move);
-    QTest::mouseRelease(e.get(), Qt::LeftButton, {}, QPoint(300, kY));
+    QTest::mouseRelease(e.get(), Qt::LeftButton, {}, QPoint(300, kHandleRow));
     EXPECT_EQ(12 + GradientPosToX(e->Model().CurrentPtr()->segments[0].middle), 300);
     EXPECT_EQ(e->HandleBar().pixel(300 - 7, 0), qRgb(0, 0, 0));
 }

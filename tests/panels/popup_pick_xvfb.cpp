@@ -65,13 +65,8 @@ void ShowFloating(QWidget& w, QPoint at)
         << realpaint::ScreenPosition(w.winId()).y();
 }
 
-class PopupPick : public ::testing::Test {
+class PopupPick : public realpaint::WindowManagerTest {
 protected:
-    static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
-    }
     void TearDown() override
     {
         ButtonUp();

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 TEST(AtomicFile, WritingThroughASymbolicLinkReplacesTheFileItPointsTo)
 {
-    const fs::path dir = codec_test::ScratchFolder("paint-atomic");
+    const fs::path dir = scratch::Folder();
     const fs::path real = dir / "real.bmp", link = dir / "link.bmp";
     { std::ofstream(real) << "old"; }
     fs::create_symlink(real, link);

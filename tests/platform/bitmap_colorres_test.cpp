@@ -11,16 +11,11 @@
 #include "platform/bitmap.h"
 #include "platform/color_res.h"
 #include "platform/parallel_rows.h"
+#include "../test_bitmaps.h"
 
 namespace {
 
-Bitmap Grey(int w, int h, int level)
-{
-    Bitmap b;
-    b.Create(w, h, 24);
-    b.Fill(RGB(level, level, level));
-    return b;
-}
+using test_bitmaps::Grey;
 
 Bitmap Photo(int w = 64, int h = 48)
 {

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/bitmap.h"
+#include "../crafted_files.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using crafted::Bytes;
+using crafted::P16;
+using crafted::P32;
 
-void P16(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
-void P32(Bytes& b, std::uint32_t v) { P16(b, v & 0xFFFF); P16(b, v >> 16); }
 
 Bitmap Pattern(int bits)
 {

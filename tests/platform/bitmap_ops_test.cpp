@@ -6,16 +6,11 @@
 
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
+#include "../test_bitmaps.h"
 
 namespace {
 
-Bitmap Grey(int w, int h, int level)
-{
-    Bitmap b;
-    b.Create(w, h, 24);
-    b.Fill(RGB(level, level, level));
-    return b;
-}
+using test_bitmaps::Grey;
 
 TEST(Size, NearestRepeatsAndPicksCentres)
 {

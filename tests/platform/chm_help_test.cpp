@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/chm_help.h"
+#include "../scratch_folder.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(ChmHelp, ContextTableIsBoundedByItsStream)
 TEST(ChmHelp, ProgramFolderComesBeforeTheCurrentFolder)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("paint_help_" + std::to_string(::getpid()));
+    const fs::path root = scratch::Folder() / "help";
     fs::create_directories(root / "prog");
     fs::create_directories(root / "cwd");
     std::ofstream(root / "prog" / "a.chm") << "p";

@@ -84,7 +84,7 @@ constexpr bool kCeilingApplies = true;
 // under the address-space ceiling and writes what happened to result.
 Outcome LoadInChild(const Bytes& bytes, const std::string& ext)
 {
-    const fs::path dir = codec_test::ScratchFolder("paint-bomb");
+    const fs::path dir = scratch::Folder();
     static int serial = 0;
     const fs::path file = dir / ("bomb" + std::to_string(++serial) + "." + ext);
     const fs::path result = dir / ("result" + std::to_string(serial));
@@ -218,7 +218,7 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     Bitmap photo;
     ASSERT_EQ(photo.Create(120, 80, 24), BITMAP_SUCCESS);
     photo.Fill(RGB(10, 200, 30));
-    const std::string path = (codec_test::ScratchFolder("paint-bomb") / "limits.pcx").string();
+    const std::string path = (scratch::Folder() / "limits.pcx").string();
     ASSERT_EQ(SaveBitmapFile(path, photo, FILE_PCX, 24, 0), BITMAP_SUCCESS);
     Bitmap back;
     ASSERT_EQ(LoadBitmapFile(path, back), BITMAP_SUCCESS);

@@ -16,8 +16,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 Bitmap Stripes(int w, int h)
 {
     Bitmap b;
@@ -34,19 +32,20 @@ Bitmap Stripes(int w, int h)
     return b;
 }
 
-struct Load {
+// What a load gave and how long it took.
+struct TimedLoad {
     int rc = 0;
     bool kept = false;
     double seconds = 0;
 };
 
-Load Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
+TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
 {
     Bitmap out;
-    const Clock::time_point start = Clock::now();
-    Load l;
+    const auto start = std::chrono::steady_clock::now();
+    TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
-    l.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     l.kept = out.IsAllocated();
     return l;
 }
@@ -56,7 +55,7 @@ std::vector<std::uint8_t> Saved(const Bitmap& picture, int format)
 {
     static int serial = 0;
     const std::string path =
-        (codec_test::ScratchFolder("paint-cancel") / ("saved" + std::to_string(++serial))).string();
+        (scratch::Folder() / ("saved" + std::to_string(++serial))).string();
     if (SaveBitmapFile(path, picture, format, 24, 30) != BITMAP_SUCCESS)
         return {};
     return codec_test::ReadBytes(path);
@@ -116,7 +115,7 @@ TEST(DecodeCancel, EveryDecoderGivesUp)
         ASSERT_EQ(Decode(c.bytes, c.ext).rc, BITMAP_SUCCESS);
         std::atomic<bool> cancel{true};
         CancelScope scope(&cancel);
-        const Load cut = Decode(c.bytes, c.ext);
+        const TimedLoad cut = Decode(c.bytes, c.ext);
         EXPECT_EQ(cut.rc, BITMAP_ERROR_CANCELLED);
         EXPECT_FALSE(cut.kept);
     }
@@ -125,7 +124,7 @@ TEST(DecodeCancel, EveryDecoderGivesUp)
 // Reading the file is given up too.
 TEST(DecodeCancel, ReadingALargeFileStops)
 {
-    const std::string path = (codec_test::ScratchFolder("paint-cancel") / "large.bmp").string();
+    const std::string path = (scratch::Folder() / "large.bmp").string();
     ASSERT_EQ(SaveBitmapFile(path, Stripes(3000, 3000), FILE_BMP, 24, 0), BITMAP_SUCCESS);
     std::atomic<bool> cancel{true};
     CancelScope scope(&cancel);

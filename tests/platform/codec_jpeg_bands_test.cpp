@@ -17,7 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using codec_test::Bytes;
 
 // Gradients, a few hard edges and some noise, so every band has real
 // coefficients and the entropy-coded data has stuffed 0xFF bytes.
@@ -159,7 +159,7 @@ TEST(JpegBands, LargePicturesSaveInBandsTheSameOnAnyNumberOfThreads)
     ASSERT_EQ(codec::WriteJpeg(bmp, 30, saved), BITMAP_SUCCESS);
     EXPECT_TRUE(saved == banded);
 
-    const auto path = codec_test::ScratchFolder("paint-jpeg-bands") / "photo.jpg";
+    const auto path = scratch::Folder() / "photo.jpg";
     ASSERT_EQ(SaveBitmapFile(path.string(), bmp, FILE_JPEG, 24, 30), BITMAP_SUCCESS);
     EXPECT_TRUE(codec_test::ReadBytes(path) == banded);
 

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/codecs.h"
+#include "codec_test_util.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using codec_test::Bytes;
+using codec_test::Load;
 
 struct JpegSpec {
     int width = 64, height = 48;
@@ -61,7 +63,7 @@ Bytes WriteJpeg(const JpegSpec& s, const std::function<void(int, int, std::uint8
     return out;
 }
 
-Bytes Photo(bool progressive = false)
+Bytes JpegPhoto(bool progressive = false)
 {
     JpegSpec s;
     s.progressive = progressive;
@@ -70,11 +72,6 @@ Bytes Photo(bool progressive = false)
         p[1] = std::uint8_t(y * 5);
         p[2] = std::uint8_t((x + y) & 1 ? 40 : 220);
     });
-}
-
-int Load(const Bytes& b, Bitmap& out)
-{
-    return LoadBitmapMemory(b.data(), b.size(), "jpg", out, nullptr, 0);
 }
 
 void ExpectNear(COLORREF got, COLORREF want, const std::string& what)
@@ -87,12 +84,12 @@ void ExpectNear(COLORREF got, COLORREF want, const std::string& what)
 TEST(Jpeg, WarningsThatDoNotMeanMissingDataStillOpen)
 {
     for (bool progressive : {false, true}) {
-        const Bytes good = Photo(progressive);
+        const Bytes good = JpegPhoto(progressive);
         ASSERT_GT(good.size(), 100u);
         ASSERT_EQ(good[good.size() - 2], 0xFF);
         ASSERT_EQ(good[good.size() - 1], 0xD9);
         Bitmap ref;
-        ASSERT_EQ(Load(good, ref), BITMAP_SUCCESS);
+        ASSERT_EQ(Load(good, "jpg", ref), BITMAP_SUCCESS);
 
         struct Case {
             const char* what;
@@ -107,7 +104,7 @@ TEST(Jpeg, WarningsThatDoNotMeanMissingDataStillOpen)
         cases[1].file[11] = 2;
         for (const Case& c : cases) {
             Bitmap bmp;
-            ASSERT_EQ(Load(c.file, bmp), BITMAP_SUCCESS) << c.what << (progressive ? " (progressive)" : "");
+            ASSERT_EQ(Load(c.file, "jpg", bmp), BITMAP_SUCCESS) << c.what << (progressive ? " (progressive)" : "");
             EXPECT_EQ(bmp.GetPixelColor(20, 30), ref.GetPixelColor(20, 30)) << c.what;
         }
     }
@@ -116,10 +113,10 @@ TEST(Jpeg, WarningsThatDoNotMeanMissingDataStillOpen)
 TEST(Jpeg, FilesCutShortAreRefusedAsCutShort)
 {
     for (bool progressive : {false, true}) {
-        const Bytes good = Photo(progressive);
+        const Bytes good = JpegPhoto(progressive);
         for (std::size_t keep : {good.size() / 2, good.size() * 3 / 4, std::size_t(300), std::size_t(40)}) {
             Bitmap bmp;
-            EXPECT_EQ(Load(Bytes(good.begin(), good.begin() + std::ptrdiff_t(keep)), bmp), BITMAP_ERROR_TRUNCATED)
+            EXPECT_EQ(Load(Bytes(good.begin(), good.begin() + std::ptrdiff_t(keep)), "jpg", bmp), BITMAP_ERROR_TRUNCATED)
                 << keep << " of " << good.size() << (progressive ? " (progressive)" : "");
         }
     }
@@ -156,7 +153,7 @@ TEST(Jpeg, CmykAndYcckShowTheirColours)
                 p[k] = c.adobe ? std::uint8_t(255 - patches[x / 16].ink[k]) : patches[x / 16].ink[k];
         });
         Bitmap bmp;
-        ASSERT_EQ(Load(file, bmp), BITMAP_SUCCESS) << c.what;
+        ASSERT_EQ(Load(file, "jpg", bmp), BITMAP_SUCCESS) << c.what;
         for (int i = 0; i < n; ++i)
             ExpectNear(bmp.GetPixelColor(8, 16 * i + 8), patches[i].rgb, std::string(c.what) + " patch " +
                                                                               std::to_string(i));

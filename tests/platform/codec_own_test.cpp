@@ -18,23 +18,10 @@ namespace {
 using codec_test::HaveConvert;
 using codec_test::ReadBytes;
 using codec_test::SamePixels;
-
-fs::path TempDir() { return codec_test::ScratchFolder("paint-own"); }
-
-using Bytes = std::vector<std::uint8_t>;
-
-void P16(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
-void P32(Bytes& b, std::uint32_t v) { P16(b, v & 0xFFFF); P16(b, v >> 16); }
-
-void WriteBytes(const fs::path& p, const Bytes& b)
-{
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-int Load(const Bytes& b, const std::string& ext, Bitmap& out, ImageFileInfo* info = nullptr)
-{
-    return LoadBitmapMemory(b.data(), b.size(), ext, out, info, 0);
-}
+using codec_test::Bytes;
+using codec_test::Load;
+using crafted::P16;
+using crafted::P32;
 
 void ExpectCutsFail(const Bytes& b, const std::string& ext, std::size_t keepAtLeast = 1)
 {
@@ -421,9 +408,9 @@ TEST(Cut, WritesPictureAndPaletteThatImageMagickReads)
     src.Fill(RGB(10, 20, 30));
     for (int x = 0; x < 6; ++x)
         src.PutPixelColor(1, x, x % 2 ? RGB(250, 0, 0) : RGB(0, 250, 0));
-    const fs::path path = TempDir() / "pic.cut";
+    const fs::path path = scratch::Folder() / "pic.cut";
     ASSERT_EQ(SaveBitmapFile(path.string(), src, FILE_CUT, 8, 0), BITMAP_SUCCESS);
-    ASSERT_TRUE(fs::exists(TempDir() / "pic.pal"));
+    ASSERT_TRUE(fs::exists(scratch::Folder() / "pic.pal"));
     Bitmap back;
     ASSERT_EQ(LoadBitmapFile(path.string(), back, nullptr, 24), BITMAP_SUCCESS);
     for (int y = 0; y < 3; ++y)
@@ -431,14 +418,14 @@ TEST(Cut, WritesPictureAndPaletteThatImageMagickReads)
             EXPECT_EQ(back.GetPixelColor(y, x), src.GetPixelColor(y, x));
     // Another reader agrees on the colours.
     if (std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0) {
-        const fs::path bmp = TempDir() / "pic-im.bmp";
+        const fs::path bmp = scratch::Folder() / "pic-im.bmp";
         const std::string cmd = "convert-im6.q16 '" + path.string() + "' -type TrueColor 'bmp3:" + bmp.string() + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         ASSERT_EQ(LoadBitmapFile(bmp.string(), back, nullptr, 24), BITMAP_SUCCESS);
         EXPECT_TRUE(back == src);
     }
     // Without its palette the indices read as grey levels.
-    fs::remove(TempDir() / "pic.pal");
+    fs::remove(scratch::Folder() / "pic.pal");
     ImageFileInfo info;
     ASSERT_EQ(LoadBitmapFile(path.string(), back, &info, 0), BITMAP_SUCCESS);
     EXPECT_TRUE(info.grayscale);
@@ -446,7 +433,7 @@ TEST(Cut, WritesPictureAndPaletteThatImageMagickReads)
 
 TEST(Cut, PaletteThatCannotBeWrittenFailsTheSaveAndLeavesNoTemporaries)
 {
-    const fs::path dir = TempDir() / "cut-blocked";
+    const fs::path dir = scratch::Folder() / "cut-blocked";
     fs::create_directories(dir / "pic.pal"); // a folder where the palette file would go
     Bitmap src;
     src.Create(4, 2, 8);
@@ -463,7 +450,7 @@ TEST(Cut, PaletteThatCannotBeWrittenFailsTheSaveAndLeavesNoTemporaries)
         rows.SetIndex(2, x, (x / 3) % 2 ? 1 : 2);   // runs of exactly three
         rows.SetIndex(3, x, x % 5 < 2 ? 9 : x % 256); // pairs among literals
     }
-    const fs::path ok = TempDir() / "rows.cut";
+    const fs::path ok = scratch::Folder() / "rows.cut";
     ASSERT_EQ(SaveBitmapFile(ok.string(), rows, FILE_CUT, 8, 0), BITMAP_SUCCESS);
     Bitmap back;
     ASSERT_EQ(LoadBitmapFile(ok.string(), back, nullptr, 0), BITMAP_SUCCESS);
@@ -490,8 +477,8 @@ TEST(Eps, RendersAtItsBoundingBox)
 
 TEST(Eps, RunsSafelyAndRefusesHugeOrBrokenFiles)
 {
-    const fs::path victim = TempDir() / "victim.txt";
-    WriteBytes(victim, {'x'});
+    const fs::path victim = scratch::Folder() / "victim.txt";
+    crafted::WriteBytes(victim.string(), {'x'});
     const std::string ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(" + victim.string() +
                            ") deletefile\n0 0 10 10 rectfill showpage\n";
     Bitmap bmp;
@@ -509,7 +496,7 @@ TEST(Eps, DosEpsFallsBackToItsTiffPreview)
     Bitmap preview;
     preview.Create(4, 3, 24);
     preview.Fill(RGB(0, 200, 0));
-    const fs::path tif = TempDir() / "preview.tif";
+    const fs::path tif = scratch::Folder() / "preview.tif";
     ASSERT_EQ(SaveBitmapFile(tif.string(), preview, FILE_TIF, 24, 0), BITMAP_SUCCESS);
     std::ifstream f(tif, std::ios::binary);
     const Bytes tiff{std::istreambuf_iterator<char>(f), {}};

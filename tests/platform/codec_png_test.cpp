@@ -22,7 +22,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using codec_test::Bytes;
+using codec_test::Load;
 
 struct PngSpec {
     int width = 13, height = 11;
@@ -111,11 +112,6 @@ Bytes WritePng(const PngSpec& s, const std::function<unsigned(int, int, int)>& s
     return out;
 }
 
-int Load(const Bytes& b, Bitmap& out, ImageFileInfo* info = nullptr)
-{
-    return LoadBitmapMemory(b.data(), b.size(), "png", out, info, 0);
-}
-
 unsigned To8(unsigned v16) { return (v16 * 255 + 32767) / 65535; }
 
 unsigned Sample16(int x, int y, int c) { return unsigned(x * 4099 + y * 1777 + c * 20011 + 0x1234) & 0xFFFF; }
@@ -148,7 +144,7 @@ TEST(Png, SixteenBitFilesInterlacedOrNotScaleEverySampleToEightBits)
             return alpha && k == ch - 1 ? 0xFFFFu : Sample16(x, y, k);
         });
         Bitmap bmp;
-        ASSERT_EQ(Load(file, bmp), BITMAP_SUCCESS) << c.what;
+        ASSERT_EQ(Load(file, "png", bmp), BITMAP_SUCCESS) << c.what;
         ASSERT_EQ(bmp.GetWidth(), 37);
         int wrong = 0;
         for (int y = 0; y < 29; ++y)
@@ -178,7 +174,7 @@ TEST(Png, LowDepthGreyAndPalettesKeepTheirLevelsAndIndices)
             const auto level = [&](int x, int y, int) { return unsigned(x + 3 * y) % (top + 1); };
             Bitmap bmp;
             ImageFileInfo info;
-            ASSERT_EQ(Load(WritePng(s, level), bmp, &info), BITMAP_SUCCESS) << "grey " << depth;
+            ASSERT_EQ(Load(WritePng(s, level), "png", bmp, &info), BITMAP_SUCCESS) << "grey " << depth;
             EXPECT_TRUE(info.grayscale);
             EXPECT_EQ(bmp.GetBitsPerPixel(), depth == 1 ? 1 : 8) << depth;
             for (int y = 0; y < s.height; ++y)
@@ -191,7 +187,7 @@ TEST(Png, LowDepthGreyAndPalettesKeepTheirLevelsAndIndices)
             p.type = PNG_COLOR_TYPE_PALETTE;
             for (unsigned i = 0; i <= top; ++i)
                 p.palette.push_back(png_color{png_byte(i * 37), png_byte(255 - i), png_byte(i * 5)});
-            ASSERT_EQ(Load(WritePng(p, level), bmp, &info), BITMAP_SUCCESS) << "palette " << depth;
+            ASSERT_EQ(Load(WritePng(p, level), "png", bmp, &info), BITMAP_SUCCESS) << "palette " << depth;
             EXPECT_EQ(bmp.GetBitsPerPixel(), depth == 2 ? 4 : depth) << depth;
             EXPECT_EQ(info.paletteColors, int(top + 1));
             for (int y = 0; y < s.height; ++y)
@@ -213,7 +209,7 @@ TEST(Png, TransparencyShowsOverWhite)
     p.palette = {{10, 20, 30}, {200, 100, 0}};
     p.paletteAlpha = {0, 255};
     Bitmap bmp;
-    ASSERT_EQ(Load(WritePng(p, [](int x, int, int) { return unsigned(x & 1); }), bmp), BITMAP_SUCCESS);
+    ASSERT_EQ(Load(WritePng(p, [](int x, int, int) { return unsigned(x & 1); }), "png", bmp), BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetPixelColor(3, 0), RGB(255, 255, 255));
     EXPECT_EQ(bmp.GetPixelColor(3, 1), RGB(200, 100, 0));
 
@@ -222,13 +218,13 @@ TEST(Png, TransparencyShowsOverWhite)
     g.depth = 16;
     g.interlaced = true;
     g.greyTransparent = true;
-    ASSERT_EQ(Load(WritePng(g, [](int x, int, int) { return x & 1 ? 0x4040u : 0u; }), bmp), BITMAP_SUCCESS);
+    ASSERT_EQ(Load(WritePng(g, [](int x, int, int) { return x & 1 ? 0x4040u : 0u; }), "png", bmp), BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetPixelColor(5, 0), RGB(255, 255, 255));
     EXPECT_EQ(bmp.GetPixelColor(5, 1), RGB(64, 64, 64));
 
     PngSpec a;
     a.type = PNG_COLOR_TYPE_RGB_ALPHA;
-    ASSERT_EQ(Load(WritePng(a, [](int x, int, int c) { return c == 3 ? (x & 1 ? 255u : 0u) : 90u; }), bmp),
+    ASSERT_EQ(Load(WritePng(a, [](int x, int, int c) { return c == 3 ? (x & 1 ? 255u : 0u) : 90u; }), "png", bmp),
               BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetPixelColor(2, 0), RGB(255, 255, 255));
     EXPECT_EQ(bmp.GetPixelColor(2, 1), RGB(90, 90, 90));
@@ -239,10 +235,10 @@ TEST(Png, TransparencyShowsOverWhite)
     h.type = PNG_COLOR_TYPE_PALETTE;
     h.palette = {{0, 0, 0}, {200, 0, 0}};
     h.paletteAlpha = {128};
-    ASSERT_EQ(Load(WritePng(h, [](int x, int, int) { return unsigned(x & 1); }), bmp), BITMAP_SUCCESS);
+    ASSERT_EQ(Load(WritePng(h, [](int x, int, int) { return unsigned(x & 1); }), "png", bmp), BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetPixelColor(1, 0), RGB(127, 127, 127));
     EXPECT_EQ(bmp.GetPixelColor(1, 1), RGB(200, 0, 0));
-    ASSERT_EQ(Load(WritePng(a, [](int, int, int c) { return c == 3 ? 128u : 0u; }), bmp), BITMAP_SUCCESS);
+    ASSERT_EQ(Load(WritePng(a, [](int, int, int c) { return c == 3 ? 128u : 0u; }), "png", bmp), BITMAP_SUCCESS);
     EXPECT_EQ(bmp.GetPixelColor(1, 0), RGB(127, 127, 127));
 }
 
@@ -260,7 +256,7 @@ TEST(Png, GammaAsTheFileSays)
         s.height = 1;
         s.gamma = c.fileGamma;
         Bitmap bmp;
-        ASSERT_EQ(Load(WritePng(s, [](int x, int, int) { return unsigned(x); }), bmp), BITMAP_SUCCESS);
+        ASSERT_EQ(Load(WritePng(s, [](int x, int, int) { return unsigned(x); }), "png", bmp), BITMAP_SUCCESS);
         for (int x = 0; x < 256; x += 5) {
             const double want = 255 * std::pow(x / 255.0, c.exponent);
             EXPECT_NEAR(double(GetRValue(bmp.GetPixelColor(0, x))), want, 1.5)
@@ -288,7 +284,7 @@ TEST(Png, BrokenFilesAreRefusedQuickly)
     PngSpec s;
     const Bytes good = WritePng(s, [](int x, int y, int c) { return unsigned(x * 9 + y * 5 + c * 70); });
     Bitmap bmp;
-    ASSERT_EQ(Load(good, bmp), BITMAP_SUCCESS);
+    ASSERT_EQ(Load(good, "png", bmp), BITMAP_SUCCESS);
     const Bytes ihdr(good.begin() + 8, good.begin() + 33); // signature, then IHDR as written
 
     struct Case {
@@ -330,7 +326,7 @@ TEST(Png, BrokenFilesAreRefusedQuickly)
         cases.push_back({"bad signature", b});
     }
     for (const Case& c : cases)
-        EXPECT_LT(Load(c.file, bmp), 0) << c.what;
+        EXPECT_LT(Load(c.file, "png", bmp), 0) << c.what;
 }
 
 // A chunk longer than the whole file is refused by the header probe, before
@@ -339,7 +335,7 @@ TEST(Png, ProbeRefusesChunksLongerThanTheFile)
 {
     PngSpec s;
     const Bytes good = WritePng(s, [](int x, int, int) { return unsigned(x); });
-    const auto path = codec_test::ScratchFolder("paint-png") / "long-chunk.png";
+    const auto path = scratch::Folder() / "long-chunk.png";
     for (std::uint32_t claim : {std::uint32_t(good.size()), 0x40000000u, 0x7FFFFFF0u, 0xFFFFFFF0u}) {
         Bytes b(good.begin(), good.begin() + 33);
         PutChunk(b, "tEXt", {'a', 0, 'b'}, claim);
@@ -380,7 +376,7 @@ TEST(Png, EveryFilterTypeReadsBackExactly)
                 for (int i = 0; i < 256; ++i)
                     s.palette.push_back(png_color{png_byte(i), png_byte(255 - i), png_byte(i * 7)});
             Bitmap bmp;
-            ASSERT_EQ(Load(WritePng(s, sample), bmp), BITMAP_SUCCESS) << k.what << " filter " << filter;
+            ASSERT_EQ(Load(WritePng(s, sample), "png", bmp), BITMAP_SUCCESS) << k.what << " filter " << filter;
             for (int y = 0; y < s.height; ++y)
                 for (int x = 0; x < s.width; ++x) {
                     const unsigned v = sample(x, y, 0);
@@ -481,7 +477,7 @@ TEST(Png, WrittenFilesReadBackExactlyHereAndInLibpng)
         ASSERT_EQ(codec::WritePng(bmp, file), BITMAP_SUCCESS) << c.what;
 
         Bitmap back;
-        ASSERT_EQ(Load(file, back), BITMAP_SUCCESS) << c.what;
+        ASSERT_EQ(Load(file, "png", back), BITMAP_SUCCESS) << c.what;
         ASSERT_EQ(back.GetBitsPerPixel(), c.bits) << c.what;
         ASSERT_EQ(back.GetWidth(), c.width);
         ASSERT_EQ(back.GetHeight(), c.height);
@@ -587,7 +583,7 @@ TEST(Png, DamagedWrittenFilesKeepTheirErrors)
     }
     for (const Case& c : cases) {
         Bitmap bmp;
-        EXPECT_EQ(Load(c.file, bmp), c.code) << c.what;
+        EXPECT_EQ(Load(c.file, "png", bmp), c.code) << c.what;
     }
 }
 

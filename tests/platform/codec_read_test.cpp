@@ -19,8 +19,6 @@ using codec_test::HaveConvert;
 using codec_test::ReadBytes;
 using codec_test::SamePixels;
 
-fs::path TempDir() { return codec_test::ScratchFolder("paint-read"); }
-
 // Five colours in blocks: exact in every format, indexed or not.
 Bitmap Blocks(int w = 21, int h = 13)
 {
@@ -69,8 +67,8 @@ TEST_P(ConvertMade, OpensWithPixelsAndDepth)
         GTEST_SKIP() << "convert-im6.q16 not installed";
     const ConvertCase c = GetParam();
     const Bitmap src = Blocks();
-    const fs::path in = TempDir() / (std::string(c.name) + "-src.bmp");
-    const fs::path out = TempDir() / (std::string(c.name) + "." + c.ext);
+    const fs::path in = scratch::Folder() / (std::string(c.name) + "-src.bmp");
+    const fs::path out = scratch::Folder() / (std::string(c.name) + "." + c.ext);
     // An indexed source spares ImageMagick a slow quantisation for the indexed outputs.
     ASSERT_EQ(SaveBitmapFile(in.string(), src, FILE_BMP, 8, 0), BITMAP_SUCCESS);
     const std::string cmd = "convert-im6.q16 '" + in.string() + "' " + c.args + " '" + c.prefix + ":" + out.string() +
@@ -128,7 +126,7 @@ TEST(Pcd, OpensAtTheBaseResolution)
 {
     if (!HaveConvert())
         GTEST_SKIP() << "convert-im6.q16 not installed";
-    const fs::path in = TempDir() / "pcd-src.bmp", out = TempDir() / "base.pcd";
+    const fs::path in = scratch::Folder() / "pcd-src.bmp", out = scratch::Folder() / "base.pcd";
     ASSERT_EQ(SaveBitmapFile(in.string(), Blocks(96, 64), FILE_BMP, 24, 0), BITMAP_SUCCESS);
     const std::string cmd = "convert-im6.q16 '" + in.string() + "' 'pcd:" + out.string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -146,7 +144,7 @@ TEST(Gif, TransparentPixelsShowOverWhite)
 {
     if (!HaveConvert())
         GTEST_SKIP() << "convert-im6.q16 not installed";
-    const fs::path out = TempDir() / "transparent.gif";
+    const fs::path out = scratch::Folder() / "transparent.gif";
     const std::string cmd = "convert-im6.q16 -size 8x4 xc:black -fill red -draw 'point 1,1' -transparent black 'gif:" +
                             out.string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -163,7 +161,7 @@ TEST(Cmyk, TiffAndPsdOpenInTheirColours)
     if (!HaveConvert())
         GTEST_SKIP() << "convert-im6.q16 not installed";
     for (const char* coder : {"tiff", "psd"}) {
-        const fs::path out = TempDir() / (std::string("cmyk.") + (coder[0] == 't' ? "tif" : "psd"));
+        const fs::path out = scratch::Folder() / (std::string("cmyk.") + (coder[0] == 't' ? "tif" : "psd"));
         const std::string cmd = "convert-im6.q16 -size 6x3 xc:red -colorspace cmyk '" + std::string(coder) + ":" +
                                 out.string() + "' 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

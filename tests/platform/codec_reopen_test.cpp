@@ -16,8 +16,6 @@ namespace {
 using codec_test::HaveConvert;
 using codec_test::SamePixels;
 
-fs::path TempDir() { return codec_test::ScratchFolder("paint-reopen"); }
-
 struct Format {
     int format;
     const char* ext;
@@ -78,7 +76,7 @@ TEST(Reopen, EverySaveFormatAtEveryShape)
                 const Bitmap src = Shape(s.w, s.h, s.white, f.lossy ? 16 : 2);
                 const std::string what = std::string(f.ext) + " " + std::to_string(s.w) + "x" +
                                          std::to_string(s.h) + " at " + std::to_string(bits);
-                const fs::path path = TempDir() / (std::string("shape.") + f.ext);
+                const fs::path path = scratch::Folder() / (std::string("shape.") + f.ext);
                 ASSERT_EQ(SaveBitmapFile(path.string(), src, f.format, bits, 10), BITMAP_SUCCESS) << what;
                 Bitmap back;
                 ImageFileInfo info;
@@ -103,7 +101,7 @@ TEST(Reopen, IndexedColourPictureStaysInColour)
     for (const Format& f : kFormats) {
         Bitmap src = Shape(32, 16, false, f.lossy ? 16 : 2);
         ASSERT_EQ(src.ColorRes(8, CRF_OPTIMIZEDPALETTE), BITMAP_SUCCESS);
-        const fs::path path = TempDir() / (std::string("indexed.") + f.ext);
+        const fs::path path = scratch::Folder() / (std::string("indexed.") + f.ext);
         ASSERT_EQ(SaveBitmapFile(path.string(), src, f.format, 0, 10), BITMAP_SUCCESS) << f.ext;
         Bitmap back;
         ImageFileInfo info;
@@ -126,8 +124,8 @@ TEST(Reopen, ImageMagickReadsOurIndexedFiles)
     for (const Format& f : kFormats) {
         if (f.format == FILE_CUT || f.lossy)
             continue;
-        const fs::path path = TempDir() / (std::string("im.") + f.ext);
-        const fs::path bmp = TempDir() / (std::string("im-") + f.ext + ".bmp");
+        const fs::path path = scratch::Folder() / (std::string("im.") + f.ext);
+        const fs::path bmp = scratch::Folder() / (std::string("im-") + f.ext + ".bmp");
         ASSERT_EQ(SaveBitmapFile(path.string(), src, f.format, 8, 0), BITMAP_SUCCESS) << f.ext;
         const std::string cmd = "convert-im6.q16 '" + path.string() + "[0]' -type TrueColor 'bmp3:" + bmp.string() +
                                 "' 2>/dev/null";
@@ -147,7 +145,7 @@ TEST(Reopen, CutOffFilesAreRefused)
     for (const Format& f : kFormats) {
         const bool trailing = f.format == FILE_TIF || f.format == FILE_PSD;
         for (int bits : {24, 8}) {
-            const fs::path path = TempDir() / (std::string("cut.") + f.ext);
+            const fs::path path = scratch::Folder() / (std::string("cut.") + f.ext);
             ASSERT_EQ(SaveBitmapFile(path.string(), src, f.format, bits, 10), BITMAP_SUCCESS) << f.ext;
             const std::vector<std::uint8_t> bytes = codec_test::ReadBytes(path);
             Bitmap full;

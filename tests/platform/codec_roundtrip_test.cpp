@@ -17,8 +17,6 @@ using codec_test::HaveConvert;
 using codec_test::ReadBytes;
 using codec_test::SamePixels;
 
-fs::path TempDir() { return codec_test::ScratchFolder("paint-codec"); }
-
 // A small picture with gradients, an edge and an odd width.
 Bitmap Photo(int w = 37, int h = 23)
 {
@@ -72,7 +70,7 @@ TEST_P(SaveRoundTrip, ReadsBackWhatWasSaved)
     const SaveCase c = GetParam();
     // Formats saved at 8 bits get a picture of few colours, which they must keep exactly.
     const Bitmap src = c.bits == 8 ? FewColours() : Photo();
-    const fs::path path = TempDir() / (std::string("rt.") + c.ext);
+    const fs::path path = scratch::Folder() / (std::string("rt.") + c.ext);
     ASSERT_EQ(SaveBitmapFile(path.string(), src, c.format, c.bits, c.format == FILE_JPEG ? 30 : 0), BITMAP_SUCCESS);
     Bitmap back;
     ImageFileInfo info;
@@ -127,7 +125,7 @@ TEST(Save, DepthIsWhatWasAskedOrTheNearestTheFormatHolds)
     };
     const Bitmap src = BlackWhite();
     for (const Case& c : cases) {
-        const fs::path path = TempDir() / (std::string("depth.") + c.ext);
+        const fs::path path = scratch::Folder() / (std::string("depth.") + c.ext);
         ASSERT_EQ(SaveBitmapFile(path.string(), src, c.format, c.bits, 0), BITMAP_SUCCESS) << c.ext << c.bits;
         Bitmap back;
         ImageFileInfo info;
@@ -136,7 +134,7 @@ TEST(Save, DepthIsWhatWasAskedOrTheNearestTheFormatHolds)
         EXPECT_TRUE(SamePixels(src, back)) << c.ext << " asked " << c.bits;
     }
     // JPEG holds 8 bits only as grey.
-    const fs::path jpg = TempDir() / "grey.jpg";
+    const fs::path jpg = scratch::Folder() / "grey.jpg";
     ASSERT_EQ(SaveBitmapFile(jpg.string(), Photo(), FILE_JPEG, 8, 30), BITMAP_SUCCESS);
     ImageFileInfo info;
     Bitmap back;
@@ -162,7 +160,7 @@ TEST(Save, JpegQualityFactorSmallerIsBetter)
     EXPECT_EQ(JpegQualityFromFactor(0), 100);
     EXPECT_EQ(JpegQualityFromFactor(255), 5);
     const Bitmap src = Photo(200, 150);
-    const fs::path good = TempDir() / "q30.jpg", poor = TempDir() / "q180.jpg";
+    const fs::path good = scratch::Folder() / "q30.jpg", poor = scratch::Folder() / "q180.jpg";
     ASSERT_EQ(SaveBitmapFile(good.string(), src, FILE_JPEG, 24, 30), BITMAP_SUCCESS);
     ASSERT_EQ(SaveBitmapFile(poor.string(), src, FILE_JPEG, 24, 180), BITMAP_SUCCESS);
     EXPECT_GT(fs::file_size(good), fs::file_size(poor));
@@ -173,7 +171,7 @@ TEST(Save, JpegQualityFactorSmallerIsBetter)
 
 TEST(Save, ReplacesWholeFilesAndNeverLeavesHalfWrittenOnes)
 {
-    const fs::path dir = TempDir() / "atomic";
+    const fs::path dir = scratch::Folder() / "atomic";
     fs::create_directories(dir);
     const fs::path path = dir / "pic.bmp";
     ASSERT_EQ(SaveBitmapFile(path.string(), Photo(40, 30), FILE_BMP, 24, 0), BITMAP_SUCCESS);
@@ -200,8 +198,8 @@ TEST(Save, ReplacesWholeFilesAndNeverLeavesHalfWrittenOnes)
 TEST(Load, RefusesWhatIsNotAPictureOrTooLarge)
 {
     Bitmap b;
-    EXPECT_EQ(LoadBitmapFile((TempDir() / "nothing-here.png").string(), b), BITMAP_ERROR_FILE_OPEN);
-    EXPECT_EQ(LoadBitmapFile(TempDir().string(), b), BITMAP_ERROR_FILE_OPEN);
+    EXPECT_EQ(LoadBitmapFile((scratch::Folder() / "nothing-here.png").string(), b), BITMAP_ERROR_FILE_OPEN);
+    EXPECT_EQ(LoadBitmapFile(scratch::Folder().string(), b), BITMAP_ERROR_FILE_OPEN);
     EXPECT_FALSE(BitmapErrorText(BITMAP_ERROR_FILE_OPEN).empty());
 
     const std::string text = "hello, not a picture";
@@ -222,12 +220,12 @@ TEST(Load, RefusesWhatIsNotAPictureOrTooLarge)
 TEST(Load, ContentWinsOverTheNameAndTheProbeTellsTheStoredForm)
 {
     // A PNG named .jpg.
-    const fs::path png = TempDir() / "really-png.png", jpg = TempDir() / "really-png.jpg";
+    const fs::path png = scratch::Folder() / "really-png.png", jpg = scratch::Folder() / "really-png.jpg";
     std::vector<std::uint8_t> bytes;
     {
         Bitmap mono = BlackWhite();
         ASSERT_EQ(mono.ColorRes(1, CRF_FIXEDPALETTE), BITMAP_SUCCESS);
-        const fs::path bmp = TempDir() / "mono.bmp";
+        const fs::path bmp = scratch::Folder() / "mono.bmp";
         ASSERT_EQ(SaveBitmapFile(bmp.string(), mono, FILE_BMP, 1, 0), BITMAP_SUCCESS);
         ImageFileInfo info;
         ASSERT_EQ(ProbeBitmapFile(bmp.string(), info), BITMAP_SUCCESS);
@@ -247,7 +245,7 @@ TEST(Load, ContentWinsOverTheNameAndTheProbeTellsTheStoredForm)
     Bitmap rb;
     rb.Create(5, 2, 1, two, 2);
     rb.PutPixelColor(0, 1, RGB(0, 0, 200));
-    const fs::path path = TempDir() / "redblue.bmp";
+    const fs::path path = scratch::Folder() / "redblue.bmp";
     ASSERT_EQ(SaveBitmapFile(path.string(), rb, FILE_BMP, 1, 0), BITMAP_SUCCESS);
     ASSERT_EQ(LoadBitmapFile(path.string(), b, &info, 0), BITMAP_SUCCESS);
     EXPECT_EQ(info.bitsPerPixel, 1);

@@ -1,4 +1,4 @@
-// Shared pieces of the file-format tests.
+// Shared pieces of the bitmap and file-format tests.
 #pragma once
 
 #include <cstdint>
@@ -7,35 +7,25 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/codecs.h"
+#include "../crafted_files.h"
+#include "../scratch_folder.h"
 
 namespace codec_test {
 
 namespace fs = std::filesystem;
+using crafted::Bytes;
 
-// A folder for this run's files, removed when the test program ends.
-inline fs::path ScratchFolder(const std::string& tag)
+// The picture a file of that extension holding the bytes opens as, at its stored depth.
+inline int Load(const Bytes& b, const std::string& ext, Bitmap& out, ImageFileInfo* info = nullptr)
 {
-    struct ScratchDir {
-        fs::path path;
-        ~ScratchDir()
-        {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    };
-    static const ScratchDir dir{[&] {
-        fs::path d = fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }()};
-    return dir.path;
+    return LoadBitmapMemory(b.data(), b.size(), ext, out, info, 0);
 }
 
-inline std::vector<std::uint8_t> ReadBytes(const fs::path& p)
+inline Bytes ReadBytes(const fs::path& p)
 {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};

@@ -310,7 +310,7 @@ TEST(Tiff, EveryShapeWeWriteOpensInImageMagickSix)
     cases.push_back({"flat 1 x 5000", Make(24, {}, 1, 5000, [](int, int) { return RGB(1, 2, 3); }, nullptr)});
     cases.push_back({"flat grey 9000 x 2", Make(8, {}, 9000, 2, nullptr, [](int, int) { return 77; })});
     cases.push_back({"flat palette 6000 x 3", Make(8, pal, 6000, 3, nullptr, [](int, int) { return 0; })});
-    const auto dir = codec_test::ScratchFolder("paint-tiff-im6");
+    const auto dir = scratch::Folder();
     int n = 0;
     for (const Case& c : cases) {
         for (bool streamed : {true, false}) {

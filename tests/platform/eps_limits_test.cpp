@@ -18,20 +18,16 @@
 
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "codec_test_util.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using codec_test::Load;
 
-std::vector<std::uint8_t> Eps(const std::string& program)
+codec_test::Bytes Eps(const std::string& program)
 {
     const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n" + program + "\nshowpage\n";
     return {text.begin(), text.end()};
-}
-
-int Decode(const std::vector<std::uint8_t>& eps, Bitmap& out)
-{
-    return LoadBitmapMemory(eps.data(), eps.size(), "eps", out);
 }
 
 // Shortens the interpreter's time limit while it lives.
@@ -65,9 +61,9 @@ int InterpreterChildren()
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds ceiling)
 {
-    const auto end = Clock::now() + ceiling;
+    const auto end = std::chrono::steady_clock::now() + ceiling;
     while (!cond()) {
-        if (Clock::now() > end)
+        if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling, not a wait for a time
     }
@@ -82,9 +78,9 @@ TEST(EpsLimits, EndlessLoopIsStoppedAtTheTimeLimit)
 {
     TimeLimit limit(1000);
     Bitmap bmp;
-    const auto start = Clock::now();
-    EXPECT_EQ(Decode(Eps(kLoop), bmp), BITMAP_ERROR_INTERPRETER);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Load(Eps(kLoop), "eps", bmp), BITMAP_ERROR_INTERPRETER);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_FALSE(bmp.IsAllocated());
     EXPECT_EQ(InterpreterChildren(), 0) << "the interpreter was ended and reaped";
 }
@@ -97,21 +93,21 @@ TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
     const auto eps = Eps(kLoop);
     std::thread decode([&] {
         CancelScope scope(&cancel);
-        rc = Decode(eps, bmp);
+        rc = Load(eps, "eps", bmp);
     });
     // Cancel once the interpreter runs, as the user would while it works.
     const bool started = WaitFor([] { return InterpreterChildren() > 0; }, std::chrono::seconds(20));
-    const auto cancelled = Clock::now();
+    const auto cancelled = std::chrono::steady_clock::now();
     cancel = true;
     decode.join();
     EXPECT_TRUE(started);
     EXPECT_EQ(rc.load(), BITMAP_ERROR_CANCELLED);
-    EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(5)) << "well before the time limit";
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5)) << "well before the time limit";
     EXPECT_EQ(InterpreterChildren(), 0);
 
     // A cancelled scope stops a decode before it starts the interpreter.
     CancelScope scope(&cancel);
-    EXPECT_EQ(Decode(Eps("0 0 moveto"), bmp), BITMAP_ERROR_CANCELLED);
+    EXPECT_EQ(Load(Eps("0 0 moveto"), "eps", bmp), BITMAP_ERROR_CANCELLED);
 }
 
 TEST(EpsLimits, EndlessAllocationIsStoppedByTheMemoryCeiling)
@@ -120,7 +116,7 @@ TEST(EpsLimits, EndlessAllocationIsStoppedByTheMemoryCeiling)
     // long so that only the ceiling can stop it.
     TimeLimit limit(600000);
     Bitmap bmp;
-    EXPECT_EQ(Decode(Eps("/a [ 0 1 100000 { pop 1000000 string } for ] def"), bmp), BITMAP_ERROR_INTERPRETER);
+    EXPECT_EQ(Load(Eps("/a [ 0 1 100000 { pop 1000000 string } for ] def"), "eps", bmp), BITMAP_ERROR_INTERPRETER);
     struct rusage use {};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &use), 0);
     EXPECT_LT(use.ru_maxrss, 700L * 1024) << "largest child, in KB";

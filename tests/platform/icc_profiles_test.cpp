@@ -8,13 +8,14 @@
 #include <iterator>
 
 #include "platform/icc_profiles.h"
+#include "../scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct ProfileFolder {
-    fs::path path = fs::temp_directory_path() / ("paint-icc-" + std::to_string(::getpid()));
+    fs::path path = scratch::Folder() / "icc";
     ProfileFolder()
     {
         fs::create_directories(path / "vendor");

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/scanner.h"
+#include "../test_bitmaps.h"
+#include "../scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +21,7 @@ namespace {
 const fs::path& SaneFolder()
 {
     struct Folder {
-        fs::path path = fs::temp_directory_path() / ("paint-sane-" + std::to_string(::getpid()));
+        fs::path path = scratch::Folder() / "sane";
         Folder()
         {
             fs::create_directories(path);
@@ -43,7 +45,7 @@ void UseTestBackend(const std::string& testConf, const char* backends = "test\n"
     std::ofstream(dir / "test.conf") << "number_of_devices 2\n" << testConf;
 }
 
-COLORREF At(const Bitmap& b, int x, int y) { return b.GetPixelColor(y, x); }
+using test_bitmaps::PixelAt;
 
 } // namespace
 
@@ -87,8 +89,8 @@ TEST(Scanner, ScansEveryFrameLayoutInto24Bits)
         EXPECT_EQ(page.GetBitsPerPixel(), 24);
         EXPECT_EQ(page.GetWidth(), c.width);
         EXPECT_EQ(page.GetHeight(), c.height);
-        EXPECT_EQ(At(page, 0, 0), c.pixel);
-        EXPECT_EQ(At(page, c.width - 1, c.height - 1), c.pixel);
+        EXPECT_EQ(PixelAt(page, 0, 0), c.pixel);
+        EXPECT_EQ(PixelAt(page, c.width - 1, c.height - 1), c.pixel);
     }
 }
 

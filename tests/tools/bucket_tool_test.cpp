@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_tool_host.h"
-#include "fill_test_support.h"
+#include "fake_tool_options.h"
+#include "test_images.h"
 #include "image/global_colors.h"
 #include "image/undo.h"
 #include "tools/bucket_tool.h"
 
-using namespace fill_test;
+using namespace tool_test;
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         bucket.OnLButtonUp(&host, 0, {10 + x, 10 + y});
     }
     ScopedAppState appState;
-    FakeOptions options;
+    FakeToolOptions options;
     CPaintImage img;
     FakeToolHost host;
     CPaintBucketTool bucket;
@@ -146,7 +147,7 @@ TEST_F(BucketTest, FloatingSelectionIsSearchedOnTheCompositeAndPaintedAlone)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             img.m_pMask[y * 10 + x] = 255;
-    Lift(img, 2, 2, 4, 4);
+    img.LiftBox(CRect(2, 2, 6, 6));
     ASSERT_TRUE(img.HasFloatingSelection());
     // The floating pixels are black: a click on them fills only them.
     img.m_bmpFloat.Fill(RGB(0, 0, 0));

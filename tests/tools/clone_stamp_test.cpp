@@ -1,4 +1,5 @@
 #include "retouch_fixture.h"
+#include "../image/image_fixtures.h"
 
 #include "image/undo.h"
 #include "tools/clone_stamp.h"
@@ -102,7 +103,7 @@ TEST_F(StampTest, InsideASelectionOnlyTheSelectedSourceIsClonedThroughItsMask)
 {
     CPaintImage img;
     DrawImage(img, 80, 40, Column);
-    Lift(img, 30, 0, 50, 40); // the left 30 columns are not selected
+    image_test::SelectAndLift(img, CRect(30, 0, 80, 40)); // the left 30 columns are not selected
     for (int y = 0; y < 40; ++y)
         img.m_pMask[y * 80 + 45] = 128; // one soft column
     host.image = &img;

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "fake_tool_host.h"
-#include "fill_test_support.h"
+#include "fake_tool_options.h"
+#include "test_images.h"
 #include "image/blend.h"
 #include "image/global_colors.h"
 #include "image/undo.h"
 #include "tools/gradient_fill.h"
 #include "tools/gradient_tool.h"
 
-using namespace fill_test;
+using namespace tool_test;
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
         f.Apply();
     }
     ScopedAppState appState;
-    FakeOptions options;
+    FakeToolOptions options;
     CPaintImage img;
 };
 
@@ -193,7 +194,7 @@ TEST_F(GradientTest, FloatingSelectionTakesTheFillThroughItsMask)
     for (int y = 5; y < 15; ++y)
         for (int x = 5; x < 10; ++x)
             img.m_pMask[y * 20 + x] = 255;
-    Lift(img, 0, 5, 10, 10);
+    img.LiftBox(CRect(0, 5, 10, 15));
     ASSERT_TRUE(img.HasFloatingSelection());
     const Bitmap base = img.m_bmpBase;
     g_crForeground() = g_crBackground() = RGB(0, 0, 255);

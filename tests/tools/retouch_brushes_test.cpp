@@ -1,4 +1,5 @@
 #include "retouch_fixture.h"
+#include "../image/image_fixtures.h"
 
 #include <cmath>
 
@@ -14,14 +15,6 @@ COLORREF Scene(int x, int y)
 {
     const int v = (x / 3 + y / 5) % 2 ? 230 : 30;
     return RGB(v, (x * 5) % 256, (y * 7) % 256);
-}
-
-double Roughness(const Bitmap& bmp, int x1, int x2, int y)
-{
-    double sum = 0;
-    for (int x = x1; x < x2; ++x)
-        sum += std::abs(int(bmp.RowPtr(y)[3 * x + 2]) - int(bmp.RowPtr(y)[3 * x + 5]));
-    return sum;
 }
 
 struct CountingSmudge : CSmudgeStroke {
@@ -156,18 +149,18 @@ TEST_F(BrushTest, BlurBuildsUpOverPassesAndWritesIntoAFloatingSelection)
     DrawImage(img, 60, 40, Scene);
     host.image = &img;
     CBlurTool blur;
-    const double r0 = Roughness(img.m_bmpDisplay, 20, 40, 20);
+    const int r0 = Roughness(img.m_bmpDisplay, 20, 40, 20);
     Drag(blur, {{15, 20}, {45, 20}});
-    const double r1 = Roughness(img.m_bmpDisplay, 20, 40, 20);
+    const int r1 = Roughness(img.m_bmpDisplay, 20, 40, 20);
     Drag(blur, {{15, 20}, {45, 20}});
-    const double r2 = Roughness(img.m_bmpDisplay, 20, 40, 20);
+    const int r2 = Roughness(img.m_bmpDisplay, 20, 40, 20);
     EXPECT_LT(r1, r0);
     EXPECT_LT(r2, r1);
     EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_BLUR_BRUSH);
 
     CPaintImage fl;
     DrawImage(fl, 60, 40, Scene);
-    Lift(fl, 10, 10, 40, 20);
+    image_test::SelectAndLift(fl, CRect(10, 10, 50, 30));
     const Bitmap base = fl.m_bmpBase, floating = fl.m_bmpFloat;
     host.image = &fl;
     Drag(blur, {{15, 20}, {45, 20}});

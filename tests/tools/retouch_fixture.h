@@ -1,17 +1,17 @@
-// Shared pieces of the retouching and effect brush tests: option values a
-// test sets, a host that also records status messages and holds an effect
-// kind, small drawn images and a drag helper.
+// Shared pieces of the brush tests: option values a test sets, a host that
+// also records status messages and holds an effect kind, a square tip and
+// the helpers that drive a stroke.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fake_tool_host.h"
 #include "fake_tool_options.h"
+#include "test_images.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "models/brush_library.h"
@@ -23,7 +23,8 @@
 
 namespace retouch {
 
-using FakeOptions = FakeToolOptions;
+// The brush tests draw and read back with the tool tests' images.
+using namespace tool_test;
 
 class Host : public FakeToolHost {
 public:
@@ -32,39 +33,6 @@ public:
     int effectKind = -1;
     std::vector<std::string> status;
 };
-
-inline COLORREF PixelAt(const Bitmap& bmp, int x, int y)
-{
-    const BYTE* p = bmp.RowPtr(y) + 3 * x;
-    return RGB(p[2], p[1], p[0]);
-}
-
-inline void FillImage(CPaintImage& img, int w, int h, COLORREF c)
-{
-    img.Create(w, h, 0, 2);
-    img.m_bmpDisplay.Fill(c);
-    img.m_bmpBase = img.m_bmpDisplay;
-}
-
-// Each pixel coloured by f(x, y).
-template <class F>
-void DrawImage(CPaintImage& img, int w, int h, F f)
-{
-    FillImage(img, w, h, RGB(0, 0, 0));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.m_bmpDisplay.PutPixelColor(y, x, f(x, y));
-    img.m_bmpBase = img.m_bmpDisplay;
-}
-
-// Selects and lifts a rectangle as a selection tool does.
-inline void Lift(CPaintImage& img, int x, int y, int w, int h)
-{
-    img.ResetMask();
-    for (int r = y; r < y + h; ++r)
-        std::memset(img.m_pMask + r * img.m_bmpDisplay.GetWidth() + x, 255, std::size_t(w));
-    img.LiftBox(CRect(x, y, x + w, y + h));
-}
 
 class BrushTest : public ::testing::Test {
 protected:
@@ -107,7 +75,7 @@ protected:
     }
 
     ScopedAppState appState;
-    FakeOptions options;
+    FakeToolOptions options;
     Host host;
 };
 

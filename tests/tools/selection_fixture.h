@@ -14,9 +14,10 @@
 #include "platform/message_sink.h"
 #include "tools/tool_options.h"
 
-class FakeOptions : public FakeToolOptions {
+// Option values of the selection, move, crop and transform tools.
+class SelectionOptions : public FakeToolOptions {
 public:
-    FakeOptions()
+    SelectionOptions()
     {
         // No feathering and an exact colour match unless a test says otherwise.
         values = {{"Floater/Mode", 1}, {"Move/Opacity", 100}, {"Floater/Width", 32}, {"Floater/Height", 32},
@@ -71,7 +72,7 @@ public:
     }
 
     ScopedAppState appState;
-    FakeOptions options;
+    SelectionOptions options;
     CPaintImage image;
     FakeToolHost host;
 };

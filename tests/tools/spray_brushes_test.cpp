@@ -1,4 +1,5 @@
 #include "retouch_fixture.h"
+#include "../image/image_fixtures.h"
 
 #include "image/undo.h"
 #include "models/picture_brush.h"
@@ -102,7 +103,7 @@ TEST_F(SprayTest, FloatingSelectionGetsNoTimerAndTakesThePaintAtTheRelease)
 {
     CPaintImage img;
     FillImage(img, 30, 30, RGB(255, 255, 255));
-    Lift(img, 10, 10, 10, 10);
+    image_test::SelectAndLift(img, CRect(10, 10, 20, 20));
     const Bitmap base = img.m_bmpBase, fl = img.m_bmpFloat;
     host.image = &img;
     CAirbrushTool air;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
+#include "retouch_fixture.h"
+#include "test_images.h"
+#include "../image/image_fixtures.h"
 
-#include "fake_tool_host.h"
-#include "fake_tool_options.h"
 #include "image/blend.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
@@ -16,10 +15,9 @@
 #include "tools/stroke_engine.h"
 #include "tools/tool_options.h"
 
-namespace {
+using namespace tool_test;
 
-// Option values a test sets; the panels' defaults otherwise.
-using FakeOptions = FakeToolOptions;
+namespace {
 
 // Paints a plain colour per dab and records where.
 struct SolidStroke : CStrokeEngine {
@@ -36,42 +34,10 @@ struct SolidStroke : CStrokeEngine {
     }
 };
 
-COLORREF PixelAt(const Bitmap& bmp, int x, int y)
-{
-    const BYTE* p = bmp.RowPtr(y) + 3 * x;
-    return RGB(p[2], p[1], p[0]);
-}
-
-// Lifts a rectangle as a selection tool does.
-void Lift(CPaintImage& img, int x, int y, int w, int h)
-{
-    img.LiftBox(CRect(x, y, x + w, y + h));
-}
-
-void FillImage(CPaintImage& img, int w, int h, COLORREF c)
-{
-    img.Create(w, h, 0, 2);
-    img.m_bmpDisplay.Fill(c);
-    img.m_bmpBase = img.m_bmpDisplay;
-}
-
-class StrokeTest : public ::testing::Test {
+// The brush tests' colours, options and square tip, with an engine that
+// takes the library's dab.
+class StrokeTest : public retouch::BrushTest {
 protected:
-    void SetUp() override
-    {
-        SetToolOptions(&options);
-        appState->crForeground = RGB(0, 0, 0);
-        appState->crBackground = RGB(255, 255, 255);
-        UseTip(MakeSquareTip(5));
-    }
-    void TearDown() override { SetToolOptions(nullptr); }
-    void UseTip(const BrushTip& tip)
-    {
-        BrushLibrary& lib = TheBrushLibrary();
-        lib.m_listTips = {tip};
-        lib.m_nCurrentTip = 0;
-        ASSERT_TRUE(lib.BuildCurrentDab());
-    }
     // An engine on img with the library's dab, started at (x, y) with one dab.
     void Start(SolidStroke& e, CPaintImage& img, double x, double y)
     {
@@ -81,26 +47,6 @@ protected:
         e.Begin(0, x, y);
         e.Dab();
     }
-    static void MoveTo(CStrokeEngine& e, double x, double y)
-    {
-        e.m_dCurX = x;
-        e.m_dCurY = y;
-        e.Motion();
-        e.m_dLastX = e.m_dCurX;
-        e.m_dLastY = e.m_dCurY;
-    }
-    // A press, moves and release of a tool on the host's image.
-    void Drag(CPaintTool& tool, const std::vector<CPoint>& points)
-    {
-        tool.OnLButtonDown(&host, MK_LBUTTON, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i)
-            tool.OnMouseMove(&host, MK_LBUTTON, points[i]);
-        tool.OnLButtonUp(&host, 0, points.back());
-    }
-
-    ScopedAppState appState;
-    FakeOptions options;
-    FakeToolHost host;
 };
 
 } // namespace
@@ -326,10 +272,7 @@ TEST_F(StrokeTest, FloatingSelectionTakesThePaintAndShowsThroughItsMask)
 {
     CPaintImage img;
     FillImage(img, 20, 20, RGB(255, 255, 255));
-    img.ResetMask();
-    for (int y = 5; y < 11; ++y)
-        std::memset(img.m_pMask + y * 20 + 5, 128, 6);
-    Lift(img, 5, 5, 6, 6);
+    image_test::SelectAndLift(img, CRect(5, 5, 11, 11), 128);
     ASSERT_TRUE(img.HasFloatingSelection());
     const Bitmap base = img.m_bmpBase;
     const Bitmap display = img.m_bmpDisplay;
@@ -356,10 +299,7 @@ TEST_F(StrokeTest, TransparentModeLowersTheFloatingMaskOnly)
 {
     CPaintImage img;
     FillImage(img, 20, 20, RGB(255, 0, 0));
-    img.ResetMask();
-    for (int y = 4; y < 16; ++y)
-        std::memset(img.m_pMask + y * 20 + 4, 255, 12);
-    Lift(img, 4, 4, 12, 12);
+    image_test::SelectAndLift(img, CRect(4, 4, 16, 16));
     img.m_bmpBase.Fill(RGB(0, 0, 255)); // what lies under the selection
     const Bitmap floatBefore = img.m_bmpFloat;
     SolidStroke e;
@@ -374,9 +314,7 @@ TEST_F(StrokeTest, TransparentModeLowersTheFloatingMaskOnly)
     // Near the image's edge the erased shape is the dab's, not skewed.
     CPaintImage edge;
     FillImage(edge, 20, 20, RGB(255, 0, 0));
-    edge.ResetMask();
-    std::memset(edge.m_pMask, 255, 400);
-    Lift(edge, 0, 0, 20, 20);
+    image_test::SelectAndLift(edge, CRect(0, 0, 20, 20));
     UseTip(BrushTip::FromRecord(20, 100, 5, 5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     SolidStroke f;
     f.m_bHardDab = 1;
@@ -612,10 +550,7 @@ TEST_F(StrokeTest, FloatingStrokeLeavesTheBaseAndOnlyChangesTheFloatingBitmap)
 {
     CPaintImage img;
     FillImage(img, 30, 30, RGB(255, 255, 255));
-    img.ResetMask();
-    for (int y = 10; y < 20; ++y)
-        std::memset(img.m_pMask + y * 30 + 10, 255, 10);
-    Lift(img, 10, 10, 10, 10);
+    image_test::SelectAndLift(img, CRect(10, 10, 20, 20));
     const Bitmap base = img.m_bmpBase, display = img.m_bmpDisplay, fl = img.m_bmpFloat;
     host.image = &img;
     CPencilTool pencil;

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_tool_host.h"
-#include "fill_test_support.h"
+#include "test_images.h"
 #include "image/global_colors.h"
 #include "tools/color_pick.h"
 #include "tools/view_tools.h"
 
-using namespace fill_test;
+using namespace tool_test;
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(ViewToolsTest, EyedropperSetsTheTargetColour)
 TEST_F(ViewToolsTest, EyedropperPicksOnlyInsideAFloatingSelection)
 {
     // A lifted rectangle whose mask is 0 everywhere: its pixels still count.
-    Lift(img, 2, 2, 5, 5);
+    img.LiftBox(CRect(2, 2, 7, 7));
     ASSERT_TRUE(img.HasFloatingSelection());
     BYTE* p = img.m_bmpFloat.RowPtr(0) + 3 * 0; // image (2, 2)
     p[0] = 0, p[1] = 200, p[2] = 0;

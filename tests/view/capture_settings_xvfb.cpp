@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "platform/virtual_keys.h"
 #include "view/dlg_capture.h"
+#include "../scoped_profile.h"
 
 using namespace realpaint;
 
@@ -28,7 +29,7 @@ TEST(CaptureSettingsOnScreen, ReturnAndEscapeCloseTheDialogFromTheHotKeyField)
 {
     ASSERT_TRUE(SharedWindowManager().Running());
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     const Keys cases[] = {
         {{"Escape", nullptr, nullptr}, QDialog::Rejected, VK_F11, 0},
         {{"F9", "Return", nullptr}, QDialog::Accepted, VK_F1 + 8, 0},
@@ -66,5 +67,4 @@ TEST(CaptureSettingsOnScreen, ReturnAndEscapeCloseTheDialogFromTheHotKeyField)
         EXPECT_EQ(mod, c.modifier) << c.sent[0];
         EXPECT_EQ(saves, c.result == QDialog::Accepted ? 1 : 0) << c.sent[0];
     }
-    SetAppProfile(nullptr);
 }

@@ -16,16 +16,8 @@
 #include "view/dlg_blend.h"
 #include "view/dlg_capture.h"
 #include "view_test_support.h"
+#include "../scoped_profile.h"
 
-namespace {
-
-template <class T>
-T* Child(QWidget& w, int id)
-{
-    return w.findChild<T*>(QString::number(id));
-}
-
-} // namespace
 
 TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
 {
@@ -33,7 +25,7 @@ TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
     ScopedMessageSink use(&sink);
     MemoryProfile profile;
     profile.WriteProfileInt("Blend", "Percent", 250);
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     CPaintDoc doc;
     CPaintImage* image = MakeImage(doc, 100, 60);
     CDlgBlend dlg(image);
@@ -59,13 +51,12 @@ TEST(CompositeDialog, JoinsACopyUntilAFileIsChosenAndKeepsItWhenALoadFails)
     dlg.accept();
     EXPECT_EQ(dlg.m_result.width, 170);
     EXPECT_EQ(dlg.m_result.height, 90);
-    SetAppProfile(nullptr);
 }
 
 TEST(CaptureDialog, CornerFieldsFollowTheShapeOkSavesCancelDoesNot)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     int hot = 122, mod = 0, area = 2, w = 100, h = 50, back = 1;
     int saves = 0;
     {
@@ -103,5 +94,4 @@ TEST(CaptureDialog, CornerFieldsFollowTheShapeOkSavesCancelDoesNot)
         Child<QPushButton>(dlg, 1)->click(); // nothing changed: still saved
     }
     EXPECT_EQ(saves, 2);
-    SetAppProfile(nullptr);
 }

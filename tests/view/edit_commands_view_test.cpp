@@ -16,6 +16,7 @@
 #include "view/dlg_text_input.h"
 #include "view/view_drop.h"
 #include "view_test_support.h"
+#include "../image/image_fixtures.h"
 
 namespace {
 
@@ -29,30 +30,9 @@ struct ClipHooks : RecordingHooks {
     int proposal[3] = {0, 0, -1};
 };
 
-struct Scene {
-    explicit Scene(int w = 12, int h = 8)
-    {
-        image = MakeImage(doc, w, h);
-        image->m_nColorMode = 4;
-        image->StartHistory(UNDO_NEW_IMAGE);
-        view = MakeView(doc, 120, 100);
-        view->OnActivateView(true);
-    }
-    ~Scene()
-    {
-        if (view)
-            view->OnActivateView(false);
-    }
-    bool Enabled(UINT id)
-    {
-        CCmdUI ui(id);
-        view->OnUpdateCommandUI(ui);
-        return ui.m_bEnabled;
-    }
+struct ClipScene : ViewScene {
+    explicit ClipScene(int w = 12, int h = 8) : ViewScene(w, h, 120, 100) {}
     ClipHooks hooks;
-    CPaintDoc doc;
-    CPaintImage* image = nullptr;
-    std::unique_ptr<CPaintView> view;
 };
 
 } // namespace
@@ -72,7 +52,7 @@ TEST(ViewEditCommands, RotateAndFlipFromTheMenuWithUndo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        Scene s;
+        ClipScene s;
         const Bitmap before = s.image->m_bmpDisplay;
         EXPECT_TRUE(s.Enabled(c.id));
         ASSERT_TRUE(s.view->OnCommand(c.id));
@@ -96,7 +76,7 @@ TEST(ViewEditCommands, FlipSelectionMirrorsTheSelectedBoxWithUndo)
     for (const bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal);
         const UINT id = horizontal ? ID_IMAGE_FLIP_SELECTION_HORZ : ID_IMAGE_FLIP_SELECTION_VERT;
-        Scene s;
+        ClipScene s;
         CPaintImage& img = *s.image;
         EXPECT_TRUE(s.Enabled(id));
         {
@@ -108,7 +88,7 @@ TEST(ViewEditCommands, FlipSelectionMirrorsTheSelectedBoxWithUndo)
             EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE}));
         }
         const CRect box(3, 2, 9, 7);
-        FloatBox(img, box);
+        image_test::SelectAndLift(img, box);
         const Bitmap before = img.m_bmpDisplay;
 
         ASSERT_TRUE(s.view->OnCommand(id));
@@ -133,7 +113,7 @@ TEST(ViewEditCommands, FlipSelectionMirrorsTheSelectedBoxWithUndo)
 
 TEST(ViewEditCommands, CopyThenPasteIntoASmallerImage)
 {
-    Scene big(10, 10);
+    ClipScene big(10, 10);
     ASSERT_TRUE(big.view->OnCommand(ID_EDIT_COPY));
     EXPECT_EQ(big.hooks.proposal[0], 10);
     EXPECT_EQ(big.hooks.proposal[1], 10);
@@ -142,7 +122,7 @@ TEST(ViewEditCommands, CopyThenPasteIntoASmallerImage)
     const Bitmap copied = big.image->m_bmpDisplay;
     big.view.reset();
 
-    Scene small(5, 5);
+    ClipScene small(5, 5);
     EXPECT_TRUE(small.Enabled(ID_EDIT_PASTE_INTO));
     ASSERT_TRUE(small.view->OnCommand(ID_EDIT_PASTE_INTO));
     CPaintImage& img = *small.image;
@@ -161,7 +141,7 @@ TEST(ViewEditCommands, CutAndClearAreUndoable)
     for (UINT id : {UINT(ID_EDIT_CUT), UINT(ID_EDIT_ERASE)}) {
         SCOPED_TRACE(id);
         ScopedAppState state;
-        Scene s;
+        ClipScene s;
         state->crBackground = RGB(1, 2, 3);
         const Bitmap before = s.image->m_bmpDisplay;
         ASSERT_TRUE(s.view->OnCommand(id));
@@ -174,7 +154,7 @@ TEST(ViewEditCommands, CutAndClearAreUndoable)
 
 TEST(ViewEditCommands, TextInsertionMakesTheLettersTheSelection)
 {
-    Scene s(200, 80);
+    ClipScene s(200, 80);
     int opened = 0;
     CDlgTextInput* seen = nullptr;
     SetTextDialogRunner([&](CDlgTextInput& dlg) {
@@ -230,7 +210,7 @@ TEST(ViewEditCommands, DroppedPngFileBecomesTheFloatingSelection)
     ASSERT_TRUE(blue.save(dir.filePath("blue.png")));
     ASSERT_TRUE(QFile(dir.filePath("bad.png")).open(QIODevice::WriteOnly));
 
-    Scene s(4, 5);
+    ClipScene s(4, 5);
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(dir.filePath("red.png")), QUrl::fromLocalFile(dir.filePath("blue.png"))});
     ASSERT_TRUE(s.view->OnDrop(&two));
@@ -268,7 +248,7 @@ TEST(ViewEditCommands, DroppedPngFileBecomesTheFloatingSelection)
 
 TEST(ViewEditCommands, DraggingTheImageOutCarriesItAndChangesNothing)
 {
-    Scene s(6, 4);
+    ClipScene s(6, 4);
     QImage carried;
     int drags = 0;
     SetImageDragRunner([&](QMimeData* data) {

@@ -16,40 +16,28 @@
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "view_test_support.h"
+#include "../image/image_fixtures.h"
+#include "../test_bitmaps.h"
 #include "../app/next_dialog.h"
+#include "../scoped_profile.h"
 
 namespace {
 
-// Busy pixels in 30..220, so every filter has something to change.
-void FillNoise(CPaintImage& image, unsigned seed)
-{
-    unsigned s = seed;
-    auto next = [&] {
-        s = s * 1103515245u + 12345u;
-        return BYTE(30 + (s >> 16) % 191);
-    };
-    for (int y = 0; y < image.m_nHeight; ++y) {
-        BYTE* row = image.m_bmpDisplay.RowPtr(y);
-        for (int i = 0; i < image.m_nWidth * 3; ++i)
-            row[i] = next();
-    }
-    image.m_bmpBase.Copy(image.m_bmpDisplay);
-}
-
 // A document whose image has its first History row, in an active view with
 // the History panel showing it.
-struct Scene {
-    explicit Scene(int w = 16, int h = 12, unsigned seed = 5)
+struct HistoryScene {
+    explicit HistoryScene(int w = 16, int h = 12, unsigned seed = 5)
     {
         image = MakeImage(doc, w, h);
         image->ResetMask();
-        FillNoise(*image, seed);
+        test_bitmaps::FillNoise(image->m_bmpDisplay, seed);
+        image->m_bmpBase.Copy(image->m_bmpDisplay);
         image->StartHistory(UNDO_NEW_IMAGE);
         view = MakeView(doc, 80, 80);
         view->OnActivateView(true);
         history.SetDocument(&doc);
     }
-    ~Scene() { view->OnActivateView(false); }
+    ~HistoryScene() { view->OnActivateView(false); }
 
     CCmdUI Update(UINT id)
     {
@@ -75,7 +63,7 @@ TEST(ViewFilterCommands, EachFilterWithoutDialogIsOneUndoableStep)
             continue;
         ++simple;
         SCOPED_TRACE(cmd.nID);
-        Scene s;
+        HistoryScene s;
         const Bitmap original = s.image->m_bmpDisplay;
         EXPECT_TRUE(s.Update(cmd.nID).m_bEnabled);
 
@@ -101,10 +89,10 @@ TEST(ViewFilterCommands, EachFilterWithoutDialogIsOneUndoableStep)
 
 TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
 {
-    Scene s;
+    HistoryScene s;
     CPaintImage& img = *s.image;
     const CRect box(3, 2, 9, 7);
-    FloatBox(img, box);
+    image_test::SelectAndLift(img, box);
     const Bitmap original = img.m_bmpDisplay;
 
     ASSERT_TRUE(s.view->OnCommand(ID_COLOR_INVERT)); // invert
@@ -129,7 +117,7 @@ TEST(ViewFilterCommands, FloatingSelectionChangesOnlyItsArea)
 
 TEST(ViewFilterCommands, CommandsWithoutTheirDialogStayOffAndInertIdsOnlyMerge)
 {
-    Scene s;
+    HistoryScene s;
     const Bitmap original = s.image->m_bmpDisplay;
     int off = 0, inert = 0, withDialog = 0;
     for (const filters::FilterDescriptor& cmd : filters::FilterCommandTable()) {
@@ -180,7 +168,7 @@ TEST(ViewFilterCommands, ColourCountShowsTheNumberOfColours)
 {
     RecordingMessageSink sink;
     ScopedMessageSink scoped(&sink);
-    Scene s(6, 4);
+    HistoryScene s(6, 4);
     const Bitmap before = s.image->m_bmpDisplay;
     struct Case {
         int colours; // 1: one colour; 2: a second one in one pixel
@@ -213,8 +201,8 @@ void AnswerNextDialog(bool ok)
 TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNothing)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
-    Scene s(40, 30);
+    const ScopedAppProfile useProfile(&profile);
+    HistoryScene s(40, 30);
     const Bitmap original = s.image->m_bmpDisplay;
 
     AnswerNextDialog(false);
@@ -235,7 +223,6 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
     EXPECT_TRUE(s.image->m_bmpBase == s.image->m_bmpDisplay);
     ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(s.image->m_bmpDisplay == original);
-    SetAppProfile(nullptr);
 }
 
 // Each dialog row of the filter table is reached through its command: the
@@ -244,10 +231,10 @@ TEST(ViewFilterCommands, DialogFilterAppliesAfterOkAsOneStepAndCancelChangesNoth
 TEST(ViewFilterCommands, EveryDialogCommandOpensItsRowsDialogAndOkIsOneUndoableStep)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     for (const filters::FilterDescriptor& row : filters::FilterDescriptors()) {
         SCOPED_TRACE(row.pszDialog);
-        Scene s(24, 18);
+        HistoryScene s(24, 18);
         const Bitmap original = s.image->m_bmpDisplay;
         UINT opened = 0;
         OnNextDialog<QDialog>([&opened](QDialog& dlg) {
@@ -261,5 +248,4 @@ TEST(ViewFilterCommands, EveryDialogCommandOpensItsRowsDialogAndOkIsOneUndoableS
         ASSERT_TRUE(s.view->OnCommand(ID_EDIT_UNDO));
         EXPECT_TRUE(s.image->m_bmpDisplay == original);
     }
-    SetAppProfile(nullptr);
 }

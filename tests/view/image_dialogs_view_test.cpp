@@ -30,44 +30,13 @@
 #include "view/dlg_fill.h"
 #include "view/dlg_image_size.h"
 #include "view_test_support.h"
+#include "../scoped_profile.h"
 
 namespace {
 
-struct Scene {
-    explicit Scene(int w = 64, int h = 48)
-    {
-        image = MakeImage(doc, w, h);
-        image->m_nColorMode = 4;
-        image->StartHistory(UNDO_NEW_IMAGE);
-        view = MakeView(doc, 120, 120);
-        view->OnActivateView(true);
-    }
-    ~Scene() { view->OnActivateView(false); }
-    bool Enabled(UINT id)
-    {
-        CCmdUI ui(id);
-        view->OnUpdateCommandUI(ui);
-        return ui.m_bEnabled;
-    }
-    CPaintDoc doc;
-    CPaintImage* image = nullptr;
-    std::unique_ptr<CPaintView> view;
+struct ImageDialogScene : ViewScene {
+    explicit ImageDialogScene(int w = 64, int h = 48) : ViewScene(w, h, 120, 120) {}
 };
-
-
-template <class T>
-T* Child(QWidget& w, int id)
-{
-    return w.findChild<T*>(QString::number(id));
-}
-
-// Typing replaces the field's text, as a user selecting it all would.
-void Type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
 
 void Click(QWidget& dlg, int id) { Child<QPushButton>(dlg, id)->click(); }
 
@@ -89,17 +58,17 @@ TEST(ImageSizeDialog, LabelsKeepRatioAndCentimetres)
     EXPECT_EQ(Child<QLineEdit>(dlg, 24337)->text(), "480");
 
     Child<QCheckBox>(dlg, 24331)->setChecked(true);
-    Type(Child<QLineEdit>(dlg, 24336), "320");
+    Retype(Child<QLineEdit>(dlg, 24336), "320");
     EXPECT_EQ(Child<QLineEdit>(dlg, 24337)->text(), "240");
     EXPECT_EQ(Child<QGroupBox>(dlg, 24338)->title(), " 해상도/크기: 225K (원본 크기: 900K) ");
 
     Child<QCheckBox>(dlg, 24331)->setChecked(false);
-    Type(Child<QLineEdit>(dlg, 24333), "2.54");
+    Retype(Child<QLineEdit>(dlg, 24333), "2.54");
     EXPECT_EQ(dlg.m_nNewWidth, 72) << "2.54 cm at 72 dpi";
     EXPECT_EQ(Child<QLineEdit>(dlg, 24336)->text(), "72");
 
     EXPECT_TRUE(sink.entries.empty());
-    Type(Child<QLineEdit>(dlg, 24336), "5000");
+    Retype(Child<QLineEdit>(dlg, 24336), "5000");
     EXPECT_TRUE(sink.entries.empty()) << "5000 is accepted";
     QTest::keyClicks(Child<QLineEdit>(dlg, 24336), "1");
     ASSERT_EQ(sink.entries.size(), 1u);
@@ -116,12 +85,12 @@ TEST(ImageSizeDialog, FromTheMenuOkResizesAsOneStepCancelAndBadSizesChangeNothin
 {
     RecordingMessageSink sink;
     ScopedMessageSink use(&sink);
-    Scene s;
+    ImageDialogScene s;
     const Bitmap original = s.image->m_bmpDisplay;
     EXPECT_TRUE(s.Enabled(ID_IMAGE_RESIZE));
 
     OnNextDialog<CDlgImageSize>([](CDlgImageSize& d) {
-        Type(Child<QLineEdit>(d, 24336), "10");
+        Retype(Child<QLineEdit>(d, 24336), "10");
         Click(d, 2);
     });
     ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_RESIZE));
@@ -130,10 +99,10 @@ TEST(ImageSizeDialog, FromTheMenuOkResizesAsOneStepCancelAndBadSizesChangeNothin
 
     bool stayedOpen = false;
     OnNextDialog<CDlgImageSize>([&](CDlgImageSize& d) {
-        Type(Child<QLineEdit>(d, 24336), "0");
+        Retype(Child<QLineEdit>(d, 24336), "0");
         Click(d, 1); // refused: the dialog stays
         stayedOpen = d.isVisible();
-        Type(Child<QLineEdit>(d, 24336), "32");
+        Retype(Child<QLineEdit>(d, 24336), "32");
         Child<QComboBox>(d, 32004)->setCurrentIndex(2);
         Click(d, 1);
     });
@@ -155,7 +124,7 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
     RecordingMessageSink sink;
     ScopedMessageSink use(&sink);
     ScopedAppState state;
-    Scene s(100, 100);
+    ImageDialogScene s(100, 100);
     const Bitmap original = s.image->m_bmpDisplay;
     state->crBackground = RGB(9, 8, 7);
 
@@ -163,21 +132,21 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
         EXPECT_EQ(Child<QGroupBox>(d, 24048)->title(), "현재 크기:  29K ");
         EXPECT_EQ(Child<QLabel>(d, 24045)->text(), "너비:  100 pixels");
         EXPECT_EQ(d.m_nPicture, 4);
-        Type(Child<QLineEdit>(d, 24041), "50");
+        Retype(Child<QLineEdit>(d, 24041), "50");
         EXPECT_EQ(d.m_nPicture, 13) << "the width-shrink group, same cell";
         Child<QComboBox>(d, 24043)->setCurrentIndex(1); // inches: 50 in is far too wide
         EXPECT_EQ(d.m_nNewWidth, 3600);
         EXPECT_EQ(Child<QLabel>(d, 24045)->text(), "너비:  1.389 inches");
-        Type(Child<QLineEdit>(d, 24041), "2");
+        Retype(Child<QLineEdit>(d, 24041), "2");
         EXPECT_EQ(d.m_nNewWidth, 144);
         Child<QComboBox>(d, 24043)->setCurrentIndex(2); // the typed 2 is now centimetres
         EXPECT_EQ(d.m_nNewWidth, 56);
-        Type(Child<QLineEdit>(d, 24041), "2.54");
+        Retype(Child<QLineEdit>(d, 24041), "2.54");
         EXPECT_EQ(d.m_nNewWidth, 72);
-        Type(Child<QLineEdit>(d, 24042), "0");
+        Retype(Child<QLineEdit>(d, 24042), "0");
         Click(d, 1); // a zero height is refused
         EXPECT_TRUE(d.isVisible());
-        Type(Child<QLineEdit>(d, 24042), "150");
+        Retype(Child<QLineEdit>(d, 24042), "150");
         QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(80 + 50, 160 + 50)); // bottom-right anchor
         EXPECT_EQ(d.m_nPicture % 9, 8);
         Click(d, 1);
@@ -205,7 +174,7 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
 {
     RecordingMessageSink sink;
     ScopedMessageSink use(&sink);
-    Scene s(100, 100);
+    ImageDialogScene s(100, 100);
     const Bitmap original = s.image->m_bmpDisplay;
     const std::string range = LoadStringRes(IDS_BAD_IMAGE_SIZE), notInt = LoadStringRes(IDS_PARSE_INT);
     const struct {
@@ -237,7 +206,7 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
             bool stayed = false;
             const bool pixels = field == 24336 || field == 24337;
             OnNextDialog<CDlgImageSize>([&](CDlgImageSize& d) {
-                Type(Child<QLineEdit>(d, field), text);
+                Retype(Child<QLineEdit>(d, field), text);
                 EXPECT_FALSE(Child<QGroupBox>(d, 24338)->title().contains(QLatin1Char('-')));
                 if (pixels) // the centimetre fields leave the pixel sizes as they were
                     Click(d, 1);
@@ -259,7 +228,7 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
 TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
 {
     MemoryProfile profile;
-    SetAppProfile(&profile);
+    const ScopedAppProfile useProfile(&profile);
     {
         CDlgFill dlg;
         EXPECT_EQ(Child<QLineEdit>(dlg, 20412)->text(), "  100 %");
@@ -267,7 +236,7 @@ TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
         EXPECT_EQ(Child<QComboBox>(dlg, 1466)->currentText(), "정상");
         EXPECT_EQ(Child<QComboBox>(dlg, 1466)->count(), 16);
     }
-    Scene s(10, 10);
+    ImageDialogScene s(10, 10);
     s.image->m_bmpDisplay.Fill(RGB(0, 0, 0));
     s.image->m_bmpBase = s.image->m_bmpDisplay;
     OnNextDialog<CDlgFill>([](CDlgFill& d) {
@@ -298,14 +267,13 @@ TEST(FillDialog, OpacityIsRememberedListsStartOverAndTheFillIsOneStep)
         CDlgFill dlg;
         EXPECT_EQ(dlg.m_nOpacity, 100) << "a stored value out of range is clamped";
     }
-    SetAppProfile(nullptr);
 }
 
 TEST(ColorModeCommands, UpdateRulesConfirmationDialogAndUndo)
 {
     RecordingMessageSink sink;
     ScopedMessageSink use(&sink);
-    Scene s(32, 24);
+    ImageDialogScene s(32, 24);
     const Bitmap original = s.image->m_bmpDisplay;
     EXPECT_FALSE(s.Enabled(ID_MODE_RGB)) << "the current mode";
     EXPECT_TRUE(s.Enabled(ID_MODE_BITMAP));

@@ -10,6 +10,7 @@
 
 #include "platform/message_sink.h"
 #include "view/dlg_new_image.h"
+#include "view_test_support.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ struct Record {
     int width = 100, height = 100, kind = 2, color = 0;
     NewImageRecord Ref() { return {width, height, kind, color}; }
 };
-
-template <class T>
-T* Child(QWidget& w, int id)
-{
-    return w.findChild<T*>(QString::number(id));
-}
-
-void Retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text); // the first character replaces the selection
-}
 
 } // namespace
 

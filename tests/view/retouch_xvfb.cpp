@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "mouse_in_frame.h"
+#include "../tools/test_images.h"
 #include "app/child_frame.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
@@ -28,14 +29,6 @@ COLORREF Scene(int x, int y)
     if (x >= 120)
         return RGB(255, 255, 255);
     return (x / 3 + y / 3) % 2 ? RGB(20, 20, 20) : RGB(240, 240, 240);
-}
-
-int Roughness(const Bitmap& bmp, int x1, int x2, int row)
-{
-    int sum = 0;
-    for (int x = x1; x < x2; ++x)
-        sum += std::abs(int(GetRValue(bmp.GetPixelColor(row, x))) - int(GetRValue(bmp.GetPixelColor(row, x + 1))));
-    return sum;
 }
 
 } // namespace
@@ -72,13 +65,13 @@ TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
     EXPECT_EQ(image->m_bmpDisplay.GetPixelColor(100, 180), RGB(255, 255, 255));
 
     // Blur across the stripes of row 110.
-    const int before = Roughness(image->m_bmpDisplay, 20, 100, 110);
-    const int elsewhere = Roughness(image->m_bmpDisplay, 20, 100, 20);
+    const int before = tool_test::Roughness(image->m_bmpDisplay, 20, 100, 110);
+    const int elsewhere = tool_test::Roughness(image->m_bmpDisplay, 20, 100, 20);
     ASSERT_TRUE(view->OnCommand(ID_TOOL_BLUR));
     ASSERT_TRUE(Drag(view, {{20, 110}, {60, 110}, {100, 110}}));
     EXPECT_EQ(image->m_undoList.size(), steps + 2);
-    EXPECT_LT(Roughness(image->m_bmpDisplay, 20, 100, 110), before * 3 / 4);
-    EXPECT_EQ(Roughness(image->m_bmpDisplay, 20, 100, 20), elsewhere);
+    EXPECT_LT(tool_test::Roughness(image->m_bmpDisplay, 20, 100, 110), before * 3 / 4);
+    EXPECT_EQ(tool_test::Roughness(image->m_bmpDisplay, 20, 100, 20), elsewhere);
     EXPECT_EQ(image->m_bmpBase, image->m_bmpDisplay);
 
     // What the screen shows: the cloned stripes at the destination.

@@ -1,5 +1,6 @@
 // Shared pieces of the view tests: a document with an image made by hand,
-// a tool that logs its calls, and shell hooks that record what the view asks.
+// a tool that logs its calls, shell hooks that record what the view asks,
+// and the dialogs' controls by id.
 #pragma once
 
 #include <map>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include "app/paint_doc.h"
+#include "image/history_code.h"
 #include "image/paint_image.h"
 #include "tools/paint_tool.h"
 #include "view/paint_view.h"
@@ -42,14 +46,46 @@ inline std::unique_ptr<CPaintView> MakeView(CPaintDoc& doc, int w, int h)
     return view;
 }
 
-// Selects box (fully) and lifts it as the floating selection, as a move would.
-inline void FloatBox(CPaintImage& img, const CRect& box)
+// A document whose true-colour image has its first History row, in an
+// active view of viewW x viewH.
+struct ViewScene {
+    ViewScene(int w, int h, int viewW, int viewH)
+    {
+        image = MakeImage(doc, w, h);
+        image->m_nColorMode = 4;
+        image->StartHistory(UNDO_NEW_IMAGE);
+        view = MakeView(doc, viewW, viewH);
+        view->OnActivateView(true);
+    }
+    ~ViewScene()
+    {
+        if (view)
+            view->OnActivateView(false);
+    }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        view->OnUpdateCommandUI(ui);
+        return ui.m_bEnabled;
+    }
+    CPaintDoc doc;
+    CPaintImage* image = nullptr;
+    std::unique_ptr<CPaintView> view;
+};
+
+// A dialog's control, found by its id as the dialogs name them.
+template <class T>
+T* Child(QWidget& w, int id)
 {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            img.m_pMask[y * img.m_nWidth + x] = 255;
-    img.InvalidateMaskBounds();
-    img.LiftBox(box);
+    return w.findChild<T*>(QString::number(id));
+}
+
+// Typing replaces the field's text, as a user selecting it all would.
+inline void Retype(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
 }
 
 inline QImage Grab(CPaintView& view) { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <numbers>
 
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr int kSize = 96;
-constexpr double kPi = 3.14159265358979323846;
-
-double Lattice(int x, int y, int period, unsigned seed) { return TileLattice(x, y, period, seed); }
 
 double Noise(double x, double y, int cells, unsigned seed) { return TileNoise(x, y, cells, seed, kSize); }
 
@@ -30,8 +28,8 @@ const Texture kTextures[] = {
     {"01-plain.bmp", [](int, int) { return 1.0; }},
     {"02-canvas.bmp",
      [](int x, int y) {
-         const double warp = 0.5 + 0.5 * std::sin(2 * kPi * x / 6.0);
-         const double weft = 0.5 + 0.5 * std::sin(2 * kPi * y / 6.0);
+         const double warp = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * x / 6.0);
+         const double weft = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * y / 6.0);
          const bool over = ((x / 6) + (y / 6)) % 2 == 0;
          return Clamp01(0.55 + 0.4 * (over ? warp : weft) + 0.1 * (Noise(x, y, 24, 1) - 0.5));
      }},
@@ -40,10 +38,10 @@ const Texture kTextures[] = {
          return Clamp01(0.45 + 0.35 * Noise(x, y, 12, 2) + 0.25 * Noise(x, y, 48, 3));
      }},
     {"04-sand.bmp",
-     [](int x, int y) { return Lattice(x, y, kSize, 4) < 0.55 ? 1.0 : 0.25 + 0.5 * Lattice(x, y, kSize, 5); }},
+     [](int x, int y) { return TileLattice(x, y, kSize, 4) < 0.55 ? 1.0 : 0.25 + 0.5 * TileLattice(x, y, kSize, 5); }},
     {"05-wood.bmp",
      [](int x, int y) {
-         const double grain = std::sin(2 * kPi * (y / 12.0 + 0.8 * Noise(x, y, 4, 6)));
+         const double grain = std::sin(2 * std::numbers::pi * (y / 12.0 + 0.8 * Noise(x, y, 4, 6)));
          return Clamp01(0.6 + 0.35 * grain);
      }},
     {"06-cells.bmp",
@@ -52,8 +50,8 @@ const Texture kTextures[] = {
          double best = 1e9;
          for (int cy = -1; cy <= 4; ++cy)
              for (int cx = -1; cx <= 4; ++cx) {
-                 const double px = cx * 24 + 24 * Lattice(cx, cy, 4, 7);
-                 const double py = cy * 24 + 24 * Lattice(cx, cy, 4, 8);
+                 const double px = cx * 24 + 24 * TileLattice(cx, cy, 4, 7);
+                 const double py = cy * 24 + 24 * TileLattice(cx, cy, 4, 8);
                  best = std::min(best, std::hypot(x - px, y - py));
              }
          return Clamp01(0.3 + best / 14.0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <numbers>
 
 #include "models/picture_brush.h"
 
@@ -50,11 +51,9 @@ PictureBrush Draw(int frames, int w, int h, const std::function<Rgba(double, dou
     return p;
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
 Rgba Flower(double u, double v, int f)
 {
-    const double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y), t = std::atan2(y, x) + f * kPi / 10;
+    const double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y), t = std::atan2(y, x) + f * std::numbers::pi / 10;
     const double petal = 0.28 + 0.17 * std::cos(5 * t);
     if (r < 0.1)
         return {0.95, 0.8, 0.1, 1};
@@ -77,7 +76,7 @@ Rgba Bubble(double u, double v, int f)
 
 Rgba Star(double u, double v, int)
 {
-    const double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y), t = std::atan2(y, x) - kPi / 2;
+    const double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y), t = std::atan2(y, x) - std::numbers::pi / 2;
     const double edge = 0.2 + 0.25 * std::pow(std::abs(std::cos(2.5 * t)), 3);
     return r <= edge ? Rgba{1, 0.85 - r, 0.1, 1} : Rgba{0, 0, 0, 0};
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <numbers>
 
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
@@ -15,13 +16,10 @@
 namespace {
 
 constexpr int kSize = 128;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Rgb {
     double r, g, b;
 };
-
-double Lattice(int x, int y, int period, unsigned seed) { return TileLattice(x, y, period, seed); }
 
 double Noise(double x, double y, int cells, unsigned seed) { return TileNoise(x, y, cells, seed, kSize); }
 
@@ -41,12 +39,12 @@ const Texture kTextures[] = {
          const bool mortar = y % 16 < 2 || bx < 2;
          const double n = Noise(x, y, 16, 1);
          return mortar ? Mix({0.78, 0.76, 0.72}, {0.6, 0.58, 0.55}, n)
-                       : Mix({0.62, 0.24, 0.16}, {0.48, 0.18, 0.12}, 0.5 * n + 0.5 * Lattice(x / 32, row, 4, 2));
+                       : Mix({0.62, 0.24, 0.16}, {0.48, 0.18, 0.12}, 0.5 * n + 0.5 * TileLattice(x / 32, row, 4, 2));
      }},
     {"canvas.bmp",
      [](int x, int y) {
-         const double warp = 0.5 + 0.5 * std::sin(2 * kPi * x / 8.0);
-         const double weft = 0.5 + 0.5 * std::sin(2 * kPi * y / 8.0);
+         const double warp = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * x / 8.0);
+         const double weft = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * y / 8.0);
          const bool over = ((x / 8) + (y / 8)) % 2 == 0;
          const double v = 0.7 + 0.25 * (over ? warp : weft) + 0.08 * (Noise(x, y, 32, 3) - 0.5);
          return Mix({0.55, 0.5, 0.4}, {0.93, 0.9, 0.82}, std::clamp(v, 0.0, 1.0));
@@ -54,12 +52,12 @@ const Texture kTextures[] = {
     {"marble.bmp",
      [](int x, int y) {
          const double turbulence = Noise(x, y, 4, 4) + 0.5 * Noise(x, y, 8, 5) + 0.25 * Noise(x, y, 16, 6);
-         const double vein = std::abs(std::sin(2 * kPi * (x + y) / kSize + 3.0 * turbulence));
+         const double vein = std::abs(std::sin(2 * std::numbers::pi * (x + y) / kSize + 3.0 * turbulence));
          return Mix({0.35, 0.38, 0.42}, {0.95, 0.95, 0.93}, std::pow(vein, 0.4));
      }},
     {"wood.tif",
      [](int x, int y) {
-         const double grain = std::sin(2 * kPi * (y / 16.0 + 0.9 * Noise(x, y, 4, 7)));
+         const double grain = std::sin(2 * std::numbers::pi * (y / 16.0 + 0.9 * Noise(x, y, 4, 7)));
          return Mix({0.45, 0.27, 0.12}, {0.76, 0.55, 0.32}, 0.5 + 0.5 * grain);
      }},
 };

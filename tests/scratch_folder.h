@@ -1,0 +1,33 @@
+// Where a test program writes its files: one folder for the run, removed
+// when the program ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace scratch {
+
+inline std::filesystem::path Folder()
+{
+    struct Dir {
+        std::filesystem::path path;
+        ~Dir()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Dir dir{[] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() / ("paint-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }()};
+    return dir.path;
+}
+
+// A file of that name in the folder.
+inline std::string Path(const std::string& name) { return (Folder() / name).string(); }
+
+} // namespace scratch
