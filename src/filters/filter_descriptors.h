@@ -43,8 +43,8 @@ struct FilterParam {
 using FilterValues = std::vector<double>;
 
 // The filter method in one form: (image, dst, src, x, y, w, h, values, apply).
-using FilterCall = void (*)(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
-                            int nHeight, const double* pValues, BOOL bApply);
+using FilterMethod = void (*)(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY, int nWidth,
+                              int nHeight, const double* pValues, BOOL bApply);
 // The same as a replaceable callable (tests count and inspect calls).
 using FilterFunction = std::function<void(CPaintImage& image, Bitmap* pbmpDst, Bitmap* pbmpSrc, int nX, int nY,
                                           int nWidth, int nHeight, const double* pValues, BOOL bApply)>;
@@ -71,7 +71,7 @@ struct FilterDescriptor {
     UINT nTitleId = 0;                // caption string id
     const char* pszSection = nullptr; // profile section, nullptr when nothing is stored
     std::vector<FilterParam> params;
-    FilterCall call = nullptr;               // the method of a dialog filter
+    FilterMethod call = nullptr;      // the method of a dialog filter
     void (CPaintImage::*pfnSimple)() = nullptr; // the method of a Simple command
     // The generic preview dialog's layout; none when the dialog is a class of
     // its own (it has controls besides the value rows).
