@@ -124,8 +124,11 @@ TEST_F(KeysInFrame, NoAcceleratorActsBehindAModalDialogWithItsListOpen)
         ASSERT_NE(combo, nullptr);
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
-        const QPoint c = combo->mapToGlobal(combo->rect().center());
-        ClickAt(c.x(), c.y());
+        // Where the X server has the dialog: Qt may still hold the frame's
+        // first place while the window manager settles it.
+        QPoint origin;
+        ASSERT_SOON((origin = ScreenPosition(dlg->winId())) != QPoint(-1, -1), 10000);
+        ClickAt(origin + combo->mapTo(dlg, combo->rect().center()));
         ASSERT_SOON(QApplication::activePopupWidget() != nullptr, 10000);
         // Erase, undo and select all: keys for the list, not for the image.
         Key(QStringLiteral("Delete"));
