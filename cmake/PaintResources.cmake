@@ -1,15 +1,5 @@
-# The string table is compiled from src/res/strings/*.tsv by a small host tool.
-add_executable(gen_strings tools/gen_strings.cpp)
-file(GLOB PAINT_STRING_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/res/strings/*.tsv")
-# Each row also names its id: string_ids.h (in generated/, on paint_core's
-# include path) has one constant per row.
-set(PAINT_STRINGS_CPP "${PROJECT_BINARY_DIR}/generated/strings_data.cpp")
-set(PAINT_STRING_IDS_H "${PROJECT_BINARY_DIR}/generated/string_ids.h")
-add_custom_command(OUTPUT "${PAINT_STRINGS_CPP}" "${PAINT_STRING_IDS_H}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/generated"
-  COMMAND gen_strings "${PAINT_STRINGS_CPP}" "${PAINT_STRING_IDS_H}" ${PAINT_STRING_FILES}
-  DEPENDS gen_strings ${PAINT_STRING_FILES}
-  COMMENT "Generating the string table")
+include("${CMAKE_CURRENT_LIST_DIR}/PaintStrings.cmake")
+paint_string_table("${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
 
 # Art (bitmaps, cursors, icons) lies in src/res/art/<kind>/<id>.<ext>; every file
 # there goes into one Qt resource file, under :/art/<kind>/<file>.

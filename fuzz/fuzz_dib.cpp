@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bitmap out;
     if (out.ConvertFromDIB(data, size) == BITMAP_SUCCESS) {
         std::vector<std::uint8_t> back;
-        out.ConvertToDIB(back);
+        static_cast<void>(out.ConvertToDIB(back)); // only that it neither crashes nor overreads
     }
     return 0;
 }

@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dib.insert(dib.end(), {0, 0, 0, 0, 255, 255, 255, 0});
     dib.insert(dib.end(), data + 3, data + size);
     Bitmap out;
-    out.ConvertFromDIB(dib.data(), dib.size());
+    static_cast<void>(out.ConvertFromDIB(dib.data(), dib.size())); // a refusal is as good as a picture
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "retouch_fixture.h"
 
+#include <cstring>
 #include <numeric>
 
 #include "image/undo.h"
