@@ -12,24 +12,6 @@
 
 namespace {
 
-struct Setup {
-    CPaintImage image;
-    Bitmap preview;
-    Bitmap source;
-    Setup()
-    {
-        PutBenchPhoto(image);
-        preview.Copy(BenchPhoto());
-        source.Copy(BenchPhoto());
-    }
-};
-
-Setup& Shared()
-{
-    static Setup s;
-    return s;
-}
-
 // "1 1 ... 1": n ones for a one-row vips mask.
 std::string Ones(int n)
 {
@@ -39,10 +21,10 @@ std::string Ones(int n)
     return s;
 }
 
-void Run(benchmark::State& state, const std::function<void(Setup&)>& filter, const std::string& imArgs,
+void Run(benchmark::State& state, const std::function<void(PreviewPhoto&)>& filter, const std::string& imArgs,
          const std::string& vipsArgs)
 {
-    Setup& s = Shared();
+    PreviewPhoto& s = SharedPreviewPhoto();
     for (auto _ : state) {
         filter(s);
         benchmark::DoNotOptimize(s.image.m_bmpDisplay.Data());
@@ -53,26 +35,26 @@ void Run(benchmark::State& state, const std::function<void(Setup&)>& filter, con
 
 void BM_Median10(benchmark::State& state)
 {
-    Run(state, [](Setup& s) { s.image.Median(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
+    Run(state, [](auto& s) { s.image.Median(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
         "IN -statistic Median 11x11 OUT.ppm", "rank IN OUT 11 11 60");
 }
 
 void BM_Maximum10(benchmark::State& state)
 {
-    Run(state, [](Setup& s) { s.image.Maximum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
+    Run(state, [](auto& s) { s.image.Maximum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
         "IN -morphology Dilate Square:5 OUT.ppm", "rank IN OUT 11 11 120");
 }
 
 void BM_Minimum10(benchmark::State& state)
 {
-    Run(state, [](Setup& s) { s.image.Minimum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
+    Run(state, [](auto& s) { s.image.Minimum(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 10, 1); },
         "IN -morphology Erode Square:5 OUT.ppm", "rank IN OUT 11 11 0");
 }
 
 void BM_MotionBlur30(benchmark::State& state)
 {
     Run(state,
-        [](Setup& s) { s.image.MotionBlur(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 30, 30, 1); },
+        [](auto& s) { s.image.MotionBlur(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 30, 30, 1); },
         "IN -motion-blur 0x10+30 OUT.ppm",
         "conv IN OUT " + VipsMask("motion", "30 1 30 0\n" + Ones(30) + "\n") + " --precision integer");
 }
@@ -82,14 +64,14 @@ void BM_MotionBlur30(benchmark::State& state)
 void BM_Emboss(benchmark::State& state)
 {
     Run(state,
-        [](Setup& s) { s.image.Emboss(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 135, 45, 20, 1); },
+        [](auto& s) { s.image.Emboss(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 135, 45, 20, 1); },
         "", "");
 }
 
 void BM_AddNoise(benchmark::State& state)
 {
     Run(state,
-        [](Setup& s) {
+        [](auto& s) {
             s.image.AddNoise(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, 0.5, 0.5, 0.5, 1, 1);
         },
         "IN -attenuate 0.5 +noise Gaussian OUT.ppm", "");
@@ -99,7 +81,7 @@ void BM_UserFilter5x5(benchmark::State& state)
 {
     static const int kernel[25] = {1, 2, 3, 2, 1, 2, 4, 6, 4, 2, 3, 6, 9, 6, 3, 2, 4, 6, 4, 2, 1, 2, 3, 2, 1};
     Run(state,
-        [](Setup& s) {
+        [](auto& s) {
             s.image.UserFilter(&s.preview, &s.source, 0, 0, s.image.m_nWidth, s.image.m_nHeight, kernel, 81, 0, 1);
         },
         "", "");
