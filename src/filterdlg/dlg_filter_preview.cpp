@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
@@ -213,6 +215,21 @@ void CDlgFilterPreview::FitWidth(QWidget* control)
     // Keep the dialog's margin on the right of it.
     constexpr int kMargin = 6;
     m_layout.client.setWidth(std::max(m_layout.client.width(), control->geometry().right() + 1 + kMargin));
+}
+
+QButtonGroup* CDlgFilterPreview::AddDirectionButtons(const QRect& horizontal, const QRect& vertical, QRadioButton*& h,
+                                                     QRadioButton*& v)
+{
+    h = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
+    h->setGeometry(horizontal);
+    v = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
+    v->setGeometry(vertical);
+    FitWidth(h);
+    FitWidth(v);
+    auto* group = new QButtonGroup(this);
+    group->addButton(h, 0);
+    group->addButton(v, 1);
+    return group;
 }
 
 void CDlgFilterPreview::DrawSunkenFrame(QPainter& p, const QRect& rc, const QPalette& pal)

@@ -26,9 +26,11 @@
 class CImageSlider;
 class CNumEdit;
 class CPaintImage;
+class QButtonGroup;
 class QPainter;
 class QPalette;
 class QFrame;
+class QRadioButton;
 class QLabel;
 class QPushButton;
 
@@ -124,6 +126,10 @@ protected:
     // Gives a control the width its text needs and the dialog room for it on
     // the right (call from CreateExtraControls, before the size is fixed).
     void FitWidth(QWidget* control);
+    // The "수평 방향" / "수직 방향" radio pair at the two boxes, fitted, in one
+    // group whose ids are 0 (horizontal) and 1 (vertical).
+    QButtonGroup* AddDirectionButtons(const QRect& horizontal, const QRect& vertical, QRadioButton*& h,
+                                      QRadioButton*& v);
     // A sunken well around rc: dark outline, then shadow top-left and
     // highlight bottom-right one pixel out.
     static void DrawSunkenFrame(QPainter& p, const QRect& rc, const QPalette& pal);

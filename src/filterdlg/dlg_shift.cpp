@@ -10,7 +10,6 @@
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
 #include "res/menus/command_ids.h"
-#include "string_ids.h"
 
 namespace {
 
@@ -29,17 +28,9 @@ CDlgShift::CDlgShift(CPaintImage* image, QWidget* parent)
 
 void CDlgShift::CreateExtraControls()
 {
-    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
-    m_btnHorizontal->setGeometry(Ltrb(170, 90, 237, 108));
-    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
-    m_btnVertical->setGeometry(Ltrb(170, 118, 237, 136));
-    FitWidth(m_btnHorizontal);
-    FitWidth(m_btnVertical);
+    QButtonGroup* group = AddDirectionButtons(Ltrb(170, 90, 237, 108), Ltrb(170, 118, 237, 136), m_btnHorizontal, m_btnVertical);
     // Opens on the stored direction, with its button on.
     TypeButton(Value(kDirection) != 0 ? 1 : 0)->setChecked(true);
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_btnHorizontal, 0);
-    group->addButton(m_btnVertical, 1);
     connect(group, &QButtonGroup::idClicked, this, &CDlgShift::OnType);
 }
 

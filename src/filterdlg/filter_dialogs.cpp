@@ -134,17 +134,9 @@ CDlgCurtain::CDlgCurtain(CPaintImage* image, QWidget* parent)
 
 void CDlgCurtain::CreateExtraControls()
 {
-    m_btnHorizontal = new QRadioButton(LoadQString(IDS_HORIZONTAL_DIRECTION), this);
-    m_btnHorizontal->setGeometry(Ltrb(175, 80, 250, 98));
-    m_btnVertical = new QRadioButton(LoadQString(IDS_VERTICAL_DIRECTION), this);
-    m_btnVertical->setGeometry(Ltrb(175, 105, 250, 123));
-    FitWidth(m_btnHorizontal);
-    FitWidth(m_btnVertical);
+    QButtonGroup* group = AddDirectionButtons(Ltrb(175, 80, 250, 98), Ltrb(175, 105, 250, 123), m_btnHorizontal, m_btnVertical);
     // Horizontal is in effect at opening, so it shows checked.
     m_btnHorizontal->setChecked(true);
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_btnHorizontal, 0);
-    group->addButton(m_btnVertical, 1);
     connect(group, &QButtonGroup::idClicked, this, &CDlgCurtain::OnDirection);
 }
 
