@@ -46,10 +46,12 @@ inline void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
     Put16(v, x >> 16);
 }
 
-// True when width x height is positive and within Bitmap::kMaxPixels.
+// True when width x height is positive and within Bitmap::kMaxPixels. The
+// sides come from headers as 32-bit fields: divided, not multiplied, so that
+// two of them near 2^32 cannot overflow the product.
 inline bool SizeOk(std::int64_t w, std::int64_t h)
 {
-    return w > 0 && h > 0 && w * h <= Bitmap::kMaxPixels;
+    return w > 0 && h > 0 && h <= Bitmap::kMaxPixels / w;
 }
 
 // Format by signature, else by the extension (lower case, no dot).

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/codecs.h"
+#include "platform/codecs_internal.h"
 #include "codec_test_util.h"
 #include "../crafted_files.h"
 
@@ -202,6 +203,22 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
             EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
         }
     }
+}
+
+// Header sides are 32-bit fields: two near 2^32 once multiplied past the
+// 64-bit range and wrapped to a "small" picture.
+TEST(Bombs, TheSizeCheckHoldsForSidesNearFourBillion)
+{
+    const struct {
+        std::int64_t w, h;
+        bool ok;
+    } cases[] = {
+        {3082270709, 3082270648, false}, {0xFFFFFFFF, 0xFFFFFFFF, false}, {1, Bitmap::kMaxPixels, true},
+        {1 << 14, 1 << 14, true},         {1 << 14, (1 << 14) + 1, false},  {0, 5, false},
+        {5, -1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codec::SizeOk(c.w, c.h), c.ok) << c.w << " x " << c.h;
 }
 
 // ImageMagick works to the program's limits, not the system policy's smaller
