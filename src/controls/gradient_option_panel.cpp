@@ -55,10 +55,9 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->lower();
-    Row& row =
-        AddValueRow("Opacity", 1119, LoadQString(IDS_OPACITY), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
-    row.reportMin = 1;
-    row.reportMax = 100;
+    // The edit takes any number; the slider and its report run from 1.
+    AddValueRow({.key = "Opacity", .controls = kOpacityRow, .labelText = IDS_OPACITY, .labelLeft = 145,
+                 .frameLeft = 204, .ranged = false, .sliderMin = 1, .reportMin = 1});
     AddLabel(1514, Ltrb(265, 6, 310, 21), LoadQString(IDS_STYLE_LABEL));
     AddList(1511, Ltrb(315, 2, 420, 300),
             {QString::fromUtf8("선형"), QString::fromUtf8("이중선형"), QString::fromUtf8("원형"),
