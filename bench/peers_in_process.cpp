@@ -408,21 +408,29 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The ratios of the runs of two programs made in the same round.
 struct Ratio {
-    double median = -1, low = -1, high = -1;
+    std::vector<double> rounds; // in round order; 0 where either run failed
+    double median = -1, q1 = -1, q3 = -1;
 };
 
-// a[r] / b[r] over the rounds both ran.
+// a[r] / b[r] round by round.
 Ratio PairRatio(const std::vector<double>& a, const std::vector<double>& b)
 {
+    Ratio ratio;
     std::vector<double> q;
-    for (std::size_t r = 0; r < a.size() && r < b.size(); ++r)
-        if (a[r] > 0 && b[r] > 0)
-            q.push_back(a[r] / b[r]);
-    if (q.empty())
-        return {};
-    const auto [lo, hi] = std::minmax_element(q.begin(), q.end());
-    return {Median(q), *lo, *hi};
+    for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) {
+        ratio.rounds.push_back(a[r] > 0 && b[r] > 0 ? a[r] / b[r] : 0.0);
+        if (ratio.rounds.back() > 0)
+            q.push_back(ratio.rounds.back());
+    }
+    if (!q.empty()) {
+        std::sort(q.begin(), q.end());
+        ratio.median = q[q.size() / 2];
+        ratio.q1 = q[q.size() / 4];
+        ratio.q3 = q[q.size() * 3 / 4];
+    }
+    return ratio;
 }
 
 struct Figures {
@@ -571,7 +579,7 @@ std::string RatioText(const Ratio& r)
     if (r.median < 0)
         return "-";
     char s[64];
-    std::snprintf(s, sizeof s, "%.2f (%.2f-%.2f)", r.median, r.low, r.high);
+    std::snprintf(s, sizeof s, "%.2f (%.2f-%.2f)", r.median, r.q1, r.q3);
     return s;
 }
 
@@ -611,12 +619,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n%d rounds, order rotated each round; ms: median of the rounds; ratios: median of the ratios of\n"
-                "the two runs in each round (lowest-highest); faults: page faults of one run (median).\n"
+                "the two runs in each round (quartiles); faults: page faults of one run (median).\n"
                 "GLIBC_TUNABLES=%s; cores %u; load average %s before, %s after.\n\n",
                 kRounds, tunables ? tunables : "", std::thread::hardware_concurrency(), loadBefore.c_str(),
                 LoadAverage().c_str());
-    std::printf("%-26s %8s %8s %11s  %-20s %-20s %-20s %20s  %s\n", "row", "ours", "libvips", "ImageMagick", "libvips/ours",
-                "IM/ours", "IM/libvips", "faults ours/vips/IM", "libvips as");
+    std::printf("%-26s %8s %8s %11s  %-20s %-20s %-20s %20s  %s\n", "row", "ours", "libvips", "ImageMagick",
+                "libvips/ours", "IM/ours", "IM/libvips", "faults ours/vips/IM", "libvips as");
     for (const std::string& name : Order()) {
         const Figures& f = Table()[name];
         char faults[64];
@@ -624,6 +632,18 @@ int main(int argc, char** argv)
         std::printf("%-26s %8.1f %8.1f %11.1f  %-20s %-20s %-20s %20s  %s\n", name.c_str() + 10, f.ms[0], f.ms[1],
                     f.ms[2], RatioText(f.vipsOverOurs).c_str(), RatioText(f.magickOverOurs).c_str(),
                     RatioText(f.magickOverVips).c_str(), faults, f.vipsConfig.c_str());
+    }
+    std::printf("\nThe ratio of each round, in round order:\n");
+    for (const std::string& name : Order()) {
+        const Figures& f = Table()[name];
+        const std::pair<const char*, const Ratio*> pairs[] = {
+            {"libvips/ours", &f.vipsOverOurs}, {"IM/ours", &f.magickOverOurs}, {"IM/libvips", &f.magickOverVips}};
+        for (const auto& [what, ratio] : pairs) {
+            std::printf("%-26s %-13s", name.c_str() + 10, what);
+            for (double q : ratio->rounds)
+                std::printf(" %5.2f", q);
+            std::printf("\n");
+        }
     }
     return 0;
 }
