@@ -7,7 +7,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/wintypes.h"
-#include "view/tool_commands.h"
+#include "tools/tool_commands.h"
 
 class CPaintView;
 
