@@ -333,44 +333,58 @@ BOOL CPaintImage::IsSelected(int x, int y)
 
 BOOL CPaintImage::OffsetMask(int dx, int dy)
 {
-    // The step and the move succeed or fail together: a failed recording
-    // leaves the mask where it was, a failed move takes the step back.
+    // The moved bytes are taken first, so once the step is recorded nothing
+    // can fail: a failed recording leaves everything as it was.
+    CRect target;
+    std::vector<BYTE> moved;
+    try {
+        target = TakeMovedMask(dx, dy, moved);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     const bool done = RunRecorded(
         *this,
         [&] {
             if (!SaveUndoMask(this, UNDO_SELECT_MOVE))
                 throw std::bad_alloc();
         },
-        [&] { MoveMask(dx, dy); });
+        [&] { PutMovedMask(target, moved); });
     return done ? TRUE : FALSE;
 }
 
-void CPaintImage::MoveMask(int dx, int dy)
+CRect CPaintImage::TakeMovedMask(int dx, int dy, std::vector<BYTE>& moved)
 {
     int x1, y1, x2, y2;
     if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
-        return;
+        return CRect(-1, -1, -1, -1); // nothing selected: nothing moves
     const int tx1 = std::clamp(x1 + dx, 0, m_nWidth);
     const int ty1 = std::clamp(y1 + dy, 0, m_nHeight);
     const int tx2 = std::clamp(x2 + dx, 0, m_nWidth);
     const int ty2 = std::clamp(y2 + dy, 0, m_nHeight);
     const int w = tx2 - tx1;
     const int h = ty2 - ty1;
-    std::vector<BYTE> moved;
     if (w > 0 && h > 0) {
         moved.resize(std::size_t(w) * h);
         for (int r = 0; r < h; ++r)
             std::memcpy(moved.data() + std::size_t(r) * w, m_pMask + std::size_t(ty1 - dy + r) * m_nWidth + (tx1 - dx), std::size_t(w));
     }
+    return CRect(tx1, ty1, tx2, ty2);
+}
+
+void CPaintImage::PutMovedMask(const CRect& target, const std::vector<BYTE>& moved)
+{
+    if (target.left < 0 || !m_pMask)
+        return;
+    const int w = target.Width(), h = target.Height();
     std::memset(m_pMask, 0, std::size_t(m_nWidth) * m_nHeight);
     if (w > 0 && h > 0) {
         for (int r = 0; r < h; ++r)
-            std::memcpy(m_pMask + std::size_t(ty1 + r) * m_nWidth + tx1, moved.data() + std::size_t(r) * w, std::size_t(w));
+            std::memcpy(m_pMask + std::size_t(target.top + r) * m_nWidth + target.left, moved.data() + std::size_t(r) * w, std::size_t(w));
         m_bMaskEmpty = FALSE;
-        m_nMaskX1 = tx1;
-        m_nMaskY1 = ty1;
-        m_nMaskX2 = tx2;
-        m_nMaskY2 = ty2;
+        m_nMaskX1 = target.left;
+        m_nMaskY1 = target.top;
+        m_nMaskX2 = target.right;
+        m_nMaskY2 = target.bottom;
     } else {
         m_bMaskEmpty = TRUE;
         m_nMaskX1 = 0;

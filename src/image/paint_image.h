@@ -442,9 +442,11 @@ public:
 private:
     void PruneObservers();
 
-    // OffsetMask's move itself, with no history step; throws std::bad_alloc
-    // before it changes anything.
-    void MoveMask(int dx, int dy);
+    // OffsetMask's move in two halves: the target box (left -1 when nothing
+    // is selected) and the bytes that go there, which may throw
+    // std::bad_alloc and change nothing; then the move, which cannot fail.
+    CRect TakeMovedMask(int dx, int dy, std::vector<BYTE>& moved);
+    void PutMovedMask(const CRect& target, const std::vector<BYTE>& moved);
     // Makes pixels (24-bit) the image's new source: base copy, empty mask,
     // no selection, the history started with historyCode; setMode sets the
     // colour-mode fields. Every allocation comes first: FALSE, and the image
