@@ -129,8 +129,13 @@ int RestoreRectStep(CPaintImage& image, RectPayload& p)
             break;
         std::swap_ranges(row + std::size_t(left) * 3, row + std::size_t(left) * 3 + bytes, p.pixels.data() + off);
     }
-    // The base follows the display where they can differ, not over the whole image.
-    image.CopyDisplayToBase(CRect(left, top, right, bottom));
+    // The base follows the display where they can differ, not over the whole
+    // image. Under a pasted or moved selection it keeps what lies under the
+    // piece: no step recorded this way changes the base while one floats.
+    if (image.HasFloatingSelection() && image.m_bFloatDetached)
+        image.NoteDisplayDiffers(CRect(left, top, right, bottom));
+    else
+        image.CopyDisplayToBase(CRect(left, top, right, bottom));
     if (image.HasFloatingSelection())
         image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
     image.NotifyAreaChanged(CRect(left, top, right, bottom));

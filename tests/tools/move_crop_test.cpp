@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "../test_bitmaps.h"
+#include "filters/filter_commands.h"
 #include "image/edit_ops.h"
 #include "image/global_colors.h"
 #include "selection_fixture.h"
@@ -172,6 +173,15 @@ TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
          [&](SelectionFixture& f) {
              paste(f);
              ASSERT_TRUE(ClearToBackground(f.image, g_crBackground(), FALSE));
+             ASSERT_TRUE(UndoLastStep(&f.image));
+             DragRight(f, 1, 10);
+         }},
+        {"paste, flip, undo, move", false,
+         [&](SelectionFixture& f) {
+             paste(f);
+             ASSERT_TRUE(SaveUndoRect(&f.image, 0, 0, 30, 20, UNDO_FLIP_SELECTION_HORZ));
+             f.image.FlipSelectionHorz();
+             filters::MergeFloatingResult(f.image);
              ASSERT_TRUE(UndoLastStep(&f.image));
              DragRight(f, 1, 10);
          }},
