@@ -272,12 +272,14 @@ void CDlgFilterPreview::OnTimer()
 {
     m_refreshTimer.stop();
     if (IsRendering()) {
-        // A render whose finish could not be posted has ended by now or soon.
-        if (m_bRenderEnded.load())
-            FinishRender(m_nTicket);
-        else
+        if (!m_bRenderEnded.load()) {
             m_bRenderAgain = true; // the newest values render once this one is done
-        return;
+            return;
+        }
+        // Done, but its finish is still on its way (or could not be posted).
+        FinishRender(m_nTicket);
+        if (IsRendering())
+            return;
     }
     const CRect rc = m_view.RenderWindow();
     if (rc.Width() <= 0 || rc.Height() <= 0 || m_pImage == nullptr || !m_bmpPreview.IsAllocated()) {

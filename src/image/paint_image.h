@@ -138,7 +138,8 @@ public:
     // or transformed selection). Allocates nothing.
     void PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached) noexcept;
     // The whole-image mask (which must have the image's size) becomes the
-    // floating mask's visible part, 0 elsewhere; the mask box is recomputed.
+    // floating mask's visible part, 0 elsewhere; the cached mask box is
+    // invalidated.
     void MaskFromFloating() noexcept;
     // The displayed pixels and mask bytes of box (outside the image black,
     // mask 0) into pixels and mask; false, both untouched, for an empty box
@@ -193,8 +194,8 @@ public:
     // The internal image clipboard (bitmap, mask of its size, bits, colour
     // mode) composited over white, in the clipboard's colour mode. FALSE,
     // the image unchanged, when the clipboard is empty. No history step.
-    [[nodiscard]] BOOL CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits, int clipMode,
-                                  BOOL clipFull);
+    [[nodiscard]] BOOL CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits,
+                                                int clipMode, BOOL clipFull);
     // The system clipboard's picture with the colour-mode rule. FALSE, the
     // image unchanged, when there is none or it is malformed. No history step.
     [[nodiscard]] BOOL PasteFromClipboard();
