@@ -220,19 +220,27 @@ void CDlgGradientOpt::paintEvent(QPaintEvent* event)
 void CDlgGradientOpt::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt) && m_editGradient) {
-        QString path = m_strGradientPath;
-        int index = m_nSelected;
-        // The built-in gradient follows the paint colours; edits go to a copy.
-        std::shared_ptr<Gradient> gradient =
-            UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
-        if (m_editGradient(path, index, gradient)) {
-            m_strGradientPath = path;
-            m_nSelected = index;
-            if (gradient)
-                m_pGradient = gradient;
-            DrawPreview();
-        }
-    }
+    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt))
+        EditCurrentGradient();
     COptionPanel::mousePressEvent(event);
+}
+
+bool CDlgGradientOpt::EditCurrentGradient()
+{
+    if (!m_editGradient)
+        return false;
+    QString path = m_strGradientPath;
+    int index = m_nSelected;
+    // The built-in gradient follows the paint colours; edits go to a copy.
+    std::shared_ptr<Gradient> gradient =
+        UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
+    if (!m_editGradient(path, index, gradient))
+        return false;
+    m_strGradientPath = path;
+    m_nSelected = index;
+    if (gradient)
+        m_pGradient = gradient;
+    SetColorMode(3);
+    DrawPreview();
+    return true;
 }
