@@ -16,6 +16,7 @@
 #include "controls/transparent_dialog_bar.h"
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
+#include "platform/message_sink.h"
 #include "view/paint_view.h"
 #include "view/ruler_bar.h"
 #include "app/paint_app.h"
@@ -289,7 +290,9 @@ void CFrameViewHooks::CropImage()
     if (!image)
         return;
     const CSize before(image->m_nWidth, image->m_nHeight);
-    image->ApplyCrop();
+    // A frame still pending after a failed crop means memory ran out.
+    if (!image->ApplyCrop() && image->m_bCropPending)
+        v->MessageBox("메모리가 부족하여 이미지를 자를 수 없습니다.", MB_OK | MB_ICONWARNING);
     if (CSize(image->m_nWidth, image->m_nHeight) != before)
         v->ShrinkFrameToImage();
     v->Overlay().Clear(OverlayKey::kCrop);

@@ -45,3 +45,50 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     EXPECT_TRUE(image->m_bmpDisplay == before);
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
+
+// Clear, Cut and Paste Into with each allocation refused in turn: the
+// program goes on, and either the command completed or the image and its
+// history are as they were and the user was told.
+TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
+{
+    for (const UINT id : {UINT(ID_EDIT_ERASE), UINT(ID_EDIT_CUT), UINT(ID_EDIT_PASTE_INTO)}) {
+        SCOPED_TRACE(id);
+        int told = 0;
+        long n = 0;
+        for (; n < 100000; ++n) {
+            RecordingMessageSink sink;
+            ScopedMessageSink use(&sink);
+            ViewScene scene(60, 40, 100, 80);
+            CPaintImage* image = scene.image;
+            image->m_pMask[std::size_t(10) * 60 + 12] = 255;
+            image->m_pMask[std::size_t(11) * 60 + 13] = 255;
+            image->InvalidateMaskBounds();
+            ASSERT_TRUE(image->LiftBox(CRect(12, 10, 14, 12)));
+            ASSERT_TRUE(scene.view->OnCommand(ID_EDIT_COPY)); // the clipboard Paste Into takes
+            const Bitmap before = image->m_bmpDisplay;
+            const std::vector<int> history = image->GetHistoryCodes();
+            bool refused = false;
+            {
+                out_of_memory::FailAllocation fail(n);
+                scene.view->OnCommand(id);
+                refused = fail.Failed();
+            }
+            if (!refused)
+                break;
+            SCOPED_TRACE(n);
+            ASSERT_LE(sink.entries.size(), 1u);
+            if (image->GetHistoryCodes() == history) {
+                ++told;
+                EXPECT_TRUE(image->m_bmpDisplay == before);
+                ASSERT_EQ(sink.entries.size(), 1u) << "a command that did nothing says why";
+                EXPECT_TRUE(sink.entries[0].text == LoadStringRes(IDS_OUT_OF_MEMORY)
+                            || sink.entries[0].text == LoadStringRes(IDS_IMAGING_NO_MEMORY))
+                    << sink.entries[0].text;
+            } else {
+                EXPECT_EQ(image->GetHistoryCodes().size(), history.size() + 1);
+            }
+            EXPECT_EQ(image->CheckInvariants(), "");
+        }
+        EXPECT_GT(told, 0);
+    }
+}
