@@ -48,10 +48,9 @@ const CMainFrame::PanelInfo kPanels[] = {
      [](QSize s) { return QPoint(35, s.height() - 200); }, true, ID_VIEW_BROWSER_BOX, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
     {5004, IDS_HISTORY_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
      [](QSize s) { return RightColumn(s, 286); }, true, ID_VIEW_HISTORY_BOX, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
-    // The brush box follows the painting tools: it has no command of its own
-    // and stays hidden until one is chosen.
+    // The brush box has no command of its own: the tools show and hide it.
     {5003, IDS_BRUSH_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 426); }, false, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
+     [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
 
 } // namespace
@@ -120,8 +119,6 @@ void CMainFrame::CreateDockingBars()
         if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
             restoreState(m_defaultState, kLayoutVersion);
         m_bRestoringLayout = false;
-        // Whatever the last session left, the brush box waits for a painting tool.
-        m_wndBrushBox.hide();
         // A layout saved with a panel docked as a strip gets it back at a usable size.
         QTimer::singleShot(0, this, [this] {
             for (CSizingControlBarG* bar : m_panels)
