@@ -142,6 +142,7 @@ BOOL CMainFrame::LoadFrame()
     // Main toolbar, then the option bar on a row of its own.
     addToolBar(Qt::TopToolBarArea, &m_wndMainToolBar);
     m_wndMainToolBar.Init(m_pCommands, m_pMenu134, m_pMenu197, m_pMenu268);
+    m_wndMainToolBar.LoadState(AppProfile()); // the buttons as the user arranged them
     addToolBarBreak(Qt::TopToolBarArea);
     m_pOptionToolBar = new QToolBar(QStringLiteral("&Option Bar"), this);
     m_pOptionToolBar->setObjectName(QStringLiteral("Bar-59397"));
@@ -207,6 +208,7 @@ void CMainFrame::DestroyWindow()
     Profile& pr = AppProfile();
     SaveColorValues(pr, g_crForeground(), g_crBackground());
     SaveBarLayout();
+    m_wndMainToolBar.SaveState(pr);
     if (theApp.m_pDocManager)
         theApp.m_pDocManager->SaveRecentFileList(pr);
 }
