@@ -160,6 +160,12 @@ BOOL CMainFrame::LoadFrame()
     m_pPaneZoom = MakePane(m_pStatusBar, 15);
     m_pPaneFile = MakePane(m_pStatusBar, 166 / 3); // 166 blanks of the classic font are about a third as wide here
     m_pStatusBar->showMessage(LoadQString(IDS_STATUS_READY));
+    // A menu that closes (Escape included) clears its prompt: the idle text
+    // stands there again.
+    connect(m_pStatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            m_pStatusBar->showMessage(LoadQString(IDS_STATUS_READY));
+    });
 
     // Tool box along the left edge; it cannot be docked elsewhere.
     addToolBar(Qt::LeftToolBarArea, &m_wndToolBox);

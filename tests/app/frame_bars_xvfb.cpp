@@ -1,12 +1,14 @@
-// The main toolbar arranged by the user with the mouse, on an X server under
-// a window manager: a double-click on the bar opens the customisation
-// dialog, whose buttons move the bar's buttons; the arrangement comes back at
-// the next start, and the bar's context menu leads to the default again.
+// The main frame's bars on an X server under a window manager, with the real
+// mouse and keyboard: the main toolbar arranged by the user (a double-click
+// on the bar opens the customisation dialog, whose buttons move the bar's
+// buttons; the arrangement comes back at the next start, and the bar's
+// context menu leads to the default again), and the status bar's idle text.
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -22,7 +24,7 @@ using namespace realpaint;
 
 namespace {
 
-class ToolbarInFrame : public ShellTest {
+class FrameBars : public ShellTest {
 protected:
     void SetUp() override
     {
@@ -103,7 +105,7 @@ protected:
 
 } // namespace
 
-TEST_F(ToolbarInFrame, DoubleClickCustomisesTheBarWhichComesBackAtStartAndResetsFromItsMenu)
+TEST_F(FrameBars, DoubleClickCustomisesTheBarWhichComesBackAtStartAndResetsFromItsMenu)
 {
     using Layout = CMainToolBar::Layout;
     Layout expect = CMainToolBar::DefaultLayout();
@@ -157,4 +159,19 @@ TEST_F(ToolbarInFrame, DoubleClickCustomisesTheBarWhichComesBackAtStartAndResets
     ASSERT_SOON(done, 60000);
     EXPECT_TRUE(menuChosen);
     EXPECT_EQ(frame->m_wndMainToolBar.CurrentLayout(), CMainToolBar::DefaultLayout());
+}
+
+TEST_F(FrameBars, StatusBarSaysReadyAgainAfterAMenuClosesWithEscape)
+{
+    QStatusBar* status = frame->statusBar();
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("준비"));
+    // A menu item's prompt while it is highlighted, then the idle text.
+    Key(QStringLiteral("alt+f"));
+    ASSERT_SOON(QApplication::activePopupWidget() != nullptr, 10000);
+    Key(QStringLiteral("Down"));
+    ASSERT_SOON(status->currentMessage() != QStringLiteral("준비") && !status->currentMessage().isEmpty(), 10000);
+    Key(QStringLiteral("Escape"));
+    Key(QStringLiteral("Escape"));
+    ASSERT_SOON(QApplication::activePopupWidget() == nullptr, 10000);
+    ASSERT_SOON(status->currentMessage() == QStringLiteral("준비"), 10000) << status->currentMessage().toStdString();
 }
