@@ -9,6 +9,7 @@
 #include "app/child_frame.h"
 #include "app/frame_fit.h"
 #include "app/main_frame.h"
+#include "controls/gradient_option_panel.h"
 #include "controls/option_panel.h"
 #include "controls/paint_option_panels.h"
 #include "controls/tool_option_panels.h"
@@ -110,6 +111,12 @@ bool CFrameViewHooks::IsBrushBoxVisible() const { return m_pFrame->m_wndBrushBox
 void CFrameViewHooks::ShowBrushBox(bool show) { m_pFrame->ShowControlBar(&m_pFrame->m_wndBrushBox, show, FALSE); }
 
 void CFrameViewHooks::ShowBrushPage(BrushPage page) { m_pFrame->m_wndBrushBox.ShowLibraryPage(page == BrushPage::Library); }
+
+void CFrameViewHooks::EditGradient()
+{
+    if (m_pFrame->m_wndOptionBar.m_pGradientOpt)
+        m_pFrame->m_wndOptionBar.m_pGradientOpt->EditCurrentGradient();
+}
 
 void CFrameViewHooks::SetStatusText(int pane, const std::string& text)
 {

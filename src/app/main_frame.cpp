@@ -251,6 +251,7 @@ void CMainFrame::RestoreWindowPlacement(const char* section)
             setGeometry(s->availableGeometry());
         showMaximized();
     }
+    KeepPanelsClearOfTheMenuBar();
 }
 
 void CMainFrame::SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode)

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -55,6 +56,12 @@ const CMainFrame::PanelInfo kPanels[] = {
      [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
 
+// The screen the panels' first places are measured on.
+QRect PanelScreen()
+{
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1280, 1024);
+}
+
 } // namespace
 
 std::span<const CMainFrame::PanelInfo> CMainFrame::PanelTable() { return kPanels; }
@@ -79,8 +86,7 @@ CSizingControlBarG* CMainFrame::PanelOfToggle(UINT command) const
 
 void CMainFrame::CreateDockingBars()
 {
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 1280, 1024);
+    const QRect screen = PanelScreen();
     // The panels' windows are made as tool windows of this one: with a native
     // frame window first, the window manager keeps them above it.
     winId();
@@ -126,6 +132,33 @@ void CMainFrame::CreateDockingBars()
             for (CSizingControlBarG* bar : m_panels)
                 GiveDockedExtent(bar);
         });
+    }
+}
+
+bool CMainFrame::FloatingPlaceUsable(const QRect& panel, const QRect& menuBar, const QList<QRect>& screens)
+{
+    if (panel.intersects(menuBar))
+        return false;
+    return std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return s.intersects(panel); });
+}
+
+void CMainFrame::KeepPanelsClearOfTheMenuBar()
+{
+    // A panel left partly off the screen's top or left edge is saved there;
+    // the layout's restore pulls it into the screen's corner, over the menu
+    // bar, and the next quit saves that corner. Such a place, and one on no
+    // screen at all, gives the panel its first place again.
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens << s->geometry();
+    const QRect client = geometry();
+    const QRect menuStrip(client.topLeft(), QSize(client.width(), menuBar()->sizeHint().height()));
+    const QRect screen = PanelScreen();
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        CSizingControlBarG* bar = m_panels[i];
+        if (!bar || !bar->isFloating() || FloatingPlaceUsable(bar->frameGeometry(), menuStrip, screens))
+            continue;
+        bar->move(screen.topLeft() + kPanels[i].floatAt(screen.size()));
     }
 }
 

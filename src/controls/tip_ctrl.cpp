@@ -103,6 +103,14 @@ BOOL CTipCtrl::AddTool(QWidget* window, UINT stringId, const QRect* rect, UINT i
     return AddTool(window, LoadQString(stringId), rect, id);
 }
 
+QString CTipCtrl::ToolText(const QWidget* window) const
+{
+    for (const auto& tool : m_tools)
+        if (tool->window == window)
+            return tool->text;
+    return QString();
+}
+
 void CTipCtrl::SetDelayTimes(UINT initialDelay, UINT checkPeriod, UINT displayTime)
 {
     m_nInitialDelay = initialDelay;

@@ -34,7 +34,7 @@
 #include "view/selection_marquee.h"
 #include "tools/tool_options.h"
 #include "tools/transform_tools.h"
-#include "view/tool_commands.h"
+#include "tools/tool_commands.h"
 #include "view/tool_cursors.h"
 #include "view/view_shell_hooks.h"
 #include "view/zoom_math.h"

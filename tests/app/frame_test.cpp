@@ -509,6 +509,20 @@ TEST_F(FrameTest, WindowPlacementIsUsedOnlyOnTheDesktop)
     EXPECT_TRUE(frame->isMaximized() || frame->geometry() == QGuiApplication::primaryScreen()->availableGeometry());
 }
 
+// A floating panel stays where it was left unless that is over the menu bar
+// or on no screen (two screens side by side here).
+TEST(FloatingPanels, APlaceOverTheMenuBarOrOffTheScreensIsNotKept)
+{
+    const QRect menuBar(0, 0, 1280, 24);
+    const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
+    EXPECT_TRUE(CMainFrame::FloatingPlaceUsable(QRect(35, 824, 720, 150), menuBar, screens));
+    EXPECT_TRUE(CMainFrame::FloatingPlaceUsable(QRect(1500, 100, 198, 144), menuBar, screens)); // second screen
+    EXPECT_TRUE(CMainFrame::FloatingPlaceUsable(QRect(35, 24, 720, 150), menuBar, screens));    // just below it
+    EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(0, 0, 720, 150), menuBar, screens));
+    EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(400, 10, 198, 144), menuBar, screens));
+    EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(2400, 900, 198, 144), menuBar, screens));
+}
+
 TEST_F(FrameTest, SplashClosesAfterItsTimeOrAtTheFirstClick)
 {
     const int saved = CSplashWnd::s_nTimeoutMs;
