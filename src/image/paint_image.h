@@ -21,6 +21,7 @@
 struct UndoStep;
 struct CaptureOptions;
 struct BoundSeg;
+enum class OutlineFailure : int;
 class RandomGenerator;
 
 // What a decoded source stores, as far as the colour-mode rule needs it.
@@ -182,7 +183,9 @@ public:
     // Traces the outline of m_pMask (bytes above 127 are selected) into
     // m_pOutline / m_nOutlineSegs, replacing the previous one; no list and 0
     // for an empty mask. The list is the image's (new[]; FreeOutline frees it).
-    void TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
+    // When memory runs out the outline is absent and the result says why;
+    // the caller tells the user (OutlineFailureText).
+    OutlineFailure TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
     void FreeOutline();
 
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)

@@ -61,9 +61,9 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
     const Expect expect[] = {
         {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}, {198, 144}},
         {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}, {198, 138}},
-        {&frame->m_wndBrushBox, "브러시 상자", false, {screen.width() - 210, 426}, {198, 144}},
+        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}, {198, 173}},
         {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}, {720, 150}},
-        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}, {198, 144}},
+        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 601}, {198, 144}},
     };
     for (const Expect& e : expect) {
         SCOPED_TRACE(e.title);

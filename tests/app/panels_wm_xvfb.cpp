@@ -80,20 +80,21 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         SCOPED_TRACE(run == 0 ? "first start" : "restart " + std::to_string(run));
         Program paint(&dir);
         ASSERT_TRUE(paint.Start());
-        for (const char* shown : {"^색상 상자$", "^명령 사용 내역$", "^이미지 탐색 상자$"})
+        for (const char* shown : {"^색상 상자$", "^명령 사용 내역$", "^브러시 상자$", "^이미지 탐색 상자$"})
             ASSERT_TRUE(WaitForWindow(QString::fromUtf8(shown))) << shown;
         if (run == 0) { // at the floating places of a first start, on the 1280 x 1024 screen
             const struct {
                 const char* title;
                 QPoint at;
-            } places[] = {{"^색상 상자$", {1070, 140}}, {"^명령 사용 내역$", {1070, 286}}, {"^이미지 탐색 상자$", {35, 824}}};
+            } places[] = {{"^색상 상자$", {1070, 140}},
+                          {"^명령 사용 내역$", {1070, 286}},
+                          {"^브러시 상자$", {1070, 426}},
+                          {"^이미지 탐색 상자$", {35, 824}}};
             for (const auto& p : places) {
                 const WId id = Windows(QString::fromUtf8(p.title)).value(0).toULongLong();
                 EXPECT_EQ(ScreenPosition(id), p.at) << p.title;
             }
         }
-        // The brush box waits for a painting tool.
-        EXPECT_TRUE(Windows(QStringLiteral("^브러시 상자$")).isEmpty());
         EXPECT_PANELS_IN_FRONT("at start");
         // The splash (titled with the program's name) goes by itself.
         ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <new>
+#include <thread>
 
 #include "filters/filter_commands.h"
 #include "image/edit_ops.h"
 #include "image/image_commands.h"
+#include "image/outline_tracer.h"
 #include "image/paint_image.h"
 #include "image/text_mask.h"
 #include "image/undo.h"
@@ -249,4 +251,65 @@ TEST(OutOfMemory, EditCommandsAndLiftsCompleteOrChangeNothing)
             EXPECT_IMAGE_COHERENT(img);
         }
     }
+}
+
+TEST(OutOfMemory, OutlineTraceSaysWhichArrayCouldNotGrow)
+{
+    EXPECT_STREQ(OutlineFailureText(OutlineFailure::RunLists),
+                 "allocate_empty_segs(): Unable to reallocate empty segments array for mask boundary.");
+    EXPECT_STREQ(OutlineFailureText(OutlineFailure::Segments),
+                 "make_seg(): Unable to reallocate segments array for mask boundary.");
+    // A thread of its own: the tracer's working arrays start empty.
+    std::thread([] {
+        struct Traced {
+            OutlineFailure failure;
+            int count;
+        };
+        auto trace = [](CPaintImage& img) {
+            BoundSeg* segs = nullptr;
+            int n = -1;
+            img.InvalidateMaskBounds();
+            const OutlineFailure f = img.TraceBoundary(&segs, &n);
+            EXPECT_EQ(segs, img.m_pOutline);
+            EXPECT_EQ(n, img.m_nOutlineSegs);
+            return Traced{f, n};
+        };
+        // A wide picture: its column starts and run lists cannot be made.
+        CPaintImage wide;
+        wide.m_nWidth = 100000;
+        wide.m_nHeight = 2;
+        wide.m_pMask.Allocate(100000, 2);
+        wide.m_pMask[5] = 255;
+        {
+            out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 18);
+            const Traced t = trace(wide);
+            EXPECT_EQ(t.failure, OutlineFailure::RunLists);
+            EXPECT_EQ(t.count, 0);
+        }
+        EXPECT_EQ(trace(wide).failure, OutlineFailure::None);
+        EXPECT_EQ(wide.m_nOutlineSegs, 4);
+        wide.FreeOutline();
+
+        // A chequered selection: 4 segments a selected pixel, 3.6 MB of them.
+        CPaintImage chequer;
+        chequer.m_nWidth = chequer.m_nHeight = 300;
+        chequer.m_pMask.Allocate(300, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                chequer.m_pMask[y * 300 + x] = (x + y) % 2 ? 255 : 0;
+        for (int round = 0; round < 2; ++round) {
+            // First the segments cannot grow; then, with the tracer's arrays
+            // grown by the trace between, the image's copy of them cannot be made.
+            SCOPED_TRACE(round);
+            {
+                out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 20);
+                const Traced t = trace(chequer);
+                EXPECT_EQ(t.failure, OutlineFailure::Segments);
+                EXPECT_EQ(t.count, 0);
+            }
+            EXPECT_EQ(trace(chequer).failure, OutlineFailure::None);
+            EXPECT_EQ(chequer.m_nOutlineSegs, 4 * 45000);
+        }
+        chequer.FreeOutline();
+    }).join();
 }

@@ -15,7 +15,9 @@
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
+#include "view/selection_marquee.h"
 #include "view_test_support.h"
+#include "../controls/wait_for.h"
 #include "../out_of_memory.h"
 
 TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
@@ -91,4 +93,31 @@ TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
         }
         EXPECT_GT(told, 0);
     }
+}
+
+TEST(ViewGuard, AnOutlineThatCannotBeHeldIsReportedOnceAfterThePaint)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    CPaintDoc doc;
+    CPaintImage* image = MakeImage(doc, 400, 400);
+    image->ResetMask();
+    for (int y = 0; y < 400; ++y) // chequered: 320000 segments, 6.4 MB
+        for (int x = 0; x < 400; ++x)
+            image->m_pMask[y * 400 + x] = (x + y) % 2 ? 255 : 0;
+    image->InvalidateMaskBounds();
+    auto view = MakeView(doc, 200, 200);
+    {
+        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 20);
+        Grab(*view);
+        EXPECT_TRUE(out_of_memory::failed);
+    }
+    EXPECT_TRUE(sink.entries.empty()) << "no box from inside the paint";
+    EXPECT_TRUE(view->GetMarquee()->Segments().empty()); // no outline
+    ASSERT_SOON(!sink.entries.empty(), 10000);
+    EXPECT_EQ(sink.entries[0].text, "make_seg(): Unable to reallocate segments array for mask boundary.");
+    // Further repaints of the same state say nothing more.
+    Grab(*view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.entries.size(), 1u);
 }
