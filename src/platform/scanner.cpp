@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <chrono>
@@ -401,14 +402,42 @@ void Reap(pid_t pid)
     }).detach();
 }
 
-// Starts body in a scanning process of its own, which talks to this one over
-// a socket: the pid, with this side's end of the socket in fd; -1 when no
-// process can be started.
-pid_t StartScanProcess(int& fd, const std::function<void(int)>& body)
+// Where the scanning program lies: beside this program, or one folder up
+// (the test programs lie in a folder below it).
+std::string ScanProgramPath()
 {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(self, std::size_t(n));
+    dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    for (const std::string& candidate : {dir + "/" + kScanProgramName, dir + "/../" + kScanProgramName})
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    return {};
+}
+
+// Starts the scanning program with args after its own name; it talks to
+// this one over a socket: the pid, with this side's end of the socket in fd;
+// -1 when no process can be started. The program is executed, not merely
+// forked: a fork of this threaded process could inherit a lock another thread
+// held (the allocator's, the loader's) and hang in SANE's first call.
+pid_t StartScanProcess(int& fd, std::vector<std::string> args)
+{
+    const std::string program = ScanProgramPath();
+    if (program.empty())
+        return -1;
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return -1;
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a forked threaded process.
+    args.insert(args.begin(), {kScanProgramName, std::to_string(fds[1])});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -427,9 +456,9 @@ pid_t StartScanProcess(int& fd, const std::function<void(int)>& body)
             ::dup2(null, STDERR_FILENO);
             ::close(null);
         }
-        ::close(fds[0]);
-        body(fds[1]);
-        ::_exit(0);
+        ::fcntl(fds[1], F_SETFD, 0); // its end of the socket survives the exec
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
     }
     ::close(fds[1]);
     fd = fds[0];
@@ -523,7 +552,7 @@ int ListScanDevices(std::vector<ScanDevice>& devices, const std::function<bool()
 {
     devices.clear();
     int fd = -1;
-    const pid_t pid = StartScanProcess(fd, [](int childFd) { ListInChild(childFd); });
+    const pid_t pid = StartScanProcess(fd, {"list"});
     if (pid < 0)
         return SCAN_ERROR_INIT;
     int code = SCAN_ERROR_INIT; // the process ended without a result
@@ -584,7 +613,7 @@ int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap
     if (deviceName.empty())
         return SCAN_ERROR_NO_DEVICE;
     int fd = -1;
-    const pid_t pid = StartScanProcess(fd, [&](int childFd) { ScanInChild(childFd, deviceName, settings); });
+    const pid_t pid = StartScanProcess(fd, {"scan", deviceName, std::to_string(settings.dpi), settings.color ? "1" : "0"});
     if (pid < 0)
         return SCAN_ERROR_INIT;
     int code = SCAN_ERROR_IO;   // the process ended without a result
@@ -626,4 +655,26 @@ int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap
     ::close(fd);
     Reap(pid);
     return code;
+}
+
+int RunScanProcess(int argc, char** argv)
+{
+    // argv: the program, the socket, then "list", or "scan" with the device,
+    // the resolution and 1 for colour.
+    if (argc < 3)
+        return 2;
+    char* end = nullptr;
+    const long fd = std::strtol(argv[1], &end, 10);
+    if (*end || fd < 0 || fd > 65535)
+        return 2;
+    const std::string what = argv[2];
+    if (what == "list" && argc == 3)
+        ListInChild(int(fd));
+    if (what == "scan" && argc == 6) {
+        ScanSettings settings;
+        settings.dpi = std::atoi(argv[4]);
+        settings.color = std::strcmp(argv[5], "1") == 0;
+        ScanInChild(int(fd), argv[3], settings);
+    }
+    return 2;
 }

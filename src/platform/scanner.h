@@ -55,3 +55,9 @@ int ListScanDevices(std::vector<ScanDevice>& devices, const std::function<bool()
 // SCAN_CANCELLED or an error; page is left empty unless the scan succeeded.
 int ScanPage(const std::string& device, const ScanSettings& settings, Bitmap& page,
              const std::function<bool(int)>& progress = {});
+
+// The scanning program, executed by the two calls above (one per search or
+// scan): its file name beside this program, and its whole work. Returns only
+// on bad arguments.
+inline constexpr const char* kScanProgramName = "paint-scan";
+int RunScanProcess(int argc, char** argv);
