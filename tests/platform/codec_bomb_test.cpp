@@ -230,7 +230,6 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     EXPECT_EQ(Magick::ResourceLimits::area(), limit);
     EXPECT_EQ(Magick::ResourceLimits::width(), limit);
     EXPECT_EQ(Magick::ResourceLimits::height(), limit);
-    EXPECT_EQ(Magick::ResourceLimits::memory(), MagickCore::MagickSizeType(1) << 30);
 
     Bitmap photo;
     ASSERT_EQ(photo.Create(120, 80, 24), BITMAP_SUCCESS);
@@ -241,22 +240,17 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     ASSERT_EQ(LoadBitmapFile(path, back), BITMAP_SUCCESS);
 
     struct Restore {
+        codec::MagickCeilings ceilings = codec::SetMagickCeilings({1000, 1000, 1000});
         ~Restore()
         {
-            InitImageCodecs();
+            codec::SetMagickCeilings(ceilings);
             Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
-            Magick::ResourceLimits::memory(MagickCore::MagickSizeType(1) << 30);
-            Magick::ResourceLimits::map(MagickCore::MagickSizeType(2) << 30);
-            Magick::ResourceLimits::disk(MagickCore::MagickSizeType(4) << 30);
         }
     } restore;
+    // No room for its pixels in memory, maps or on disk within the program's ceilings.
+    EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
+    codec::SetMagickCeilings(restore.ceilings);
     // A side beyond the library's limit.
     Magick::ResourceLimits::width(100);
-    EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
-    Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
-    // No room for its pixels in memory or on disk.
-    Magick::ResourceLimits::memory(1000);
-    Magick::ResourceLimits::map(1000);
-    Magick::ResourceLimits::disk(1000);
     EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
 }
