@@ -202,8 +202,9 @@ int ErrorFor(const Magick::Exception& e, bool belowCeilings = false)
     const auto has = [&what](const char* s) { return what.find(s) != std::string::npos; };
     if (has("MemoryAllocationFailed") || has("emory allocation failed"))
         return BITMAP_ERROR_BAD_DATA;
+    // (A cache refused leaves later rows "not authentic".)
     if (has("CacheResourcesExhausted") || has("cache resources exhausted") || has("PixelCacheAllocationFailed") ||
-        has("pixel cache allocation failed"))
+        has("pixel cache allocation failed") || has("not authentic"))
         return belowCeilings ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_TOO_LARGE;
     if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
         has("resource limit") || has("ResourceLimit") || has("too large") || has("exceeds"))
@@ -294,6 +295,11 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         if (format == FILE_WMF)
             img.density(Magick::Geometry(96, 96));
         // Size first: refuse a huge picture before its pixels are allocated.
+        // Some readers build pictures while they only look (PICT's tiles):
+        // that is already limited to what the header declares.
+        const std::uint64_t extra = DeclaredExtraPixels(data, size, format);
+        if (probe.width > 0 && probe.height > 0)
+            limited = turn.Limit(CacheBytesFor(std::uint64_t(probe.width) * std::uint64_t(probe.height) + extra));
         {
             Magick::Image ping;
             ping.quiet(true);
@@ -316,8 +322,7 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             // The cache for what the header declares, no more: a damaged
             // file that asks for more is refused at once, not after it has
             // taken the program's whole ceiling.
-            limited = turn.Limit(CacheBytesFor(std::uint64_t(columns * rows) +
-                                               DeclaredExtraPixels(data, size, format)));
+            limited = turn.Limit(CacheBytesFor(std::uint64_t(columns * rows) + extra));
         }
         img.magick(coder);
         WatchCancel(img);

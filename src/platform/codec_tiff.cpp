@@ -243,7 +243,8 @@ bool DecodeAllStrips(const std::uint8_t* data, std::size_t size, TIFF* tif, cons
             !DecodeStrips(own, ownFailed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
             ok = false;
     });
-    return ok;
+    // Cancelled, the bands not begun were skipped: the picture is not whole.
+    return ok && !CancelScope::Cancelled();
 }
 
 } // namespace

@@ -548,6 +548,13 @@ int ProbePict(const Reader& r, ImageFileInfo& info)
     const bool v2 = r.B16(base + 10) == 0x0011 && r.B16(base + 12) == 0x02FF;
     if (r.data[end - 1] != 0xFF || (v2 && r.data[end - 2] != 0x00))
         return BITMAP_ERROR_TRUNCATED;
+    // The picture frame (top, left, bottom, right) is its size.
+    const int top = std::int16_t(r.B16(base + 2)), left = std::int16_t(r.B16(base + 4));
+    const int bottom = std::int16_t(r.B16(base + 6)), right = std::int16_t(r.B16(base + 8));
+    if (bottom > top && right > left) {
+        info.width = right - left;
+        info.height = bottom - top;
+    }
     // The extended version 2 header carries the resolution (fixed point).
     if (v2 && r.B16(base + 14) == 0x0C00 && r.B16(base + 16) == 0xFFFE) {
         const int x = int(r.B32(base + 20) >> 16), y = int(r.B32(base + 24) >> 16);
