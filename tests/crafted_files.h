@@ -479,20 +479,19 @@ inline Bytes WpgHead()
     return b;
 }
 
-// A WPG bitmap record of w x h at 8 bits whose rows are runs of grey.
-inline Bytes WpgBitmap(unsigned w, unsigned h, std::size_t runBytes)
+// A WPG bitmap record of w x h at 8 bits whose rows are runs of grey, in
+// pairs run-length pairs.
+inline Bytes WpgBitmap(unsigned w, unsigned h, std::size_t pairs)
 {
-    Bytes body;
-    P16(body, w);
-    P16(body, h);
-    P16(body, 8);
-    P16(body, 75);
-    P16(body, 75);
-    for (std::size_t i = 0; i < runBytes; i += 2)
-        body.insert(body.end(), {0x80 | 127, std::uint8_t(i)});
     Bytes b = {0x0B, 0xFF};
-    P16(b, unsigned(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
+    P16(b, unsigned(10 + 2 * pairs));
+    P16(b, w);
+    P16(b, h);
+    P16(b, 8);
+    P16(b, 75);
+    P16(b, 75);
+    for (std::size_t i = 0; i < pairs; ++i)
+        b.insert(b.end(), {0x80 | 127, std::uint8_t(i)});
     return b;
 }
 
@@ -520,7 +519,7 @@ inline Bytes WpgShortBitmapRecord(unsigned w, unsigned h)
 inline Bytes WpgSecondBitmap(unsigned w, unsigned h)
 {
     Bytes b = WpgHead();
-    const Bytes first = WpgBitmap(16, 16, 32), second = WpgBitmap(w, h, 600);
+    const Bytes first = WpgBitmap(16, 16, 16), second = WpgBitmap(w, h, 300);
     b.insert(b.end(), first.begin(), first.end());
     b.insert(b.end(), second.begin(), second.end());
     b.insert(b.end(), {0x10, 0});

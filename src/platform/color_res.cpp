@@ -637,33 +637,50 @@ int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int 
             lut[i][1] = m_palette[i].rgbGreen;
             lut[i][2] = m_palette[i].rgbRed;
         }
-        ParallelRows(m_height, std::int64_t(m_width) * 4, [&](int y0, int y1) {
-            CancelPoll cancelled(m_width);
-            for (int y = y0; y < y1 && !cancelled(); ++y) {
-                std::uint8_t* d = rgb.RowPtr(y);
-                const std::uint8_t* s = RowPtr(y);
-                if (m_bits == 32) {
-                    for (int x = 0; x < m_width; ++x, d += 3, s += 4) {
-                        d[0] = s[0];
-                        d[1] = s[1];
-                        d[2] = s[2];
-                    }
-                } else if (m_bits == 8) {
-                    for (int x = 0; x < m_width; ++x, d += 3)
-                        std::memcpy(d, lut[s[x]], 3);
-                } else if (m_bits < 8) {
-                    for (int x = 0; x < m_width; ++x, d += 3)
-                        std::memcpy(d, lut[GetIndex(y, x)], 3);
-                } else {
-                    for (int x = 0; x < m_width; ++x, d += 3) {
-                        const COLORREF c = GetPixelColor(y, x);
-                        d[0] = GetBValue(c);
-                        d[1] = GetGValue(c);
-                        d[2] = GetRValue(c);
+        if (m_bits == 8 || m_bits == 32) {
+            // Whole bytes a pixel and packed rows: the picture is one run of
+            // pixels, done in pieces whatever its shape (a picture of one
+            // column has as many rows as pixels).
+            const std::int64_t total = std::int64_t(m_width) * m_height;
+            constexpr std::int64_t kPiece = 1 << 16;
+            const int pieces = int((total + kPiece - 1) / kPiece);
+            const std::size_t in = std::size_t(m_bits / 8);
+            ParallelRows(pieces, kPiece * 4, [&](int p0, int p1) {
+                for (int p = p0; p < p1 && !CancelScope::Cancelled(); ++p) {
+                    const std::int64_t from = p * kPiece, n = std::min(kPiece, total - from);
+                    const std::uint8_t* s = Data() + std::size_t(from) * in;
+                    std::uint8_t* d = rgb.Data() + std::size_t(from) * 3;
+                    if (m_bits == 8) {
+                        for (std::int64_t i = 0; i < n; ++i, d += 3)
+                            std::memcpy(d, lut[s[i]], 3);
+                    } else {
+                        for (std::int64_t i = 0; i < n; ++i, d += 3, s += 4) {
+                            d[0] = s[0];
+                            d[1] = s[1];
+                            d[2] = s[2];
+                        }
                     }
                 }
-            }
-        });
+            });
+        } else {
+            ParallelRows(m_height, std::int64_t(m_width) * 4, [&](int y0, int y1) {
+                CancelPoll cancelled(m_width);
+                for (int y = y0; y < y1 && !cancelled(); ++y) {
+                    std::uint8_t* d = rgb.RowPtr(y);
+                    if (m_bits < 8) {
+                        for (int x = 0; x < m_width; ++x, d += 3)
+                            std::memcpy(d, lut[GetIndex(y, x)], 3);
+                    } else {
+                        for (int x = 0; x < m_width; ++x, d += 3) {
+                            const COLORREF c = GetPixelColor(y, x);
+                            d[0] = GetBValue(c);
+                            d[1] = GetGValue(c);
+                            d[2] = GetRValue(c);
+                        }
+                    }
+                }
+            });
+        }
         if (CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;
         rgb.m_xRes = m_xRes;
