@@ -240,7 +240,7 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
     const int nBands = (mcuRows + kDecodeBandMcuRows - 1) / kDecodeBandMcuRows;
     std::atomic<bool> ok{true};
     ParallelRows(nBands, std::int64_t(out.GetBytesPerLine()) * mcuHeight * kDecodeBandMcuRows * 16, [&](int b0, int b1) {
-        for (int b = b0; b < b1 && ok; ++b)
+        for (int b = b0; b < b1 && ok && !CancelScope::Cancelled(); ++b)
             if (!DecodeBand(data, seg, mcuHeight, mcuRows, b * kDecodeBandMcuRows,
                             std::min(mcuRows, (b + 1) * kDecodeBandMcuRows), grey, out))
                 ok = false;

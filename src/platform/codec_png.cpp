@@ -443,10 +443,11 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         return BITMAP_ERROR_CANCELLED;
     }
 
+    CancelPoll cancelled(w);
     if (alpha) {
         // Transparent parts over white, as in the other formats.
         const int colourChannels = channels - 1;
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h && !cancelled(); ++y) {
             const std::uint8_t* s = rowAt(y);
             std::uint8_t* o = out.RowPtr(y);
             for (int x = 0; x < w; ++x, s += channels) {
@@ -456,14 +457,14 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
             }
         }
     } else if (bits < 8) {
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h && !cancelled(); ++y) {
             const std::uint8_t* s = rowAt(y);
             for (int x = 0; x < w; ++x)
                 out.SetIndex(y, x, s[x] < pal.size() ? s[x] : 0);
         }
     } else if (indexed) {
         // Indices past the table would read as its first colour.
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h && !cancelled(); ++y) {
             std::uint8_t* row = out.RowPtr(y);
             for (int x = 0; x < w; ++x)
                 if (row[x] >= colors)
@@ -479,12 +480,16 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
             r = mono.Create(w, h, 1);
             if (r != BITMAP_SUCCESS)
                 return r;
-            for (int y = 0; y < h; ++y)
+            for (int y = 0; y < h && !cancelled(); ++y)
                 for (int x = 0; x < w; ++x)
                     mono.SetIndex(y, x, out.RowPtr(y)[x] >= 128 ? 1 : 0);
             out = std::move(mono);
         }
         info.grayscale = true;
+    }
+    if (CancelScope::Cancelled()) {
+        out.Free();
+        return BITMAP_ERROR_CANCELLED;
     }
     info.width = w;
     info.height = h;

@@ -321,6 +321,24 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, in
 int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info)
 {
     info = ImageFileInfo{};
+    // The head first: most headers tell the picture's size in their first
+    // bytes, and a picture beyond the budget costs no more than those.
+    std::vector<std::uint8_t> head;
+    const int r = ReadWholeFile(path, head, std::int64_t(kPreviewHeadBytes), kPreviewHeadBytes);
+    if (r == BITMAP_ERROR_TOO_LARGE) {
+        ImageFileInfo probe;
+        probe.format = codec::DetectFormat(head.data(), head.size(), LowerFileExtension(path));
+        codec::ProbeHeader(head.data(), head.size(), probe.format, probe); // cut short: only the size counts
+        // (A JPEG is decoded reduced; a GIF's picture is its first frame,
+        // which may lie past the head.)
+        if (probe.width > 0 && probe.height > 0 && std::int64_t(probe.width) * probe.height > maxPixels &&
+            probe.format != FILE_JPEG && probe.format != FILE_GIF) {
+            info = probe;
+            return BITMAP_ERROR_TOO_LARGE;
+        }
+    } else if (r != BITMAP_SUCCESS) {
+        return r;
+    }
     return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes);
 }
 
