@@ -326,9 +326,10 @@ std::string VipsMask(const std::string& name, const std::string& text)
 
 namespace {
 
-// Ours and the vips command taken in turn, round after round, so that both
-// see the same machine: on a shared machine the speed of one core drifts
-// between runs by more than the gap being measured. ours_paired_ms is the
+// Ours and the vips command taken in turn, round after round, the one to go
+// first changing each round, so that both see the same machine: on a shared
+// machine the speed of one core drifts between runs by more than the gap
+// being measured. ours_paired_ms is the
 // median of our rounds, vips_paired_ms the median of the command's rounds less
 // the median of its I/O rounds.
 void AddPairedCounters(benchmark::State& state, const std::function<void()>& ours, const std::string& vipsArgs,
@@ -342,14 +343,20 @@ void AddPairedCounters(benchmark::State& state, const std::function<void()>& our
     constexpr int kRounds = 15;
     std::vector<double> us, them, copy;
     for (int r = 0; r < kRounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        ours();
-        us.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto timeOurs = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            ours();
+            us.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+        if (r % 2 == 0)
+            timeOurs();
         const double a = TimeCommand(op), b = TimeCommand(io);
         if (a < 0 || b < 0)
             return;
         them.push_back(a);
         copy.push_back(b);
+        if (r % 2 == 1)
+            timeOurs();
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

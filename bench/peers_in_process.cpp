@@ -1,22 +1,49 @@
-// Four rows timed in this process beside libvips and ImageMagick (Magick++)
-// on the same decoded 12-megapixel photo: the user's 5 x 5 convolution,
-// bicubic halving, the JPEG save (quality 85, 4:2:0, standard Huffman
-// tables, into memory) and emboss. Each row runs on one thread and on all
-// cores. The three take turns round after round so that all see the same
-// machine (the speed of a shared core drifts by more than the gaps measured),
-// and each figure is the median of its rounds. libvips is tried in a few
-// configurations and its best median counts. The closing table gives
-// milliseconds: ours, libvips, ImageMagick.
+// Ours beside libvips and ImageMagick (MagickCore) in this process on the
+// same decoded 12-megapixel photo: the user's 5 x 5 convolution, bicubic
+// halving, the JPEG save (quality 85, 4:2:0, standard Huffman tables, into
+// memory) and emboss (a 3 x 3 convolution for the peers, their nearest
+// work). Each row runs on one thread and on all cores, with warm memory and
+// with cold.
+//
+// Memory is the same for all three: every program allocates through the
+// same malloc under the same policy. The process runs with glibc's tunables
+// for huge pages and one arena (it starts itself again with them), so the
+// peers' large blocks get the 2 MiB pages ours asks for its pixels.
+//  - warm: freed memory stays mapped and is handed out again (no block is
+//    mapped on its own, nothing is given back), and every program has run
+//    twice before it is timed: its output lands in pages touched before.
+//    Ours writes its preview in place, which is warm too.
+//  - cold: every block of 64 KiB or more is a fresh mapping, and before
+//    each timed run all freed memory goes back to the system and the pages
+//    of ours' preview are dropped: every program pays the first touch of
+//    what it writes.
+// Inputs are resident in both. Outputs are freed after the clock stops.
+//
+// Each round runs every program once, the order rotated by one each round
+// (the speed of a shared core drifts by more than the gaps measured).
+// Figures are medians of the rounds; a ratio is the median of the ratios of
+// the two runs made in the same round. libvips is tried in a few
+// configurations and its best median counts. The page faults of a run are
+// printed beside, so that the memory conditions can be seen to match.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <Magick++.h>
 #ifdef PAINT_HAVE_VIPS
@@ -32,26 +59,53 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kRounds = 15;
+constexpr int kWarmUps = 2;
 
 const int kUserKernel[25] = {1, 2, 3, 2, 1, 2, 4, 6, 4, 2, 3, 6, 9, 6, 3, 2, 4, 6, 4, 2, 1, 2, 3, 2, 1};
 constexpr int kUserScale = 81;
-// The 3 x 3 neighbourhood the emboss reads, as the peers' nearest work.
 const double kEmbossMask[9] = {-1, -1, 0, -1, 0, 1, 0, 1, 1};
 
-double Median(std::vector<double> v)
+enum class Row { User5x5, BicubicHalf, JpegSave, Emboss };
+enum class Memory { Warm, Cold };
+
+// ------------------------------------------------------------------ memory
+
+void SetMemory(Memory m)
 {
-    if (v.empty())
-        return -1.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    if (m == Memory::Warm) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    } else {
+        mallopt(M_MMAP_MAX, 1 << 20);
+        mallopt(M_MMAP_THRESHOLD, 64 << 10);
+        mallopt(M_TRIM_THRESHOLD, 64 << 10);
+    }
+    malloc_trim(0);
 }
 
-template <class F> double TimeMs(F&& f)
+// Drops the pages of a live buffer: the next touch maps fresh ones.
+void DropPages(void* p, std::size_t bytes)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = f();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return ok ? ms : -1.0;
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t a = (std::uintptr_t(p) + page - 1) / page * page;
+    const std::uintptr_t b = (std::uintptr_t(p) + bytes) / page * page;
+    if (b > a)
+        madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+
+long MinorFaults()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream f("/proc/loadavg");
+    std::string a, b, c;
+    f >> a >> b >> c;
+    return a + " " + b + " " + c;
 }
 
 // The photo in the peers' channel order (RGB), made once.
@@ -74,6 +128,15 @@ const std::vector<std::uint8_t>& RgbPhoto()
     return rgb;
 }
 
+// One program's part in a row: prepare and finish run outside the clock.
+struct Contender {
+    std::string name;
+    int peer; // 0 ours, 1 libvips, 2 ImageMagick
+    std::function<void()> prepare;
+    std::function<bool()> run;
+    std::function<void()> finish;
+};
+
 // ------------------------------------------------------------------ ours
 
 struct Ours {
@@ -83,8 +146,8 @@ struct Ours {
     Ours()
     {
         PutBenchPhoto(image);
-        preview.Copy(BenchPhoto());
-        source.Copy(BenchPhoto());
+        (void)preview.Copy(BenchPhoto());
+        (void)source.Copy(BenchPhoto());
     }
 };
 
@@ -94,31 +157,41 @@ Ours& Us()
     return o;
 }
 
-enum class Row { User5x5, BicubicHalf, JpegSave, Emboss };
-
-// One run of ours, untimed set-up first, then the timed work.
-double OursMs(Row row)
+Contender OursFor(Row row, Memory memory)
 {
     Ours& o = Us();
+    // The preview is written in place: cold, its pages are dropped first.
+    auto coldPreview = [&o, memory] {
+        if (memory == Memory::Cold)
+            DropPages(o.preview.Data(), o.preview.DataSize());
+    };
+    Contender c{"ours", 0, coldPreview, nullptr, [] {}};
     switch (row) {
     case Row::User5x5:
-        return TimeMs([&] {
+        c.run = [&o] {
             o.image.UserFilter(&o.preview, &o.source, 0, 0, kWidth, kHeight, kUserKernel, kUserScale, 0, 1);
             return true;
-        });
-    case Row::BicubicHalf:
-        o.sized.Copy(BenchPhoto());
-        return TimeMs([&] { return o.sized.Size(kWidth / 2, kHeight / 2, SIZE_BICUBIC) == BITMAP_SUCCESS; });
-    case Row::JpegSave:
-        // Quality factor 30 is libjpeg's 85.
-        return TimeMs([&] { return codec::WriteJpeg(BenchPhoto(), 30, o.jpeg) == BITMAP_SUCCESS; });
+        };
+        break;
     case Row::Emboss:
-        return TimeMs([&] {
+        c.run = [&o] {
             o.image.Emboss(&o.preview, &o.source, 0, 0, kWidth, kHeight, 135, 45, 20, 1);
             return true;
-        });
+        };
+        break;
+    case Row::BicubicHalf:
+        c.prepare = [&o] { (void)o.sized.Copy(BenchPhoto()); };
+        c.run = [&o] { return o.sized.Size(kWidth / 2, kHeight / 2, SIZE_BICUBIC) == BITMAP_SUCCESS; };
+        c.finish = [&o] { o.sized.Free(); };
+        break;
+    case Row::JpegSave:
+        c.prepare = [] {};
+        // Quality factor 30 is libjpeg's 85.
+        c.run = [&o] { return codec::WriteJpeg(BenchPhoto(), 30, o.jpeg) == BITMAP_SUCCESS; };
+        c.finish = [&o] { std::vector<std::uint8_t>().swap(o.jpeg); };
+        break;
     }
-    return -1.0;
+    return c;
 }
 
 // ------------------------------------------------------------------ libvips
@@ -137,18 +210,11 @@ bool VipsReady()
 
 VipsImage* VipsPhoto()
 {
-    const auto& rgb = RgbPhoto();
-    return vips_image_new_from_memory(rgb.data(), rgb.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
-}
-
-VipsImage* VipsMaskImage(const double* values, int side, double scale)
-{
-    VipsImage* m = vips_image_new_matrix_from_array(side, side, values, side * side);
-    if (m) {
-        vips_image_set_double(m, "scale", scale);
-        vips_image_set_double(m, "offset", 0);
-    }
-    return m;
+    static VipsImage* in = [] {
+        const auto& rgb = RgbPhoto();
+        return vips_image_new_from_memory(rgb.data(), rgb.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+    }();
+    return in;
 }
 
 // Says once why libvips failed.
@@ -162,65 +228,77 @@ bool VipsFailed()
     return false;
 }
 
-// Evaluates out into memory; false when anything failed.
-bool VipsFinish(int failed, VipsImage* out)
+// What a run leaves for finish to free.
+struct VipsResult {
+    VipsImage* image = nullptr;
+    void* bytes = nullptr;
+    void Free()
+    {
+        if (image)
+            g_object_unref(image);
+        g_free(bytes);
+        image = nullptr;
+        bytes = nullptr;
+    }
+};
+
+// Evaluates out into memory.
+bool VipsFinish(int failed, VipsImage* out, VipsResult& r)
 {
+    r.image = out;
     if (failed || out == nullptr)
         return VipsFailed();
     std::size_t size = 0;
-    void* bytes = vips_image_write_to_memory(out, &size);
-    g_object_unref(out);
-    if (bytes == nullptr)
-        return VipsFailed();
-    g_free(bytes);
-    return true;
+    r.bytes = vips_image_write_to_memory(out, &size);
+    return r.bytes != nullptr ? true : VipsFailed();
 }
 
-using VipsConfig = std::function<bool(VipsImage*)>;
+using VipsOp = std::function<bool(VipsImage*, VipsResult&)>;
 
-std::vector<std::pair<std::string, VipsConfig>> VipsConfigs(Row row)
+std::vector<std::pair<std::string, VipsOp>> VipsOps(Row row)
 {
     switch (row) {
     case Row::User5x5:
     case Row::Emboss: {
         const bool user = row == Row::User5x5;
-        std::vector<double> mask(user ? kUserKernel : nullptr, user ? kUserKernel + 25 : nullptr);
-        if (!user)
-            mask.assign(kEmbossMask, kEmbossMask + 9);
+        std::vector<double> mask = user ? std::vector<double>(kUserKernel, kUserKernel + 25)
+                                        : std::vector<double>(kEmbossMask, kEmbossMask + 9);
         const int side = user ? 5 : 3;
         const double scale = user ? kUserScale : 1;
         auto conv = [mask, side, scale](VipsPrecision precision) {
-            return [mask, side, scale, precision](VipsImage* in) {
-                VipsImage* m = VipsMaskImage(mask.data(), side, scale);
+            return [mask, side, scale, precision](VipsImage* in, VipsResult& r) {
+                VipsImage* m = vips_image_new_matrix_from_array(side, side, mask.data(), side * side);
+                if (m) {
+                    vips_image_set_double(m, "scale", scale);
+                    vips_image_set_double(m, "offset", 0);
+                }
                 VipsImage* out = nullptr;
                 const int failed = m == nullptr || vips_conv(in, &out, m, "precision", precision, nullptr);
                 if (m)
                     g_object_unref(m);
-                return VipsFinish(failed, out);
+                return VipsFinish(failed, out, r);
             };
         };
         return {{"conv-integer", conv(VIPS_PRECISION_INTEGER)}, {"conv-float", conv(VIPS_PRECISION_FLOAT)}};
     }
     case Row::BicubicHalf:
         return {{"resize-cubic",
-                 [](VipsImage* in) {
+                 [](VipsImage* in, VipsResult& r) {
                      VipsImage* out = nullptr;
                      const int failed = vips_resize(in, &out, 0.5, "kernel", VIPS_KERNEL_CUBIC, nullptr);
-                     return VipsFinish(failed, out);
+                     return VipsFinish(failed, out, r);
                  }},
-                {"reduce-cubic", [](VipsImage* in) {
+                {"reduce-cubic", [](VipsImage* in, VipsResult& r) {
                      VipsImage* out = nullptr;
                      const int failed = vips_reduce(in, &out, 2.0, 2.0, "kernel", VIPS_KERNEL_CUBIC, nullptr);
-                     return VipsFinish(failed, out);
+                     return VipsFinish(failed, out, r);
                  }}};
     case Row::JpegSave:
-        return {{"jpegsave-buffer", [](VipsImage* in) {
-                     void* buf = nullptr;
+        return {{"jpegsave-buffer", [](VipsImage* in, VipsResult& r) {
                      std::size_t len = 0;
-                     const int failed = vips_jpegsave_buffer(in, &buf, &len, "Q", 85, "optimize_coding", FALSE,
+                     const int failed = vips_jpegsave_buffer(in, &r.bytes, &len, "Q", 85, "optimize_coding", FALSE,
                                                              "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON, "strip",
                                                              TRUE, nullptr);
-                     g_free(buf);
                      return !failed && len > 0 ? true : VipsFailed();
                  }}};
     }
@@ -230,7 +308,7 @@ std::vector<std::pair<std::string, VipsConfig>> VipsConfigs(Row row)
 
 // ------------------------------------------------------------------ ImageMagick
 
-Magick::Image& MagickPhoto()
+MagickCore::Image* MagickPhoto()
 {
     static Magick::Image image = [] {
         Magick::InitializeMagick(nullptr);
@@ -238,47 +316,127 @@ Magick::Image& MagickPhoto()
         i.read(kWidth, kHeight, "RGB", Magick::CharPixel, RgbPhoto().data());
         return i;
     }();
-    return image;
+    return image.image();
 }
 
-// img: a copy of the photo with pixels of its own (made before the timing).
-bool MagickRun(Row row, Magick::Image& img)
+Contender MagickFor(Row row)
 {
-    try {
-        switch (row) {
-        case Row::User5x5: {
-            double k[25];
-            for (int i = 0; i < 25; ++i)
-                k[i] = kUserKernel[i] / double(kUserScale);
-            img.convolve(5, k);
-            break;
-        }
-        case Row::Emboss:
-            img.convolve(3, kEmbossMask);
-            break;
-        case Row::BicubicHalf:
-            img.filterType(Magick::CatromFilter);
-            img.resize(Magick::Geometry(kWidth / 2, kHeight / 2));
-            break;
-        case Row::JpegSave: {
-            img.magick("JPEG");
-            img.quality(85);
-            img.defineValue("jpeg", "sampling-factor", "2x2,1x1,1x1");
-            Magick::Blob blob;
-            img.write(&blob);
-            return blob.length() > 0;
-        }
-        }
-        return img.columns() > 0;
-    } catch (const std::exception&) {
-        return false;
+    // What a run leaves for finish: the new image, or the file's bytes.
+    struct State {
+        MagickCore::Image* in = nullptr;
+        MagickCore::Image* out = nullptr;
+        MagickCore::ImageInfo* info = nullptr;
+        void* blob = nullptr;
+    };
+    auto s = std::make_shared<State>();
+    Contender c{"ImageMagick", 2, [] {}, nullptr, nullptr};
+    c.finish = [s] {
+        if (s->out)
+            MagickCore::DestroyImage(s->out);
+        if (s->in)
+            MagickCore::DestroyImage(s->in);
+        if (s->info)
+            MagickCore::DestroyImageInfo(s->info);
+        MagickCore::RelinquishMagickMemory(s->blob);
+        *s = State{};
+    };
+    auto result = [s](MagickCore::Image* out, MagickCore::ExceptionInfo* ex) {
+        s->out = out;
+        MagickCore::DestroyExceptionInfo(ex);
+        return out != nullptr;
+    };
+    switch (row) {
+    case Row::User5x5:
+    case Row::Emboss: {
+        std::vector<double> k;
+        if (row == Row::User5x5)
+            for (int v : kUserKernel)
+                k.push_back(v / double(kUserScale));
+        else
+            k.assign(kEmbossMask, kEmbossMask + 9);
+        const std::size_t side = row == Row::User5x5 ? 5 : 3;
+        c.run = [k, side, result] {
+            MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+            return result(MagickCore::ConvolveImage(MagickPhoto(), side, k.data(), ex), ex);
+        };
+        break;
     }
+    case Row::BicubicHalf:
+        c.run = [result] {
+            MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+            return result(
+                MagickCore::ResizeImage(MagickPhoto(), kWidth / 2, kHeight / 2, MagickCore::CatromFilter, 1.0, ex),
+                ex);
+        };
+        break;
+    case Row::JpegSave:
+        // The writer sets fields of the picture it writes: a clone that
+        // shares the photo's pixels, with the same settings as the others.
+        c.prepare = [s] {
+            MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+            s->in = MagickCore::CloneImage(MagickPhoto(), 0, 0, MagickCore::MagickTrue, ex);
+            MagickCore::DestroyExceptionInfo(ex);
+            s->info = MagickCore::CloneImageInfo(nullptr);
+            std::strcpy(s->info->magick, "JPEG");
+            s->info->quality = 85;
+            MagickCore::SetImageOption(s->info, "jpeg:sampling-factor", "2x2,1x1,1x1");
+            MagickCore::SetImageOption(s->info, "jpeg:optimize-coding", "false");
+            if (s->in)
+                s->in->quality = 85;
+        };
+        c.run = [s] {
+            if (!s->in)
+                return false;
+            MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+            std::size_t length = 0;
+            s->blob = MagickCore::ImageToBlob(s->info, s->in, &length, ex);
+            MagickCore::DestroyExceptionInfo(ex);
+            return s->blob != nullptr && length > 0;
+        };
+        break;
+    }
+    return c;
 }
 
 // ------------------------------------------------------------------ the rows
 
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The ratios of the runs of two programs made in the same round.
+struct Ratio {
+    std::vector<double> rounds; // in round order; 0 where either run failed
+    double median = -1, q1 = -1, q3 = -1;
+};
+
+// a[r] / b[r] round by round.
+Ratio PairRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    Ratio ratio;
+    std::vector<double> q;
+    for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) {
+        ratio.rounds.push_back(a[r] > 0 && b[r] > 0 ? a[r] / b[r] : 0.0);
+        if (ratio.rounds.back() > 0)
+            q.push_back(ratio.rounds.back());
+    }
+    if (!q.empty()) {
+        std::sort(q.begin(), q.end());
+        ratio.median = q[q.size() / 2];
+        ratio.q1 = q[q.size() / 4];
+        ratio.q3 = q[q.size() * 3 / 4];
+    }
+    return ratio;
+}
+
 struct Figures {
-    double ours = -1, vips = -1, magick = -1;
+    double ms[3] = {-1, -1, -1};
+    double faults[3] = {-1, -1, -1};
+    Ratio vipsOverOurs, magickOverOurs, magickOverVips;
     std::string vipsConfig;
 };
 
@@ -294,71 +452,98 @@ std::vector<std::string>& Order()
     return o;
 }
 
-void RunRow(benchmark::State& state, Row row, int threads, const std::string& name)
+struct Runs {
+    std::vector<double> ms, faults; // per round; -1 when that run failed
+};
+
+void RunOnce(const Contender& c, Memory memory, Runs& runs)
 {
+    c.prepare();
+    if (memory == Memory::Cold)
+        malloc_trim(0);
+    const long f0 = MinorFaults();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = c.run();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const long f1 = MinorFaults();
+    c.finish();
+    runs.ms.push_back(ok ? ms : -1.0);
+    runs.faults.push_back(double(f1 - f0));
+}
+
+std::vector<double> Valid(const std::vector<double>& v)
+{
+    std::vector<double> out;
+    for (double x : v)
+        if (x >= 0)
+            out.push_back(x);
+    return out;
+}
+
+void RunRow(benchmark::State& state, Row row, int threads, Memory memory, const std::string& name)
+{
+    SetMemory(memory);
     SetParallelThreadLimit(threads);
     const int peerThreads = threads > 0 ? threads : int(std::thread::hardware_concurrency());
-    Magick::ResourceLimits::thread(peerThreads);
-#ifdef PAINT_HAVE_VIPS
-    const bool vips = VipsReady();
-    std::vector<std::pair<std::string, VipsConfig>> configs;
-    VipsImage* in = nullptr;
-    if (vips) {
-        vips_concurrency_set(peerThreads);
-        configs = VipsConfigs(row);
-        in = VipsPhoto();
-    }
-#endif
     MagickPhoto();
-    OursMs(row); // warm caches and first-touch pages for everyone
-    for (auto _ : state) {
-        std::vector<double> us, im;
+    Magick::ResourceLimits::thread(peerThreads);
+    std::vector<Contender> contenders{OursFor(row, memory)};
 #ifdef PAINT_HAVE_VIPS
-        std::vector<std::vector<double>> them(configs.size());
-#endif
-        for (int r = 0; r < kRounds; ++r) {
-            us.push_back(OursMs(row));
-#ifdef PAINT_HAVE_VIPS
-            for (std::size_t c = 0; c < configs.size(); ++c) {
-                const double ms = TimeMs([&] { return configs[c].second(in); });
-                if (ms >= 0)
-                    them[c].push_back(ms);
-            }
-#endif
-            // ImageMagick is many times slower: a few rounds tell its figure.
-            if (r % 5 == 0) {
-                Magick::Image img = MagickPhoto();
-                img.modifyImage(); // its own pixels now, not at the first write
-                const double ms = TimeMs([&] { return MagickRun(row, img); });
-                if (ms >= 0)
-                    im.push_back(ms);
-            }
+    if (VipsReady()) {
+        vips_concurrency_set(peerThreads);
+        for (auto& [config, op] : VipsOps(row)) {
+            auto r = std::make_shared<VipsResult>();
+            contenders.push_back({config, 1, [] {}, [op, r] { return op(VipsPhoto(), *r); }, [r] { r->Free(); }});
         }
-        Figures f;
-        f.ours = Median(us);
-        f.magick = Median(im);
-#ifdef PAINT_HAVE_VIPS
-        for (std::size_t c = 0; c < configs.size(); ++c) {
-            const double m = Median(them[c]);
-            if (m >= 0 && (f.vips < 0 || m < f.vips)) {
-                f.vips = m;
-                f.vipsConfig = configs[c].first;
-            }
-        }
-#endif
-        state.SetIterationTime(f.ours / 1000.0);
-        state.counters["ours_ms"] = f.ours;
-        state.counters["vips_ms"] = f.vips;
-        state.counters["imagemagick_ms"] = f.magick;
-        state.counters["vips_over_ours"] = f.vips > 0 ? f.vips / f.ours : 0;
-        if (!Table().count(name))
-            Order().push_back(name);
-        Table()[name] = f;
     }
-#ifdef PAINT_HAVE_VIPS
-    if (in)
-        g_object_unref(in);
 #endif
+    contenders.push_back(MagickFor(row));
+
+    const std::size_t n = contenders.size();
+    std::vector<Runs> runs(n);
+    for (auto _ : state) {
+        for (std::size_t c = 0; c < n; ++c)
+            for (int w = 0; w < kWarmUps; ++w) {
+                Runs ignored;
+                RunOnce(contenders[c], memory, ignored);
+            }
+        for (int r = 0; r < kRounds; ++r)
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t c = (std::size_t(r) + k) % n;
+                RunOnce(contenders[c], memory, runs[c]);
+            }
+    }
+
+    Figures f;
+    const Runs* best[3] = {nullptr, nullptr, nullptr};
+    for (std::size_t c = 0; c < n; ++c) {
+        const int p = contenders[c].peer;
+        const double m = Median(Valid(runs[c].ms));
+        if (m >= 0 && (f.ms[p] < 0 || m < f.ms[p])) {
+            f.ms[p] = m;
+            f.faults[p] = Median(runs[c].faults);
+            best[p] = &runs[c];
+            if (p == 1)
+                f.vipsConfig = contenders[c].name;
+        }
+    }
+    const std::vector<double> none;
+    const auto& us = best[0] ? best[0]->ms : none;
+    const auto& vips = best[1] ? best[1]->ms : none;
+    const auto& magick = best[2] ? best[2]->ms : none;
+    f.vipsOverOurs = PairRatio(vips, us);
+    f.magickOverOurs = PairRatio(magick, us);
+    f.magickOverVips = PairRatio(magick, vips);
+
+    state.SetIterationTime(std::max(f.ms[0], 0.0) / 1000.0);
+    state.counters["ours_ms"] = f.ms[0];
+    state.counters["vips_ms"] = f.ms[1];
+    state.counters["imagemagick_ms"] = f.ms[2];
+    state.counters["vips_over_ours"] = f.vipsOverOurs.median;
+    state.counters["imagemagick_over_ours"] = f.magickOverOurs.median;
+    if (!Table().count(name))
+        Order().push_back(name);
+    Table()[name] = f;
     SetParallelThreadLimit(0);
 }
 
@@ -372,33 +557,93 @@ void Register()
                 {"JpegSave", Row::JpegSave},
                 {"Emboss", Row::Emboss}};
     for (const auto& r : rows)
-        for (int threads : {1, 0}) {
-            const std::string name = std::string("InProcess/") + r.name + (threads == 1 ? "/one-thread" : "/all-cores");
-            const Row row = r.row;
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [row, threads, name](benchmark::State& s) { RunRow(s, row, threads, name); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
-        }
+        for (int threads : {0, 1})
+            for (Memory memory : {Memory::Warm, Memory::Cold}) {
+                const std::string name = std::string("InProcess/") + r.name +
+                                         (threads == 1 ? "/one-thread" : "/all-cores") +
+                                         (memory == Memory::Warm ? "/warm" : "/cold");
+                const Row row = r.row;
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [row, threads, memory, name](benchmark::State& s) { RunRow(s, row, threads, memory, name); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
 }
 
 const int g_registered = (Register(), 0);
+
+std::string RatioText(const Ratio& r)
+{
+    if (r.median < 0)
+        return "-";
+    char s[64];
+    std::snprintf(s, sizeof s, "%.2f (%.2f-%.2f)", r.median, r.q1, r.q3);
+    return s;
+}
+
+// glibc reads its tunables at start: start again with huge pages for every
+// malloc and one arena for all threads (a thread's own arena unmaps a heap
+// once all of it is free, which would make warm memory cold), unless the
+// caller chose otherwise.
+void StartWithSameMalloc(char** argv)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::string value = tunables ? tunables : "";
+    bool added = false;
+    for (const char* t : {"glibc.malloc.hugetlb=1", "glibc.malloc.arena_max=1"}) {
+        const std::string key(t, std::strchr(t, '=') + 1);
+        if (value.find(key) == std::string::npos) {
+            value += (value.empty() ? "" : ":") + std::string(t);
+            added = true;
+        }
+    }
+    if (!added)
+        return;
+    setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "could not start again with GLIBC_TUNABLES=%s\n", value.c_str());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    StartWithSameMalloc(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string loadBefore = LoadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-36s %10s %10s %12s  %s\n", "row (median ms)", "ours", "libvips", "ImageMagick", "libvips best of");
+    std::printf("\n%d rounds, order rotated each round; ms: median of the rounds; ratios: median of the ratios of\n"
+                "the two runs in each round (quartiles); faults: page faults of one run (median).\n"
+                "GLIBC_TUNABLES=%s; cores %u; load average %s before, %s after.\n\n",
+                kRounds, tunables ? tunables : "", std::thread::hardware_concurrency(), loadBefore.c_str(),
+                LoadAverage().c_str());
+    std::printf("%-26s %8s %8s %11s  %-20s %-20s %-20s %20s  %s\n", "row", "ours", "libvips", "ImageMagick",
+                "libvips/ours", "IM/ours", "IM/libvips", "faults ours/vips/IM", "libvips as");
     for (const std::string& name : Order()) {
         const Figures& f = Table()[name];
-        std::printf("%-36s %10.1f %10.1f %12.1f  %s%s\n", name.c_str(), f.ours, f.vips, f.magick,
-                    f.vipsConfig.c_str(), f.vips > 0 && f.ours < f.vips ? "" : "  (libvips ahead)");
+        char faults[64];
+        std::snprintf(faults, sizeof faults, "%.0f/%.0f/%.0f", f.faults[0], f.faults[1], f.faults[2]);
+        std::printf("%-26s %8.1f %8.1f %11.1f  %-20s %-20s %-20s %20s  %s\n", name.c_str() + 10, f.ms[0], f.ms[1],
+                    f.ms[2], RatioText(f.vipsOverOurs).c_str(), RatioText(f.magickOverOurs).c_str(),
+                    RatioText(f.magickOverVips).c_str(), faults, f.vipsConfig.c_str());
+    }
+    std::printf("\nThe ratio of each round, in round order:\n");
+    for (const std::string& name : Order()) {
+        const Figures& f = Table()[name];
+        const std::pair<const char*, const Ratio*> pairs[] = {
+            {"libvips/ours", &f.vipsOverOurs}, {"IM/ours", &f.magickOverOurs}, {"IM/libvips", &f.magickOverVips}};
+        for (const auto& [what, ratio] : pairs) {
+            std::printf("%-26s %-13s", name.c_str() + 10, what);
+            for (double q : ratio->rounds)
+                std::printf(" %5.2f", q);
+            std::printf("\n");
+        }
     }
     return 0;
 }

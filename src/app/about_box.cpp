@@ -104,6 +104,12 @@ int CreditsTotalHeight(const std::vector<CreditLine>& lines, const std::vector<i
     return total;
 }
 
+std::atomic<int>& g_nCreditsPos()
+{
+    static std::atomic<int> pos{0};
+    return pos;
+}
+
 int WrapCreditsPos(int pos, int total)
 {
     if (pos >= total)

@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "image/app_state.h" // g_nCreditsPos(): where the credits scroll to, kept across showings
-
 // Held by drawing threads while they draw; the About command sets it up.
 std::mutex& g_csGDI();
+
+// Where the credits scroll to, kept across showings; the credits thread moves it.
+std::atomic<int>& g_nCreditsPos();
 
 struct CreditLine {
     enum class Kind { Space, Bitmap, Text, Invalid };

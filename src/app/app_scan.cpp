@@ -1,7 +1,11 @@
 #include "app/app_scan.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEventLoop>
 #include <QProgressDialog>
+
+#include <atomic>
+#include <thread>
 
 #include "app/app_image_sources.h"
 #include "app/color_match_setup.h"
@@ -25,11 +29,44 @@ void OnColorManagement()
     setup.DoModal(theApp.m_pMainWnd);
 }
 
+// The devices, searched for on a thread of its own (the search itself runs
+// in the scanning process): the window stays live meanwhile, with the busy
+// cursor and a box whose Cancel or Esc ends the search.
+int FindScanDevices(std::vector<ScanDevice>& devices)
+{
+    QProgressDialog box(QStringLiteral("스캐너와 디지털 카메라를 찾고 있습니다..."), QStringLiteral("취소"), 0, 0,
+                        theApp.m_pMainWnd);
+    box.setWindowTitle(QStringLiteral("스캐너"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    std::atomic<bool> stop{false};
+    QEventLoop loop;
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
+    QObject::connect(&box, &QDialog::rejected, &loop, [&stop] { stop = true; });
+    int result = SCAN_ERROR_INIT;
+    std::vector<ScanDevice> found;
+    std::thread search([&] {
+        result = ListScanDevices(found, [&stop] { return !stop.load(); });
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    box.show();
+    loop.exec();
+    search.join();
+    QApplication::restoreOverrideCursor();
+    box.hide();
+    devices = std::move(found);
+    return result;
+}
+
 // Lets the user pick the device; false when there is none or the user cancels.
 bool ChooseScanner()
 {
     std::vector<ScanDevice> devices;
-    const int listed = ListScanDevices(devices);
+    const int listed = FindScanDevices(devices);
+    if (listed == SCAN_CANCELLED)
+        return false;
     if (listed != SCAN_SUCCESS || devices.empty()) {
         AfxMessageBox(ScanErrorText(listed != SCAN_SUCCESS ? listed : SCAN_ERROR_NO_DEVICE), MB_OK | MB_ICONWARNING);
         return false;

@@ -83,10 +83,10 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(s
 
     Profile& profile = AppProfile();
     m_pPath->setText(QString::fromStdString(profile.GetProfileString("Browser", "Path", "  ")));
-    m_pGrid->SetCellSize(profile.GetProfileInt("Preference", "ThumbBtn Width", 72),
-                         profile.GetProfileInt("Preference", "ThumbBtn Height", 72));
-    m_pGrid->SetHighlightColor(ToQColor(
-        CPaintSettings::StringToColor(profile.GetProfileString("Preference", "ThumbBtn Color", "128 128 255"))));
+    CPaintSettings preference;
+    preference.LoadPreference(profile);
+    m_pGrid->SetCellSize(preference.m_nThumbWidth, preference.m_nThumbHeight);
+    m_pGrid->SetHighlightColor(ToQColor(preference.m_crThumbColor));
 
     connect(m_pGrid, &CThumbViewWnd::openRequested, this, &CDlgBrowserPane::OnThumbOpen);
     connect(m_pGrid, &CThumbViewWnd::scrollStarted, this, [this] {

@@ -10,6 +10,7 @@
 
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
+#include "app/paint_settings.h"
 #include "app/paint_doc.h"
 #include "app/shell_art.h"
 #include "panels/color_picker_qt.h"
@@ -30,8 +31,9 @@ namespace {
 
 QColor ProfileGuideColor()
 {
-    const COLORREF c = ruler_math::ParseGuideColor(AppProfile().GetProfileString("Preference", "Guide Color", "000 128 255"));
-    return ToQColor(c);
+    CPaintSettings preference;
+    preference.LoadPreference(AppProfile());
+    return ToQColor(preference.m_crGuideColor);
 }
 
 // The colour picker; an invalid colour on cancel.

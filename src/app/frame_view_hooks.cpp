@@ -9,12 +9,14 @@
 #include "app/child_frame.h"
 #include "app/frame_fit.h"
 #include "app/main_frame.h"
+#include "controls/gradient_option_panel.h"
 #include "controls/option_panel.h"
 #include "controls/paint_option_panels.h"
 #include "controls/tool_option_panels.h"
 #include "controls/transparent_dialog_bar.h"
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
+#include "platform/message_sink.h"
 #include "view/paint_view.h"
 #include "view/ruler_bar.h"
 #include "app/paint_app.h"
@@ -110,6 +112,12 @@ bool CFrameViewHooks::IsBrushBoxVisible() const { return m_pFrame->m_wndBrushBox
 void CFrameViewHooks::ShowBrushBox(bool show) { m_pFrame->ShowControlBar(&m_pFrame->m_wndBrushBox, show, FALSE); }
 
 void CFrameViewHooks::ShowBrushPage(BrushPage page) { m_pFrame->m_wndBrushBox.ShowLibraryPage(page == BrushPage::Library); }
+
+void CFrameViewHooks::EditGradient()
+{
+    if (m_pFrame->m_wndOptionBar.m_pGradientOpt)
+        m_pFrame->m_wndOptionBar.m_pGradientOpt->EditCurrentGradient();
+}
 
 void CFrameViewHooks::SetStatusText(int pane, const std::string& text)
 {
@@ -282,7 +290,9 @@ void CFrameViewHooks::CropImage()
     if (!image)
         return;
     const CSize before(image->m_nWidth, image->m_nHeight);
-    image->ApplyCrop();
+    // A frame still pending after a failed crop means memory ran out.
+    if (!image->ApplyCrop() && image->m_bCropPending)
+        v->MessageBox("메모리가 부족하여 이미지를 자를 수 없습니다.", MB_OK | MB_ICONWARNING);
     if (CSize(image->m_nWidth, image->m_nHeight) != before)
         v->ShrinkFrameToImage();
     v->Overlay().Clear(OverlayKey::kCrop);

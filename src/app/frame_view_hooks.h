@@ -20,6 +20,7 @@ public:
     bool IsBrushBoxVisible() const override;
     void ShowBrushBox(bool show) override;
     void ShowBrushPage(BrushPage page) override;
+    void EditGradient() override;
     void SetStatusText(int pane, const std::string& text) override;
     void RedrawTopRuler(CPaintView* view) override;
     void RedrawLeftRuler(CPaintView* view) override;

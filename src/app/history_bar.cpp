@@ -1,10 +1,12 @@
 #include "app/history_bar.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "controls/tool_art.h"
 #include "image/paint_image.h"
@@ -137,12 +139,11 @@ class HistoryDelegate : public QStyledItemDelegate {
 public:
     explicit HistoryDelegate(CIconListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
-    // The whole row, icon and text: a name longer than the panel is wide
-    // scrolls into view instead of being cut at the edge.
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    // Rows are as wide as the list shows them: a name longer than that ends
+    // in an ellipsis, and its tip gives it whole.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        const int text = QFontMetrics(option.font).horizontalAdvance(index.data(Qt::DisplayRole).toString());
-        return {IconWidth() + 7 + text + 4, 22};
+        return {IconWidth() + 7, 22};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -152,7 +153,8 @@ public:
         const bool grey = m_list->IsRowGrey(row);
         const std::vector<QPixmap>* icons = grey ? m_list->GreyIcons() : m_list->NormalIcons();
         const int iconWidth = IconWidth();
-        const QRect r = option.rect;
+        QRect r = option.rect;
+        r.setRight(std::max(r.right(), m_list->viewport()->width() - 1));
         p->save();
         if (selected)
             p->fillRect(r.adjusted(iconWidth, 0, 0, 0), option.palette.highlight());
@@ -167,12 +169,25 @@ public:
         p->setPen(text);
         p->setFont(option.font);
         p->drawText(r.adjusted(iconWidth + 7, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString());
+                    m_list->ShownText(row));
         p->restore();
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString whole = index.data(Qt::DisplayRole).toString();
+        if (m_list->ShownText(index.row()) != whole)
+            QToolTip::showText(event->globalPos(), whole, view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
 private:
-    int IconWidth() const { return m_list->NormalIcons() && !m_list->NormalIcons()->empty() ? 23 : 0; }
+    int IconWidth() const { return m_list->IconWidth(); }
 
     CIconListBox* m_list;
 };
@@ -184,7 +199,8 @@ constexpr int kIconRole = Qt::UserRole + 1;
 CIconListBox::CIconListBox(QWidget* parent) : QListWidget(parent)
 {
     setItemDelegate(new HistoryDelegate(this));
-    // Rows differ in width (their names); all are 22 high.
+    // All rows are 22 high and as wide as the list.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::StyledPanel);
     // Greying follows the selection: repaint every row when it moves.
@@ -197,6 +213,15 @@ int CIconListBox::AddString(const std::string& text, int icon)
     item->setData(kIconRole, icon);
     addItem(item);
     return count() - 1;
+}
+
+QString CIconListBox::ShownText(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    if (!it)
+        return {};
+    const int room = viewport()->width() - IconWidth() - 7 - 2;
+    return QFontMetrics(font()).elidedText(it->text(), Qt::ElideRight, std::max(0, room));
 }
 
 int CIconListBox::GetItemIcon(int row) const

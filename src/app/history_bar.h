@@ -42,11 +42,15 @@ public:
     // Appends a row with its icon index (-1 for none); returns the row index.
     int AddString(const std::string& text, int icon);
     int GetItemIcon(int row) const;
+    // The row's name as drawn: cut with an ellipsis to what the list shows.
+    QString ShownText(int row) const;
     // A row after the current selection is shown grey.
     bool IsRowGrey(int row) const { return currentRow() >= 0 && row > currentRow(); }
     void SetImageLists(const std::vector<QPixmap>* normal, const std::vector<QPixmap>* grey);
     const std::vector<QPixmap>* NormalIcons() const { return m_pNormal; }
     const std::vector<QPixmap>* GreyIcons() const { return m_pGrey; }
+    // The icon column's width (none without icons).
+    int IconWidth() const { return m_pNormal && !m_pNormal->empty() ? 23 : 0; }
 
 private:
     const std::vector<QPixmap>* m_pNormal = nullptr;

@@ -40,7 +40,7 @@ int EndAfterDecodes(int rc)
 int main(int argc, char** argv)
 {
     InitImageCodecs();
-    QApplication app(argc, argv);
+    CPaintApplication app(argc, argv);
     app.setWindowIcon(shell_art::AppIcon());
     InstallQtKoreanTranslation(app);
     InstallFileDialogLook(app);

@@ -142,6 +142,7 @@ BOOL CMainFrame::LoadFrame()
     // Main toolbar, then the option bar on a row of its own.
     addToolBar(Qt::TopToolBarArea, &m_wndMainToolBar);
     m_wndMainToolBar.Init(m_pCommands, m_pMenu134, m_pMenu197, m_pMenu268);
+    m_wndMainToolBar.LoadState(AppProfile()); // the buttons as the user arranged them
     addToolBarBreak(Qt::TopToolBarArea);
     m_pOptionToolBar = new QToolBar(QStringLiteral("&Option Bar"), this);
     m_pOptionToolBar->setObjectName(QStringLiteral("Bar-59397"));
@@ -159,6 +160,12 @@ BOOL CMainFrame::LoadFrame()
     m_pPaneZoom = MakePane(m_pStatusBar, 15);
     m_pPaneFile = MakePane(m_pStatusBar, 166 / 3); // 166 blanks of the classic font are about a third as wide here
     m_pStatusBar->showMessage(LoadQString(IDS_STATUS_READY));
+    // A menu that closes (Escape included) clears its prompt: the idle text
+    // stands there again.
+    connect(m_pStatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            m_pStatusBar->showMessage(LoadQString(IDS_STATUS_READY));
+    });
 
     // Tool box along the left edge; it cannot be docked elsewhere.
     addToolBar(Qt::LeftToolBarArea, &m_wndToolBox);
@@ -207,6 +214,7 @@ void CMainFrame::DestroyWindow()
     Profile& pr = AppProfile();
     SaveColorValues(pr, g_crForeground(), g_crBackground());
     SaveBarLayout();
+    m_wndMainToolBar.SaveState(pr);
     if (theApp.m_pDocManager)
         theApp.m_pDocManager->SaveRecentFileList(pr);
 }
@@ -243,6 +251,7 @@ void CMainFrame::RestoreWindowPlacement(const char* section)
             setGeometry(s->availableGeometry());
         showMaximized();
     }
+    KeepPanelsClearOfTheMenuBar();
 }
 
 void CMainFrame::SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode)

@@ -79,6 +79,12 @@ public:
     void RestoreWindowPlacement(const char* section);
     // Whether a stored normal rectangle can be used on this desktop.
     static bool PlacementUsable(const QRect& normal, const QRect& desktop);
+    // Whether a floating panel may stay where its window lies: on some
+    // screen, and clear of the frame's menu bar (screen coordinates).
+    static bool FloatingPlaceUsable(const QRect& panel, const QRect& menuBar, const QList<QRect>& screens);
+    // Floating panels whose place covers the menu bar or lies off every
+    // screen go to their default places.
+    void KeepPanelsClearOfTheMenuBar();
 
     COLORREF GetForegroundColor() const { return g_crForeground(); }
     void SetForegroundColor(COLORREF c) { g_crForeground() = c; }

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -43,16 +44,23 @@ const CMainFrame::PanelInfo kPanels[] = {
     {5001, IDS_COLOR_BOX_TITLE, kLeftRight, Qt::RightDockWidgetArea, {198, 144},
      [](QSize s) { return RightColumn(s, 140); }, true, ID_VIEW_COLOR_BOX, &MemberPanel<&CMainFrame::m_wndColorBox>},
     {5006, IDS_GUIDE_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 572); }, false, ID_VIEW_HELPER_BOX, &MemberPanel<&CMainFrame::m_wndHelperBox>},
+     // Under the brush box, which is taller than the other panels of the column.
+     [](QSize s) { return RightColumn(s, 426 + BrushBoxNaturalHeight(true) + 2); }, false, ID_VIEW_HELPER_BOX,
+     &MemberPanel<&CMainFrame::m_wndHelperBox>},
     {5002, IDS_BROWSER_BOX_TITLE, Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea, {720, 150},
      [](QSize s) { return QPoint(35, s.height() - 200); }, true, ID_VIEW_BROWSER_BOX, &MemberPanel<&CMainFrame::m_wndBrowserBox>},
     {5004, IDS_HISTORY_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 138},
      [](QSize s) { return RightColumn(s, 286); }, true, ID_VIEW_HISTORY_BOX, &MemberPanel<&CMainFrame::m_wndHistoryBox>},
-    // The brush box follows the painting tools: it has no command of its own
-    // and stays hidden until one is chosen.
-    {5003, IDS_BRUSH_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, 144},
-     [](QSize s) { return RightColumn(s, 426); }, false, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
+    // The brush box has no command of its own: the tools show and hide it.
+    {5003, IDS_BRUSH_BOX_TITLE, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, {198, BrushBoxNaturalHeight(true)},
+     [](QSize s) { return RightColumn(s, 426); }, true, 0, &MemberPanel<&CMainFrame::m_wndBrushBox>},
 };
+
+// The screen the panels' first places are measured on.
+QRect PanelScreen()
+{
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1280, 1024);
+}
 
 } // namespace
 
@@ -78,8 +86,7 @@ CSizingControlBarG* CMainFrame::PanelOfToggle(UINT command) const
 
 void CMainFrame::CreateDockingBars()
 {
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 1280, 1024);
+    const QRect screen = PanelScreen();
     // The panels' windows are made as tool windows of this one: with a native
     // frame window first, the window manager keeps them above it.
     winId();
@@ -120,13 +127,38 @@ void CMainFrame::CreateDockingBars()
         if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
             restoreState(m_defaultState, kLayoutVersion);
         m_bRestoringLayout = false;
-        // Whatever the last session left, the brush box waits for a painting tool.
-        m_wndBrushBox.hide();
         // A layout saved with a panel docked as a strip gets it back at a usable size.
         QTimer::singleShot(0, this, [this] {
             for (CSizingControlBarG* bar : m_panels)
                 GiveDockedExtent(bar);
         });
+    }
+}
+
+bool CMainFrame::FloatingPlaceUsable(const QRect& panel, const QRect& menuBar, const QList<QRect>& screens)
+{
+    if (panel.intersects(menuBar))
+        return false;
+    return std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return s.intersects(panel); });
+}
+
+void CMainFrame::KeepPanelsClearOfTheMenuBar()
+{
+    // A panel left partly off the screen's top or left edge is saved there;
+    // the layout's restore pulls it into the screen's corner, over the menu
+    // bar, and the next quit saves that corner. Such a place, and one on no
+    // screen at all, gives the panel its first place again.
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens << s->geometry();
+    const QRect client = geometry();
+    const QRect menuStrip(client.topLeft(), QSize(client.width(), menuBar()->sizeHint().height()));
+    const QRect screen = PanelScreen();
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        CSizingControlBarG* bar = m_panels[i];
+        if (!bar || !bar->isFloating() || FloatingPlaceUsable(bar->frameGeometry(), menuStrip, screens))
+            continue;
+        bar->move(screen.topLeft() + kPanels[i].floatAt(screen.size()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,14 +23,47 @@
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
 #include "platform/clipboard_qt.h"
+#include "platform/message_sink.h"
 #include "platform/printer_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
+#include "string_ids.h"
 #include "view/dlg_new_image.h"
 #include "view/paint_view.h"
 
 CPaintApp theApp;
+
+bool CPaintApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+void CPaintApplication::ReportEscaped(std::exception_ptr error) noexcept
+{
+    static bool s_pending = false;
+    if (s_pending)
+        return;
+    bool outOfMemory = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (...) {
+    }
+    const UINT id = outOfMemory ? IDS_IMAGING_NO_MEMORY : IDS_IMAGING_UNKNOWN_ERROR;
+    // Shown from the event loop, not from inside the event that failed (a
+    // paint or a mouse grab may be under way there).
+    try {
+        s_pending = true;
+        QTimer::singleShot(0, qApp, [id] {
+            AfxMessageBox(LoadStringRes(id), MB_OK | MB_ICONWARNING);
+            s_pending = false;
+        });
+    } catch (...) {
+        s_pending = false; // not even room for that: the event is dropped silently
+    }
+}
 
 namespace {
 // Entries separated by '|', name then pattern, exactly as the open dialog lists them.

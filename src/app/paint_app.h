@@ -3,10 +3,12 @@
 // New, Open and Printer set-up.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,31 @@ class CPrinterNotifier : public QObject {
     Q_OBJECT
 signals:
     void printerChanged();
+};
+
+// The Qt application with one last net under every event handler and slot:
+// an exception that reaches it (memory running out where nothing closer
+// caught it) is reported to the user and the program goes on with its
+// documents, instead of ending in std::terminate.
+class CPaintApplication : public QApplication {
+public:
+    CPaintApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The net itself: runs deliver (an event's delivery) and returns what it
+    // returns; an exception out of it gives false and the message, shown
+    // once after the event (a burst of failing events gives one).
+    template <class Deliver>
+    static bool DeliverGuarded(Deliver&& deliver) noexcept
+    {
+        try {
+            return deliver();
+        } catch (...) {
+            ReportEscaped(std::current_exception());
+            return false;
+        }
+    }
+    static void ReportEscaped(std::exception_ptr error) noexcept;
 };
 
 class CPaintApp : public CommandTarget {

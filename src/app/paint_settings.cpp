@@ -1,7 +1,9 @@
 #include "app/paint_settings.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 
 using namespace settings_keys;
 
@@ -105,51 +107,101 @@ COLORREF CPaintSettings::StringToColor(const std::string& text)
     return RGB(rgb[0], rgb[1], rgb[2]);
 }
 
-void CPaintSettings::LoadPreference(Profile& p)
+namespace {
+
+// One row per profile entry: the section and key, the member it fills, the
+// member holding its default, and for numbers the range a stored value must
+// lie in (else the default is used: stored settings are outside input, and
+// these values index lists or size windows). Colours are "%03d %03d %03d".
+struct SettingEntry {
+    const char* section;
+    const char* key;
+    int CPaintSettings::*number;
+    int CPaintSettings::*numberDefault;
+    int lo;
+    int hi;
+    COLORREF CPaintSettings::*color;
+    std::string CPaintSettings::*colorDefault;
+};
+
+using S = CPaintSettings;
+constexpr int kAny = std::numeric_limits<int>::max();
+
+constexpr SettingEntry Number(const char* section, const char* key, int S::*value, int S::*fallback, int lo, int hi)
 {
-    m_crThumbColor = StringToColor(p.GetProfileString(kPreference, "ThumbBtn Color", m_strDefThumbColor));
+    return {section, key, value, fallback, lo, hi, nullptr, nullptr};
+}
+
+constexpr SettingEntry Colour(const char* section, const char* key, COLORREF S::*value, std::string S::*fallback)
+{
+    return {section, key, nullptr, nullptr, 0, 0, value, fallback};
+}
+
+const SettingEntry kSettings[] = {
+    Colour(kPreference, "ThumbBtn Color", &S::m_crThumbColor, &S::m_strDefThumbColor),
     // The browser page offers 50..150 pixels; the default 72 lies inside.
-    m_nThumbWidth = InRange(p.GetProfileInt(kPreference, "ThumbBtn Width", m_nDefThumbWidth), 50, 150,
-                            m_nDefThumbWidth);
-    m_nThumbHeight = InRange(p.GetProfileInt(kPreference, "ThumbBtn Height", m_nDefThumbHeight), 50, 150,
-                             m_nDefThumbHeight);
-    m_crGuideColor = StringToColor(p.GetProfileString(kPreference, "Guide Color", m_strDefGuideColor));
-    m_nGuideNo = InRange(p.GetProfileInt(kPreference, "Guide No", m_nDefGuideNo), 0, 9, m_nDefGuideNo);
-    m_crGridColor = StringToColor(p.GetProfileString(kPreference, "Grid Color", m_strDefGridColor));
-    m_nGridNo = InRange(p.GetProfileInt(kPreference, "Grid No", m_nDefGridNo), 0, 9, m_nDefGridNo);
-}
+    Number(kPreference, "ThumbBtn Width", &S::m_nThumbWidth, &S::m_nDefThumbWidth, 50, 150),
+    Number(kPreference, "ThumbBtn Height", &S::m_nThumbHeight, &S::m_nDefThumbHeight, 50, 150),
+    Colour(kPreference, "Guide Color", &S::m_crGuideColor, &S::m_strDefGuideColor),
+    Number(kPreference, "Guide No", &S::m_nGuideNo, &S::m_nDefGuideNo, 0, 9),
+    Colour(kPreference, "Grid Color", &S::m_crGridColor, &S::m_strDefGridColor),
+    Number(kPreference, "Grid No", &S::m_nGridNo, &S::m_nDefGridNo, 0, 9),
 
-void CPaintSettings::LoadCapture(Profile& p)
-{
-    m_nHotKey = InRange(p.GetProfileInt(kCapture, "Hot Key", m_nDefHotKey), 0, 255, m_nDefHotKey);
-    m_nModifier = InRange(p.GetProfileInt(kCapture, "Modifier", m_nDefModifier), 0, 255, m_nDefModifier);
-    m_nCancelKey = InRange(p.GetProfileInt(kCapture, "Cancel Key", m_nDefCancelKey), 0, 255, m_nDefCancelKey);
-    m_nDelay = InRange(p.GetProfileInt(kCapture, "Delay", m_nDefDelay), 0, 3600000, m_nDefDelay);
-    m_nAreaType = InRange(p.GetProfileInt(kCapture, "Area Type", m_nDefAreaType), 1, 6, m_nDefAreaType);
-    m_nAreaWidth = InRange(p.GetProfileInt(kCapture, "Width", m_nDefAreaWidth), 0, 100000, m_nDefAreaWidth);
-    m_nAreaHeight = InRange(p.GetProfileInt(kCapture, "Height", m_nDefAreaHeight), 0, 100000, m_nDefAreaHeight);
-    m_nBackColor = InRange(p.GetProfileInt(kCapture, "Back Color", m_nDefBackColor), 0, 3, m_nDefBackColor);
-}
+    Number(kCapture, "Hot Key", &S::m_nHotKey, &S::m_nDefHotKey, 0, 255),
+    Number(kCapture, "Modifier", &S::m_nModifier, &S::m_nDefModifier, 0, 255),
+    Number(kCapture, "Cancel Key", &S::m_nCancelKey, &S::m_nDefCancelKey, 0, 255),
+    Number(kCapture, "Delay", &S::m_nDelay, &S::m_nDefDelay, 0, 3600000),
+    Number(kCapture, "Area Type", &S::m_nAreaType, &S::m_nDefAreaType, 1, 6),
+    Number(kCapture, "Width", &S::m_nAreaWidth, &S::m_nDefAreaWidth, 0, 100000),
+    Number(kCapture, "Height", &S::m_nAreaHeight, &S::m_nDefAreaHeight, 0, 100000),
+    Number(kCapture, "Back Color", &S::m_nBackColor, &S::m_nDefBackColor, 0, 3),
 
-void CPaintSettings::LoadGeneral(Profile& p)
-{
     // 0 keeps every undo step; a negative depth means nothing to the undo
     // engine, so it falls back to the default.
-    const int history = p.GetProfileInt(kGeneral, "History", m_nDefHistory);
-    m_nHistory = history < 0 ? m_nDefHistory : history;
-    m_nUnit = InRange(p.GetProfileInt(kGeneral, "Unit", m_nDefUnit), 0, 3, m_nDefUnit);
-    m_nTextUnit = InRange(p.GetProfileInt(kGeneral, "Text Unit", m_nDefTextUnit), 0, 3, m_nDefTextUnit);
+    Number(kGeneral, "History", &S::m_nHistory, &S::m_nDefHistory, 0, kAny),
+    Number(kGeneral, "Unit", &S::m_nUnit, &S::m_nDefUnit, 0, 3),
+    Number(kGeneral, "Text Unit", &S::m_nTextUnit, &S::m_nDefTextUnit, 0, 3),
+
+    // The New Image dialog accepts 1..5000 pixels.
+    Number(kImage, "Width", &S::m_nImageWidth, &S::m_nDefImageWidth, 1, 5000),
+    Number(kImage, "Height", &S::m_nImageHeight, &S::m_nDefImageHeight, 1, 5000),
+    // "Kind" is decoded by its readers (any value has a meaning there).
+    Number(kImage, "Kind", &S::m_nImageKind, &S::m_nDefImageKind, std::numeric_limits<int>::min(), kAny),
+    Number(kImage, "Color", &S::m_nImageColor, &S::m_nDefImageColor, 0, 2),
+};
+
+} // namespace
+
+void CPaintSettings::LoadSection(Profile& p, const char* section)
+{
+    for (const SettingEntry& e : kSettings) {
+        if (std::strcmp(e.section, section) != 0)
+            continue;
+        if (e.color) {
+            this->*e.color = StringToColor(p.GetProfileString(section, e.key, this->*e.colorDefault));
+        } else {
+            const int fallback = this->*e.numberDefault;
+            this->*e.number = InRange(p.GetProfileInt(section, e.key, fallback), e.lo, e.hi, fallback);
+        }
+    }
 }
 
-void CPaintSettings::LoadImageDefaults(Profile& p)
+void CPaintSettings::SaveSection(Profile& p, const char* section) const
 {
-    // The New Image dialog accepts 1..5000 pixels.
-    m_nImageWidth = InRange(p.GetProfileInt(kImage, "Width", m_nDefImageWidth), 1, 5000, m_nDefImageWidth);
-    m_nImageHeight = InRange(p.GetProfileInt(kImage, "Height", m_nDefImageHeight), 1, 5000, m_nDefImageHeight);
-    // "Kind" is decoded by its readers (any value has a meaning there).
-    m_nImageKind = p.GetProfileInt(kImage, "Kind", m_nDefImageKind);
-    m_nImageColor = InRange(p.GetProfileInt(kImage, "Color", m_nDefImageColor), 0, 2, m_nDefImageColor);
+    for (const SettingEntry& e : kSettings) {
+        if (std::strcmp(e.section, section) != 0)
+            continue;
+        if (e.color)
+            p.WriteProfileString(section, e.key, ColorToString(this->*e.color));
+        else
+            p.WriteProfileInt(section, e.key, this->*e.number);
+    }
 }
+
+void CPaintSettings::LoadPreference(Profile& p) { LoadSection(p, kPreference); }
+void CPaintSettings::LoadCapture(Profile& p) { LoadSection(p, kCapture); }
+void CPaintSettings::LoadGeneral(Profile& p) { LoadSection(p, kGeneral); }
+void CPaintSettings::LoadImageDefaults(Profile& p) { LoadSection(p, kImage); }
 
 void CPaintSettings::LoadAll(Profile& p)
 {
@@ -159,43 +211,10 @@ void CPaintSettings::LoadAll(Profile& p)
     LoadImageDefaults(p);
 }
 
-void CPaintSettings::SavePreference(Profile& p)
-{
-    p.WriteProfileString(kPreference, "ThumbBtn Color", ColorToString(m_crThumbColor));
-    p.WriteProfileInt(kPreference, "ThumbBtn Width", m_nThumbWidth);
-    p.WriteProfileInt(kPreference, "ThumbBtn Height", m_nThumbHeight);
-    p.WriteProfileString(kPreference, "Guide Color", ColorToString(m_crGuideColor));
-    p.WriteProfileInt(kPreference, "Guide No", m_nGuideNo);
-    p.WriteProfileString(kPreference, "Grid Color", ColorToString(m_crGridColor));
-    p.WriteProfileInt(kPreference, "Grid No", m_nGridNo);
-}
-
-void CPaintSettings::SaveCapture(Profile& p)
-{
-    p.WriteProfileInt(kCapture, "Hot Key", m_nHotKey);
-    p.WriteProfileInt(kCapture, "Modifier", m_nModifier);
-    p.WriteProfileInt(kCapture, "Cancel Key", m_nCancelKey);
-    p.WriteProfileInt(kCapture, "Delay", m_nDelay);
-    p.WriteProfileInt(kCapture, "Area Type", m_nAreaType);
-    p.WriteProfileInt(kCapture, "Width", m_nAreaWidth);
-    p.WriteProfileInt(kCapture, "Height", m_nAreaHeight);
-    p.WriteProfileInt(kCapture, "Back Color", m_nBackColor);
-}
-
-void CPaintSettings::SaveGeneral(Profile& p)
-{
-    p.WriteProfileInt(kGeneral, "History", m_nHistory);
-    p.WriteProfileInt(kGeneral, "Unit", m_nUnit);
-    p.WriteProfileInt(kGeneral, "Text Unit", m_nTextUnit);
-}
-
-void CPaintSettings::SaveImageDefaults(Profile& p)
-{
-    p.WriteProfileInt(kImage, "Width", m_nImageWidth);
-    p.WriteProfileInt(kImage, "Height", m_nImageHeight);
-    p.WriteProfileInt(kImage, "Kind", m_nImageKind);
-    p.WriteProfileInt(kImage, "Color", m_nImageColor);
-}
+void CPaintSettings::SavePreference(Profile& p) { SaveSection(p, kPreference); }
+void CPaintSettings::SaveCapture(Profile& p) { SaveSection(p, kCapture); }
+void CPaintSettings::SaveGeneral(Profile& p) { SaveSection(p, kGeneral); }
+void CPaintSettings::SaveImageDefaults(Profile& p) { SaveSection(p, kImage); }
 
 void CPaintSettings::SaveAtShutdown(Profile& p)
 {

@@ -32,6 +32,10 @@ public:
     void SaveImageDefaults(Profile& profile = AppProfile());
     void SaveAtShutdown(Profile& profile = AppProfile());
 
+    // One section through the entry table (source): the loaders and savers above.
+    void LoadSection(Profile& profile, const char* section);
+    void SaveSection(Profile& profile, const char* section) const;
+
     // "%03d %03d %03d" of red, green and blue.
     static std::string ColorToString(COLORREF color);
     // Reads the numbers at offsets 0, 4 and 8 (leading blanks skipped, each

@@ -55,10 +55,9 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->lower();
-    Row& row =
-        AddValueRow("Opacity", 1119, LoadQString(IDS_OPACITY), 145, 204, 19, false, 1463, 1469, 2021, false, 1, 100);
-    row.reportMin = 1;
-    row.reportMax = 100;
+    // The edit takes any number; the slider and its report run from 1.
+    AddValueRow({.key = "Opacity", .controls = kOpacityRow, .labelText = IDS_OPACITY, .labelLeft = 145,
+                 .frameLeft = 204, .ranged = false, .sliderMin = 1, .reportMin = 1});
     AddLabel(1514, Ltrb(265, 6, 310, 21), LoadQString(IDS_STYLE_LABEL));
     AddList(1511, Ltrb(315, 2, 420, 300),
             {QString::fromUtf8("선형"), QString::fromUtf8("이중선형"), QString::fromUtf8("원형"),
@@ -220,19 +219,27 @@ void CDlgGradientOpt::paintEvent(QPaintEvent* event)
 void CDlgGradientOpt::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt) && m_editGradient) {
-        QString path = m_strGradientPath;
-        int index = m_nSelected;
-        // The built-in gradient follows the paint colours; edits go to a copy.
-        std::shared_ptr<Gradient> gradient =
-            UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
-        if (m_editGradient(path, index, gradient)) {
-            m_strGradientPath = path;
-            m_nSelected = index;
-            if (gradient)
-                m_pGradient = gradient;
-            DrawPreview();
-        }
-    }
+    if (event->button() == Qt::LeftButton && m_nColorMode == 3 && kPreviewRect.contains(pt))
+        EditCurrentGradient();
     COptionPanel::mousePressEvent(event);
+}
+
+bool CDlgGradientOpt::EditCurrentGradient()
+{
+    if (!m_editGradient)
+        return false;
+    QString path = m_strGradientPath;
+    int index = m_nSelected;
+    // The built-in gradient follows the paint colours; edits go to a copy.
+    std::shared_ptr<Gradient> gradient =
+        UsesBuiltInGradient() ? std::make_shared<Gradient>(*CurrentGradient()) : m_pGradient;
+    if (!m_editGradient(path, index, gradient))
+        return false;
+    m_strGradientPath = path;
+    m_nSelected = index;
+    if (gradient)
+        m_pGradient = gradient;
+    SetColorMode(3);
+    DrawPreview();
+    return true;
 }

@@ -53,6 +53,10 @@ public:
     // the preview opens nothing.
     using GradientEditor = std::function<bool(QString& path, int& index, std::shared_ptr<Gradient>& gradient)>;
     void SetGradientEditor(GradientEditor editor) { m_editGradient = std::move(editor); }
+    // Opens the editor on the current gradient; after OK the panel takes the
+    // edited gradient and its colour mode becomes 사용자 정의, so that the
+    // gradient tool draws what was edited. False when nothing changed.
+    bool EditCurrentGradient();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

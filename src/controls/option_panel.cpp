@@ -262,48 +262,56 @@ QCheckBox* COptionPanel::AddCheck(UINT id, const QRect& r, const QString& text, 
     return c;
 }
 
-COptionPanel::Row& COptionPanel::AddValueRow(std::string_view key, UINT labelId, const QString& label, int L, int F,
-                                             int B, bool tabStop, UINT editId, UINT dropId, UINT sliderId, bool ranged,
-                                             int sliderMin, int sliderMax)
+COptionPanel::Row& COptionPanel::AddValueRow(const ValueRowDecl& decl)
 {
-    if (labelId)
-        AddLabel(labelId, Ltrb(L, 6, F - 4, 21), label);
-    Row& row = AddValueRowAt(key, Ltrb(F, 2, F + 56, 21), Ltrb(F + 1, 3, F + 42, 20), Ltrb(F + 41, 4, F + 55, B),
-                             editId, dropId, sliderId, sliderMin, sliderMax);
-    row.edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    if (ranged)
-        row.edit->SetRange(1.0f, 100.0f);
-    return row;
-}
-
-COptionPanel::Row& COptionPanel::AddValueRowAt(std::string_view key, const QRect& frame, const QRect& edit,
-                                               const QRect& drop, UINT editId, UINT dropId, UINT sliderId,
-                                               int sliderMin, int sliderMax)
-{
+    const ToolOptionDef* option = ValueOf(decl.key);
+    const int minimum = option ? option->minimum : 0;
+    const int maximum = option ? option->maximum : 0;
+    const ValueRowControls& ids = decl.controls;
+    const int F = decl.frameLeft;
+    QLabel* label = ids.label ? AddLabel(ids.label, Ltrb(decl.labelLeft, 6, F - 4, 21), LoadQString(decl.labelText))
+                              : nullptr;
     m_rows.push_back(Row{});
     Row& row = m_rows.back();
-    row.key = std::string(key);
-    if (!frame.isEmpty())
-        AddSunkenFrame(frame);
-    row.edit = AddEdit(editId, edit);
-    if (dropId) {
+    row.key = decl.key;
+    row.reportMin = decl.reportMin.value_or(minimum);
+    row.reportMax = maximum;
+    row.unit = QString::fromUtf8(decl.suffix);
+    row.rewriteOnFocusOut = decl.rewriteOnFocusOut;
+    if (ids.drop)
+        AddSunkenFrame(Ltrb(F, 2, F + 56, 21));
+    row.edit = AddEdit(ids.edit, decl.editRect.isNull() ? Ltrb(F + 1, 3, F + 42, 20) : decl.editRect, decl.tabStop);
+    row.edit->SetUnit(decl.editUnit);
+    if (decl.ranged)
+        row.edit->SetRange(float(minimum), float(maximum));
+    if (decl.rightAligned)
+        row.edit->setAlignment(Qt::AlignRight);
+    if (ids.drop) {
         row.drop = new CDropButton(this);
-        row.drop->setGeometry(drop);
+        row.drop->setGeometry(Ltrb(F + 41, 4, F + 55, decl.dropBottom));
         row.drop->SetBitmaps(IDB_DROP_UP, IDB_DROP_DOWN);
-        Register(dropId, row.drop);
+        Register(ids.drop, row.drop);
         row.slider = new CPopupSlider(this);
-        row.slider->Create(QRect(0, 0, 117, 18), this, sliderId);
-        row.slider->SetRange(sliderMin, sliderMax);
-        row.slider->SetPos(GetValue(key));
+        row.slider->Create(QRect(0, 0, 117, 18), this, ids.slider);
+        row.slider->SetRange(decl.sliderMin.value_or(minimum), maximum);
+        row.slider->SetPos(GetValue(decl.key));
         row.slider->SetUp(0, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB, 0, 5, 1, 11, 6);
         row.slider->hide();
-        Register(sliderId, row.slider);
+        Register(ids.slider, row.slider);
         Row* r = &row; // deque elements stay put
         connect(row.slider, &CPopupSlider::popupChanged, this, [this, r] { OnSliderReport(*r); });
     }
     Row* r = &row;
     connect(row.edit, &QLineEdit::textChanged, this, [this, r] { OnEditChanged(*r); });
-    RewriteEdit(row);
+    if (decl.firstFormat)
+        row.edit->setText(QString::asprintf(decl.firstFormat, GetValue(decl.key)));
+    else
+        RewriteEdit(row);
+    if (label && !decl.labelTip.isEmpty())
+        m_tip.AddTool(label, decl.labelTip);
+    if (!decl.editTip.isEmpty())
+        m_tip.AddTool(row.edit, decl.editTip.contains(QLatin1String("%1")) ? decl.editTip.arg(minimum).arg(maximum)
+                                                                          : decl.editTip);
     return row;
 }
 

@@ -12,16 +12,17 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "controls/num_edit.h"
 #include "controls/tip_ctrl.h"
 #include "platform/wintypes.h"
 #include "tools/tool_options.h"
 
 class CDropButton;
-class CNumEdit;
 class CPopupSlider;
 class CSkinButton;
 class Profile;
@@ -31,6 +32,47 @@ QString FormatPercent(int value);
 
 // The sixteen blend-mode names in mode order.
 QStringList BlendModeNames();
+
+// The controls of a value row. The frame's three rows carry the same ids in
+// every panel.
+struct ValueRowControls {
+    UINT label = 0; // 0: no label
+    UINT edit = 0;
+    UINT drop = 0;  // 0: a bare edit, without frame, drop button or slider
+    UINT slider = 0;
+};
+inline constexpr ValueRowControls kOpacityRow{1119, 1463, 1469, 2021};
+inline constexpr ValueRowControls kSpacingRow{1479, 1461, 1470, 2022};
+inline constexpr ValueRowControls kThirdRow{1480, 1462, 1471, 2023};
+
+// One value row of a panel. The edit's range, the slider's and the numbers
+// in the edit's tip are those of the option table's row of `key` in the
+// panel's section; a row says only where the design differs from them.
+struct ValueRowDecl {
+    const char* key = nullptr;
+    ValueRowControls controls = {};
+    UINT labelText = 0; // string id of the label
+    // Around the frame's left edge F: label from L to F - 4, frame F..F + 56,
+    // edit F + 1..F + 42, drop button F + 41..F + 55 down to B.
+    int labelLeft = 0;
+    int frameLeft = 0;
+    int dropBottom = 19;
+    QRect editRect = {}; // a bare edit placed by its own rectangle instead
+    bool tabStop = false;
+    // The edit holds typed numbers to the range; false: it takes any number.
+    bool ranged = true;
+    // Where the slider starts, and what its report raises a value to, when
+    // that is not the table's minimum.
+    std::optional<int> sliderMin = std::nullopt;
+    std::optional<int> reportMin = std::nullopt;
+    bool rightAligned = false;
+    int editUnit = NUMEDIT_UNIT_PERCENT; // how the edit checks typed text
+    const char* suffix = " %";          // shown after the value's "%4d"
+    const char* firstFormat = nullptr;  // the first text, where it differs from the rewritten one
+    bool rewriteOnFocusOut = true;
+    QString labelTip = {};
+    QString editTip = {}; // %1 and %2: the range's minimum and maximum
+};
 
 class COptionPanel : public QWidget {
     Q_OBJECT
@@ -70,18 +112,21 @@ signals:
     // A stored value changed (typing, slider, list or check box).
     void valueChanged(const QString& key);
 
-protected:
+public:
     struct Row {
         std::string key;
         CNumEdit* edit = nullptr;
         CDropButton* drop = nullptr;
         CPopupSlider* slider = nullptr;
-        int reportMin = 1;    // the slider report holds the value to these
-        int reportMax = 100;
+        int reportMin = 0; // the slider report holds the value to these
+        int reportMax = 0;
         QString unit = QStringLiteral(" %"); // appended to "%4d"
         bool rewriteOnFocusOut = true;
     };
+    // The value rows in the order they were built.
+    const std::deque<Row>& Rows() const { return m_rows; }
 
+protected:
     QFont PanelFont(int pixelHeight = 12) const;
     // The icon at (0, 1), 23 x 22; radio style as the painting panels make it.
     CSkinButton* CreateIcon(UINT bitmapId, bool radio = true);
@@ -92,13 +137,8 @@ protected:
     QComboBox* AddList(UINT id, const QRect& r, const QStringList& items, std::string_view key, int itemHeight = 16);
     // A check box bound to a 0/1 value, toggled by the panel on every click.
     QCheckBox* AddCheck(UINT id, const QRect& r, const QString& text, std::string_view key);
-    // A value row around the frame's left edge F, the label from L; label id
-    // 0 leaves the label out. ranged: the edit accepts 1..100.
-    Row& AddValueRow(std::string_view key, UINT labelId, const QString& label, int L, int F, int B, bool tabStop,
-                     UINT editId, UINT dropId, UINT sliderId, bool ranged, int sliderMin, int sliderMax);
-    // A value row laid out by explicit rectangles (the panels that differ).
-    Row& AddValueRowAt(std::string_view key, const QRect& frame, const QRect& edit, const QRect& drop, UINT editId,
-                       UINT dropId, UINT sliderId, int sliderMin, int sliderMax);
+    // Builds a value row with its tips and shows its value.
+    Row& AddValueRow(const ValueRowDecl& decl);
     void SetSeparators(std::vector<int> xs) { m_separators = std::move(xs); }
     void SetPanelHeight(int h);
     Row* FindRow(std::string_view key);

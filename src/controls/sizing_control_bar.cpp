@@ -1,6 +1,11 @@
 #include "controls/sizing_control_bar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <QApplication>
+#include <QImage>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMainWindow>
@@ -86,16 +91,18 @@ CSizingControlBarG::CaptionLayout CSizingControlBarG::CalcCaptionLayout(QRect wi
     int right = window.left() + window.width() - kBorder, bottom = window.top() + window.height() - kBorder;
     out.leftBand = side == Side::Top || side == Side::Bottom;
     QPoint close;
+    // The band takes the caption's whole thickness, so that the title's
+    // letters fit whole at a size that reads.
     if (out.leftBand) {
         left += kCaptionSize;
         close = QPoint(left - 13, top);
         const int bl = left - 13;
-        out.band = Ltrb(bl + 1, top, bl + 11 - 1, bottom);
+        out.band = Ltrb(bl, top, bl + kCaptionSize, bottom);
     } else {
         top += kCaptionSize;
         close = QPoint(right - 12, top - 13);
         const int bt = top - 13;
-        out.band = Ltrb(left, bt + 1, right, bt + 11 - 1);
+        out.band = Ltrb(left, bt, right, bt + kCaptionSize);
     }
     out.client = Ltrb(left, top, right, bottom);
     out.closeOrigin = close - window.topLeft();
@@ -154,19 +161,101 @@ void CSizingControlBarG::ToggleCollapse(int cy)
     show();
 }
 
+namespace {
+
+// The rows (from the top of a line drawn at baseline) that the title's
+// letters ink as the font draws them, hinting included.
+std::pair<int, int> InkRows(const QFont& font, const QString& title)
+{
+    const QFontMetrics fm(font);
+    const int h = fm.height() + 4;
+    QImage img(std::max(1, fm.horizontalAdvance(title) + 4), h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(2, 2 + fm.ascent()), title);
+    }
+    int first = -1, last = -1;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    }
+    if (first < 0)
+        return {0, -1};
+    return {first - 2 - fm.ascent(), last - 2 - fm.ascent()}; // relative to the baseline
+}
+
+double Luminance(QColor c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+
+// c moved toward target by t (0: c, 1: target).
+QColor Toward(QColor c, QColor target, double t)
+{
+    auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return QColor(mix(c.red(), target.red()), mix(c.green(), target.green()), mix(c.blue(), target.blue()));
+}
+
+} // namespace
+
 CSizingControlBarG::CaptionText CSizingControlBarG::CaptionTextFor(const QString& face, const QString& title,
                                                                    int thickness)
 {
-    // 8.5 pt at 96 dpi is 11 px, but Hangul glyphs fill their whole em and
-    // more: the largest size whose letters fit the band, centred across it.
+    // Hangul glyphs fill their whole em and more: the largest pixel size
+    // whose ink fits the band, drawn crisp (small antialiased Hangul blurs
+    // into the band), centred across it.
     CaptionText out;
     out.font = QFont(face);
+    out.font.setStyleStrategy(QFont::NoAntialias);
+    out.font.setHintingPreference(QFont::PreferFullHinting);
     const QString sample = title.isEmpty() ? QStringLiteral("가") : title;
-    for (int px = 11; px >= 6; --px) {
+    for (int px = std::max(6, thickness); px >= 6; --px) {
         out.font.setPixelSize(px);
-        const QRect ink = QFontMetrics(out.font).tightBoundingRect(sample);
-        out.baseline = (thickness - ink.height()) / 2 - ink.top();
-        if (ink.height() <= thickness)
+        const auto [top, bottom] = InkRows(out.font, sample);
+        const int ink = bottom - top + 1;
+        out.baseline = (thickness - ink + 1) / 2 - top;
+        if (ink <= thickness)
+            break;
+    }
+    return out;
+}
+
+double CSizingControlBarG::ContrastRatio(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+CSizingControlBarG::CaptionColors CSizingControlBarG::CaptionColorsFor(QColor highlight, QColor highlightedText,
+                                                                       bool gradient)
+{
+    // Light text wants a dark band, dark text a light one; the band keeps
+    // its hue and its gradient while it moves.
+    const bool lightText = Luminance(highlightedText) > 0.179;
+    const QColor target = lightText ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    const QColor end0 = gradient ? highlight.lighter(170) : highlight;
+    CaptionColors out{highlight, end0, highlightedText};
+    for (int step = 0; step <= 50; ++step) {
+        const double t = step / 50.0;
+        out.start = Toward(highlight, target, t);
+        out.end = Toward(end0, target, t);
+        double worst = 21;
+        for (const Slice& s : CaptionSlices(QRect(0, 0, 64, 1), false, out.start, out.end, gradient))
+            worst = std::min(worst, ContrastRatio(s.color, out.text));
+        if (worst >= kCaptionContrast)
             break;
     }
     return out;
@@ -261,9 +350,10 @@ void CCaptionBand::paintEvent(QPaintEvent*)
                                : (m_pBar->isFloating() ? CSizingControlBarG::Side::Floating
                                                        : CSizingControlBarG::Side::Right);
     const auto lay = CSizingControlBarG::CalcCaptionLayout(QRect(0, 0, width(), height()), side);
-    const QColor start = palette().color(QPalette::Active, QPalette::Highlight);
-    const QColor end = start.lighter(170);
-    for (const auto& s : CSizingControlBarG::CaptionSlices(lay.band, lay.leftBand, start, end,
+    const auto colors = CSizingControlBarG::CaptionColorsFor(palette().color(QPalette::Active, QPalette::Highlight),
+                                                             palette().color(QPalette::Active, QPalette::HighlightedText),
+                                                             CSizingControlBarG::s_bGradientCaptions);
+    for (const auto& s : CSizingControlBarG::CaptionSlices(lay.band, lay.leftBand, colors.start, colors.end,
                                                            CSizingControlBarG::s_bGradientCaptions))
         p.fillRect(s.rect, s.color);
 
@@ -271,7 +361,7 @@ void CCaptionBand::paintEvent(QPaintEvent*)
     const int thickness = lay.leftBand ? lay.band.width() : lay.band.height();
     const CSizingControlBarG::CaptionText text = CSizingControlBarG::CaptionTextFor(MapFontFace(m_pBar->m_strCaptionFace), title, thickness);
     p.setFont(text.font);
-    p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+    p.setPen(colors.text);
     p.save();
     if (lay.leftBand) { // reading upwards from the band's bottom
         p.setClipRect(lay.band);

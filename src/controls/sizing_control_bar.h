@@ -30,7 +30,7 @@ public:
     struct CaptionLayout {
         bool leftBand = false;    // vertical band on the left (docked top or bottom)
         QRect client;             // what remains for the panel
-        QRect band;               // the painted band (9 px thick)
+        QRect band;               // the painted band: the caption's whole thickness
         QPoint closeOrigin;       // 11 x 11 button, relative to the window's top-left
         bool hasCollapse = false; // only while floating
         QPoint collapseOrigin;
@@ -80,12 +80,24 @@ public:
     // blending start to end (left to right on a top band, bottom to top on a left band).
     static std::vector<Slice> CaptionSlices(QRect band, bool leftBand, QColor start, QColor end, bool gradient);
     // The caption's font for a band `thickness` pixels across, and where the
-    // baseline lies from the band's top (or its left edge, for a left band).
+    // baseline lies from the band's top (or its left edge, for a left band):
+    // the largest size whose letters, as they are drawn, fit whole.
     struct CaptionText {
         QFont font;
         int baseline = 0;
     };
     static CaptionText CaptionTextFor(const QString& face, const QString& title, int thickness);
+    // The band's two ends and the title's colour: the palette's highlight
+    // and its text, the band darkened (or lightened, for dark text) as far as
+    // the title needs to read at a contrast of at least kCaptionContrast
+    // over every shade of the band.
+    struct CaptionColors {
+        QColor start, end, text;
+    };
+    static constexpr double kCaptionContrast = 4.5;
+    static CaptionColors CaptionColorsFor(QColor highlight, QColor highlightedText, bool gradient);
+    // The contrast ratio of two colours (1 to 21), from their relative luminance.
+    static double ContrastRatio(QColor a, QColor b);
     // "Tahoma" when present, else "Arial".
     static QString ChooseCaptionFace(const std::function<bool(const QString&)>& hasFamily);
     // Our stand-in for the desktop's gradient-caption setting (default on).

@@ -103,6 +103,14 @@ BOOL CTipCtrl::AddTool(QWidget* window, UINT stringId, const QRect* rect, UINT i
     return AddTool(window, LoadQString(stringId), rect, id);
 }
 
+QString CTipCtrl::ToolText(const QWidget* window) const
+{
+    for (const auto& tool : m_tools)
+        if (tool->window == window)
+            return tool->text;
+    return QString();
+}
+
 void CTipCtrl::SetDelayTimes(UINT initialDelay, UINT checkPeriod, UINT displayTime)
 {
     m_nInitialDelay = initialDelay;
@@ -133,8 +141,12 @@ QRect CTipCtrl::ToolRect(const TipTool& tool) const
 const TipTool* CTipCtrl::HitTestTool(QPoint ownerPoint) const
 {
     if (!m_pOwner || !m_pOwner->rect().contains(ownerPoint)) return nullptr;
+    const QPoint global = m_pOwner->mapToGlobal(ownerPoint);
     // The tip itself covers what lies under it.
-    if (isVisible() && geometry().contains(m_pOwner->mapToGlobal(ownerPoint))) return nullptr;
+    if (isVisible() && geometry().contains(global)) return nullptr;
+    // So does any other window over the owner, such as a control's list
+    // dropped down over it: its items are not the control.
+    if (QWidget* top = QApplication::widgetAt(global); top && top->window() != m_pOwner->window()) return nullptr;
     // childAt also finds disabled controls, so they show their tips too.
     QWidget* w = m_pOwner->childAt(ownerPoint);
     if (!w) return nullptr;

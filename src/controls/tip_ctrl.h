@@ -40,6 +40,8 @@ public:
     BOOL Create(QWidget* owner);
     BOOL AddTool(QWidget* window, const QString& text, const QRect* rect = nullptr, UINT id = 0);
     BOOL AddTool(QWidget* window, UINT stringId, const QRect* rect = nullptr, UINT id = 0);
+    // The text registered first for a window, empty when it has none.
+    QString ToolText(const QWidget* window) const;
     // One event aimed at the owner or a widget inside it.
     void RelayEvent(QObject* target, QEvent* event);
 

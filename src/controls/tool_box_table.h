@@ -21,8 +21,8 @@ struct FlyoutButton {
 };
 extern const FlyoutButton kToolBoxFlyouts[10];
 
-// The tool a button's check mark is compared with; -1 for a command that is
-// no tool of the tool box.
+// The tool a button's check mark is compared with (the tool command table's);
+// -1 for a command that selects no tool.
 ToolId ToolIdOfCommand(UINT command);
 
 // The top-left (screen coordinates) of a fly-out opened from button `index`

@@ -47,32 +47,31 @@ CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
     }
     m_pModes[GetValue("Mode") - 1]->SetCheck(1);
 
-    auto pxRow = [this](const char* key, UINT id, const QRect& r) {
-        Row& row = AddValueRowAt(key, QRect(), r, QRect(), id, 0, 0, 0, 0);
-        row.edit->SetUnit(3);
-        row.edit->setAlignment(Qt::AlignRight);
-        row.edit->setFocusPolicy(Qt::StrongFocus);
-        row.unit = QStringLiteral(" px");
-        // First shown one column wider than after an edit.
-        row.edit->setText(QString::asprintf("%5d px", GetValue(key)));
-        return &row;
-    };
+    // Bare right-aligned edits in pixels, first shown one column wider than
+    // after an edit.
     AddLabel(1112, Ltrb(117, 6, 167, 21), LoadQString(IDS_FEATHER_LABEL));
-    pxRow("Feather", 1101, Ltrb(170, 3, 225, 21))->edit->SetRange(1.0f, 200.0f);
+    AddValueRow({.key = "Feather", .controls = {.edit = 1101}, .editRect = Ltrb(170, 3, 225, 21), .tabStop = true,
+                 .rightAligned = true, .editUnit = NUMEDIT_UNIT_PX, .suffix = " px", .firstFormat = "%5d px",
+                 .editTip = QString::fromUtf8("피더 값을 입력하세요.\n%1에서 %2 사이의 값을 입력하십시오.")});
     AddLabel(1114, Ltrb(226, 6, 276, 21), LoadQString(IDS_STYLE_LABEL));
     AddList(1109, Ltrb(282, 2, 362, 60), {QString::fromUtf8("자유 선택"), QString::fromUtf8("크기 고정")}, "Style", 19);
     AddLabel(1115, Ltrb(370, 6, 400, 21), LoadQString(IDS_WIDTH_LABEL));
-    pxRow("Width", 1104, Ltrb(405, 3, 465, 21))->edit->SetRange(1.0f, 1000.0f);
+    AddValueRow({.key = "Width", .controls = {.edit = 1104}, .editRect = Ltrb(405, 3, 465, 21), .tabStop = true,
+                 .rightAligned = true, .editUnit = NUMEDIT_UNIT_PX, .suffix = " px", .firstFormat = "%5d px",
+                 .editTip = QString::fromUtf8("선택할 부분의 너비를 입력하세요.\n"
+                                              "%1 픽셀에서 %2 픽셀 사이의 값을 입력하십시오.")});
     AddLabel(1116, Ltrb(473, 6, 503, 21), LoadQString(IDS_HEIGHT_LABEL));
-    pxRow("Height", 1105, Ltrb(510, 3, 570, 21))->edit->SetRange(1.0f, 1000.0f);
+    AddValueRow({.key = "Height", .controls = {.edit = 1105}, .editRect = Ltrb(510, 3, 570, 21), .tabStop = true,
+                 .rightAligned = true, .editUnit = NUMEDIT_UNIT_PX, .suffix = " px", .firstFormat = "%5d px",
+                 .editTip = QString::fromUtf8("선택할 부분의 높이를 입력하세요.\n"
+                                              "%1 픽셀에서 %2 픽셀 사이의 값을 입력하십시오.")});
+    // Any tolerance typed reaches the wand, shown as typed; the tip's 0 to 255
+    // is the design's own.
     AddLabel(1117, Ltrb(117, 6, 167, 21), LoadQString(IDS_TOLERANCE_LABEL));
-    Row& tol = AddValueRowAt("Tolerance", QRect(), Ltrb(170, 3, 225, 21), QRect(), 1103, 0, 0, 0, 0);
-    tol.unit.clear();
-    tol.rewriteOnFocusOut = false;
-    tol.edit->SetUnit(9);
-    tol.edit->setAlignment(Qt::AlignRight);
-    tol.edit->setFocusPolicy(Qt::StrongFocus);
-    tol.edit->setText(QString::number(GetValue("Tolerance")));
+    AddValueRow({.key = "Tolerance", .controls = {.edit = 1103}, .editRect = Ltrb(170, 3, 225, 21), .tabStop = true,
+                 .ranged = false, .rightAligned = true, .editUnit = NUMEDIT_UNIT_NONE, .suffix = "",
+                 .firstFormat = "%d", .rewriteOnFocusOut = false,
+                 .editTip = QString::fromUtf8("허용도\r선택할 색상 범위를 지정합니다.\n0에서 255 사이의 값을 입력하십시오.")});
     ShowMarqueeLayout();
 
     const std::pair<UINT, const char*> tips[] = {
@@ -80,12 +79,8 @@ CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
         {1107, "선택 더하기(단축키: Shift)\r새롭게 선택되는 부분이\n기존의 선택 영역에 더해집니다."},
         {1108, "선택 빼기(단축키: Ctrl)\r기존의 선택 영역에서\n새롭게 선택된 부분이 제거됩니다."},
         {1128, "중첩 부분 선택(단축키:   )\r기존의 선택 영역과 새롭게 선택된 영역의\n중첩 부분만 선택됩니다."},
-        {1101, "피더 값을 입력하세요.\n1에서 200 사이의 값을 입력하십시오."},
         {1109, "임의 선택은 드래그한 부분이 선택되며\n크기 고정은 지정된 크기로 선택됩니다."},
-        {1104, "선택할 부분의 너비를 입력하세요.\n1 픽셀에서 1000 픽셀 사이의 값을 입력하십시오."},
-        {1105, "선택할 부분의 높이를 입력하세요.\n1 픽셀에서 1000 픽셀 사이의 값을 입력하십시오."},
         {1117, "선택할 색상 범위를 지정합니다."},
-        {1103, "허용도\r선택할 색상 범위를 지정합니다.\n0에서 255 사이의 값을 입력하십시오."},
     };
     for (const auto& [id, text] : tips)
         m_tip.AddTool(Item(id), QString::fromUtf8(text));
@@ -161,22 +156,22 @@ CDlgBucketOpt::CDlgBucketOpt(QWidget* parent)
     AddList(1202, Ltrb(85, 1, 165, 60), {QString::fromUtf8("선택 색상"), QString::fromUtf8("패턴")}, "Style", 22);
     AddLabel(1477, Ltrb(175, 6, 205, 21), LoadQString(IDS_MODE));
     AddList(1466, Ltrb(208, 1, 298, 350), BlendModeNames(), "Mode");
-    Row& op =
-        AddValueRow("Opacity", 1119, LoadQString(IDS_OPACITY), 308, 364, 19, false, 1463, 1469, 2021, false, 0, 100);
-    Row& th = AddValueRow("Threshold", 1479, LoadQString(IDS_TOLERANCE_LABEL), 430, 474, 19, false, 1461, 1470, 2021,
-                          false, 0, 100);
-    for (Row* r : {&op, &th}) {
-        r->reportMin = 0;
-        r->reportMax = 100;
-    }
-    // Both sliders carry id 2021; reach them through the rows.
+    // The edits take any number. Both sliders carry id 2021; reach them
+    // through the rows. The tips' 1 is the design's own.
+    AddValueRow({.key = "Opacity", .controls = kOpacityRow, .labelText = IDS_OPACITY, .labelLeft = 308,
+                 .frameLeft = 364, .ranged = false,
+                 .labelTip = QString::fromUtf8("채우기 도구 적용시 불투명도를 설정합니다."),
+                 .editTip = QString::fromUtf8("채우기 도구 적용시 불투명도를 설정합니다.\n1에서 100 사이의 값을 "
+                                              "입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다.")});
+    AddValueRow({.key = "Threshold", .controls = {.label = 1479, .edit = 1461, .drop = 1470, .slider = 2021},
+                 .labelText = IDS_TOLERANCE_LABEL, .labelLeft = 430, .frameLeft = 474, .ranged = false,
+                 .labelTip = QString::fromUtf8("적용할 부분의 색상 범위를 설정합니다."),
+                 .editTip = QString::fromUtf8("채우기 도구 적용시 클릭한 지점에서의 색상 범위를 설정합니다.\n"
+                                              "1에서 100 사이의 값을 입력하십시오.\n"
+                                              "옆의 버튼을 누르면 슬라이더바가 나타납니다.")});
     const std::pair<UINT, const char*> tips[] = {
         {1477, "바탕 이미지와 연산 방법을 선택할 수 있습니다."},
         {1466, "목록에서 연산 방법을 선택하십시오."},
-        {1119, "채우기 도구 적용시 불투명도를 설정합니다."},
-        {1463, "채우기 도구 적용시 불투명도를 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다."},
-        {1479, "적용할 부분의 색상 범위를 설정합니다."},
-        {1461, "채우기 도구 적용시 클릭한 지점에서의 색상 범위를 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다."},
     };
     for (const auto& [id, text] : tips)
         m_tip.AddTool(Item(id), QString::fromUtf8(text));
@@ -219,19 +214,20 @@ CDlgMoveOpt::CDlgMoveOpt(QWidget* parent) : COptionPanel("Move", parent)
     CreateIcon(228);
     AddCheck(1110, Ltrb(30, 3, 100, 21), LoadQString(IDS_KEEP_ORIGINAL), "Keep");
     AddLabel(1119, Ltrb(116, 6, 176, 21), LoadQString(IDS_OPACITY));
-    Row& row = AddValueRowAt("Opacity", Ltrb(178, 2, 234, 21), Ltrb(179, 3, 220, 20), Ltrb(219, 4, 233, 19), 1102,
-                             1469, 2021, 0, 100);
-    row.reportMin = 0;
-    row.reportMax = 100;
-    row.rewriteOnFocusOut = false; // a typed value stays as typed
-    row.edit->setText(QStringLiteral("100 %"));
+    // The edit takes any number, and a typed value stays as typed.
+    AddValueRow({.key = "Opacity", .controls = {.edit = 1102, .drop = 1469, .slider = 2021}, .frameLeft = 178,
+                 .ranged = false, .firstFormat = "%d %%", .rewriteOnFocusOut = false,
+                 .editTip = QString::fromUtf8("이동되는 이미지의 불투명도를 지정합니다.\n%1에서 %2 사이의 값을 "
+                                              "입력하십시오.\n버튼을 누르면 슬라이더바가 나타납니다.")});
     m_tip.AddTool(Item(1110), QString::fromUtf8("이 버튼을 선택한 후 선택 영역을 이동시키면\n원본 이미지에 손상되지 않고 이동됩니다."));
     m_tip.AddTool(Item(1119), QString::fromUtf8("이동되는 이미지의 불투명도를 지정합니다."));
-    m_tip.AddTool(Item(1102), QString::fromUtf8("이동되는 이미지의 불투명도를 지정합니다.\n"
-                                                "0에서 100 사이의 값을 입력하십시오.\n버튼을 누르면 슬라이더바가 나타납니다."));
 }
 
-int CDlgMoveOpt::Opacity() const { return std::clamp(GetDlgItemInt(1102), 0, 100); }
+int CDlgMoveOpt::Opacity() const
+{
+    constexpr ToolOptionId option{"Move", "Opacity"};
+    return std::clamp(GetDlgItemInt(1102), option.Def().minimum, option.Def().maximum);
+}
 
 void CDlgMoveOpt::OnEditChanged(Row& row)
 {
@@ -239,12 +235,6 @@ void CDlgMoveOpt::OnEditChanged(Row& row)
     (void)row;
     if (m_pHost && m_pHost->HasActiveView())
         m_pHost->RecompositeSelection(Opacity());
-}
-
-void CDlgMoveOpt::OnSliderReport(Row& row)
-{
-    StoreValue(row.key, std::clamp(row.slider->GetPos(), 0, 100));
-    RewriteEdit(row);
 }
 
 // ------------------------------------------------------------------ crop

@@ -74,7 +74,6 @@ public:
 
 protected:
     void OnEditChanged(Row& row) override;
-    void OnSliderReport(Row& row) override;
 
 private:
     OptionBarHost* m_pHost = nullptr;

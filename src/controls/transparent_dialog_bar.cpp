@@ -1,5 +1,6 @@
 #include "controls/transparent_dialog_bar.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 #include "controls/gradient_option_panel.h"
@@ -180,4 +181,34 @@ void CTransparentDialogBar::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (size() != QSize(800, 23))
         resize(800, 23);
+}
+
+bool CTransparentDialogBar::focusNextPrevChild(bool next)
+{
+    // The window's focus chain goes on from the bar into the document
+    // windows, and a document window that takes the focus becomes the
+    // active one: the next shortcut would act on another picture. So Tab
+    // stays among the fields of the panel shown.
+    std::vector<QWidget*> stops;
+    if (COptionPanel* panel = VisiblePanel()) {
+        for (QWidget* w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+            if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled()
+                && w->isVisibleTo(panel) && !w->focusProxy())
+                stops.push_back(w);
+        }
+    }
+    if (stops.empty())
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    std::size_t at = stops.size();
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (focus && (stops[i] == focus || stops[i]->isAncestorOf(focus)))
+            at = i;
+    std::size_t to;
+    if (at == stops.size())
+        to = next ? 0 : stops.size() - 1; // from a field that Tab does not visit
+    else
+        to = next ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -120,6 +120,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab walk the fields of the panel shown and wrap around.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Show(COptionPanel* panel);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -23,7 +24,9 @@
 #include "platform/art_qt.h"
 #include "platform/bitmap_qt.h"
 #include "platform/fonts_qt.h"
+#include "platform/message_sink.h"
 #include "platform/profile.h"
+#include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "platform/wintypes_qt.h"
@@ -269,34 +272,59 @@ void CDlgFilterPreview::OnTimer()
 {
     m_refreshTimer.stop();
     if (IsRendering()) {
-        m_bRenderAgain = true; // the newest values render once this one is done
-        return;
+        if (!m_bRenderEnded.load()) {
+            m_bRenderAgain = true; // the newest values render once this one is done
+            return;
+        }
+        // Done, but its finish is still on its way (or could not be posted).
+        FinishRender(m_nTicket);
+        if (IsRendering())
+            return;
     }
     const CRect rc = m_view.RenderWindow();
     if (rc.Width() <= 0 || rc.Height() <= 0 || m_pImage == nullptr || !m_bmpPreview.IsAllocated()) {
         PaintPicture();
         return;
     }
-    if (!m_bAsyncRender || !m_bmpWork.IsAllocated()) {
-        RenderPreview(rc.left, rc.top, rc.Width(), rc.Height());
-        PaintPicture();
-        return;
+    try {
+        if (!m_bAsyncRender || !m_bmpWork.IsAllocated()) {
+            RenderPreview(rc.left, rc.top, rc.Width(), rc.Height());
+            PaintPicture();
+            return;
+        }
+        StartRender(rc);
+    } catch (const std::bad_alloc&) {
+        ShowUnfiltered(rc);
+    } catch (const std::system_error&) { // no thread to render on: short of resources too
+        ShowUnfiltered(rc);
     }
-    StartRender(rc);
 }
 
 void CDlgFilterPreview::StartRender(const CRect& window)
 {
     m_rcRendering = window;
     m_bDiscardRender = false;
-    const unsigned ticket = ++m_nTicket;
+    m_bRenderFailed = false;
+    m_bRenderEnded = false;
+    const unsigned ticket = m_nTicket + 1;
     // The thread reads the source and the image (neither changes while the
-    // dialog is open) and writes only its own bitmap.
+    // dialog is open) and writes only its own bitmap. Nothing may leave it:
+    // an exception there would end the program.
     m_renderThread = std::thread([this, ticket, window, values = m_values, call = m_call] {
-        filters::CallFilter(m_desc, *m_pImage, &m_bmpWork, &m_bmpSource, window.left, window.top, window.Width(),
-                            window.Height(), values, FALSE, call);
-        QMetaObject::invokeMethod(this, [this, ticket] { FinishRender(ticket); }, Qt::QueuedConnection);
+        try {
+            filters::CallFilter(m_desc, *m_pImage, &m_bmpWork, &m_bmpSource, window.left, window.top,
+                                window.Width(), window.Height(), values, FALSE, call);
+        } catch (...) {
+            m_bRenderFailed = true;
+        }
+        m_bRenderEnded = true;
+        try {
+            QMetaObject::invokeMethod(this, [this, ticket] { FinishRender(ticket); }, Qt::QueuedConnection);
+        } catch (...) {
+            // The next refresh (or the dialog's end) finishes it.
+        }
     });
+    m_nTicket = ticket;
 }
 
 void CDlgFilterPreview::FinishRender(unsigned ticket)
@@ -304,7 +332,10 @@ void CDlgFilterPreview::FinishRender(unsigned ticket)
     if (ticket != m_nTicket || !m_renderThread.joinable())
         return; // already finished by WaitForRender
     m_renderThread.join();
-    if (!m_bDiscardRender) {
+    if (m_bRenderFailed.load()) {
+        if (!m_bDiscardRender)
+            ShowUnfiltered(m_rcRendering);
+    } else if (!m_bDiscardRender) {
         const CRect& rc = m_rcRendering;
         for (int y = rc.top; y < rc.bottom; ++y)
             std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, m_bmpWork.RowPtr(y) + 3 * rc.left,
@@ -315,6 +346,21 @@ void CDlgFilterPreview::FinishRender(unsigned ticket)
         m_bRenderAgain = false;
         OnTimer();
     }
+}
+
+void CDlgFilterPreview::ShowUnfiltered(const CRect& rc)
+{
+    // What a pan shows: the picture as it was before any filter.
+    const Bitmap& plain = m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal;
+    if (plain.GetWidth() == m_bmpPreview.GetWidth() && plain.GetHeight() == m_bmpPreview.GetHeight())
+        for (int y = rc.top; y < rc.bottom; ++y)
+            std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, plain.RowPtr(y) + 3 * rc.left,
+                        static_cast<std::size_t>(rc.Width()) * 3);
+    PaintPicture();
+    if (m_bOutOfMemoryShown)
+        return;
+    m_bOutOfMemoryShown = true;
+    AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 void CDlgFilterPreview::WaitForRender()

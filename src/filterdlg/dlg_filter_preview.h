@@ -6,6 +6,7 @@
 // dialog's bitmaps and values.
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <thread>
@@ -160,6 +161,9 @@ private:
     void PaintPicture();
     void StartRender(const CRect& window);
     void FinishRender(unsigned ticket);
+    // A render that ran out of memory: the window shows the picture without
+    // the filter, and the first time the message says why.
+    void ShowUnfiltered(const CRect& rc);
 
     std::vector<CNumEdit*> m_edits;
     std::vector<CImageSlider*> m_sliders;
@@ -179,4 +183,7 @@ private:
     unsigned m_nTicket = 0;    // of the running render
     bool m_bRenderAgain = false;
     bool m_bDiscardRender = false; // a pan started: the running render is not shown
+    std::atomic<bool> m_bRenderFailed{false}; // the running render threw
+    std::atomic<bool> m_bRenderEnded{false};  // the running render's thread is done
+    bool m_bOutOfMemoryShown = false;
 };

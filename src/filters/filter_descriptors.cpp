@@ -1,6 +1,7 @@
 #include "filters/filter_descriptors.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "filters/filter_commands.h"
@@ -167,13 +168,16 @@ ValueRow Degrees(ValueRow row)
 }
 
 // The rank filters' size: typing and the slider stay within 1..10, an
-// emptied field gives 0, which goes to the filter as it is.
+// emptied field gives 0, which goes to the filter as it is (black for the
+// maximum, white for the minimum).
 ValueRow RankSizeRow()
 {
     ValueRow row = TallRow(0);
     row.nUnitTextId = IDS_PIXELS;
     row.dEditMin = 1;
+    row.dEditMax = 10;
     row.nSliderMin = 1;
+    row.nSliderMax = 10;
     return row;
 }
 
@@ -412,10 +416,11 @@ std::vector<FilterDescriptor> Rows()
          .call = FILTER_CALL(im.Despeckle(d, s, x, y, w, h, I(v, 0), I(v, 1), a)),
          .form = Form(LowButtonsForm(), {Degrees(WideRow(0, 0, 10)), WideRow(1, 1, 10)})},
         // An emptied field reaches the rank filters as 0; typing and the slider keep to 1..10.
+        // The maximum takes a stored size as it is, however large or small.
         {.nID = ID_FILTER_MAXIMUM, .nHistoryCode = UNDO_FILTER_MAXIMUM, .pszDialog = "CDlgMaximum",
          .nTitleId = IDS_MAXIMUM_TITLE,
          .pszSection = "Maximum",
-         .params = {Int("radius", 0, 10, 3, IDS_RADIUS_LABEL, "Value")},
+         .params = {Int("radius", INT_MIN, INT_MAX, 3, IDS_RADIUS_LABEL, "Value")},
          .call = FILTER_CALL(im.Maximum(d, s, x, y, w, h, I(v, 0), a)),
          .form = Form(TallForm(), {RankSizeRow()})},
         {.nID = ID_FILTER_MEDIAN, .nHistoryCode = UNDO_FILTER_MEDIAN, .pszDialog = "CDlgMedian",

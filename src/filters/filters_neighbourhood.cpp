@@ -144,8 +144,19 @@ void RankRows(const FilterCall& call, int k, int y0, int y1)
     }
 }
 
-// The largest span: the median's 16-bit counts hold a 255 x 255 window.
+// The largest median span: its 16-bit counts hold a 255 x 255 window.
 constexpr int kMaxSpan = 255;
+
+// An empty square (size 0 or less): the maxima stay at their start 0, the
+// minima at 255.
+void FillRows(const FilterCall& call, Byte value, int y0, int y1)
+{
+    std::vector<Byte> out(static_cast<std::size_t>(3) * call.AreaWidth());
+    for (int y = y0; y < y1; ++y) {
+        std::fill(out.begin(), out.end(), value); // the write may blend in place
+        call.WriteRow(y, out.data());
+    }
+}
 
 template <bool kMax>
 void RankFilter(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int w, int h, int span, BOOL apply)
@@ -153,7 +164,13 @@ void RankFilter(CPaintImage& image, Bitmap* dst, Bitmap* src, int x, int y, int 
     FilterCall call(image, dst, src, x, y, w, h, apply);
     if (!call.Valid())
         return;
-    const int k = std::clamp(span, 1, kMaxSpan);
+    if (span <= 0) {
+        filters::ParallelRows(call.AreaHeight(), std::int64_t(3) * call.AreaWidth(),
+                               [&](int a, int b) { FillRows(call, kMax ? 0 : 255, a, b); });
+        return;
+    }
+    // A square wider than the area covers all of it, whatever its size.
+    const int k = std::min(span, std::max(call.AreaWidth(), call.AreaHeight()));
     filters::ParallelRows(call.AreaHeight(), std::int64_t(3) * call.AreaWidth() * 2 * k,
                            [&](int a, int b) { RankRows<kMax>(call, k, a, b); });
 }

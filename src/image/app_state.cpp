@@ -26,10 +26,6 @@ CPoint& g_ptCloneSourceAtStart() { return State().ptCloneSourceAtStart; }
 CPoint& g_ptCloneOffset() { return State().ptCloneOffset; }
 BOOL& g_bCloneNewOffset() { return State().bCloneNewOffset; }
 int& g_nPictureFrame() { return State().nPictureFrame; }
-std::atomic_ref<int> g_nCreditsPos() { return std::atomic_ref<int>(State().nCreditsPos); }
-ColorMixerState& TheColorMixer() { return State().colorMixer; }
-PictureBrushState& ThePictureBrush() { return State().pictureBrush; }
-BrushLibrary& TheBrushLibrary() { return State().brushLibrary; }
 
 void ShowImageColors(const CPaintImage* image)
 {

@@ -1,17 +1,13 @@
-// What the whole program shares between its windows: the active image's
+// What the images, tools and views share between windows: the active image's
 // colours, the paint colours, the current tool, the selection keys held, the
-// clone stamp's source, the colour mixer, the picture brush, the brush
-// library and the About box's credits.
-// One object owns it all, so a test starts from the defaults and leaves
-// nothing behind (ScopedAppState).
+// clone stamp's source and the picture brush's next frame. (The brush,
+// colour-mixer and picture-brush models keep theirs in models/model_state.h.)
+// One object owns it, so a test starts from the defaults and leaves nothing
+// behind (ScopedAppState).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "models/brush_library.h"
-#include "models/color_mixer_state.h"
-#include "models/picture_brush.h"
 #include "platform/wintypes.h"
 
 class CPaintImage;
@@ -51,15 +47,6 @@ struct AppState {
 
     // Next frame of the picture brush.
     int nPictureFrame = 0;
-
-    ColorMixerState colorMixer;
-    PictureBrushState pictureBrush;
-    // The loaded brush set, the current dab, the curve, the blur and the texture.
-    BrushLibrary brushLibrary;
-
-    // Scroll position of the credits, kept across showings; the credits
-    // thread moves it (through g_nCreditsPos).
-    int nCreditsPos = 0;
 };
 
 // Read-only: the count and table follow the active image.
@@ -79,7 +66,6 @@ CPoint& g_ptCloneSourceAtStart();
 CPoint& g_ptCloneOffset();
 BOOL& g_bCloneNewOffset();
 int& g_nPictureFrame();
-std::atomic_ref<int> g_nCreditsPos();
 
 // Makes image the active one for the colour count and table: 2^bits colours
 // (2^24 from 24 bits up and for an unknown depth), and its table when that

@@ -181,7 +181,8 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
                 int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 image.GetMaskBounds(x1, y1, x2, y2);
                 image.DropFloatingSelection();
-                image.LiftBox(CRect(x1, y1, x2, y2));
+                if (!image.LiftBox(CRect(x1, y1, x2, y2)))
+                    throw std::bad_alloc(); // the step's undo puts everything back
             }
             if (mode == MODE_RGB) {
                 image.SetPaletteTable({});

@@ -94,7 +94,11 @@ BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
     const bool done = RunRecorded(
         image,
         [&] {
-            if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, UNDO_CLEAR_AREA))
+            // With a selection the step keeps the whole selection state: a
+            // pasted or moved piece comes back as it was, and a lift that
+            // runs out of memory below is taken back completely.
+            if (!(floating ? SaveUndoBitmap(&image, UNDO_CLEAR_AREA)
+                           : SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, UNDO_CLEAR_AREA)))
                 throw std::bad_alloc();
         },
         [&] {
@@ -104,7 +108,8 @@ BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
             }
             image.DropFloatingSelection();
             ClearSelected(image, crBackground, keepCopy);
-            image.LiftBox(CRect(x1, y1, x2, y2));
+            if (!image.LiftBox(CRect(x1, y1, x2, y2)))
+                throw std::bad_alloc();
         });
     if (!done)
         return FALSE;
@@ -173,7 +178,6 @@ BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask
         return FALSE;
     const int cw = picture.GetWidth(), ch = picture.GetHeight();
     const int W0 = image.m_nWidth, H0 = image.m_nHeight;
-    const int mw = std::min(W0, cw), mh = std::min(H0, ch);
     // The image's own table: the process-wide one may belong to another image.
     const RGBQUAD* palette = image.m_pPalette;
     const int colors = palette ? int(std::min<std::size_t>(CPaintImage::ColorCountForBits(image.m_nBitsPerPixel),
@@ -202,6 +206,8 @@ BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask
             ConvertToColorMode(floating, image.m_nColorMode, image.m_dwColorResFlags, palette, colors);
             if (floating.GetWidth() != cw || floating.GetHeight() != ch || floating.GetBitsPerPixel() != 24)
                 throw std::bad_alloc();
+            if (!image.m_pMask.Fits(W0, H0))
+                image.ResetMask();
             // The previous floating selection is thrown away; the base shows again.
             image.DropFloatingSelection();
             if (!image.BaseMatchesDisplayShape())
@@ -209,25 +215,11 @@ BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask
             image.m_bmpDisplay = image.m_bmpBase;
             image.m_rcDisplayDiffers = CRect();
             image.m_bDiffersKnown = TRUE;
-            if (!image.m_pMask.Fits(W0, H0))
-                image.ResetMask();
-            std::memset(image.m_pMask, 0, image.m_pMask.Size());
-            for (int y = 0; y < mh; ++y)
-                std::memcpy(image.m_pMask + std::size_t(y) * W0, floatMask + std::size_t(y) * cw, std::size_t(mw));
-            image.m_bmpFloat = std::move(floating);
-            image.m_pFloatMask = std::move(floatMask);
+            image.PlaceFloating(std::move(floating), std::move(floatMask), 0, 0, detached);
+            image.MaskFromFloating();
         });
     if (!done)
         return FALSE;
-    image.m_nFloatX = 0;
-    image.m_nFloatY = 0;
-    image.m_nFloatWidth = cw;
-    image.m_nFloatHeight = ch;
-    image.m_rcFloat = CRect(0, 0, mw, mh);
-    image.m_bSelectionActive = TRUE;
-    image.m_bFloatDetached = detached;
-    image.m_bSelection = TRUE;
-    image.CompositeSelection(0, 0, cw, ch, 100);
-    image.InvalidateMaskBounds();
+    (void)image.CompositeSelection(0, 0, cw, ch, 100);
     return TRUE;
 }

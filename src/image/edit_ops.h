@@ -23,11 +23,14 @@ ClipSource GetClipSource(const CPaintImage& image);
 // keepCopy) and the selection ends. One undo step (code 47) holds the image
 // and the selection as they were, so the cut pixels come back with Undo.
 // FALSE, nothing changed, without pixels or when memory runs out.
-BOOL CutToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy);
+[[nodiscard]] BOOL CutToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy);
 
-// Clear: the same change, recorded as a rectangle step (code 47); a floating
-// selection is lifted again at the mask's box, so the selection stays.
-BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy);
+// Clear: the same change, recorded as one step (code 47); a floating
+// selection is lifted again at the mask's box, so the selection stays. The
+// step holds the selection state while a selection floats (a pasted or moved
+// piece comes back with Undo as it was), else the image's pixels. FALSE,
+// nothing changed, without pixels or when memory runs out.
+[[nodiscard]] BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy);
 
 // Paste and drop: records the selection state (code 6) first, then drops any
 // floating selection (the base shows again), makes picture a floating
@@ -36,7 +39,7 @@ BOOL ClearToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
 // converts the floating pixels to the image's colour mode and composites.
 // detached is the floating selection's moved flag afterwards. FALSE, nothing
 // changed, for an empty picture or when memory runs out.
-BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask, BOOL detached);
+[[nodiscard]] BOOL PasteAsFloating(CPaintImage& image, const Bitmap& picture, const BYTE* mask, BOOL detached);
 
 // The floating pixels in an image of colour mode (0 black and white, 1 16
 // colours, 2 256 colours, 3 grey, 4 RGB), back in 24 bits; modes 1 and 2 snap

@@ -19,19 +19,20 @@ void CPaintImage::DropFloatingSelection()
     m_bmpFloat.Free();
 }
 
-void CPaintImage::ExtractSelection(int x, int y, int width, int height)
+bool CPaintImage::CopyBox(const CRect& box, Bitmap& pixels, Mask& mask) const
 {
-    if (width <= 0 || height <= 0) {
-        DropFloatingSelection();
-        return;
-    }
+    const int x = box.left, y = box.top, width = box.Width(), height = box.Height();
+    if (width <= 0 || height <= 0)
+        return false;
     Bitmap floating;
-    if (floating.Create(width, height, 24) != BITMAP_SUCCESS) {
-        DropFloatingSelection();
-        return;
+    if (floating.Create(width, height, 24) != BITMAP_SUCCESS)
+        return false;
+    Mask bytes;
+    try {
+        bytes.Allocate(width, height);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    Mask mask;
-    mask.Allocate(width, height);
     // Only the part inside the image is copied; the rest stays black with mask 0.
     const int c1 = std::max(0, -x);
     const int c2 = std::min(width, m_nWidth - x);
@@ -42,26 +43,64 @@ void CPaintImage::ExtractSelection(int x, int y, int width, int height)
             continue;
         std::memcpy(floating.RowPtr(r) + std::size_t(c1) * 3, src + std::size_t(x + c1) * 3, std::size_t(c2 - c1) * 3);
         if (m_pMask)
-            std::memcpy(mask + std::size_t(r) * width + c1, m_pMask + std::size_t(sy) * m_nWidth + x + c1, std::size_t(c2 - c1));
+            std::memcpy(bytes + std::size_t(r) * width + c1, m_pMask + std::size_t(sy) * m_nWidth + x + c1, std::size_t(c2 - c1));
+    }
+    pixels = std::move(floating);
+    mask = std::move(bytes);
+    return true;
+}
+
+void CPaintImage::ExtractSelection(int x, int y, int width, int height)
+{
+    Bitmap pixels;
+    Mask mask;
+    if (!CopyBox(CRect(x, y, x + width, y + height), pixels, mask)) {
+        DropFloatingSelection();
+        return;
     }
     m_pFloatMask = std::move(mask);
-    m_bmpFloat = std::move(floating);
+    m_bmpFloat = std::move(pixels);
 }
 
 BOOL CPaintImage::LiftBox(const CRect& box)
 {
-    m_nFloatX = box.left;
-    m_nFloatY = box.top;
-    m_nFloatWidth = box.Width();
-    m_nFloatHeight = box.Height();
-    m_rcFloat.IntersectRect(box, CRect(0, 0, m_nWidth, m_nHeight));
-    ExtractSelection(box.left, box.top, box.Width(), box.Height());
-    if (!HasFloatingSelection())
+    if (box.IsRectEmpty()) {
+        DropFloatingSelection();
         return FALSE;
-    m_bSelectionActive = TRUE;
-    m_bFloatDetached = FALSE;
-    m_bSelection = TRUE;
+    }
+    Bitmap pixels;
+    Mask mask;
+    if (!CopyBox(box, pixels, mask))
+        return FALSE;
+    PlaceFloating(std::move(pixels), std::move(mask), box.left, box.top, FALSE);
     return TRUE;
+}
+
+void CPaintImage::PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached) noexcept
+{
+    m_bmpFloat = std::move(pixels);
+    m_pFloatMask = std::move(mask);
+    m_nFloatX = x;
+    m_nFloatY = y;
+    m_nFloatWidth = m_pFloatMask.Width();
+    m_nFloatHeight = m_pFloatMask.Height();
+    m_rcFloat.IntersectRect(CRect(x, y, x + m_nFloatWidth, y + m_nFloatHeight), CRect(0, 0, m_nWidth, m_nHeight));
+    m_bSelectionActive = TRUE;
+    m_bFloatDetached = detached;
+    m_bSelection = TRUE;
+}
+
+void CPaintImage::MaskFromFloating() noexcept
+{
+    if (!m_pMask.Fits(m_nWidth, m_nHeight) || !m_pFloatMask)
+        return;
+    std::memset(m_pMask, 0, m_pMask.Size());
+    const int fw = m_pFloatMask.Width();
+    const int ox = std::max(0, -m_nFloatX), oy = std::max(0, -m_nFloatY);
+    for (int r = 0; r < m_rcFloat.Height(); ++r)
+        std::memcpy(m_pMask + std::size_t(m_rcFloat.top + r) * m_nWidth + m_rcFloat.left,
+                    m_pFloatMask + std::size_t(oy + r) * fw + ox, std::size_t(m_rcFloat.Width()));
+    InvalidateMaskBounds();
 }
 
 void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy)
@@ -294,44 +333,58 @@ BOOL CPaintImage::IsSelected(int x, int y)
 
 BOOL CPaintImage::OffsetMask(int dx, int dy)
 {
-    // The step and the move succeed or fail together: a failed recording
-    // leaves the mask where it was, a failed move takes the step back.
+    // The moved bytes are taken first, so once the step is recorded nothing
+    // can fail: a failed recording leaves everything as it was.
+    CRect target;
+    std::vector<BYTE> moved;
+    try {
+        target = TakeMovedMask(dx, dy, moved);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     const bool done = RunRecorded(
         *this,
         [&] {
             if (!SaveUndoMask(this, UNDO_SELECT_MOVE))
                 throw std::bad_alloc();
         },
-        [&] { MoveMask(dx, dy); });
+        [&] { PutMovedMask(target, moved); });
     return done ? TRUE : FALSE;
 }
 
-void CPaintImage::MoveMask(int dx, int dy)
+CRect CPaintImage::TakeMovedMask(int dx, int dy, std::vector<BYTE>& moved)
 {
     int x1, y1, x2, y2;
     if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
-        return;
+        return CRect(-1, -1, -1, -1); // nothing selected: nothing moves
     const int tx1 = std::clamp(x1 + dx, 0, m_nWidth);
     const int ty1 = std::clamp(y1 + dy, 0, m_nHeight);
     const int tx2 = std::clamp(x2 + dx, 0, m_nWidth);
     const int ty2 = std::clamp(y2 + dy, 0, m_nHeight);
     const int w = tx2 - tx1;
     const int h = ty2 - ty1;
-    std::vector<BYTE> moved;
     if (w > 0 && h > 0) {
         moved.resize(std::size_t(w) * h);
         for (int r = 0; r < h; ++r)
             std::memcpy(moved.data() + std::size_t(r) * w, m_pMask + std::size_t(ty1 - dy + r) * m_nWidth + (tx1 - dx), std::size_t(w));
     }
+    return CRect(tx1, ty1, tx2, ty2);
+}
+
+void CPaintImage::PutMovedMask(const CRect& target, const std::vector<BYTE>& moved)
+{
+    if (target.left < 0 || !m_pMask)
+        return;
+    const int w = target.Width(), h = target.Height();
     std::memset(m_pMask, 0, std::size_t(m_nWidth) * m_nHeight);
     if (w > 0 && h > 0) {
         for (int r = 0; r < h; ++r)
-            std::memcpy(m_pMask + std::size_t(ty1 + r) * m_nWidth + tx1, moved.data() + std::size_t(r) * w, std::size_t(w));
+            std::memcpy(m_pMask + std::size_t(target.top + r) * m_nWidth + target.left, moved.data() + std::size_t(r) * w, std::size_t(w));
         m_bMaskEmpty = FALSE;
-        m_nMaskX1 = tx1;
-        m_nMaskY1 = ty1;
-        m_nMaskX2 = tx2;
-        m_nMaskY2 = ty2;
+        m_nMaskX1 = target.left;
+        m_nMaskY1 = target.top;
+        m_nMaskX2 = target.right;
+        m_nMaskY2 = target.bottom;
     } else {
         m_bMaskEmpty = TRUE;
         m_nMaskX1 = 0;

@@ -251,16 +251,16 @@ BOOL CPaintImage::AdoptCapture(Bitmap&& shot)
     return TRUE;
 }
 
-void CPaintImage::CaptureFullScreen(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::FullScreen, o)); }
-void CPaintImage::CaptureActiveWindow(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::ActiveWindow, o)); }
-void CPaintImage::CaptureActiveClient(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::ActiveClient, o)); }
-void CPaintImage::CaptureObject(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Object, o)); }
-void CPaintImage::CaptureArea(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Area, o)); }
-void CPaintImage::CaptureMenu(const CaptureOptions& o) { AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Menu, o)); }
+void CPaintImage::CaptureFullScreen(const CaptureOptions& o) { (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::FullScreen, o)); }
+void CPaintImage::CaptureActiveWindow(const CaptureOptions& o) { (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::ActiveWindow, o)); }
+void CPaintImage::CaptureActiveClient(const CaptureOptions& o) { (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::ActiveClient, o)); }
+void CPaintImage::CaptureObject(const CaptureOptions& o) { (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Object, o)); }
+void CPaintImage::CaptureArea(const CaptureOptions& o) { (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Area, o)); }
+void CPaintImage::CaptureMenu(const CaptureOptions& o) { (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Menu, o)); }
 void CPaintImage::CaptureCursor(const CaptureOptions& o)
 {
     // The cursor is shown over white, whatever the area background is.
     CaptureOptions white = o;
     white.backColor = RGB(255, 255, 255);
-    AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Cursor, white));
+    (void)AdoptCapture(TheScreenCaptureSource().Capture(CaptureKind::Cursor, white));
 }

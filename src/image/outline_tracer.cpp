@@ -1,7 +1,6 @@
 #include "image/outline_tracer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -11,6 +10,17 @@ namespace {
 // Closes every run list; larger than any column.
 constexpr int kRunEnd = 0x2000000;
 } // namespace
+
+const char* OutlineFailureText(OutlineFailure failure)
+{
+    switch (failure) {
+    case OutlineFailure::RunLists:
+        return "allocate_empty_segs(): Unable to reallocate empty segments array for mask boundary.";
+    case OutlineFailure::Segments: return "make_seg(): Unable to reallocate segments array for mask boundary.";
+    case OutlineFailure::None: break;
+    }
+    return "";
+}
 
 bool MaskNonZeroBox(const BYTE* mask, int width, int height, CRect& box)
 {
@@ -110,6 +120,7 @@ void COutlineTracer::HorizontalEdges(int s, int e, int y, const std::vector<int>
 const std::vector<BoundSeg>& COutlineTracer::Trace(const BYTE* mask, int width, int height, CRect rect)
 {
     m_segs.clear();
+    m_failure = OutlineFailure::None;
     if (!mask || width <= 0 || height <= 0)
         return m_segs;
     rect.IntersectRect(rect, CRect(0, 0, width, height));
@@ -118,9 +129,28 @@ const std::vector<BoundSeg>& COutlineTracer::Trace(const BYTE* mask, int width, 
     m_rect = rect;
     m_nHeight = height;
 
-    m_vertStart.assign(static_cast<std::size_t>(width) + 1, -1);
-    for (auto& runs : m_runs)
-        runs.reserve(static_cast<std::size_t>(width) + 3);
+    try {
+        m_vertStart.assign(static_cast<std::size_t>(width) + 1, -1);
+        // A run list never outgrows this: 0, a change per column, the right
+        // edge and the end marker.
+        for (auto& runs : m_runs)
+            runs.reserve(static_cast<std::size_t>(width) + 3);
+    } catch (const std::bad_alloc&) {
+        m_failure = OutlineFailure::RunLists;
+        return m_segs;
+    }
+    try {
+        TraceRows(mask, width);
+    } catch (const std::bad_alloc&) {
+        m_failure = OutlineFailure::Segments;
+        m_segs.clear();
+    }
+    return m_segs;
+}
+
+void COutlineTracer::TraceRows(const BYTE* mask, int width)
+{
+    const CRect rect = m_rect;
 
     std::vector<int>* prev = &m_runs[0];
     std::vector<int>* cur = &m_runs[1];
@@ -143,7 +173,6 @@ const std::vector<BoundSeg>& COutlineTracer::Trace(const BYTE* mask, int width, 
         cur = next;
         next = old;
     }
-    return m_segs;
 }
 
 COutlineTracer& COutlineTracer::ForThisThread()
@@ -161,7 +190,7 @@ void CPaintImage::FreeOutline()
     m_nOutlineSegs = 0;
 }
 
-void CPaintImage::TraceBoundary(BoundSeg** ppSegs, int* pnSegs)
+OutlineFailure CPaintImage::TraceBoundary(BoundSeg** ppSegs, int* pnSegs)
 {
     FreeOutline();
     if (ppSegs)
@@ -171,30 +200,28 @@ void CPaintImage::TraceBoundary(BoundSeg** ppSegs, int* pnSegs)
 
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!m_pMask || !GetMaskBounds(x1, y1, x2, y2))
-        return;
+        return OutlineFailure::None;
     CRect rect;
     rect.IntersectRect(CRect(0, 0, m_nWidth, m_nHeight), CRect(x1, y1, x2, y2));
     if (rect.IsRectEmpty())
-        return;
+        return OutlineFailure::None;
 
-    try {
-        // The view retraces on every repaint: the working arrays stay from
-        // call to call (one set per thread, so threads never share them).
-        COutlineTracer& tracer = COutlineTracer::ForThisThread();
-        const std::vector<BoundSeg>& segs = tracer.Trace(m_pMask, m_nWidth, m_nHeight, rect);
-        if (segs.empty())
-            return;
-        m_pOutline = new BoundSeg[segs.size()];
-        std::copy(segs.begin(), segs.end(), m_pOutline);
-        m_nOutlineSegs = static_cast<int>(segs.size());
-    } catch (const std::bad_alloc&) {
-        // Too complex to hold: the outline is treated as absent.
-        std::fprintf(stderr, "make_seg(): Unable to reallocate segments array for mask boundary.\n");
-        FreeOutline();
-        return;
-    }
+    // The view retraces on every repaint: the working arrays stay from call
+    // to call (one set per thread, so threads never share them).
+    COutlineTracer& tracer = COutlineTracer::ForThisThread();
+    const std::vector<BoundSeg>& segs = tracer.Trace(m_pMask, m_nWidth, m_nHeight, rect);
+    if (tracer.Failure() != OutlineFailure::None)
+        return tracer.Failure(); // the outline is treated as absent
+    if (segs.empty())
+        return OutlineFailure::None;
+    m_pOutline = new (std::nothrow) BoundSeg[segs.size()];
+    if (!m_pOutline)
+        return OutlineFailure::Segments;
+    std::copy(segs.begin(), segs.end(), m_pOutline);
+    m_nOutlineSegs = static_cast<int>(segs.size());
     if (ppSegs)
         *ppSegs = m_pOutline;
     if (pnSegs)
         *pnSegs = m_nOutlineSegs;
+    return OutlineFailure::None;
 }

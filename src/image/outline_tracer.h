@@ -20,6 +20,17 @@ struct BoundSeg {
     friend bool operator==(const BoundSeg&, const BoundSeg&) = default;
 };
 
+// Why a trace gave no outline although the mask has one: one of its working
+// arrays could not grow. The outline is then absent.
+enum class OutlineFailure : int {
+    None,
+    RunLists, // the per-row run lists and the column starts
+    Segments, // the segments found so far, or their copy for the image
+};
+
+// The message the user reads for a failure (empty for None).
+const char* OutlineFailureText(OutlineFailure failure);
+
 // Traces masks row by row over runs of selected pixels. Its working buffers
 // live in the object, so one tracer reused for repeated traces allocates
 // only when an image is wider or an outline longer than before; separate
@@ -28,7 +39,9 @@ class COutlineTracer {
 public:
     // The outline of the mask (width x height bytes, row-major) inside rect,
     // which is clipped to the mask. The result stays valid until the next call.
+    // When an array cannot grow the result is empty and Failure() says which.
     const std::vector<BoundSeg>& Trace(const BYTE* mask, int width, int height, CRect rect);
+    OutlineFailure Failure() const { return m_failure; }
 
     // The tracer CPaintImage::TraceBoundary uses, kept for the thread's life.
     static COutlineTracer& ForThisThread();
@@ -37,6 +50,7 @@ public:
     const int* RunBuffer(int i) const { return m_runs[i].data(); }
 
 private:
+    void TraceRows(const BYTE* mask, int width);
     void BuildRuns(std::vector<int>& runs, const BYTE* mask, int width, int y) const;
     void HorizontalEdges(int s, int e, int y, const std::vector<int>& neighbour, int open, std::size_t& cursor);
     void MakeHorizontal(int xa, int xb, int y, int open);
@@ -46,6 +60,7 @@ private:
     std::vector<int> m_runs[3];
     std::vector<int> m_vertStart;
     std::vector<BoundSeg> m_segs;
+    OutlineFailure m_failure = OutlineFailure::None;
 };
 
 // The box of the non-zero bytes of a mask; false (and rect 0,0,width,height)

@@ -21,6 +21,7 @@
 struct UndoStep;
 struct CaptureOptions;
 struct BoundSeg;
+enum class OutlineFailure : int;
 class RandomGenerator;
 
 // What a decoded source stores, as far as the colour-mode rule needs it.
@@ -41,20 +42,20 @@ public:
     // Loads a file into the working form and starts the history with code 1.
     // Metafiles are sized with the screen resolution given. Failures show a
     // message and return FALSE; the image is then not usable.
-    BOOL LoadFromFile(const std::string& path, int screenDpiX = 96, int screenDpiY = 96);
+    [[nodiscard]] BOOL LoadFromFile(const std::string& path, int screenDpiX = 96, int screenDpiY = 96);
     // The same in three steps, so the slow middle one can run off the UI
     // thread. The size a placeable metafile is drawn at (0 x 0 for other
     // files); FALSE, after the message, when its header is unusable.
-    BOOL PrepareLoad(const std::string& path, int screenDpiX, int screenDpiY, CSize& target);
+    [[nodiscard]] BOOL PrepareLoad(const std::string& path, int screenDpiX, int screenDpiY, CSize& target);
     // Decodes the file (scaled to target when that is set). Touches no image.
     static int DecodeForLoad(const std::string& path, CSize target, Bitmap& pixels, ImageSourceInfo& info);
     // Takes the decoded pixels, or shows the message for a failure code.
-    BOOL FinishLoad(const std::string& path, int rc, Bitmap& pixels, const ImageSourceInfo& info);
+    [[nodiscard]] BOOL FinishLoad(const std::string& path, int rc, Bitmap& pixels, const ImageSourceInfo& info);
     // kind 0 black-and-white, 1 greyscale, 2 true colour; background 0 white,
     // 1 black, 2 crBackground (the nearest table entry for kinds 0 and 1).
     // Starts the history with code 2. FALSE for a bad size or kind, or when
     // the pixels cannot be allocated.
-    BOOL Create(int width, int height, int background, int kind, COLORREF crBackground = RGB(255, 255, 255));
+    [[nodiscard]] BOOL Create(int width, int height, int background, int kind, COLORREF crBackground = RGB(255, 255, 255));
 
     // Derives the colour mode from a source that was just decoded and sets
     // g_nImageColors(), g_pImagePalette(), m_pPalette and the mode fields.
@@ -73,7 +74,7 @@ public:
     // Records the first history step over the whole image (code 1 loaded,
     // 2 new, 6 pasted) and puts the history position on row 0.
     // FALSE, the old history kept, when memory runs out.
-    BOOL StartHistory(int code);
+    [[nodiscard]] BOOL StartHistory(int code);
 
     // 2^bits, saturated so that 32 bits counts as more than 256 colours.
     static unsigned int ColorCountForBits(int bits);
@@ -127,10 +128,24 @@ public:
     // floating selection; parts outside the image come out black with mask 0.
     // An empty rectangle drops the floating selection.
     void ExtractSelection(int x, int y, int width, int height);
-    // Lifts box as the floating selection, in place and attached: its
-    // position, size and clipped rectangle, the pixels and the selection
-    // flags. False, with the flags untouched, when nothing was lifted.
-    BOOL LiftBox(const CRect& box);
+    // Lifts box as the floating selection, in place and attached (see
+    // PlaceFloating). FALSE when memory runs out, the image then unchanged;
+    // an empty box drops the floating selection and gives FALSE as well.
+    [[nodiscard]] BOOL LiftBox(const CRect& box);
+    // Makes pixels and mask (of one size) the floating selection at (x, y):
+    // position, size, the rectangle clipped to the image, and the flags
+    // (active, selection, detached). detached: the pixels are not part of
+    // the base, which already shows what lies under them (a paste, a moved
+    // or transformed selection). Allocates nothing.
+    void PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached) noexcept;
+    // The whole-image mask (which must have the image's size) becomes the
+    // floating mask's visible part, 0 elsewhere; the cached mask box is
+    // invalidated.
+    void MaskFromFloating() noexcept;
+    // The displayed pixels and mask bytes of box (outside the image black,
+    // mask 0) into pixels and mask; false, both untouched, for an empty box
+    // or when memory runs out.
+    bool CopyBox(const CRect& box, Bitmap& pixels, Mask& mask) const;
     // Frees the floating bitmap and mask.
     void DropFloatingSelection();
     // The base becomes the displayed image with the selection moved toward
@@ -141,7 +156,7 @@ public:
     // without a floating selection. Only the part that can differ is
     // rewritten: the previous composite's rectangle and the new one (see
     // m_rcDisplayDiffers), so a drag costs the selection, not the image.
-    BOOL CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent);
+    [[nodiscard]] BOOL CompositeSelection(int fx, int fy, int fw, int fh, int opacityPercent);
     // Records that the displayed image may differ from the base inside rc
     // (image coordinates); the next composite or rect restore takes it back.
     void NoteDisplayDiffers(const CRect& rc);
@@ -162,13 +177,15 @@ public:
     BOOL IsSelected(int x, int y);
     // Moves the mask as one history step; FALSE, and nothing changed, when
     // memory runs out.
-    BOOL OffsetMask(int dx, int dy);
+    [[nodiscard]] BOOL OffsetMask(int dx, int dy);
 
     // ------------------------------------------------------------ selection outline
     // Traces the outline of m_pMask (bytes above 127 are selected) into
     // m_pOutline / m_nOutlineSegs, replacing the previous one; no list and 0
     // for an empty mask. The list is the image's (new[]; FreeOutline frees it).
-    void TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
+    // When memory runs out the outline is absent and the result says why;
+    // the caller tells the user (OutlineFailureText).
+    OutlineFailure TraceBoundary(BoundSeg** ppSegs, int* pnSegs);
     void FreeOutline();
 
     // ------------------------------------------------------------ image sources (clipboards, capture, crop)
@@ -176,28 +193,28 @@ public:
     // history step "이미지 자르기", no selection afterwards. FALSE without a
     // pending frame, for a frame with nothing of the image in it (the frame is
     // then dropped, nothing recorded) and when memory runs out.
-    BOOL ApplyCrop();
+    [[nodiscard]] BOOL ApplyCrop();
     // The internal image clipboard (bitmap, mask of its size, bits, colour
     // mode) composited over white, in the clipboard's colour mode. FALSE,
     // the image unchanged, when the clipboard is empty. No history step.
-    BOOL CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits, int clipMode,
-                                  BOOL clipFull);
+    [[nodiscard]] BOOL CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits,
+                                                int clipMode, BOOL clipFull);
     // The system clipboard's picture with the colour-mode rule. FALSE, the
     // image unchanged, when there is none or it is malformed. No history step.
-    BOOL PasteFromClipboard();
-    BOOL PasteFromDib(const BYTE* dib, std::size_t size);
+    [[nodiscard]] BOOL PasteFromClipboard();
+    [[nodiscard]] BOOL PasteFromDib(const BYTE* dib, std::size_t size);
     static BOOL CanPasteDib();
     // Puts the floating selection over white, or the whole image, reduced to
     // the image's colour mode, on the system clipboard.
-    BOOL CopyToClipboard();
-    BOOL BuildClipboardDib(CPaintImage& target) const;
+    [[nodiscard]] BOOL CopyToClipboard();
+    [[nodiscard]] BOOL BuildClipboardDib(CPaintImage& target) const;
     // Readers of a packed DIB's header (info or core header).
     static WORD DibColorCount(const void* header);
     static WORD DibPaletteSize(const void* header);
     static const BYTE* DibBits(const void* header);
     // A captured picture (any depth) becomes the image: 24-bit working form,
     // RGB mode, no selection. FALSE, the image unchanged, when it is empty.
-    BOOL AdoptCapture(Bitmap&& shot);
+    [[nodiscard]] BOOL AdoptCapture(Bitmap&& shot);
     // The seven captures through the installed capture source; a cancelled
     // capture leaves the image empty (the caller tests the size).
     void CaptureFullScreen(const CaptureOptions& options);
@@ -428,9 +445,12 @@ public:
 
 private:
     void PruneObservers();
-    // OffsetMask's move itself, with no history step; throws std::bad_alloc
-    // before it changes anything.
-    void MoveMask(int dx, int dy);
+
+    // OffsetMask's move in two halves: the target box (left -1 when nothing
+    // is selected) and the bytes that go there, which may throw
+    // std::bad_alloc and change nothing; then the move, which cannot fail.
+    CRect TakeMovedMask(int dx, int dy, std::vector<BYTE>& moved);
+    void PutMovedMask(const CRect& target, const std::vector<BYTE>& moved);
     // Makes pixels (24-bit) the image's new source: base copy, empty mask,
     // no selection, the history started with historyCode; setMode sets the
     // colour-mode fields. Every allocation comes first: FALSE, and the image

@@ -43,6 +43,26 @@ BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
     if (box.IsRectEmpty())
         return FALSE;
     const int f = s.factor;
+    // The lifted pixels and their weights are made first: running out of
+    // memory then changes nothing.
+    Bitmap pixels;
+    Mask weights;
+    if (!image.CopyBox(box, pixels, weights))
+        return FALSE;
+    for (int Y = box.top; Y < box.bottom; ++Y) {
+        BYTE* m = weights + std::size_t(Y - box.top) * box.Width();
+        const int i = Y - y;
+        for (int X = box.left; X < box.right; ++X) {
+            const int j = X - x;
+            int k = 0;
+            for (int a = 0; a < f; ++a) {
+                const BYTE* row = s.covered.data() + std::size_t(i * f + a) * s.width + std::size_t(j) * f;
+                for (int b = 0; b < f; ++b)
+                    k += row[b] ? 1 : 0;
+            }
+            m[X - box.left] = CoverageWeight(k, f);
+        }
+    }
     const bool done = RunRecorded(
         image,
         [&] {
@@ -56,23 +76,8 @@ BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
             // the displayed image, and the new selection is lifted from there.
             if (image.HasFloatingSelection() && image.m_bFloatDetached)
                 image.CopyDisplayToBase(CRect(0, 0, W, H));
-            std::memset(image.m_pMask, 0, image.m_pMask.Size());
-            for (int Y = box.top; Y < box.bottom; ++Y) {
-                BYTE* m = image.m_pMask + std::size_t(Y) * W;
-                const int i = Y - y;
-                for (int X = box.left; X < box.right; ++X) {
-                    const int j = X - x;
-                    int k = 0;
-                    for (int a = 0; a < f; ++a) {
-                        const BYTE* row = s.covered.data() + std::size_t(i * f + a) * s.width + std::size_t(j) * f;
-                        for (int b = 0; b < f; ++b)
-                            k += row[b] ? 1 : 0;
-                    }
-                    m[X] = CoverageWeight(k, f);
-                }
-            }
-            image.DropFloatingSelection();
-            image.LiftBox(box);
+            image.PlaceFloating(std::move(pixels), std::move(weights), box.left, box.top, FALSE);
+            image.MaskFromFloating();
         });
     if (!done)
         return FALSE;

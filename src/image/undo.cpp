@@ -39,6 +39,31 @@ std::size_t MaskSize(const CPaintImage& image)
     return std::size_t(std::max(0, image.m_nWidth)) * std::size_t(std::max(0, image.m_nHeight));
 }
 
+// The part of the base that differs from the display; empty when they are equal.
+CRect BaseDiffers(const CPaintImage& image)
+{
+    if (!image.BaseMatchesDisplayShape())
+        return CRect();
+    if (!image.m_bDiffersKnown && image.m_bmpBase == image.m_bmpDisplay)
+        return CRect();
+    return image.DisplayDiffers();
+}
+
+// Copies the rectangle rc between a 24-bit bitmap and rows of rc's width.
+void CopyRectOut(const Bitmap& from, const CRect& rc, UninitBytes& to)
+{
+    const std::size_t stride = std::size_t(rc.Width()) * 3;
+    to.resize(stride * std::size_t(rc.Height()));
+    for (int r = 0; r < rc.Height(); ++r)
+        std::memcpy(to.data() + r * stride, from.RowPtr(rc.top + r) + std::size_t(rc.left) * 3, stride);
+}
+void CopyRectIn(const UninitBytes& from, const CRect& rc, Bitmap& to)
+{
+    const std::size_t stride = std::size_t(rc.Width()) * 3;
+    for (int r = 0; r < rc.Height(); ++r)
+        std::memcpy(to.RowPtr(rc.top + r) + std::size_t(rc.left) * 3, from.data() + r * stride, stride);
+}
+
 // With take, the displayed and floating bitmaps are moved out, not copied:
 // the caller replaces them next.
 void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
@@ -48,6 +73,7 @@ void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
     snap.floatWidth = image.m_nFloatWidth;
     snap.floatHeight = image.m_nFloatHeight;
     snap.hasFloatMask = image.m_pFloatMask != nullptr;
+    snap.floatDetached = image.m_bFloatDetached != FALSE;
     if (snap.hasFloatMask) {
         const std::size_t n = std::size_t(std::max(0, image.m_nFloatWidth)) * std::size_t(std::max(0, image.m_nFloatHeight));
         snap.floatMask.assign(image.m_pFloatMask.get(), image.m_pFloatMask.get() + n);
@@ -58,6 +84,13 @@ void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
         snap.mask.assign(image.m_pMask.get(), image.m_pMask.get() + MaskSize(image));
     else
         snap.mask.clear();
+    // A pasted or moved selection is not in the base: what lies under it is
+    // kept, or the next move would clear the image there.
+    snap.rcBase = BaseDiffers(image);
+    if (!snap.rcBase.IsRectEmpty())
+        CopyRectOut(image.m_bmpBase, snap.rcBase, snap.base);
+    else
+        UninitBytes().swap(snap.base);
     if (take)
         snap.display = std::move(image.m_bmpDisplay);
     else
@@ -72,7 +105,8 @@ void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
 
 std::size_t SnapshotBytes(const BitmapSnapshot& snap)
 {
-    return snap.display.DataSize() + snap.floating.DataSize() + snap.mask.size() + snap.floatMask.size();
+    return snap.display.DataSize() + snap.floating.DataSize() + snap.mask.size() + snap.floatMask.size()
+           + snap.base.size();
 }
 
 } // namespace
@@ -95,8 +129,13 @@ int RestoreRectStep(CPaintImage& image, RectPayload& p)
             break;
         std::swap_ranges(row + std::size_t(left) * 3, row + std::size_t(left) * 3 + bytes, p.pixels.data() + off);
     }
-    // The base follows the display where they can differ, not over the whole image.
-    image.CopyDisplayToBase(CRect(left, top, right, bottom));
+    // The base follows the display where they can differ, not over the whole
+    // image. Under a pasted or moved selection it keeps what lies under the
+    // piece: no step recorded this way changes the base while one floats.
+    if (image.HasFloatingSelection() && image.m_bFloatDetached)
+        image.NoteDisplayDiffers(CRect(left, top, right, bottom));
+    else
+        image.CopyDisplayToBase(CRect(left, top, right, bottom));
     if (image.HasFloatingSelection())
         image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
     image.NotifyAreaChanged(CRect(left, top, right, bottom));
@@ -205,32 +244,30 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     BitmapSnapshot current;
     TakeSnapshot(image, current, true);
 
-    image.m_nFloatX = p.floatX;
-    image.m_nFloatY = p.floatY;
-    image.m_nFloatWidth = p.floatWidth;
-    image.m_nFloatHeight = p.floatHeight;
-    const CRect rcFloat(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
-
     if (image.m_pMask && p.mask.size() == MaskSize(image))
         std::memcpy(image.m_pMask, p.mask.data(), p.mask.size());
-    image.m_pFloatMask.Free();
-    if (p.hasFloatMask)
-        image.m_pFloatMask.Assign(p.floatMask.data(), p.floatMask.size(), p.floatWidth, p.floatHeight);
     image.m_bmpBase = p.display;
     image.m_bmpDisplay = std::move(p.display);
-    image.m_bmpFloat = std::move(p.floating);
-    image.m_rcDisplayDiffers = CRect();
+    // Where the two differed, the base gets back what lay under the selection.
+    if (!p.rcBase.IsRectEmpty() && image.BaseMatchesDisplayShape()) {
+        CopyRectIn(p.base, p.rcBase, image.m_bmpBase);
+        image.m_rcDisplayDiffers = p.rcBase;
+    } else {
+        image.m_rcDisplayDiffers = CRect();
+    }
     image.m_bDiffersKnown = TRUE;
-    image.m_rcFloat = rcFloat;
 
     const bool floating = p.hasFloatMask;
-    image.m_bFloatDetached = FALSE;
-    image.m_bSelectionActive = floating ? TRUE : FALSE;
-    image.m_bSelection = floating ? TRUE : FALSE;
     if (floating) {
+        Mask floatMask;
+        floatMask.Assign(p.floatMask.data(), p.floatMask.size(), p.floatWidth, p.floatHeight);
+        // A pasted piece stays pasted, a lifted one lifted.
+        image.PlaceFloating(std::move(p.floating), std::move(floatMask), p.floatX, p.floatY,
+                            p.floatDetached ? TRUE : FALSE);
         // The box covers the floating rectangle (inside the image), so a
         // rectangle step taken now saves every pixel the floating selection
         // can change.
+        const CRect rcFloat(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
         image.m_nMaskX1 = std::clamp(rcFloat.left, 0, image.m_nWidth);
         image.m_nMaskY1 = std::clamp(rcFloat.top, 0, image.m_nHeight);
         image.m_nMaskX2 = std::clamp(rcFloat.right, 0, image.m_nWidth);
@@ -238,6 +275,15 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
         image.m_bMaskEmpty = FALSE;
         image.m_bMaskBoxValid = TRUE;
     } else {
+        image.DropFloatingSelection();
+        image.m_nFloatX = p.floatX;
+        image.m_nFloatY = p.floatY;
+        image.m_nFloatWidth = p.floatWidth;
+        image.m_nFloatHeight = p.floatHeight;
+        image.m_rcFloat = CRect(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
+        image.m_bSelectionActive = FALSE;
+        image.m_bFloatDetached = FALSE;
+        image.m_bSelection = FALSE;
         // The floating position may be stale: take the box from the mask.
         image.InvalidateMaskBounds();
     }

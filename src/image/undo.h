@@ -37,13 +37,17 @@ struct MaskPayload {
     bool hasBytes = false;
     int left = 0, top = 0, width = 0, height = 0;
 };
-// The whole selection state.
+// The whole selection state. The base is kept only where it differs from
+// the display (under a pasted or moved selection), rows of rcBase's width * 3.
 struct BitmapSnapshot {
     Bitmap display;
     Bitmap floating;
     std::vector<BYTE> mask;
     std::vector<BYTE> floatMask;
+    UninitBytes base;
+    CRect rcBase;
     bool hasFloatMask = false;
+    bool floatDetached = false;
     int floatX = 0, floatY = 0, floatWidth = 0, floatHeight = 0;
 };
 

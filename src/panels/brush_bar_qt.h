@@ -10,8 +10,10 @@ class BrushLibrary;
 class CDlgBrushLibrary;
 class CDlgPictureBrush;
 
-// The shown page's natural height: 144 for the library, 162 for the pictures.
-constexpr int BrushBoxNaturalHeight(bool libraryShown) { return libraryShown ? 144 : 162; }
+// The shown page's natural height: 173 for the library, where its gallery
+// shows two whole rows of tips under the page's controls, and 162 for the
+// pictures. The library's is the box's first height.
+constexpr int BrushBoxNaturalHeight(bool libraryShown) { return libraryShown ? 173 : 162; }
 // The collapse button's rule: the natural height alternates with the caption
 // alone (24). Returns the height to toggle to and sets *expanded to the new flag.
 int BrushBoxCollapseHeight(bool libraryShown, int currentHeight, bool* expanded);

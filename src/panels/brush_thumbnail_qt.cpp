@@ -1,5 +1,8 @@
 #include "panels/brush_thumbnail_qt.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "models/brush_tip.h"
@@ -24,25 +27,51 @@ QImage MakeCoverageImage(const BYTE* coverage, int width, int height, int box)
 
 namespace {
 
+QFont WidthFont()
+{
+    QFont font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
+    font.setStyleStrategy(QFont::NoAntialias); // plain text colour, as on the old screens
+    return font;
+}
+
 // The width as "%3d" in the panel font, from the top of rect: a word-wrapped
 // text is not centred vertically, so the number stays above a small dab.
 void WriteWidth(QImage& img, int width, const QRect& rect, QColor color)
 {
     QPainter p(&img);
-    QFont font = MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12);
-    font.setStyleStrategy(QFont::NoAntialias); // plain text colour, as on the old screens
-    p.setFont(font);
+    p.setFont(WidthFont());
     p.setPen(color);
     p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::asprintf("%3d", width));
 }
 
 } // namespace
 
+int TipThumbnailNumberHeight()
+{
+    // The digits' last row of ink under the top, and a row apart.
+    static const int height = [] {
+        const QFontMetrics fm(WidthFont());
+        return fm.ascent() + fm.tightBoundingRect(QStringLiteral("0123456789")).bottom() + 2;
+    }();
+    return height;
+}
+
 QImage MakeTipThumbnail(const BrushTip& tip, bool edited)
 {
+    constexpr int kSide = 30;
+    // The number has the top rows; the dab, in a square under it, is never
+    // written over.
+    const int strip = std::clamp(TipThumbnailNumberHeight(), 0, kSide - 8);
+    const int box = kSide - strip;
     const bool whole = tip.pCoverage.size() >= std::size_t(std::max(0, tip.nWidth)) * std::size_t(std::max(0, tip.nHeight));
-    QImage img = MakeCoverageImage(whole ? tip.pCoverage.data() : nullptr, tip.nWidth, tip.nHeight, 30);
-    WriteWidth(img, tip.nWidth, QRect(0, 0, 30, 30), edited ? QColor(255, 0, 0) : QColor(0, 200, 255));
+    QImage img(kSide, kSide, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.drawImage(QPoint((kSide - box) / 2, strip),
+                    MakeCoverageImage(whole ? tip.pCoverage.data() : nullptr, tip.nWidth, tip.nHeight, box));
+    }
+    WriteWidth(img, tip.nWidth, QRect(0, 0, kSide, strip), edited ? QColor(255, 0, 0) : QColor(0, 200, 255));
     return img;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -58,11 +58,17 @@ struct Job {
 
 class Pool {
 public:
-    Pool()
+    // Short of memory or threads the pool starts fewer workers (none: every
+    // call runs on its caller); the workers already started stay.
+    Pool() noexcept
     {
         const int workers = std::min(CoreCount(), 64) - 1;
-        for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] { Work(); });
+        try {
+            m_threads.reserve(static_cast<std::size_t>(std::max(workers, 0)));
+            for (int i = 0; i < workers; ++i)
+                m_threads.emplace_back([this] { Work(); });
+        } catch (...) {
+        }
     }
     ~Pool()
     {
@@ -79,9 +85,12 @@ public:
 
     void Run(Job& job)
     {
-        {
+        try {
             std::lock_guard<std::mutex> lock(m_lock);
             m_queue.push_back(&job);
+        } catch (const std::bad_alloc&) {
+            job.RunBands(); // no room to hand it over: the caller does it all
+            return;
         }
         for (int i = 0; i < job.helpersWanted; ++i)
             m_wake.notify_one();
@@ -104,7 +113,7 @@ private:
                 return;
             Job* job = m_queue.front();
             if (++job->helpersJoined >= job->helpersWanted)
-                m_queue.pop_front();
+                m_queue.erase(m_queue.begin());
             ++job->active;
             lock.unlock();
             job->RunBands();
@@ -117,7 +126,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<Job*> m_queue;
+    std::vector<Job*> m_queue; // a vector: making an empty one allocates nothing
     std::vector<std::thread> m_threads;
     bool m_stop = false;
 };

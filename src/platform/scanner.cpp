@@ -14,6 +14,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -243,23 +244,6 @@ std::string ScanErrorText(int code)
     }
 }
 
-int ListScanDevices(std::vector<ScanDevice>& devices)
-{
-    devices.clear();
-    SaneSession session;
-    if (!session.ok())
-        return SCAN_ERROR_INIT;
-    const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
-        return SCAN_SUCCESS;
-    for (; *list; ++list) {
-        const SANE_Device* d = *list;
-        auto str = [](const char* s) { return s ? std::string(s) : std::string(); };
-        devices.push_back({str(d->name), str(d->vendor), str(d->model), str(d->type)});
-    }
-    return SCAN_SUCCESS;
-}
-
 namespace {
 
 // Scans with session and dev open; the caller closes them after it has the result.
@@ -432,26 +416,20 @@ void Reap(pid_t pid)
     }).detach();
 }
 
-} // namespace
-
-// The scan runs in a process of its own: some backends stop their reader
-// thread asynchronously and can leave a lock of the memory allocator held,
-// which would hang or corrupt this program.
-int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap& page,
-             const std::function<bool(int)>& progress)
+// Starts body in a scanning process of its own, which talks to this one over
+// a socket: the pid, with this side's end of the socket in fd; -1 when no
+// process can be started.
+pid_t StartScanProcess(int& fd, const std::function<void(int)>& body)
 {
-    page.Free();
-    if (deviceName.empty())
-        return SCAN_ERROR_NO_DEVICE;
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return SCAN_ERROR_INIT;
+        return -1;
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return SCAN_ERROR_INIT;
+        return -1;
     }
     if (pid == 0) {
         // The scanning process never outlives the program, and an orphan left
@@ -465,10 +443,157 @@ int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap
             ::close(null);
         }
         ::close(fds[0]);
-        ScanInChild(fds[1], deviceName, settings);
+        body(fds[1]);
+        ::_exit(0);
     }
     ::close(fds[1]);
-    const int fd = fds[0];
+    fd = fds[0];
+    return pid;
+}
+
+// Waits until fd has data (or an end or error for the read to see); false
+// once keepWaiting says to stop.
+bool WaitReadable(int fd, const std::function<bool()>& keepWaiting)
+{
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, keepWaiting ? 50 : -1);
+        if (r > 0 || (r < 0 && errno != EINTR))
+            return true;
+        if (keepWaiting && !keepWaiting())
+            return false;
+    }
+}
+
+// Fills data from fd, waiting as WaitReadable does; false at the end of the
+// stream, on an error, or when stopped (then *stopped is set).
+bool ReceiveWaiting(int fd, void* data, std::size_t size, const std::function<bool()>& keepWaiting, bool& stopped)
+{
+    auto* p = static_cast<std::uint8_t*>(data);
+    while (size > 0) {
+        if (!WaitReadable(fd, keepWaiting)) {
+            stopped = true;
+            return false;
+        }
+        const ssize_t n = ::recv(fd, p, size, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// What the search sends: the result and the number of devices, then per
+// device four strings (name, vendor, model, type), each a length and its bytes.
+constexpr std::int32_t kListRecord = 3;
+constexpr std::int32_t kMaxDevices = 4096;
+constexpr std::uint32_t kMaxDeviceText = 4096;
+
+[[noreturn]] void ListInChild(int fd)
+{
+    std::vector<std::uint8_t> out;
+    std::int32_t count = 0;
+    int code = SCAN_ERROR_INIT;
+    {
+        SaneSession session;
+        if (session.ok()) {
+            code = SCAN_SUCCESS;
+            const SANE_Device** list = nullptr;
+            if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
+                for (; *list && count < kMaxDevices; ++list, ++count) {
+                    for (const char* s : {(*list)->name, (*list)->vendor, (*list)->model, (*list)->type}) {
+                        const std::uint32_t n =
+                            s ? std::uint32_t(std::min<std::size_t>(std::strlen(s), kMaxDeviceText)) : 0;
+                        const auto* len = reinterpret_cast<const std::uint8_t*>(&n);
+                        out.insert(out.end(), len, len + sizeof n);
+                        if (n)
+                            out.insert(out.end(), s, s + n);
+                    }
+                }
+            }
+        }
+        // Sent before the session ends: a backend can hang in its exit, and
+        // the program then stops this process.
+        const Record r{kListRecord, code, count, std::int32_t(out.size()), 0};
+        if (SendAll(fd, &r, sizeof r) && !out.empty())
+            SendAll(fd, out.data(), out.size());
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+int ListScanDevices(std::vector<ScanDevice>& devices, const std::function<bool()>& keepWaiting)
+{
+    devices.clear();
+    int fd = -1;
+    const pid_t pid = StartScanProcess(fd, [](int childFd) { ListInChild(childFd); });
+    if (pid < 0)
+        return SCAN_ERROR_INIT;
+    int code = SCAN_ERROR_INIT; // the process ended without a result
+    bool stopped = false;
+    Record r{};
+    std::vector<std::uint8_t> blob;
+    if (ReceiveWaiting(fd, &r, sizeof r, keepWaiting, stopped) && r.kind == kListRecord) {
+        const std::size_t most = std::size_t(kMaxDevices) * 4 * (sizeof(std::uint32_t) + kMaxDeviceText);
+        if (r.a != SCAN_SUCCESS) {
+            code = r.a == SCAN_ERROR_INIT ? SCAN_ERROR_INIT : SCAN_ERROR_IO;
+        } else if (r.b >= 0 && r.b <= kMaxDevices && r.c >= 0 && std::size_t(r.c) <= most) {
+            blob.resize(std::size_t(r.c));
+            if (blob.empty() || ReceiveWaiting(fd, blob.data(), blob.size(), keepWaiting, stopped)) {
+                // Read back what was sent, each length checked against what is left.
+                std::size_t at = 0;
+                auto text = [&](std::string& s) {
+                    std::uint32_t n = 0;
+                    if (blob.size() - at < sizeof n)
+                        return false;
+                    std::memcpy(&n, blob.data() + at, sizeof n);
+                    at += sizeof n;
+                    if (n > kMaxDeviceText || blob.size() - at < n)
+                        return false;
+                    s.assign(reinterpret_cast<const char*>(blob.data() + at), n);
+                    at += n;
+                    return true;
+                };
+                bool whole = true;
+                for (std::int32_t i = 0; i < r.b && whole; ++i) {
+                    ScanDevice d;
+                    whole = text(d.name) && text(d.vendor) && text(d.model) && text(d.type);
+                    if (whole)
+                        devices.push_back(std::move(d));
+                }
+                code = whole ? SCAN_SUCCESS : SCAN_ERROR_IO;
+                if (!whole)
+                    devices.clear();
+            }
+        }
+    }
+    if (stopped) {
+        ::kill(pid, SIGKILL);
+        devices.clear();
+        code = SCAN_CANCELLED;
+    }
+    ::close(fd);
+    Reap(pid);
+    return code;
+}
+
+// The scan runs in a process of its own: some backends stop their reader
+// thread asynchronously and can leave a lock of the memory allocator held,
+// which would hang or corrupt this program.
+int ScanPage(const std::string& deviceName, const ScanSettings& settings, Bitmap& page,
+             const std::function<bool(int)>& progress)
+{
+    page.Free();
+    if (deviceName.empty())
+        return SCAN_ERROR_NO_DEVICE;
+    int fd = -1;
+    const pid_t pid = StartScanProcess(fd, [&](int childFd) { ScanInChild(childFd, deviceName, settings); });
+    if (pid < 0)
+        return SCAN_ERROR_INIT;
     int code = SCAN_ERROR_IO;   // the process ended without a result
     bool cancelSent = false;
     Record r{};

@@ -42,8 +42,12 @@ struct ScanSettings {
     bool color = true;  // colour, else grey (both arrive as 24 bits)
 };
 
-// The devices SANE finds now: SCAN_SUCCESS (maybe with an empty list) or SCAN_ERROR_INIT.
-int ListScanDevices(std::vector<ScanDevice>& devices);
+// The devices SANE finds now: SCAN_SUCCESS (maybe with an empty list),
+// SCAN_ERROR_INIT, or SCAN_CANCELLED when keepWaiting, asked every 50 ms while
+// the search runs (from the calling thread), returned false. Backends probe
+// buses and the network and can take seconds: the search runs in a process
+// of its own, which a cancel ends.
+int ListScanDevices(std::vector<ScanDevice>& devices, const std::function<bool()>& keepWaiting = {});
 
 // Scans one page from device into page (24 bits, blue-green-red, resolution
 // set). progress gets the percentage done (-1 while the length is unknown)

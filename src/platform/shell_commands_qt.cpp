@@ -14,6 +14,34 @@ namespace {
 constexpr const char* kIdProperty = "commandId";
 constexpr const char* kRecentProperty = "recentItem";
 
+// The letter '&' marks in a text (upper case), or a null character.
+QChar MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toUpper();
+        ++i; // "&&" is a literal ampersand
+    }
+    return {};
+}
+
+// The text without its mnemonic marker: "필터(&F)" shows as "필터(F)".
+QString WithoutMnemonic(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            out += text[i + 1] == QLatin1Char('&') ? QStringLiteral("&&") : QString(text[i + 1]);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 CommandRoute CShellCommands::RouteAdapter::CurrentRoute()
@@ -109,11 +137,22 @@ std::vector<QMenu*> CShellCommands::BuildMenus(const menus::Entry* begin, const 
 {
     std::vector<QMenu*> tops;
     std::vector<QMenu*> stack;
+    // Two menu titles with one letter (파일 and 필터 both carry F) would make
+    // Alt+F open each in turn; the first keeps the letter, the later one is
+    // reached by mouse, F10 and the arrow keys.
+    QString titleLetters;
     for (const menus::Entry* e = begin; e != end; ++e) {
         switch (e->kind) {
         case menus::Kind::Popup: {
-            QMenu* m = stack.empty() ? new QMenu(QString::fromUtf8(e->text), parent)
-                                     : stack.back()->addMenu(QString::fromUtf8(e->text));
+            QString title = QString::fromUtf8(e->text);
+            if (stack.empty()) {
+                const QChar letter = MnemonicOf(title);
+                if (!letter.isNull() && titleLetters.contains(letter))
+                    title = WithoutMnemonic(title);
+                else if (!letter.isNull())
+                    titleLetters += letter;
+            }
+            QMenu* m = stack.empty() ? new QMenu(title, parent) : stack.back()->addMenu(title);
             if (stack.empty())
                 tops.push_back(m);
             connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenu(m); });

@@ -70,7 +70,7 @@ void CMoveTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
         image->ClearSelectionToBackground(g_crBackground(), CurrentToolOptions().GetValue({"Move", "Keep"}) ? TRUE : FALSE);
         image->m_bFloatDetached = TRUE;
     }
-    image->CompositeSelection(image->m_nFloatX, image->m_nFloatY, fw, fh, CurrentToolOptions().GetValue({"Move", "Opacity"}));
+    (void)image->CompositeSelection(image->m_nFloatX, image->m_nFloatY, fw, fh, CurrentToolOptions().GetValue({"Move", "Opacity"}));
     m_ptLast = p; // the composite reported the area it changed
 }
 
@@ -95,17 +95,7 @@ void CMoveTool::Release(ToolHost* view)
         // the image stays in the floating mask only.
         if (!image->m_pMask.Fits(image->m_nWidth, image->m_nHeight))
             image->ResetMask();
-        std::memset(image->m_pMask, 0, image->m_pMask.Size());
-        const int fw = image->m_pFloatMask.Width(), fh = image->m_pFloatMask.Height();
-        CRect clipped;
-        clipped.IntersectRect(CRect(image->m_nFloatX, image->m_nFloatY, image->m_nFloatX + fw, image->m_nFloatY + fh),
-                              CRect(0, 0, image->m_nWidth, image->m_nHeight));
-        const int ox = image->m_nFloatX < 0 ? -image->m_nFloatX : 0;
-        const int oy = image->m_nFloatY < 0 ? -image->m_nFloatY : 0;
-        for (int r = 0; r < clipped.Height(); ++r)
-            std::memcpy(image->m_pMask + std::size_t(clipped.top + r) * image->m_nWidth + clipped.left,
-                        image->m_pFloatMask + std::size_t(oy + r) * fw + ox, std::size_t(clipped.Width()));
-        image->InvalidateMaskBounds();
+        image->MaskFromFloating();
     }
     m_ptLast = {-1, -1};
     view->ResumeMarquee();

@@ -319,28 +319,12 @@ bool TransformFloatingSelection(CPaintImage& image, const TransformMatrix& matri
             image.ResetMask();
 
         // Nothing can fail from here on.
-        if (!image.m_bFloatDetached) {
+        if (!image.m_bFloatDetached)
             image.ClearSelectionToBackground(background, keepPixels ? TRUE : FALSE);
-            image.m_bFloatDetached = TRUE;
-        }
-        CRect clipped;
-        clipped.IntersectRect(CRect(px, py, px + nw, py + nh), CRect(0, 0, image.m_nWidth, image.m_nHeight));
-        image.m_nFloatX = px;
-        image.m_nFloatY = py;
-        image.m_nFloatWidth = nw;
-        image.m_nFloatHeight = nh;
-        image.m_rcFloat = clipped;
-        image.m_bSelectionActive = TRUE;
-        image.m_bSelection = FALSE;
-        image.m_bmpFloat = std::move(floating);
-        image.m_pFloatMask = std::move(floatMask);
-        std::memset(image.m_pMask, 0, image.m_pMask.Size());
-        const int ox = px < 0 ? -px : 0, oy = py < 0 ? -py : 0;
-        for (int r = 0; r < clipped.Height(); ++r)
-            std::memcpy(image.m_pMask + std::size_t(clipped.top + r) * image.m_nWidth + clipped.left,
-                        image.m_pFloatMask + std::size_t(oy + r) * nw + ox, std::size_t(clipped.Width()));
-        image.CompositeSelection(px, py, nw, nh, opacityPercent);
-        image.InvalidateMaskBounds();
+        image.PlaceFloating(std::move(floating), std::move(floatMask), px, py, TRUE);
+        image.m_bSelection = FALSE; // a transformed selection leaves the selection commands off
+        image.MaskFromFloating();
+        (void)image.CompositeSelection(px, py, nw, nh, opacityPercent);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -12,6 +12,8 @@
 #include "image/text_mask.h"
 #include "image/undo.h"
 #include "platform/fonts_qt.h"
+#include "platform/string_table.h"
+#include "string_ids.h"
 #include "tools/text_render.h"
 #include "tools/transform_tools.h"
 #include "view/dlg_text_input.h"
@@ -187,11 +189,14 @@ void CPaintView::OnEditCut()
     if (!HasPixels(image))
         return;
     OnEditCopy();
+    BOOL done = FALSE;
     {
         WaitCursor wait(*this);
-        CutToBackground(*image, g_crBackground(), KeepCopy());
+        done = CutToBackground(*image, g_crBackground(), KeepCopy());
     }
     Invalidate();
+    if (!done)
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintView::OnEditClear()
@@ -199,11 +204,14 @@ void CPaintView::OnEditClear()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    BOOL done = FALSE;
     {
         WaitCursor wait(*this);
-        ClearToBackground(*image, g_crBackground(), KeepCopy());
+        done = ClearToBackground(*image, g_crBackground(), KeepCopy());
     }
     Invalidate();
+    if (!done)
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 void CPaintView::OnUpdatePasteInto(CCmdUI& cmdUI)
@@ -220,11 +228,14 @@ void CPaintView::OnPasteInto()
     const BYTE* mask = nullptr;
     if (!HasPixels(image) || !CurrentViewShellHooks().GetInternalClip(&bmp, &mask) || !bmp)
         return;
+    BOOL done = FALSE;
     {
         WaitCursor wait(*this);
-        PasteAsFloating(*image, *bmp, mask, TRUE);
+        done = PasteAsFloating(*image, *bmp, mask, TRUE);
     }
     Invalidate();
+    if (!done)
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 // ------------------------------------------------------------------ text insertion

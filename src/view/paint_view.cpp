@@ -16,7 +16,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include "image/paint_image.h"
@@ -32,7 +34,7 @@
 #include "view/selection_marquee.h"
 #include "tools/tool_options.h"
 #include "tools/transform_tools.h"
-#include "view/tool_commands.h"
+#include "tools/tool_commands.h"
 #include "view/tool_cursors.h"
 #include "view/view_shell_hooks.h"
 #include "view/zoom_math.h"
@@ -246,6 +248,22 @@ void CPaintView::ResumeMarquee()
 }
 
 int CPaintView::MessageBox(const std::string& text, UINT type) { return AfxMessageBox(text, type); }
+
+void CPaintView::ShowMessageAfterPaint(const std::string& text)
+{
+    m_messagesAfterPaint.push_back(text);
+    if (m_messagesAfterPaint.size() > 1)
+        return; // the queued call shows this one too
+    QTimer::singleShot(0, this, [this] {
+        // A box's own event loop may paint and queue more: take one at a time.
+        const QPointer<CPaintView> self(this);
+        while (self && !m_messagesAfterPaint.empty()) {
+            const std::string next = m_messagesAfterPaint.front();
+            m_messagesAfterPaint.erase(m_messagesAfterPaint.begin());
+            MessageBox(next, MB_OK);
+        }
+    });
+}
 
 void CPaintView::SetStatusMessage(const std::string& text) { Hooks().SetStatusText(0, text); }
 

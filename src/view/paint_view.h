@@ -204,6 +204,9 @@ public:
     void PaintClient(QPainter& painter, const QRect& dirty);
     // The marquee's tick: repaint its outline only.
     void RepaintMarquee(const CRect& r);
+    // A message met while painting: shown once the paint has returned, never
+    // as a modal box from inside it. Each call shows one box.
+    void ShowMessageAfterPaint(const std::string& text);
     CSelectionMarquee* GetMarquee() const { return m_pMarquee.get(); }
     // Cursor id the current tool set (0 = default).
     int CurrentCursorId() const { return m_nCursorId; }
@@ -295,6 +298,7 @@ private:
     bool m_bCapture = false;
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
+    std::vector<std::string> m_messagesAfterPaint;
     int m_nCursorId = 0;
     // Shift and Ctrl pressed in a view and not yet released in one. Shared by
     // all views: the tool's mode is global, and the window the key went down in

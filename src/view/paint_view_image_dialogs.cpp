@@ -134,7 +134,7 @@ bool CPaintView::OnImageDialogCommand(UINT id)
     case ID_IMAGE_RESIZE: OnImageSize(); return true;
     case ID_IMAGE_CANVAS_SIZE: OnCanvasSize(); return true;
     case ID_COLOR_EDIT_PALETTE: OnEditPalette(); return true;
-    case ID_EDIT_GRADIENT: return true; // the gradient editor opens from its panel
+    case ID_EDIT_GRADIENT: CurrentViewShellHooks().EditGradient(); return true;
     case ID_EDIT_BRUSH: OnEditBrush(); return true;
     default:
         if (ModeOf(id) < 0)

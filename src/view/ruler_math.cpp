@@ -1,7 +1,5 @@
 #include "view/ruler_math.h"
 
-#include <cstdlib>
-
 namespace ruler_math {
 
 Spacing TickSpacing(int W)
@@ -58,12 +56,6 @@ int TickEnd(float zoom, int k)
     static const int kLong[10] = {16, 1, 1, 1, 1, 3, 1, 1, 1, 1};
     const int i = ((k % 10) + 10) % 10;
     return zoom <= 0.5f ? 16 - kShort[i] : 12 - kLong[i];
-}
-
-COLORREF ParseGuideColor(const std::string& text)
-{
-    auto at = [&](std::size_t off) { return off < text.size() ? std::atoi(text.c_str() + off) & 0xFF : 0; };
-    return RGB(at(0), at(4), at(8));
 }
 
 } // namespace ruler_math

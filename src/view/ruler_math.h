@@ -1,8 +1,6 @@
-// The arithmetic of the rulers: tick spacing and labels by zoom, tick
-// lengths, and the guide colour as the profile stores it.
+// The arithmetic of the rulers: tick spacing and labels by zoom and tick
+// lengths.
 #pragma once
-
-#include <string>
 
 #include "platform/wintypes.h"
 
@@ -24,9 +22,6 @@ bool TickLabel(const Spacing& sp, int k, int* value);
 // The outer end of tick k: the tick runs from 16 to this coordinate (not
 // drawn); longer ticks every fifth and tenth.
 int TickEnd(float zoom, int k);
-
-// "%03d %03d %03d": the numbers at offsets 0, 4 and 8, each cut to 8 bits.
-COLORREF ParseGuideColor(const std::string& text);
 
 // Thickness of a ruler: 16 pixels of ticks and the edge line.
 inline constexpr int kRulerThickness = 17;

@@ -82,9 +82,11 @@ void CSelectionMarquee::Trace()
         return;
     BoundSeg* segs = nullptr;
     int count = 0;
-    image->TraceBoundary(&segs, &count);
+    const OutlineFailure failure = image->TraceBoundary(&segs, &count);
+    if (failure != OutlineFailure::None) // painting now: the box comes after
+        m_pView->ShowMessageAfterPaint(OutlineFailureText(failure));
     if (!segs || count <= 0)
-        return; // nothing selected
+        return; // nothing selected, or no outline
     m_clientSegs.reserve(std::size_t(count));
     for (const BoundSeg& s : std::span<const BoundSeg>(segs, std::size_t(count))) {
         CPoint a = m_pView->ImageToClient({s.x1, s.y1});

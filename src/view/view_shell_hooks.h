@@ -7,7 +7,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/wintypes.h"
-#include "view/tool_commands.h"
+#include "tools/tool_commands.h"
 
 class CPaintView;
 
@@ -27,6 +27,8 @@ public:
     virtual bool IsBrushBoxVisible() const { return false; }
     virtual void ShowBrushBox(bool /*show*/) {}
     virtual void ShowBrushPage(BrushPage) {}
+    // The gradient tool's panel opens the gradient editor on its gradient.
+    virtual void EditGradient() {}
 
     // Status-bar panes 1 (position), 2 (zoom), 3 (file name); 0 is the message pane.
     virtual void SetStatusText(int /*pane*/, const std::string& /*text*/) {}

@@ -95,7 +95,7 @@ TEST(Credits, PositionGoesOnAcrossShowings)
     const QRect band(0, 0, 100, 40);
     QImage background(band.size(), QImage::Format_RGB32);
     background.fill(Qt::white);
-    ScopedAppState state;
+    g_nCreditsPos() = 0;
     int frames = 0;
     {
         CCreditsThread a(band, background, {QStringLiteral("S:500")});

@@ -14,7 +14,7 @@ TEST(DockingBar, CaptionGeometryBySide)
         const auto lay = CSizingControlBarG::CalcCaptionLayout(window, side);
         EXPECT_TRUE(lay.leftBand);
         EXPECT_EQ(lay.client.left(), 1 + 12);
-        EXPECT_EQ(lay.band.width(), 9);
+        EXPECT_EQ(lay.band, QRect(0, 1, 12, 148)); // the caption's whole thickness
         EXPECT_EQ(lay.closeOrigin, QPoint(0, 1));
         EXPECT_FALSE(lay.hasCollapse);
     }
@@ -22,7 +22,7 @@ TEST(DockingBar, CaptionGeometryBySide)
         const auto lay = CSizingControlBarG::CalcCaptionLayout(window, side);
         EXPECT_FALSE(lay.leftBand);
         EXPECT_EQ(lay.client.top(), 1 + 12);
-        EXPECT_EQ(lay.band.height(), 9);
+        EXPECT_EQ(lay.band, QRect(1, 0, 198, 12));
         EXPECT_EQ(lay.closeOrigin, QPoint(200 - 1 - 12, 0));
         EXPECT_EQ(lay.hasCollapse, side == Side::Floating);
         if (lay.hasCollapse) {
@@ -32,6 +32,37 @@ TEST(DockingBar, CaptionGeometryBySide)
     // Origins are relative to the window's corner wherever it is.
     EXPECT_EQ(CSizingControlBarG::CalcCaptionLayout(QRect(500, 300, 200, 150), Side::Right).closeOrigin,
               QPoint(187, 0));
+}
+
+TEST(DockingBar, CaptionColoursKeepTheTitleLegibleOverTheWholeBand)
+{
+    struct Case {
+        QColor highlight, text;
+        bool unchanged; // the system's colours read well already
+    };
+    const Case cases[] = {
+        {QColor(48, 140, 198), Qt::white, false},  // a common light blue: its light end was 1.6 : 1
+        {QColor(200, 220, 255), Qt::white, false}, // very light
+        {QColor(0, 0, 128), Qt::white, true},      // dark blue
+        {QColor(200, 220, 255), Qt::black, true},  // dark text on a light band
+        {QColor(40, 40, 90), Qt::black, false},    // dark text on a dark band: lightened
+        {QColor(120, 120, 120), QColor(128, 128, 128), false},
+    };
+    for (const Case& c : cases)
+        for (bool gradient : {true, false}) {
+            SCOPED_TRACE(c.highlight.name().toStdString() + " on " + c.text.name().toStdString() +
+                         (gradient ? " gradient" : " solid"));
+            const auto colors = CSizingControlBarG::CaptionColorsFor(c.highlight, c.text, gradient);
+            EXPECT_EQ(colors.text, c.text);
+            for (const auto& slice : CSizingControlBarG::CaptionSlices(QRect(0, 0, 200, 12), false, colors.start,
+                                                                       colors.end, gradient))
+                ASSERT_GE(CSizingControlBarG::ContrastRatio(slice.color, colors.text), 4.5) << slice.color.name().toStdString();
+            if (c.unchanged) {
+                EXPECT_EQ(colors.start, c.highlight);
+            }
+            EXPECT_EQ(colors.start != colors.end, gradient); // still a gradient
+        }
+    EXPECT_NEAR(CSizingControlBarG::ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
 }
 
 TEST(DockingBar, GradientSlices)

@@ -1,5 +1,6 @@
 // The Edit and Image menus' rotate, flip, clear, cut, copy and paste items
-// in the real main frame, each undone from the menu; the internal clipboard
+// in the real main frame, each undone from the menu; the gradient editor
+// opened from the Edit menu; the internal clipboard
 // is the frame's and feeds the New Image proposal; a PNG dropped on the
 // frame opens as a document.
 #include <QDragEnterEvent>
@@ -9,11 +10,14 @@
 #include <QUrl>
 
 #include "app/child_frame.h"
+#include "controls/gradient_option_panel.h"
 #include "image/global_colors.h"
 #include "image/history_code.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "menu_item.h"
+#include "next_dialog.h"
+#include "panels/gradient_editor_qt.h"
 #include "shell_fixture.h"
 #include "view/paint_view.h"
 #include "view/ruler_bar.h"
@@ -151,4 +155,39 @@ TEST_F(EditMenuTest, PngDroppedOnTheFrameOpensAsADocument)
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->m_nWidth, 7);
     EXPECT_EQ(img->m_bmpDisplay.GetPixelColor(2, 3), RGB(10, 200, 30));
+}
+
+// 편집 > 그레디언트 편집 opens the gradient editor on the gradient tool's
+// gradient: Cancel changes nothing; OK gives the tool the edited gradient and
+// the panel's 사용자 정의 colours, so that the tool draws it.
+TEST_F(EditMenuTest, GradientEditItemOpensTheEditorOnTheToolsGradient)
+{
+    ASSERT_NE(OpenBlank(6, 4), nullptr);
+    CDlgGradientOpt* panel = frame->m_wndOptionBar.m_pGradientOpt;
+    ASSERT_NE(panel, nullptr);
+    const std::shared_ptr<Gradient> before = panel->m_pGradient;
+    const int mode = panel->ColorMode();
+    ASSERT_NE(mode, 3);
+
+    int shown = 0;
+    OnNextDialog<CDlgGradientEditor>([&](CDlgGradientEditor& dlg) {
+        ++shown;
+        dlg.reject();
+    });
+    ASSERT_TRUE(Run(ID_EDIT_GRADIENT));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(panel->m_pGradient, before);
+    EXPECT_EQ(panel->ColorMode(), mode);
+
+    std::shared_ptr<const Gradient> edited;
+    OnNextDialog<CDlgGradientEditor>([&](CDlgGradientEditor& dlg) {
+        ++shown;
+        edited = dlg.Model().CurrentPtr();
+        dlg.accept();
+    });
+    ASSERT_TRUE(Run(ID_EDIT_GRADIENT));
+    EXPECT_EQ(shown, 2);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(panel->m_pGradient, edited);
+    EXPECT_EQ(panel->ColorMode(), 3);
 }

@@ -61,9 +61,9 @@ TEST_F(FrameTest, EmptyProfileGivesTheDefaultLayoutAndColours)
     const Expect expect[] = {
         {&frame->m_wndColorBox, "색상 상자", true, {screen.width() - 210, 140}, {198, 144}},
         {&frame->m_wndHistoryBox, "명령 사용 내역", true, {screen.width() - 210, 286}, {198, 138}},
-        {&frame->m_wndBrushBox, "브러시 상자", false, {screen.width() - 210, 426}, {198, 144}},
+        {&frame->m_wndBrushBox, "브러시 상자", true, {screen.width() - 210, 426}, {198, 173}},
         {&frame->m_wndBrowserBox, "이미지 탐색 상자", true, {35, screen.height() - 200}, {720, 150}},
-        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 572}, {198, 144}},
+        {&frame->m_wndHelperBox, "도우미 상자", false, {screen.width() - 210, 601}, {198, 144}},
     };
     for (const Expect& e : expect) {
         SCOPED_TRACE(e.title);
@@ -507,6 +507,20 @@ TEST_F(FrameTest, WindowPlacementIsUsedOnlyOnTheDesktop)
     MakeFrame();
     frame->RestoreWindowPlacement("FrameWndState");
     EXPECT_TRUE(frame->isMaximized() || frame->geometry() == QGuiApplication::primaryScreen()->availableGeometry());
+}
+
+// A floating panel stays where it was left unless that is over the menu bar
+// or on no screen (two screens side by side here).
+TEST(FloatingPanels, APlaceOverTheMenuBarOrOffTheScreensIsNotKept)
+{
+    const QRect menuBar(0, 0, 1280, 24);
+    const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
+    EXPECT_TRUE(CMainFrame::FloatingPlaceUsable(QRect(35, 824, 720, 150), menuBar, screens));
+    EXPECT_TRUE(CMainFrame::FloatingPlaceUsable(QRect(1500, 100, 198, 144), menuBar, screens)); // second screen
+    EXPECT_TRUE(CMainFrame::FloatingPlaceUsable(QRect(35, 24, 720, 150), menuBar, screens));    // just below it
+    EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(0, 0, 720, 150), menuBar, screens));
+    EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(400, 10, 198, 144), menuBar, screens));
+    EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(2400, 900, 198, 144), menuBar, screens));
 }
 
 TEST_F(FrameTest, SplashClosesAfterItsTimeOrAtTheFirstClick)

@@ -1,6 +1,6 @@
 // The History panel's pictures and rows: each action shows its tool's
-// picture (grey for the steps that can be redone), and a long name can be
-// read whole.
+// picture (grey for the steps that can be redone), and a name wider than
+// the panel ends in an ellipsis.
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +11,7 @@
 
 #include "app/history_bar.h"
 #include "controls/tool_art.h"
+#include "image/history_code.h"
 #include "image/undo.h"
 #include "res/menus/command_ids.h"
 
@@ -71,21 +72,35 @@ TEST(HistoryIcons, EachActionShowsItsToolsPictureAndRedoRowsAGreyOne)
     }
 }
 
-TEST(HistoryPanel, ALongNameScrollsIntoViewInsteadOfBeingCut)
+TEST(HistoryPanel, ALongNameEndsInAnEllipsisAtThePanelsWidth)
 {
-    CDlgHistory panel;
-    panel.resize(150, 138); // narrower than its longest names
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    CIconListBox* list = panel.List();
-    for (int code : {2, 22, 25, 90})
+    // The panel at its default width; the list's page holds the rows shown.
+    CHistoryBar bar;
+    bar.resize(198, 138);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    CIconListBox* list = bar.Dialog()->List();
+    const int codes[] = {2, 22, 25, UNDO_FILTER_CAMERA_ENHANCE, 43, 60};
+    for (int code : codes)
         list->AddString(GetUndoActionName(code), GetUndoActionIcon(code));
     list->setCurrentRow(3);
-    int widest = 0;
-    for (int code : {25, 90})
-        widest = std::max(widest, QFontMetrics(list->font()).horizontalAdvance(
-                                      QString::fromStdString(GetUndoActionName(code))));
-    // The icon, the gap of 7 and the whole text can all be brought into the list.
-    const int need = 23 + 7 + widest;
-    ASSERT_SOON(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= need, 10000);
+    ASSERT_SOON(list->viewport()->width() > 0, 10000);
+    const QFontMetrics fm(list->font());
+    const int room = list->viewport()->width() - 23 - 7;
+    bool someCut = false;
+    for (int row = 0; row < list->count(); ++row) {
+        SCOPED_TRACE(row);
+        const QString whole = QString::fromStdString(GetUndoActionName(codes[row]));
+        const QString shown = list->ShownText(row);
+        EXPECT_LE(fm.horizontalAdvance(shown), room) << shown.toStdString();
+        if (fm.horizontalAdvance(whole) <= room) {
+            EXPECT_EQ(shown, whole);
+        } else {
+            someCut = true;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+        }
+    }
+    EXPECT_TRUE(someCut) << "the camera enhancement's name is wider than the panel";
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 }

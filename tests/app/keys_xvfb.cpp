@@ -1,6 +1,7 @@
 // The keyboard as a user meets it, on an X server under a window manager:
-// the real program after its splash, nothing acting behind a modal dialog
-// with its list open, and quitting while a capture waits for its key.
+// the real program after its splash, menu letters, the scanner search,
+// nothing acting behind a modal dialog with its list open, Tab in the option
+// bar, and quitting while a capture waits for its key.
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include "../controls/wait_for.h"
 #include "app/app_capture.h"
+#include "controls/option_panel.h"
 #include "image/paint_image.h"
 #include "platform/shell_commands_qt.h"
 #include "../real_paint.h"
@@ -41,6 +43,70 @@ TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
     Key(QStringLiteral("alt+f"));
     Key(QStringLiteral("x"));
     ASSERT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(paint.ExitCode(), 0);
+}
+
+// 파일 and 필터 both carry the letter F. Alt+F is 파일's every time: the
+// second press used to open 필터, where C opens 색상 효과 instead of 닫기.
+TEST(FirstMinute, AltFOpensTheFileMenuEveryTime)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    Program paint;
+    ASSERT_TRUE(paint.Start());
+    ClickSplashAway();
+    Key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(WaitForWindow(kNewImageTitle));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
+    ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
+    ASSERT_TRUE(Activate(kMainTitle));
+
+    Key(QStringLiteral("alt+f"));
+    Key(QStringLiteral("Escape"));
+    Key(QStringLiteral("Escape"));
+    Key(QStringLiteral("alt+f"));
+    Key(QStringLiteral("c"));
+    EXPECT_TRUE(WaitWindowGone(kMainTitle)) << "the second Alt+F, C closes the document";
+}
+
+// The device search can take seconds (or hang, as this backend's does): the
+// window stays live with a box whose Esc stops the search, and nothing else
+// follows the cancel.
+TEST(FirstMinute, TheScannerSearchKeepsTheWindowLiveAndStopsOnEscape)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    QTemporaryDir sane;
+    ASSERT_TRUE(sane.isValid());
+    {
+        QFile conf(sane.filePath(QStringLiteral("dll.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("paintwait\n");
+    }
+    Program paint;
+    ASSERT_TRUE(paint.Start({}, {QStringLiteral("SANE_CONFIG_DIR=") + sane.path(),
+                                 QStringLiteral("LD_LIBRARY_PATH=" PAINT_SANE_BACKEND_DIR)}));
+    ClickSplashAway();
+
+    // 파일 > 스캐너/디지털 카메라 선택, the fifth item without a document.
+    Key(QStringLiteral("alt+f"));
+    for (int i = 0; i < 4; ++i)
+        Key(QStringLiteral("Down"));
+    Key(QStringLiteral("Return"));
+    const QString box = QStringLiteral("^스캐너$");
+    ASSERT_TRUE(WaitForWindow(box)) << "the search shows its box while it runs";
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitWindowGone(box)) << "Esc stops the search";
+    EXPECT_TRUE(Windows(QStringLiteral("^스캐너/디지털 카메라 선택$")).isEmpty());
+    EXPECT_TRUE(Windows(QStringLiteral("^벨루믹스 페인트$")).size() <= 1) << "no message follows a cancel";
+
+    Key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(WaitForWindow(kNewImageTitle)) << "the window answers keys";
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
+    Key(QStringLiteral("alt+f"));
+    Key(QStringLiteral("x"));
+    ASSERT_TRUE(paint.WaitFinished(30000));
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }
@@ -168,4 +234,40 @@ TEST_F(KeysInFrame, AWaitingCaptureSaysSoAndClosingTheWindowEndsIt)
     EXPECT_TRUE(sink.entries.empty()) << "no cancel message for a capture the program ended";
     EXPECT_TRUE(theApp.m_pDocManager->Documents().empty());
     ASSERT_SOON(!frame->isVisible(), 20000);
+}
+
+// Tab walks the fields of the option bar and wraps around; the window's own
+// focus chain would go on into a document window and make it the active one,
+// so that the next shortcut acts on the other picture.
+TEST_F(KeysInFrame, TabInTheOptionBarNeverLeavesIt)
+{
+    theApp.OnFileNew();
+    theApp.OnFileNew();
+    ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 2u);
+    CPaintDoc* active = frame->GetActiveDocument();
+    ASSERT_NE(active, nullptr);
+
+    // The rectangle selection's panel, shown at start: click into its feather field.
+    COptionPanel* panel = frame->m_wndOptionBar.VisiblePanel();
+    ASSERT_NE(panel, nullptr);
+    QWidget* feather = panel->Item(1101);
+    ASSERT_NE(feather, nullptr);
+    ASSERT_SOON(feather->isVisible(), 10000);
+    ClickAt(feather->mapToGlobal(feather->rect().center()));
+    ASSERT_SOON(feather->hasFocus(), 10000);
+
+    // Round the bar and back; every step lands on another field of the bar.
+    const QString keys[] = {QStringLiteral("Tab"), QStringLiteral("shift+Tab")};
+    for (const QString& key : keys) {
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE((key + QStringLiteral(" %1")).arg(i + 1).toStdString());
+            QWidget* before = QApplication::focusWidget();
+            Key(key);
+            ASSERT_SOON(QApplication::focusWidget() != before, 10000);
+            ASSERT_TRUE(panel->isAncestorOf(QApplication::focusWidget()))
+                << "the focus left the option bar for "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+            ASSERT_EQ(frame->GetActiveDocument(), active);
+        }
+    }
 }

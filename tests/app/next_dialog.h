@@ -13,7 +13,7 @@ void OnNextDialog(std::function<void(T&)> act)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget()); // also for dialogs without Q_OBJECT
         if (!dlg || !dlg->isVisible())
             return;
         timer->stop();

@@ -91,8 +91,8 @@ TEST_F(PanelCollapse, BrushBoxCollapsesOnTheFirstClickWithEitherPage)
     CBrushBar box(lib, nullptr);
     box.setWindowTitle(QStringLiteral("브러시 상자"));
     box.ShowLibraryPage(true);
-    box.resize(198, 144);
-    CollapseAndExpand(box, 144);
+    box.resize(198, BrushBoxNaturalHeight(true));
+    CollapseAndExpand(box, BrushBoxNaturalHeight(true));
     box.ShowLibraryPage(false);
     box.resize(198, 162);
     CollapseAndExpand(box, 162);

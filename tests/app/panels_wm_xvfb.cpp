@@ -1,7 +1,8 @@
 // The floating panels under a real window manager (openbox): at every start,
 // and through a click in the main window, a modal dialog, a menu and zooms
 // that resize the document window, every visible panel stays in front of the
-// main window in the window manager's stacking order.
+// main window in the window manager's stacking order; a panel left partly
+// off the screen comes back at its first place, not over the menu bar.
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,20 +80,21 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         SCOPED_TRACE(run == 0 ? "first start" : "restart " + std::to_string(run));
         Program paint(&dir);
         ASSERT_TRUE(paint.Start());
-        for (const char* shown : {"^색상 상자$", "^명령 사용 내역$", "^이미지 탐색 상자$"})
+        for (const char* shown : {"^색상 상자$", "^명령 사용 내역$", "^브러시 상자$", "^이미지 탐색 상자$"})
             ASSERT_TRUE(WaitForWindow(QString::fromUtf8(shown))) << shown;
         if (run == 0) { // at the floating places of a first start, on the 1280 x 1024 screen
             const struct {
                 const char* title;
                 QPoint at;
-            } places[] = {{"^색상 상자$", {1070, 140}}, {"^명령 사용 내역$", {1070, 286}}, {"^이미지 탐색 상자$", {35, 824}}};
+            } places[] = {{"^색상 상자$", {1070, 140}},
+                          {"^명령 사용 내역$", {1070, 286}},
+                          {"^브러시 상자$", {1070, 426}},
+                          {"^이미지 탐색 상자$", {35, 824}}};
             for (const auto& p : places) {
                 const WId id = Windows(QString::fromUtf8(p.title)).value(0).toULongLong();
                 EXPECT_EQ(ScreenPosition(id), p.at) << p.title;
             }
         }
-        // The brush box waits for a painting tool.
-        EXPECT_TRUE(Windows(QStringLiteral("^브러시 상자$")).isEmpty());
         EXPECT_PANELS_IN_FRONT("at start");
         // The splash (titled with the program's name) goes by itself.
         ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
@@ -136,6 +138,37 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
             Key(QStringLiteral("n")); // a question about the picture: do not save
             ASSERT_TRUE(paint.WaitFinished(20000));
         }
+        EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
+
+// A panel the user left partly off the screen's top-left corner is saved
+// there. The layout's restore pulls it into the corner, over the menu bar,
+// and the quit after that saved the corner (0, 0): the next starts had it
+// there for good. It comes back at its first place instead, and stays there.
+TEST(PanelsUnderAWindowManager, APanelLeftPartlyOffTheScreenComesBackAtItsFirstPlace)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString browser = QStringLiteral("^이미지 탐색 상자$");
+    const QPoint first(35, 824); // on the 1280 x 1024 screen
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run + 1));
+        Program paint(&dir);
+        ASSERT_TRUE(paint.Start());
+        ASSERT_TRUE(WaitForWindow(browser));
+        const WId id = Windows(browser).value(0).toULongLong();
+        EXPECT_TRUE(WaitUntil([&] { return ScreenPosition(id) == first; }, 10000))
+            << "at " << ScreenPosition(id).x() << "," << ScreenPosition(id).y();
+        if (run == 0) {
+            Xdo({"windowmove", QString::number(id), "-100", "-50"});
+            ASSERT_TRUE(WaitUntil([&] { return ScreenPosition(id) == QPoint(-100, -50); }));
+        }
+        ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
+        ASSERT_TRUE(Activate(kFrameTitle));
+        Key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(paint.WaitFinished(20000));
         EXPECT_EQ(paint.ExitCode(), 0);
     }
 }

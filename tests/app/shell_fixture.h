@@ -18,6 +18,7 @@
 #include "view/dlg_new_image.h"
 #include "platform/message_sink.h"
 #include "platform/profile_qt.h"
+#include "models/model_state.h"
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -107,6 +108,7 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
 
     ScopedAppState appState;
+    ScopedModelState modelState;
     QTemporaryDir dir;
     std::unique_ptr<QSettingsProfile> profile;
     RecordingMessageSink sink;

@@ -8,12 +8,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "controls/drop_button.h"
 #include "controls/gradient_option_panel.h"
@@ -451,6 +455,75 @@ TEST_F(OptionBarTest, EveryOptionBelongsToOnePanelAndEveryKeyAPanelUsesIsOneOfIt
         EXPECT_LE(def.minimum, def.defaultValue) << def.section << "/" << def.key;
         EXPECT_LE(def.defaultValue, def.maximum) << def.section << "/" << def.key;
     }
+}
+
+TEST_F(OptionBarTest, EveryValueRowShowsTheRangeOfItsOptionInItsEditSliderAndTip)
+{
+    // Where the design's own numbers differ from the option's range; every
+    // other row holds its edit, slider and slider report to the range and
+    // names it in its tip.
+    const std::map<std::string, std::string> asDesigned = {
+        {"Floater/Tolerance", "edit takes any number, tip 0..255"},
+        {"Move/Opacity", "edit takes any number"},
+        {"Bucket/Opacity", "edit takes any number, tip 1..100"},
+        {"Bucket/Threshold", "edit takes any number, tip 1..100"},
+        {"Gradient/Opacity", "edit takes any number, slider from 1, report from 1"},
+        {"Eraser/Opacity", "edit takes any number, report from 1, tip 1..100"},
+        {"Eraser/Space", "edit takes any number, slider from 0"},
+        {"Tube/Opacity", "edit takes any number, report from 1"},
+        {"Tube/Space", "edit takes any number, slider from 0"},
+        {"ConvolveB/Opacity", "tip 0..100"},
+        {"ConvolveB/Space", "tip 0..100"},
+        {"ConvolveB/Pressure", "tip 0..100"},
+        {"Dodge/Pressure", "tip 0..100"},
+    };
+    const QRegularExpression tipRange(QString::fromUtf8("(-?\\d+)(?: 픽셀)?에서 (-?\\d+)"));
+    std::set<std::string> seen;
+    for (COptionPanel* p : bar->Panels())
+        for (const COptionPanel::Row& row : p->Rows()) {
+            const std::string name = std::string(p->Section()) + "/" + row.key;
+            const ToolOptionDef* def = nullptr;
+            for (const ToolOptionDef& d : kToolOptions)
+                if (d.section == std::string_view(p->Section()) && d.key == row.key)
+                    def = &d;
+            ASSERT_NE(def, nullptr) << name;
+            std::string differs;
+            auto note = [&](const std::string& what) { differs += (differs.empty() ? "" : ", ") + what; };
+            auto from = [](const char* what, int value) { return std::string(what) + " from " + std::to_string(value); };
+            auto to = [](const char* what, int value) { return std::string(what) + " to " + std::to_string(value); };
+            const float lo = row.edit->GetMin(), hi = row.edit->GetMax();
+            if (lo == -FLT_MAX && hi == FLT_MAX)
+                note("edit takes any number");
+            else if (lo != float(def->minimum) || hi != float(def->maximum))
+                note(from("edit", int(lo)) + " " + to("", int(hi)));
+            if (row.slider) {
+                if (row.slider->minimum() != def->minimum)
+                    note(from("slider", row.slider->minimum()));
+                if (row.slider->maximum() != def->maximum)
+                    note(to("slider", row.slider->maximum()));
+                if (row.reportMin != def->minimum)
+                    note(from("report", row.reportMin));
+                if (row.reportMax != def->maximum)
+                    note(to("report", row.reportMax));
+            }
+            for (const QRegularExpressionMatch& m : tipRange.globalMatch(p->Tips().ToolText(row.edit)))
+                if (m.captured(1).toInt() != def->minimum || m.captured(2).toInt() != def->maximum)
+                    note("tip " + m.captured(1).toStdString() + ".." + m.captured(2).toStdString());
+            const auto it = asDesigned.find(name);
+            EXPECT_EQ(differs, it == asDesigned.end() ? "" : it->second) << name;
+            seen.insert(name);
+        }
+    for (const auto& [name, what] : asDesigned)
+        EXPECT_TRUE(seen.count(name)) << name;
+    // The rows' tips that name a range.
+    EXPECT_EQ(bar->m_pFloaterOpt->Tips().ToolText(bar->m_pFloaterOpt->Item(1104)),
+              QString::fromUtf8("선택할 부분의 너비를 입력하세요.\n1 픽셀에서 1000 픽셀 사이의 값을 입력하십시오."));
+    EXPECT_EQ(bar->m_pAirBrushOpt->Tips().ToolText(bar->m_pAirBrushOpt->Item(1462)),
+              QString::fromUtf8("도구의 압력을 설정합니다.\n1에서 100 사이의 값을 입력하십시오.\n값이 증가하면 "
+                                "진하게 적용됩니다.\n옆의 버튼을 누르면 슬라이더바가 나타납니다."));
+    EXPECT_EQ(bar->m_pEraserOpt->Tips().ToolText(bar->m_pEraserOpt->Item(1461)),
+              QString::fromUtf8("지우개 도구 적용시 브러시 사이의 간격을 설정합니다.\n1에서 100 사이의 값을 "
+                                "입력하십시오.\n옆의 버튼을 누르면 슬라이더바가 나타납니다."));
 }
 
 TEST_F(OptionBarTest, BucketAndDodgeStartAsStored)

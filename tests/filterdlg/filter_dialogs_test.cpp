@@ -131,7 +131,7 @@ TEST_F(FilterDialogs, OkStoresTheShownValuesAndCancelStoresNothing)
     struct Case {
         UINT id;
         std::vector<double> opens;
-    } cases[] = {{ID_FILTER_UNSHARP_MASK, {1, 5, 0}}, {ID_FILTER_MAXIMUM, {10}}, {ID_FILTER_SOLARIZE, {127}},
+    } cases[] = {{ID_FILTER_UNSHARP_MASK, {1, 5, 0}}, {ID_FILTER_MAXIMUM, {99}}, {ID_FILTER_SOLARIZE, {127}},
                  {ID_FILTER_COLOR_EMBOSS, {45, 40, 20}}}; // the field shows whole degrees, and the value is what it shows
     for (const Case& c : cases) {
         auto dlg = Open(c.id);
@@ -176,6 +176,47 @@ TEST_F(FilterDialogs, OkAppliesAsOneUndoStepWithItsHistoryCode)
         EXPECT_TRUE(v == 0 || v == 255) << int(v);
     }
     EXPECT_TRUE(image.m_bmpBase == image.m_bmpDisplay);
+}
+
+TEST_F(FilterDialogs, EmptiedRankSizeGivesBlackOrWhiteInPreviewAndAfterOk)
+{
+    // The emptied field's 0 reaches the filters as it is: the maximum gives
+    // black, the minimum white, in the preview and in the one undo step OK
+    // applies. The maximum stores the 0; the minimum stores nothing.
+    const struct {
+        UINT id;
+        BYTE empty;
+        int code;
+    } cases[] = {{ID_FILTER_MAXIMUM, 0, 69}, {ID_FILTER_MINIMUM, 255, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        LoadImage(400, 300);
+        image.StartHistory(2);
+        auto dlg = CreateFilterDialog(c.id, &image); // real filter
+        dlg->Edit(0)->setText(QString());
+        EXPECT_EQ(dlg->Value(0), 0);
+        Settle(*dlg);
+        const CRect win = dlg->Viewport().RenderWindow();
+        EXPECT_EQ(dlg->m_bmpPreview.RowPtr(win.top + 5)[3 * (win.left + 5)], c.empty);
+        dlg->accept();
+        dlg->ApplyToImage([](CPaintImage& img, int code) {
+            SaveUndoRect(&img, 0, 0, img.m_bmpDisplay.GetWidth(), img.m_bmpDisplay.GetHeight(), code);
+        });
+        EXPECT_EQ(image.GetHistoryCodes(), (std::vector<int>{2, c.code}));
+        for (int y : {0, 150, 299})
+            for (int x : {0, 200, 399})
+                EXPECT_EQ(image.m_bmpDisplay.RowPtr(y)[3 * x + 1], c.empty) << x << "," << y;
+    }
+    EXPECT_EQ(profile.GetProfileInt("Maximum", "Value", -1), 0);
+
+    // A stored size outside 1..10 shows in the field with the thumb at the
+    // slider's nearest end, and reaches the maximum filter unchanged.
+    profile.WriteProfileInt("Maximum", "Value", 50);
+    auto dlg = Open(ID_FILTER_MAXIMUM);
+    EXPECT_EQ(dlg->Edit(0)->text(), QStringLiteral("50"));
+    EXPECT_EQ(dlg->Slider(0)->GetPos(), 10);
+    Settle(*dlg);
+    EXPECT_EQ(LastRender().values, std::vector<double>{50});
 }
 
 TEST_F(FilterDialogs, TheRealPreviewChangesOnlyTheDialogsBitmaps)

@@ -85,8 +85,9 @@ TEST(FilterDescriptors, ProfileValuesAreClampedAndScaled)
         {ID_FILTER_UNSHARP_MASK, "Radius", INT_MIN, 0, 1},    // unsharp radius default 100 / 100
         {ID_FILTER_UNSHARP_MASK, "Radius", 150, 0, 1},        // read back truncated
         {ID_FILTER_UNSHARP_MASK, "Radius", 99999, 0, 250},    // a huge stored radius never reaches the filter
-        {ID_FILTER_MAXIMUM, "Value", -4, 0, 0},          // maximum 0..10 (0: an emptied field)
-        {ID_FILTER_MAXIMUM, "Value", 1000, 0, 10},
+        {ID_FILTER_MAXIMUM, "Value", -4, 0, -4},         // the maximum takes a stored size as it is
+        {ID_FILTER_MAXIMUM, "Value", 1000, 0, 1000},
+        {ID_FILTER_MAXIMUM, "Value", INT_MAX, 0, INT_MAX},
         {ID_FILTER_MEDIAN, "Value", 50, 0, 10},
         {ID_FILTER_SOLARIZE, "Threshold", 300, 0, 127},   // solarize 0..127
         {ID_FILTER_SOLARIZE, "Threshold", INT_MIN, 0, 127},
@@ -156,19 +157,25 @@ TEST(FilterDescriptors, EveryCallPreviewsAWindowAndApplies)
 
 TEST(FilterDescriptors, CallClampsValuesOutOfRange)
 {
-    const FilterDescriptor& d = *FindFilterDescriptor(ID_FILTER_MAXIMUM);
-    int seen = -1;
+    struct Case {
+        UINT id;
+        double value;
+        int seen;
+    };
+    const Case cases[] = {
+        {ID_FILTER_MEDIAN, -3, 1}, {ID_FILTER_MEDIAN, NAN, 1}, {ID_FILTER_MEDIAN, 25, 10},
+        // The maximum passes what the dialog holds; only what no int holds is clamped.
+        {ID_FILTER_MAXIMUM, 0, 0}, {ID_FILTER_MAXIMUM, 25, 25}, {ID_FILTER_MAXIMUM, -1e12, INT_MIN},
+        {ID_FILTER_MAXIMUM, 1e12, INT_MAX},
+    };
     CPaintImage image;
     filtertest::Load(image, filtertest::Noise(8, 8));
-    CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {-3}, FALSE,
-               [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
-    EXPECT_EQ(seen, 0);
-    CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {NAN}, FALSE,
-               [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
-    EXPECT_EQ(seen, 0);
-    CallFilter(d, image, nullptr, nullptr, 0, 0, 8, 8, {25}, FALSE,
-               [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
-    EXPECT_EQ(seen, 10);
+    for (const Case& c : cases) {
+        int seen = -1;
+        CallFilter(*FindFilterDescriptor(c.id), image, nullptr, nullptr, 0, 0, 8, 8, {c.value}, FALSE,
+                   [&](CPaintImage&, Bitmap*, Bitmap*, int, int, int, int, const double* v, BOOL) { seen = int(v[0]); });
+        EXPECT_EQ(seen, c.seen) << c.id << " " << c.value;
+    }
 }
 
 TEST(DialogText, IntegerAndDecimalRules)

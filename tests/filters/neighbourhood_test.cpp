@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -111,19 +113,52 @@ TEST(RankFilters, DotGrowsUnderMaximumAndVanishesUnderMinimumAndMedian)
     }
 }
 
-TEST(RankFilters, SpansAboveTheLargestWindowAreClamped)
+TEST(RankFilters, MedianSpansAboveTheLargestWindowAreClamped)
 {
     // A window of more than 65535 pixels would wrap the median's counts.
     Scene s(262, 258, [](int x, int y) { return Rgb{77 + (x > 200), 77, 77 - (y > 250)}; });
-    for (Rank kind : {Rank::Median, Rank::Maximum, Rank::Minimum}) {
-        RunRank(s, kind, 255, 0, 0, s.W(), s.H(), 0);
-        const Bitmap at255 = s.preview;
-        for (int span : {300, 1 << 30}) {
-            RunRank(s, kind, span, 0, 0, s.W(), s.H(), 0);
-            ASSERT_TRUE(s.preview == at255) << "kind " << int(kind) << " span " << span;
+    RunRank(s, Rank::Median, 255, 0, 0, s.W(), s.H(), 0);
+    const Bitmap at255 = s.preview;
+    for (int span : {300, 1 << 30}) {
+        RunRank(s, Rank::Median, span, 0, 0, s.W(), s.H(), 0);
+        ASSERT_TRUE(s.preview == at255) << "span " << span;
+    }
+}
+
+TEST(RankFilters, MaximumAndMinimumTakeAnySizeAsItIs)
+{
+    // Size 0 or less (an emptied field, a hand-edited setting): the maxima
+    // stay at their start 0 and the minima at 255. A size beyond the area
+    // covers all of it. Preview writes only its window, apply the image.
+    struct Case {
+        Rank kind;
+        int span;
+        int apply;
+    };
+    const Case cases[] = {{Rank::Maximum, 0, 0}, {Rank::Maximum, -3, 1}, {Rank::Minimum, 0, 1},
+                          {Rank::Minimum, INT_MIN, 0}, {Rank::Maximum, 300, 1}, {Rank::Minimum, INT_MAX, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(int(c.kind)) + " span " + std::to_string(c.span));
+        Scene s(40, 30, RandomPixels(5, 40));
+        const Bitmap before = s.preview;
+        const CRect area = c.apply ? CRect(0, 0, 40, 30) : CRect(7, 4, 27, 19);
+        RunRank(s, c.kind, c.span, area.left, area.top, area.Width(), area.Height(), c.apply);
+        const Bitmap& out = c.apply ? s.Out() : s.preview;
+        const Bitmap expected = RankReference(Crop(s.source, area.left, area.top, area.Width(), area.Height()),
+                                              c.span > 0 ? c.span : 1, c.kind);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                Rgb want = At(before, x, y);
+                if (area.PtInRect(CPoint(x, y))) {
+                    const int empty = c.kind == Rank::Maximum ? 0 : 255;
+                    want = c.span > 0 ? At(expected, x - area.left, y - area.top) : Rgb{empty, empty, empty};
+                }
+                ASSERT_EQ(At(out, x, y), want) << x << "," << y;
+            }
+        if (!c.apply) {
+            EXPECT_TRUE(s.Out() == s.source);
         }
     }
-    EXPECT_EQ(At(s.preview, 130, 130), (Rgb{77, 77, 76})); // the last run was Minimum
 }
 
 namespace {

@@ -5,18 +5,31 @@
 // test walks n over every allocation the operation makes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
+#include <thread>
 
 #include "filters/filter_commands.h"
+#include "image/edit_ops.h"
+#include "image/image_commands.h"
+#include "image/outline_tracer.h"
 #include "image/paint_image.h"
+#include "image/text_mask.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
 #include "../out_of_memory.h"
+#include "../test_bitmaps.h"
 
 namespace {
 
 using namespace image_test;
 using out_of_memory::FailAllocation;
+
+std::vector<BYTE> FloatMaskBytes(const CPaintImage& img)
+{
+    return img.m_pFloatMask ? std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + img.m_pFloatMask.Size())
+                            : std::vector<BYTE>();
+}
 
 // What must not change when an operation fails.
 struct ImageSnapshot {
@@ -29,11 +42,17 @@ struct ImageSnapshot {
     int height;
     int bits;
     int mode;
+    Bitmap floating;
+    std::vector<BYTE> floatMask;
+    CRect floatBox;
+    BOOL flags[3];
     explicit ImageSnapshot(const CPaintImage& img)
         : display(img.m_bmpDisplay), base(img.m_bmpBase),
           mask(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>()), history(img.GetHistoryCodes()),
           index(img.m_nHistoryIndex), width(img.m_nWidth), height(img.m_nHeight), bits(img.m_nBitsPerPixel),
-          mode(img.m_nColorMode)
+          mode(img.m_nColorMode), floating(img.m_bmpFloat), floatMask(FloatMaskBytes(img)),
+          floatBox(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth, img.m_nFloatY + img.m_nFloatHeight),
+          flags{img.m_bSelectionActive, img.m_bFloatDetached, img.m_bSelection}
     {
     }
     void ExpectSame(const CPaintImage& img) const
@@ -41,6 +60,16 @@ struct ImageSnapshot {
         EXPECT_TRUE(img.m_bmpDisplay == display);
         EXPECT_TRUE(img.m_bmpBase == base);
         EXPECT_EQ(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>(), mask);
+        EXPECT_TRUE(img.m_bmpFloat == floating);
+        EXPECT_EQ(FloatMaskBytes(img), floatMask);
+        if (!floatMask.empty()) {
+            EXPECT_EQ(CRect(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth,
+                            img.m_nFloatY + img.m_nFloatHeight),
+                      floatBox);
+        }
+        EXPECT_EQ(img.m_bSelectionActive, flags[0]);
+        EXPECT_EQ(img.m_bFloatDetached, flags[1]);
+        EXPECT_EQ(img.m_bSelection, flags[2]);
         EXPECT_EQ(img.GetHistoryCodes(), history);
         EXPECT_EQ(img.m_nHistoryIndex, index);
         EXPECT_EQ(img.m_nWidth, width);
@@ -177,4 +206,110 @@ TEST(OutOfMemory, WholeImageFilterCompletesOrChangesNothing)
         EXPECT_EQ(img.GetHistoryCodes().size(), 2u) << "one step once it completes";
         EXPECT_FALSE(img.m_bmpDisplay == before.display);
     }
+}
+
+// The edit commands and everything that lifts a selection again (clear with
+// a selection, the text mask, the colour-mode change), on a selection lifted
+// from the image and on a pasted one: each completes, or reports the failure
+// with the image, its selection and its history exactly as they were.
+TEST(OutOfMemory, EditCommandsAndLiftsCompleteOrChangeNothing)
+{
+    TextSamples text;
+    text.width = 3;
+    text.height = 2;
+    text.covered = {1, 0, 1, 1, 1, 0};
+    using Op = std::function<bool(CPaintImage&)>;
+    const struct {
+        const char* name;
+        Op op;
+    } ops[] = {
+        {"clear", [](CPaintImage& i) { return ClearToBackground(i, RGB(10, 20, 30), FALSE) != FALSE; }},
+        {"cut", [](CPaintImage& i) { return CutToBackground(i, RGB(10, 20, 30), FALSE) != FALSE; }},
+        {"paste", [](CPaintImage& i) { return PasteAsFloating(i, test_bitmaps::Solid(4, 3, RGB(1, 2, 3)), nullptr, TRUE) != FALSE; }},
+        {"text", [&](CPaintImage& i) { return InsertTextSelection(i, 5, 4, text) != FALSE; }},
+        {"colour mode", [](CPaintImage& i) { return imagecmd::ConvertColorMode(i, imagecmd::MODE_GRAY, 0, UNDO_COLOR_MODE); }},
+    };
+    for (const bool pasted : {false, true}) {
+        for (const auto& o : ops) {
+            SCOPED_TRACE(std::string(o.name) + (pasted ? " on a pasted piece" : " on a lifted selection"));
+            CPaintImage img;
+            MakePattern(img, 12, 9);
+            img.StartHistory(UNDO_NEW_IMAGE);
+            if (pasted)
+                ASSERT_TRUE(PasteAsFloating(img, test_bitmaps::Solid(3, 3, RGB(200, 100, 0)), nullptr, TRUE));
+            else
+                SelectAndLift(img, CRect(2, 2, 7, 6));
+            const ImageSnapshot before(img);
+            const int points = EveryFailurePoint([&] { return o.op(img); },
+                                                 [&](bool ok) {
+                                                     EXPECT_FALSE(ok) << "a failure is not a success";
+                                                     before.ExpectSame(img);
+                                                     EXPECT_IMAGE_COHERENT(img);
+                                                 });
+            EXPECT_GT(points, 0);
+            EXPECT_EQ(img.GetHistoryCodes().size(), before.history.size() + 1) << "one step once it completes";
+            EXPECT_IMAGE_COHERENT(img);
+        }
+    }
+}
+
+TEST(OutOfMemory, OutlineTraceSaysWhichArrayCouldNotGrow)
+{
+    EXPECT_STREQ(OutlineFailureText(OutlineFailure::RunLists),
+                 "allocate_empty_segs(): Unable to reallocate empty segments array for mask boundary.");
+    EXPECT_STREQ(OutlineFailureText(OutlineFailure::Segments),
+                 "make_seg(): Unable to reallocate segments array for mask boundary.");
+    // A thread of its own: the tracer's working arrays start empty.
+    std::thread([] {
+        struct Traced {
+            OutlineFailure failure;
+            int count;
+        };
+        auto trace = [](CPaintImage& img) {
+            BoundSeg* segs = nullptr;
+            int n = -1;
+            img.InvalidateMaskBounds();
+            const OutlineFailure f = img.TraceBoundary(&segs, &n);
+            EXPECT_EQ(segs, img.m_pOutline);
+            EXPECT_EQ(n, img.m_nOutlineSegs);
+            return Traced{f, n};
+        };
+        // A wide picture: its column starts and run lists cannot be made.
+        CPaintImage wide;
+        wide.m_nWidth = 100000;
+        wide.m_nHeight = 2;
+        wide.m_pMask.Allocate(100000, 2);
+        wide.m_pMask[5] = 255;
+        {
+            out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 18);
+            const Traced t = trace(wide);
+            EXPECT_EQ(t.failure, OutlineFailure::RunLists);
+            EXPECT_EQ(t.count, 0);
+        }
+        EXPECT_EQ(trace(wide).failure, OutlineFailure::None);
+        EXPECT_EQ(wide.m_nOutlineSegs, 4);
+        wide.FreeOutline();
+
+        // A chequered selection: 4 segments a selected pixel, 3.6 MB of them.
+        CPaintImage chequer;
+        chequer.m_nWidth = chequer.m_nHeight = 300;
+        chequer.m_pMask.Allocate(300, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                chequer.m_pMask[y * 300 + x] = (x + y) % 2 ? 255 : 0;
+        for (int round = 0; round < 2; ++round) {
+            // First the segments cannot grow; then, with the tracer's arrays
+            // grown by the trace between, the image's copy of them cannot be made.
+            SCOPED_TRACE(round);
+            {
+                out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 20);
+                const Traced t = trace(chequer);
+                EXPECT_EQ(t.failure, OutlineFailure::Segments);
+                EXPECT_EQ(t.count, 0);
+            }
+            EXPECT_EQ(trace(chequer).failure, OutlineFailure::None);
+            EXPECT_EQ(chequer.m_nOutlineSegs, 4 * 45000);
+        }
+        chequer.FreeOutline();
+    }).join();
 }

@@ -15,6 +15,7 @@
 #include "models/brush_shapes.h"
 #include "models/brush_tip.h"
 #include "../scratch_folder.h"
+#include "models/model_state.h"
 
 namespace {
 
@@ -361,13 +362,13 @@ TEST(BrushLibrary, StartUpLoadsTheFirstSetAndTakesItsFourthTip)
 TEST(BrushLibrary, TheProgramsLibraryStartsEmptyInAScopedStateAndComesBackAfterIt)
 {
     BrushLibrary& lib = TheBrushLibrary();
-    ScopedAppState outer;
+    ScopedModelState outer;
     lib.m_listTips = {MakeSquareTip(3)};
     ASSERT_TRUE(lib.BuildCurrentDab());
     lib.m_nBlur = 2;
     const auto dab = lib.m_pDabMask;
     {
-        ScopedAppState inner;
+        ScopedModelState inner;
         EXPECT_EQ(&TheBrushLibrary(), &lib); // what the panels hold stays valid
         EXPECT_TRUE(lib.m_listTips.empty());
         EXPECT_EQ(lib.m_pDabMask, nullptr);

@@ -14,6 +14,7 @@
 #include "models/color_mixer_state.h"
 #include "models/color_palette.h"
 #include "platform/bitmap.h"
+#include "models/model_state.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,7 @@ public:
 
 private:
     ScopedAppState m_state;
+    ScopedModelState m_models;
     std::vector<RGBQUAD> m_pal;
 };
 

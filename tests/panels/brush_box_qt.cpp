@@ -17,6 +17,7 @@
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/dlg_brush_tip_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
+#include "models/thumb_grid.h"
 #include "platform/message_sink.h"
 
 #include "../controls/wait_for.h"
@@ -282,11 +283,11 @@ TEST(BrushCurveEditor, DragsAPointAndRefreshesThePreview)
 TEST(BrushBox, CollapseAlternatesWithThePageShown)
 {
     bool expanded = false;
-    EXPECT_EQ(BrushBoxCollapseHeight(true, 200, &expanded), 144);
+    EXPECT_EQ(BrushBoxCollapseHeight(true, 200, &expanded), 173);
     EXPECT_TRUE(expanded);
-    EXPECT_EQ(BrushBoxCollapseHeight(true, 144, &expanded), 24);
+    EXPECT_EQ(BrushBoxCollapseHeight(true, 173, &expanded), 24);
     EXPECT_FALSE(expanded);
-    EXPECT_EQ(BrushBoxCollapseHeight(true, 24, &expanded), 144);
+    EXPECT_EQ(BrushBoxCollapseHeight(true, 24, &expanded), 173);
     EXPECT_EQ(BrushBoxCollapseHeight(false, 162, &expanded), 24);
     expanded = true;
     EXPECT_EQ(BrushBoxCollapseHeight(false, 100, &expanded), 162);
@@ -296,4 +297,17 @@ TEST(BrushBox, CollapseAlternatesWithThePageShown)
     EXPECT_FALSE(bar.IsLibraryShown()); // the picture page first
     bar.ShowLibraryPage(true);
     EXPECT_TRUE(bar.IsLibraryShown());
+}
+
+TEST(BrushBox, TheLibraryShowsTwoWholeRowsOfTipsAtItsHeight)
+{
+    BrushLibrary lib;
+    CBrushBar bar(lib, nullptr);
+    bar.ShowLibraryPage(true);
+    bar.resize(198, BrushBoxNaturalHeight(true));
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    auto* gallery = bar.m_pLibrary->findChild<CBrushWnd*>();
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_SOON(gallery->viewport()->height() == 2 * brush_gallery::kCell, 10000) << gallery->viewport()->height();
 }

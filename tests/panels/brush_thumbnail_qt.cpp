@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "models/brush_shapes.h"
 #include "panels/brush_thumbnail_qt.h"
 
@@ -25,18 +27,26 @@ TEST(BrushThumbnail, ShowsTheTipCentredWithItsWidth)
     EXPECT_EQ(dab.pixel(24, 27) & 0xFFFFFF, 0u);
 }
 
-TEST(BrushThumbnail, TheWidthStaysAboveASmallDab)
+TEST(BrushThumbnail, TheWidthStaysClearOfTheDab)
 {
-    // A 6 x 6 tip lies in the middle of the cell; its number is written from
-    // the top, clear of it, in the gallery and in the dab preview alike.
-    const BrushTip tip = MakeSquareTip(6);
+    // The number is written from the top, clear of the dab, whatever the
+    // tip's size: in the gallery for tips up to ones larger than the cell,
+    // and in the dab preview for a small one.
     struct Case {
         QImage img;
         QRgb text;
-    } cases[] = {{MakeTipThumbnail(tip), qRgb(0, 200, 255)},
-                 {MakeTipThumbnail(tip, true), qRgb(255, 0, 0)},
-                 {MakeDabPreview(tip.pCoverage.data(), 6, 6), qRgb(0, 200, 255)}};
-    for (const Case& c : cases) {
+    };
+    std::vector<Case> cases;
+    for (int side : {1, 6, 13, 30, 60, 100}) {
+        const BrushTip tip = MakeSquareTip(side);
+        cases.push_back({MakeTipThumbnail(tip), qRgb(0, 200, 255)});
+        cases.push_back({MakeTipThumbnail(tip, true), qRgb(255, 0, 0)});
+    }
+    const BrushTip small = MakeSquareTip(6);
+    cases.push_back({MakeDabPreview(small.pCoverage.data(), 6, 6), qRgb(0, 200, 255)});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
         int dabTop = c.img.height(), textBottom = -1;
         for (int y = 0; y < c.img.height(); ++y)
             for (int x = 0; x < c.img.width(); ++x) {
@@ -47,6 +57,7 @@ TEST(BrushThumbnail, TheWidthStaysAboveASmallDab)
                     dabTop = std::min(dabTop, y);
             }
         ASSERT_GE(textBottom, 0);
+        ASSERT_LT(dabTop, c.img.height()) << "the dab is drawn";
         EXPECT_LT(textBottom, dabTop);
     }
 }

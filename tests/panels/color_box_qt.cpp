@@ -34,6 +34,7 @@
 #include "tools/color_pick.h"
 
 #include "../controls/wait_for.h"
+#include "models/model_state.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ protected:
     }
 
     ScopedAppState appState;
+    ScopedModelState modelState;
     QTemporaryDir dir;
     SwatchArray swatches{};
     RecordingMessageSink sink;

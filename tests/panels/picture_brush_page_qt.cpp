@@ -8,6 +8,7 @@
 #include "panels/dlg_picture_brush_qt.h"
 
 #include "../controls/wait_for.h"
+#include "models/model_state.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
         page.OnPictureChosen(0);
     }
     ScopedAppState appState;
+    ScopedModelState modelState;
     CDlgPictureBrush page;
 };
 

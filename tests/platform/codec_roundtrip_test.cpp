@@ -181,6 +181,8 @@ TEST(Save, ReplacesWholeFilesAndNeverLeavesHalfWrittenOnes)
     const auto size = fs::file_size(path);
     // Failures leave the old file as it was, and no temporary files behind.
     EXPECT_EQ(SaveBitmapFile(path.string(), Photo(), 999, 24, 0), BITMAP_ERROR_NOT_SUPPORTED);
+    // PNG is read but not written, as GIF and the other read-only kinds.
+    EXPECT_EQ(SaveBitmapFile(path.string(), Photo(), FILE_PNG, 24, 0), BITMAP_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(SaveBitmapFile(path.string(), Bitmap(), FILE_BMP, 24, 0), BITMAP_ERROR_NO_BITMAP);
     EXPECT_EQ(SaveBitmapFile((dir / "missing" / "pic.bmp").string(), Photo(), FILE_BMP, 24, 0),
               BITMAP_ERROR_FILE_WRITE);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -12,6 +15,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
+#include "../out_of_memory.h"
 
 namespace {
 
@@ -40,7 +44,53 @@ struct Coverage {
     }
 };
 
+// The first call that hands work over, with its n-th allocation refused; ends
+// the process: 0 when a refused allocation left every row done once, 3 when
+// nothing was refused, 1 or 2 for an exception or rows missed.
+[[noreturn]] void FirstCallRefusing(long n)
+{
+    std::vector<std::atomic<int>> hits(1000);
+    const std::function<void(int, int)> count = [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            ++hits[static_cast<std::size_t>(r)];
+    };
+    bool refused = false;
+    {
+        out_of_memory::FailAllocation fail(n);
+        try {
+            ParallelRows(1000, 1 << 20, count);
+        } catch (...) {
+            std::_Exit(1);
+        }
+        refused = fail.Failed();
+    }
+    for (const auto& h : hits)
+        if (h.load() != 1)
+            std::_Exit(2);
+    std::_Exit(refused ? 0 : 3);
+}
+
 } // namespace
+
+// The pool starts at the first call that hands work over; each allocation of
+// that start is refused in turn, in a new process each time so that the pool
+// is new: the call lives and does every row, with fewer threads or alone.
+TEST(ParallelRowsDeathTest, FirstCallLivesWhenAnyAllocationIsRefused)
+{
+    if (ParallelThreadCount() < 3)
+        GTEST_SKIP() << "needs at least two workers";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int code = -1;
+    const auto lived = [&](int status) {
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code == 0 || code == 3;
+    };
+    long n = 0;
+    for (; n < 200 && code != 3; ++n)
+        EXPECT_EXIT(FirstCallRefusing(n), lived, "") << "allocation " << n << " refused";
+    EXPECT_EQ(code, 3);
+    EXPECT_GT(n, 3) << "the pool's start allocates for each worker";
+}
 
 TEST(ParallelRows, EveryRowOnceWithinTheThreadLimit)
 {

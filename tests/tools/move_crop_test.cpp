@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "../test_bitmaps.h"
+#include "filters/filter_commands.h"
+#include "image/edit_ops.h"
 #include "image/global_colors.h"
 #include "selection_fixture.h"
 #include "tools/move_crop_tools.h"
@@ -23,6 +28,15 @@ void LiftSquare(SelectionFixture& f, int x, int y)
 }
 
 const COLORREF kSquare = RGB(30, 20, 10);
+
+// Drags the floating selection dx pixels to the right along row 1.
+void DragRight(SelectionFixture& f, int fromX, int dx)
+{
+    CMoveTool move;
+    move.OnLButtonDown(&f.host, MK_LBUTTON, {fromX, 1});
+    move.OnMouseMove(&f.host, MK_LBUTTON, {fromX + dx, 1});
+    move.OnLButtonUp(&f.host, 0, {fromX + dx, 1});
+}
 
 } // namespace
 
@@ -115,6 +129,96 @@ TEST(MoveTool, NothingToMoveAndAClickFirst)
     move.OnMouseMove(&f.host, MK_LBUTTON, {13, 3});
     move.OnLButtonUp(&f.host, 0, {13, 3});
     EXPECT_EQ(f.Pixel(2, 2), RGB(255, 255, 255));
+}
+
+// However the history goes back to a pasted or moved piece, what lies under
+// it comes back with it: moving it once more uncovers the image, never the
+// background colour (a pasted piece stays pasted).
+TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
+{
+    using Steps = std::function<void(SelectionFixture&)>;
+    const auto paste = [](SelectionFixture& f) {
+        ASSERT_TRUE(PasteAsFloating(f.image, test_bitmaps::Solid(4, 4, kSquare), nullptr, TRUE));
+    };
+    const struct {
+        const char* name;
+        bool lifted; // lifted from the image at (0, 0) rather than pasted there
+        Steps steps; // ends with the piece at x 10
+    } cases[] = {
+        {"paste, move, undo, move", false,
+         [&](SelectionFixture& f) {
+             paste(f);
+             DragRight(f, 1, 10);
+             ASSERT_TRUE(UndoLastStep(&f.image));
+             DragRight(f, 1, 10);
+         }},
+        {"paste, move, back to the paste row, move", false,
+         [&](SelectionFixture& f) {
+             paste(f);
+             const int row = f.image.m_nHistoryIndex;
+             DragRight(f, 1, 4);
+             DragRight(f, 5, 4);
+             JumpToHistoryRow(&f.image, row);
+             DragRight(f, 1, 10);
+         }},
+        {"paste, move, undo, redo, move", false,
+         [&](SelectionFixture& f) {
+             paste(f);
+             DragRight(f, 1, 5);
+             ASSERT_TRUE(UndoLastStep(&f.image));
+             ASSERT_TRUE(RedoLastStep(&f.image));
+             DragRight(f, 6, 5);
+         }},
+        {"paste, clear, undo, move", false,
+         [&](SelectionFixture& f) {
+             paste(f);
+             ASSERT_TRUE(ClearToBackground(f.image, g_crBackground(), FALSE));
+             ASSERT_TRUE(UndoLastStep(&f.image));
+             DragRight(f, 1, 10);
+         }},
+        {"paste, flip, undo, move", false,
+         [&](SelectionFixture& f) {
+             paste(f);
+             ASSERT_TRUE(SaveUndoRect(&f.image, 0, 0, 30, 20, UNDO_FLIP_SELECTION_HORZ));
+             f.image.FlipSelectionHorz();
+             filters::MergeFloatingResult(f.image);
+             ASSERT_TRUE(UndoLastStep(&f.image));
+             DragRight(f, 1, 10);
+         }},
+        {"lift, move, move, undo, move", true,
+         [&](SelectionFixture& f) {
+             LiftSquare(f, 0, 0);
+             DragRight(f, 1, 5);
+             DragRight(f, 6, 3);
+             ASSERT_TRUE(UndoLastStep(&f.image));
+             DragRight(f, 6, 5);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionFixture f(30, 20);
+        g_crBackground() = RGB(255, 255, 255);
+        f.image.StartHistory(UNDO_NEW_IMAGE);
+        Bitmap expected = f.image.m_bmpDisplay;
+        c.steps(f);
+        ASSERT_EQ(f.image.m_nFloatX, 10);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 14; ++x) {
+                if (x >= 10)
+                    expected.PutPixelColor(y, x, kSquare);
+                else if (c.lifted && x < 4)
+                    expected.PutPixelColor(y, x, RGB(255, 255, 255)); // where it was lifted from
+            }
+        int wrong = 0;
+        CPoint first(-1, -1);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                if (f.Pixel(x, y) != expected.GetPixelColor(y, x) && wrong++ == 0)
+                    first = CPoint(x, y);
+        EXPECT_EQ(wrong, 0) << "first at " << first.x << "," << first.y;
+        EXPECT_TRUE(f.image.m_bFloatDetached);
+        EXPECT_EQ(f.image.CheckInvariants(), "");
+    }
 }
 
 TEST(CropTool, HitTestTable)

@@ -20,6 +20,7 @@
 #include "tools/paint_tool.h"
 #include "tools/stroke_engine.h"
 #include "tools/tool_options.h"
+#include "models/model_state.h"
 
 namespace retouch {
 
@@ -75,6 +76,7 @@ protected:
     }
 
     ScopedAppState appState;
+    ScopedModelState modelState;
     FakeToolOptions options;
     Host host;
 };

@@ -7,6 +7,7 @@
 #include "platform/virtual_keys.h"
 #include "tools/brush_tools.h"
 #include "view_test_support.h"
+#include "models/model_state.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ protected:
     }
 
     ScopedAppState appState;
+    ScopedModelState modelState;
     CPaintDoc doc;
     RecordingHooks hooks;
     CPaintImage* image = nullptr;

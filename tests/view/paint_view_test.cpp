@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "view/selection_marquee.h"
-#include "view/tool_commands.h"
+#include "tools/tool_commands.h"
 #include "view/tool_cursors.h"
 #include "view/zoom_math.h"
 #include "view_test_support.h"

@@ -65,14 +65,6 @@ TEST(RulerMath, TickLengths)
     EXPECT_EQ(TickEnd(0.75f, 7), 11);
 }
 
-TEST(RulerMath, GuideColourText)
-{
-    EXPECT_EQ(ParseGuideColor("000 128 255"), RGB(0, 128, 255));
-    EXPECT_EQ(ParseGuideColor("  0 128 255"), RGB(0, 128, 255));
-    EXPECT_EQ(ParseGuideColor("300 001 999"), RGB(300 & 255, 1, 999 & 255));
-    EXPECT_EQ(ParseGuideColor("12"), RGB(12, 0, 0));
-}
-
 namespace {
 
 // A window laid out as the child frame lays out its rulers and view.

@@ -1,6 +1,8 @@
 // The view as a user drives it through the X server under a window manager:
 // Space held to pan with key auto-repeat on, the selection modes that Shift
-// and Ctrl set, the selection flips and the window fit after a size change.
+// and Ctrl set, the selection flips, the window fit after a size change, and
+// a pasted piece moved again after its move was undone.
+#include <QDir>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -9,6 +11,8 @@
 #include "../real_paint.h"
 #include "mouse_in_frame.h"
 #include "app/child_frame.h"
+#include "app/history_bar.h"
+#include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "tools/paint_tool.h"
 #include "tools/selection_tools.h"
@@ -214,4 +218,82 @@ TEST_F(ViewInput, WindowShrinksToTheImageAfterCropAndUndoneTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return image->m_nWidth == 160; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(showsNoMoreThanTheImage, 5000)) << "the window follows the undo";
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "no scrolling along the side that fits";
+}
+
+// Ctrl+C, Ctrl+D, Ctrl+E puts a copy of a selected square at (0, 0); it is
+// dragged away with the move tool, the drag undone with Ctrl+Z, and dragged
+// again: where it landed shows the image, never the background colour. Then
+// the same after choosing the paste's row in the History panel.
+TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
+{
+    CPaintView* view = FocusedDocument(100, 100);
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = m_doc->GetImage();
+    image->m_bmpDisplay.Fill(RGB(255, 255, 255));
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x)
+            image->m_bmpDisplay.PutPixelColor(y, x, RGB(0, 160, 0));
+    image->m_bmpBase.Copy(image->m_bmpDisplay);
+    view->Invalidate();
+    g_crBackground() = RGB(0, 0, 0);
+    const auto white = [&](const CRect& box) {
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if (image->m_bmpDisplay.GetPixelColor(y, x) != RGB(255, 255, 255))
+                    return false;
+        return true;
+    };
+
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
+    ASSERT_TRUE(Drag(view, {{40, 40}, {50, 50}, {60, 60}}));
+    ASSERT_TRUE(image->HasFloatingSelection());
+    for (const char* keys : {"ctrl+c", "ctrl+d", "ctrl+e"}) {
+        view->setFocus();
+        ASSERT_TRUE(XDo({"key", "--clearmodifiers", keys})) << keys;
+    }
+    ASSERT_TRUE(image->HasFloatingSelection());
+    ASSERT_EQ(image->GetHistoryCodes().back(), UNDO_PASTE);
+    const int pasteRow = image->m_nHistoryIndex;
+    // The piece (the square with the selection's feathered rim) lands at (0, 0).
+    const CRect piece(0, 0, image->m_nFloatWidth, image->m_nFloatHeight);
+    ASSERT_LT(piece.right, 40);
+    const CPoint middle(piece.Width() / 2, piece.Height() / 2);
+    const auto greenAt = [&](int dx) {
+        return image->m_bmpDisplay.GetPixelColor(middle.y, middle.x + dx) == RGB(0, 160, 0);
+    };
+    ASSERT_TRUE(greenAt(0));
+
+    ASSERT_TRUE(view->OnCommand(ID_TOOL_MOVE));
+    ASSERT_TRUE(DragLine(view, {middle.x, middle.y}, {middle.x + 50, middle.y}));
+    ASSERT_TRUE(greenAt(50));
+    view->setFocus();
+    ASSERT_TRUE(XDo({"key", "--clearmodifiers", "ctrl+z"}));
+    ASSERT_TRUE(greenAt(0)) << "the undo put the piece back";
+    ASSERT_TRUE(DragLine(view, {middle.x, middle.y}, {middle.x + 50, middle.y}));
+    EXPECT_TRUE(greenAt(50));
+    EXPECT_TRUE(white(piece)) << "the image shows where the piece landed";
+
+    // Back to the paste through its row in the History panel.
+    CIconListBox* list = frame->m_wndHistoryBox.Dialog()->List();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    ASSERT_GT(list->count(), pasteRow);
+    list->scrollToItem(list->item(pasteRow));
+    // Where the X server has the panel: Qt's idea of a floating window's place can lag.
+    QPoint panelAt;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (panelAt = realpaint::ScreenPosition(list->window()->winId())) != QPoint(-1, -1); }, 10000));
+    const QPoint row =
+        panelAt + list->viewport()->mapTo(list->window(), list->visualItemRect(list->item(pasteRow)).center());
+    ASSERT_TRUE(XDo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->m_nHistoryIndex == pasteRow; }, 10000));
+    ASSERT_TRUE(greenAt(0));
+    ASSERT_TRUE(DragLine(view, {middle.x, middle.y}, {middle.x + 50, middle.y}));
+    EXPECT_TRUE(greenAt(50));
+    EXPECT_TRUE(white(piece)) << "the image shows where the piece landed";
+
+    const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
+        const CPoint at = view->ImageToClient(middle);
+        return (s.pixel(at.x, at.y) & 0xFFFFFF) == 0xFFFFFF;
+    });
+    shot.save(QDir::current().filePath(QStringLiteral("pasted_piece_moved_again.png")));
 }

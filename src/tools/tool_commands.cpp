@@ -1,5 +1,5 @@
 #include "string_ids.h"
-#include "view/tool_commands.h"
+#include "tools/tool_commands.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-// What each tool command of the view does: the tool it makes current, the
-// option panel it shows, the picture on that panel's tool button, what
-// happens to the brush box, and for the effect brushes the effect kind and
-// the art panel's captions.
+// What each tool command does, for the view that runs it and the tool box
+// that checks its button: the tool it makes current, the option panel it
+// shows, the picture on that panel's tool button, what happens to the brush
+// box, and for the effect brushes the effect kind and the art panel's captions.
 #pragma once
 
 #include "platform/wintypes.h"
