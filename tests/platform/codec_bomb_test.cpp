@@ -248,10 +248,12 @@ TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
 // a counter for every row.
 TEST(Bombs, ATallPictureOpensWithinItsOwnPixels)
 {
+    // (The sanitizer build, which checks the codes only, takes fewer rows.)
+    const std::int64_t most = kCeilingApplies ? Bitmap::kMaxPixels : Bitmap::kMaxPixels / 16;
     const struct Case {
         std::int64_t rows;
         int bits;
-    } cases[] = {{Bitmap::kMaxPixels, 24}, {Bitmap::kMaxPixels / 4, 1}};
+    } cases[] = {{most, 24}, {most / 4, 1}};
     for (const Case& c : cases) {
         // (The address space holds the libraries and every thread's arena besides.)
         const rlim_t ceiling = rlim_t(c.rows) * 5 + (rlim_t(1) << 30);

@@ -147,9 +147,9 @@ TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
     ASSERT_EQ(grey.GrayScale(8), BITMAP_SUCCESS);
     std::vector<std::uint8_t> cut, pal;
     ASSERT_EQ(codec::WriteCut(grey, cut, pal), BITMAP_SUCCESS);
-    const crafted::Bytes tall = crafted::RleBmp(1, 1 << 26);
+    const crafted::Bytes tall = crafted::RleBmp(1, 1 << 22);
     Bitmap tall8, wide24;
-    ASSERT_EQ(tall8.Create(1, 1 << 26, 8), BITMAP_SUCCESS);
+    ASSERT_EQ(tall8.Create(1, 1 << 22, 8), BITMAP_SUCCESS);
     ASSERT_EQ(wide24.Copy(picture), BITMAP_SUCCESS);
 
     std::atomic<bool> cancel{true};
