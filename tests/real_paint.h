@@ -114,6 +114,20 @@ inline bool Activate(const QString& pattern)
     return true;
 }
 
+// Ctrl+N and Return in the program's frame: a new picture, its frame active.
+inline testing::AssertionResult NewPictureFromKeys()
+{
+    Key(QStringLiteral("ctrl+n"));
+    if (!WaitForWindow(kNewImageTitle))
+        return testing::AssertionFailure() << "Ctrl+N opens no new-image dialog";
+    Key(QStringLiteral("Return"));
+    if (!WaitWindowGone(kNewImageTitle))
+        return testing::AssertionFailure() << "Return leaves the new-image dialog open";
+    if (!WaitForWindow(kMainTitle) || !Activate(kMainTitle))
+        return testing::AssertionFailure() << "no document is open";
+    return testing::AssertionSuccess();
+}
+
 // Moves the pointer to a screen position; back once it is there. (xdotool's
 // --sync waits for a move, so a pointer there already is left alone.)
 inline void MoveTo(QPoint p)

@@ -191,7 +191,6 @@ void CGDIThread::Body()
     if (!WaitKill(std::chrono::milliseconds(m_nInitialPauseMs)))
         while (!Killed())
             DrawFrame();
-    m_bDead = true;
 }
 
 // ---------------------------------------------------------------- credits

@@ -58,7 +58,6 @@ public:
     bool CreateThread();
     // Sets the kill event, wakes the thread and waits for it to end.
     void Stop();
-    bool IsDead() const { return m_bDead.load(); }
     int SetFrameInterval(int ms);
 
     virtual void DrawFrame() = 0;
@@ -76,7 +75,6 @@ private:
     void Body();
     std::thread m_thread;
     std::atomic<bool> m_bKill{false};
-    std::atomic<bool> m_bDead{false};
     std::mutex m_waitLock;
     std::condition_variable m_wake;
 };
@@ -95,7 +93,6 @@ public:
     void DrawFrame() override;
 
     int TotalHeight() const { return m_nTotalHeight; }
-    const QImage& TextImage() const { return m_text; }
     QStringList m_missingBitmaps;
     // Receives each frame (on the worker thread, under g_csGDI()).
     std::function<void(const QImage&)> onFrame;

@@ -38,7 +38,6 @@ public:
     CPercentProgressCtrl* Progress() const { return m_pProgress; }
     CXSplitterBar* XBar() const { return m_pXBar; }
     CYSplitterBar* YBar() const { return m_pYBar; }
-    QLabel* PathStrip() const { return m_pPath; }
 
     // Opens a file as a document (replaceable in tests).
     std::function<void(const QString& path)> m_openFile;

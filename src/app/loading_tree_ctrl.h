@@ -25,7 +25,6 @@ public:
     void OffsetProgress(int delta);
     int GetProgress(int* total = nullptr) const;
 
-    bool IsFrozen() const { return m_bFrozen; }
     QString m_strLoading = QStringLiteral("Loading...");
 
 protected:

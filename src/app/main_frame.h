@@ -119,7 +119,6 @@ public:
     static QRect FitInWorkspace(QRect window, QRect free);
     // Swaps the menu bar between the no-document and the document menus.
     void UpdateMenuBar();
-    bool ShowingDocumentMenu() const { return m_bDocMenu; }
 
     bool OnCommand(UINT id) override;
     bool OnUpdateCommandUI(CCmdUI& cmdUI) override;

@@ -43,18 +43,6 @@ CMainToolBar::CMainToolBar(QWidget* parent) : QToolBar(parent)
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-bool CMainToolBar::HasButtonText(UINT command)
-{
-    switch (command) {
-    case ID_FILE_NEW: case ID_FILE_OPEN: case ID_FILE_SAVE: case ID_FILE_PRINT:
-    case ID_EDIT_COPY: case ID_EDIT_CUT: case ID_EDIT_PASTE: case ID_EDIT_UNDO: case ID_EDIT_REDO:
-    case ID_APP_ABOUT: case ID_FILE_ALBUM_OPEN: case ID_FILE_ALBUM_ADD: case ID_FILE_SCAN_ACQUIRE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void CMainToolBar::Init(CShellCommands* commands, QMenu* menu134, QMenu* menu197, QMenu* menu268)
 {
     for (const Button& b : kButtons) {

@@ -34,8 +34,6 @@ public:
     // Makes the buttons in the default arrangement; the menus are the
     // pop-ups of menus 134, 197 and 268.
     void Init(CShellCommands* commands, QMenu* menu134, QMenu* menu197, QMenu* menu268);
-    // Whether the button shows its text when text is shown beside selected icons.
-    static bool HasButtonText(UINT command);
     QToolButton* ButtonFor(UINT command) const;
 
     static Layout DefaultLayout();

@@ -24,7 +24,6 @@ public:
     bool GetHelpText(unsigned id, QString& text) const;
     bool IsValid() const { return !m_path.isEmpty(); }
     bool IsInRange(unsigned id) const { return IsValid() && m_first != 0 && id >= m_first && id <= m_last; }
-    unsigned FirstId() const { return m_first; }
     unsigned LastId() const { return m_last; }
     QString Path() const { return m_path; }
 

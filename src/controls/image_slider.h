@@ -23,7 +23,6 @@ public:
     // Trackbar-style access.
     void SetRange(int minimum, int maximum) { setRange(minimum, maximum); }
 
-    QPoint ThumbPoint() const { return m_ptThumb; }
     SliderGeometry Geometry() const;
 
 protected:

@@ -68,7 +68,6 @@ public:
     int GetUnit() const { return m_nUnit; }
     float GetMin() const { return m_fMin; }
     float GetMax() const { return m_fMax; }
-    int GetShownDecimals() const { return m_nShownDecimals; }
     // The text as an integer, read like GetDlgItemInt (saturating).
     int GetInt() const;
 

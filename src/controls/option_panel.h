@@ -99,7 +99,6 @@ public:
     int GetDlgItemInt(UINT id) const;
     // A control by its identifier (the last one made with that id).
     QWidget* Item(UINT id) const;
-    CSkinButton* Icon() const { return m_pIcon; }
     CTipCtrl& Tips() { return m_tip; }
     // Writes the values to the profile now (the destructor does it too).
     void SaveValues();

@@ -45,7 +45,6 @@ public:
     int GetItemCount() const { return m_pBar->count(); }
     QWidget* GetPage(int index) const;
     void EnableTab(int index, bool enable) { m_pBar->setTabEnabled(index, enable); }
-    bool IsTabEnabled(int index) const { return m_pBar->isTabEnabled(index); }
     int HotTab() const { return m_pBar->HotTab(); }
     CPageTabBar* TabBar() const { return m_pBar; }
     // The colour the label of a tab is drawn in now.

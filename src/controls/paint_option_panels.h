@@ -112,7 +112,6 @@ public:
     int Space() const { return GetClampedValue("Space"); }
     int Pressure() const { return GetClampedValue("Pressure"); }
     int Mode() const { return GetClampedValue("P Mode"); }
-    int DMode() const { return GetClampedValue("D Mode"); }
 };
 
 // "Art1": the effect brushes' Opacity and Intensity; the view sets the title

@@ -38,7 +38,6 @@ public:
     void ShowPercentText(bool show);
     // The window text shown in place of the percentage; empty for the percentage.
     void SetWindowText(const QString& text);
-    QString GetWindowText() const { return m_text; }
     QString LabelText() const { return ProgressLabel(m_text, m_nPos, m_nLower, m_nUpper); }
 
     int m_nPaints = 0; // how often it painted (for the repaint rule)

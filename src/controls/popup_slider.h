@@ -20,7 +20,6 @@ public:
 
     // Places the slider (117 x 18 in the panels) and remembers the owner.
     bool Create(const QRect& rect, QWidget* parent, UINT id = 0);
-    QWidget* Owner() const { return m_pOwner; }
 
     // Opens the slider in a pop-up under `button` with the thumb of `value`
     // over it and starts a drag, as the panels do on a press on the button.

@@ -48,7 +48,6 @@ BOOL CSizingControlBarG::Create(const QString& title, QMainWindow* parent, QSize
         return FALSE;
     setParent(parent);
     setWindowTitle(title);
-    m_nBarId = barId;
     m_szDefault = defaultSize;
     m_szFloat = defaultSize;
     // The layout is saved and restored by object name.

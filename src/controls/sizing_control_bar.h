@@ -43,12 +43,10 @@ public:
     // Returns FALSE when the bar cannot be made (no parent).
     BOOL Create(const QString& title, QMainWindow* parent, QSize defaultSize, BOOL gripper, UINT barId,
                 DWORD style = 0);
-    UINT GetBarId() const { return m_nBarId; }
     QSize GetDefaultSize() const { return m_szDefault; }
 
     virtual BOOL ShowsCaption() const { return TRUE; }
     Side CurrentSide() const;
-    bool IsFloatingBar() const { return CurrentSide() == Side::Floating; }
 
     // Flips the collapsed flag and gives the floating window the height cy,
     // keeping the width remembered at the last collapse.
@@ -114,7 +112,6 @@ private:
     friend class CCaptionBand;
     void UpdateTitleOrientation();
 
-    UINT m_nBarId = 0;
     QSize m_szDefault;
     QSize m_szFloat;
     QSize m_szRemembered; // invalid until the first collapse
@@ -131,8 +128,6 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     int HitTest(QPoint pt) const;
-    int HotCode() const { return m_nHot; }
-    int PushedCode() const { return m_nPushed; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

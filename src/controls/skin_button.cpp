@@ -127,12 +127,6 @@ void CSkinButton::MapImages()
         m_img[i] = i == IMG_MASK ? m_raw[i] : MapBitmapColor(m_raw[i], kMappedGrey, face);
 }
 
-void CSkinButton::SetTextColor(const QColor& color)
-{
-    m_textColor = color;
-    update();
-}
-
 void CSkinButton::SetGroup(CSkinButtonGroup* group)
 {
     m_pGroup = group;

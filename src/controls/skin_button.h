@@ -64,10 +64,7 @@ public:
     void SetCheck(int state);
     int GetCheck() const { return m_bChecked ? 1 : 0; }
     int Kind() const { return m_nKind; }
-    UINT GetDlgCtrlID() const { return m_nID; }
     void SetGroup(CSkinButtonGroup* group);
-    void SetTextColor(const QColor& color);
-    bool IsHovered() const { return m_bHovered; }
     QRegion SkinRegion() const { return m_region; }
 
 protected:

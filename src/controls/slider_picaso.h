@@ -38,7 +38,6 @@ public:
     // The thumb picture: a bitmap (its grey shows as the button face) stretched to width x height.
     void SetThumbBitmap(UINT id, int width, int height);
     void SetRange(int minimum, int maximum);
-    int GetRangeMin() const { return m_nMin; }
     int GetRangeMax() const { return m_nMax; }
 
     // Where the thumb picture is drawn, from the control's top-left corner.

@@ -39,8 +39,6 @@ public:
     // the far ones start a pixel after it.
     void Relayout();
     bool IsDragging() const { return m_bDragging; }
-    // The current drag offset along the axis (0 when not dragging).
-    int DragOffset() const { return m_nOffset; }
 
 signals:
     void moved();

@@ -70,7 +70,6 @@ BOOL CTipCtrl::Create(QWidget* owner)
     setParent(owner, windowFlags());
     setGeometry(0, 0, 10, 10);
     m_font = SystemTipFont();
-    m_bSystemFont = true;
     Watch(owner);
     return TRUE;
 }
@@ -116,13 +115,6 @@ void CTipCtrl::SetDelayTimes(UINT initialDelay, UINT checkPeriod, UINT displayTi
     m_nInitialDelay = initialDelay;
     m_nCheckPeriod = std::max(1u, checkPeriod);
     m_nDisplayTime = displayTime;
-}
-
-void CTipCtrl::SetTipFont(const QFont& font)
-{
-    m_font = font;
-    m_bSystemFont = font == SystemTipFont();
-    update();
 }
 
 QString CTipCtrl::CurrentText() const
@@ -333,7 +325,7 @@ void CTipCtrl::mousePressEvent(QMouseEvent* event)
 
 bool CTipCtrl::event(QEvent* event)
 {
-    if (event->type() == QEvent::ApplicationFontChange && m_bSystemFont) {
+    if (event->type() == QEvent::ApplicationFontChange) {
         m_font = SystemTipFont();
         update();
     }

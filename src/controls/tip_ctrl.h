@@ -50,7 +50,6 @@ public:
 
     // Milliseconds: rest before showing, check period while shown, display time.
     void SetDelayTimes(UINT initialDelay, UINT checkPeriod, UINT displayTime);
-    void SetTipFont(const QFont& font);
     QFont GetTipFont() const { return m_font; }
 
     const TipTool* CurrentTool() const { return m_pCurrent; }
@@ -80,7 +79,6 @@ private:
     QMargins m_margins{2, 2, 3, 3};
     QPoint m_ptOffset{0, 20};
     QFont m_font;
-    bool m_bSystemFont = true;
     const TipTool* m_pCurrent = nullptr;
     UINT m_nCheckPeriod = 500;
     UINT m_nDisplayTime = 5000;

@@ -20,13 +20,11 @@ public:
     enum Param { Brightness = 0, Quality, Saturation, Sharpness, SpeckRemoval, NoiseStrength };
     // 0 soft, 1 normal, 2 hard: strength 10, 40, 90.
     void OnNoiseStrength(int choice);
-    int StrengthChoice() const { return m_nStrengthChoice; }
     static int StrengthOfChoice(int choice);
 
     // Sliders in screen order: quality, brightness, saturation, sharpness, speck removal.
     CImageSlider* ValueSlider(int index) const { return m_sliders[static_cast<std::size_t>(index)]; }
     QRadioButton* StrengthButton(int choice) const { return m_radios[static_cast<std::size_t>(choice)]; }
-    QWidget* OriginalPane() const { return m_pOriginal; }
 
 protected:
     void CreateExtraControls() override;

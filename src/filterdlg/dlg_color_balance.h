@@ -29,7 +29,6 @@ public:
     CImageSlider* LevelSlider(int axis) const { return m_sliders[static_cast<std::size_t>(axis)]; }
     QRadioButton* RangeButton(int range) const { return m_radios[static_cast<std::size_t>(range)]; }
     QCheckBox* LuminosityBox() const { return m_chkLuminosity; }
-    QPushButton* ResetButton() const { return m_btnReset; }
 
     void ApplyToImage(const filters::RecordUndoFn& recordUndo) override;
 

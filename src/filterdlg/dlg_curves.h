@@ -26,7 +26,6 @@ public:
 
     QComboBox* ChannelCombo() const { return m_cboChannel; }
     QWidget* Graph() const { return m_pGraph; }
-    QPushButton* ResetButton() const { return m_btnReset; }
     CSkinButton* ModeButton(int mode) const { return mode ? m_btnFreeHand : m_btnSmooth; }
 
     // Maps the image (or its floating selection) through the curves, after

@@ -407,14 +407,6 @@ void CDlgFilterPreview::ApplyToImage(const filters::RecordUndoFn& recordUndo)
     filters::ApplyDialogFilter(*m_pImage, m_desc, m_values, m_bmpPreview, m_bmpSource, recordUndo, m_call);
 }
 
-int CDlgFilterPreview::RowOfParam(int param) const
-{
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].nParam == param)
-            return static_cast<int>(i);
-    return -1;
-}
-
 void CDlgFilterPreview::SetValue(int param, double value)
 {
     m_values.at(param) = filters::ClampParam(m_desc.params.at(param), value);

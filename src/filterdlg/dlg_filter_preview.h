@@ -90,7 +90,6 @@ public:
     CImageSlider* Slider(int row) const { return m_sliders.at(row); }
     QLabel* ZoomLabel() const { return m_stcZoom; }
     QPushButton* OkButton() const { return m_btnOK; }
-    QPushButton* CancelButton() const { return m_btnCancel; }
     QWidget* PreviewBox() const { return m_pBox; }
 
     Bitmap m_bmpPreview;  // what the box shows; the filter's preview writes its window here
@@ -123,7 +122,6 @@ protected:
     void SetSliderToValue(int row);
     void SetValue(int param, double value);
     void UpdateZoomLabel();
-    int RowOfParam(int param) const;
     // Gives a control the width its text needs and the dialog room for it on
     // the right (call from CreateExtraControls, before the size is fixed).
     void FitWidth(QWidget* control);

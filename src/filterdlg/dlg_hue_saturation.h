@@ -19,7 +19,6 @@ public:
     double Hue(int range) const { return Value(range); }
     double Lightness(int range) const { return Value(7 + range); }
     double Saturation(int range) const { return Value(14 + range); }
-    QComboBox* RangeCombo() const { return m_cboRange; }
 
 protected:
     void CreateExtraControls() override;

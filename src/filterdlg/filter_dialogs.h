@@ -39,7 +39,6 @@ class CDlgBrightnessContrast final : public CDlgFilterPreview {
 public:
     explicit CDlgBrightnessContrast(CPaintImage* image, QWidget* parent = nullptr);
     void OnReset();
-    QPushButton* ResetButton() const { return m_btnReset; }
 
 protected:
     void CreateExtraControls() override;

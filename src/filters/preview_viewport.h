@@ -46,8 +46,6 @@ public:
     CRect DestRect() const;
     // The window the filter renders: x, y, width, height.
     CRect RenderWindow() const; // left, top, right, bottom
-    bool FillsBox() const { return m_w.S >= m_nBox && m_h.S >= m_nBox; }
-    CRect BoxRect() const { return CRect(m_nLeft, m_nTop, m_nLeft + m_nBox, m_nTop + m_nBox); }
 
     struct Axis {
         int D = 0, S = 0, V = 0, O = 0, C = 0;

@@ -60,7 +60,6 @@ public:
     // Colour of a boundary (both sides of an inner one); opacity stays.
     bool SetBoundaryColor(int boundary, COLORREF color);
     int DragMode() const { return m_nDragMode; }
-    int LastX() const { return m_nLastX; }
     // The handle to draw on top: nearest the last pointer x.
     GradientHit TopHandle() const;
 

@@ -60,7 +60,6 @@ public:
     QComboBox* SetCombo() const { return m_comboSets; }
     CNumEdit* BlurEdit() const { return m_editBlur; }
     CPopupSlider* BlurSlider() const { return m_sliderBlur; }
-    const QImage& DabPreview() const { return m_bmpDabPreview; }
     const QImage& CurveThumb() const { return m_bmpCurveThumb; }
     BrushLibrary& Library() const { return m_library; }
     QWidget* Control(UINT id) const;

@@ -47,7 +47,6 @@ public:
 
     // The pictures the last paint drew.
     const Bitmap& FieldBitmap(int channel) const { return m_bmpField[std::size_t(channel)]; }
-    const Bitmap& StripBitmap(int channel) const { return m_bmpStrip[std::size_t(channel)]; }
 
     void OnChannel(int channel);
     void OnVScroll(int channel, int position);

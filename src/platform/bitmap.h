@@ -130,7 +130,6 @@ public:
 
     // Colour table of 1/4/8-bit bitmaps.
     const std::vector<RGBQUAD>& GetPalette() const { return m_palette; }
-    void SetPalette(const std::vector<RGBQUAD>& palette) { m_palette = palette; }
     // Copies count entries from first; returns the number copied.
     [[nodiscard]] int GetColors(int first, int count, RGBQUAD* out) const;
 

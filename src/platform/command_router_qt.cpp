@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -39,23 +40,6 @@ QAction* CommandRegistry::Add(UINT id, const QString& text, const QKeySequence& 
     return action;
 }
 
-void CommandRegistry::AddShortcut(UINT id, const QKeySequence& shortcut)
-{
-    QAction* action = Action(id);
-    if (!action || shortcut.isEmpty())
-        return;
-    QList<QKeySequence> keys = action->shortcuts();
-    if (!keys.contains(shortcut))
-        keys.append(shortcut);
-    action->setShortcuts(keys);
-}
-
-void CommandRegistry::SetCheckable(UINT id, bool checkable)
-{
-    if (QAction* action = Action(id))
-        action->setCheckable(checkable);
-}
-
 QAction* CommandRegistry::Action(UINT id) const
 {
     auto it = m_actions.find(id);
@@ -86,7 +70,6 @@ CommandRouter::CommandRouter(CommandRegistry* registry, CommandRouteProvider* pr
     : QObject(parent), m_registry(registry), m_provider(provider)
 {
     connect(registry, &CommandRegistry::Triggered, this, &CommandRouter::OnTriggered);
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
 }
 
 CommandRouter::~CommandRouter()
@@ -199,20 +182,9 @@ void CommandRouter::WatchMenu(QMenu* menu)
     connect(menu, &QMenu::aboutToShow, this, [this, guard] { UpdateActions(guard.data()); });
 }
 
-void CommandRouter::StartIdleUpdates(int intervalMs)
-{
-    if (intervalMs <= 0) {
-        StopIdleUpdates();
-        return;
-    }
-    m_idleTimer.start(intervalMs);
-}
-
-void CommandRouter::StopIdleUpdates() { m_idleTimer.stop(); }
-
 void CommandRouter::OnTriggered(UINT id)
 {
-    // The idle update may lag behind: a shortcut can fire for a command that
+    // An update may lag behind: a shortcut can fire for a command that
     // has just become unavailable, so ask again before dispatching.
     try {
         const CCmdUI ui = Evaluate(id);

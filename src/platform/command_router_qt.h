@@ -7,14 +7,12 @@
 //   CommandRouter router(&reg, &shellRouteProvider);
 //   menu->addAction(reg.Action(ID_FILE_NEW));
 //   router.WatchMenu(menu);          // enable/check before the menu opens
-//   router.StartIdleUpdates();       // toolbars and shortcuts stay current
 #pragma once
 
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <map>
 #include <vector>
@@ -54,13 +52,9 @@ public:
     // kept in QAction::data() as well.
     QAction* Add(UINT id, const QString& text, const QKeySequence& shortcut = QKeySequence(),
                  const QString& statusTip = QString());
-    // Extra shortcuts (accelerator tables often give a command two keys).
-    void AddShortcut(UINT id, const QKeySequence& shortcut);
-    void SetCheckable(UINT id, bool checkable = true);
 
     // The action of id, or null when none was added.
     QAction* Action(UINT id) const;
-    bool Contains(UINT id) const { return m_actions.count(id) != 0; }
     std::vector<UINT> Ids() const;
 
     // The command id an action carries, or 0 for a foreign action.
@@ -102,12 +96,6 @@ public:
 
     // Updates the menu's actions whenever it is about to open.
     void WatchMenu(QMenu* menu);
-    // Updates every action on a timer (Qt has no idle message); 0 stops it.
-    void StartIdleUpdates(int intervalMs = 200);
-    void StopIdleUpdates();
-
-    CommandRegistry* Registry() const { return m_registry; }
-    void SetProvider(CommandRouteProvider* provider) { m_provider = provider; }
 
 signals:
     // A command went along the route; handled is false when nobody took it.
@@ -119,7 +107,6 @@ private:
 
     CommandRegistry* m_registry;
     CommandRouteProvider* m_provider;
-    QTimer m_idleTimer;
 };
 
 // Holds back the shortcuts of the actions it watches while a modal window is

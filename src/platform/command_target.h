@@ -15,7 +15,6 @@ public:
 
     virtual void Enable(BOOL on = TRUE) { m_bEnabled = on != FALSE; m_bHandled = true; }
     virtual void SetCheck(int check = 1) { m_nCheck = check; m_bCheckSet = true; m_bHandled = true; }
-    virtual void SetRadio(BOOL on = TRUE) { SetCheck(on ? 1 : 0); }
     virtual void SetText(const std::string& text) { m_strText = text; m_bTextSet = true; m_bHandled = true; }
 
     UINT m_nID;

@@ -41,7 +41,6 @@ public:
     // Writes pending changes to disk (QSettings writes a temporary file and
     // renames it); false when the file could not be written.
     bool Sync();
-    QString FileName() const { return m_settings->fileName(); }
     // For the shell's window and bar state (QMainWindow::saveState blobs).
     QSettings& Settings() { return *m_settings; }
 

@@ -358,21 +358,6 @@ bool SendAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
-bool ReceiveAll(int fd, void* data, std::size_t size)
-{
-    auto* p = static_cast<std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 [[noreturn]] void ScanInChild(int fd, const std::string& deviceName, const ScanSettings& settings)
 {
     Bitmap page;
@@ -484,6 +469,14 @@ bool ReceiveWaiting(int fd, void* data, std::size_t size, const std::function<bo
         size -= std::size_t(n);
     }
     return true;
+}
+
+// Fills data from fd, waiting as long as it takes; false at the end of the
+// stream or on an error.
+bool ReceiveAll(int fd, void* data, std::size_t size)
+{
+    bool stopped = false;
+    return ReceiveWaiting(fd, data, size, {}, stopped);
 }
 
 // What the search sends: the result and the number of devices, then per

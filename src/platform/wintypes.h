@@ -51,7 +51,6 @@ struct CPoint {
     int y = 0;
     constexpr CPoint() = default;
     constexpr CPoint(int px, int py) : x(px), y(py) {}
-    constexpr void Offset(int dx, int dy) { x += dx; y += dy; }
     constexpr CPoint operator+(const CSize& s) const { return {x + s.cx, y + s.cy}; }
     constexpr CPoint operator-(const CSize& s) const { return {x - s.cx, y - s.cy}; }
     constexpr CSize operator-(const CPoint& p) const { return {x - p.x, y - p.y}; }

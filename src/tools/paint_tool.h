@@ -85,9 +85,6 @@ public:
     static void ChannelCombineMask(BYTE* target, const BYTE* source, int width, int height, int op,
                                    CPaintImage* image = nullptr);
 
-    // Replaces the temporary buffer (the old one is freed).
-    void SetTempBuffer(std::vector<BYTE> buffer) { m_pTempBuffer = std::move(buffer); }
-
     CPaintImage* m_pImage = nullptr;
     int m_nImageWidth = 0;
     int m_nImageHeight = 0;

@@ -68,13 +68,6 @@ void ViewOverlay::Clear(const std::string& key)
     Notify(dirty);
 }
 
-void ViewOverlay::ClearAll()
-{
-    CRect dirty = Bounds();
-    m_items.clear();
-    Notify(dirty);
-}
-
 const std::vector<OverlayItem>* ViewOverlay::Get(const std::string& key) const
 {
     auto it = m_items.find(key);

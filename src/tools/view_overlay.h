@@ -55,7 +55,6 @@ public:
     // Adds one figure to an owner's figures.
     void Add(const std::string& key, OverlayItem item);
     void Clear(const std::string& key);
-    void ClearAll();
 
     bool Has(const std::string& key) const { return m_items.count(key) != 0; }
     bool IsEmpty() const { return m_items.empty(); }

@@ -39,7 +39,6 @@ public:
     explicit CRulerBar(QWidget* parent = nullptr) : CRulerBar(false, parent) {}
     ~CRulerBar() override;
 
-    bool IsVertical() const { return m_bVertical; }
     // The view the ruler measures (the frame's active view).
     void SetView(CPaintView* view) { m_pView = view; }
     CPaintView* GetActiveView() const { return m_pView; }

@@ -30,17 +30,7 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(SharedWindowManager().Running());
-        ShowFrame();
-    }
-
-    void ShowFrame()
-    {
-        MakeFrame();
-        frame->setGeometry(40, 40, 900, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ShowActiveFrame();
     }
 
     // Where the X server shows point p of widget w (inside window top).
@@ -134,7 +124,7 @@ TEST_F(FrameBars, DoubleClickCustomisesTheBarWhichComesBackAtStartAndResetsFromI
     // The next start shows the bar as it was left.
     CloseFrame();
     OpenProfile();
-    ShowFrame();
+    ShowActiveFrame();
     EXPECT_EQ(frame->m_wndMainToolBar.CurrentLayout(), expect);
 
     // The bar's context menu opens the dialog; its reset gives the first arrangement.

@@ -55,12 +55,7 @@ TEST(FirstMinute, AltFOpensTheFileMenuEveryTime)
     Program paint;
     ASSERT_TRUE(paint.Start());
     ClickSplashAway();
-    Key(QStringLiteral("ctrl+n"));
-    ASSERT_TRUE(WaitForWindow(kNewImageTitle));
-    Key(QStringLiteral("Return"));
-    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
-    ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
-    ASSERT_TRUE(Activate(kMainTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
 
     Key(QStringLiteral("alt+f"));
     Key(QStringLiteral("Escape"));
@@ -121,12 +116,7 @@ TEST(FirstMinute, QuittingWhileACaptureWaitsEndsTheCaptureAndCloses)
     ASSERT_TRUE(paint.Start());
     ClickSplashAway();
 
-    Key(QStringLiteral("ctrl+n"));
-    ASSERT_TRUE(WaitForWindow(kNewImageTitle));
-    Key(QStringLiteral("Return"));
-    ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
-    ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a document is open";
-    ASSERT_TRUE(Activate(kMainTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
 
     // 갈무리 > 마우스 커서, then Ctrl+Q while it waits for F11.
     Key(QStringLiteral("alt+p"));
@@ -145,12 +135,7 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(SharedWindowManager().Running());
-        MakeFrame();
-        frame->setGeometry(40, 40, 900, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ShowActiveFrame();
     }
 
     CPaintImage* Image() { return theApp.m_pDocManager->Documents().back()->GetImage(); }

@@ -5,6 +5,7 @@
 #include <Magick++.h>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +77,18 @@ protected:
         EXPECT_TRUE(frame->LoadFrame());
         theApp.AttachFrame(frame);
         return frame;
+    }
+
+    // The frame at a fixed place, shown and active (under the window manager
+    // in the X tests).
+    void ShowActiveFrame()
+    {
+        MakeFrame();
+        frame->setGeometry(40, 40, 900, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     }
 
     // Ends the frame the way closing the program does (settings and layout saved).
