@@ -3,10 +3,12 @@
 // JPEG, beside libvips and ImageMagick doing the same, each in a fresh
 // process: the counters are megabytes of peak resident memory (ru_maxrss).
 // And the peak of opening a 16384 x 16384 picture into the image object
-// (display, base and mask), in bytes a pixel.
+// (display, base and mask), in bytes a pixel; the time and peak of a
+// picture of as many pixels in one column, and of small damaged files.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <spawn.h>
@@ -29,9 +31,12 @@ namespace {
 std::string Temp(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 // Runs argv to its end (with extraEnv added to the environment); its peak
-// resident megabytes, negative when it fails.
-double PeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+// resident megabytes, negative when it fails; seconds (when given) gets its
+// wall time.
+double PeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+              double* seconds = nullptr)
 {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<char*> envp;
     for (const std::string& e : extraEnv)
         envp.push_back(const_cast<char*>(e.c_str()));
@@ -53,7 +58,10 @@ double PeakMb(const std::vector<std::string>& args, const std::vector<std::strin
         return -1.0;
     int status = 0;
     struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bool ended = wait4(pid, &status, 0, &usage) == pid;
+    if (seconds)
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1.0;
     return double(usage.ru_maxrss) / 1024.0;
 }
@@ -186,10 +194,95 @@ void BM_PeakOpenLargeRleBmp(benchmark::State& state)
 }
 BENCHMARK(BM_PeakOpenLargeRleBmp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// A picture of 2^28 pixels in a kilobyte, as one column and as a square:
+// each opened into the image object in a fresh process, the tall one within
+// twice the square's time (tall_over_square), both within a few bytes a
+// pixel beyond the editor's own three bitmaps.
+void BM_OpenTallRleBmp(benchmark::State& state)
+{
+    const std::string tall = Temp("paint_bench_tall.bmp"), square = Temp("paint_bench_square.bmp");
+    if (!crafted::WriteBytes(tall, crafted::RleBmp(1, std::uint32_t(kLargeSide) * kLargeSide)) ||
+        !crafted::WriteBytes(square, crafted::RleBmp(kLargeSide, kLargeSide))) {
+        state.SkipWithError("could not write the inputs");
+        return;
+    }
+    double tallSeconds = 0, tallMb = 0, squareSeconds = 0, squareMb = 0;
+    for (auto _ : state) {
+        tallMb = PeakMb({"/proc/self/exe", "--open", tall}, {}, &tallSeconds);
+        squareMb = PeakMb({"/proc/self/exe", "--open", square}, {}, &squareSeconds);
+    }
+    state.counters["tall_s"] = tallSeconds;
+    state.counters["tall_peak_mb"] = tallMb;
+    state.counters["square_s"] = squareSeconds;
+    state.counters["square_peak_mb"] = squareMb;
+    state.counters["tall_over_square"] = squareSeconds > 0 ? tallSeconds / squareSeconds : -1;
+    std::error_code ec;
+    std::filesystem::remove(tall, ec);
+    std::filesystem::remove(square, ec);
+}
+BENCHMARK(BM_OpenTallRleBmp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Small files that once cost minutes or gigabytes, each loaded in a fresh
+// process by the core loader (or the open dialog's preview): seconds and
+// peak megabytes; peak_mb is negative when the load was refused (as it
+// should be for all but the tall picture and the one-pixel GIF).
+void BM_SmallCostlyFile(benchmark::State& state, const char* how, crafted::Bytes bytes, const char* ext)
+{
+    const std::string file = Temp(std::string("paint_bench_costly.") + ext);
+    if (!crafted::WriteBytes(file, bytes)) {
+        state.SkipWithError("could not write the input");
+        return;
+    }
+    double seconds = 0, mb = 0, refusedMb = 0;
+    for (auto _ : state)
+        mb = PeakMb({"/proc/self/exe", how, file}, {}, &seconds);
+    if (mb < 0) // refused: the peak of the refusal
+        refusedMb = PeakMb({"/proc/self/exe", how, file, "--refused"});
+    state.counters["s"] = seconds;
+    state.counters["peak_mb"] = mb >= 0 ? mb : refusedMb;
+    state.counters["refused"] = mb < 0 ? 1 : 0;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, tall_rle_bmp_preview, "--preview",
+                  crafted::RleBmp(1, std::uint32_t(kLargeSide) * kLargeSide), "bmp")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, gif_stray_byte, "--load", crafted::GifStrayByte(12000, 8000), "gif")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, gif_large_screen_one_pixel, "--open", crafted::GifOnePixelFrame(16384), "gif")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_short_bitmap_record, "--load", crafted::WpgShortBitmapRecord(12000, 8000),
+                  "wpg")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_second_bitmap, "--load", crafted::WpgSecondBitmap(12000, 8000), "wpg")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, eps_16000_points, "--load", crafted::Eps(16000, 16000), "eps")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, eps_endless_loop, "--load", crafted::Eps(20, 20, "{ 1 pop } loop"), "eps")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, eps_endless_allocation, "--load",
+                  crafted::Eps(20, 20, "/a [ 0 1 100000 { pop 1000000 string } for ] def"), "eps")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The child's work for those: the core loader at the stored depth, or the
+// preview at its budget. Exits 0 when the load succeeded; with "--refused"
+// the other way round, so that a refusal's peak is measured too.
+int LoadOnly(const char* in, bool preview, bool refusedWanted)
+{
+    Bitmap bmp;
+    ImageFileInfo info;
+    const int rc = preview ? LoadBitmapPreview(in, std::int64_t(16) << 20, bmp, info) : LoadBitmapFile(in, bmp, &info, 0);
+    return (rc == BITMAP_SUCCESS) != refusedWanted ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if ((argc == 3 || argc == 4) && (std::string(argv[1]) == "--load" || std::string(argv[1]) == "--preview"))
+        return LoadOnly(argv[2], std::string(argv[1]) == "--preview", argc == 4);
+    if (argc == 4 && std::string(argv[1]) == "--open" && std::string(argv[3]) == "--refused")
+        return OpenIntoImage(argv[2]) == 0 ? 1 : 0;
     if (argc == 4 && std::string(argv[1]) == "--open-filter-save")
         return OpenFilterSave(argv[2], argv[3]);
     if (argc == 3 && std::string(argv[1]) == "--open")

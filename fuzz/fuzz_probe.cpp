@@ -11,10 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         codec::ProbeHeader(data, size, format, info);
     }
     for (int format : {FILE_PNG, FILE_GIF, FILE_PCX, FILE_DCX, FILE_TGA, FILE_TIF, FILE_PSD, FILE_SGI, FILE_JPEG,
-                       FILE_CUT, FILE_ICO, FILE_WPG, FILE_PCT}) {
+                       FILE_CUT, FILE_ICO, FILE_WPG, FILE_PCT, FILE_BMP, FILE_DIB, FILE_CLP, FILE_MSP, FILE_EPS}) {
         ImageFileInfo info;
         info.format = format;
         codec::ProbeHeader(data, size, format, info);
+        codec::DeclaredExtraPixels(data, size, format);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -366,6 +367,171 @@ inline Bytes LargeRleBmp(std::uint32_t side)
         b.insert(b.end(), {255, std::uint8_t(run * 4)});
     b.insert(b.end(), {0, 1});
     return b;
+}
+
+// A legal 8-bit run-length BMP of w x h whose few runs paint the bottom
+// rows, then the end of the picture: a picture of w x h pixels in about a
+// kilobyte, however tall.
+inline Bytes RleBmp(std::uint32_t w, std::uint32_t h)
+{
+    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
+    P32(b, 40);
+    P32(b, w);
+    P32(b, h);
+    b.insert(b.end(), {1, 0, 8, 0});
+    P32(b, 1); // run-length, 8 bits
+    for (int i = 0; i < 5; ++i)
+        P32(b, 0);
+    for (int i = 0; i < 256; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    for (int row = 0; row < 64; ++row)
+        b.insert(b.end(), {1, std::uint8_t(row * 4), 0, 0}); // a pixel, then the end of the row
+    b.insert(b.end(), {0, 1});
+    return b;
+}
+
+// A side x side 8-bit run-length BMP whose every row is painted, in runs of
+// 255 pixels: a few megabytes that a decoder must write whole.
+inline Bytes PaintedRleBmp(std::uint32_t side)
+{
+    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
+    P32(b, 40);
+    P32(b, side);
+    P32(b, side);
+    b.insert(b.end(), {1, 0, 8, 0});
+    P32(b, 1);
+    for (int i = 0; i < 5; ++i)
+        P32(b, 0);
+    for (int i = 0; i < 256; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; x += 255)
+            b.insert(b.end(), {std::uint8_t(std::min<std::uint32_t>(255, side - x)), std::uint8_t(x + y)});
+        b.insert(b.end(), {0, 0});
+    }
+    b.insert(b.end(), {0, 1});
+    return b;
+}
+
+// A GIF of a 16 x 16 screen where a byte that is neither an extension nor a
+// picture stands before a w x h frame of code size 8 and a few kilobytes of
+// codes: a reader that skips that byte takes the frame.
+inline Bytes GifStrayByte(unsigned w, unsigned h)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    P16(b, 16);
+    P16(b, 16);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    b.push_back(0x00); // the stray byte
+    b.push_back(0x2C);
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, w);
+    P16(b, h);
+    b.push_back(0);
+    b.push_back(8);
+    std::uint32_t seed = 1;
+    for (int block = 0; block < 14; ++block) {
+        b.push_back(255);
+        for (int i = 0; i < 255; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            b.push_back(std::uint8_t(seed >> 16));
+        }
+    }
+    b.push_back(0);
+    b.push_back(0x3B);
+    return b;
+}
+
+// A GIF whose logical screen is screen x screen and whose only frame is one pixel.
+inline Bytes GifOnePixelFrame(unsigned screen)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    P16(b, screen);
+    P16(b, screen);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    b.push_back(0x2C);
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, 1);
+    P16(b, 1);
+    b.push_back(0);
+    b.insert(b.end(), {2, 2, 0x4C, 0x01, 0}); // clear, index 1, end
+    b.push_back(0x3B);
+    return b;
+}
+
+// WordPerfect graphics level 1: the file header, the start record and a 256-grey colour map.
+inline Bytes WpgHead()
+{
+    Bytes b = {0xFF, 'W', 'P', 'C'};
+    P32(b, 16);
+    b.insert(b.end(), {1, 0x16, 1, 0, 0, 0, 0, 0});
+    b.insert(b.end(), {0x0F, 6, 1, 0});
+    P16(b, 1200);
+    P16(b, 1200);
+    b.insert(b.end(), {0x0E, 0xFF});
+    P16(b, 4 + 768);
+    P16(b, 0);
+    P16(b, 256);
+    for (int i = 0; i < 768; ++i)
+        b.push_back(std::uint8_t(i / 3));
+    return b;
+}
+
+// A WPG bitmap record of w x h at 8 bits whose rows are runs of grey, in
+// pairs run-length pairs.
+inline Bytes WpgBitmap(unsigned w, unsigned h, std::size_t pairs)
+{
+    Bytes b = {0x0B, 0xFF};
+    P16(b, unsigned(10 + 2 * pairs));
+    P16(b, w);
+    P16(b, h);
+    P16(b, 8);
+    P16(b, 75);
+    P16(b, 75);
+    for (std::size_t i = 0; i < pairs; ++i)
+        b.insert(b.end(), {0x80 | 127, std::uint8_t(i)});
+    return b;
+}
+
+// A WPG whose type 2 bitmap record says it holds 7 bytes, fewer than its own
+// header: a reader that takes the header anyway reads a w x h bitmap out of
+// the records after it, which a walk of the records sees as a fill record
+// and the end.
+inline Bytes WpgShortBitmapRecord(unsigned w, unsigned h)
+{
+    Bytes b = WpgHead();
+    b.insert(b.end(), {0x14, 7, 0, 0, 0, 0, 0, 0, 0}); // rotation, lower left corner, a byte of the upper right
+    b.insert(b.end(), {0x01, 10, 0});                  // read on: the upper right, then the size
+    P16(b, w);
+    P16(b, h);
+    P16(b, 8);
+    P16(b, 75);
+    b.push_back(0);
+    b.insert(b.end(), {0x10, 0}); // the end record (and the last byte of the resolution)
+    for (int i = 0; i < 500; ++i)
+        b.insert(b.end(), {0x81, 0});
+    return b;
+}
+
+// A WPG of a 16 x 16 picture, then a second bitmap of w x h with a few bytes of rows.
+inline Bytes WpgSecondBitmap(unsigned w, unsigned h)
+{
+    Bytes b = WpgHead();
+    const Bytes first = WpgBitmap(16, 16, 16), second = WpgBitmap(w, h, 300);
+    b.insert(b.end(), first.begin(), first.end());
+    b.insert(b.end(), second.begin(), second.end());
+    b.insert(b.end(), {0x10, 0});
+    return b;
+}
+
+// An EPS of the given bounding box that draws nothing.
+inline Bytes Eps(unsigned w, unsigned h, const std::string& program = "")
+{
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(w) + " " +
+                             std::to_string(h) + "\n" + program + "\nshowpage\n";
+    return Bytes(text.begin(), text.end());
 }
 
 inline bool WriteBytes(const std::string& path, const Bytes& bytes)

@@ -13,11 +13,15 @@
 #include <QScreen>
 #include <QStorageInfo>
 #include <QSysInfo>
-#include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "app/doc_image_io.h"
 #include "image/metafile_dc.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
@@ -46,23 +50,88 @@ ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
 {
     ImagePreviewResult r;
     Bitmap bmp;
-    if (LoadBitmapFile(path.toStdString(), bmp, nullptr, 24) != BITMAP_SUCCESS || !bmp.IsAllocated())
+    ImageFileInfo info;
+    const int rc = LoadBitmapPreview(path.toStdString(), kPreviewMaxPixels, bmp, info);
+    if (rc == BITMAP_ERROR_TOO_LARGE && info.width > 0 && info.height > 0) {
+        r.message = QStringLiteral("%1 x %2\n").arg(info.width).arg(info.height) + QString::fromUtf8("미리보기 없음");
+        return r;
+    }
+    if (rc != BITMAP_SUCCESS || !bmp.IsAllocated())
         return r;
     r.bits = bmp.GetBitsPerPixel();
-    r.width = bmp.GetWidth();
-    r.height = bmp.GetHeight();
+    r.width = info.width > 0 ? info.width : bmp.GetWidth();
+    r.height = info.height > 0 ? info.height : bmp.GetHeight();
     r.xResolution = bmp.GetXResolution();
     r.yResolution = bmp.GetYResolution();
-    QImage img = BitmapToImage(bmp);
+    // Fitted into the frame, never enlarged: the bitmap itself is shrunk, so
+    // that nothing of the picture's size is copied into Qt's form.
+    const int w = bmp.GetWidth(), h = bmp.GetHeight();
+    if (box.width() > 0 && box.height() > 0 && (w > box.width() || h > box.height())) {
+        const double scale = std::min(double(box.width()) / w, double(box.height()) / h);
+        const int fitW = std::clamp(int(std::lround(w * scale)), 1, box.width());
+        const int fitH = std::clamp(int(std::lround(h * scale)), 1, box.height());
+        if (bmp.Size(fitW, fitH, SIZE_RESAMPLE) != BITMAP_SUCCESS)
+            return ImagePreviewResult();
+    }
+    const QImage img = BitmapToImage(bmp);
     if (img.isNull())
-        return r;
-    // Fitted into the frame, never enlarged.
-    if (box.width() > 0 && box.height() > 0 && (img.width() > box.width() || img.height() > box.height()))
-        img = img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return ImagePreviewResult();
     r.image = img.convertToFormat(QImage::Format_RGB32);
     r.ok = true;
     return r;
 }
+
+namespace {
+
+// The name of a preview's worker in the system's thread list.
+constexpr char kPreviewThreadName[] = "paint-preview";
+
+// One preview decode at a time, whichever dialog asked: a newer one waits
+// for the one before to give up (it is cancelled when the newer is asked
+// for), and one cancelled while it waits never starts. Never destroyed:
+// workers may outlive every dialog.
+class PreviewTurns {
+public:
+    static PreviewTurns& Get()
+    {
+        static auto* turns = new PreviewTurns;
+        return *turns;
+    }
+    // False when cancel was set before the turn came.
+    bool Take(const std::atomic<bool>& cancel)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [&] { return !m_busy || cancel.load(); });
+        if (cancel.load())
+            return false;
+        m_busy = true;
+        return true;
+    }
+    void Give()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_busy = false;
+        }
+        m_wake.notify_all();
+    }
+    // Sets a preview's cancel flag, waking it if it waits for its turn.
+    void Cancel(std::atomic<bool>& cancel)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            cancel = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_busy = false;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- frame
 
@@ -122,7 +191,7 @@ std::function<void(CDlgImageInfo&)> CDlgImageFile::s_runInfo;
 
 CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& fileName, const QString& filter,
                              QWidget* parent)
-    : QFileDialog(parent), m_current(std::make_shared<std::atomic<int>>(0))
+    : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -168,8 +237,16 @@ CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& f
 
 CDlgImageFile::~CDlgImageFile()
 {
-    // Queued decodes are skipped; a running one finishes unseen.
-    *m_current = ++m_nGeneration;
+    // A preview still decoding stops: nobody will see it.
+    CancelPreview();
+}
+
+void CDlgImageFile::CancelPreview()
+{
+    ++m_nGeneration;
+    if (m_cancel)
+        PreviewTurns::Get().Cancel(*m_cancel);
+    m_cancel.reset();
 }
 
 void CDlgImageFile::OnFileNameChange(const QString& path)
@@ -182,7 +259,8 @@ void CDlgImageFile::OnFileNameChange(const QString& path)
 
 void CDlgImageFile::MakePreview(const QString& path)
 {
-    *m_current = ++m_nGeneration;
+    // The preview before is of no use any more, finished or not.
+    CancelPreview();
     m_pPreviewFrame->SetState(CPreviewFrame::State::Empty);
     if (path.isEmpty())
         return;
@@ -204,12 +282,19 @@ void CDlgImageFile::MakePreview(const QString& path)
     const QSize box = m_pPreviewFrame->PreviewRect().size();
     auto decode = s_decode ? s_decode : DecodeImagePreview;
     QPointer<CDlgImageFile> self(this);
-    std::shared_ptr<std::atomic<int>> current = m_current;
-    QThreadPool::globalInstance()->start([self, current, generation, path, box, decode] {
-        // A newer selection made this one stale before it started.
-        if (current->load() != generation)
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    DocStartDecodeThread(kPreviewThreadName, [self, cancel, generation, path, box, decode] {
+        if (!PreviewTurns::Get().Take(*cancel))
             return;
-        ImagePreviewResult result = decode(path, box);
+        ImagePreviewResult result;
+        {
+            const CancelScope scope(cancel.get());
+            result = decode(path, box);
+        }
+        PreviewTurns::Get().Give();
+        if (cancel->load())
+            return;
         QMetaObject::invokeMethod(
             qApp,
             [self, generation, result = std::move(result)] {
@@ -228,7 +313,7 @@ void CDlgImageFile::OnPreviewDecoded(int generation, const ImagePreviewResult& r
         m_last = result;
         m_pPreviewFrame->SetState(CPreviewFrame::State::Picture, result.image);
     } else {
-        m_pPreviewFrame->SetState(CPreviewFrame::State::NoPreview);
+        m_pPreviewFrame->SetState(CPreviewFrame::State::NoPreview, QImage(), result.message);
     }
     emit previewReady();
 }
@@ -240,7 +325,7 @@ void CDlgImageFile::OnPreviewToggled()
     if (m_bPreview) {
         MakePreview(m_strPath);
     } else {
-        *m_current = ++m_nGeneration;
+        CancelPreview();
         m_pPreviewFrame->SetState(CPreviewFrame::State::Crossed);
     }
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,9 @@ class QLabel;
 class QPushButton;
 
 // What the preview decoded: the picture fitted to the frame and the values
-// of the bitmap it was loaded into (24 bits per pixel).
+// of the bitmap it was loaded into (24 bits per pixel; the whole picture's
+// size where a large JPEG was decoded reduced). Without a picture, message
+// is what the frame says when it says more than "미리보기 없음".
 struct ImagePreviewResult {
     bool ok = false;
     QImage image;
@@ -28,9 +31,15 @@ struct ImagePreviewResult {
     int height = 0;
     int xResolution = 0;
     int yResolution = 0;
+    QString message;
 };
 
-// Decodes path for a frame of box pixels (runs on a worker thread).
+// The most pixels a preview decodes: a picture whose header tells more shows
+// its size and "미리보기 없음" (a JPEG is decoded reduced instead).
+constexpr std::int64_t kPreviewMaxPixels = std::int64_t(16) << 20;
+
+// Decodes path for a frame of box pixels (runs on a worker thread; stops
+// early once the thread's CancelScope is cancelled).
 ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box);
 
 // The preview frame: the picture centred, a crossed frame while the preview
@@ -79,7 +88,8 @@ public:
     // file whose preview failed).
     ImagePreviewResult m_last;
 
-    // Test seams: the decoder the workers run, and the information box's run.
+    // Test seams: the decoder the workers run (under the worker's
+    // CancelScope), and the information box's run.
     static std::function<ImagePreviewResult(const QString&, const QSize&)> s_decode;
     static std::function<void(class CDlgImageInfo&)> s_runInfo;
 
@@ -89,10 +99,11 @@ signals:
 
 private:
     void MakePreview(const QString& path);
+    void CancelPreview();
     void OnPreviewDecoded(int generation, const ImagePreviewResult& result);
 
     int m_nGeneration = 0;
-    std::shared_ptr<std::atomic<int>> m_current; // the generation workers check
+    std::shared_ptr<std::atomic<bool>> m_cancel; // the running preview's
 };
 
 // The image/system information box.

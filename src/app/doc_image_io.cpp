@@ -152,18 +152,11 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
     job->path = path;
     if (!image.PrepareLoad(path, dpiX, dpiY, job->target))
         return false;
-    RunningDecodes::Get().Add();
-    try {
-        std::thread([job]() mutable {
-            pthread_setname_np(pthread_self(), kDecodeThreadName);
+    if (!DocStartDecodeThread(kDecodeThreadName, [job]() mutable {
             job->Run();
             job.reset(); // a cancelled decode's pixels go with its last owner
-            RunningDecodes::Get().Remove();
-        }).detach();
-    } catch (const std::system_error&) {
-        RunningDecodes::Get().Remove();
+        }))
         job->Run(); // no thread to spare: decode here
-    }
     if (!WaitWithProgress(*job)) {
         job->cancel = true; // the decode stops soon and frees what it made
         return false;
@@ -174,6 +167,23 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
 bool DocWaitForDecodes(std::chrono::milliseconds ceiling)
 {
     return RunningDecodes::Get().WaitNone(ceiling);
+}
+
+bool DocStartDecodeThread(const char* name, std::function<void()> work)
+{
+    RunningDecodes::Get().Add();
+    try {
+        std::thread([name, work = std::move(work)]() mutable {
+            pthread_setname_np(pthread_self(), name);
+            work();
+            work = nullptr; // what it holds goes before the program may end
+            RunningDecodes::Get().Remove();
+        }).detach();
+    } catch (const std::system_error&) {
+        RunningDecodes::Get().Remove();
+        return false;
+    }
+    return true;
 }
 
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class Bitmap;
@@ -12,8 +13,13 @@ class CPaintImage;
 // window whose Cancel ends the open (false, and no message).
 bool DocLoadImage(CPaintImage& image, const std::string& path);
 // Waits until no decode runs: at the program's end, for the workers of
-// cancelled opens still winding down. False when the ceiling passed first.
+// cancelled opens and previews still winding down. False when the ceiling
+// passed first.
 bool DocWaitForDecodes(std::chrono::milliseconds ceiling);
+// Runs work on a thread of its own, named name in the system's thread list
+// (15 characters at most), counted among the decodes DocWaitForDecodes
+// waits for. False when no thread could be started (work has not run).
+bool DocStartDecodeThread(const char* name, std::function<void()> work);
 // A new image of the given size; background 0 white, 1 black, 2 the current
 // background colour; kind as the New Image dialog codes it.
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind);

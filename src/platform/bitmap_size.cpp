@@ -258,7 +258,8 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
             xs[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * m_width / (std::int64_t(width) * 2));
         const int bpp = m_bits / 8;
         ParallelRows(height, std::int64_t(width) * std::max(bpp, 1), [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
+            CancelPoll cancelled(width);
+            for (int y = y0; y < y1 && !cancelled(); ++y) {
                 const int sy = int((std::int64_t(y) * 2 + 1) * m_height / (std::int64_t(height) * 2));
                 const std::uint8_t* s = RowPtr(sy);
                 std::uint8_t* d = out.RowPtr(y);
@@ -272,6 +273,8 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
                 }
             }
         });
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
         *this = std::move(out);
         return BITMAP_SUCCESS;
     }
@@ -298,7 +301,8 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
             std::vector<int> held(ringRows, -1);
             std::vector<const std::int16_t*> rows(span);
             std::vector<int> acc;
-            for (int y = y0; y < y1; ++y) {
+            CancelPoll cancelled(std::int64_t(std::max(width, m_width)) * std::int64_t(span));
+            for (int y = y0; y < y1 && !cancelled(); ++y) {
                 const Contrib& c = cy[std::size_t(y)];
                 for (std::size_t k = 0; k < c.weights.size(); ++k) {
                     const int sy = c.first + int(k);
@@ -316,6 +320,8 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
+    if (CancelScope::Cancelled())
+        return BITMAP_ERROR_CANCELLED;
     *this = std::move(out);
     return BITMAP_SUCCESS;
 }

@@ -4,7 +4,7 @@
 
 namespace codec {
 
-int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+int ClpPicture(const std::uint8_t* data, std::size_t size, std::size_t& offset, std::size_t& length)
 {
     Reader r{data, size};
     if (size < 4)
@@ -35,7 +35,18 @@ int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
     }
     if (!bestFmt)
         return BITMAP_ERROR_NOT_SUPPORTED; // no device-independent picture in it
-    return ReadBmp(data + bestOff, bestLen, out, info);
+    offset = bestOff;
+    length = bestLen;
+    return BITMAP_SUCCESS;
+}
+
+int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+{
+    std::size_t off = 0, len = 0;
+    const int r = ClpPicture(data, size, off, len);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    return ReadBmp(data + off, len, out, info);
 }
 
 } // namespace codec

@@ -41,7 +41,10 @@ int ReadCut(const std::uint8_t* data, std::size_t size, const std::vector<std::u
     if (res != BITMAP_SUCCESS)
         return res;
     std::size_t off = 6;
+    CancelPoll cancelled(w);
     for (int y = 0; y < h; ++y) {
+        if (cancelled())
+            return BITMAP_ERROR_CANCELLED;
         if (!r.Has(off, 2))
             return BITMAP_ERROR_TRUNCATED;
         off += 2; // the row's byte count; the end byte is what counts

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <csignal>
 #include <cstdio>
@@ -32,15 +33,24 @@
 namespace codec {
 namespace {
 
-// A picture that takes longer than this to render is given up.
-std::atomic<int> s_timeLimitMs{30000};
+// A page renders in well under a second; ten times a slow page's time on a
+// busy machine is given before the interpreter is stopped.
+std::atomic<int> s_timeLimitMs{10000};
 
-// The interpreter's address space: its own needs and fonts, plus twice the
-// page it renders (the raster and the device's band buffers), at most 4 GB.
+// The largest page taken, in points (pixels at 72 dpi): no side beyond 200
+// inches (the largest page PostScript devices and PDF take) and no more than
+// 2^25 pixels, a little over the largest paper there is (4A0, 1682 x 2378
+// mm, 4768 x 6741 points). A box beyond these is no picture a user means.
+constexpr double kMaxPageSide = 14400;
+constexpr double kMaxPagePixels = double(1 << 25);
+
+// The interpreter's address space: its own needs and fonts (it starts in
+// less than 64 MB), plus twice the page's raster for a device that renders
+// the page whole. Large pages it renders in bands, in far less.
 rlim_t MemoryCeiling(double w, double h)
 {
-    constexpr double kBase = 512.0 * 1024 * 1024, kMost = 4096.0 * 1024 * 1024;
-    return static_cast<rlim_t>(std::min(kMost, kBase + 2 * 3 * (w + 1) * (h + 1)));
+    constexpr double kBase = 128.0 * 1024 * 1024;
+    return static_cast<rlim_t>(kBase + 2 * 3 * (w + 1) * (h + 1));
 }
 
 // Starts the interpreter with its limits: standard streams on /dev/null, the
@@ -84,38 +94,47 @@ bool BoundingBox(const std::uint8_t* ps, std::size_t size, double box[4])
     return false;
 }
 
-int ReadPpm(const std::vector<std::uint8_t>& ppm, Bitmap& out)
+// The interpreter's raster (binary PPM) read straight into out's rows.
+int ReadPpm(std::FILE* f, Bitmap& out)
 {
     // "P6", then width, height and maximum, separated by blanks and comments.
-    if (ppm.size() < 2 || ppm[0] != 'P' || ppm[1] != '6')
+    if (std::fgetc(f) != 'P' || std::fgetc(f) != '6')
         return BITMAP_ERROR_INTERPRETER;
-    std::size_t pos = 2;
     long values[3] = {0, 0, 0};
+    int c = std::fgetc(f);
     for (long& v : values) {
         for (;;) {
-            while (pos < ppm.size() && std::isspace(ppm[pos]))
-                ++pos;
-            if (pos < ppm.size() && ppm[pos] == '#') {
-                while (pos < ppm.size() && ppm[pos] != '\n')
-                    ++pos;
+            while (c != EOF && std::isspace(c))
+                c = std::fgetc(f);
+            if (c == '#') {
+                while (c != EOF && c != '\n')
+                    c = std::fgetc(f);
                 continue;
             }
             break;
         }
-        if (pos >= ppm.size() || !std::isdigit(ppm[pos]))
+        if (c == EOF || !std::isdigit(c))
             return BITMAP_ERROR_INTERPRETER;
-        while (pos < ppm.size() && std::isdigit(ppm[pos]) && v < 1000000)
-            v = v * 10 + (ppm[pos++] - '0');
+        while (c != EOF && std::isdigit(c) && v < 1000000) {
+            v = v * 10 + (c - '0');
+            c = std::fgetc(f);
+        }
     }
+    // c is the one blank after the maximum.
     const long w = values[0], h = values[1];
-    const std::size_t off = pos + 1; // one blank after the maximum
-    if (values[2] != 255 || !SizeOk(w, h) || ppm.size() < off + std::size_t(w) * std::size_t(h) * 3)
+    if (values[2] != 255 || !SizeOk(w, h))
         return BITMAP_ERROR_INTERPRETER;
     int r = out.Create(int(w), int(h), 24);
     if (r != BITMAP_SUCCESS)
         return r;
+    std::vector<std::uint8_t> row(std::size_t(w) * 3);
+    CancelPoll cancelled(w);
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = ppm.data() + off + std::size_t(y) * std::size_t(w) * 3;
+        if (cancelled())
+            return BITMAP_ERROR_CANCELLED;
+        if (std::fread(row.data(), 1, row.size(), f) != row.size())
+            return BITMAP_ERROR_INTERPRETER;
+        const std::uint8_t* s = row.data();
         std::uint8_t* d = out.RowPtr(y);
         for (int x = 0; x < w; ++x, s += 3, d += 3) {
             d[0] = s[2];
@@ -126,7 +145,20 @@ int ReadPpm(const std::vector<std::uint8_t>& ppm, Bitmap& out)
     return BITMAP_SUCCESS;
 }
 
-int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
+// The PostScript of an EPS file: all of it, or the section a DOS EPS names.
+void PostScriptOf(const std::uint8_t* data, std::size_t size, const std::uint8_t*& ps, std::size_t& psSize)
+{
+    Reader r{data, size};
+    ps = data;
+    psSize = size;
+    if (r.U32(0) == 0xC6D3D0C5u) {
+        const std::uint32_t off = r.U32(4), len = r.U32(8);
+        ps = data + (r.Has(off, len) ? off : 0);
+        psSize = r.Has(off, len) && size >= 30 ? len : 0;
+    }
+}
+
+int Render(const std::uint8_t* ps, std::size_t size, std::int64_t maxPixels, Bitmap& out)
 {
     double box[4];
     if (!BoundingBox(ps, size, box))
@@ -134,9 +166,10 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
     const double w = box[2] - box[0], h = box[3] - box[1];
     if (CancelScope::Cancelled())
         return BITMAP_ERROR_CANCELLED;
-    if (!(w >= 1 && h >= 1) || w > 100000 || h > 100000)
+    if (!(w >= 1 && h >= 1))
         return BITMAP_ERROR_BAD_DATA;
-    if (!SizeOk(std::int64_t(w) + 1, std::int64_t(h) + 1))
+    // Refused before the interpreter starts: it would render a page of any size.
+    if (w > kMaxPageSide || h > kMaxPageSide || (w + 1) * (h + 1) > std::min(kMaxPagePixels, double(maxPixels)))
         return BITMAP_ERROR_TOO_LARGE;
 
     const char* tmpdir = std::getenv("TMPDIR");
@@ -188,13 +221,10 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
                     result = BITMAP_ERROR_CANCELLED;
             } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
                 if (std::FILE* f = std::fopen(outName.c_str(), "rb")) {
-                    std::vector<std::uint8_t> ppm;
-                    std::uint8_t buf[65536];
-                    std::size_t n;
-                    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                        ppm.insert(ppm.end(), buf, buf + n);
+                    result = ReadPpm(f, out);
                     std::fclose(f);
-                    result = ReadPpm(ppm, out);
+                    if (result != BITMAP_SUCCESS)
+                        out.Free();
                 }
             }
         }
@@ -209,7 +239,23 @@ int Render(const std::uint8_t* ps, std::size_t size, Bitmap& out)
 
 int SetEpsTimeLimit(int ms) { return s_timeLimitMs.exchange(ms); }
 
-int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+bool EpsPageSize(const std::uint8_t* data, std::size_t size, int& width, int& height)
+{
+    const std::uint8_t* ps = nullptr;
+    std::size_t psSize = 0;
+    PostScriptOf(data, size, ps, psSize);
+    double box[4];
+    if (psSize == 0 || !BoundingBox(ps, psSize, box))
+        return false;
+    const double w = std::ceil(box[2] - box[0]), h = std::ceil(box[3] - box[1]);
+    if (!(w >= 1 && h >= 1 && w < 1e9 && h < 1e9))
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, std::int64_t maxPixels)
 {
     Reader r{data, size};
     const std::uint8_t* ps = data;
@@ -218,18 +264,13 @@ int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
     if (r.U32(0) == 0xC6D3D0C5u) { // DOS EPS: a binary header with the sections
         if (size < 30)
             return BITMAP_ERROR_TRUNCATED;
-        const std::uint32_t psOff = r.U32(4);
-        std::uint32_t psLen = r.U32(8);
         tiffOff = r.U32(20);
         tiffLen = r.U32(24);
         if (!r.Has(tiffOff, tiffLen))
             tiffLen = 0;
-        if (!r.Has(psOff, psLen))
-            psLen = 0;
-        ps = data + psOff;
-        psSize = psLen;
+        PostScriptOf(data, size, ps, psSize);
     }
-    int res = psSize ? Render(ps, psSize, out) : BITMAP_ERROR_TRUNCATED;
+    int res = psSize ? Render(ps, psSize, maxPixels, out) : BITMAP_ERROR_TRUNCATED;
     if (res == BITMAP_ERROR_CANCELLED)
         return res;
     if (res != BITMAP_SUCCESS && tiffLen) {
@@ -242,7 +283,7 @@ int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
         probe.format = FILE_TIF;
         if (tiff && ProbeHeader(t, tiffLen, FILE_TIF, probe) == BITMAP_SUCCESS &&
             SizeOk(probe.width, probe.height) &&
-            ReadMagick(t, tiffLen, FILE_TIF, probe, out, preview) == BITMAP_SUCCESS && out.IsAllocated())
+            ReadMagick(t, tiffLen, FILE_TIF, probe, out, preview, maxPixels) == BITMAP_SUCCESS && out.IsAllocated())
             res = BITMAP_SUCCESS;
     }
     if (res != BITMAP_SUCCESS)

@@ -240,7 +240,7 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
     const int nBands = (mcuRows + kDecodeBandMcuRows - 1) / kDecodeBandMcuRows;
     std::atomic<bool> ok{true};
     ParallelRows(nBands, std::int64_t(out.GetBytesPerLine()) * mcuHeight * kDecodeBandMcuRows * 16, [&](int b0, int b1) {
-        for (int b = b0; b < b1 && ok; ++b)
+        for (int b = b0; b < b1 && ok && !CancelScope::Cancelled(); ++b)
             if (!DecodeBand(data, seg, mcuHeight, mcuRows, b * kDecodeBandMcuRows,
                             std::min(mcuRows, (b + 1) * kDecodeBandMcuRows), grey, out))
                 ok = false;
@@ -266,7 +266,7 @@ void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, Image
 
 } // namespace
 
-int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
+int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -292,12 +292,20 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
         jpeg_destroy_decompress(&cinfo);
         return BITMAP_ERROR_NOT_SUPPORTED;
     }
-    const int w = int(cinfo.image_width), h = int(cinfo.image_height);
-    if (!SizeOk(w, h)) {
+    if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
-        return w > 0 && h > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+        return cinfo.image_width > 0 && cinfo.image_height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
     }
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    // A reduced picture comes out of the decoder reduced (it skips the finer
+    // frequencies), never through a whole-size picture.
+    const bool reduced = eighths >= 1 && eighths < 8;
+    if (reduced) {
+        cinfo.scale_num = unsigned(eighths);
+        cinfo.scale_denom = 8;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
     // Photo software writes CMYK inverted (0 is full ink) and says so with
     // its own marker; without that marker the values are plain ink amounts.
     const bool inverted = cmyk && cinfo.saw_Adobe_marker;
@@ -307,7 +315,7 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
         return r;
     }
     bool banded = false;
-    if (!cmyk) {
+    if (!cmyk && !reduced) {
         try {
             banded = DecodeInBands(data, size, cinfo, out);
         } catch (const std::bad_alloc&) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,16 @@ bool LoadOwnPolicy()
     return ok;
 }
 
+// The program's ceilings for the pixel cache (see SetMagickCeilings).
+std::mutex s_ceilingLock;
+MagickCeilings s_ceilings{kMagickMemory, kMagickMap, kMagickDisk};
+
+MagickCeilings Ceilings()
+{
+    std::lock_guard<std::mutex> hold(s_ceilingLock);
+    return s_ceilings;
+}
+
 void InitMagick()
 {
     static std::once_flag once;
@@ -97,6 +109,60 @@ void InitMagick()
         Magick::ResourceLimits::listLength(kMagickListLength);
     });
 }
+
+// What the library's pixel cache may hold for a picture of so many pixels:
+// the cache itself (8 bytes a pixel and 2 of colour index at our quantum
+// depth), once more for a working copy (the white canvas a transparent
+// picture is laid on, a layer), and a band for the reader's own rows.
+std::uint64_t CacheBytesFor(std::uint64_t pixels)
+{
+    constexpr std::uint64_t kPerPixel = 2 * (8 + 2), kBand = std::uint64_t(64) << 20;
+    return pixels > (std::uint64_t(1) << 40) ? ~std::uint64_t(0) : pixels * kPerPixel + kBand;
+}
+
+// The library's resource limits belong to the whole process, so one read
+// or write uses it at a time, under limits set for its own picture. Taking
+// it waits for the one before; a cancelled open stops waiting.
+class MagickTurn {
+public:
+    MagickTurn() = default;
+    MagickTurn(const MagickTurn&) = delete;
+    MagickTurn& operator=(const MagickTurn&) = delete;
+    ~MagickTurn()
+    {
+        if (m_held)
+            Lock().unlock();
+    }
+    // False when the open was cancelled while waiting.
+    bool Take()
+    {
+        while (!Lock().try_lock_for(std::chrono::milliseconds(20)))
+            if (CancelScope::Cancelled())
+                return false;
+        m_held = true;
+        Limit(~std::uint64_t(0));
+        return true;
+    }
+    // Caps the pixel cache at bytes (below the program's ceilings); true
+    // when that is below the ceilings, so that a refusal means the file
+    // asked for more than it declared.
+    bool Limit(std::uint64_t bytes)
+    {
+        const MagickCeilings c = Ceilings();
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(std::min(bytes, c.memory)));
+        Magick::ResourceLimits::map(MagickCore::MagickSizeType(std::min(bytes, c.map)));
+        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(std::min(bytes, c.disk)));
+        return bytes < c.memory || bytes < c.map || bytes < c.disk;
+    }
+
+private:
+    static std::timed_mutex& Lock()
+    {
+        static std::timed_mutex lock;
+        return lock;
+    }
+    bool m_held = false;
+};
 
 const char* CoderName(int format)
 {
@@ -125,18 +191,23 @@ const char* CoderName(int format)
 
 // What a refusal of the library means to the user. Its resource refusals
 // (a limit, the pixel cache that cannot be had, a side beyond the limit) are
-// a picture too large to open; a failed allocation within the limits is
-// memory running out.
-int ErrorFor(const Magick::Exception& e)
+// a picture too large to open, or damage when the limits were those of the
+// picture the file declares (belowCeilings): the file then asked for more.
+// A failed allocation is damage too: the library asks for what bad data
+// claims (a table, a row of a size no picture has) and fails on it; its
+// pictures come under the limits above.
+int ErrorFor(const Magick::Exception& e, bool belowCeilings = false)
 {
     const std::string what = e.what();
     const auto has = [&what](const char* s) { return what.find(s) != std::string::npos; };
     if (has("MemoryAllocationFailed") || has("emory allocation failed"))
-        return BITMAP_ERROR_NO_MEMORY;
+        return BITMAP_ERROR_BAD_DATA;
+    // (A cache refused leaves later rows "not authentic".)
+    if (has("CacheResourcesExhausted") || has("cache resources exhausted") || has("PixelCacheAllocationFailed") ||
+        has("pixel cache allocation failed") || has("not authentic"))
+        return belowCeilings ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_TOO_LARGE;
     if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
-        has("resource limit") || has("ResourceLimit") ||
-        has("too large") || has("exceeds") || has("CacheResourcesExhausted") || has("cache resources exhausted") ||
-        has("PixelCacheAllocationFailed") || has("pixel cache allocation failed"))
+        has("resource limit") || has("ResourceLimit") || has("too large") || has("exceeds"))
         return BITMAP_ERROR_TOO_LARGE;
     if (has("nsufficient") || has("nexpected end") || has("runcat"))
         return BITMAP_ERROR_TRUNCATED;
@@ -183,7 +254,7 @@ void WatchCancel(Magick::Image& img)
 } // namespace
 
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
-               ImageFileInfo& info)
+               ImageFileInfo& info, std::int64_t maxPixels)
 {
     const char* coder = CoderName(format);
     if (!coder)
@@ -205,6 +276,11 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             size = padded.size();
         }
     }
+    // Before the pictures below: they give back their cache before the turn ends.
+    MagickTurn turn;
+    if (!turn.Take())
+        return BITMAP_ERROR_CANCELLED;
+    bool limited = false;
     try {
         Magick::Blob blob(data, size);
         Magick::Image img;
@@ -219,6 +295,11 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         if (format == FILE_WMF)
             img.density(Magick::Geometry(96, 96));
         // Size first: refuse a huge picture before its pixels are allocated.
+        // Some readers build pictures while they only look (PICT's tiles):
+        // that is already limited to what the header declares.
+        const std::uint64_t extra = DeclaredExtraPixels(data, size, format);
+        if (probe.width > 0 && probe.height > 0)
+            limited = turn.Limit(CacheBytesFor(std::uint64_t(probe.width) * std::uint64_t(probe.height) + extra));
         {
             Magick::Image ping;
             ping.quiet(true);
@@ -233,8 +314,15 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             ping.ping(blob);
             if (CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
-            if (!SizeOk(std::int64_t(ping.columns()), std::int64_t(ping.rows())))
-                return ping.columns() && ping.rows() ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+            const std::int64_t columns = std::int64_t(ping.columns()), rows = std::int64_t(ping.rows());
+            if (!SizeOk(columns, rows))
+                return columns && rows ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
+            if (columns * rows > maxPixels)
+                return BITMAP_ERROR_TOO_LARGE;
+            // The cache for what the header declares, no more: a damaged
+            // file that asks for more is refused at once, not after it has
+            // taken the program's whole ceiling.
+            limited = turn.Limit(CacheBytesFor(std::uint64_t(columns * rows) + extra));
         }
         img.magick(coder);
         WatchCancel(img);
@@ -361,7 +449,7 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         out.SetYResolution(info.yResolution > 0 ? info.yResolution : 96);
         return BITMAP_SUCCESS;
     } catch (const Magick::Exception& e) {
-        return ErrorFor(e);
+        return ErrorFor(e, limited);
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     } catch (const std::exception&) {
@@ -375,6 +463,11 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
     if (!coder)
         return BITMAP_ERROR_NOT_SUPPORTED;
     InitMagick();
+    MagickTurn turn;
+    {
+        const CancelScope notCancelled(nullptr); // a save waits its turn whatever happens to an open
+        turn.Take();
+    }
     try {
         const int w = bmp.GetWidth(), h = bmp.GetHeight();
         Magick::Image img;
@@ -457,6 +550,14 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
+}
+
+MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings)
+{
+    std::lock_guard<std::mutex> hold(s_ceilingLock);
+    const MagickCeilings old = s_ceilings;
+    s_ceilings = ceilings;
+    return old;
 }
 
 } // namespace codec

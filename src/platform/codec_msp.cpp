@@ -28,12 +28,18 @@ int ReadMsp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileIn
     int res = out.Create(w, h, 1, bw, 2);
     if (res != BITMAP_SUCCESS)
         return res;
+    CancelPoll cancelled(w);
     if (v1) {
-        for (int y = 0; y < h; ++y)
+        for (int y = 0; y < h; ++y) {
+            if (cancelled())
+                return BITMAP_ERROR_CANCELLED;
             std::memcpy(out.RowPtr(y), data + off + std::size_t(y) * rowBytes, rowBytes);
+        }
     } else {
         std::size_t pos = off + std::size_t(h) * 2;
         for (int y = 0; y < h; ++y) {
+            if (cancelled())
+                return BITMAP_ERROR_CANCELLED;
             const std::size_t len = r.U16(off + std::size_t(y) * 2);
             std::uint8_t* row = out.RowPtr(y);
             if (len == 0) { // an empty entry is a white row

@@ -56,7 +56,7 @@ struct Decode {
     png_structp png = nullptr;
     png_infop pinfo = nullptr;
     PixelBytes rows;
-    std::vector<png_bytep> rowPtrs;
+    std::vector<png_bytep> band; // the row pointers of one band
     std::vector<RGBQUAD> pal;
 };
 
@@ -364,7 +364,7 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         if (!grey)
             png_set_bgr(d.png);
     }
-    png_set_interlace_handling(d.png);
+    const int passes = png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.pinfo);
     const std::size_t rowBytes = png_get_rowbytes(d.png, d.pinfo);
     const int channels = png_get_channels(d.png, d.pinfo);
@@ -401,16 +401,15 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         result = r;
         png_longjmp(d.png, 1);
     }
-    if ((bits == 8 || bits == 24) && !alpha) {
-        d.rowPtrs.resize(std::size_t(h));
-        for (int y = 0; y < h; ++y)
-            d.rowPtrs[std::size_t(y)] = out.RowPtr(y);
-    } else {
+    // Rows go straight into the picture, or into a buffer of their own to
+    // be converted after. No table of all row pointers: a tall picture has
+    // as many rows as pixels.
+    const bool intoPicture = (bits == 8 || bits == 24) && !alpha;
+    if (!intoPicture)
         d.rows.resize(rowBytes * std::size_t(h));
-        d.rowPtrs.resize(std::size_t(h));
-        for (int y = 0; y < h; ++y)
-            d.rowPtrs[std::size_t(y)] = d.rows.data() + std::size_t(y) * rowBytes;
-    }
+    const auto rowAt = [&](int y) -> png_bytep {
+        return intoPicture ? out.RowPtr(y) : d.rows.data() + std::size_t(y) * rowBytes;
+    };
     bool read = false;
     if (direct && out.GetBitsPerPixel() == 8 * channels) {
         try {
@@ -424,15 +423,19 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         // would be a second whole picture beside the one the editor holds.
         ScratchBuffer::ReleaseCached();
     }
-    if (!read && interlace == PNG_INTERLACE_NONE) {
-        // In bands, so that a cancelled load stops soon.
-        for (int y = 0; y < h && !CancelScope::Cancelled(); y += 256)
-            png_read_rows(d.png, d.rowPtrs.data() + y, nullptr, png_uint_32(std::min(256, h - y)));
+    if (!read) {
+        // Every pass over every row (as png_read_image reads), in bands, so
+        // that a cancelled load stops soon.
+        d.band.resize(256);
+        for (int pass = 0; pass < passes && !CancelScope::Cancelled(); ++pass)
+            for (int y = 0; y < h && !CancelScope::Cancelled(); y += 256) {
+                const int n = std::min(256, h - y);
+                for (int i = 0; i < n; ++i)
+                    d.band[std::size_t(i)] = rowAt(y + i);
+                png_read_rows(d.png, d.band.data(), nullptr, png_uint_32(n));
+            }
         if (!CancelScope::Cancelled())
             png_read_end(d.png, nullptr);
-    } else if (!read) {
-        png_read_image(d.png, d.rowPtrs.data());
-        png_read_end(d.png, nullptr);
     }
     png_destroy_read_struct(&d.png, &d.pinfo, nullptr);
     if (CancelScope::Cancelled()) {
@@ -440,11 +443,12 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
         return BITMAP_ERROR_CANCELLED;
     }
 
+    CancelPoll cancelled(w);
     if (alpha) {
         // Transparent parts over white, as in the other formats.
         const int colourChannels = channels - 1;
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* s = d.rowPtrs[std::size_t(y)];
+        for (int y = 0; y < h && !cancelled(); ++y) {
+            const std::uint8_t* s = rowAt(y);
             std::uint8_t* o = out.RowPtr(y);
             for (int x = 0; x < w; ++x, s += channels) {
                 const unsigned a = s[colourChannels];
@@ -453,14 +457,14 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
             }
         }
     } else if (bits < 8) {
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* s = d.rowPtrs[std::size_t(y)];
+        for (int y = 0; y < h && !cancelled(); ++y) {
+            const std::uint8_t* s = rowAt(y);
             for (int x = 0; x < w; ++x)
                 out.SetIndex(y, x, s[x] < pal.size() ? s[x] : 0);
         }
     } else if (indexed) {
         // Indices past the table would read as its first colour.
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h && !cancelled(); ++y) {
             std::uint8_t* row = out.RowPtr(y);
             for (int x = 0; x < w; ++x)
                 if (row[x] >= colors)
@@ -476,12 +480,16 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
             r = mono.Create(w, h, 1);
             if (r != BITMAP_SUCCESS)
                 return r;
-            for (int y = 0; y < h; ++y)
+            for (int y = 0; y < h && !cancelled(); ++y)
                 for (int x = 0; x < w; ++x)
                     mono.SetIndex(y, x, out.RowPtr(y)[x] >= 128 ? 1 : 0);
             out = std::move(mono);
         }
         info.grayscale = true;
+    }
+    if (CancelScope::Cancelled()) {
+        out.Free();
+        return BITMAP_ERROR_CANCELLED;
     }
     info.width = w;
     info.height = h;

@@ -190,7 +190,10 @@ void FinishRows(std::uint8_t* p, std::uint32_t rows, const StripLayout& l)
 // each strip while it is still in cache.
 bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout& l, tstrip_t s0, tstrip_t s1)
 {
+    CancelPoll cancelled(std::int64_t(l.rowsPerStrip) * l.w);
     for (tstrip_t s = s0; s < s1; ++s) {
+        if (cancelled())
+            return false;
         const std::uint32_t y0 = s * l.rowsPerStrip;
         const std::uint32_t rows = std::min(l.rowsPerStrip, l.h - y0);
         const tmsize_t want = tmsize_t(rows * l.rowBytes);
@@ -240,7 +243,8 @@ bool DecodeAllStrips(const std::uint8_t* data, std::size_t size, TIFF* tif, cons
             !DecodeStrips(own, ownFailed, bmp, l, tstrip_t(s0), tstrip_t(s1)))
             ok = false;
     });
-    return ok;
+    // Cancelled, the bands not begun were skipped: the picture is not whole.
+    return ok && !CancelScope::Cancelled();
 }
 
 } // namespace
@@ -312,7 +316,7 @@ int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pr
     if (l.strips != (h + l.rowsPerStrip - 1) / l.rowsPerStrip)
         return kNotOurs;
     if (failed || !DecodeAllStrips(data, size, tif, failed, bmp, l))
-        return kNotOurs;
+        return CancelScope::Cancelled() ? BITMAP_ERROR_CANCELLED : kNotOurs;
 
     float xr = 0, yr = 0;
     std::uint16_t unit = RESUNIT_INCH;

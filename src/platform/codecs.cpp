@@ -18,8 +18,17 @@ namespace {
 // Files larger than this are refused before reading (no image we open needs it).
 constexpr std::int64_t kMaxImageFileBytes = std::int64_t(1) << 30;
 
+// A preview reads no more than this of a file: a picture within its budget
+// never needs as much (16 megapixels at 16 bits a channel with alpha are 128 MB).
+constexpr std::int64_t kMaxPreviewFileBytes = std::int64_t(256) << 20;
+// What is read of a file beyond those limits, to tell the picture's size.
+constexpr std::size_t kPreviewHeadBytes = std::size_t(64) << 10;
+
+// Reads path whole into bytes, or only its first headBytes when it is larger
+// than maxBytes (then BITMAP_ERROR_TOO_LARGE; unread when headBytes is 0).
 template <class Buffer>
-int ReadWholeFile(const std::string& path, Buffer& bytes)
+int ReadWholeFile(const std::string& path, Buffer& bytes, std::int64_t maxBytes = kMaxImageFileBytes,
+                  std::size_t headBytes = 0)
 {
     if (path.empty())
         return BITMAP_ERROR_INV_FILENAME;
@@ -31,12 +40,13 @@ int ReadWholeFile(const std::string& path, Buffer& bytes)
         ::close(fd);
         return BITMAP_ERROR_FILE_OPEN;
     }
-    if (st.st_size > kMaxImageFileBytes) {
+    const bool tooLarge = st.st_size > maxBytes;
+    if (tooLarge && headBytes == 0) {
         ::close(fd);
         return BITMAP_ERROR_TOO_LARGE;
     }
     try {
-        bytes.resize(std::size_t(st.st_size));
+        bytes.resize(tooLarge ? headBytes : std::size_t(st.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return BITMAP_ERROR_NO_MEMORY;
@@ -59,7 +69,7 @@ int ReadWholeFile(const std::string& path, Buffer& bytes)
         done += std::size_t(n);
     }
     ::close(fd);
-    return BITMAP_SUCCESS;
+    return tooLarge ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
 }
 
 void NormaliseInfo(ImageFileInfo& info, const Bitmap& bmp)
@@ -175,7 +185,8 @@ int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::stri
 }
 
 int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
-                    const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* infoOut, int bits)
+                    const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* infoOut, int bits,
+                    std::int64_t maxPixels)
 {
     if (bits != 0 && bits != 1 && bits != 4 && bits != 8 && bits != 24)
         return BITMAP_ERROR_INV_PARAMETER;
@@ -189,12 +200,27 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     int r = codec::ProbeHeader(data, size, format, probe);
     // A picture beyond the size limit is refused as such, whatever else its
     // file lacks.
-    if (probe.width > 0 && probe.height > 0 && !codec::SizeOk(probe.width, probe.height))
+    // (What the header told goes back with that refusal, so that the caller
+    // can say how large the picture is.)
+    const auto tooLarge = [&] {
+        if (infoOut)
+            *infoOut = probe;
         return BITMAP_ERROR_TOO_LARGE;
+    };
+    if (probe.width > 0 && probe.height > 0 && !codec::SizeOk(probe.width, probe.height))
+        return tooLarge();
     if (r != BITMAP_SUCCESS)
         return r;
     if ((probe.width || probe.height) && !codec::SizeOk(probe.width, probe.height))
         return BITMAP_ERROR_BAD_DATA;
+    // Beyond maxPixels a JPEG is decoded at the largest eighth that fits.
+    int eighths = 8;
+    const auto side = [&eighths](int n) { return (std::int64_t(n) * eighths + 7) / 8; };
+    while (side(probe.width) * side(probe.height) > maxPixels) {
+        if (format != FILE_JPEG || eighths == 1)
+            return tooLarge();
+        eighths /= 2;
+    }
 
     Bitmap bmp;
     ImageFileInfo info = probe;
@@ -205,20 +231,20 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     case FILE_MSP: r = codec::ReadMsp(data, size, bmp, info); break;
     case FILE_CLP: r = codec::ReadClp(data, size, bmp, info); break;
     case FILE_MAC: r = codec::ReadMacPaint(data, size, bmp, info); break;
-    case FILE_EPS: r = codec::ReadEps(data, size, bmp, info); break;
+    case FILE_EPS: r = codec::ReadEps(data, size, bmp, info, maxPixels); break;
     case FILE_CUT: r = codec::ReadCut(data, size, sidecar, bmp, info); break;
     case FILE_PNG: r = codec::ReadPng(data, size, probe.bitsPerPixel, bmp, info); break;
     case FILE_TIF:
         r = codec::ReadTiff(data, size, probe, bmp, info);
         if (r == BITMAP_ERROR_NOT_SUPPORTED)
-            r = codec::ReadMagick(data, size, format, probe, bmp, info);
+            r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
     case FILE_JPEG:
-        r = codec::ReadJpeg(data, size, bmp, info);
+        r = codec::ReadJpeg(data, size, bmp, info, eighths);
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // CMYK and other rare kinds
-            r = codec::ReadMagick(data, size, format, probe, bmp, info);
+            r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
-    default: r = codec::ReadMagick(data, size, format, probe, bmp, info); break;
+    default: r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels); break;
     }
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
@@ -249,10 +275,19 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     return BITMAP_SUCCESS;
 }
 
-int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits)
+namespace {
+
+int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits, std::int64_t maxPixels,
+             std::int64_t maxFileBytes)
 {
     PixelBytes bytes;
-    int r = ReadWholeFile(path, bytes);
+    int r = ReadWholeFile(path, bytes, maxFileBytes, kPreviewHeadBytes);
+    if (r == BITMAP_ERROR_TOO_LARGE && info) {
+        // Only the head was read: what it tells of the picture's size.
+        *info = ImageFileInfo{};
+        info->format = codec::DetectFormat(bytes.data(), bytes.size(), LowerFileExtension(path));
+        codec::ProbeHeader(bytes.data(), bytes.size(), info->format, *info);
+    }
     if (r != BITMAP_SUCCESS)
         return r;
     const std::string ext = LowerFileExtension(path);
@@ -270,10 +305,41 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, in
             }
         }
     }
-    r = codec::LoadImpl(bytes.data(), bytes.size(), ext, sidecar, out, info, bits);
+    r = codec::LoadImpl(bytes.data(), bytes.size(), ext, sidecar, out, info, bits, maxPixels);
     if (r == BITMAP_SUCCESS)
         out.SetFileName(path);
     return r;
+}
+
+} // namespace
+
+int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits)
+{
+    return LoadFile(path, out, info, bits, Bitmap::kMaxPixels, kMaxImageFileBytes);
+}
+
+int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info)
+{
+    info = ImageFileInfo{};
+    // The head first: most headers tell the picture's size in their first
+    // bytes, and a picture beyond the budget costs no more than those.
+    std::vector<std::uint8_t> head;
+    const int r = ReadWholeFile(path, head, std::int64_t(kPreviewHeadBytes), kPreviewHeadBytes);
+    if (r == BITMAP_ERROR_TOO_LARGE) {
+        ImageFileInfo probe;
+        probe.format = codec::DetectFormat(head.data(), head.size(), LowerFileExtension(path));
+        codec::ProbeHeader(head.data(), head.size(), probe.format, probe); // cut short: only the size counts
+        // (A JPEG is decoded reduced; a GIF's picture is its first frame,
+        // which may lie past the head.)
+        if (probe.width > 0 && probe.height > 0 && std::int64_t(probe.width) * probe.height > maxPixels &&
+            probe.format != FILE_JPEG && probe.format != FILE_GIF) {
+            info = probe;
+            return BITMAP_ERROR_TOO_LARGE;
+        }
+    } else if (r != BITMAP_SUCCESS) {
+        return r;
+    }
+    return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes);
 }
 
 int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)

@@ -71,6 +71,13 @@ void InitImageCodecs();
 // PostScript interpreter and ImageMagick) and returns BITMAP_ERROR_CANCELLED,
 // keeping nothing of the picture.
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = nullptr, int bits = 0);
+// For a preview of at most maxPixels: path at 24 bits when its picture holds
+// no more, a larger JPEG decoded at a half, a quarter or an eighth a side to
+// fit; else BITMAP_ERROR_TOO_LARGE before anything is decoded, with info
+// telling the picture's size where its header does. A file too large for
+// any such picture (over 256 MB) is not read beyond its header. info's size
+// is the whole picture's. Cancelled as LoadBitmapFile.
+int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info);
 // The same from bytes in memory; ext (without dot, any case) helps formats
 // without a signature (CUT, TGA, PICT, MacPaint).
 int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::string& ext, Bitmap& out,

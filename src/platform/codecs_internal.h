@@ -56,18 +56,34 @@ inline bool SizeOk(std::int64_t w, std::int64_t h)
 
 // Format by signature, else by the extension (lower case, no dot).
 int DetectFormat(const std::uint8_t* data, std::size_t size, const std::string& ext);
-// Load with the palette file of a CUT picture (may be null).
+// Load with the palette file of a CUT picture (may be null). A picture of
+// more than maxPixels is refused with BITMAP_ERROR_TOO_LARGE before it is
+// decoded (the size its header gives, else the size the decoder finds first).
 int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
-             const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits);
+             const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits,
+             std::int64_t maxPixels = Bitmap::kMaxPixels);
 // Header probe: fills what the header tells (size, stored depth, palette);
-// an error when the header shows the file is cut off.
+// an error when the header shows the file is cut off, or damaged where the
+// format's structure allows no doubt. The size is the picture a load gives
+// (a GIF's first frame, not its logical screen).
 int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& info);
+// Pixels a file's header declares besides its picture that a reader builds
+// whole (the layers of a PSD); 0 for the other formats.
+std::uint64_t DeclaredExtraPixels(const std::uint8_t* data, std::size_t size, int format);
+// The headers of formats whose decoders live elsewhere: a BMP file or a
+// packed DIB; the DIB a clipboard file holds (offset and length, or an
+// error); an EPS page's size in pixels at 72 dpi (false without a box).
+void ProbeBmp(const std::uint8_t* data, std::size_t size, ImageFileInfo& info);
+int ClpPicture(const std::uint8_t* data, std::size_t size, std::size_t& offset, std::size_t& length);
+bool EpsPageSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
 // Decoders: out gets 1/4/8-bit indexed or 24-bit BGR pixels.
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
-               ImageFileInfo& info);
+               ImageFileInfo& info, std::int64_t maxPixels = Bitmap::kMaxPixels);
 int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
-int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+// eighths: the scale decoded at, 8 (whole), 4, 2 or 1 (an eighth a side);
+// info tells the whole picture's size.
+int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths = 8);
 int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& out, ImageFileInfo& info);
 int ReadMsp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
@@ -75,10 +91,20 @@ int ReadMacPaint(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageF
 // pal: the bytes of the picture's .pal file, or null.
 int ReadCut(const std::uint8_t* data, std::size_t size, const std::vector<std::uint8_t>* pal, Bitmap& out,
             ImageFileInfo& info);
-int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
+int ReadEps(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info,
+            std::int64_t maxPixels = Bitmap::kMaxPixels);
 // How long the PostScript interpreter may run before it is stopped (tests
 // shorten it); the previous limit.
 int SetEpsTimeLimit(int ms);
+
+// The most ImageMagick's pixel cache may take of memory, of mapped files and
+// of disk, whatever a file declares: the program's own limits. Each read
+// gets what its picture needs below these. Tests lower them; returns the
+// previous ones.
+struct MagickCeilings {
+    std::uint64_t memory = 0, map = 0, disk = 0;
+};
+MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings);
 // 8-bit RGB, grey and palette TIFF in strips; BITMAP_ERROR_NOT_SUPPORTED for
 // any other kind and any file libtiff finds fault with (ReadMagick decides those).
 int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,

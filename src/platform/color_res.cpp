@@ -267,7 +267,10 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
         std::vector<std::uint64_t> marks(std::size_t(1) << 18, 0);
         seen.reserve(std::size_t(maxColors) + 1);
         bool fits = true;
+        CancelPoll cancelled(w);
         for (int y = 0; y < h && fits; ++y) {
+            if (cancelled())
+                return {};
             const std::uint8_t* p = src.RowPtr(y);
             for (int x = 0; x < w; ++x, p += 3) {
                 const std::uint32_t key = (std::uint32_t(p[2]) << 16) | (p[1] << 8) | p[0];
@@ -301,7 +304,8 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
     std::mutex merge;
     ParallelRows(h, std::int64_t(w) * 16, [&](int y0, int y1) {
         std::vector<Bin> part(32768);
-        for (int y = y0; y < y1; ++y) {
+        CancelPoll cancelled(w);
+        for (int y = y0; y < y1 && !cancelled(); ++y) {
             const std::uint8_t* p = src.RowPtr(y);
             for (int x = 0; x < w; ++x, p += 3) {
                 Bin& bin = part[std::size_t(((p[2] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[0] >> 3))];
@@ -319,6 +323,8 @@ std::vector<RGBQUAD> OptimizedPalette(const Bitmap& src, int maxColors)
             hist[i].b += part[i].b;
         }
     });
+    if (CancelScope::Cancelled())
+        return {};
     std::vector<int> cells;
     for (int i = 0; i < 32768; ++i)
         if (hist[std::size_t(i)].count)
@@ -474,7 +480,8 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
     if (!kernel) {
         // Every pixel on its own: rows in parallel.
         ParallelRows(h, std::int64_t(w) * 24, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
+            CancelPoll cancelled(w);
+            for (int y = y0; y < y1 && !cancelled(); ++y) {
                 const std::uint8_t* p = src.RowPtr(y);
                 for (int x = 0; x < w; ++x, p += 3) {
                     int v[3] = {p[2], p[1], p[0]};
@@ -504,12 +511,23 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
             reach = std::max(reach, -t.dx);
     }
     constexpr int kBlock = 128;
-    const int threads = WavefrontThreads();
+    // A row narrower than two blocks waits for the whole row above: nothing
+    // runs side by side, and a tall narrow picture would pay a hand-over (and
+    // a progress counter) for every row.
+    const int threads = w < 2 * kBlock ? 1 : WavefrontThreads();
+    const bool wavefront = threads > 1;
     const int ring = threads + depth + 1;
     std::vector<int> errors(std::size_t(ring) * std::size_t(w) * 3);
-    std::vector<std::atomic<int>> done(static_cast<std::size_t>(h));
+    std::vector<std::atomic<int>> done(wavefront ? static_cast<std::size_t>(h) : 0);
     for (auto& d : done)
         d.store(0, std::memory_order_relaxed);
+    // Marks a row's columns up to x1 finished for the rows below.
+    auto finishedTo = [&](int y, int x1) {
+        if (!wavefront)
+            return;
+        done[std::size_t(y)].store(x1, std::memory_order_release);
+        done[std::size_t(y)].notify_all();
+    };
     std::atomic<int> next{0};
     const int divisor = kernel->divisor;
     const bool floyd = kernel == KernelFor(CRF_FLOYDSTEINDITHERING);
@@ -517,16 +535,25 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
     auto rowErrors = [&](int y) { return errors.data() + std::size_t(y % ring) * std::size_t(w) * 3; };
 
     ParallelRows(threads, std::int64_t(w) * h * 16 / threads + 1, [&](int, int) {
+        CancelPoll cancelled(w);
+        bool stop = false;
         for (int y = next.fetch_add(1); y < h; y = next.fetch_add(1)) {
+            // Once cancelled, the rows left are only marked finished, so
+            // that no thread waits for a row that will never come.
+            stop = stop || cancelled();
+            if (stop) {
+                finishedTo(y, w);
+                continue;
+            }
             // The slot's previous row must have been read by every row below it.
-            if (y - ring + depth >= 0)
+            if (wavefront && y - ring + depth >= 0)
                 WaitFor(done[std::size_t(y - ring + depth)], w);
             int* own = rowErrors(y);
             const std::uint8_t* p = src.RowPtr(y);
             std::uint8_t* indexRow = bits == 8 ? out.RowPtr(y) : nullptr;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
                 const int x1 = std::min(w, x0 + kBlock);
-                if (y > 0)
+                if (wavefront && y > 0)
                     WaitFor(done[std::size_t(y - 1)], std::min(w, x1 + reach));
                 // The pixel with its carried error a, divided by d.
                 auto finish = [&](int x, const int* a, auto d) {
@@ -578,8 +605,7 @@ int MapToPalette(const Bitmap& src, const std::vector<RGBQUAD>& palette, int ent
                         finish(x, a, divisor);
                     }
                 }
-                done[std::size_t(y)].store(x1, std::memory_order_release);
-                done[std::size_t(y)].notify_all();
+                finishedTo(y, x1);
             }
         }
     });
@@ -603,33 +629,60 @@ int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int 
         int r = rgb.Create(m_width, m_height, 24);
         if (r != BITMAP_SUCCESS)
             return r;
-        for (int y = 0; y < m_height; ++y) {
-            std::uint8_t* d = rgb.RowPtr(y);
-            const std::uint8_t* s = RowPtr(y);
-            if (m_bits == 32) {
-                for (int x = 0; x < m_width; ++x, d += 3, s += 4) {
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                }
-            } else if (m_bits <= 8) {
-                std::uint8_t lut[256][3] = {};
-                for (std::size_t i = 0; i < m_palette.size() && i < 256; ++i) {
-                    lut[i][0] = m_palette[i].rgbBlue;
-                    lut[i][1] = m_palette[i].rgbGreen;
-                    lut[i][2] = m_palette[i].rgbRed;
-                }
-                for (int x = 0; x < m_width; ++x, d += 3)
-                    std::memcpy(d, lut[GetIndex(y, x)], 3);
-            } else {
-                for (int x = 0; x < m_width; ++x, d += 3) {
-                    const COLORREF c = GetPixelColor(y, x);
-                    d[0] = GetBValue(c);
-                    d[1] = GetGValue(c);
-                    d[2] = GetRValue(c);
-                }
-            }
+        // The colour table once for the whole picture: a tall picture has as
+        // many rows as pixels.
+        std::uint8_t lut[256][3] = {};
+        for (std::size_t i = 0; i < m_palette.size() && i < 256; ++i) {
+            lut[i][0] = m_palette[i].rgbBlue;
+            lut[i][1] = m_palette[i].rgbGreen;
+            lut[i][2] = m_palette[i].rgbRed;
         }
+        if (m_bits == 8 || m_bits == 32) {
+            // Whole bytes a pixel and packed rows: the picture is one run of
+            // pixels, done in pieces whatever its shape (a picture of one
+            // column has as many rows as pixels).
+            const std::int64_t total = std::int64_t(m_width) * m_height;
+            constexpr std::int64_t kPiece = 1 << 16;
+            const int pieces = int((total + kPiece - 1) / kPiece);
+            const std::size_t in = std::size_t(m_bits / 8);
+            ParallelRows(pieces, kPiece * 4, [&](int p0, int p1) {
+                for (int p = p0; p < p1 && !CancelScope::Cancelled(); ++p) {
+                    const std::int64_t from = p * kPiece, n = std::min(kPiece, total - from);
+                    const std::uint8_t* s = Data() + std::size_t(from) * in;
+                    std::uint8_t* d = rgb.Data() + std::size_t(from) * 3;
+                    if (m_bits == 8) {
+                        for (std::int64_t i = 0; i < n; ++i, d += 3)
+                            std::memcpy(d, lut[s[i]], 3);
+                    } else {
+                        for (std::int64_t i = 0; i < n; ++i, d += 3, s += 4) {
+                            d[0] = s[0];
+                            d[1] = s[1];
+                            d[2] = s[2];
+                        }
+                    }
+                }
+            });
+        } else {
+            ParallelRows(m_height, std::int64_t(m_width) * 4, [&](int y0, int y1) {
+                CancelPoll cancelled(m_width);
+                for (int y = y0; y < y1 && !cancelled(); ++y) {
+                    std::uint8_t* d = rgb.RowPtr(y);
+                    if (m_bits < 8) {
+                        for (int x = 0; x < m_width; ++x, d += 3)
+                            std::memcpy(d, lut[GetIndex(y, x)], 3);
+                    } else {
+                        for (int x = 0; x < m_width; ++x, d += 3) {
+                            const COLORREF c = GetPixelColor(y, x);
+                            d[0] = GetBValue(c);
+                            d[1] = GetGValue(c);
+                            d[2] = GetRValue(c);
+                        }
+                    }
+                }
+            });
+        }
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
         rgb.m_xRes = m_xRes;
         rgb.m_yRes = m_yRes;
         rgb.m_fileName = m_fileName;
@@ -645,7 +698,10 @@ int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int 
         int r = out.Create(m_width, m_height, bits);
         if (r != BITMAP_SUCCESS)
             return r;
+        CancelPoll cancelled(m_width);
         for (int y = 0; y < m_height; ++y) {
+            if (cancelled())
+                return BITMAP_ERROR_CANCELLED;
             const std::uint8_t* s = src.RowPtr(y);
             for (int x = 0; x < m_width; ++x, s += 3)
                 out.PutPixelColor(y, x, RGB(s[2], s[1], s[0]));
@@ -669,6 +725,8 @@ int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int 
             } catch (const std::bad_alloc&) {
                 return BITMAP_ERROR_NO_MEMORY;
             }
+            if (CancelScope::Cancelled())
+                return BITMAP_ERROR_CANCELLED;
             entries = std::max<int>(int(pal.size()), 1);
         }
         int r;
@@ -679,6 +737,8 @@ int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int 
         }
         if (r != BITMAP_SUCCESS)
             return r;
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
     }
     out.m_xRes = m_xRes;
     out.m_yRes = m_yRes;

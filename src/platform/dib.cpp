@@ -135,7 +135,11 @@ int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitma
     const int w = int(h.width), ht = int(h.height);
     int x = 0, y = 0; // y counts from the bottom row; 0 <= x <= w, 0 <= y < ht
     const bool four = h.compression == kBiRle4;
+    // Every code places at most 255 pixels: a check every 64K codes.
+    CancelPoll cancelled(255);
     while (r.Has(off, 2)) {
+        if (cancelled())
+            return BITMAP_ERROR_CANCELLED;
         const unsigned n = r.U8(off), c = r.U8(off + 1);
         off += 2;
         if (n > 0) {
@@ -214,12 +218,15 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
                 return res;
         } else {
             const std::size_t rowBytes = std::size_t(out.GetBytesPerLine());
+            CancelPoll cancelled(w);
             for (int y = 0; y < ht; ++y) {
+                if (cancelled())
+                    return BITMAP_ERROR_CANCELLED;
                 const int src = h.topDown ? y : ht - 1 - y;
                 std::memcpy(out.RowPtr(y), dib + off + std::size_t(src) * stride, rowBytes);
             }
             // Clear the padding bits past the last pixel of each row.
-            const int tail = (w * h.bits) % 8;
+            const int tail = int((std::int64_t(w) * h.bits) % 8);
             if (tail)
                 for (int y = 0; y < ht; ++y)
                     out.RowPtr(y)[rowBytes - 1] &= std::uint8_t(0xFF << (8 - tail));
@@ -253,7 +260,10 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
         if (h.compression == kBiBitfields && h.alphaMask) {
             const std::uint32_t mask = h.alphaMask;
             const int bytes = h.bits / 8;
+            CancelPoll cancelled(w);
             for (int y = 0; y < ht && !am; ++y) {
+                if (cancelled())
+                    return BITMAP_ERROR_CANCELLED;
                 const std::uint8_t* q = dib + off + std::size_t(y) * stride;
                 for (int x = 0; x < w; ++x, q += bytes) {
                     std::uint32_t px = std::uint32_t(q[0]) | (std::uint32_t(q[1]) << 8);
@@ -266,7 +276,10 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
                 }
             }
         }
+        CancelPoll cancelled(w);
         for (int y = 0; y < ht; ++y) {
+            if (cancelled())
+                return BITMAP_ERROR_CANCELLED;
             const std::uint8_t* s = dib + off + std::size_t(h.topDown ? y : ht - 1 - y) * stride;
             std::uint8_t* d = out.RowPtr(y);
             if (h.bits == 24) {
@@ -397,6 +410,47 @@ int Bitmap::ConvertToDIB(std::vector<std::uint8_t>& out) const
 }
 
 namespace codec {
+
+namespace {
+
+// The DIB of a BMP file: after the file header, or the bytes themselves.
+const std::uint8_t* DibOfBmp(const std::uint8_t* data, std::size_t& size)
+{
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        if (size < 14 + 12) {
+            size = 0;
+            return data;
+        }
+        size -= 14;
+        return data + 14;
+    }
+    return data;
+}
+
+} // namespace
+
+void ProbeBmp(const std::uint8_t* data, std::size_t size, ImageFileInfo& info)
+{
+    const std::uint8_t* dib = DibOfBmp(data, size);
+    DibHeader h;
+    if (size == 0 || ParseHeader(Reader{dib, size}, h) != BITMAP_SUCCESS)
+        return; // the decoder tells what is wrong
+    info.width = int(h.width);
+    info.height = int(h.height);
+    info.bitsPerPixel = h.bits;
+    info.hasPalette = h.bits <= 8;
+    info.paletteColors = h.bits <= 8 ? int(std::min<std::size_t>(h.tableEntries, std::size_t(1) << h.bits)) : 0;
+    info.xResolution = h.xDpi;
+    info.yResolution = h.yDpi;
+    // Grey as the decoder finds it: every entry of the table a grey.
+    const Reader r{dib, size};
+    bool grey = h.bits <= 8;
+    for (std::size_t i = 0; grey && i < std::size_t(info.paletteColors); ++i) {
+        const std::size_t e = h.tableOffset + i * h.entrySize;
+        grey = r.U8(e) == r.U8(e + 1) && r.U8(e + 1) == r.U8(e + 2);
+    }
+    info.grayscale = grey;
+}
 
 int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info)
 {

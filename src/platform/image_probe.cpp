@@ -175,7 +175,8 @@ int PsdRectangle(const Reader& r, std::size_t at, std::uint64_t& w, std::uint64_
 // [at, end)): each layer and mask rectangle within the size limit, and each
 // channel's bytes inside the section and able to fill its rectangle. The
 // library allocates every layer at its rectangle before reading a byte of it.
-int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big)
+int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big,
+                   std::uint64_t* pixels)
 {
     if (end <= at)
         return BITMAP_SUCCESS;
@@ -222,6 +223,8 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
                 return rc;
         }
         p += extra;
+        if (pixels)
+            *pixels += layer.w * layer.h + layer.maskW * layer.maskH;
         list.push_back(std::move(layer));
     }
     for (const Layer& layer : list) {
@@ -248,7 +251,8 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
 
 // The layer and mask section at [at, end): its layer information, or for
 // deep pictures the same held in a tagged block after the global mask.
-int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big)
+int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big,
+                          std::uint64_t* pixels)
 {
     const std::uint64_t field = big ? 8 : 4;
     if (end - at < field)
@@ -261,7 +265,7 @@ int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, 
     if (info > end - at - field)
         return BITMAP_ERROR_TRUNCATED;
     if (info > 0)
-        return PsdLayersCover(r, at + field, at + field + info, depth, big);
+        return PsdLayersCover(r, at + field, at + field + info, depth, big, pixels);
     std::uint64_t p = at + field;
     if (end - p < 4 || r.B32(std::size_t(p)) > end - p - 4)
         return BITMAP_SUCCESS;
@@ -276,12 +280,12 @@ int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, 
     p += 8 + field;
     if (block > end - p)
         return BITMAP_ERROR_TRUNCATED;
-    return PsdLayersCover(r, p, p + block, depth, big);
+    return PsdLayersCover(r, p, p + block, depth, big, pixels);
 }
 
 // PSD: the layers in the third section, then the composite picture after
 // it, raw, in PackBits rows (a table of row lengths first) or deflated.
-int PsdCovers(const Reader& r, const ImageFileInfo& info)
+int PsdCovers(const Reader& r, const ImageFileInfo& info, std::uint64_t* layerPixels = nullptr)
 {
     if (!r.Has(0, 26) || !SizeOk(info.width, info.height))
         return BITMAP_SUCCESS;
@@ -300,7 +304,7 @@ int PsdCovers(const Reader& r, const ImageFileInfo& info)
         if (at > r.size)
             return BITMAP_ERROR_TRUNCATED;
         if (section == 2) {
-            if (const int rc = PsdLayerSectionCovers(r, data, at, r.B16(22), big); rc != BITMAP_SUCCESS)
+            if (const int rc = PsdLayerSectionCovers(r, data, at, r.B16(22), big, layerPixels); rc != BITMAP_SUCCESS)
                 return rc;
         }
     }
@@ -324,9 +328,13 @@ int PsdCovers(const Reader& r, const ImageFileInfo& info)
     }
 }
 
-// GIF: the first picture's data blocks, LZW codes of at least the starting
-// width giving at most 4096 bytes each.
-int GifCovers(const Reader& r)
+// GIF: blocks follow the colour table, each an extension (21) or a picture
+// (2C), until the trailer (3B); a byte of anything else there is damage (a
+// reader that skipped it would take whatever follows for a picture). The
+// picture is the first frame, not the logical screen: its size goes to info,
+// and its data blocks, LZW codes of at least the starting width giving at
+// most 4096 bytes each, must be able to fill it.
+int GifCovers(const Reader& r, ImageFileInfo& info)
 {
     std::size_t at = 13;
     if (r.U8(10) & 0x80)
@@ -351,9 +359,17 @@ int GifCovers(const Reader& r)
                 return BITMAP_SUCCESS; // the reader tells a cut-off file
             continue;
         }
-        if (kind != 0x2C || !r.Has(at, 11))
+        if (kind == 0x3B)
+            return BITMAP_SUCCESS; // no picture: the reader says so
+        if (kind != 0x2C)
+            return BITMAP_ERROR_BAD_DATA;
+        if (!r.Has(at, 11))
             return BITMAP_SUCCESS;
         const std::uint64_t w = r.U16(at + 5), h = r.U16(at + 7);
+        if (w > 0 && h > 0) {
+            info.width = int(w);
+            info.height = int(h);
+        }
         const unsigned flags = r.U8(at + 9);
         at += 10;
         if (flags & 0x80)
@@ -447,8 +463,12 @@ int ProbeSgi(const Reader& r, ImageFileInfo& info)
 }
 
 // WordPerfect graphics: every record must lie in the file and the end record
-// must come (a cut-off file otherwise opens as an empty picture). The first
-// bitmap record tells the resolution.
+// must come (a cut-off file otherwise opens as an empty picture). A level 1
+// file starts with its start record, has records of the known types only,
+// and a bitmap record holds at least its own header with a depth the format
+// has: anything else is damage (a reader would take whatever bytes follow
+// for a bitmap's size). The first bitmap record tells the picture's size
+// and resolution.
 int ProbeWpg(const Reader& r, ImageFileInfo& info)
 {
     if (!r.Has(0, 16))
@@ -484,11 +504,26 @@ int ProbeWpg(const Reader& r, ImageFileInfo& info)
             return BITMAP_ERROR_TRUNCATED;
         if (!length(at, len) || !r.Has(at, len))
             return BITMAP_ERROR_TRUNCATED;
-        if (!level2 && info.xResolution == 0 && (type == 0x0B || type == 0x14)) {
-            const std::size_t res = at + (type == 0x0B ? 6 : 16);
-            if (r.Has(res, 4) && res + 4 <= at + len && r.U16(res) > 1) {
-                info.xResolution = int(r.U16(res));
-                info.yResolution = r.U16(res + 2) > 1 ? int(r.U16(res + 2)) : info.xResolution;
+        if (!level2) {
+            if ((records == 0 && type != 0x0F) || type < 0x01 || type > 0x1B)
+                return BITMAP_ERROR_BAD_DATA;
+            if (type == 0x0B || type == 0x14) {
+                const std::size_t head = type == 0x0B ? 0 : 10; // type 2 starts with its rotation and frame
+                if (len < head + 10)
+                    return BITMAP_ERROR_BAD_DATA;
+                const unsigned w = r.U16(at + head), h = r.U16(at + head + 2), depth = r.U16(at + head + 4);
+                if (w == 0 || h == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 24))
+                    return BITMAP_ERROR_BAD_DATA;
+                if (info.width == 0) {
+                    info.width = int(w);
+                    info.height = int(h);
+                    info.bitsPerPixel = int(depth);
+                    const std::size_t res = at + head + 6;
+                    if (r.U16(res) > 1) {
+                        info.xResolution = int(r.U16(res));
+                        info.yResolution = r.U16(res + 2) > 1 ? int(r.U16(res + 2)) : info.xResolution;
+                    }
+                }
             }
         }
         if ((!level2 && type == 0x10) || (level2 && type == 0x02))
@@ -513,6 +548,13 @@ int ProbePict(const Reader& r, ImageFileInfo& info)
     const bool v2 = r.B16(base + 10) == 0x0011 && r.B16(base + 12) == 0x02FF;
     if (r.data[end - 1] != 0xFF || (v2 && r.data[end - 2] != 0x00))
         return BITMAP_ERROR_TRUNCATED;
+    // The picture frame (top, left, bottom, right) is its size.
+    const int top = std::int16_t(r.B16(base + 2)), left = std::int16_t(r.B16(base + 4));
+    const int bottom = std::int16_t(r.B16(base + 6)), right = std::int16_t(r.B16(base + 8));
+    if (bottom > top && right > left) {
+        info.width = right - left;
+        info.height = bottom - top;
+    }
     // The extended version 2 header carries the resolution (fixed point).
     if (v2 && r.B16(base + 14) == 0x0C00 && r.B16(base + 16) == 0xFFFE) {
         const int x = int(r.B32(base + 20) >> 16), y = int(r.B32(base + 24) >> 16);
@@ -589,7 +631,7 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         info.hasPalette = true;
         info.bitsPerPixel = (flags & 0x80) ? int(flags & 7) + 1 : 8;
         info.paletteColors = 1 << info.bitsPerPixel;
-        return GifCovers(r);
+        return GifCovers(r, info);
     }
     case FILE_PCX: ProbePcx(r, 0, info); return PcxCovers(r, 0, info);
     case FILE_DCX: ProbePcx(r, r.U32(4), info); return PcxCovers(r, r.U32(4), info);
@@ -644,13 +686,55 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
         info.hasPalette = bits > 0 && bits <= 8;
         return BITMAP_SUCCESS;
     }
-    case FILE_WMF:
+    case FILE_BMP:
+    case FILE_DIB: ProbeBmp(data, size, info); return BITMAP_SUCCESS;
+    case FILE_CLP: {
+        std::size_t off = 0, len = 0;
+        if (ClpPicture(data, size, off, len) == BITMAP_SUCCESS)
+            ProbeBmp(data + off, len, info);
+        return BITMAP_SUCCESS;
+    }
+    case FILE_MSP:
+        if (r.Has(0, 8)) {
+            info.width = int(r.U16(4));
+            info.height = int(r.U16(6));
+            info.bitsPerPixel = 1;
+            info.grayscale = true;
+        }
+        return BITMAP_SUCCESS;
+    case FILE_MAC: // always the one page size
+        info.width = 576;
+        info.height = 720;
+        info.bitsPerPixel = 1;
+        info.grayscale = true;
+        return BITMAP_SUCCESS;
     case FILE_EPS:
-    case FILE_PCD:
+        EpsPageSize(data, size, info.width, info.height);
+        info.bitsPerPixel = 24;
+        return BITMAP_SUCCESS;
+    case FILE_PCD: // the base picture
+        info.width = 768;
+        info.height = 512;
+        info.bitsPerPixel = 24;
+        return BITMAP_SUCCESS;
+    case FILE_WMF:
         info.bitsPerPixel = 24;
         return BITMAP_SUCCESS;
     default: return BITMAP_SUCCESS;
     }
+}
+
+std::uint64_t DeclaredExtraPixels(const std::uint8_t* data, std::size_t size, int format)
+{
+    if (format != FILE_PSD)
+        return 0;
+    const Reader r{data, size};
+    ImageFileInfo info;
+    if (ProbeHeader(data, size, format, info) != BITMAP_SUCCESS)
+        return 0;
+    std::uint64_t pixels = 0;
+    PsdCovers(r, info, &pixels);
+    return pixels;
 }
 
 } // namespace codec

@@ -37,6 +37,8 @@ struct Job {
 
     void RunBands()
     {
+        // A band's own row loops see the caller's flag on any thread.
+        CancelScope scope(cancel);
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
             if (failed.load(std::memory_order_relaxed) || (cancel && cancel->load(std::memory_order_relaxed)))
                 continue;

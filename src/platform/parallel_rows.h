@@ -1,6 +1,7 @@
 // The program's one thread pool: row-band splitting for pixel loops.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -8,8 +9,9 @@
 // A request to stop the calling thread's long work (an open the user
 // cancelled): while the scope lives, that work watches the flag and stops
 // early once it is set. ParallelRows called on this thread then skips the
-// bands it has not begun, so whoever set the scope must take the work's
-// result as unfinished and throw it away.
+// bands it has not begun, and the bands it runs on the pool's threads see
+// the same flag, so whoever set the scope must take the work's result as
+// unfinished and throw it away.
 class CancelScope {
 public:
     explicit CancelScope(const std::atomic<bool>* flag) : m_previous(Current()) { Current() = flag; }
@@ -31,6 +33,31 @@ private:
         return flag;
     }
     const std::atomic<bool>* m_previous;
+};
+
+// The cancel check of a row loop: looks at this thread's flag about once
+// every 64K pixels, so a loop over one-pixel rows costs no more than one
+// over wide rows. Made on the thread (or in the band) that runs the loop.
+class CancelPoll {
+public:
+    explicit CancelPoll(std::int64_t rowPixels)
+        : m_flag(CancelScope::Flag()),
+          m_every(int(std::max<std::int64_t>(1, std::int64_t(1 << 16) / std::max<std::int64_t>(rowPixels, 1))))
+    {
+    }
+    // Once a row: true once the work is cancelled.
+    bool operator()()
+    {
+        if (!m_flag || --m_left > 0)
+            return false;
+        m_left = m_every;
+        return m_flag->load(std::memory_order_relaxed);
+    }
+
+private:
+    const std::atomic<bool>* m_flag;
+    int m_every;
+    int m_left = 1;
 };
 
 // Runs fn(begin, end) over [0, nRows) in bands on a persistent pool of

@@ -8,10 +8,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "app/dlg_open_image.h"
+#include "platform/codecs.h"
 #include "platform/message_sink.h"
+#include "platform/parallel_rows.h"
+#include "../crafted_files.h"
 
 namespace {
 
@@ -178,6 +185,81 @@ TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedInThePreviewBeforeDecod
     EXPECT_EQ(dlg.m_last.width, 0);
     QCoreApplication::processEvents(); // a queued decode would start here
     EXPECT_FALSE(decoded);
+}
+
+// A picture beyond the preview's budget is told by its header and never
+// decoded; a large JPEG is decoded reduced; a GIF is the picture the loader
+// takes, its first frame, not its logical screen.
+TEST_F(OpenImageDialogTest, PicturesBeyondTheBudgetShowTheirSizeOrComeReduced)
+{
+    ASSERT_TRUE(crafted::WriteBytes(Path("tall.bmp").toStdString(), crafted::RleBmp(1, 1u << 28)));
+    ASSERT_TRUE(crafted::WriteBytes(Path("screen.gif").toStdString(), crafted::GifOnePixelFrame(16384)));
+    Bitmap photo;
+    ASSERT_EQ(photo.Create(4800, 3600, 24), BITMAP_SUCCESS); // 17 megapixels
+    ASSERT_EQ(photo.Fill(RGB(0, 0, 255)), BITMAP_SUCCESS);
+    ASSERT_EQ(SaveBitmapFile(Path("photo.jpg").toStdString(), photo, FILE_JPEG, 24, 30), BITMAP_SUCCESS);
+    CDlgImageFile dlg(true);
+
+    ASSERT_TRUE(PreviewOf(dlg, Path("tall.bmp")));
+    EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
+    EXPECT_EQ(dlg.m_pPreviewFrame->Message(), QString::fromUtf8("1 x 268435456\n미리보기 없음"));
+    EXPECT_EQ(dlg.m_last.width, 0) << "nothing was loaded";
+
+    ASSERT_TRUE(PreviewOf(dlg, Path("photo.jpg")));
+    ASSERT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
+    const QImage shown = dlg.m_pPreviewFrame->Picture();
+    EXPECT_LE(shown.width(), dlg.m_pPreviewFrame->PreviewRect().width());
+    const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_TRUE(qBlue(middle) > 240 && qRed(middle) < 16) << std::hex << middle;
+    EXPECT_EQ(dlg.m_last.width, 4800) << "the whole picture's size";
+    EXPECT_EQ(dlg.m_last.height, 3600);
+
+    ASSERT_TRUE(PreviewOf(dlg, Path("screen.gif")));
+    EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
+    EXPECT_EQ(dlg.m_last.width, 1);
+    EXPECT_EQ(dlg.m_last.height, 1);
+}
+
+// A preview still decoding is cancelled when the selection moves on and when
+// the dialog closes, and previews decode one at a time.
+TEST_F(OpenImageDialogTest, ANewSelectionOrClosingCancelsThePreviewAndOneDecodesAtATime)
+{
+    struct Seen {
+        std::atomic<int> running{0}, most{0}, started{0}, cancelled{0};
+    };
+    auto seen = std::make_shared<Seen>();
+    // The fake decoder of "slow" files runs until its preview is cancelled
+    // (within a ceiling, so that a preview never cancelled ends the test).
+    CDlgImageFile::s_decode = [seen](const QString& path, const QSize& box) {
+        const int now = ++seen->running;
+        seen->most = std::max(seen->most.load(), now);
+        ++seen->started;
+        ImagePreviewResult r;
+        if (path.endsWith(QStringLiteral("slow.png"))) {
+            const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!CancelScope::Cancelled() && std::chrono::steady_clock::now() < ceiling)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // polling the flag
+            seen->cancelled += CancelScope::Cancelled();
+        } else {
+            r = DecodeImagePreview(path, box);
+        }
+        --seen->running;
+        return r;
+    };
+    ASSERT_TRUE(QFile::copy(Path("red.png"), Path("slow.png")));
+    {
+        CDlgImageFile dlg(true);
+        dlg.OnFileNameChange(Path("slow.png"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->started == 1; }, 20000));
+        ASSERT_TRUE(PreviewOf(dlg, Path("red.png")));
+        EXPECT_EQ(seen->cancelled.load(), 1) << "the new selection cancelled the preview before";
+        EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
+
+        dlg.OnFileNameChange(Path("slow.png"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->started == 3; }, 20000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen->cancelled == 2; }, 20000)) << "closing cancelled it";
+    EXPECT_EQ(seen->most.load(), 1) << "one preview decode at a time";
 }
 
 TEST(ImageInfo, SystemFiguresAreReadIn64Bits)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
+
 #include "../crafted_files.h"
 #include "../real_paint.h"
 
@@ -35,16 +37,29 @@ bool OpenThroughTheDialog(const QString& path)
     return false;
 }
 
-// Whether the program's decode thread (the open's worker) is alive.
-bool DecodeThreadRunning(qint64 pid)
+// Whether a thread of the program by that name (the open's worker
+// "paint-open", a preview's "paint-preview") is alive.
+bool DecodeThreadRunning(qint64 pid, const QByteArray& name = "paint-open")
 {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "paint-open")
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
             return true;
     }
     return false;
+}
+
+// The program's peak resident memory so far, in KiB.
+long PeakKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 // Starts the program and opens path through its Open dialog, whose decode
@@ -151,4 +166,44 @@ TEST_F(OpenProgress, ACancelledImageMagickReadGivesTheWindowBackAndTheProgramQui
     ASSERT_TRUE(paint.WaitFinished(90000)) << "the program ends once the decode has";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
+}
+
+// Selecting a picture of 268 million pixels in a kilobyte in the Open dialog,
+// then closing the dialog: the preview reads its header and shows its size,
+// nothing is decoded, and the program quits at once (a preview decoding it
+// whole once took 4 GB and, after the dialog closed, minutes).
+TEST_F(OpenProgress, APreviewOfATallPictureEndsWithTheDialogAndCostsNoMemory)
+{
+    const QString folder = dir.filePath(QStringLiteral("tall"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(crafted::WriteBytes((folder + QStringLiteral("/tall.bmp")).toStdString(),
+                                    crafted::RleBmp(1, std::uint32_t(1) << 28)));
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+o"));
+    ASSERT_TRUE(WaitForWindow(kOpenTitle));
+    // Into the folder, then into its list, whose first file becomes the selection.
+    Activate(kOpenTitle);
+    Key(QStringLiteral("ctrl+a"));
+    Type(folder + QLatin1Char('/'));
+    Key(QStringLiteral("Return"));
+    Key(QStringLiteral("shift+Tab"));
+    Key(QStringLiteral("Home"));
+    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid(), "paint-preview"); }, 20000));
+    Screenshot(ShotPath(QStringLiteral("open_preview_tall.png")));
+    ASSERT_TRUE(Activate(kOpenTitle));
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitWindowGone(kOpenTitle));
+    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid(), "paint-preview"); }, 20000))
+        << "no preview decodes after the dialog closed";
+    ASSERT_TRUE(WaitForWindow(kFrameTitle));
+    ExpectTheProgramAnswers();
+    const long peak = PeakKb(paint.Pid());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 400L * 1024) << "the program's peak, in KB";
+
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(30000)) << "the program ends at once, no decode keeps it";
 }

@@ -81,9 +81,10 @@ constexpr bool kCeilingApplies = false;
 constexpr bool kCeilingApplies = true;
 #endif
 
-// Runs this program again with only the child test below, which loads path
-// under the address-space ceiling and writes what happened to result.
-Outcome LoadInChild(const Bytes& bytes, const std::string& ext)
+// Runs this program again with only the child test below, which loads the
+// bytes as a file of that extension at bits under the address-space ceiling
+// and writes what happened to a file of results.
+Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rlim_t ceiling = kCeiling)
 {
     const fs::path dir = scratch::Folder();
     static int serial = 0;
@@ -91,9 +92,9 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext)
     const fs::path result = dir / ("result" + std::to_string(serial));
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  std::streamsize(bytes.size()));
-    const std::string fileVar = "PAINT_BOMB_FILE=" + file.string();
-    const std::string resultVar = "PAINT_BOMB_RESULT=" + result.string();
-    std::vector<std::string> env = {fileVar, resultVar};
+    std::vector<std::string> env = {"PAINT_BOMB_FILE=" + file.string(), "PAINT_BOMB_RESULT=" + result.string(),
+                                    "PAINT_BOMB_BITS=" + std::to_string(bits),
+                                    "PAINT_BOMB_CEILING=" + std::to_string(ceiling)};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "PAINT_BOMB_", 11) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
             env.push_back(*e);
@@ -132,6 +133,12 @@ long PeakKb()
     return -1;
 }
 
+long long EnvNumber(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::strtoll(v, nullptr, 10) : -1;
+}
+
 } // namespace
 
 // Run by LoadInChild only (in a process of its own).
@@ -140,12 +147,13 @@ TEST(BombChild, DISABLED_Load)
     const char* file = std::getenv("PAINT_BOMB_FILE");
     const char* result = std::getenv("PAINT_BOMB_RESULT");
     ASSERT_TRUE(file && result);
-    const rlimit limit{kCeiling, kCeiling};
+    const rlim_t ceiling = rlim_t(EnvNumber("PAINT_BOMB_CEILING"));
+    const rlimit limit{ceiling, ceiling};
     if (kCeilingApplies) {
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
     }
     Bitmap bmp;
-    const int code = LoadBitmapFile(file, bmp, nullptr, 0);
+    const int code = LoadBitmapFile(file, bmp, nullptr, int(EnvNumber("PAINT_BOMB_BITS")));
     std::ofstream(result) << code << ' ' << PeakKb() << '\n';
 }
 
@@ -205,6 +213,58 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
     }
 }
 
+// Small damaged files that once cost seconds and most of a gigabyte each:
+// what the format's structure forbids is refused, ImageMagick may take no
+// more than the picture the header declares, and no page is rendered that
+// no one could mean.
+TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
+{
+    const struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* ext;
+        int want;
+    } cases[] = {
+        {"GIF, a stray byte before a 12000 x 8000 frame", GifStrayByte(12000, 8000), "gif", BITMAP_ERROR_BAD_DATA},
+        {"WPG, a bitmap record shorter than its header", WpgShortBitmapRecord(12000, 8000), "wpg",
+         BITMAP_ERROR_BAD_DATA},
+        {"WPG, a second bitmap of 12000 x 8000 after the picture", WpgSecondBitmap(12000, 8000), "wpg",
+         BITMAP_ERROR_BAD_DATA},
+        {"EPS, a page of 16000 x 16000 points", Eps(16000, 16000), "eps", BITMAP_ERROR_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = LoadInChild(c.bytes, c.ext);
+        EXPECT_EQ(o.code, c.want) << c.what;
+        EXPECT_GT(o.peakKb, 0) << c.what;
+        if (kCeilingApplies) {
+            EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
+        }
+    }
+}
+
+// A picture as tall as the size limit, in a kilobyte, opens within a few
+// bytes a pixel (the stored 8 bits and the 24 of the working form), however
+// many rows it has; reduced to one bit too, whose error diffusion once kept
+// a counter for every row.
+TEST(Bombs, ATallPictureOpensWithinItsOwnPixels)
+{
+    // (The sanitizer build, which checks the codes only, takes fewer rows.)
+    const std::int64_t most = kCeilingApplies ? Bitmap::kMaxPixels : Bitmap::kMaxPixels / 16;
+    const struct Case {
+        std::int64_t rows;
+        int bits;
+    } cases[] = {{most, 24}, {most / 4, 1}};
+    for (const Case& c : cases) {
+        // (The address space holds the libraries and every thread's arena besides.)
+        const rlim_t ceiling = rlim_t(c.rows) * 5 + (rlim_t(1) << 30);
+        const Outcome o = LoadInChild(RleBmp(1, std::uint32_t(c.rows)), "bmp", c.bits, ceiling);
+        EXPECT_EQ(o.code, BITMAP_SUCCESS) << c.bits;
+        if (kCeilingApplies) {
+            EXPECT_LT(o.peakKb, (c.rows * 5 + (std::int64_t(64) << 20)) / 1024) << c.bits;
+        }
+    }
+}
+
 // Header sides are 32-bit fields: two near 2^32 once multiplied past the
 // 64-bit range and wrapped to a "small" picture.
 TEST(Bombs, TheSizeCheckHoldsForSidesNearFourBillion)
@@ -230,7 +290,6 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     EXPECT_EQ(Magick::ResourceLimits::area(), limit);
     EXPECT_EQ(Magick::ResourceLimits::width(), limit);
     EXPECT_EQ(Magick::ResourceLimits::height(), limit);
-    EXPECT_EQ(Magick::ResourceLimits::memory(), MagickCore::MagickSizeType(1) << 30);
 
     Bitmap photo;
     ASSERT_EQ(photo.Create(120, 80, 24), BITMAP_SUCCESS);
@@ -241,22 +300,17 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     ASSERT_EQ(LoadBitmapFile(path, back), BITMAP_SUCCESS);
 
     struct Restore {
+        codec::MagickCeilings ceilings = codec::SetMagickCeilings({1000, 1000, 1000});
         ~Restore()
         {
-            InitImageCodecs();
+            codec::SetMagickCeilings(ceilings);
             Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
-            Magick::ResourceLimits::memory(MagickCore::MagickSizeType(1) << 30);
-            Magick::ResourceLimits::map(MagickCore::MagickSizeType(2) << 30);
-            Magick::ResourceLimits::disk(MagickCore::MagickSizeType(4) << 30);
         }
     } restore;
+    // No room for its pixels in memory, maps or on disk within the program's ceilings.
+    EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
+    codec::SetMagickCeilings(restore.ceilings);
     // A side beyond the library's limit.
     Magick::ResourceLimits::width(100);
-    EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
-    Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
-    // No room for its pixels in memory or on disk.
-    Magick::ResourceLimits::memory(1000);
-    Magick::ResourceLimits::map(1000);
-    Magick::ResourceLimits::disk(1000);
     EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
 }

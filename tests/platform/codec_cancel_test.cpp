@@ -132,3 +132,42 @@ TEST(DecodeCancel, ReadingALargeFileStops)
     EXPECT_EQ(LoadBitmapFile(path, out), BITMAP_ERROR_CANCELLED);
     EXPECT_FALSE(out.IsAllocated());
 }
+
+// Our own decoders and the colour conversions look at the flag in their row
+// loops: with the open already cancelled they give up at their first rows
+// and say so, where they once went through a whole tall picture first.
+TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
+{
+    const Bitmap picture = Stripes(300, 200);
+    std::vector<std::uint8_t> bmp, tiff;
+    ASSERT_EQ(codec::WriteBmp(picture, bmp), BITMAP_SUCCESS);
+    ASSERT_EQ(codec::WriteTiff(picture, tiff), BITMAP_SUCCESS);
+    Bitmap grey;
+    ASSERT_EQ(grey.Copy(picture), BITMAP_SUCCESS);
+    ASSERT_EQ(grey.GrayScale(8), BITMAP_SUCCESS);
+    std::vector<std::uint8_t> cut, pal;
+    ASSERT_EQ(codec::WriteCut(grey, cut, pal), BITMAP_SUCCESS);
+    const crafted::Bytes tall = crafted::RleBmp(1, 1 << 22);
+    Bitmap tall8, wide24;
+    ASSERT_EQ(tall8.Create(1, 1 << 22, 8), BITMAP_SUCCESS);
+    ASSERT_EQ(wide24.Copy(picture), BITMAP_SUCCESS);
+
+    std::atomic<bool> cancel{true};
+    CancelScope scope(&cancel);
+    Bitmap out;
+    ImageFileInfo info;
+    EXPECT_EQ(codec::ReadBmp(tall.data(), tall.size(), out, info), BITMAP_ERROR_CANCELLED) << "run-length rows";
+    EXPECT_EQ(codec::ReadBmp(bmp.data(), bmp.size(), out, info), BITMAP_ERROR_CANCELLED) << "plain rows";
+    EXPECT_EQ(codec::ReadTiff(tiff.data(), tiff.size(), ImageFileInfo{}, out, info), BITMAP_ERROR_CANCELLED);
+    EXPECT_EQ(codec::ReadCut(cut.data(), cut.size(), &pal, out, info), BITMAP_ERROR_CANCELLED);
+    // The conversions leave the picture as it was.
+    EXPECT_EQ(tall8.ColorRes(24, CRF_BYTEORDERBGR), BITMAP_ERROR_CANCELLED);
+    EXPECT_EQ(tall8.GetBitsPerPixel(), 8);
+    for (const std::uint32_t dither : {CRF_FLOYDSTEINDITHERING, CRF_NODITHERING}) {
+        EXPECT_EQ(wide24.ColorRes(8, CRF_OPTIMIZEDPALETTE | dither), BITMAP_ERROR_CANCELLED) << dither;
+        EXPECT_EQ(wide24.ColorRes(8, CRF_FIXEDPALETTE | dither), BITMAP_ERROR_CANCELLED) << dither;
+    }
+    EXPECT_EQ(wide24.Size(100, 60, SIZE_RESAMPLE), BITMAP_ERROR_CANCELLED);
+    EXPECT_EQ(wide24.GetBitsPerPixel(), 24);
+    EXPECT_EQ(wide24.GetWidth(), 300);
+}

@@ -154,6 +154,32 @@ TEST(Gif, TransparentPixelsShowOverWhite)
     EXPECT_EQ(b.GetPixelColor(1, 1), RGB(255, 0, 0));
 }
 
+// A GIF's picture is its first frame, whatever its logical screen: the
+// header probe tells the size the loader gives, at the stored depth, in the
+// working form and in a preview (a screen of 16384 x 16384 around a frame of
+// one pixel once opened as 16384 x 16384 in the window).
+TEST(Gif, ThePictureIsTheFirstFrameNotTheScreen)
+{
+    const fs::path path = scratch::Folder() / "screen.gif";
+    ASSERT_TRUE(crafted::WriteBytes(path.string(), crafted::GifOnePixelFrame(16384)));
+    ImageFileInfo probe;
+    ASSERT_EQ(ProbeBitmapFile(path.string(), probe), BITMAP_SUCCESS);
+    EXPECT_EQ(probe.width, 1);
+    EXPECT_EQ(probe.height, 1);
+    for (const int bits : {0, 24}) {
+        Bitmap b;
+        ImageFileInfo info;
+        ASSERT_EQ(LoadBitmapFile(path.string(), b, &info, bits), BITMAP_SUCCESS) << bits;
+        EXPECT_EQ(b.GetWidth(), 1) << bits;
+        EXPECT_EQ(b.GetHeight(), 1) << bits;
+        EXPECT_EQ(info.width, 1) << bits;
+    }
+    Bitmap preview;
+    ImageFileInfo info;
+    ASSERT_EQ(LoadBitmapPreview(path.string(), 1000, preview, info), BITMAP_SUCCESS);
+    EXPECT_EQ(preview.GetWidth(), 1);
+}
+
 // CMYK TIFF and PSD files store inks: red is no ink of cyan, full magenta and
 // yellow, and must open red, not as the inks read as red, green and blue.
 TEST(Cmyk, TiffAndPsdOpenInTheirColours)

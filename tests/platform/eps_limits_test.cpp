@@ -1,7 +1,7 @@
 // The PostScript interpreter's limits: a program that never ends is stopped
 // at the time limit or as soon as the user cancels, and one that allocates
-// without end is stopped by its memory ceiling, well before it costs the
-// machine its memory.
+// without end is stopped by its memory ceiling, which is what its page needs,
+// well before it costs the machine its memory.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -115,10 +116,28 @@ TEST(EpsLimits, EndlessAllocationIsStoppedByTheMemoryCeiling)
     // Without a ceiling this takes 100 GB of strings; the time limit is made
     // long so that only the ceiling can stop it.
     TimeLimit limit(600000);
-    Bitmap bmp;
-    EXPECT_EQ(Load(Eps("/a [ 0 1 100000 { pop 1000000 string } for ] def"), "eps", bmp), BITMAP_ERROR_INTERPRETER);
-    struct rusage use {};
-    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &use), 0);
-    EXPECT_LT(use.ru_maxrss, 700L * 1024) << "largest child, in KB";
+    // Loaded in a process of its own, whose only child is the interpreter
+    // (this program's other children would count in the figure too).
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Bitmap bmp;
+        struct rusage use {};
+        long out[2] = {Load(Eps("/a [ 0 1 100000 { pop 1000000 string } for ] def"), "eps", bmp), -1};
+        if (::getrusage(RUSAGE_CHILDREN, &use) == 0)
+            out[1] = use.ru_maxrss;
+        ::_exit(::write(fds[1], out, sizeof out) == sizeof out ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long out[2] = {0, -1};
+    const bool read = ::read(fds[0], out, sizeof out) == sizeof out;
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(out[0], BITMAP_ERROR_INTERPRETER);
+    EXPECT_GT(out[1], 0);
+    EXPECT_LT(out[1], 200L * 1024) << "the interpreter's peak, in KB: what a page of 20 points needs";
     EXPECT_EQ(InterpreterChildren(), 0);
 }
