@@ -349,20 +349,33 @@ inline Bytes Jpeg(unsigned w, unsigned h)
     return b;
 }
 
-// A legal side x side 8-bit run-length BMP of a few kilobytes: one row of
-// stripes, then the end of the picture.
-inline Bytes LargeRleBmp(std::uint32_t side)
+// The file and information headers of a w x h 8-bit run-length BMP and its
+// 256 colours (a spread of colours or the grey ramp); the runs follow.
+enum class RlePalette { Stripes, Grey };
+inline Bytes RleBmpHead(std::uint32_t w, std::uint32_t h, RlePalette palette)
 {
     Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
     P32(b, 40);
-    P32(b, side);
-    P32(b, side);
+    P32(b, w);
+    P32(b, h);
     b.insert(b.end(), {1, 0, 8, 0});
     P32(b, 1); // run-length, 8 bits
     for (int i = 0; i < 5; ++i)
         P32(b, 0);
-    for (int i = 0; i < 256; ++i)
-        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    for (int i = 0; i < 256; ++i) {
+        if (palette == RlePalette::Grey)
+            b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+        else
+            b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    }
+    return b;
+}
+
+// A legal side x side 8-bit run-length BMP of a few kilobytes: one row of
+// stripes, then the end of the picture.
+inline Bytes LargeRleBmp(std::uint32_t side)
+{
+    Bytes b = RleBmpHead(side, side, RlePalette::Stripes);
     for (int run = 0; run < 64; ++run)
         b.insert(b.end(), {255, std::uint8_t(run * 4)});
     b.insert(b.end(), {0, 1});
@@ -374,16 +387,7 @@ inline Bytes LargeRleBmp(std::uint32_t side)
 // kilobyte, however tall.
 inline Bytes RleBmp(std::uint32_t w, std::uint32_t h)
 {
-    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
-    P32(b, 40);
-    P32(b, w);
-    P32(b, h);
-    b.insert(b.end(), {1, 0, 8, 0});
-    P32(b, 1); // run-length, 8 bits
-    for (int i = 0; i < 5; ++i)
-        P32(b, 0);
-    for (int i = 0; i < 256; ++i)
-        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    Bytes b = RleBmpHead(w, h, RlePalette::Stripes);
     for (int row = 0; row < 64; ++row)
         b.insert(b.end(), {1, std::uint8_t(row * 4), 0, 0}); // a pixel, then the end of the row
     b.insert(b.end(), {0, 1});
@@ -394,16 +398,7 @@ inline Bytes RleBmp(std::uint32_t w, std::uint32_t h)
 // 255 pixels: a few megabytes that a decoder must write whole.
 inline Bytes PaintedRleBmp(std::uint32_t side)
 {
-    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
-    P32(b, 40);
-    P32(b, side);
-    P32(b, side);
-    b.insert(b.end(), {1, 0, 8, 0});
-    P32(b, 1);
-    for (int i = 0; i < 5; ++i)
-        P32(b, 0);
-    for (int i = 0; i < 256; ++i)
-        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+    Bytes b = RleBmpHead(side, side, RlePalette::Grey);
     for (std::uint32_t y = 0; y < side; ++y) {
         for (std::uint32_t x = 0; x < side; x += 255)
             b.insert(b.end(), {std::uint8_t(std::min<std::uint32_t>(255, side - x)), std::uint8_t(x + y)});

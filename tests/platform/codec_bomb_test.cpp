@@ -157,16 +157,33 @@ TEST(BombChild, DISABLED_Load)
     std::ofstream(result) << code << ' ' << PeakKb() << '\n';
 }
 
+// A file opened in a process of its own: the code it gives and, where the
+// ceiling applies, a peak under 100 MB.
+struct SmallOpen {
+    const char* what;
+    Bytes bytes;
+    const char* ext;
+    int want;
+};
+
+template <std::size_t N>
+void ExpectSmallOpens(const SmallOpen (&cases)[N])
+{
+    for (const SmallOpen& c : cases) {
+        const Outcome o = LoadInChild(c.bytes, c.ext);
+        EXPECT_EQ(o.code, c.want) << c.what;
+        EXPECT_GT(o.peakKb, 0) << c.what;
+        if (kCeilingApplies) {
+            EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
+        }
+    }
+}
+
 TEST(Bombs, RefusedBeforeThePictureIsAllocated)
 {
     constexpr unsigned k = 16384; // within the size limit: only the data is missing
     constexpr unsigned big = 20000; // beyond it
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        const char* ext;
-        int want;
-    } cases[] = {
+    const SmallOpen cases[] = {
         {"ordinary small PNG (the harness works)", Png(64, 64, 8, 2, 64 * 193), "png", BITMAP_SUCCESS},
         {"PNG 16-bit RGBA", Png(k, k, 16, 6), "png", BITMAP_ERROR_TOO_LARGE},
         {"PNG RGB", Png(k, k, 8, 2), "png", BITMAP_ERROR_TOO_LARGE},
@@ -203,14 +220,7 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
         {"SGI beyond the limit", Sgi(big, big), "sgi", BITMAP_ERROR_TOO_LARGE},
         {"PICT beyond the limit", Pict(big, big), "pct", BITMAP_ERROR_TOO_LARGE},
     };
-    for (const Case& c : cases) {
-        const Outcome o = LoadInChild(c.bytes, c.ext);
-        EXPECT_EQ(o.code, c.want) << c.what;
-        EXPECT_GT(o.peakKb, 0) << c.what;
-        if (kCeilingApplies) {
-            EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
-        }
-    }
+    ExpectSmallOpens(cases);
 }
 
 // Small damaged files that once cost seconds and most of a gigabyte each:
@@ -219,12 +229,7 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
 // no one could mean.
 TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
 {
-    const struct Case {
-        const char* what;
-        Bytes bytes;
-        const char* ext;
-        int want;
-    } cases[] = {
+    const SmallOpen cases[] = {
         {"GIF, a stray byte before a 12000 x 8000 frame", GifStrayByte(12000, 8000), "gif", BITMAP_ERROR_BAD_DATA},
         {"WPG, a bitmap record shorter than its header", WpgShortBitmapRecord(12000, 8000), "wpg",
          BITMAP_ERROR_BAD_DATA},
@@ -232,14 +237,7 @@ TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
          BITMAP_ERROR_BAD_DATA},
         {"EPS, a page of 16000 x 16000 points", Eps(16000, 16000), "eps", BITMAP_ERROR_TOO_LARGE},
     };
-    for (const Case& c : cases) {
-        const Outcome o = LoadInChild(c.bytes, c.ext);
-        EXPECT_EQ(o.code, c.want) << c.what;
-        EXPECT_GT(o.peakKb, 0) << c.what;
-        if (kCeilingApplies) {
-            EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
-        }
-    }
+    ExpectSmallOpens(cases);
 }
 
 // A picture as tall as the size limit, in a kilobyte, opens within a few
