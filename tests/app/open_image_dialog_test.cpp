@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "app/dlg_open_image.h"
 #include "platform/codecs.h"
@@ -228,8 +227,10 @@ TEST_F(OpenImageDialogTest, ANewSelectionOrClosingCancelsThePreviewAndOneDecodes
         std::atomic<int> running{0}, most{0}, started{0}, cancelled{0};
     };
     auto seen = std::make_shared<Seen>();
-    // The fake decoder of "slow" files runs until its preview is cancelled
-    // (within a ceiling, so that a preview never cancelled ends the test).
+    // The fake decoder of "slow" files decodes again and again, looking at the
+    // cancel flag between passes as a decoder does between rows, until its
+    // preview is cancelled (within a ceiling, so that a preview never
+    // cancelled ends the test).
     CDlgImageFile::s_decode = [seen](const QString& path, const QSize& box) {
         const int now = ++seen->running;
         seen->most = std::max(seen->most.load(), now);
@@ -238,7 +239,8 @@ TEST_F(OpenImageDialogTest, ANewSelectionOrClosingCancelsThePreviewAndOneDecodes
         if (path.endsWith(QStringLiteral("slow.png"))) {
             const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!CancelScope::Cancelled() && std::chrono::steady_clock::now() < ceiling)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // polling the flag
+                r = DecodeImagePreview(path, box);
+            r = {};
             seen->cancelled += CancelScope::Cancelled();
         } else {
             r = DecodeImagePreview(path, box);

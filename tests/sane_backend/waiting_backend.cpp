@@ -1,17 +1,12 @@
-// A SANE backend whose device search does not come back for a long while,
-// as a search over slow buses and the network can: the program must stay
-// live meanwhile and let the user stop it. dll.conf names it "paintwait";
+// A SANE backend whose device search never comes back, as a search over a
+// hung bus or network can: the program must stay live meanwhile and let the
+// user stop it. dll.conf names it "paintwait";
 // SANE finds the library on LD_LIBRARY_PATH.
 #include <sane/sane.h>
 
-#include <chrono>
-#include <thread>
+#include <unistd.h>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
-
-namespace {
-const SANE_Device* kNoDevices[] = {nullptr};
-}
 
 EXPORT SANE_Status sane_paintwait_init(SANE_Int* version, SANE_Auth_Callback)
 {
@@ -22,12 +17,12 @@ EXPORT SANE_Status sane_paintwait_init(SANE_Int* version, SANE_Auth_Callback)
 
 EXPORT void sane_paintwait_exit() {}
 
-EXPORT SANE_Status sane_paintwait_get_devices(const SANE_Device*** list, SANE_Bool)
+EXPORT SANE_Status sane_paintwait_get_devices(const SANE_Device***, SANE_Bool)
 {
-    // Long past any test's ceiling; a process that stops the search kills us.
-    std::this_thread::sleep_for(std::chrono::minutes(3));
-    *list = kNoDevices;
-    return SANE_STATUS_GOOD;
+    // Until killed: the program ends the search by ending its scanning
+    // process, and that process dies with the program.
+    for (;;)
+        ::pause();
 }
 
 EXPORT SANE_Status sane_paintwait_open(SANE_String_Const, SANE_Handle*) { return SANE_STATUS_INVAL; }
