@@ -2,7 +2,9 @@
 // n-th allocation from now, or for every block from a given size up.
 //
 // It replaces the program's global allocation functions, so include it in
-// exactly one source file of a test program (a second would define them twice).
+// exactly one source file of a test program (a second would define them
+// twice); other sources of the program define OUT_OF_MEMORY_CONTROLS_ONLY
+// first and get the controls below without the functions.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@ inline std::atomic<bool> failed{false};
 
 } // namespace out_of_memory
 
+#ifndef OUT_OF_MEMORY_CONTROLS_ONLY
 void* operator new(std::size_t n)
 {
     using namespace out_of_memory;
@@ -49,6 +52,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace out_of_memory {
 

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <new>
 
 #include "app/app_capture.h"
@@ -25,6 +27,12 @@
 #include "view/dlg_blend.h"
 #include "view/dlg_capture.h"
 
+namespace {
+
+void ReportOutOfMemory() { AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING); }
+
+} // namespace
+
 CPaintDoc* OpenReadyImage(CPaintImage* image)
 {
     if (!image)
@@ -42,6 +50,7 @@ CPaintDoc* OpenReadyImage(CPaintImage* image)
         doc = mgr->OpenDocumentFile();
     } catch (const std::bad_alloc&) {
         doc = nullptr;
+        ReportOutOfMemory();
     }
     if (!doc) {
         theApp.m_bCreateBlank = FALSE;
@@ -113,32 +122,43 @@ std::function<bool(CDlgCapture&)>& CaptureSettingsRunner()
     return runner;
 }
 
+namespace {
+
+// A pasted picture made by make (false: nothing to paste) opens as a new
+// document whose first edit can be undone. No room for it is said, not
+// passed over in silence.
+void OpenPastedImage(const std::function<bool(CPaintImage&)>& make)
+{
+    std::unique_ptr<CPaintImage> image;
+    try {
+        image = std::make_unique<CPaintImage>();
+        if (!make(*image))
+            return;
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        return;
+    }
+    if (CPaintDoc* doc = OpenReadyImage(image.release()))
+        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
+}
+
+} // namespace
+
 void OnPasteNewWindow()
 {
     CMainFrame* frame = theApp.m_pMainWnd;
     if (!frame || !frame->m_bClipFull)
         return;
-    auto* image = new CPaintImage;
-    if (!image->CreateFromFrameClipboard(frame->m_bmpClip, frame->m_pClipMask, frame->m_nClipBits,
-                                         frame->m_nClipMode, frame->m_bClipFull)) {
-        delete image;
-        return;
-    }
-    // A pasted image starts with a step, so its first edit can be undone.
-    if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
+    OpenPastedImage([frame](CPaintImage& image) {
+        return image.CreateFromFrameClipboard(frame->m_bmpClip, frame->m_pClipMask, frame->m_nClipBits,
+                                              frame->m_nClipMode, frame->m_bClipFull) != FALSE;
+    });
 }
 
 void OnPasteFromSystemClipboard()
 {
-    auto* image = new CPaintImage;
     // The clipboard may have changed since the menu was enabled.
-    if (!image->PasteFromClipboard()) {
-        delete image;
-        return;
-    }
-    if (CPaintDoc* doc = OpenReadyImage(image))
-        RecordFirstHistoryStep(*doc->GetImage(), UNDO_PASTE);
+    OpenPastedImage([](CPaintImage& image) { return image.PasteFromClipboard() != FALSE; });
 }
 
 void OnEmptySystemClipboard() { TheSystemClipboard().Empty(); }

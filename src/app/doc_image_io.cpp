@@ -14,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
-#include <system_error>
 #include <thread>
 
 #include "image/paint_image.h"
@@ -179,7 +178,8 @@ bool DocStartDecodeThread(const char* name, std::function<void()> work)
             work = nullptr; // what it holds goes before the program may end
             RunningDecodes::Get().Remove();
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
+        // No thread (std::system_error) or no room for its state (std::bad_alloc).
         RunningDecodes::Get().Remove();
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 
 #include "app/paint_doc.h"
 #include "platform/message_sink.h"
@@ -26,36 +27,41 @@ CDocManager::~CDocManager()
 
 CPaintDoc* CDocManager::OpenDocumentFile(const QString& path)
 {
-    if (!path.isEmpty()) {
-        const QString abs = QFileInfo(path).absoluteFilePath();
-        for (CPaintDoc* d : m_docs) {
-            if (d->GetPathName() == abs) {
-                if (onActivateDocument)
-                    onActivateDocument(d);
-                return d;
+    CPaintDoc* doc = nullptr;
+    try {
+        if (!path.isEmpty()) {
+            const QString abs = QFileInfo(path).absoluteFilePath();
+            for (CPaintDoc* d : m_docs) {
+                if (d->GetPathName() == abs) {
+                    if (onActivateDocument)
+                        onActivateDocument(d);
+                    return d;
+                }
             }
         }
-    }
-    auto* doc = new CPaintDoc;
-    doc->m_pManager = this;
-    BOOL ok = FALSE;
-    try {
-        ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+        doc = new CPaintDoc;
+        doc->m_pManager = this;
+        if (!(path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path))) {
+            delete doc;
+            return nullptr;
+        }
+        if (path.isEmpty()) {
+            // "벨루믹스" and a running number
+            const QString base = LoadQString(IDS_APP_NAME);
+            doc->SetTitle(base + QString::number(++m_nUntitled));
+        } else {
+            doc->SetPathName(path);
+        }
+        m_docs.push_back(doc);
+    } catch (const std::bad_alloc&) {
+        // Said here: the open had no room to say it itself.
+        delete doc;
+        AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        return nullptr;
     } catch (...) {
-        ok = FALSE;
-    }
-    if (!ok) {
         delete doc;
         return nullptr;
     }
-    if (path.isEmpty()) {
-        // "벨루믹스" and a running number
-        const QString base = LoadQString(IDS_APP_NAME);
-        doc->SetTitle(base + QString::number(++m_nUntitled));
-    } else {
-        doc->SetPathName(path);
-    }
-    m_docs.push_back(doc);
     if (onDocumentCreated)
         onDocumentCreated(doc);
     return doc;

@@ -38,6 +38,20 @@ void OverWhite(BYTE* row, const BYTE* mask, int width, bool hard)
     }
 }
 
+// Whether a bitmap call succeeded; one that failed for memory goes on as
+// std::bad_alloc, so that the caller can tell it from a picture that is not there.
+bool Succeeded(int rc)
+{
+    if (rc == BITMAP_ERROR_NO_MEMORY)
+        throw std::bad_alloc();
+    return rc == BITMAP_SUCCESS;
+}
+
+int ToWorkingForm(Bitmap& pixels)
+{
+    return pixels.GetBitsPerPixel() == 24 ? BITMAP_SUCCESS : pixels.ColorRes(24, CRF_BYTEORDERBGR);
+}
+
 std::vector<RGBQUAD> TableOf(const Bitmap& bmp, std::size_t entries)
 {
     std::vector<RGBQUAD> table(entries, RGBQUAD{0, 0, 0, 0});
@@ -92,40 +106,35 @@ BOOL CPaintImage::CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipM
     if (!clipFull || !clip.IsAllocated())
         return FALSE;
     const int w = clip.GetWidth(), h = clip.GetHeight();
-    Bitmap pixels;
+    Bitmap pixels = clip;
     std::vector<RGBQUAD> table;
     BOOL indexed = FALSE;
-    try {
-        pixels = clip;
-        if (pixels.GetBitsPerPixel() != 24 && pixels.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
-            return FALSE;
-        // The clipboard's colours are brought to its colour mode first.
-        const int bits = BitsForMode(clipMode, clipBits);
-        int rc = BITMAP_SUCCESS;
-        switch (clipMode) {
-        case 0:
-            rc = pixels.ColorRes(bits, 0x10001);
-            table = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-            break;
-        case 1:
-        case 2:
-            rc = pixels.ColorRes(bits, m_dwColorResFlags);
-            table = TableOf(pixels, ColorCountForBits(bits));
-            indexed = TRUE;
-            break;
-        case 3:
-            rc = pixels.GrayScale(8);
-            table.resize(256);
-            for (int i = 0; i < 256; ++i)
-                table[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
-            break;
-        default: break;
-        }
-        if (rc != BITMAP_SUCCESS || (pixels.GetBitsPerPixel() != 24 && pixels.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS))
-            return FALSE;
-    } catch (const std::bad_alloc&) {
+    if (!Succeeded(ToWorkingForm(pixels)))
         return FALSE;
+    // The clipboard's colours are brought to its colour mode first.
+    const int bits = BitsForMode(clipMode, clipBits);
+    int rc = BITMAP_SUCCESS;
+    switch (clipMode) {
+    case 0:
+        rc = pixels.ColorRes(bits, 0x10001);
+        table = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+        break;
+    case 1:
+    case 2:
+        rc = pixels.ColorRes(bits, m_dwColorResFlags);
+        table = TableOf(pixels, ColorCountForBits(bits));
+        indexed = TRUE;
+        break;
+    case 3:
+        rc = pixels.GrayScale(8);
+        table.resize(256);
+        for (int i = 0; i < 256; ++i)
+            table[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        break;
+    default: break;
     }
+    if (!Succeeded(rc) || !Succeeded(ToWorkingForm(pixels)))
+        return FALSE;
 
     m_nBitsPerPixel = clipBits;
     m_nColorMode = clipMode;
@@ -151,12 +160,8 @@ BOOL CPaintImage::CanPasteDib() { return TheSystemClipboard().HasDib() ? TRUE : 
 BOOL CPaintImage::PasteFromClipboard()
 {
     std::vector<BYTE> dib;
-    try {
-        if (!TheSystemClipboard().GetDib(dib))
-            return FALSE;
-    } catch (const std::bad_alloc&) {
+    if (!TheSystemClipboard().GetDib(dib))
         return FALSE;
-    }
     return PasteFromDib(dib.data(), dib.size());
 }
 
@@ -167,21 +172,17 @@ BOOL CPaintImage::PasteFromDib(const BYTE* dib, std::size_t size)
         return FALSE;
     Bitmap pixels;
     ImageSourceInfo info;
-    try {
-        if (pixels.ConvertFromDIB(dib, size) != BITMAP_SUCCESS || !pixels.IsAllocated())
-            return FALSE;
-        const std::uint32_t headerSize = Read32(dib);
-        info.nBitsPerPixel = headerSize >= 40 ? Read16(dib + 14) : Read16(dib + 10);
-        if (pixels.GetBitsPerPixel() <= 8) {
-            info.nBitsPerPixel = pixels.GetBitsPerPixel();
-            info.palette = pixels.GetPalette();
-            info.bGrayScale = pixels.IsGrayScale();
-        }
-        if (pixels.GetBitsPerPixel() != 24 && pixels.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
-            return FALSE;
-    } catch (const std::bad_alloc&) {
+    if (!Succeeded(pixels.ConvertFromDIB(dib, size)) || !pixels.IsAllocated())
         return FALSE;
+    const std::uint32_t headerSize = Read32(dib);
+    info.nBitsPerPixel = headerSize >= 40 ? Read16(dib + 14) : Read16(dib + 10);
+    if (pixels.GetBitsPerPixel() <= 8) {
+        info.nBitsPerPixel = pixels.GetBitsPerPixel();
+        info.palette = pixels.GetPalette();
+        info.bGrayScale = pixels.IsGrayScale();
     }
+    if (!Succeeded(ToWorkingForm(pixels)))
+        return FALSE;
     ApplyColorModeRule(info);
     SetDisplayBitmap(std::move(pixels));
     return TRUE;

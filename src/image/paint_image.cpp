@@ -274,6 +274,15 @@ std::string LoadErrorText(int code)
     return text;
 }
 
+// Short of memory is said as such: the file itself may open in a moment.
+void ReportLoadFailure(int code)
+{
+    if (code == BITMAP_ERROR_NO_MEMORY)
+        AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+    else
+        AfxMessageBox(LoadErrorText(code), MB_OK);
+}
+
 // Metafiles larger than this many pixels are taken as damaged headers.
 constexpr std::int64_t kMaxMetafilePixels = Bitmap::kMaxPixels;
 
@@ -337,7 +346,7 @@ int CPaintImage::DecodeForLoad(const std::string& path, CSize target, Bitmap& pi
 BOOL CPaintImage::FinishLoad(const std::string& path, int rc, Bitmap& pixels, const ImageSourceInfo& info)
 {
     if (rc != BITMAP_SUCCESS) {
-        AfxMessageBox(LoadErrorText(rc), MB_OK);
+        ReportLoadFailure(rc);
         return FALSE;
     }
 
@@ -345,7 +354,7 @@ BOOL CPaintImage::FinishLoad(const std::string& path, int rc, Bitmap& pixels, co
             m_strPath = path;
             ApplyColorModeRule(info);
         })) {
-        AfxMessageBox(LoadErrorText(BITMAP_ERROR_NO_MEMORY), MB_OK);
+        ReportLoadFailure(BITMAP_ERROR_NO_MEMORY);
         return FALSE;
     }
     return TRUE;

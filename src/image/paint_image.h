@@ -196,11 +196,13 @@ public:
     [[nodiscard]] BOOL ApplyCrop();
     // The internal image clipboard (bitmap, mask of its size, bits, colour
     // mode) composited over white, in the clipboard's colour mode. FALSE,
-    // the image unchanged, when the clipboard is empty. No history step.
+    // the image unchanged, when the clipboard is empty; std::bad_alloc when
+    // memory runs out. No history step.
     [[nodiscard]] BOOL CreateFromFrameClipboard(const Bitmap& clip, const BYTE* clipMask, int clipBits,
                                                 int clipMode, BOOL clipFull);
     // The system clipboard's picture with the colour-mode rule. FALSE, the
-    // image unchanged, when there is none or it is malformed. No history step.
+    // image unchanged, when there is none or it is malformed; std::bad_alloc
+    // when memory runs out. No history step.
     [[nodiscard]] BOOL PasteFromClipboard();
     [[nodiscard]] BOOL PasteFromDib(const BYTE* dib, std::size_t size);
     static BOOL CanPasteDib();

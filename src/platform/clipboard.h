@@ -13,7 +13,8 @@ public:
     virtual bool HasDib() const = 0;
     // Whether the clipboard holds anything at all.
     virtual bool HasAnyFormat() const = 0;
-    // The picture as a packed DIB; false when there is none.
+    // The picture as a packed DIB; false when there is none, std::bad_alloc
+    // when there is no room for it.
     virtual bool GetDib(std::vector<std::uint8_t>& dib) = 0;
     // Replaces the clipboard's content by the picture; false when refused.
     virtual bool PutDib(const std::vector<std::uint8_t>& dib) = 0;

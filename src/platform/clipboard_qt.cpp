@@ -122,49 +122,69 @@ QImage DibToClipboardImage(const std::uint8_t* dib, std::size_t size)
     }
 }
 
+namespace {
+
+// A picture there is no room for is said as such (std::bad_alloc), not as
+// no picture.
+bool Made(int rc)
+{
+    if (rc == BITMAP_ERROR_NO_MEMORY)
+        throw std::bad_alloc();
+    return rc == BITMAP_SUCCESS;
+}
+
+// A converted copy of a picture that is there; null only when Qt had no room.
+QImage Converted(const QImage& source, QImage::Format format)
+{
+    QImage image = source.convertToFormat(format);
+    if (image.isNull())
+        throw std::bad_alloc();
+    return image;
+}
+
+} // namespace
+
 bool ClipboardImageToDib(const QImage& source, std::vector<std::uint8_t>& dib)
 {
     if (source.isNull())
         return false;
     const int w = source.width(), h = source.height();
     Bitmap bmp;
-    try {
-        if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
-            const QImage image = source.convertToFormat(QImage::Format_Mono);
-            const std::vector<RGBQUAD> palette = Palette(image, 2);
-            if (bmp.Create(w, h, 1, palette.data(), 2) != BITMAP_SUCCESS)
-                return false;
-            const int bytes = std::min<int>(bmp.GetBytesPerLine(), image.bytesPerLine());
-            for (int y = 0; y < h; ++y)
-                std::memcpy(bmp.RowPtr(y), image.constScanLine(y), std::size_t(bytes));
-        } else if (source.format() == QImage::Format_Indexed8) {
-            const int bits = source.colorCount() <= 16 ? 4 : 8;
-            const std::vector<RGBQUAD> palette = Palette(source, 1 << bits);
-            if (bmp.Create(w, h, bits, palette.data(), 1 << bits) != BITMAP_SUCCESS)
-                return false;
-            for (int y = 0; y < h; ++y) {
-                const uchar* row = source.constScanLine(y);
-                for (int x = 0; x < w; ++x)
-                    bmp.SetIndex(y, x, row[x] & ((1 << bits) - 1));
-            }
-        } else {
-            QImage image;
-            if (source.hasAlphaChannel()) {
-                // A DIB has no transparency: what shows through is white.
-                image = QImage(w, h, QImage::Format_BGR888);
-                image.fill(Qt::white);
-                QPainter p(&image);
-                p.drawImage(0, 0, source);
-            } else {
-                image = source.convertToFormat(QImage::Format_BGR888);
-            }
-            if (image.isNull() || bmp.Create(w, h, 24) != BITMAP_SUCCESS)
-                return false;
-            for (int y = 0; y < h; ++y)
-                std::memcpy(bmp.RowPtr(y), image.constScanLine(y), std::size_t(w) * 3);
+    if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
+        const QImage image = Converted(source, QImage::Format_Mono);
+        const std::vector<RGBQUAD> palette = Palette(image, 2);
+        if (!Made(bmp.Create(w, h, 1, palette.data(), 2)))
+            return false;
+        const int bytes = std::min<int>(bmp.GetBytesPerLine(), image.bytesPerLine());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(bmp.RowPtr(y), image.constScanLine(y), std::size_t(bytes));
+    } else if (source.format() == QImage::Format_Indexed8) {
+        const int bits = source.colorCount() <= 16 ? 4 : 8;
+        const std::vector<RGBQUAD> palette = Palette(source, 1 << bits);
+        if (!Made(bmp.Create(w, h, bits, palette.data(), 1 << bits)))
+            return false;
+        for (int y = 0; y < h; ++y) {
+            const uchar* row = source.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                bmp.SetIndex(y, x, row[x] & ((1 << bits) - 1));
         }
-        return bmp.ConvertToDIB(dib) == BITMAP_SUCCESS;
-    } catch (const std::bad_alloc&) {
-        return false;
+    } else {
+        QImage image;
+        if (source.hasAlphaChannel()) {
+            // A DIB has no transparency: what shows through is white.
+            image = QImage(w, h, QImage::Format_BGR888);
+            if (image.isNull())
+                throw std::bad_alloc();
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.drawImage(0, 0, source);
+        } else {
+            image = Converted(source, QImage::Format_BGR888);
+        }
+        if (!Made(bmp.Create(w, h, 24)))
+            return false;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(bmp.RowPtr(y), image.constScanLine(y), std::size_t(w) * 3);
     }
+    return Made(bmp.ConvertToDIB(dib));
 }

@@ -17,5 +17,6 @@ void InstallQtClipboard();
 QImage DibToClipboardImage(const std::uint8_t* dib, std::size_t size);
 // An image as a packed DIB at the depth it carries (the reverse of the
 // above; an indexed image of at most 16 colours becomes 4 bits); other
-// formats become 24 bits, transparent parts over white. False for a null image.
+// formats become 24 bits, transparent parts over white. False for a null
+// image; std::bad_alloc when there is no room for the copy.
 bool ClipboardImageToDib(const QImage& image, std::vector<std::uint8_t>& dib);

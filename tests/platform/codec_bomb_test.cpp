@@ -83,8 +83,10 @@ constexpr bool kCeilingApplies = true;
 
 // Runs this program again with only the child test below, which loads the
 // bytes as a file of that extension at bits under the address-space ceiling
+// (or, given headroom, the child's own address space and that much more)
 // and writes what happened to a file of results.
-Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rlim_t ceiling = kCeiling)
+Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rlim_t ceiling = kCeiling,
+                    rlim_t headroom = 0)
 {
     const fs::path dir = scratch::Folder();
     static int serial = 0;
@@ -94,7 +96,8 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rl
                                                  std::streamsize(bytes.size()));
     std::vector<std::string> env = {"PAINT_BOMB_FILE=" + file.string(), "PAINT_BOMB_RESULT=" + result.string(),
                                     "PAINT_BOMB_BITS=" + std::to_string(bits),
-                                    "PAINT_BOMB_CEILING=" + std::to_string(ceiling)};
+                                    "PAINT_BOMB_CEILING=" + std::to_string(ceiling),
+                                    "PAINT_BOMB_HEADROOM=" + std::to_string(headroom)};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "PAINT_BOMB_", 11) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
             env.push_back(*e);
@@ -122,16 +125,19 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rl
     return o;
 }
 
-// The picture's peak resident size of this process, in KiB.
-long PeakKb()
+// A figure of /proc/self/status in KiB ("VmHWM:", "VmSize:"), -1 when absent.
+long StatusKb(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
     return -1;
 }
+
+// The picture's peak resident size of this process, in KiB.
+long PeakKb() { return StatusKb("VmHWM:"); }
 
 long long EnvNumber(const char* name)
 {
@@ -147,7 +153,15 @@ TEST(BombChild, DISABLED_Load)
     const char* file = std::getenv("PAINT_BOMB_FILE");
     const char* result = std::getenv("PAINT_BOMB_RESULT");
     ASSERT_TRUE(file && result);
-    const rlim_t ceiling = rlim_t(EnvNumber("PAINT_BOMB_CEILING"));
+    const long long headroom = EnvNumber("PAINT_BOMB_HEADROOM");
+    if (headroom > 0) {
+        // The libraries and the row workers are up before the ceiling, as in
+        // a program that has run a while.
+        InitImageCodecs();
+        ParallelRows(64, 1 << 20, [](int, int) {});
+    }
+    const rlim_t ceiling = headroom > 0 ? rlim_t(StatusKb("VmSize:")) * 1024 + rlim_t(headroom)
+                                        : rlim_t(EnvNumber("PAINT_BOMB_CEILING"));
     const rlimit limit{ceiling, ceiling};
     if (kCeilingApplies) {
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
@@ -311,4 +325,32 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     // A side beyond the library's limit.
     Magick::ResourceLimits::width(100);
     EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
+}
+
+// A real picture that memory cannot hold, decoded by the program's own
+// readers or by libjpeg, libpng and libtiff: the refusal is named as lack of
+// memory, not as a damaged file. (ImageMagick's own refusals read as damage:
+// it says the same of files that lie.)
+TEST(ShortOfMemory, TheDecodersNameIt)
+{
+    if (!kCeilingApplies)
+        GTEST_SKIP() << "no address-space ceiling under the sanitizer";
+    constexpr int kSide = 6000; // 108 MB in the working form
+    constexpr rlim_t kHeadroom = rlim_t(32) << 20;
+    Bitmap picture;
+    ASSERT_EQ(picture.Create(kSide, kSide, 24), BITMAP_SUCCESS);
+    picture.Fill(RGB(90, 120, 200));
+    const struct Case {
+        int format;
+        int bits;
+        const char* ext;
+    } cases[] = {{FILE_JPEG, 24, "jpg"}, {FILE_TIF, 24, "tif"}, {FILE_BMP, 1, "bmp"}, {FILE_CUT, 8, "cut"}};
+    for (const Case& c : cases) {
+        const fs::path path = scratch::Folder() / (std::string("short.") + c.ext);
+        ASSERT_EQ(SaveBitmapFile(path.string(), picture, c.format, c.bits, 30), BITMAP_SUCCESS) << c.ext;
+        EXPECT_EQ(LoadInChild(codec_test::ReadBytes(path), c.ext, 24, 0, kHeadroom).code, BITMAP_ERROR_NO_MEMORY)
+            << c.ext;
+    }
+    const Bytes png = Png(kSide, kSide, 1, 0, std::size_t(kSide) * (1 + kSide / 8));
+    EXPECT_EQ(LoadInChild(png, "png", 24, 0, kHeadroom).code, BITMAP_ERROR_NO_MEMORY) << "png";
 }

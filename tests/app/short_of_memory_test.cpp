@@ -1,0 +1,239 @@
+// Short of memory, opening a picture and pasting one say so in the program's
+// out-of-memory message: never an error code that blames a good file, never
+// silence. Nothing opens half made, and the same step succeeds once there
+// is room again.
+//
+// This program's operator new can be told to fail (the n-th allocation, or
+// every block from a size up).
+#include <QAction>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/child_frame.h"
+#include "image/paint_image.h"
+#include "platform/clipboard.h"
+#include "platform/codecs.h"
+#include "platform/string_table.h"
+#include "res/menus/command_ids.h"
+#include "string_ids.h"
+#include "menu_item.h"
+#include "shell_fixture.h"
+#include "../crafted_files.h"
+#include "../out_of_memory.h"
+
+namespace {
+
+using out_of_memory::FailAllocation;
+using out_of_memory::RefuseBlocksFrom;
+
+// Sides of the test picture: its 24-bit pixels (120 KB) are the largest block an open or a paste makes.
+constexpr int kW = 200, kH = 200;
+constexpr std::size_t kPictureBytes = std::size_t(kW) * kH * 3;
+
+class ShortOfMemoryTest : public ShellTest {
+protected:
+    static std::string OutOfMemoryText() { return LoadStringRes(IDS_OUT_OF_MEMORY); }
+
+    // The texts shown since the last call.
+    std::vector<std::string> TakeMessages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : sink.entries)
+            texts.push_back(e.text);
+        sink.entries.clear();
+        return texts;
+    }
+
+    static Bitmap Picture()
+    {
+        Bitmap bmp;
+        EXPECT_EQ(bmp.Create(kW, kH, 24), BITMAP_SUCCESS);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                bmp.PutPixelColor(y, x, RGB(x, y, (x + y) & 0xFF));
+        return bmp;
+    }
+
+    // The picture in a file of each kind the program decodes itself or
+    // through its libraries (ImageMagick's for PCX, PSD, SGI, PICT).
+    std::vector<std::string> PictureFiles()
+    {
+        const Bitmap bmp = Picture();
+        const struct {
+            const char* name;
+            int format;
+            int bits;
+        } kinds[] = {
+            {"p.bmp", FILE_BMP, 24}, {"p.jpg", FILE_JPEG, 24}, {"p.tif", FILE_TIF, 24}, {"p.cut", FILE_CUT, 8},
+            {"p.wpg", FILE_WPG, 8},  {"p.pcx", FILE_PCX, 24},  {"p.psd", FILE_PSD, 24}, {"p.sgi", FILE_SGI, 24},
+            {"p.pct", FILE_PCT, 24},
+        };
+        std::vector<std::string> paths;
+        for (const auto& k : kinds) {
+            paths.push_back(Path(k.name).toStdString());
+            EXPECT_EQ(SaveBitmapFile(paths.back(), bmp, k.format, k.bits, 30), BITMAP_SUCCESS) << k.name;
+        }
+        const crafted::Bytes png = crafted::Png(kW, kH, 8, 2, std::size_t(kH) * (1 + kW * 3));
+        paths.push_back(Path("p.png").toStdString());
+        std::ofstream(paths.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return paths;
+    }
+
+    std::size_t DocumentCount() const { return theApp.m_pDocManager ? theApp.m_pDocManager->Documents().size() : 0; }
+
+    bool Run(UINT id)
+    {
+        QAction* a = MenuItem(*frame, id);
+        if (!a || !a->isEnabled())
+            return false;
+        a->trigger();
+        return true;
+    }
+};
+
+} // namespace
+
+// Every way of opening a file (the Open command; recent files, files dropped
+// on the frame and the browser's double-click, which all open through the
+// document manager) and every file kind: no room for the picture is said
+// as such, and the file opens once there is room.
+TEST_F(ShortOfMemoryTest, OpeningAPictureWithoutRoomSaysOutOfMemory)
+{
+    MakeFrame();
+    const std::vector<std::string> files = PictureFiles();
+    for (const bool viaCommand : {true, false}) {
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file + (viaCommand ? " through the Open command" : " through the document manager"));
+            const QString path = QString::fromStdString(file);
+            const auto open = [&] {
+                if (!viaCommand) {
+                    theApp.m_pDocManager->OpenDocumentFile(path);
+                    return;
+                }
+                theApp.promptOpen = [path] { return path; };
+                ASSERT_TRUE(theApp.OnCommand(ID_FILE_OPEN));
+                theApp.promptOpen = nullptr;
+            };
+            const std::size_t before = DocumentCount();
+            {
+                RefuseBlocksFrom refuse(kPictureBytes / 2);
+                open();
+                EXPECT_TRUE(refuse.Failed());
+            }
+            EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
+            EXPECT_EQ(DocumentCount(), before) << "nothing opens half made";
+
+            open();
+            EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+            ASSERT_EQ(DocumentCount(), before + 1);
+            CPaintDoc* doc = theApp.m_pDocManager->Documents().back();
+            EXPECT_EQ(doc->GetImage()->m_nWidth, kW);
+            ASSERT_NE(frame->MDIGetActive(), nullptr);
+            frame->MDIGetActive()->close(); // unchanged: closes without a question
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(DocumentCount(), before);
+        }
+    }
+}
+
+// Each allocation of opening a file refused in turn (the document, the
+// decode on its thread, the first history step): the document opens, or
+// nothing opens and the user reads out of memory, and nothing else.
+TEST_F(ShortOfMemoryTest, EveryRefusedAllocationOfAnOpenIsNamed)
+{
+    CDocManager* mgr = theApp.EnsureDocManager(); // no frame: the walk stops short of the windows
+    for (const std::string& file : PictureFiles()) {
+        SCOPED_TRACE(file);
+        const QString path = QString::fromStdString(file);
+        long n = 0;
+        for (;; ++n) {
+            CPaintDoc* doc = nullptr;
+            bool failed = false;
+            {
+                FailAllocation fail(n);
+                try {
+                    doc = mgr->OpenDocumentFile(path);
+                } catch (const std::bad_alloc&) {
+                    ADD_FAILURE() << "the refusal of allocation " << n << " escaped the open";
+                }
+                failed = fail.Failed();
+            }
+            const std::vector<std::string> shown = TakeMessages();
+            if (doc) {
+                EXPECT_EQ(shown, std::vector<std::string>{}) << n;
+                EXPECT_EQ(doc->GetImage()->CheckInvariants(), "") << n;
+                mgr->RemoveDocument(doc);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                EXPECT_TRUE(failed) << n;
+                EXPECT_EQ(shown, std::vector<std::string>{OutOfMemoryText()}) << n;
+                EXPECT_TRUE(mgr->Documents().empty()) << n;
+            }
+            if (!failed || n > 50000)
+                break;
+        }
+        EXPECT_TRUE(n > 0 && n <= 50000) << "never completed";
+    }
+}
+
+// Every paste: as a new window from the program's clipboard (Ctrl+V), from
+// the system clipboard (Ctrl+Shift+V) and into the current window (Ctrl+E).
+// Without room for the picture the user reads out of memory, no window
+// opens and the open picture stays as it was; with room the paste is made.
+TEST_F(ShortOfMemoryTest, APasteWithoutRoomSaysOutOfMemory)
+{
+    MakeFrame();
+    CPaintDoc* first = NewBlankDocument(8, 6);
+    ASSERT_NE(first, nullptr);
+    const Bitmap picture = Picture();
+    frame->SetClipContent(picture, std::vector<BYTE>(kPictureBytes / 3, 255).data(), 24, 4);
+    std::vector<std::uint8_t> dib;
+    ASSERT_EQ(picture.ConvertToDIB(dib), BITMAP_SUCCESS);
+    ASSERT_TRUE(TheSystemClipboard().PutDib(dib));
+    const struct {
+        const char* what;
+        UINT id;
+        bool newWindow;
+    } pastes[] = {
+        {"Ctrl+V, as a new window", ID_EDIT_PASTE_NEW, true},
+        {"Ctrl+Shift+V, from the system clipboard", ID_EDIT_PASTE_FROM_CLIPBOARD, true},
+        {"Ctrl+E, into the current window", ID_EDIT_PASTE_INTO, false},
+    };
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.what);
+        ASSERT_EQ(frame->GetActiveDocument(), first);
+        CPaintImage& image = *first->GetImage();
+        const Bitmap display = image.m_bmpDisplay;
+        const std::vector<int> history = image.GetHistoryCodes();
+        const std::size_t before = DocumentCount();
+        {
+            RefuseBlocksFrom refuse(kPictureBytes / 2);
+            ASSERT_TRUE(Run(p.id));
+            EXPECT_TRUE(refuse.Failed());
+        }
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
+        EXPECT_EQ(DocumentCount(), before);
+        EXPECT_TRUE(image.m_bmpDisplay == display);
+        EXPECT_EQ(image.GetHistoryCodes(), history);
+        EXPECT_FALSE(image.HasFloatingSelection());
+
+        // The clipboards still hold the picture: with room the paste is made.
+        ASSERT_TRUE(Run(p.id));
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+        if (p.newWindow) {
+            ASSERT_EQ(DocumentCount(), before + 1);
+            EXPECT_EQ(theApp.m_pDocManager->Documents().back()->GetImage()->m_nWidth, kW);
+            sink.answer = IDNO; // closed without saving
+            frame->MDIGetActive()->close();
+            sink.answer = IDOK;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TakeMessages();
+            ASSERT_EQ(DocumentCount(), before);
+        } else {
+            EXPECT_TRUE(image.HasFloatingSelection());
+        }
+    }
+}
