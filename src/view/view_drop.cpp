@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -16,12 +17,16 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "image/edit_ops.h"
 #include "image/metafile_dc.h"
 #include "image/paint_image.h"
 #include "platform/bitmap_qt.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/paint_view.h"
 
 namespace {
@@ -33,6 +38,15 @@ ImageDragRunner& DragRunner()
 }
 
 const char* const kDibMime = "application/x-qt-windows-mime;value=\"DeviceIndependentBitmap\"";
+
+// Whether a bitmap call succeeded; short of memory it throws, so that no
+// room for a picture is not taken for a file that cannot be read.
+bool Made(int rc)
+{
+    if (rc == BITMAP_ERROR_NO_MEMORY)
+        throw std::bad_alloc();
+    return rc == BITMAP_SUCCESS;
+}
 
 bool OffersPicture(const QMimeData* data)
 {
@@ -54,7 +68,7 @@ Bitmap FromDib(const QByteArray& bytes)
     if (std::size_t(bytes.size()) <= skip)
         return bmp;
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + skip;
-    if (bmp.ConvertFromDIB(p, std::size_t(bytes.size()) - skip) != BITMAP_SUCCESS)
+    if (!Made(bmp.ConvertFromDIB(p, std::size_t(bytes.size()) - skip)))
         bmp.Free();
     return bmp;
 }
@@ -72,7 +86,7 @@ Bitmap FromFile(const QString& path)
     Bitmap bmp;
     const std::string name = path.toStdString();
     bmp.SetFileName(name);
-    if (bmp.Load(24) != BITMAP_SUCCESS || !bmp.IsAllocated()) {
+    if (!Made(bmp.Load(24)) || !bmp.IsAllocated()) {
         bmp.Free();
         return bmp;
     }
@@ -84,7 +98,7 @@ Bitmap FromFile(const QString& path)
             const double inchY = double(meta.m_nBoxHeight) / meta.m_nUnitsPerInch;
             const int w = int(inchX * std::trunc(ScreenDpi(true)));
             const int h = int(inchY * std::trunc(ScreenDpi(false)));
-            if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels && bmp.Size(w, h, SIZE_NORMAL) != BITMAP_SUCCESS)
+            if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels && !Made(bmp.Size(w, h, SIZE_NORMAL)))
                 bmp.Free(); // as a file that could not be read
         }
     }
@@ -101,7 +115,9 @@ Bitmap BitmapFromImage(const QImage& image)
     if (image.isNull())
         return bmp;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    if (bmp.Create(rgb.width(), rgb.height(), 24) != BITMAP_SUCCESS) {
+    if (rgb.isNull())
+        throw std::bad_alloc(); // Qt had no room for the copy
+    if (!Made(bmp.Create(rgb.width(), rgb.height(), 24))) {
         bmp.Free();
         return bmp;
     }
@@ -170,11 +186,27 @@ bool CPaintView::OnDrop(const QMimeData* data)
                 sub->mdiArea()->setActiveSubWindow(sub);
             break;
         }
-    BeginWaitCursor();
-    const Bitmap picture = PictureFromMimeData(data);
-    // Unreadable or empty data changes nothing and records nothing.
-    const bool pasted = picture.IsAllocated() && PasteAsFloating(*image, picture, nullptr, TRUE);
-    EndWaitCursor();
+    bool read = false;
+    bool pasted = false;
+    {
+        WaitCursor wait(*this);
+        try {
+            const Bitmap picture = PictureFromMimeData(data);
+            // Unreadable or empty data changes nothing and records nothing.
+            read = picture.IsAllocated();
+            pasted = read && PasteAsFloating(*image, picture, nullptr, TRUE);
+        } catch (const std::bad_alloc&) {
+            read = true;
+        }
+    }
+    if (read && !pasted) {
+        // No room for the picture. Said once the drop is over: its source
+        // waits for the answer meanwhile.
+        try {
+            QTimer::singleShot(0, this, [this] { MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING); });
+        } catch (const std::bad_alloc&) {
+        }
+    }
     if (!pasted)
         return false;
     Invalidate();

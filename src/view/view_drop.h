@@ -11,12 +11,14 @@
 class QImage;
 class QMimeData;
 
-// A 24-bit picture of a Qt image; an empty bitmap for a null image.
+// A 24-bit picture of a Qt image; an empty bitmap for a null image,
+// std::bad_alloc when there is no room for the copy.
 Bitmap BitmapFromImage(const QImage& image);
 
 // The picture dropped data carries: the first local file (loaded; a metafile
 // sized at the screen's resolution), else image data, else a packed DIB or BMP
-// file ("image/bmp"). Bounds-checked; an empty bitmap when none can be read.
+// file ("image/bmp"). Bounds-checked; an empty bitmap when none can be read,
+// std::bad_alloc when there is no room for it.
 Bitmap PictureFromMimeData(const QMimeData* data);
 
 // Runs a drag out of the view; tests replace it (the real one blocks until
