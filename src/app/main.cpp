@@ -20,6 +20,7 @@
 #include "platform/profile_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/thread_memory.h"
 #include "platform/translations_qt.h"
 
 namespace {
@@ -39,6 +40,7 @@ int EndAfterDecodes(int rc)
 
 int main(int argc, char** argv)
 {
+    ShareOneAllocationArena(); // before any thread starts
     InitImageCodecs();
     CPaintApplication app(argc, argv);
     app.setWindowIcon(shell_art::AppIcon());

@@ -5,19 +5,16 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "child_test.h"
 #include "codec_test_util.h"
 #include "../crafted_files.h"
 
@@ -94,50 +91,19 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rl
     const fs::path result = dir / ("result" + std::to_string(serial));
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  std::streamsize(bytes.size()));
-    std::vector<std::string> env = {"PAINT_BOMB_FILE=" + file.string(), "PAINT_BOMB_RESULT=" + result.string(),
-                                    "PAINT_BOMB_BITS=" + std::to_string(bits),
-                                    "PAINT_BOMB_CEILING=" + std::to_string(ceiling),
-                                    "PAINT_BOMB_HEADROOM=" + std::to_string(headroom)};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "PAINT_BOMB_", 11) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
-            env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=BombChild.DISABLED_Load",
-                all = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), all.data(), nullptr};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            ::dup2(null, 1);
-        ::execve("/proc/self/exe", argv, envp.data());
-        ::_exit(127);
-    }
     Outcome o;
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!child_test::Run("BombChild.DISABLED_Load", "PAINT_BOMB_",
+                         {"PAINT_BOMB_FILE=" + file.string(), "PAINT_BOMB_RESULT=" + result.string(),
+                          "PAINT_BOMB_BITS=" + std::to_string(bits), "PAINT_BOMB_CEILING=" + std::to_string(ceiling),
+                          "PAINT_BOMB_HEADROOM=" + std::to_string(headroom)}))
         return o;
     std::ifstream in(result);
     in >> o.code >> o.peakKb;
     return o;
 }
 
-// A figure of /proc/self/status in KiB ("VmHWM:", "VmSize:"), -1 when absent.
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-    return -1;
-}
-
 // The picture's peak resident size of this process, in KiB.
-long PeakKb() { return StatusKb("VmHWM:"); }
+long PeakKb() { return child_test::StatusKb("VmHWM:"); }
 
 long long EnvNumber(const char* name)
 {
@@ -160,7 +126,7 @@ TEST(BombChild, DISABLED_Load)
         InitImageCodecs();
         ParallelRows(64, 1 << 20, [](int, int) {});
     }
-    const rlim_t ceiling = headroom > 0 ? rlim_t(StatusKb("VmSize:")) * 1024 + rlim_t(headroom)
+    const rlim_t ceiling = headroom > 0 ? rlim_t(child_test::StatusKb("VmSize:")) * 1024 + rlim_t(headroom)
                                         : rlim_t(EnvNumber("PAINT_BOMB_CEILING"));
     const rlimit limit{ceiling, ceiling};
     if (kCeilingApplies) {
