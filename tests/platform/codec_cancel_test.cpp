@@ -49,8 +49,9 @@ TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
     const auto start = std::chrono::steady_clock::now();
     TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
-    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     l.kept = out.IsAllocated();
+    out.Free(); // counted in: a cancelled load frees what it made before it returns
+    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return l;
 }
 
