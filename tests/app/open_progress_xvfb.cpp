@@ -3,7 +3,9 @@
 // progress window takes Escape, the open is given up and the program goes on
 // answering keys.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -60,6 +62,18 @@ long PeakKb(qint64 pid)
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The CPU time the program has used so far, in clock ticks.
+long long CpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which may hold spaces, in brackets.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
 }
 
 // Starts the program and opens path through its Open dialog, whose decode
@@ -206,4 +220,54 @@ TEST_F(OpenProgress, APreviewOfATallPictureEndsWithTheDialogAndCostsNoMemory)
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(paint.WaitFinished(30000)) << "the program ends at once, no decode keeps it";
+}
+
+// The image browser, shown at start, on a folder holding two pictures of
+// 16384 x 16384 in a kilobyte each beside a small one: their headers say
+// they are beyond the thumbnails' budget, so nothing of them is decoded (a
+// decode of each once took 3.3 GB and half a minute), and Ctrl+Q ends the
+// program at once.
+TEST_F(OpenProgress, TheBrowserPanelDecodesNoCostlyThumbnailAndTheProgramQuitsAtOnce)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    for (const char* name : {"/large1.bmp", "/large2.bmp"})
+        ASSERT_TRUE(crafted::WriteBytes((home + QLatin1String(name)).toStdString(), crafted::LargeRleBmp(16384)));
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    ASSERT_TRUE(small.save(home + QStringLiteral("/small.bmp")));
+    // The browser opens on the home folder.
+    ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    const qint64 pid = paint.Pid();
+    // Until the program has gone quiet (its CPU time still for half a
+    // second), or until it has taken more than the ceiling.
+    constexpr long kCeilingKb = 400L * 1024;
+    long long ticks = CpuTicks(pid);
+    QElapsedTimer still;
+    still.start();
+    long peak = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            peak = PeakKb(pid);
+            if (peak > kCeilingKb)
+                return true;
+            const long long now = CpuTicks(pid);
+            if (now - ticks > 5) { // more than 50 ms of work since the last quiet moment
+                ticks = now;
+                still.restart();
+            }
+            return still.elapsed() > 500 && !DecodeThreadRunning(pid, "paint-thumb");
+        },
+        60000));
+    Screenshot(ShotPath(QStringLiteral("browser_costly_folder.png")));
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kCeilingKb) << "the program's peak, in KB";
+
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    QElapsedTimer quitting;
+    quitting.start();
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(30000));
+    EXPECT_LT(quitting.elapsed(), 5000) << "Ctrl+Q ended the program at once, in ms";
 }
