@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "image/image_decoder.h"
+#include "platform/bitmap.h"
+#include "platform/codecs.h"
 #include "../crafted_files.h"
 #include "../real_paint.h"
 
@@ -144,19 +147,43 @@ TEST_F(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
 }
 
 // A large legal picture (transparent, so read row by row through libpng):
-// Escape on the progress window stops its decode at once; the worker does
-// not run on.
-TEST_F(OpenProgress, ACancelledLargePictureStopsDecoding)
+// Escape on the progress window stops its decode within a part of the
+// decode's whole length (measured here first), and Ctrl+Q right after a
+// second cancel ends the program as soon.
+TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
 {
     const QString png = dir.filePath(QStringLiteral("large.png"));
-    constexpr std::uint32_t kSide = 8000;
+    constexpr std::uint32_t kSide = 12000;
     ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
+    qint64 wholeMs = 0;
+    {
+        Bitmap pixels;
+        ImageSourceInfo info;
+        QElapsedTimer decoding;
+        decoding.start();
+        ASSERT_EQ(DecodeImageFile(png.toStdString(), pixels, info), BITMAP_SUCCESS);
+        pixels.Free();
+        wholeMs = decoding.elapsed();
+    }
     ASSERT_NO_FATAL_FAILURE(StartOpening(paint, png));
     ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
+    QElapsedTimer cancelling;
+    cancelling.start();
     ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
-    // The whole decode takes many seconds longer than this.
-    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 3000)) << "the decode stopped";
+    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 30000)) << "the decode stopped";
+    EXPECT_LT(cancelling.elapsed(), wholeMs / 3) << "ms from Escape to the decode's end";
     ASSERT_TRUE(paint.Running());
+
+    ASSERT_TRUE(OpenThroughTheDialog(png));
+    ASSERT_TRUE(WaitForWindow(kProgress));
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(30000));
+    EXPECT_LT(quitting.elapsed(), wholeMs / 2) << "ms from Escape to the program's end";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
 }
 
 // A large PSD, read through ImageMagick, which asks whether to go on only
@@ -270,4 +297,43 @@ TEST_F(OpenProgress, TheBrowserPanelDecodesNoCostlyThumbnailAndTheProgramQuitsAt
     Key(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(paint.WaitFinished(30000));
     EXPECT_LT(quitting.elapsed(), 5000) << "Ctrl+Q ended the program at once, in ms";
+}
+
+// Ctrl+Q while the browser panel decodes the thumbnails of a folder of large
+// legal pictures: the program ends at once, not after the decodes under way
+// or waiting (once it ended only after all of them).
+TEST_F(OpenProgress, QuittingWhileTheBrowserDecodesEndsAtOnce)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    // Within the thumbnails' budget, read through ImageMagick.
+    constexpr std::uint32_t kSide = 4000;
+    const crafted::Bytes picture = crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide));
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(crafted::WriteBytes(QStringLiteral("%1/p%2.psd").arg(home).arg(i, 3, 10, QLatin1Char('0')).toStdString(),
+                                        picture));
+    InitImageCodecs();
+    qint64 oneMs = 0;
+    {
+        Bitmap pixels;
+        ImageFileInfo info;
+        QElapsedTimer decoding;
+        decoding.start();
+        ASSERT_EQ(LoadBitmapPreview((home + QStringLiteral("/p000.psd")).toStdString(), std::int64_t(16) << 20,
+                                    pixels, info),
+                  BITMAP_SUCCESS);
+        pixels.Free();
+        oneMs = decoding.elapsed();
+    }
+    ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    ASSERT_TRUE(WaitUntil([&] { return DecodeThreadRunning(paint.Pid(), "paint-thumb"); }, 30000))
+        << "the thumbnails are being made";
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    QElapsedTimer quitting;
+    quitting.start();
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(120000));
+    // The end waits a moment for the decodes it cancelled, never for the folder.
+    EXPECT_LT(quitting.elapsed(), 2000 + oneMs) << "ms from Ctrl+Q to the program's end; one decode " << oneMs;
 }
