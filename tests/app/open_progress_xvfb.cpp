@@ -309,7 +309,7 @@ TEST_F(OpenProgress, QuittingWhileTheBrowserDecodesEndsAtOnce)
     // Within the thumbnails' budget, read through ImageMagick.
     constexpr std::uint32_t kSide = 4000;
     const crafted::Bytes picture = crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide));
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(crafted::WriteBytes(QStringLiteral("%1/p%2.psd").arg(home).arg(i, 3, 10, QLatin1Char('0')).toStdString(),
                                         picture));
     InitImageCodecs();
