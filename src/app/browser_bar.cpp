@@ -7,8 +7,8 @@
 #include <QPointer>
 
 #include "app/browser_logic.h"
-#include "app/image_preview.h"
 #include "app/doc_manager.h"
+#include "app/image_preview.h"
 #include "app/paint_app.h"
 #include "app/paint_settings.h"
 #include "app/thumb_view_wnd.h"

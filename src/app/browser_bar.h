@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
 #include <QWidget>
 
 #include <atomic>

@@ -26,10 +26,10 @@ namespace {
 
 // Decodes still running (a cancelled open winding down, a preview, the
 // browser's thumbnails) are told to stop, and the program ends after them,
-// not under them. One that does not stop soon (a library that asks whether
-// to go on only now and then) is left behind: the settings are saved by
-// now, and ending without the static destructors is what keeps the quit
-// prompt without pulling the codecs' statics from under that worker.
+// not under them. One that does not stop within moments (a library that
+// asks whether to go on only now and then) is left behind: the settings are
+// saved by now, and ending without the static destructors keeps the quit
+// prompt and leaves that worker the codecs' statics it may still use.
 int EndAfterDecodes(int rc)
 {
     DocCancelDecodes();
