@@ -245,6 +245,7 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
         {"PNG, own reader", "png", crafted::Png(kSide, kSide, 8, 2, std::size_t(kSide) * (1 + kSide * 3))},
         {"PNG with alpha, through libpng", "png", crafted::Png(kSide, kSide, 8, 6, std::size_t(kSide) * (1 + kSide * 4))},
         {"grey PNG, then widened to 24 bits", "png", crafted::Png(kSide, kSide, 8, 0, std::size_t(kSide) * (1 + kSide))},
+        {"TIFF of one deflated strip", "tif", crafted::TiffOneDeflatedStrip(kSide, kSide)},
         {"tall run-length BMP, then widened to 24 bits", "bmp", crafted::RleBmp(1, std::uint32_t(1) << 26)},
         // Every scan is read before the first row comes out.
         {"progressive JPEG", "jpg", codec_test::WriteJpeg(progressive, [](int x, int y, std::uint8_t* p) {
