@@ -110,6 +110,10 @@ void InitMagick()
     });
 }
 
+// The pixels a read may hold when the header tells no size: enough for the
+// library to look at the file and say what it holds, then the limits follow that.
+constexpr std::uint64_t kUnknownSizePixels = std::uint64_t(1) << 20;
+
 // What the library's pixel cache may hold for a picture of so many pixels:
 // the cache itself (8 bytes a pixel and 2 of colour index at our quantum
 // depth), once more for a working copy (the white canvas a transparent
@@ -122,7 +126,8 @@ std::uint64_t CacheBytesFor(std::uint64_t pixels)
 
 // The library's resource limits belong to the whole process, so one read
 // or write uses it at a time, under limits set for its own picture. Taking
-// it waits for the one before; a cancelled open stops waiting.
+// it waits for the one before; a cancelled open stops waiting. Between
+// reads and for writes the program's own limits hold.
 class MagickTurn {
 public:
     MagickTurn() = default;
@@ -130,8 +135,10 @@ public:
     MagickTurn& operator=(const MagickTurn&) = delete;
     ~MagickTurn()
     {
-        if (m_held)
+        if (m_held) {
+            ProgramLimits();
             Lock().unlock();
+        }
     }
     // False when the open was cancelled while waiting.
     bool Take()
@@ -140,22 +147,42 @@ public:
             if (CancelScope::Cancelled())
                 return false;
         m_held = true;
-        Limit(~std::uint64_t(0));
+        ProgramLimits();
         return true;
     }
-    // Caps the pixel cache at bytes (below the program's ceilings); true
-    // when that is below the ceilings, so that a refusal means the file
-    // asked for more than it declared.
-    bool Limit(std::uint64_t bytes)
+    // Limits for reading a file whose header declares d: no side, and no
+    // more pixels, than it declares (with a margin), and a pixel cache in
+    // memory only, for those pixels and below the program's ceiling; never
+    // on disk. A header that tells no size gets small limits, enough to
+    // look at the file. True when what d declares fits below the ceiling,
+    // so that a refusal means the file asked for more than it declared.
+    bool ForFile(const DeclaredPictures& d)
     {
-        const MagickCeilings c = Ceilings();
-        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(std::min(bytes, c.memory)));
-        Magick::ResourceLimits::map(MagickCore::MagickSizeType(std::min(bytes, c.map)));
-        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(std::min(bytes, c.disk)));
-        return bytes < c.memory || bytes < c.map || bytes < c.disk;
+        const bool known = d.width > 0 && d.height > 0;
+        const auto side = [](std::int64_t n) { return MagickCore::MagickSizeType(n + n / 32 + 16); };
+        const std::uint64_t pixels = known ? d.pixels : kUnknownSizePixels;
+        const std::uint64_t memory = Ceilings().memory, cache = CacheBytesFor(pixels);
+        Magick::ResourceLimits::width(known ? side(d.width) : MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::height(known ? side(d.height) : MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        // (The library holds each picture to it, not their sum.)
+        Magick::ResourceLimits::area(MagickCore::MagickSizeType(pixels + pixels / 16 + 65536));
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(std::min(cache, memory)));
+        Magick::ResourceLimits::map(0);
+        Magick::ResourceLimits::disk(0);
+        return cache < memory;
     }
 
 private:
+    static void ProgramLimits()
+    {
+        const MagickCeilings c = Ceilings();
+        Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::height(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::area(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(c.memory));
+        Magick::ResourceLimits::map(MagickCore::MagickSizeType(c.map));
+        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(c.disk));
+    }
     static std::timed_mutex& Lock()
     {
         static std::timed_mutex lock;
@@ -192,10 +219,11 @@ const char* CoderName(int format)
 // What a refusal of the library means to the user. Its resource refusals
 // (a limit, the pixel cache that cannot be had, a side beyond the limit) are
 // a picture too large to open, or damage when the limits were those of the
-// picture the file declares (belowCeilings): the file then asked for more.
-// A failed allocation is damage too: the library asks for what bad data
-// claims (a table, a row of a size no picture has) and fails on it; its
-// pictures come under the limits above.
+// picture the file declares and that fits below the ceilings
+// (belowCeilings): the file then asked for more than it declared. A failed
+// allocation is damage too: the library asks for what bad data claims (a
+// table, a row of a size no picture has) and fails on it; its pictures come
+// under the limits above.
 int ErrorFor(const Magick::Exception& e, bool belowCeilings = false)
 {
     const std::string what = e.what();
@@ -204,11 +232,11 @@ int ErrorFor(const Magick::Exception& e, bool belowCeilings = false)
         return BITMAP_ERROR_BAD_DATA;
     // (A cache refused leaves later rows "not authentic".)
     if (has("CacheResourcesExhausted") || has("cache resources exhausted") || has("PixelCacheAllocationFailed") ||
-        has("pixel cache allocation failed") || has("not authentic"))
+        has("pixel cache allocation failed") || has("not authentic") ||
+        dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
+        has("resource limit") || has("ResourceLimit") || has("too large") || has("exceeds") ||
+        has("ExceedsLimit"))
         return belowCeilings ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_TOO_LARGE;
-    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
-        has("resource limit") || has("ResourceLimit") || has("too large") || has("exceeds"))
-        return BITMAP_ERROR_TOO_LARGE;
     if (has("nsufficient") || has("nexpected end") || has("runcat"))
         return BITMAP_ERROR_TRUNCATED;
     return BITMAP_ERROR_FILE_FORMAT;
@@ -297,9 +325,11 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         // Size first: refuse a huge picture before its pixels are allocated.
         // Some readers build pictures while they only look (PICT's tiles):
         // that is already limited to what the header declares.
-        const std::uint64_t extra = DeclaredExtraPixels(data, size, format);
-        if (probe.width > 0 && probe.height > 0)
-            limited = turn.Limit(CacheBytesFor(std::uint64_t(probe.width) * std::uint64_t(probe.height) + extra));
+        DeclaredPictures declared = DeclaredPicturesOf(data, size, format, probe);
+        // (A buffer outside the pixel cache, which the limits do not reach.)
+        if (declared.bufferBytes > Ceilings().memory)
+            return BITMAP_ERROR_TOO_LARGE;
+        limited = turn.ForFile(declared);
         {
             Magick::Image ping;
             ping.quiet(true);
@@ -319,10 +349,17 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 return columns && rows ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
             if (columns * rows > maxPixels)
                 return BITMAP_ERROR_TOO_LARGE;
-            // The cache for what the header declares, no more: a damaged
-            // file that asks for more is refused at once, not after it has
-            // taken the program's whole ceiling.
-            limited = turn.Limit(CacheBytesFor(std::uint64_t(columns * rows) + extra));
+            // The limits for what the header declares as the library reads
+            // it too, no more: a damaged file that asks for more is refused
+            // at once, not after it has taken the program's whole ceiling.
+            const std::uint64_t main = probe.width > 0 && probe.height > 0
+                                           ? std::uint64_t(probe.width) * std::uint64_t(probe.height)
+                                           : 0;
+            if (std::uint64_t(columns * rows) > main)
+                declared.pixels += std::uint64_t(columns * rows) - main;
+            declared.width = std::max(declared.width, columns);
+            declared.height = std::max(declared.height, rows);
+            limited = turn.ForFile(declared);
         }
         img.magick(coder);
         WatchCancel(img);
