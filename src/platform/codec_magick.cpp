@@ -4,16 +4,19 @@
 #include <Magick++.h>
 
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/codecs_internal.h"
 
@@ -279,6 +282,74 @@ void WatchCancel(Magick::Image& img)
                                                 const_cast<std::atomic<bool>*>(cancel));
 }
 
+// The file's bytes as a file in memory that the library reads through
+// stdio, and that a cancelled open cuts short: the readers do much of their
+// work between the library's questions whether to go on (a whole picture's
+// runs unpacked before its first row is stored), but every one stops at
+// the file's end. A thread of its own watches the flag while the library
+// reads.
+class CuttableFile {
+public:
+    CuttableFile(const std::uint8_t* data, std::size_t size)
+    {
+        const int fd = ::memfd_create("paint-read", MFD_CLOEXEC);
+        if (fd < 0)
+            return;
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n <= 0) {
+                ::close(fd);
+                return;
+            }
+            done += std::size_t(n);
+        }
+        if (::lseek(fd, 0, SEEK_SET) != 0 || !(m_file = ::fdopen(fd, "rb")))
+            ::close(fd);
+    }
+    CuttableFile(const CuttableFile&) = delete;
+    CuttableFile& operator=(const CuttableFile&) = delete;
+    ~CuttableFile()
+    {
+        StopWatching();
+        if (m_file)
+            std::fclose(m_file);
+    }
+    FILE* File() const { return m_file; }
+    // Until StopWatching, the file is cut to nothing once flag is set.
+    void Watch(const std::atomic<bool>* flag)
+    {
+        if (!flag || !m_file)
+            return;
+        m_watcher = std::thread([this, flag] {
+            std::unique_lock<std::mutex> hold(m_lock);
+            while (!m_stop) {
+                if (flag->load(std::memory_order_relaxed)) {
+                    static_cast<void>(::ftruncate(::fileno(m_file), 0));
+                    return;
+                }
+                m_wake.wait_for(hold, std::chrono::milliseconds(10));
+            }
+        });
+    }
+    void StopWatching()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_watcher.joinable())
+            m_watcher.join();
+    }
+
+private:
+    FILE* m_file = nullptr;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_watcher;
+};
+
 } // namespace
 
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
@@ -368,10 +439,22 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         // a half-grey picture. Other warnings (an unknown tag) are harmless.
         img.quiet(false);
         try {
-            img.read(blob);
+            CuttableFile file(data, size);
+            if (file.File()) {
+                file.Watch(CancelScope::Flag());
+                MagickCore::SetImageInfoFile(img.imageInfo(), file.File());
+                img.read(std::string(coder) + ":");
+                MagickCore::SetImageInfoFile(img.imageInfo(), nullptr);
+            } else {
+                img.read(blob);
+            }
         } catch (const Magick::WarningCorruptImage&) {
-            return BITMAP_ERROR_TRUNCATED;
+            return CancelScope::Cancelled() ? BITMAP_ERROR_CANCELLED : BITMAP_ERROR_TRUNCATED;
         } catch (const Magick::Warning&) {
+        } catch (const Magick::Exception&) {
+            if (CancelScope::Cancelled())
+                return BITMAP_ERROR_CANCELLED;
+            throw;
         }
         if (CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;

@@ -8,26 +8,22 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
 #include "codec_test_util.h"
 #include "../crafted_files.h"
+#include "../folder_peak.h"
 
 namespace {
 
@@ -134,54 +130,6 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rl
     return o;
 }
 
-// The bytes the files under dir take on disk (they may vanish while counted).
-long long DiskBytes(const fs::path& dir)
-{
-    long long total = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            total += static_cast<long long>(st.st_blocks) * 512;
-    }
-    return total;
-}
-
-// Samples what a folder holds, every millisecond from a thread of its own,
-// until stopped: the most it held.
-class FolderPeak {
-public:
-    explicit FolderPeak(fs::path dir) : m_dir(std::move(dir)), m_thread([this] {
-        std::unique_lock<std::mutex> hold(m_lock);
-        do
-            m_peak = std::max(m_peak, DiskBytes(m_dir));
-        while (!m_wake.wait_for(hold, std::chrono::milliseconds(1), [this] { return m_stop; }));
-    })
-    {
-    }
-    FolderPeak(const FolderPeak&) = delete;
-    FolderPeak& operator=(const FolderPeak&) = delete;
-    long long Stop()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return std::max(m_peak, DiskBytes(m_dir));
-    }
-    ~FolderPeak() { Stop(); }
-
-private:
-    fs::path m_dir;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    long long m_peak = 0;
-    std::thread m_thread;
-};
 
 // The picture's peak resident size of this process, in KiB.
 long PeakKb()
@@ -197,7 +145,7 @@ long PeakKb()
 // Set when a file of the process outgrew the file-size ceiling (its write
 // or its extension then failed, leaving nothing for the watcher to see).
 volatile std::sig_atomic_t g_fileTooLarge = 0;
-extern "C" void NoteFileTooLarge(int) { g_fileTooLarge = 1; }
+void NoteFileTooLarge(int) { g_fileTooLarge = 1; }
 
 long long EnvNumber(const char* name)
 {
@@ -224,7 +172,7 @@ TEST(BombChild, DISABLED_Load)
     const rlimit fileSize{kFileCeiling, kFileCeiling};
     std::signal(SIGXFSZ, NoteFileTooLarge);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &fileSize), 0);
-    FolderPeak temp(fs::temp_directory_path());
+    folder_peak::FolderPeak temp(fs::temp_directory_path());
     Bitmap bmp;
     const int code = LoadBitmapFile(file, bmp, nullptr, int(EnvNumber("PAINT_BOMB_BITS")));
     const long long tempBytes = std::max(temp.Stop(), g_fileTooLarge ? (long long)kFileCeiling : 0LL);
