@@ -441,10 +441,14 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         try {
             CuttableFile file(data, size);
             if (file.File()) {
+                // (The picture's settings hold the file only while it is read.)
+                struct Detach {
+                    Magick::Image& img;
+                    ~Detach() { MagickCore::SetImageInfoFile(img.imageInfo(), nullptr); }
+                } detach{img};
                 file.Watch(CancelScope::Flag());
                 MagickCore::SetImageInfoFile(img.imageInfo(), file.File());
                 img.read(std::string(coder) + ":");
-                MagickCore::SetImageInfoFile(img.imageInfo(), nullptr);
             } else {
                 img.read(blob);
             }
