@@ -619,6 +619,29 @@ inline Bytes WpgShortRaster(unsigned w, unsigned h)
     return b;
 }
 
+// A WordPerfect graphics level 2 file of one w x h bitmap at 8 bits whose
+// record holds pairs runs of 64 bytes of a grey each: a few kilobytes, far
+// fewer rows than it declares unless the runs fill them.
+inline Bytes Wpg2Bitmap(unsigned w, unsigned h, std::size_t pairs)
+{
+    Bytes b = {0xFF, 'W', 'P', 'C'};
+    P32(b, 16);
+    b.insert(b.end(), {1, 0x16, 2, 0, 0, 0, 0, 0});
+    b.insert(b.end(), {0, 0x01, 0, 5}); // start: units a side, precision
+    P16(b, 1200);
+    P16(b, 1200);
+    b.push_back(0);
+    b.insert(b.end(), {0, 0x0E, 0, 0xFF});
+    P16(b, unsigned(6 + 2 * pairs));
+    P16(b, w);
+    P16(b, h);
+    b.insert(b.end(), {4, 1}); // 8 bits, runs
+    for (std::size_t i = 0; i < pairs; ++i)
+        b.insert(b.end(), {0x80 | 63, std::uint8_t(i)});
+    b.insert(b.end(), {0, 0x02, 0, 0}); // the end
+    return b;
+}
+
 // An EPS of the given bounding box that draws nothing.
 inline Bytes Eps(unsigned w, unsigned h, const std::string& program = "")
 {

@@ -509,6 +509,49 @@ bool WpgRunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t
     return true;
 }
 
+// The same for a level 2 bitmap: its own codes (a sample size, runs of a
+// sample, of black or white, rows repeated), as the reader unpacks them.
+bool Wpg2RunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t rowBytes, std::uint64_t rows)
+{
+    std::uint64_t x = 0, y = 0, sample = 1;
+    const auto put = [&](std::uint64_t n) {
+        x += n;
+        y += x / rowBytes;
+        x %= rowBytes;
+    };
+    while (y < rows) {
+        if (at >= end)
+            return false;
+        const unsigned code = r.U8(at++);
+        if (code == 0x7E) // inverts what follows
+            continue;
+        if (code == 0x7D || code == 0x7F || code == 0xFD || code == 0xFE || code == 0xFF) {
+            if (at >= end)
+                return false;
+            const unsigned n = r.U8(at++);
+            if (code == 0x7D) { // the sample size
+                if (n < 1 || n > 8)
+                    return false;
+                sample = n;
+            } else if (code == 0xFE) { // the row before, n + 1 times, from a row's start only
+                if (x != 0)
+                    return false;
+                y += n + 1;
+            } else {
+                put(sample * (n + 1));
+            }
+            continue;
+        }
+        const std::uint64_t count = (code & 0x7F) + 1;
+        const std::uint64_t bytes = code & 0x80 ? sample : sample * count; // a sample repeated, or samples
+        if (end - at < bytes)
+            return false;
+        at += std::size_t(bytes);
+        put(sample * count);
+    }
+    return true;
+}
+
 // WordPerfect graphics: every record must lie in the file and the end record
 // must come (a cut-off file otherwise opens as an empty picture). A level 1
 // file starts with its start record, has records of the known types only,
@@ -572,6 +615,28 @@ int ProbeWpg(const Reader& r, ImageFileInfo& info)
                         info.xResolution = int(r.U16(res));
                         info.yResolution = r.U16(res + 2) > 1 ? int(r.U16(res + 2)) : info.xResolution;
                     }
+                }
+            }
+        } else if (type == 0x0E) {
+            // A level 2 bitmap: sides, a depth code and the packing (raw
+            // rows or runs); the reader passes over other depths and packings.
+            if (len < 6)
+                return BITMAP_ERROR_BAD_DATA;
+            const unsigned w = r.U16(at), h = r.U16(at + 2), code = r.U8(at + 4), packing = r.U8(at + 5);
+            static const int kDepths[9] = {0, 1, 2, 4, 8, 0, 0, 0, 24};
+            const int depth = code < 9 ? kDepths[code] : 0;
+            if (w == 0 || h == 0)
+                return BITMAP_ERROR_BAD_DATA;
+            if (packing <= 1 && depth) {
+                const std::uint64_t rowBytes = (std::uint64_t(depth) * w + 7) / 8;
+                const bool filled = packing == 0 ? rowBytes * h <= len - 6
+                                                 : Wpg2RunsFill(r, at + 6, at + len, rowBytes, h);
+                if (!filled)
+                    return BITMAP_ERROR_BAD_DATA;
+                if (info.width == 0) {
+                    info.width = int(w);
+                    info.height = int(h);
+                    info.bitsPerPixel = depth;
                 }
             }
         }

@@ -268,9 +268,12 @@ TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
         {"WPG, a second bitmap of 12000 x 8000 after the picture", WpgSecondBitmap(12000, 8000), "wpg",
          BITMAP_ERROR_BAD_DATA},
         {"EPS, a page of 16000 x 16000 points", Eps(16000, 16000), "eps", BITMAP_ERROR_TOO_LARGE},
-        // (Under the usual ceiling the reader's first allocation for the next two fails at once.)
+        // (Under the usual ceiling the reader's first allocation for these fails at once.)
         {"WPG, a 12000 x 8000 bitmap of a few kilobytes of runs", WpgShortRaster(12000, 8000), "wpg",
          BITMAP_ERROR_BAD_DATA, rlim_t(3) << 30},
+        {"WPG level 2, a 12000 x 8000 bitmap of a few kilobytes of runs", Wpg2Bitmap(12000, 8000, 2000), "wpg",
+         BITMAP_ERROR_BAD_DATA, rlim_t(3) << 30},
+        {"WPG level 2 of 128 x 32 (the harness works)", Wpg2Bitmap(128, 32, 64), "wpg", BITMAP_SUCCESS},
         {"PICT, a pixel map of 40 x 16384 rows, 900 of them there, in a frame of 40 x 30",
          Pict(PictShape{40, 30, 40, 30, 40, 16384, 900}), "pct", BITMAP_ERROR_BAD_DATA, rlim_t(3) << 30},
         {"PICT of 40 x 30 (the harness works)", Pict(PictShape{40, 30, 40, 30, 40, 30, 30}), "pct", BITMAP_SUCCESS},
