@@ -270,6 +270,8 @@ BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_second_bitmap, "--load", crafted::WpgS
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_short_raster, "--load", crafted::WpgShortRaster(12000, 8000), "wpg")
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg2_short_raster, "--load", crafted::Wpg2Bitmap(12000, 8000, 2000), "wpg")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SmallCostlyFile, pict_pixel_map_past_frame, "--load",
                   crafted::Pict(crafted::PictShape{40, 30, 40, 30, 40, 16384, 900}), "pct")
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -305,6 +305,8 @@ public:
         }
         if (::lseek(fd, 0, SEEK_SET) != 0 || !(m_file = ::fdopen(fd, "rb")))
             ::close(fd);
+        else
+            m_fd = fd;
     }
     CuttableFile(const CuttableFile&) = delete;
     CuttableFile& operator=(const CuttableFile&) = delete;
@@ -324,7 +326,8 @@ public:
             std::unique_lock<std::mutex> hold(m_lock);
             while (!m_stop) {
                 if (flag->load(std::memory_order_relaxed)) {
-                    static_cast<void>(::ftruncate(::fileno(m_file), 0));
+                    // (Not through the stream, which the reading thread holds.)
+                    static_cast<void>(::ftruncate(m_fd, 0));
                     return;
                 }
                 m_wake.wait_for(hold, std::chrono::milliseconds(10));
@@ -344,6 +347,7 @@ public:
 
 private:
     FILE* m_file = nullptr;
+    int m_fd = -1;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stop = false;
