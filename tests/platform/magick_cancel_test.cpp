@@ -18,6 +18,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The sanitizer build, whose own code runs many times slower, takes
+// pictures a quarter the size.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kScale = 2;
+#else
+constexpr int kScale = 1;
+#endif
+
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // Polls cond until it holds (true) or seconds have gone by (false).
@@ -68,7 +76,7 @@ std::vector<std::uint8_t> Saved(const Bitmap& picture, int format, int bits)
 TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
 {
     InitImageCodecs();
-    const Bitmap picture = Noise(6000, 4000);
+    const Bitmap picture = Noise(6000 / kScale, 4000 / kScale);
     Bitmap grey;
     ASSERT_EQ(grey.Copy(picture), BITMAP_SUCCESS);
     ASSERT_EQ(grey.GrayScale(8), BITMAP_SUCCESS);
@@ -81,7 +89,8 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
     } cases[] = {
         {"PCX", "pcx", Saved(picture, FILE_PCX, 24)},
         {"PSD", "psd", Saved(picture, FILE_PSD, 24)},
-        {"PSD in PackBits rows", "psd", crafted::PsdPackedRows(8000, 8000, crafted::PackedZeroRow(8000))},
+        {"PSD in PackBits rows", "psd",
+         crafted::PsdPackedRows(8000 / kScale, 8000 / kScale, crafted::PackedZeroRow(8000 / kScale))},
         {"PICT", "pct", Saved(picture, FILE_PCT, 24)},
         {"WPG", "wpg", Saved(grey, FILE_WPG, 8)},
         {"TGA", "tga", tga},
