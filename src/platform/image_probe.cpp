@@ -472,37 +472,44 @@ int ProbeSgi(const Reader& r, ImageFileInfo& info)
     return BITMAP_SUCCESS;
 }
 
+// Bytes unpacked into rows of rowBytes bytes: the row being filled (y) and
+// the place in it (x).
+struct RowFill {
+    std::uint64_t rowBytes, x = 0, y = 0;
+    void Put(std::uint64_t n)
+    {
+        x += n;
+        y += x / rowBytes;
+        x %= rowBytes;
+    }
+};
+
 // The runs of a level 1 WPG bitmap in [at, end), as the reader unpacks
 // them into rows of rowBytes bytes: true when they fill its rows within
 // the record. A reader that has not got them all there goes on into the
 // records after it, and the file's end, for the rest.
 bool WpgRunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t rowBytes, std::uint64_t rows)
 {
-    std::uint64_t x = 0, y = 0;
-    const auto put = [&](std::uint64_t n) {
-        x += n;
-        y += x / rowBytes;
-        x %= rowBytes;
-    };
-    while (y < rows) {
+    RowFill f{rowBytes};
+    while (f.y < rows) {
         if (at >= end)
             return false;
         const unsigned code = r.U8(at++), count = code & 0x7F;
         if (code & 0x80) { // a byte repeated, or (count 0) FF repeated as often as the next byte says
             if (at >= end)
                 return false;
-            put(count ? count : r.U8(at));
+            f.Put(count ? count : r.U8(at));
             ++at;
         } else if (count) { // bytes as they are
             if (end - at < count)
                 return false;
             at += count;
-            put(count);
+            f.Put(count);
         } else { // the row before repeated, from a row's start only
-            if (at >= end || x != 0)
+            if (at >= end || f.x != 0)
                 return false;
-            y += r.U8(at++);
-            if (y > rows)
+            f.y += r.U8(at++);
+            if (f.y > rows)
                 return false;
         }
     }
@@ -513,13 +520,9 @@ bool WpgRunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t
 // sample, of black or white, rows repeated), as the reader unpacks them.
 bool Wpg2RunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t rowBytes, std::uint64_t rows)
 {
-    std::uint64_t x = 0, y = 0, sample = 1;
-    const auto put = [&](std::uint64_t n) {
-        x += n;
-        y += x / rowBytes;
-        x %= rowBytes;
-    };
-    while (y < rows) {
+    RowFill f{rowBytes};
+    std::uint64_t sample = 1;
+    while (f.y < rows) {
         if (at >= end)
             return false;
         const unsigned code = r.U8(at++);
@@ -534,11 +537,11 @@ bool Wpg2RunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_
                     return false;
                 sample = n;
             } else if (code == 0xFE) { // the row before, n + 1 times, from a row's start only
-                if (x != 0)
+                if (f.x != 0)
                     return false;
-                y += n + 1;
+                f.y += n + 1;
             } else {
-                put(sample * (n + 1));
+                f.Put(sample * (n + 1));
             }
             continue;
         }
@@ -547,7 +550,7 @@ bool Wpg2RunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_
         if (end - at < bytes)
             return false;
         at += std::size_t(bytes);
-        put(sample * count);
+        f.Put(sample * count);
     }
     return true;
 }
