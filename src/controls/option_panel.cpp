@@ -1,10 +1,12 @@
 #include "controls/option_panel.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -380,8 +382,36 @@ void COptionPanel::keyPressEvent(QKeyEvent* event)
     }
 }
 
+bool WindowHasShortcut(const QWidget* window, const QKeyEvent& key)
+{
+    if (!window)
+        return false;
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* a : window->actions())
+        if (a->isEnabled())
+            for (const QKeySequence& s : a->shortcuts())
+                if (s.matches(pressed) == QKeySequence::ExactMatch)
+                    return true;
+    return false;
+}
+
+void COptionPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Every field, also one inside a list, offers its keys to the window.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
 bool COptionPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // An edit claims Delete and Ctrl+Z for itself; the main window's
+    // shortcut keys come first here, so they act on the picture.
+    if (event->type() == QEvent::ShortcutOverride && m_bWindowKeysFirst
+        && WindowHasShortcut(window(), *static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut)
         for (Row& row : m_rows)
             if (row.edit == watched) {

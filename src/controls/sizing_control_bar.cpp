@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -54,6 +55,15 @@ BOOL CSizingControlBarG::Create(const QString& title, QMainWindow* parent, QSize
     setObjectName(QStringLiteral("Bar-%1").arg(barId));
     resize(defaultSize);
     return TRUE;
+}
+
+void CSizingControlBarG::moveEvent(QMoveEvent* e)
+{
+    QDockWidget::moveEvent(e);
+    if (isFloating()) {
+        m_ptFloat = pos();
+        m_bFloatedOnce = true;
+    }
 }
 
 CSizingControlBarG::Side CSizingControlBarG::CurrentSide() const
@@ -295,6 +305,20 @@ void CSizingControlBarG::OnNcLButtonUp(int hitCode, QPoint /*pt*/)
 
 bool CSizingControlBarG::event(QEvent* e)
 {
+    // The dock widget's own double-click floats the bar where its docked
+    // place lies in the window, which is the screen's corner for the first
+    // float: over the frame's menu bar.
+    if (e->type() == QEvent::MouseButtonDblClick && !isFloating()) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton && m_pBand && m_pBand->geometry().contains(me->position().toPoint())
+            && (features() & DockWidgetFloatable)) {
+            const bool hadPlace = m_bFloatedOnce;
+            const QPoint lastPlace = m_ptFloat;
+            setFloating(true);
+            emit floatedByDoubleClick(hadPlace, lastPlace);
+            return true;
+        }
+    }
     const bool r = QDockWidget::event(e);
     if (e->type() == QEvent::WindowTitleChange && m_pBand)
         m_pBand->update();

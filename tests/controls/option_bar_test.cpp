@@ -50,6 +50,7 @@ public:
     }
     void CropImage() override { calls.push_back("crop"); }
     void RecompositeSelection(int opacity) override { composited.push_back(opacity); }
+    void FocusActiveView() override { calls.push_back("focus view"); }
     bool view = true;
     float zoom = 0;
     std::vector<std::string> calls;
