@@ -37,6 +37,7 @@
 #include <set>
 
 #include "app/child_frame.h"
+#include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "controls/gradient_option_panel.h"
@@ -296,11 +297,24 @@ QPushButton* OkButton(QDialog* dlg)
     return nullptr;
 }
 
+// The dialog's 취소 button, or null.
+QPushButton* CancelButton(QDialog* dlg)
+{
+    if (auto* cancel = dlg->findChild<QPushButton*>(QStringLiteral("2")); cancel && cancel->isVisible())
+        return cancel;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->isVisible() && Shown(b->text(), true).startsWith(QStringLiteral("취소")))
+            return b;
+    return nullptr;
+}
+
 // Acts on each modal dialog while commands run: checks its layout once per
-// class, or types value into its numeric fields and presses OK; whatever is
-// still open afterwards is cancelled.
+// class, or types value into its numeric fields and presses OK, or presses
+// Return on its focused 취소; whatever is still open afterwards is cancelled.
 class DialogCatcher : public QObject {
 public:
+    bool returnOnCancel = false;
+    QStringList cancelled; // the dialogs Return on 취소 closed as cancelled
     QString value; // empty: layout walk
     QStringList faults;
     std::set<QString> seen;
@@ -368,6 +382,29 @@ private:
                 run(dlg);
                 m_current = nullptr; // then it is checked or filled as usual
             });
+            return;
+        }
+        if (returnOnCancel) {
+            QPushButton* cancel = CancelButton(dlg);
+            if (!cancel) {
+                QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+                return;
+            }
+            dlg->activateWindow();
+            QTest::qWaitForWindowActive(dlg, 5000);
+            cancel->setFocus(Qt::TabFocusReason);
+            if (!cancel->hasFocus()) {
+                faults << name + QStringLiteral(": 취소 takes no focus");
+                return;
+            }
+            QPointer<QDialog> guard(dlg);
+            QTest::keyClick(cancel, Qt::Key_Return);
+            if (guard && guard->isVisible())
+                faults << name + QStringLiteral(": Return on 취소 left it open");
+            else if (guard && guard->result() != QDialog::Rejected)
+                faults << name + QStringLiteral(": Return on 취소 accepted it");
+            else
+                cancelled << name;
             return;
         }
         if (value.isEmpty()) {
@@ -556,6 +593,22 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
     for (const char* name : {"CDlgColorPicker", "CDlgBrushTip", "CDlgBrushCurve", "CDlgGradientEditor",
                              "CDlgGradientName"})
         EXPECT_TRUE(catcher.seen.count(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
+                                          << qPrintable(catcher.faults.join(QLatin1Char('\n')));
+}
+
+// Return on a focused 취소 cancels in every dialog: nothing is applied. (A
+// button that ignores Return would leave it to the default one, OK.)
+TEST_F(DialogWalk, ReturnOnAFocusedCancelCancelsEveryDialog)
+{
+    InstallDialogReturnKey(*qApp); // as the program does at start
+    DialogCatcher catcher;
+    catcher.returnOnCancel = true;
+    RunAll({true});
+    OpenPanelDialogs(catcher);
+    EXPECT_GE(catcher.cancelled.size(), 20) << "dialogs met: " << catcher.opened.size();
+    for (const char* name : {"CDlgHueSaturation", "CDlgBrightnessContrast", "CDlgLevels", "CDlgGradientEditor"})
+        EXPECT_TRUE(catcher.cancelled.contains(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
                                           << qPrintable(catcher.faults.join(QLatin1Char('\n')));
 }
