@@ -1,8 +1,9 @@
 // Walks every dialog the menus open (with and without a selection), every
 // page of the preferences sheet and the docking panels, and fails on a
 // control whose text does not fit its rectangle, that overlaps a sibling or
-// runs off its parent. A second walk types extreme numbers into every
-// numeric field of every dialog and presses OK.
+// runs off its parent, and on a dialog that can be resized. A second walk
+// types extreme numbers into every numeric field of every dialog and
+// presses OK; a third presses Return on every dialog's focused 취소.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -390,10 +391,14 @@ private:
                 QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
                 return;
             }
-            dlg->activateWindow();
-            QTest::qWaitForWindowActive(dlg, 5000);
-            cancel->setFocus(Qt::TabFocusReason);
-            if (!cancel->hasFocus()) {
+            const bool focused = QTest::qWaitFor(
+                [&] {
+                    dlg->activateWindow();
+                    cancel->setFocus(Qt::TabFocusReason);
+                    return cancel->hasFocus();
+                },
+                5000);
+            if (!focused) {
                 faults << name + QStringLiteral(": 취소 takes no focus");
                 return;
             }
@@ -408,6 +413,10 @@ private:
             return;
         }
         if (value.isEmpty()) {
+            // A resizable dialog gets the window manager's resize handle, a
+            // strip of frame lines along its bottom edge.
+            if (!seen.count(name) && dlg->minimumSize() != dlg->maximumSize())
+                faults << name + QStringLiteral(": resizable");
             CheckOnce(dlg, name);
             QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
             return;
@@ -579,6 +588,7 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
         m_before.insert(w);
     RunAll();
     OpenPanelDialogs(catcher);
+    frame->m_wndMainToolBar.Customize();
     // Preferences without a document, and the docking panels as they show.
     frame->Commands()->Execute(ID_FILE_PREFERENCES_NODOC);
     QCoreApplication::processEvents();
@@ -591,7 +601,7 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
     }
     EXPECT_GE(catcher.seen.size(), 20u) << "dialogs met: " << catcher.opened.size();
     for (const char* name : {"CDlgColorPicker", "CDlgBrushTip", "CDlgBrushCurve", "CDlgGradientEditor",
-                             "CDlgGradientName"})
+                             "CDlgGradientName", "CDlgCustomizeToolbar"})
         EXPECT_TRUE(catcher.seen.count(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
                                           << qPrintable(catcher.faults.join(QLatin1Char('\n')));

@@ -39,6 +39,18 @@ namespace {
 // The splash lies in the middle of the screen for its first ten seconds.
 void ClickSplashAway() { ClickAt(640, 512); }
 
+// Whether the window tells the window manager it has one size only: a
+// resizable one gets a resize handle, a strip of frame lines along its
+// bottom edge.
+bool OfOneSize(const QString& id)
+{
+    const QString hints = Run(QStringLiteral("xprop"), {"-id", id, "WM_NORMAL_HINTS"});
+    static const QRegularExpression least(QStringLiteral("minimum size: (\\d+) by (\\d+)"));
+    static const QRegularExpression most(QStringLiteral("maximum size: (\\d+) by (\\d+)"));
+    const QRegularExpressionMatch a = least.match(hints), b = most.match(hints);
+    return a.hasMatch() && b.hasMatch() && a.captured(1) == b.captured(1) && a.captured(2) == b.captured(2);
+}
+
 } // namespace
 
 TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
@@ -124,6 +136,7 @@ TEST(FirstMinute, TheScannerSearchKeepsTheWindowLiveAndStopsOnEscape)
     Key(QStringLiteral("Return"));
     const QString box = QStringLiteral("^스캐너$");
     ASSERT_TRUE(WaitForWindow(box)) << "the search shows its box while it runs";
+    EXPECT_TRUE(OfOneSize(Windows(box).value(0))) << "the box can be resized";
     Key(QStringLiteral("Escape"));
     ASSERT_TRUE(WaitWindowGone(box)) << "Esc stops the search";
     EXPECT_TRUE(Windows(QStringLiteral("^스캐너/디지털 카메라 선택$")).isEmpty());
