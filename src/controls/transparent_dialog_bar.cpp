@@ -122,17 +122,15 @@ COptionPanel* CTransparentDialogBar::VisiblePanel() const
     return nullptr;
 }
 
-void CTransparentDialogBar::HideAllPanels()
-{
-    for (COptionPanel* p : m_created)
-        p->hide();
-}
+void CTransparentDialogBar::HideAllPanels() { Show(nullptr); }
 
 void CTransparentDialogBar::Show(COptionPanel* panel)
 {
     QWidget* focus = QApplication::focusWidget();
     const bool focusInBar = focus && isAncestorOf(focus);
-    HideAllPanels();
+    for (COptionPanel* p : m_created)
+        if (p != panel)
+            p->hide();
     if (panel)
         panel->show();
     // Keys typed next would go to a field nobody sees: the previous tool's
