@@ -1,7 +1,6 @@
 #include "controls/option_panel.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 #include "controls/num_edit.h"
 #include "controls/popup_slider.h"
 #include "controls/skin_button.h"
+#include "controls/window_keys_first.h"
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
@@ -67,6 +67,8 @@ COptionPanel::COptionPanel(const char* section, QWidget* parent)
     }
     m_tip.Create(this);
     setGeometry(0, 0, 800, m_nHeight);
+    // The main window's shortcut keys act on the picture while a field here has the focus.
+    m_pWindowKeys = new CWindowKeysFirst(this, [this] { return window(); });
 }
 
 COptionPanel::~COptionPanel() { SaveValues(); }
@@ -382,36 +384,22 @@ void COptionPanel::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool WindowHasShortcut(const QWidget* window, const QKeyEvent& key)
+void COptionPanel::KeepShortcutKeys()
 {
-    if (!window)
-        return false;
-    const QKeySequence pressed(key.keyCombination());
-    for (const QAction* a : window->actions())
-        if (a->isEnabled())
-            for (const QKeySequence& s : a->shortcuts())
-                if (s.matches(pressed) == QKeySequence::ExactMatch)
-                    return true;
-    return false;
+    delete m_pWindowKeys;
+    m_pWindowKeys = nullptr;
 }
 
 void COptionPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Every field, also one inside a list, offers its keys to the window.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    if (m_pWindowKeys)
+        m_pWindowKeys->WatchAll(this);
 }
 
 bool COptionPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    // An edit claims Delete and Ctrl+Z for itself; the main window's
-    // shortcut keys come first here, so they act on the picture.
-    if (event->type() == QEvent::ShortcutOverride && m_bWindowKeysFirst
-        && WindowHasShortcut(window(), *static_cast<QKeyEvent*>(event))) {
-        event->ignore();
-        return true;
-    }
     if (event->type() == QEvent::FocusOut)
         for (Row& row : m_rows)
             if (row.edit == watched) {

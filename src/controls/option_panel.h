@@ -23,7 +23,7 @@
 #include "tools/tool_options.h"
 
 class CDropButton;
-class QKeyEvent;
+class CWindowKeysFirst;
 class CPopupSlider;
 class CSkinButton;
 class Profile;
@@ -142,7 +142,7 @@ protected:
     void SetSeparators(std::vector<int> xs) { m_separators = std::move(xs); }
     // The panel's fields keep the main window's shortcut keys (Delete,
     // Ctrl+Z...) for themselves; by default the window takes them first.
-    void KeepShortcutKeys() { m_bWindowKeysFirst = false; }
+    void KeepShortcutKeys();
     void SetPanelHeight(int h);
     Row* FindRow(std::string_view key);
 
@@ -188,8 +188,6 @@ private:
     std::map<std::string, QCheckBox*, std::less<>> m_checks;
     std::vector<int> m_separators{24};
     int m_nHeight = 23;
-    bool m_bWindowKeysFirst = true;
+    CWindowKeysFirst* m_pWindowKeys = nullptr; // null: the fields keep the window's keys
 };
 
-// Whether one of the window's enabled actions has the key as its shortcut.
-bool WindowHasShortcut(const QWidget* window, const QKeyEvent& key);

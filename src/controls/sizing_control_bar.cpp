@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/window_keys_first.h"
 #include "platform/fonts_qt.h"
 #include "platform/wintypes_qt.h"
 
@@ -32,6 +33,8 @@ CSizingControlBarG::CSizingControlBarG(QWidget* parent) : QDockWidget(parent)
     m_strCaptionFace = ChooseCaptionFace([](const QString& face) { return QFontDatabase::hasFamily(face); });
     m_pBand = new CCaptionBand(this);
     setTitleBarWidget(m_pBand);
+    // The main window's shortcut keys act while a field of the panel has the focus.
+    m_pWindowKeys = new CWindowKeysFirst(this, [this] { return parentWidget() ? parentWidget()->window() : nullptr; });
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { UpdateTitleOrientation(); });
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         UpdateTitleOrientation();
@@ -319,6 +322,8 @@ bool CSizingControlBarG::event(QEvent* e)
             return true;
         }
     }
+    if (e->type() == QEvent::Show)
+        m_pWindowKeys->WatchAll(this);
     const bool r = QDockWidget::event(e);
     if (e->type() == QEvent::WindowTitleChange && m_pBand)
         m_pBand->update();

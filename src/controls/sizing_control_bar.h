@@ -17,6 +17,7 @@
 
 class QMainWindow;
 class CCaptionBand;
+class CWindowKeysFirst;
 
 class CSizingControlBarG : public QDockWidget {
     Q_OBJECT
@@ -129,6 +130,7 @@ private:
     QSize m_szRemembered; // invalid until the first collapse
     BOOL m_bCollapsed = FALSE;
     CCaptionBand* m_pBand = nullptr;
+    CWindowKeysFirst* m_pWindowKeys = nullptr;
 };
 
 // The caption band widget (the dock's title bar).

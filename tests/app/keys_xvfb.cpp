@@ -21,11 +21,13 @@
 #include "app/child_frame.h"
 #include "app/dialog_keys.h"
 #include "controls/gradient_option_panel.h"
+#include "controls/num_edit.h"
 #include "controls/option_panel.h"
 #include "controls/paint_option_panels.h"
 #include "controls/tool_box_bar.h"
 #include "controls/tool_option_panels.h"
 #include "image/paint_image.h"
+#include "panels/color_mixer_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "../real_paint.h"
 #include "res/menus/command_ids.h"
@@ -502,23 +504,25 @@ TEST_F(KeysInFrame, KeysAfterAToolChangeReachThePictureNotTheHiddenField)
     }
 }
 
-// Delete and Ctrl+Z typed into a field of an option panel act on the
-// picture, as the window's shortcut keys; the selection and move panels
-// keep them for their own fields.
-TEST_F(KeysInFrame, ShortcutKeysInAnOptionPanelFieldGoToThePictureWhereThePanelOffersThem)
+// Delete and Ctrl+Z typed into a field of an option panel or a docked
+// panel act on the picture, as the window's shortcut keys; the selection and
+// move panels keep them for their own fields.
+TEST_F(KeysInFrame, ShortcutKeysInAPanelFieldGoToThePictureWhereThePanelOffersThem)
 {
+    CTransparentDialogBar& bar = frame->m_wndOptionBar;
     struct Case {
         const char* name;
-        UINT tool;
-        std::function<COptionPanel*(CTransparentDialogBar&)> panel;
-        UINT field;
+        UINT tool; // 0: none chosen
+        std::function<QWidget*()> field;
         bool windowFirst;
     };
     const Case cases[] = {
-        {"eraser", ID_TOOL_ERASER, [](CTransparentDialogBar& b) -> COptionPanel* { return b.m_pEraserOpt; }, 1463, true},
-        {"airbrush", ID_TOOL_AIRBRUSH, [](CTransparentDialogBar& b) -> COptionPanel* { return b.m_pAirBrushOpt; }, 1461, true},
-        {"gradient", ID_TOOL_GRADIENT, [](CTransparentDialogBar& b) -> COptionPanel* { return b.m_pGradientOpt; }, 1463, true},
-        {"selection", ID_TOOL_RECT_SELECT, [](CTransparentDialogBar& b) -> COptionPanel* { return b.m_pFloaterOpt; }, 1101, false},
+        {"eraser", ID_TOOL_ERASER, [&] { return bar.m_pEraserOpt->Item(1463); }, true},
+        {"airbrush", ID_TOOL_AIRBRUSH, [&] { return bar.m_pAirBrushOpt->Item(1461); }, true},
+        {"gradient", ID_TOOL_GRADIENT, [&] { return bar.m_pGradientOpt->Item(1463); }, true},
+        {"colour box", 0, [&] { return static_cast<QWidget*>(frame->m_wndColorBox.m_pMixer->m_editRed); }, true},
+        {"selection", ID_TOOL_RECT_SELECT, [&] { return bar.m_pFloaterOpt->Item(1101); }, false},
+        {"move", ID_TOOL_MOVE, [&] { return bar.m_pMoveOpt->Item(1102); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,10 +532,10 @@ TEST_F(KeysInFrame, ShortcutKeysInAnOptionPanelFieldGoToThePictureWhereThePanelO
         ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
         const std::vector<BYTE> inverted = Pixels(image->m_bmpDisplay);
         ASSERT_NE(inverted, blank);
-        ASSERT_TRUE(frame->Commands()->Execute(c.tool));
-        COptionPanel* panel = c.panel(frame->m_wndOptionBar);
-        ASSERT_EQ(frame->m_wndOptionBar.VisiblePanel(), panel);
-        auto* field = qobject_cast<QLineEdit*>(panel->Item(c.field));
+        if (c.tool) {
+            ASSERT_TRUE(frame->Commands()->Execute(c.tool));
+        }
+        auto* field = qobject_cast<QLineEdit*>(c.field());
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(ClickInto(field));
         const QString text = field->text();
