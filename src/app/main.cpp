@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/dialog_keys.h"
 #include "app/doc_image_io.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
@@ -45,7 +44,6 @@ int main(int argc, char** argv)
     app.setWindowIcon(shell_art::AppIcon());
     InstallQtKoreanTranslation(app);
     InstallFileDialogLook(app);
-    InstallDialogReturnKey(app);
     InitDataRootDir(); // Brushes and the other data folders lie beside the program
 
     // The profile: organisation = the product name, application = the title.

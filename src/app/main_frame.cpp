@@ -27,6 +27,7 @@
 
 #include "app/app_capture.h"
 #include "app/child_frame.h"
+#include "app/dialog_keys.h"
 #include "app/doc_manager.h"
 #include "app/frame_view_hooks.h"
 #include "app/hh_ctrl.h"
@@ -199,6 +200,7 @@ BOOL CMainFrame::LoadFrame()
     m_wndToolBox.setWindowTitle(QStringLiteral("그리기 도구 상자"));
 
     m_pCommands->InstallAccelerators(this);
+    InstallDialogReturnKey(*qApp);
     // Alt alone reaches the menu bar only where the style says so.
     auto* menuStyle = new MenuBarKeysStyle(QStyleFactory::create(QApplication::style()->name()));
     menuStyle->setParent(menuBar());

@@ -38,7 +38,6 @@
 #include <set>
 
 #include "app/child_frame.h"
-#include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "controls/gradient_option_panel.h"
@@ -611,7 +610,6 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
 // button that ignores Return would leave it to the default one, OK.)
 TEST_F(DialogWalk, ReturnOnAFocusedCancelCancelsEveryDialog)
 {
-    InstallDialogReturnKey(*qApp); // as the program does at start
     DialogCatcher catcher;
     catcher.returnOnCancel = true;
     RunAll({true});

@@ -19,7 +19,6 @@
 #include "../controls/wait_for.h"
 #include "app/app_capture.h"
 #include "app/child_frame.h"
-#include "app/dialog_keys.h"
 #include "controls/gradient_option_panel.h"
 #include "controls/num_edit.h"
 #include "controls/option_panel.h"
@@ -358,21 +357,12 @@ QPushButton* ButtonWithText(QDialog* dlg, const QString& text)
     return nullptr;
 }
 
-class DialogKeysInFrame : public KeysInFrame {
-protected:
-    void SetUp() override
-    {
-        KeysInFrame::SetUp();
-        InstallDialogReturnKey(*qApp); // as the program does at start
-    }
-};
-
 } // namespace
 
 // Return on a focused 취소 cancels: the filter is not applied, History
 // gains nothing. Return on another focused button presses that button
 // (the preview's zoom), not the default one.
-TEST_F(DialogKeysInFrame, ReturnPressesTheFocusedButton)
+TEST_F(KeysInFrame, ReturnPressesTheFocusedButton)
 {
     theApp.OnFileNew();
     ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
