@@ -15,14 +15,18 @@
 namespace child_test {
 
 // Runs this program again with only test (a suite.DISABLED_name the parent
-// skips) and vars ("NAME=value") in its environment, in place of whatever
-// the environment holds under their prefix. True when the child ran its
-// test and exited with 0.
-inline bool Run(const std::string& test, const std::string& prefix, std::vector<std::string> vars)
+// skips), its environment without the entries that start with one of drop
+// and with vars ("NAME=value") added. True when the child ran its test and
+// exited with 0.
+inline bool Run(const std::string& test, std::vector<std::string> vars, const std::vector<std::string>& drop)
 {
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
+    for (char** e = environ; *e; ++e) {
+        bool keep = std::strncmp(*e, "GTEST_", 6) != 0;
+        for (const std::string& d : drop)
+            keep = keep && std::strncmp(*e, d.c_str(), d.size()) != 0;
+        if (keep)
             vars.push_back(*e);
+    }
     std::vector<char*> envp;
     for (std::string& s : vars)
         envp.push_back(s.data());

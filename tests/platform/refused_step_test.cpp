@@ -70,8 +70,8 @@ TEST(RefusedStep, GivesBackTheAddressSpaceItTook)
     if (ParallelThreadCount() < 2)
         GTEST_SKIP() << "one core: no row workers";
     const std::string result = (scratch::Folder() / "refusals").string();
-    ASSERT_TRUE(child_test::Run("RefusedStepChild.DISABLED_Repeat", "PAINT_REFUSAL_",
-                                {"PAINT_REFUSAL_RESULT=" + result}));
+    ASSERT_TRUE(
+        child_test::Run("RefusedStepChild.DISABLED_Repeat", {"PAINT_REFUSAL_RESULT=" + result}, {"PAINT_REFUSAL_"}));
     std::ifstream in(result);
     std::vector<long> kb(kRefusals + 1, -1);
     for (long& v : kb)
