@@ -30,7 +30,8 @@ BOOL DeselectImage(CPaintImage& image, bool record);
 // Lifts the mask's box, widened by margin and clamped to the image, into a
 // new floating selection and sets the flags to active, not lifted, has
 // selection. A mask without selected bytes leaves no floating selection and
-// the flags cleared; the result is then FALSE.
+// the flags cleared; the result is then FALSE. Throws std::bad_alloc, the
+// image unchanged, when memory runs out (callers run it inside RunRecorded).
 BOOL LiftMaskBox(CPaintImage& image, int margin);
 
 // Temporary-mask painters (mask: width x height bytes, row-major).

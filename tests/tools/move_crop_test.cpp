@@ -4,10 +4,13 @@
 
 #include "../test_bitmaps.h"
 #include "filters/filter_commands.h"
+#include "image/canvas_transform.h"
 #include "image/edit_ops.h"
 #include "image/global_colors.h"
+#include "image/image_commands.h"
 #include "selection_fixture.h"
 #include "tools/move_crop_tools.h"
+#include "tools/selection_commands.h"
 #include "tools/selection_tools.h"
 
 namespace {
@@ -112,12 +115,15 @@ TEST(MoveTool, NothingToMoveAndAClickFirst)
     SelectionFixture f(30, 20);
     CMoveTool move;
     const std::size_t steps = f.Steps();
+    const Bitmap shown = f.image.m_bmpDisplay;
     f.image.m_bSelectionActive = TRUE; // the flag claims a selection that is not there
+    EXPECT_NE(f.image.CheckInvariants(), "");
     move.OnLButtonDown(&f.host, MK_LBUTTON, {5, 5});
     move.OnMouseMove(&f.host, MK_LBUTTON, {9, 9});
     move.OnLButtonUp(&f.host, 0, {9, 9});
     EXPECT_EQ(f.Steps(), steps);
-    EXPECT_EQ(f.image.CheckInvariants(), "");
+    EXPECT_TRUE(f.image.m_bmpDisplay == shown);
+    f.image.m_bSelectionActive = FALSE;
 
     // A click without a drag does not stop the next drag from clearing the source.
     g_crBackground() = RGB(255, 255, 255);
@@ -219,6 +225,135 @@ TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
         EXPECT_TRUE(f.image.m_bFloatDetached);
         EXPECT_EQ(f.image.CheckInvariants(), "");
     }
+}
+
+// Every selection step and every whole-picture step made while a pasted or
+// moved piece floats, then undone: the piece floats again as it was, so
+// moving it uncovers the picture under it; undo and redo of that move agree.
+TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
+{
+    using Step = std::function<bool(SelectionFixture&)>; // false: the step failed
+    const auto drag = [](CPaintTool& tool, SelectionFixture& f, CPoint from, CPoint to) {
+        tool.OnLButtonDown(&f.host, MK_LBUTTON, from);
+        tool.OnMouseMove(&f.host, MK_LBUTTON, to);
+        tool.OnLButtonUp(&f.host, 0, to);
+    };
+    const struct {
+        const char* name;
+        Step step;
+    } steps[] = {
+        {"select none", [](SelectionFixture& f) { return DeselectImage(f.image, true); }},
+        {"select all", [](SelectionFixture& f) { return SelectAllImage(f.image); }},
+        {"inverse", [](SelectionFixture& f) { return InverseSelection(f.image); }},
+        {"expand", [](SelectionFixture& f) { return ExpandSelection(f.image, 2); }},
+        {"contract", [](SelectionFixture& f) { return ContractSelection(f.image, 1); }},
+        {"new rectangle",
+         [&](SelectionFixture& f) {
+             CRectSelectTool rect;
+             drag(rect, f, {15, 10}, {22, 16});
+             return true;
+         }},
+        {"outline drag",
+         [&](SelectionFixture& f) {
+             CRectSelectTool rect;
+             drag(rect, f, {f.image.m_nFloatX + 1, 1}, {f.image.m_nFloatX + 6, 6});
+             return true;
+         }},
+        {"rectangle click",
+         [&](SelectionFixture& f) {
+             CRectSelectTool rect;
+             drag(rect, f, {25, 15}, {25, 15});
+             return true;
+         }},
+        {"magic wand elsewhere",
+         [&](SelectionFixture& f) {
+             CMagicWandTool wand;
+             drag(wand, f, {25, 15}, {25, 15});
+             return true;
+         }},
+        {"rotate 180", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::Rotate180); }},
+        {"rotate left", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::RotateLeft); }},
+        {"flip", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::FlipVert); }},
+        {"image size",
+         [](SelectionFixture& f) { return imagecmd::ResizeImage(f.image, 40, 25, SIZE_NORMAL) == imagecmd::CMD_DONE; }},
+        {"canvas size",
+         [](SelectionFixture& f) {
+             return imagecmd::RebuildCanvas(f.image, 24, 30, 4, RGB(0, 0, 255)) == imagecmd::CMD_DONE;
+         }},
+        {"colour mode",
+         [](SelectionFixture& f) {
+             return imagecmd::ConvertColorMode(f.image, imagecmd::MODE_GRAY, 0, UNDO_COLOR_MODE);
+         }},
+        {"crop",
+         [](SelectionFixture& f) {
+             const int frame[4] = {5, 5, 25, 18};
+             std::copy(frame, frame + 4, f.image.m_rcCrop);
+             f.image.m_bCropPending = TRUE;
+             return f.image.ApplyCrop() != FALSE;
+         }},
+    };
+    const struct {
+        const char* name;
+        bool lifted; // lifted from (0, 0) and moved, not pasted
+    } starts[] = {{"pasted", false}, {"moved", true}};
+    // One case at a time: a fatal failure ends its case, not the table.
+    const auto run = [&](const auto& start, const auto& s) {
+            SelectionFixture f(30, 20);
+            g_crBackground() = RGB(255, 255, 255);
+            ASSERT_TRUE(f.image.StartHistory(UNDO_NEW_IMAGE));
+            Bitmap expected = f.image.m_bmpDisplay;
+            if (start.lifted) {
+                LiftSquare(f, 0, 0);
+                DragRight(f, 1, 2);
+            } else {
+                ASSERT_TRUE(PasteAsFloating(f.image, test_bitmaps::Solid(4, 4, kSquare), nullptr, TRUE));
+            }
+            const int at = f.image.m_nFloatX;
+            const Bitmap before = f.image.m_bmpDisplay;
+            const std::size_t rows = f.Steps();
+
+            ASSERT_TRUE(s.step(f));
+            EXPECT_EQ(f.image.CheckInvariants(), "") << "after the step";
+            ASSERT_TRUE(UndoLastStep(&f.image));
+            EXPECT_EQ(f.image.CheckInvariants(), "") << "after its undo";
+            ASSERT_TRUE(RedoLastStep(&f.image));
+            EXPECT_EQ(f.image.CheckInvariants(), "") << "after its redo";
+            ASSERT_TRUE(UndoLastStep(&f.image));
+            ASSERT_EQ(f.Steps(), rows);
+            EXPECT_TRUE(f.image.m_bmpDisplay == before);
+            ASSERT_TRUE(f.image.HasFloatingSelection());
+            EXPECT_TRUE(f.image.m_bFloatDetached);
+            EXPECT_EQ(f.image.m_nFloatX, at);
+
+            DragRight(f, at + 1, 10 - at);
+            ASSERT_EQ(f.image.m_nFloatX, 10);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 14; ++x) {
+                    if (x >= 10)
+                        expected.PutPixelColor(y, x, kSquare);
+                    else if (start.lifted && x < 4)
+                        expected.PutPixelColor(y, x, RGB(255, 255, 255)); // where it was lifted from
+                }
+            const auto wrongPixels = [&] {
+                int wrong = 0;
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 30; ++x)
+                        wrong += f.Pixel(x, y) != expected.GetPixelColor(y, x);
+                return wrong;
+            };
+            EXPECT_EQ(wrongPixels(), 0) << "after the move";
+            ASSERT_TRUE(UndoLastStep(&f.image));
+            EXPECT_TRUE(f.image.m_bmpDisplay == before) << "the move undone";
+            ASSERT_TRUE(RedoLastStep(&f.image));
+            EXPECT_EQ(wrongPixels(), 0) << "the move redone";
+            EXPECT_TRUE(f.image.m_bFloatDetached);
+            EXPECT_EQ(f.image.CheckInvariants(), "");
+    };
+    for (const auto& start : starts)
+        for (const auto& s : steps) {
+            SCOPED_TRACE(testing::Message() << start.name << " piece, " << s.name);
+            run(start, s);
+        }
 }
 
 TEST(CropTool, HitTestTable)
