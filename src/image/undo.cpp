@@ -33,14 +33,32 @@ std::size_t MaskSize(const CPaintImage& image)
     return std::size_t(std::max(0, image.m_nWidth)) * std::size_t(std::max(0, image.m_nHeight));
 }
 
-// The part of the base that differs from the display; empty when they are equal.
+// The box of the pixels where the base differs from the display; empty when
+// they are equal. Looked for inside the rectangle where they may differ,
+// which every reported change widens whether the pixels part or not.
 CRect BaseDiffers(const CPaintImage& image)
 {
     if (!image.BaseMatchesDisplayShape())
         return CRect();
-    if (!image.m_bDiffersKnown && image.m_bmpBase == image.m_bmpDisplay)
-        return CRect();
-    return image.DisplayDiffers();
+    const CRect rc = image.DisplayDiffers();
+    const std::size_t bytes = std::size_t(std::max(0, rc.Width())) * 3;
+    CRect box(rc.right, rc.bottom, rc.left, rc.top); // inside out: nothing yet
+    for (int y = rc.top; y < rc.bottom && bytes > 0; ++y) {
+        const BYTE* a = image.m_bmpBase.RowPtr(y) + std::size_t(rc.left) * 3;
+        const BYTE* b = image.m_bmpDisplay.RowPtr(y) + std::size_t(rc.left) * 3;
+        if (std::memcmp(a, b, bytes) == 0)
+            continue;
+        std::size_t first = 0, last = bytes;
+        while (a[first] == b[first])
+            ++first;
+        while (a[last - 1] == b[last - 1])
+            --last;
+        box.left = std::min(box.left, rc.left + int(first / 3));
+        box.right = std::max(box.right, rc.left + int((last - 1) / 3) + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+    }
+    return box.left < box.right && box.top < box.bottom ? box : CRect();
 }
 
 // Copies the rectangle rc between a 24-bit bitmap and rows of rc's width.

@@ -8,6 +8,7 @@
 #include "image/edit_ops.h"
 #include "image/global_colors.h"
 #include "image/image_commands.h"
+#include "image/text_mask.h"
 #include "selection_fixture.h"
 #include "tools/move_crop_tools.h"
 #include "tools/selection_commands.h"
@@ -270,6 +271,11 @@ TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
              CMagicWandTool wand;
              drag(wand, f, {25, 15}, {25, 15});
              return true;
+         }},
+        {"text selection",
+         [](SelectionFixture& f) {
+             const TextSamples glyphs{{1, 0, 1, 1, 1, 0}, 3, 2, 1};
+             return InsertTextSelection(f.image, 20, 12, glyphs);
          }},
         {"rotate 180", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::Rotate180); }},
         {"rotate left", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::RotateLeft); }},

@@ -232,9 +232,9 @@ TEST(ViewGuard, UndoRedoAndHistoryJumpShortOfMemoryCompleteOrChangeNothing)
     EXPECT_GT(toldTotal, 10);
 }
 
-// A refused undo keeps its step: tried again once memory is there, it
-// brings the picture back (the undo of Image Size, with no block the size of
-// the picture to be had).
+// The undo of a whole-picture cut needs no block the size of the picture. A
+// refused undo keeps its step: tried again once memory is there, it brings
+// the picture back (the undo of Image Size, with no such block to be had).
 TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
 {
     RecordingMessageSink sink;
@@ -242,6 +242,14 @@ TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
     ViewScene scene(600, 400, 100, 80);
     CPaintImage* image = scene.image;
     const Bitmap picture = image->m_bmpDisplay;
+    ASSERT_TRUE(scene.view->OnCommand(ID_EDIT_CUT));
+    ASSERT_FALSE(image->m_bmpDisplay == picture);
+    {
+        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 19);
+        scene.view->OnCommand(ID_EDIT_UNDO);
+    }
+    EXPECT_TRUE(image->m_bmpDisplay == picture) << "the cut undone";
+    ASSERT_TRUE(sink.entries.empty());
     ASSERT_EQ(imagecmd::ResizeImage(*image, 300, 200, SIZE_NORMAL), imagecmd::CMD_DONE);
     const image_test::ImageSnapshot resized(*image);
     {
