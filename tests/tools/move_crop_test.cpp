@@ -42,6 +42,21 @@ void DragRight(SelectionFixture& f, int fromX, int dx)
     move.OnLButtonUp(&f.host, 0, {fromX + dx, 1});
 }
 
+// A step: a fresh Tool pressed at from, moved and released at to; x counts
+// from the floating piece's left edge when fromPiece is set.
+template <class Tool>
+std::function<bool(SelectionFixture&)> DragWith(CPoint from, CPoint to, bool fromPiece = false)
+{
+    return [=](SelectionFixture& f) {
+        const int dx = fromPiece ? f.image.m_nFloatX : 0;
+        Tool tool;
+        tool.OnLButtonDown(&f.host, MK_LBUTTON, {from.x + dx, from.y});
+        tool.OnMouseMove(&f.host, MK_LBUTTON, {to.x + dx, to.y});
+        tool.OnLButtonUp(&f.host, 0, {to.x + dx, to.y});
+        return true;
+    };
+}
+
 } // namespace
 
 TEST(MoveTool, DragMovesByImagePixelsAndUndoes)
@@ -234,11 +249,6 @@ TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
 TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
 {
     using Step = std::function<bool(SelectionFixture&)>; // false: the step failed
-    const auto drag = [](CPaintTool& tool, SelectionFixture& f, CPoint from, CPoint to) {
-        tool.OnLButtonDown(&f.host, MK_LBUTTON, from);
-        tool.OnMouseMove(&f.host, MK_LBUTTON, to);
-        tool.OnLButtonUp(&f.host, 0, to);
-    };
     const struct {
         const char* name;
         Step step;
@@ -248,30 +258,10 @@ TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
         {"inverse", [](SelectionFixture& f) { return InverseSelection(f.image); }},
         {"expand", [](SelectionFixture& f) { return ExpandSelection(f.image, 2); }},
         {"contract", [](SelectionFixture& f) { return ContractSelection(f.image, 1); }},
-        {"new rectangle",
-         [&](SelectionFixture& f) {
-             CRectSelectTool rect;
-             drag(rect, f, {15, 10}, {22, 16});
-             return true;
-         }},
-        {"outline drag",
-         [&](SelectionFixture& f) {
-             CRectSelectTool rect;
-             drag(rect, f, {f.image.m_nFloatX + 1, 1}, {f.image.m_nFloatX + 6, 6});
-             return true;
-         }},
-        {"rectangle click",
-         [&](SelectionFixture& f) {
-             CRectSelectTool rect;
-             drag(rect, f, {25, 15}, {25, 15});
-             return true;
-         }},
-        {"magic wand elsewhere",
-         [&](SelectionFixture& f) {
-             CMagicWandTool wand;
-             drag(wand, f, {25, 15}, {25, 15});
-             return true;
-         }},
+        {"new rectangle", DragWith<CRectSelectTool>({15, 10}, {22, 16})},
+        {"outline drag", DragWith<CRectSelectTool>({1, 1}, {6, 6}, true)},
+        {"rectangle click", DragWith<CRectSelectTool>({25, 15}, {25, 15})},
+        {"magic wand elsewhere", DragWith<CMagicWandTool>({25, 15}, {25, 15})},
         {"text selection",
          [](SelectionFixture& f) {
              const TextSamples glyphs{{1, 0, 1, 1, 1, 0}, 3, 2, 1};
