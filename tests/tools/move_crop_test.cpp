@@ -42,6 +42,31 @@ void DragRight(SelectionFixture& f, int fromX, int dx)
     move.OnLButtonUp(&f.host, 0, {fromX + dx, 1});
 }
 
+// The picture of a 30 x 20 fixture once the 4 x 4 square lies at x 10; one
+// lifted from (0, 0) left the background (white) there.
+Bitmap WithSquareAt10(Bitmap picture, bool lifted)
+{
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 14; ++x) {
+            if (x >= 10)
+                picture.PutPixelColor(y, x, kSquare);
+            else if (lifted && x < 4)
+                picture.PutPixelColor(y, x, RGB(255, 255, 255));
+        }
+    return picture;
+}
+
+// How many pixels of the image differ from expected; first gets the first.
+int WrongPixels(const SelectionFixture& f, const Bitmap& expected, CPoint* first = nullptr)
+{
+    int wrong = 0;
+    for (int y = 0; y < f.image.m_nHeight; ++y)
+        for (int x = 0; x < f.image.m_nWidth; ++x)
+            if (f.Pixel(x, y) != expected.GetPixelColor(y, x) && wrong++ == 0 && first)
+                *first = CPoint(x, y);
+    return wrong;
+}
+
 // A step: a fresh Tool pressed at from, moved and released at to; x counts
 // from the floating piece's left edge when fromPiece is set.
 template <class Tool>
@@ -221,23 +246,11 @@ TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
         SelectionFixture f(30, 20);
         g_crBackground() = RGB(255, 255, 255);
         f.image.StartHistory(UNDO_NEW_IMAGE);
-        Bitmap expected = f.image.m_bmpDisplay;
+        const Bitmap expected = WithSquareAt10(f.image.m_bmpDisplay, c.lifted);
         c.steps(f);
         ASSERT_EQ(f.image.m_nFloatX, 10);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 14; ++x) {
-                if (x >= 10)
-                    expected.PutPixelColor(y, x, kSquare);
-                else if (c.lifted && x < 4)
-                    expected.PutPixelColor(y, x, RGB(255, 255, 255)); // where it was lifted from
-            }
-        int wrong = 0;
         CPoint first(-1, -1);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-                if (f.Pixel(x, y) != expected.GetPixelColor(y, x) && wrong++ == 0)
-                    first = CPoint(x, y);
-        EXPECT_EQ(wrong, 0) << "first at " << first.x << "," << first.y;
+        EXPECT_EQ(WrongPixels(f, expected, &first), 0) << "first at " << first.x << "," << first.y;
         EXPECT_TRUE(f.image.m_bFloatDetached);
         EXPECT_EQ(f.image.CheckInvariants(), "");
     }
@@ -297,7 +310,7 @@ TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
             SelectionFixture f(30, 20);
             g_crBackground() = RGB(255, 255, 255);
             ASSERT_TRUE(f.image.StartHistory(UNDO_NEW_IMAGE));
-            Bitmap expected = f.image.m_bmpDisplay;
+            const Bitmap expected = WithSquareAt10(f.image.m_bmpDisplay, start.lifted);
             if (start.lifted) {
                 LiftSquare(f, 0, 0);
                 DragRight(f, 1, 2);
@@ -323,25 +336,11 @@ TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
 
             DragRight(f, at + 1, 10 - at);
             ASSERT_EQ(f.image.m_nFloatX, 10);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 14; ++x) {
-                    if (x >= 10)
-                        expected.PutPixelColor(y, x, kSquare);
-                    else if (start.lifted && x < 4)
-                        expected.PutPixelColor(y, x, RGB(255, 255, 255)); // where it was lifted from
-                }
-            const auto wrongPixels = [&] {
-                int wrong = 0;
-                for (int y = 0; y < 20; ++y)
-                    for (int x = 0; x < 30; ++x)
-                        wrong += f.Pixel(x, y) != expected.GetPixelColor(y, x);
-                return wrong;
-            };
-            EXPECT_EQ(wrongPixels(), 0) << "after the move";
+            EXPECT_EQ(WrongPixels(f, expected), 0) << "after the move";
             ASSERT_TRUE(UndoLastStep(&f.image));
             EXPECT_TRUE(f.image.m_bmpDisplay == before) << "the move undone";
             ASSERT_TRUE(RedoLastStep(&f.image));
-            EXPECT_EQ(wrongPixels(), 0) << "the move redone";
+            EXPECT_EQ(WrongPixels(f, expected), 0) << "the move redone";
             EXPECT_TRUE(f.image.m_bFloatDetached);
             EXPECT_EQ(f.image.CheckInvariants(), "");
     };
