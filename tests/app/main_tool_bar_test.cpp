@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "app/dlg_customize_toolbar.h"
+#include "platform/shell_commands_qt.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 
