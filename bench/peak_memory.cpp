@@ -4,7 +4,8 @@
 // process: the counters are megabytes of peak resident memory (ru_maxrss).
 // And the peak of opening a 16384 x 16384 picture into the image object
 // (display, base and mask), in bytes a pixel; the time and peak of a
-// picture of as many pixels in one column, and of small damaged files.
+// picture of as many pixels in one column, and of small damaged files; the
+// editor started with its image browser on a folder of costly pictures.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -263,6 +264,39 @@ BENCHMARK_CAPTURE(BM_SmallCostlyFile, eps_endless_loop, "--load", crafted::Eps(2
 BENCHMARK_CAPTURE(BM_SmallCostlyFile, eps_endless_allocation, "--load",
                   crafted::Eps(20, 20, "/a [ 0 1 100000 { pop 1000000 string } for ] def"), "eps")
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The editor itself (beside this program's folder), started with the image
+// browser on a folder of two 16384 x 16384 run-length BMPs of a kilobyte each
+// and a small picture, and made to quit once it has been up for a few
+// seconds: its peak megabytes, and the seconds from its start to its end.
+void BM_PeakBrowserFolder(benchmark::State& state)
+{
+    const std::filesystem::path paint =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "Paint";
+    const std::filesystem::path root = Temp("paint_bench_browser");
+    const std::filesystem::path home = root / "home";
+    std::filesystem::create_directories(home);
+    if (!std::filesystem::exists(paint) || !crafted::WriteBytes((home / "large1.bmp").string(), crafted::LargeRleBmp(kLargeSide)) ||
+        !crafted::WriteBytes((home / "large2.bmp").string(), crafted::LargeRleBmp(kLargeSide)) ||
+        !crafted::WriteBytes((home / "small.bmp").string(), crafted::PaintedRleBmp(256))) {
+        state.SkipWithError("no editor beside this program, or could not write the folder");
+        return;
+    }
+    constexpr int kUpMs = 3000;
+    double seconds = 0, mb = 0;
+    for (auto _ : state)
+        mb = PeakMb({paint.string()},
+                    {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+                     "QT_QPA_PLATFORM=offscreen", "PAINT_SCREENSHOT=" + (root / "shot.png").string(),
+                     "PAINT_SCREENSHOT_DELAY=" + std::to_string(kUpMs)},
+                    &seconds);
+    state.counters["peak_mb"] = mb;
+    state.counters["s"] = seconds;
+    state.counters["s_after_up"] = seconds - kUpMs / 1000.0;
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_PeakBrowserFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The child's work for those: the core loader at the stored depth, or the
 // preview at its budget. Exits 0 when the load succeeded; with "--refused"

@@ -87,6 +87,18 @@ inline Bytes Tiff(std::uint32_t w, std::uint32_t h, unsigned spp, unsigned compr
     return b;
 }
 
+// An RGB TIFF of w x h whose one strip is the whole picture of zeros, deflated.
+inline Bytes TiffOneDeflatedStrip(std::uint32_t w, std::uint32_t h)
+{
+    const Bytes zeros(std::size_t(w) * h * 3, 0);
+    uLongf n = compressBound(uLong(zeros.size()));
+    Bytes z(n);
+    compress2(z.data(), &n, zeros.data(), uLong(zeros.size()), 6);
+    Bytes b = Tiff(w, h, 3, 8, n);
+    std::copy(z.begin(), z.begin() + std::ptrdiff_t(n), b.end() - std::ptrdiff_t(n));
+    return b;
+}
+
 // A row of w zeros in PackBits runs.
 inline Bytes PackedZeroRow(std::uint32_t w)
 {

@@ -1,50 +1,34 @@
 #include "app/browser_bar.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "app/browser_logic.h"
 #include "app/doc_manager.h"
+#include "app/image_preview.h"
 #include "app/paint_app.h"
 #include "app/paint_settings.h"
 #include "app/thumb_view_wnd.h"
-#include "platform/bitmap.h"
-#include "platform/bitmap_qt.h"
-#include "platform/codecs.h"
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
-QImage LoadThumbnailImage(const QString& path, int box)
-{
-    // Qt's readers can decode a reduced JPEG straight away; the rest go through our codecs.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (reader.canRead()) {
-        const QSize full = reader.size();
-        if (full.isValid()) {
-            reader.setScaledSize(ThumbnailSize(full.width(), full.height(), box));
-            QImage img = reader.read();
-            if (!img.isNull())
-                return img.convertToFormat(QImage::Format_RGB32);
-        }
-    }
-    Bitmap bmp;
-    if (LoadBitmapFile(path.toStdString(), bmp, nullptr, 24) != BITMAP_SUCCESS || !bmp.IsAllocated())
-        return {};
-    const QSize size = ThumbnailSize(bmp.GetWidth(), bmp.GetHeight(), box);
-    return BitmapToImage(bmp).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32);
-}
+namespace {
 
-CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(std::make_shared<std::atomic<int>>(0))
+// The name of a thumbnail's worker in the system's thread list.
+constexpr char kThumbThreadName[] = "paint-thumb";
+// Decodes a pane has under way at once (all panes together take no more
+// turns than that).
+constexpr int kThumbsInFlight = 2;
+
+} // namespace
+
+CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent)
 {
     setFont(MakeWindowsFont(LoadQString(IDS_UI_FONT_FACE), 12));
     // Children placed by hand (Layout): the tree, one of two splitter bars,
@@ -107,7 +91,30 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent), m_current(s
 
 CDlgBrowserPane::~CDlgBrowserPane()
 {
-    m_current->store(-1); // workers still running drop their results
+    CancelLoading(); // nobody will see those thumbnails
+}
+
+void CDlgBrowserPane::CancelLoading()
+{
+    ++m_nGeneration;
+    if (m_cancel)
+        DecodeTurns::Thumbnails().Cancel(*m_cancel);
+    m_cancel.reset();
+    m_nInFlight = 0;
+}
+
+void CDlgBrowserPane::SetLoadingActive(bool active)
+{
+    if (active == m_bActive)
+        return;
+    m_bActive = active;
+    if (!active) {
+        CancelLoading();
+    } else {
+        m_nSubmitted = 0; // the ones cancelled on the way are looked at again
+        SubmitMore();
+    }
+    UpdateProgress();
 }
 
 void CDlgBrowserPane::SetStacked(bool stacked)
@@ -161,9 +168,9 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     // no change of the current directory: everything by absolute path
     const QDir dir(folder);
     m_pGrid->Clear();
-    m_current->store(++m_nGeneration);
+    CancelLoading();
     m_nSubmitted = 0;
-    m_nInFlight = 0;
+    m_done.clear();
     if (!dir.exists() || !dir.isReadable()) {
         UpdateProgress();
         return false;
@@ -174,6 +181,7 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
         if (IsBrowsableImage(name, &WmfHeaderOk, dir.filePath(name)))
             m_pGrid->AddFile(name);
     m_pGrid->m_nFiles = m_pGrid->GetCount();
+    m_done.assign(std::size_t(m_pGrid->m_nFiles), false);
     m_pGrid->viewport()->update();
     SubmitMore();
     UpdateProgress();
@@ -182,38 +190,39 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
 
 void CDlgBrowserPane::SubmitMore()
 {
-    const int limit = std::max(2, QThreadPool::globalInstance()->maxThreadCount());
-    while (!m_pGrid->m_bPaused && m_nInFlight < limit && m_nSubmitted < m_pGrid->m_nFiles) {
+    while (m_bActive && !m_pGrid->m_bPaused && m_nInFlight < kThumbsInFlight && m_nSubmitted < m_pGrid->m_nFiles) {
         const int index = m_nSubmitted++;
-        ++m_nInFlight;
+        if (m_done[std::size_t(index)])
+            continue;
+        if (!m_cancel)
+            m_cancel = std::make_shared<std::atomic<bool>>(false);
         const QString path = JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[index]);
         const int generation = m_nGeneration;
-        auto current = m_current;
         QPointer<CDlgBrowserPane> self(this);
-        QThreadPool::globalInstance()->start([self, current, generation, index, path] {
-            if (current->load() != generation)
-                return; // another folder was chosen meanwhile
-            QImage img = LoadThumbnailImage(path);
-            if (current->load() != generation)
-                return;
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, generation, index, img = std::move(img)] {
-                    if (self)
-                        self->OnThumbnailLoaded(generation, index, img);
-                },
-                Qt::QueuedConnection);
-        });
+        const bool started = StartPreviewDecode(
+            kThumbThreadName, DecodeTurns::Thumbnails(), m_cancel,
+            [path] { return DecodeImagePreview(path, QSize(kThumbnailBox, kThumbnailBox)); },
+            [self, generation, index](const ImagePreviewResult& result) {
+                if (self)
+                    self->OnThumbnailLoaded(generation, index, result.image);
+            });
+        if (started) {
+            ++m_nInFlight;
+        } else { // no thread to spare: an empty cell
+            m_done[std::size_t(index)] = true;
+            ++m_pGrid->m_nLoaded;
+        }
     }
 }
 
 void CDlgBrowserPane::OnThumbnailLoaded(int generation, int index, const QImage& image)
 {
-    if (generation != m_nGeneration)
+    if (generation != m_nGeneration || index < 0 || index >= int(m_done.size()))
         return;
     --m_nInFlight;
-    if (index >= 0 && index < m_pGrid->m_thumbs.size())
+    if (index < m_pGrid->m_thumbs.size())
         m_pGrid->m_thumbs[index] = image; // a file that failed stays an empty cell
+    m_done[std::size_t(index)] = true;
     ++m_pGrid->m_nLoaded;
     m_pGrid->viewport()->update();
     UpdateProgress();
@@ -248,6 +257,8 @@ CBrowserBar::CBrowserBar(QWidget* parent) : CSizingControlBarG(parent)
 {
     m_pPane = new CDlgBrowserPane(this);
     setWidget(m_pPane);
+    // Closed, the panel decodes nothing.
+    connect(this, &QDockWidget::visibilityChanged, m_pPane, [this](bool visible) { m_pPane->SetLoadingActive(visible); });
     m_pPane->Tree()->InitRoot();
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/shell_tree_ctrl.h"
 #include "controls/percent_progress.h"
@@ -17,8 +18,9 @@
 class CThumbViewWnd;
 class QLabel;
 
-// Decodes one thumbnail (fits 150 x 150, never enlarged); null when the file cannot be read.
-QImage LoadThumbnailImage(const QString& path, int box = 150);
+// The box a thumbnail is fitted into (never enlarged), decoded as the Open
+// dialog's preview is: a picture beyond its budget gets an empty cell.
+constexpr int kThumbnailBox = 150;
 
 class CDlgBrowserPane : public QWidget {
     Q_OBJECT
@@ -27,8 +29,12 @@ public:
     ~CDlgBrowserPane() override;
 
     // Lists a folder's image files and starts loading their thumbnails in the
-    // background; a new listing cancels the old one. False when it cannot be read.
+    // background, two at a time; a new listing stops the old one's decodes.
+    // False when it cannot be read.
     bool LoadFolder(const QString& folder);
+    // While the panel is closed its decodes stop; opened again, it loads the
+    // thumbnails still missing.
+    void SetLoadingActive(bool active);
     // Stacked (docked left or right) or side by side.
     void SetStacked(bool stacked);
     bool IsStacked() const { return m_bStacked; }
@@ -50,6 +56,7 @@ private:
     void OnFolderSelChanged();
     void OnThumbOpen(int index);
     void SubmitMore();
+    void CancelLoading();
     void OnThumbnailLoaded(int generation, int index, const QImage& image);
     void UpdateProgress();
 
@@ -60,10 +67,12 @@ private:
     CXSplitterBar* m_pXBar = nullptr; // between tree and grid side by side
     CYSplitterBar* m_pYBar = nullptr; // between tree and grid stacked
     bool m_bStacked = false;
+    bool m_bActive = true;
     int m_nGeneration = 0;
-    int m_nSubmitted = 0;
+    int m_nSubmitted = 0; // the next file to look at
     int m_nInFlight = 0;
-    std::shared_ptr<std::atomic<int>> m_current; // the generation workers check
+    std::vector<bool> m_done; // a file's thumbnail came (or failed)
+    std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
 };
 
 class CBrowserBar : public CSizingControlBarG {

@@ -14,17 +14,10 @@
 #include <QStorageInfo>
 #include <QSysInfo>
 
-#include <algorithm>
-#include <cmath>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
-#include "app/doc_image_io.h"
 #include "image/metafile_dc.h"
-#include "platform/bitmap_qt.h"
-#include "platform/codecs.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
@@ -46,90 +39,10 @@ std::string ReadTextFile(const char* path)
 
 } // namespace
 
-ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
-{
-    ImagePreviewResult r;
-    Bitmap bmp;
-    ImageFileInfo info;
-    const int rc = LoadBitmapPreview(path.toStdString(), kPreviewMaxPixels, bmp, info);
-    if (rc == BITMAP_ERROR_TOO_LARGE && info.width > 0 && info.height > 0) {
-        r.message = QStringLiteral("%1 x %2\n").arg(info.width).arg(info.height) + QString::fromUtf8("미리보기 없음");
-        return r;
-    }
-    if (rc != BITMAP_SUCCESS || !bmp.IsAllocated())
-        return r;
-    r.bits = bmp.GetBitsPerPixel();
-    r.width = info.width > 0 ? info.width : bmp.GetWidth();
-    r.height = info.height > 0 ? info.height : bmp.GetHeight();
-    r.xResolution = bmp.GetXResolution();
-    r.yResolution = bmp.GetYResolution();
-    // Fitted into the frame, never enlarged: the bitmap itself is shrunk, so
-    // that nothing of the picture's size is copied into Qt's form.
-    const int w = bmp.GetWidth(), h = bmp.GetHeight();
-    if (box.width() > 0 && box.height() > 0 && (w > box.width() || h > box.height())) {
-        const double scale = std::min(double(box.width()) / w, double(box.height()) / h);
-        const int fitW = std::clamp(int(std::lround(w * scale)), 1, box.width());
-        const int fitH = std::clamp(int(std::lround(h * scale)), 1, box.height());
-        if (bmp.Size(fitW, fitH, SIZE_RESAMPLE) != BITMAP_SUCCESS)
-            return ImagePreviewResult();
-    }
-    const QImage img = BitmapToImage(bmp);
-    if (img.isNull())
-        return ImagePreviewResult();
-    r.image = img.convertToFormat(QImage::Format_RGB32);
-    r.ok = true;
-    return r;
-}
-
 namespace {
 
 // The name of a preview's worker in the system's thread list.
 constexpr char kPreviewThreadName[] = "paint-preview";
-
-// One preview decode at a time, whichever dialog asked: a newer one waits
-// for the one before to give up (it is cancelled when the newer is asked
-// for), and one cancelled while it waits never starts. Never destroyed:
-// workers may outlive every dialog.
-class PreviewTurns {
-public:
-    static PreviewTurns& Get()
-    {
-        static auto* turns = new PreviewTurns;
-        return *turns;
-    }
-    // False when cancel was set before the turn came.
-    bool Take(const std::atomic<bool>& cancel)
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_wake.wait(hold, [&] { return !m_busy || cancel.load(); });
-        if (cancel.load())
-            return false;
-        m_busy = true;
-        return true;
-    }
-    void Give()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_busy = false;
-        }
-        m_wake.notify_all();
-    }
-    // Sets a preview's cancel flag, waking it if it waits for its turn.
-    void Cancel(std::atomic<bool>& cancel)
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            cancel = true;
-        }
-        m_wake.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_busy = false;
-};
 
 } // namespace
 
@@ -245,7 +158,7 @@ void CDlgImageFile::CancelPreview()
 {
     ++m_nGeneration;
     if (m_cancel)
-        PreviewTurns::Get().Cancel(*m_cancel);
+        DecodeTurns::Preview().Cancel(*m_cancel);
     m_cancel.reset();
 }
 
@@ -284,25 +197,12 @@ void CDlgImageFile::MakePreview(const QString& path)
     QPointer<CDlgImageFile> self(this);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
-    DocStartDecodeThread(kPreviewThreadName, [self, cancel, generation, path, box, decode] {
-        if (!PreviewTurns::Get().Take(*cancel))
-            return;
-        ImagePreviewResult result;
-        {
-            const CancelScope scope(cancel.get());
-            result = decode(path, box);
-        }
-        PreviewTurns::Get().Give();
-        if (cancel->load())
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, result = std::move(result)] {
-                if (self)
-                    self->OnPreviewDecoded(generation, result);
-            },
-            Qt::QueuedConnection);
-    });
+    StartPreviewDecode(
+        kPreviewThreadName, DecodeTurns::Preview(), cancel, [decode, path, box] { return decode(path, box); },
+        [self, generation](const ImagePreviewResult& result) {
+            if (self)
+                self->OnPreviewDecoded(generation, result);
+        });
 }
 
 void CDlgImageFile::OnPreviewDecoded(int generation, const ImagePreviewResult& result)

@@ -11,36 +11,14 @@
 #include <QString>
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "app/image_preview.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-
-// What the preview decoded: the picture fitted to the frame and the values
-// of the bitmap it was loaded into (24 bits per pixel; the whole picture's
-// size where a large JPEG was decoded reduced). Without a picture, message
-// is what the frame says when it says more than "미리보기 없음".
-struct ImagePreviewResult {
-    bool ok = false;
-    QImage image;
-    int bits = 0;
-    int width = 0;
-    int height = 0;
-    int xResolution = 0;
-    int yResolution = 0;
-    QString message;
-};
-
-// The most pixels a preview decodes: a picture whose header tells more shows
-// its size and "미리보기 없음" (a JPEG is decoded reduced instead).
-constexpr std::int64_t kPreviewMaxPixels = std::int64_t(16) << 20;
-
-// Decodes path for a frame of box pixels (runs on a worker thread; stops
-// early once the thread's CancelScope is cancelled).
-ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box);
 
 // The preview frame: the picture centred, a crossed frame while the preview
 // is off, or "no preview" for a file that could not be read.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -78,32 +79,46 @@ struct DecodeJob {
 // the codecs use. Never destroyed: a worker counts itself out last thing.
 class RunningDecodes {
 public:
+    using Flag = std::shared_ptr<std::atomic<bool>>;
     static RunningDecodes& Get()
     {
         static auto* running = new RunningDecodes;
         return *running;
     }
-    void Add()
+    // The decode's place among the running, for Remove.
+    std::list<Flag>::iterator Add(Flag cancel)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        ++m_count;
+        if (cancel && m_ending)
+            *cancel = true;
+        return m_flags.insert(m_flags.end(), std::move(cancel));
     }
-    void Remove()
+    void Remove(std::list<Flag>::iterator at)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (--m_count == 0)
+        m_flags.erase(at);
+        if (m_flags.empty())
             m_none.notify_all();
     }
     bool WaitNone(std::chrono::milliseconds ms)
     {
         std::unique_lock<std::mutex> hold(m_lock);
-        return m_none.wait_for(hold, ms, [this] { return m_count == 0; });
+        return m_none.wait_for(hold, ms, [this] { return m_flags.empty(); });
+    }
+    void CancelAll()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_ending = true;
+        for (const Flag& flag : m_flags)
+            if (flag)
+                *flag = true;
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_none;
-    int m_count = 0;
+    std::list<Flag> m_flags; // one a running decode, null when it has none
+    bool m_ending = false;
 };
 
 // The worker's name in the system's thread list.
@@ -152,10 +167,13 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
     job->path = path;
     if (!image.PrepareLoad(path, dpiX, dpiY, job->target))
         return false;
-    if (!DocStartDecodeThread(kDecodeThreadName, [job]() mutable {
-            job->Run();
-            job.reset(); // a cancelled decode's pixels go with its last owner
-        }))
+    if (!DocStartDecodeThread(
+            kDecodeThreadName,
+            [job]() mutable {
+                job->Run();
+                job.reset(); // a cancelled decode's pixels go with its last owner
+            },
+            std::shared_ptr<std::atomic<bool>>(job, &job->cancel)))
         job->Run(); // no thread to spare: decode here
     if (!WaitWithProgress(*job)) {
         job->cancel = true; // the decode stops soon and frees what it made
@@ -169,18 +187,21 @@ bool DocWaitForDecodes(std::chrono::milliseconds ceiling)
     return RunningDecodes::Get().WaitNone(ceiling);
 }
 
-bool DocStartDecodeThread(const char* name, std::function<void()> work)
+void DocCancelDecodes() { RunningDecodes::Get().CancelAll(); }
+
+bool DocStartDecodeThread(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel)
 {
-    RunningDecodes::Get().Add();
+    RunningDecodes& running = RunningDecodes::Get();
+    const auto at = running.Add(std::move(cancel));
     try {
-        std::thread([name, work = std::move(work)]() mutable {
+        std::thread([name, at, work = std::move(work)]() mutable {
             pthread_setname_np(pthread_self(), name);
             work();
             work = nullptr; // what it holds goes before the program may end
-            RunningDecodes::Get().Remove();
+            RunningDecodes::Get().Remove(at);
         }).detach();
     } catch (const std::system_error&) {
-        RunningDecodes::Get().Remove();
+        running.Remove(at);
         return false;
     }
     return true;

@@ -1,8 +1,10 @@
 // How the document reads, makes and writes its image.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 class Bitmap;
@@ -16,10 +18,16 @@ bool DocLoadImage(CPaintImage& image, const std::string& path);
 // cancelled opens and previews still winding down. False when the ceiling
 // passed first.
 bool DocWaitForDecodes(std::chrono::milliseconds ceiling);
+// Sets the cancel flag of every decode running and of any started after (at
+// the program's end: nobody will see their pictures).
+void DocCancelDecodes();
 // Runs work on a thread of its own, named name in the system's thread list
 // (15 characters at most), counted among the decodes DocWaitForDecodes
-// waits for. False when no thread could be started (work has not run).
-bool DocStartDecodeThread(const char* name, std::function<void()> work);
+// waits for; cancel (may be null) is the flag its work watches, which
+// DocCancelDecodes sets. False when no thread could be started (work has
+// not run).
+bool DocStartDecodeThread(const char* name, std::function<void()> work,
+                          std::shared_ptr<std::atomic<bool>> cancel = nullptr);
 // A new image of the given size; background 0 white, 1 black, 2 the current
 // background colour; kind as the New Image dialog codes it.
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind);

@@ -24,11 +24,16 @@
 
 namespace {
 
-// The decode of an open the user cancelled may still be winding down: the
-// program ends after it, not under it. One that will not end is left behind.
+// Decodes still running (a cancelled open winding down, a preview, the
+// browser's thumbnails) are told to stop, and the program ends after them,
+// not under them. One that does not stop within moments (a library that
+// asks whether to go on only now and then) is left behind: the settings are
+// saved by now, and ending without the static destructors keeps the quit
+// prompt and leaves that worker the codecs' statics it may still use.
 int EndAfterDecodes(int rc)
 {
-    if (!DocWaitForDecodes(std::chrono::seconds(60))) {
+    DocCancelDecodes();
+    if (!DocWaitForDecodes(std::chrono::milliseconds(1500))) {
         std::fflush(nullptr);
         std::_Exit(rc);
     }

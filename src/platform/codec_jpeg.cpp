@@ -66,7 +66,19 @@ struct ErrorManager {
     std::jmp_buf jump;
     bool endOfData;   // the data ran out (the reader then invents an end marker)
     bool missingData; // the scan needed bytes that were not there
+    bool cancelled = false;
 };
+
+// Called by the library as it goes, inside jpeg_start_decompress too (where a
+// progressive file's every scan is read before the first row comes out): a
+// cancelled load leaves through the error exit.
+void OnProgress(j_common_ptr cinfo)
+{
+    if (!CancelScope::Cancelled())
+        return;
+    reinterpret_cast<ErrorManager*>(cinfo->err)->cancelled = true;
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
 
 [[noreturn]] void OnError(j_common_ptr cinfo)
 {
@@ -277,9 +289,13 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
-        return err.endOfData ? BITMAP_ERROR_TRUNCATED : BITMAP_ERROR_FILE_FORMAT;
+        return err.cancelled ? BITMAP_ERROR_CANCELLED
+                             : err.endOfData ? BITMAP_ERROR_TRUNCATED : BITMAP_ERROR_FILE_FORMAT;
     }
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnProgress;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);

@@ -186,6 +186,9 @@ void FinishRows(std::uint8_t* p, std::uint32_t rows, const StripLayout& l)
     }
 }
 
+// Strips up to this size are decoded in one call.
+constexpr tmsize_t kWholeStripBytes = tmsize_t(4) << 20;
+
 // Decodes strips [s0, s1) through tif straight into their rows, finishing
 // each strip while it is still in cache.
 bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout& l, tstrip_t s0, tstrip_t s1)
@@ -198,9 +201,22 @@ bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout&
         const std::uint32_t rows = std::min(l.rowsPerStrip, l.h - y0);
         const tmsize_t want = tmsize_t(rows * l.rowBytes);
         std::uint8_t* p = bmp.RowPtr(int(y0));
-        if (TIFFReadEncodedStrip(tif, s, p, want) != want || failed)
-            return false;
-        FinishRows(p, rows, l);
+        if (want <= kWholeStripBytes) {
+            if (TIFFReadEncodedStrip(tif, s, p, want) != want || failed)
+                return false;
+            FinishRows(p, rows, l);
+            continue;
+        }
+        // A large strip (a whole picture in one, as some writers make it) a
+        // row at a time, so that a cancel stops it part way.
+        CancelPoll rowCancelled(l.w);
+        for (std::uint32_t r = 0; r < rows; ++r, p += l.rowBytes) {
+            if (rowCancelled())
+                return false;
+            if (TIFFReadScanline(tif, p, y0 + r, 0) != 1 || failed)
+                return false;
+            FinishRows(p, 1, l);
+        }
     }
     return true;
 }

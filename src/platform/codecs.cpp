@@ -186,7 +186,7 @@ int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::stri
 
 int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
                     const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* infoOut, int bits,
-                    std::int64_t maxPixels)
+                    std::int64_t maxPixels, int boxWidth, int boxHeight)
 {
     if (bits != 0 && bits != 1 && bits != 4 && bits != 8 && bits != 24)
         return BITMAP_ERROR_INV_PARAMETER;
@@ -220,6 +220,11 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         if (format != FILE_JPEG || eighths == 1)
             return tooLarge();
         eighths /= 2;
+    }
+    if (format == FILE_JPEG && boxWidth > 0 && boxHeight > 0 && probe.width > 0 && probe.height > 0) {
+        const double fit = std::min(double(boxWidth) / probe.width, double(boxHeight) / probe.height);
+        while (eighths > 1 && (eighths / 2) / 8.0 >= fit)
+            eighths /= 2;
     }
 
     Bitmap bmp;
@@ -278,7 +283,7 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
 namespace {
 
 int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits, std::int64_t maxPixels,
-             std::int64_t maxFileBytes)
+             std::int64_t maxFileBytes, int boxWidth = 0, int boxHeight = 0)
 {
     PixelBytes bytes;
     int r = ReadWholeFile(path, bytes, maxFileBytes, kPreviewHeadBytes);
@@ -305,7 +310,7 @@ int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits
             }
         }
     }
-    r = codec::LoadImpl(bytes.data(), bytes.size(), ext, sidecar, out, info, bits, maxPixels);
+    r = codec::LoadImpl(bytes.data(), bytes.size(), ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight);
     if (r == BITMAP_SUCCESS)
         out.SetFileName(path);
     return r;
@@ -318,7 +323,8 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, in
     return LoadFile(path, out, info, bits, Bitmap::kMaxPixels, kMaxImageFileBytes);
 }
 
-int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info)
+int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info,
+                      int boxWidth, int boxHeight)
 {
     info = ImageFileInfo{};
     // The head first: most headers tell the picture's size in their first
@@ -339,7 +345,7 @@ int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& o
     } else if (r != BITMAP_SUCCESS) {
         return r;
     }
-    return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes);
+    return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight);
 }
 
 int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)

@@ -76,8 +76,11 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = n
 // fit; else BITMAP_ERROR_TOO_LARGE before anything is decoded, with info
 // telling the picture's size where its header does. A file too large for
 // any such picture (over 256 MB) is not read beyond its header. info's size
-// is the whole picture's. Cancelled as LoadBitmapFile.
-int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info);
+// is the whole picture's. Given the box the picture will be fitted into, a
+// JPEG is decoded at the smallest of those reductions that still covers the
+// fitted size. Cancelled as LoadBitmapFile.
+int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info,
+                      int boxWidth = 0, int boxHeight = 0);
 // The same from bytes in memory; ext (without dot, any case) helps formats
 // without a signature (CUT, TGA, PICT, MacPaint).
 int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::string& ext, Bitmap& out,

@@ -59,9 +59,11 @@ int DetectFormat(const std::uint8_t* data, std::size_t size, const std::string& 
 // Load with the palette file of a CUT picture (may be null). A picture of
 // more than maxPixels is refused with BITMAP_ERROR_TOO_LARGE before it is
 // decoded (the size its header gives, else the size the decoder finds first).
+// A JPEG to be fitted into boxWidth x boxHeight is decoded at the smallest
+// eighth that still covers the fitted size.
 int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
              const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits,
-             std::int64_t maxPixels = Bitmap::kMaxPixels);
+             std::int64_t maxPixels = Bitmap::kMaxPixels, int boxWidth = 0, int boxHeight = 0);
 // Header probe: fills what the header tells (size, stored depth, palette);
 // an error when the header shows the file is cut off, or damaged where the
 // format's structure allows no doubt. The size is the picture a load gives

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -66,7 +67,11 @@ public:
         try {
             m_threads.reserve(static_cast<std::size_t>(std::max(workers, 0)));
             for (int i = 0; i < workers; ++i)
-                m_threads.emplace_back([this] { Work(); });
+                m_threads.emplace_back([this] {
+                    // Named for themselves, not after whichever thread first asked for bands.
+                    pthread_setname_np(pthread_self(), "paint-rows");
+                    Work();
+                });
         } catch (...) {
         }
     }

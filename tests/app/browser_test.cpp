@@ -1,6 +1,9 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,13 +11,18 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/browser_bar.h"
 #include "app/browser_logic.h"
 #include "app/thumb_view_wnd.h"
+#include "platform/codecs.h"
 #include "platform/profile_qt.h"
+#include "../crafted_files.h"
 #include "../scratch_folder.h"
 #include "../scoped_profile.h"
 
@@ -197,4 +205,95 @@ TEST(ThumbView, HandOverCellsLabelFontAndHighlightFromTheSettings)
         CDlgBrowserPane pane;
         EXPECT_EQ(pane.Grid()->HighlightColor(), QColor(255, 0, 0));
     }
+}
+
+namespace {
+
+// The browser's decoding threads alive in this process.
+int ThumbDecodeThreads()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int n = 0;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "paint-thumb")
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// Thumbnails of large legal pictures are made two at a time; a new folder
+// and a closed panel stop the decodes under way within about one decode's
+// length (those waiting never start), and the panel opened again makes the
+// thumbnails still missing.
+TEST(Browser, TwoDecodesAtATimeStoppedByANewFolderOrAClosedPanel)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = scratch::Folder() / "large_pictures";
+    const fs::path empty = scratch::Folder() / "no_pictures";
+    fs::create_directories(dir);
+    fs::create_directories(empty);
+    // Within the budget, every row painted: our own reader writes it whole.
+    const crafted::Bytes picture = crafted::PaintedRleBmp(4000);
+    constexpr int kFiles = 24;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(crafted::WriteBytes((dir / ("p" + std::to_string(i) + ".bmp")).string(), picture));
+    qint64 oneMs = 0;
+    {
+        Bitmap pixels;
+        ImageFileInfo info;
+        QElapsedTimer decoding;
+        decoding.start();
+        ASSERT_EQ(LoadBitmapPreview((dir / "p0.bmp").string(), std::int64_t(16) << 20, pixels, info), BITMAP_SUCCESS);
+        oneMs = decoding.elapsed();
+    }
+
+    QMainWindow frame;
+    auto* bar = new CBrowserBar(&frame);
+    frame.addDockWidget(Qt::BottomDockWidgetArea, bar);
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CDlgBrowserPane* pane = bar->Pane();
+    CThumbViewWnd* grid = pane->Grid();
+    const QString folder = QString::fromStdString(dir.string());
+    int most = 0;
+    const auto loaded = [&](int n) {
+        return QTest::qWaitFor(
+            [&] {
+                most = std::max(most, ThumbDecodeThreads());
+                return grid->m_nLoaded >= n;
+            },
+            60000);
+    };
+    const auto stopped = [&] {
+        QElapsedTimer stopping;
+        stopping.start();
+        EXPECT_TRUE(QTest::qWaitFor([] { return ThumbDecodeThreads() == 0; }, 60000));
+        EXPECT_LT(stopping.elapsed(), oneMs + 500) << "ms until the decodes stopped; one decode " << oneMs;
+    };
+
+    // A new folder.
+    ASSERT_TRUE(pane->LoadFolder(folder));
+    ASSERT_TRUE(loaded(1));
+    ASSERT_TRUE(pane->LoadFolder(QString::fromStdString(empty.string())));
+    stopped();
+
+    // The panel closed, then opened again.
+    ASSERT_TRUE(pane->LoadFolder(folder));
+    ASSERT_TRUE(loaded(1));
+    bar->close();
+    stopped();
+    const int before = grid->m_nLoaded;
+    EXPECT_LT(before, kFiles);
+    bar->show();
+    ASSERT_TRUE(loaded(kFiles));
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(grid->m_thumbs[i].size(), QSize(150, 150)) << i;
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, 2) << "decodes at once";
+    fs::remove_all(dir);
+    fs::remove_all(empty);
 }

@@ -3,11 +3,16 @@
 // progress window takes Escape, the open is given up and the program goes on
 // answering keys.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdint>
 
+#include "image/image_decoder.h"
+#include "platform/bitmap.h"
+#include "platform/codecs.h"
 #include "../crafted_files.h"
 #include "../real_paint.h"
 
@@ -60,6 +65,18 @@ long PeakKb(qint64 pid)
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The CPU time the program has used so far, in clock ticks.
+long long CpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which may hold spaces, in brackets.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
 }
 
 // Starts the program and opens path through its Open dialog, whose decode
@@ -130,19 +147,43 @@ TEST_F(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
 }
 
 // A large legal picture (transparent, so read row by row through libpng):
-// Escape on the progress window stops its decode at once; the worker does
-// not run on.
-TEST_F(OpenProgress, ACancelledLargePictureStopsDecoding)
+// Escape on the progress window stops its decode within a part of the
+// decode's whole length (measured here first), and Ctrl+Q right after a
+// second cancel ends the program as soon.
+TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
 {
     const QString png = dir.filePath(QStringLiteral("large.png"));
-    constexpr std::uint32_t kSide = 8000;
+    constexpr std::uint32_t kSide = 12000;
     ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
+    qint64 wholeMs = 0;
+    {
+        Bitmap pixels;
+        ImageSourceInfo info;
+        QElapsedTimer decoding;
+        decoding.start();
+        ASSERT_EQ(DecodeImageFile(png.toStdString(), pixels, info), BITMAP_SUCCESS);
+        pixels.Free();
+        wholeMs = decoding.elapsed();
+    }
     ASSERT_NO_FATAL_FAILURE(StartOpening(paint, png));
     ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
+    QElapsedTimer cancelling;
+    cancelling.start();
     ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
-    // The whole decode takes many seconds longer than this.
-    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 3000)) << "the decode stopped";
+    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 30000)) << "the decode stopped";
+    EXPECT_LT(cancelling.elapsed(), wholeMs / 3) << "ms from Escape to the decode's end";
     ASSERT_TRUE(paint.Running());
+
+    ASSERT_TRUE(OpenThroughTheDialog(png));
+    ASSERT_TRUE(WaitForWindow(kProgress));
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(30000));
+    EXPECT_LT(quitting.elapsed(), wholeMs / 2) << "ms from Escape to the program's end";
+    EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
 }
 
 // A large PSD, read through ImageMagick, which asks whether to go on only
@@ -206,4 +247,93 @@ TEST_F(OpenProgress, APreviewOfATallPictureEndsWithTheDialogAndCostsNoMemory)
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(paint.WaitFinished(30000)) << "the program ends at once, no decode keeps it";
+}
+
+// The image browser, shown at start, on a folder holding two pictures of
+// 16384 x 16384 in a kilobyte each beside a small one: their headers say
+// they are beyond the thumbnails' budget, so nothing of them is decoded (a
+// decode of each once took 3.3 GB and half a minute), and Ctrl+Q ends the
+// program at once.
+TEST_F(OpenProgress, TheBrowserPanelDecodesNoCostlyThumbnailAndTheProgramQuitsAtOnce)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    for (const char* name : {"/large1.bmp", "/large2.bmp"})
+        ASSERT_TRUE(crafted::WriteBytes((home + QLatin1String(name)).toStdString(), crafted::LargeRleBmp(16384)));
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    ASSERT_TRUE(small.save(home + QStringLiteral("/small.bmp")));
+    // The browser opens on the home folder.
+    ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    const qint64 pid = paint.Pid();
+    // Until the program has gone quiet (its CPU time still for half a
+    // second), or until it has taken more than the ceiling.
+    constexpr long kCeilingKb = 400L * 1024;
+    long long ticks = CpuTicks(pid);
+    QElapsedTimer still;
+    still.start();
+    long peak = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            peak = PeakKb(pid);
+            if (peak > kCeilingKb)
+                return true;
+            const long long now = CpuTicks(pid);
+            if (now - ticks > 5) { // more than 50 ms of work since the last quiet moment
+                ticks = now;
+                still.restart();
+            }
+            return still.elapsed() > 500 && !DecodeThreadRunning(pid, "paint-thumb");
+        },
+        60000));
+    Screenshot(ShotPath(QStringLiteral("browser_costly_folder.png")));
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kCeilingKb) << "the program's peak, in KB";
+
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    QElapsedTimer quitting;
+    quitting.start();
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(30000));
+    EXPECT_LT(quitting.elapsed(), 5000) << "Ctrl+Q ended the program at once, in ms";
+}
+
+// Ctrl+Q while the browser panel decodes the thumbnails of a folder of large
+// legal pictures: the program ends at once, not after the decodes under way
+// or waiting (once it ended only after all of them).
+TEST_F(OpenProgress, QuittingWhileTheBrowserDecodesEndsAtOnce)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    // Within the thumbnails' budget, read through ImageMagick.
+    constexpr std::uint32_t kSide = 4000;
+    const crafted::Bytes picture = crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(crafted::WriteBytes(QStringLiteral("%1/p%2.psd").arg(home).arg(i, 3, 10, QLatin1Char('0')).toStdString(),
+                                        picture));
+    InitImageCodecs();
+    qint64 oneMs = 0;
+    {
+        Bitmap pixels;
+        ImageFileInfo info;
+        QElapsedTimer decoding;
+        decoding.start();
+        ASSERT_EQ(LoadBitmapPreview((home + QStringLiteral("/p000.psd")).toStdString(), std::int64_t(16) << 20,
+                                    pixels, info),
+                  BITMAP_SUCCESS);
+        pixels.Free();
+        oneMs = decoding.elapsed();
+    }
+    ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    ASSERT_TRUE(WaitUntil([&] { return DecodeThreadRunning(paint.Pid(), "paint-thumb"); }, 30000))
+        << "the thumbnails are being made";
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    QElapsedTimer quitting;
+    quitting.start();
+    Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(paint.WaitFinished(120000));
+    // The end waits a moment for the decodes it cancelled, never for the folder.
+    EXPECT_LT(quitting.elapsed(), 2000 + oneMs) << "ms from Ctrl+Q to the program's end; one decode " << oneMs;
 }

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
 #include "platform/parallel_rows.h"
 #include "codec_test_util.h"
+#include "jpeg_writer.h"
 #include "../crafted_files.h"
 
 namespace {
@@ -45,8 +49,9 @@ TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
     const auto start = std::chrono::steady_clock::now();
     TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
-    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     l.kept = out.IsAllocated();
+    out.Free(); // counted in: a cancelled load frees what it made before it returns
+    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return l;
 }
 
@@ -170,4 +175,92 @@ TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
     EXPECT_EQ(wide24.Size(100, 60, SIZE_RESAMPLE), BITMAP_ERROR_CANCELLED);
     EXPECT_EQ(wide24.GetBitsPerPixel(), 24);
     EXPECT_EQ(wide24.GetWidth(), 300);
+}
+
+namespace {
+
+// How long a decode of bytes runs on, once cancelled at part of its whole
+// length (measured first on the same bytes: the quicker of two runs).
+struct MidDecodeCancel {
+    double whole = 0;   // seconds of the decode left alone
+    double after = 0;   // seconds from the cancel to its end
+    int rc = 0;
+    bool kept = false;
+};
+
+MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std::string& ext, double part)
+{
+    MidDecodeCancel m;
+    for (int run = 0; run < 2; ++run) {
+        const TimedLoad whole = Decode(bytes, ext);
+        m.whole = run == 0 ? whole.seconds : std::min(m.whole, whole.seconds);
+        if (whole.rc != BITMAP_SUCCESS)
+            return m;
+    }
+    std::atomic<bool> cancel{false};
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    TimedLoad cut;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        CancelScope scope(&cancel);
+        const TimedLoad l = Decode(bytes, ext);
+        std::lock_guard<std::mutex> hold(lock);
+        cut = l;
+        done = true;
+        ended.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(lock);
+    // Until that part of its length has passed (or it ended sooner, which fails below).
+    ended.wait_until(hold, start + std::chrono::duration<double>(m.whole * part), [&] { return done; });
+    const auto cancelled = std::chrono::steady_clock::now();
+    cancel = true;
+    ended.wait(hold, [&] { return done; });
+    m.after = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
+    hold.unlock();
+    worker.join();
+    m.rc = cut.rc;
+    m.kept = cut.kept;
+    return m;
+}
+
+} // namespace
+
+// Cancelled early or half way through a large picture, each of our own
+// readers (and the conversion to the working form after it) stops within a
+// small part of the decode's whole length: it looks at the flag every band
+// of rows, and inside the libraries' long steps, not only between stages.
+TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
+{
+    constexpr std::uint32_t kSide = 8192;
+    codec_test::JpegSpec progressive;
+    progressive.width = progressive.height = int(kSide);
+    progressive.progressive = true;
+    const struct Case {
+        const char* what;
+        const char* ext;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"PNG, own reader", "png", crafted::Png(kSide, kSide, 8, 2, std::size_t(kSide) * (1 + kSide * 3))},
+        {"PNG with alpha, through libpng", "png", crafted::Png(kSide, kSide, 8, 6, std::size_t(kSide) * (1 + kSide * 4))},
+        {"grey PNG, then widened to 24 bits", "png", crafted::Png(kSide, kSide, 8, 0, std::size_t(kSide) * (1 + kSide))},
+        {"TIFF of one deflated strip", "tif", crafted::TiffOneDeflatedStrip(kSide, kSide)},
+        {"tall run-length BMP, then widened to 24 bits", "bmp", crafted::RleBmp(1, std::uint32_t(1) << 26)},
+        // Every scan is read before the first row comes out.
+        {"progressive JPEG", "jpg", codec_test::WriteJpeg(progressive, [](int x, int y, std::uint8_t* p) {
+             p[0] = std::uint8_t(x);
+             p[1] = std::uint8_t(y);
+             p[2] = std::uint8_t(x ^ y);
+         })},
+    };
+    for (const Case& c : cases)
+        for (const double part : {0.15, 0.5}) {
+            SCOPED_TRACE(std::string(c.what) + ", cancelled at " + std::to_string(part));
+            const MidDecodeCancel m = CancelPartWay(c.bytes, c.ext, part);
+            EXPECT_EQ(m.rc, BITMAP_ERROR_CANCELLED);
+            EXPECT_FALSE(m.kept);
+            // (A quarter of a second at least: freeing a large picture takes a moment of its own.)
+            EXPECT_LT(m.after, std::max(m.whole / 4, 0.25)) << "whole " << m.whole << " s";
+        }
 }

@@ -11,57 +11,15 @@
 
 #include "platform/codecs.h"
 #include "codec_test_util.h"
+#include "jpeg_writer.h"
 
 namespace {
 
 using codec_test::Bytes;
 using codec_test::Load;
 
-struct JpegSpec {
-    int width = 64, height = 48;
-    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB or JCS_CMYK
-    J_COLOR_SPACE stored = JCS_YCbCr;
-    bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
-    bool progressive = false;
-};
-
-// pixel(x, y, out) fills the input components of one pixel.
-Bytes WriteJpeg(const JpegSpec& s, const std::function<void(int, int, std::uint8_t*)>& pixel)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long len = 0;
-    jpeg_mem_dest(&c, &buf, &len);
-    const int comps = s.input == JCS_CMYK ? 4 : 3;
-    c.image_width = JDIMENSION(s.width);
-    c.image_height = JDIMENSION(s.height);
-    c.input_components = comps;
-    c.in_color_space = s.input;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    if (s.input == JCS_CMYK) {
-        jpeg_set_colorspace(&c, s.stored);
-        c.write_Adobe_marker = s.adobeMarker ? TRUE : FALSE;
-    }
-    if (s.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(s.width) * comps);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < s.width; ++x)
-            pixel(x, int(c.next_scanline), &row[std::size_t(x) * comps]);
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(buf, buf + len);
-    std::free(buf);
-    return out;
-}
+using codec_test::JpegSpec;
+using codec_test::WriteJpeg;
 
 Bytes JpegPhoto(bool progressive = false)
 {

@@ -345,3 +345,29 @@ TEST(Tiff, EveryShapeWeWriteOpensInImageMagickSix)
 }
 
 } // namespace
+
+// A picture in one large compressed strip (read a row at a time, so that a
+// cancel can stop it) gives what the Magick++ reader gives, with and without
+// horizontal differences, in colour and grey.
+TEST(Tiff, AWholePictureInOneLargeStripReadsAsMagickReadsIt)
+{
+    if (!codec_test::HaveConvert())
+        GTEST_SKIP() << "convert-im6.q16 not installed";
+    for (const char* options : {"-define tiff:predictor=2", "-define tiff:predictor=1", "-colorspace gray"}) {
+        const std::string path = (scratch::Folder() / "one_strip.tif").string();
+        const std::string cmd = std::string("convert-im6.q16 -size 2400x1800 gradient:red-blue -swirl 90 ") + options +
+                                " -depth 8 -compress zip -define tiff:rows-per-strip=1800 'tiff:" + path +
+                                "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::vector<std::uint8_t> bytes = codec_test::ReadBytes(path);
+        ImageFileInfo probe;
+        probe.format = FILE_TIF;
+        ASSERT_EQ(codec::ProbeHeader(bytes.data(), bytes.size(), FILE_TIF, probe), BITMAP_SUCCESS) << options;
+        Bitmap direct, magick;
+        ImageFileInfo directInfo = probe, magickInfo = probe;
+        ASSERT_EQ(codec::ReadTiff(bytes.data(), bytes.size(), probe, direct, directInfo), BITMAP_SUCCESS) << options;
+        ASSERT_EQ(codec::ReadMagick(bytes.data(), bytes.size(), FILE_TIF, probe, magick, magickInfo), BITMAP_SUCCESS)
+            << options;
+        EXPECT_TRUE(direct == magick) << options;
+    }
+}
