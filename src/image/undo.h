@@ -100,8 +100,8 @@ BOOL DiscardLastStep(CPaintImage* image);
 // The newest step of the undo list, null when it is empty.
 const UndoStep* NewestUndoStep(const CPaintImage& image);
 // Runs record, then operation. When memory runs out in either, the image is
-// left as it was (a step recorded on the way is taken back) and the result is
-// false. (A template: wrapping the callables could itself run out of memory.)
+// left as it was (a step recorded on the way is taken back; should that too
+// be refused, the step stays to be undone later) and the result is false. (A template: wrapping the callables could itself run out of memory.)
 template <class Record, class Operation>
 bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 {
