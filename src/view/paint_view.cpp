@@ -831,6 +831,7 @@ void CPaintView::mouseReleaseEvent(QMouseEvent* e)
         else if (e->button() == Qt::RightButton)
             OnRButtonUp(flags, EventPoint(e));
     });
+    CheckImageAfterCommand(); // a tool's step ends with the release
 }
 
 void CPaintView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -840,6 +841,7 @@ void CPaintView::mouseDoubleClickEvent(QMouseEvent* e)
         if (e->button() == Qt::LeftButton)
             OnLButtonDblClk(MouseKeyFlags(e), EventPoint(e));
     });
+    CheckImageAfterCommand();
 }
 
 void CPaintView::mouseMoveEvent(QMouseEvent* e)

@@ -311,13 +311,15 @@ private:
     std::map<int, UINT> m_timerIds; // Qt timer id -> view timer id
     std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id
 
-    // The image's rules (CheckInvariants) after a command: debug builds
-    // stop at a broken one, and tests install a handler.
+    // The image's rules (CheckInvariants) after a command or a tool's step
+    // (a button released): debug builds stop at a broken one, and tests
+    // install a handler.
     void CheckImageAfterCommand() const;
 };
 
-// Told the first rule the view's image breaks after a command; also checks
-// release builds while one is installed. Empty: debug builds stop instead.
+// Told the first rule the view's image breaks after a command or a tool's
+// step; also checks release builds while one is installed. Empty: debug
+// builds stop instead.
 using ImageRuleHandler = std::function<void(const std::string&)>;
 void SetImageRuleHandler(ImageRuleHandler handler);
 
