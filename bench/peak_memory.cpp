@@ -4,8 +4,9 @@
 // process: the counters are megabytes of peak resident memory (ru_maxrss).
 // And the peak of opening a 16384 x 16384 picture into the image object
 // (display, base and mask), in bytes a pixel; the time and peak of a
-// picture of as many pixels in one column, and of small damaged files; the
-// editor started with its image browser on a folder of costly pictures.
+// picture of as many pixels in one column, and of small damaged files (with
+// the most their temporary folder held); the editor started with its image
+// browser on a folder of costly pictures.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
 #include "../tests/crafted_files.h"
+#include "../tests/folder_peak.h"
 
 extern char** environ;
 
@@ -224,26 +226,36 @@ void BM_OpenTallRleBmp(benchmark::State& state)
 BENCHMARK(BM_OpenTallRleBmp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Small files that once cost minutes or gigabytes, each loaded in a fresh
-// process by the core loader (or the open dialog's preview): seconds and
-// peak megabytes; peak_mb is negative when the load was refused (as it
-// should be for all but the tall picture and the one-pixel GIF).
+// process by the core loader (or the open dialog's preview): seconds, peak
+// megabytes and the most megabytes its temporary folder (one of its own)
+// held; refused is 1 when the load was refused (as it should be for all
+// but the tall picture and the one-pixel GIF).
 void BM_SmallCostlyFile(benchmark::State& state, const char* how, crafted::Bytes bytes, const char* ext)
 {
     const std::string file = Temp(std::string("paint_bench_costly.") + ext);
-    if (!crafted::WriteBytes(file, bytes)) {
+    const std::string tempDir = Temp("paint_bench_costly_temp");
+    std::error_code ec;
+    std::filesystem::create_directories(tempDir, ec);
+    if (!crafted::WriteBytes(file, bytes) || ec) {
         state.SkipWithError("could not write the input");
         return;
     }
+    const std::vector<std::string> env = {"TMPDIR=" + tempDir, "MAGICK_TEMPORARY_PATH=" + tempDir};
     double seconds = 0, mb = 0, refusedMb = 0;
-    for (auto _ : state)
-        mb = PeakMb({"/proc/self/exe", how, file}, {}, &seconds);
+    long long tempBytes = 0;
+    for (auto _ : state) {
+        folder_peak::FolderPeak temp(tempDir);
+        mb = PeakMb({"/proc/self/exe", how, file}, env, &seconds);
+        tempBytes = temp.Stop();
+    }
     if (mb < 0) // refused: the peak of the refusal
-        refusedMb = PeakMb({"/proc/self/exe", how, file, "--refused"});
+        refusedMb = PeakMb({"/proc/self/exe", how, file, "--refused"}, env);
     state.counters["s"] = seconds;
     state.counters["peak_mb"] = mb >= 0 ? mb : refusedMb;
+    state.counters["temp_mb"] = double(tempBytes) / (1024.0 * 1024.0);
     state.counters["refused"] = mb < 0 ? 1 : 0;
-    std::error_code ec;
     std::filesystem::remove(file, ec);
+    std::filesystem::remove_all(tempDir, ec);
 }
 BENCHMARK_CAPTURE(BM_SmallCostlyFile, tall_rle_bmp_preview, "--preview",
                   crafted::RleBmp(1, std::uint32_t(kLargeSide) * kLargeSide), "bmp")
@@ -256,6 +268,22 @@ BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_short_bitmap_record, "--load", crafted
                   "wpg")
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_second_bitmap, "--load", crafted::WpgSecondBitmap(12000, 8000), "wpg")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg_short_raster, "--load", crafted::WpgShortRaster(12000, 8000), "wpg")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, wpg2_short_raster, "--load", crafted::Wpg2Bitmap(12000, 8000, 2000), "wpg")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, pict_pixel_map_past_frame, "--load",
+                  crafted::Pict(crafted::PictShape{40, 30, 40, 30, 40, 16384, 900}), "pct")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, pict_large_frame, "--load",
+                  crafted::Pict(crafted::PictShape{16384, 16384, 40, 30, 40, 30, 30}), "pct")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, ico_png_16384, "--load", crafted::IcoPng(16384, 16384), "ico")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, rle8_bmp_without_end, "--load", crafted::RleBmpWithoutEnd(16384, 8, 400), "bmp")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SmallCostlyFile, rle4_bmp_without_end, "--load", crafted::RleBmpWithoutEnd(16384, 4, 100), "bmp")
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SmallCostlyFile, eps_16000_points, "--load", crafted::Eps(16000, 16000), "eps")
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,8 +1,11 @@
 // BMP files and packed DIBs (with or without the file header).
+#include "fuzz_budget.h"
 #include "platform/codecs_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (!fuzz::WithinBudget(data, size, FILE_BMP))
+        return 0;
     Bitmap out;
     ImageFileInfo info;
     codec::ReadBmp(data, size, out, info);

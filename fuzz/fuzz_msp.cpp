@@ -1,8 +1,11 @@
 // Microsoft Paint files, both versions.
+#include "fuzz_budget.h"
 #include "platform/codecs_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (!fuzz::WithinBudget(data, size, FILE_MSP))
+        return 0;
     Bitmap out;
     ImageFileInfo info;
     codec::ReadMsp(data, size, out, info);

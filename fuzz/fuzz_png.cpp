@@ -4,19 +4,21 @@
 
 #include <vector>
 
+#include "fuzz_budget.h"
 #include "platform/codecs_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // (The sides as the header has them, whatever the probe makes of the rest.)
+    const codec::Reader head{data, size};
+    if (!fuzz::Fits(head.B32(16), head.B32(20)))
+        return 0;
     Bitmap out;
     ImageFileInfo info;
     codec::ReadPng(data, size, 8, out, info);
 
     std::vector<std::uint8_t> b(data, data + size);
     const codec::Reader r{b.data(), b.size()};
-    // Made-up sizes would spend the run clearing bitmaps of a gigabyte.
-    if (std::uint64_t(r.B32(16)) * r.B32(20) > (1u << 20))
-        return 0;
     for (std::size_t p = 8; r.Has(p, 12);) {
         const std::size_t len = r.B32(p);
         if (!r.Has(p + 8, len + 4))

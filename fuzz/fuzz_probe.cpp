@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ImageFileInfo info;
         info.format = format;
         codec::ProbeHeader(data, size, format, info);
-        codec::DeclaredExtraPixels(data, size, format);
+        codec::DeclaredPicturesOf(data, size, format, info);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "../tests/crafted_files.h"
 #include "models/brush_shapes.h"
 #include "platform/codecs_internal.h"
 
@@ -148,6 +149,24 @@ int main(int argc, char** argv)
         Seed("wpg", "pic" + std::to_string(bits) + ".wpg", wpg);
         Seed("probe", "pic" + std::to_string(bits) + ".wpg", wpg);
     }
+
+    // PICT at both depths it holds, and an icon whose entry is a PNG: the
+    // probe walks their opcodes and entries.
+    for (int bits : {8, 24}) {
+        Bytes pict;
+        codec::WritePict(Picture(6, 4, bits), pict);
+        Seed("probe", "pic" + std::to_string(bits) + ".pct", pict);
+    }
+    Bytes entry;
+    codec::WritePng(Picture(6, 4, 24), entry);
+    Bytes ico = {0, 0, 1, 0, 1, 0, 6, 4, 0, 0, 1, 0, 32, 0};
+    codec::Put32(ico, std::uint32_t(entry.size()));
+    codec::Put32(ico, 22);
+    ico.insert(ico.end(), entry.begin(), entry.end());
+    Seed("probe", "png-entry.ico", ico);
+    Seed("probe", "clipped.pct", crafted::Pict(crafted::PictShape{12, 8, 10, 6, 12, 8, 8}));
+    Seed("probe", "level2.wpg", crafted::Wpg2Bitmap(128, 32, 64));
+    Seed("wpg", "level2.wpg", crafted::Wpg2Bitmap(128, 32, 64));
 
     // Probe: a PNG whose text chunk claims 2 GiB, and a DOS EPS whose preview
     // is itself.

@@ -344,6 +344,79 @@ inline Bytes Pict(unsigned w, unsigned h)
     return b;
 }
 
+// A version 2 PICT: a frame, a clip rectangle (which readers take as the
+// picture's size) and one 32-bit pixel map in component planes drawn at its
+// own size, of which the first rows rows are stored, each a flat colour.
+struct PictShape {
+    unsigned frameW, frameH, clipW, clipH, mapW, mapH, rows;
+};
+inline void PictRect(Bytes& b, unsigned w, unsigned h)
+{
+    B16(b, 0);
+    B16(b, 0);
+    B16(b, h);
+    B16(b, w);
+}
+inline Bytes Pict(const PictShape& s)
+{
+    Bytes b(512, 0);
+    B16(b, 0);
+    PictRect(b, s.frameW, s.frameH);
+    b.insert(b.end(), {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFE, 0, 0});
+    B32(b, 72u << 16);
+    B32(b, 72u << 16);
+    PictRect(b, s.frameW, s.frameH);
+    B32(b, 0);
+    B16(b, 0x0001); // clip region of a rectangle
+    B16(b, 10);
+    PictRect(b, s.clipW, s.clipH);
+    B16(b, 0x009A); // DirectBitsRect
+    B32(b, 0xFF);
+    B16(b, 0x8000 | (4 * s.mapW));
+    PictRect(b, s.mapW, s.mapH);
+    B16(b, 0);
+    B16(b, 4); // packed component planes
+    B32(b, 0);
+    B32(b, 72u << 16);
+    B32(b, 72u << 16);
+    B16(b, 16);
+    B16(b, 32);
+    B16(b, 3);
+    B16(b, 8);
+    for (int i = 0; i < 3; ++i)
+        B32(b, 0);
+    PictRect(b, s.mapW, s.mapH); // source
+    PictRect(b, s.mapW, s.mapH); // destination
+    B16(b, 0);
+    const Bytes row = PackedZeroRow(3 * s.mapW);
+    for (unsigned y = 0; y < s.rows; ++y) {
+        if (4 * s.mapW > 250)
+            B16(b, unsigned(row.size()));
+        else
+            b.push_back(std::uint8_t(row.size()));
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    if (b.size() % 2)
+        b.push_back(0);
+    B16(b, 0x00FF);
+    return b;
+}
+
+// An icon file whose one entry is a PNG of w x h whose data is zeroBytes
+// zeros, deflated.
+inline Bytes IcoPng(std::uint32_t w, std::uint32_t h, std::size_t zeroBytes = 16)
+{
+    const Bytes png = Png(w, h, 8, 6, zeroBytes);
+    Bytes b = {0, 0, 1, 0, 1, 0};
+    b.insert(b.end(), {0, 0, 0, 0}); // 256 x 256 (as an entry says of any larger picture), colours
+    P16(b, 1);
+    P16(b, 32);
+    P32(b, std::uint32_t(png.size()));
+    P32(b, 22);
+    b.insert(b.end(), png.begin(), png.end());
+    return b;
+}
+
 // A baseline JPEG whose scan is a few bytes.
 inline Bytes Jpeg(unsigned w, unsigned h)
 {
@@ -363,18 +436,21 @@ inline Bytes Jpeg(unsigned w, unsigned h)
 
 // The file and information headers of a w x h 8-bit run-length BMP and its
 // 256 colours (a spread of colours or the grey ramp); the runs follow.
+// (At 4 bits: 16 colours.)
 enum class RlePalette { Stripes, Grey };
-inline Bytes RleBmpHead(std::uint32_t w, std::uint32_t h, RlePalette palette)
+inline Bytes RleBmpHead(std::uint32_t w, std::uint32_t h, RlePalette palette, int bits = 8)
 {
-    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0};
+    const int colours = bits == 4 ? 16 : 256;
+    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
+    P32(b, std::uint32_t(54 + 4 * colours));
     P32(b, 40);
     P32(b, w);
     P32(b, h);
-    b.insert(b.end(), {1, 0, 8, 0});
-    P32(b, 1); // run-length, 8 bits
+    b.insert(b.end(), {1, 0, std::uint8_t(bits), 0});
+    P32(b, bits == 4 ? 2 : 1); // run-length, 4 or 8 bits
     for (int i = 0; i < 5; ++i)
         P32(b, 0);
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < colours; ++i) {
         if (palette == RlePalette::Grey)
             b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
         else
@@ -417,6 +493,16 @@ inline Bytes PaintedRleBmp(std::uint32_t side)
         b.insert(b.end(), {0, 0});
     }
     b.insert(b.end(), {0, 1});
+    return b;
+}
+
+// A side x side run-length BMP (8 or 4 bits) of a few hundred bytes whose
+// runs stop without an end of the picture: a cut-off file.
+inline Bytes RleBmpWithoutEnd(std::uint32_t side, int bits, int runs)
+{
+    Bytes b = RleBmpHead(side, side, RlePalette::Stripes, bits);
+    for (int run = 0; run < runs; ++run)
+        b.insert(b.end(), {255, std::uint8_t(run * 7)});
     return b;
 }
 
@@ -530,6 +616,41 @@ inline Bytes WpgSecondBitmap(unsigned w, unsigned h)
     b.insert(b.end(), first.begin(), first.end());
     b.insert(b.end(), second.begin(), second.end());
     b.insert(b.end(), {0x10, 0});
+    return b;
+}
+
+// A WPG of one w x h bitmap whose record holds a few kilobytes of runs,
+// far fewer rows than its header declares: a reader that goes on reads
+// the records after it, then the file's end, as rows.
+inline Bytes WpgShortRaster(unsigned w, unsigned h)
+{
+    Bytes b = WpgHead();
+    const Bytes bitmap = WpgBitmap(w, h, 2000);
+    b.insert(b.end(), bitmap.begin(), bitmap.end());
+    b.insert(b.end(), {0x10, 0});
+    return b;
+}
+
+// A WordPerfect graphics level 2 file of one w x h bitmap at 8 bits whose
+// record holds pairs runs of 64 bytes of a grey each: a few kilobytes, far
+// fewer rows than it declares unless the runs fill them.
+inline Bytes Wpg2Bitmap(unsigned w, unsigned h, std::size_t pairs)
+{
+    Bytes b = {0xFF, 'W', 'P', 'C'};
+    P32(b, 16);
+    b.insert(b.end(), {1, 0x16, 2, 0, 0, 0, 0, 0});
+    b.insert(b.end(), {0, 0x01, 0, 5}); // start: units a side, precision
+    P16(b, 1200);
+    P16(b, 1200);
+    b.push_back(0);
+    b.insert(b.end(), {0, 0x0E, 0, 0xFF});
+    P16(b, unsigned(6 + 2 * pairs));
+    P16(b, w);
+    P16(b, h);
+    b.insert(b.end(), {4, 1}); // 8 bits, runs
+    for (std::size_t i = 0; i < pairs; ++i)
+        b.insert(b.end(), {0x80 | 63, std::uint8_t(i)});
+    b.insert(b.end(), {0, 0x02, 0, 0}); // the end
     return b;
 }
 

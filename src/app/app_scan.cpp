@@ -40,6 +40,9 @@ int FindScanDevices(std::vector<ScanDevice>& devices)
     box.setWindowModality(Qt::WindowModal);
     box.setAutoClose(false);
     box.setAutoReset(false);
+    // A fixed frame: a resizable one gets the window manager's resize handle,
+    // a strip of frame lines along the bottom edge.
+    box.setFixedSize(box.sizeHint());
     std::atomic<bool> stop{false};
     QEventLoop loop;
     QObject::connect(&box, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
@@ -87,6 +90,7 @@ void Acquire()
     progress.setWindowTitle(QStringLiteral("스캐너"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    progress.setFixedSize(progress.sizeHint());
     Bitmap page;
     const int code = ScanPage(s_scanDevice, s_scanSettings, page, [&progress](int percent) {
         progress.setMaximum(percent < 0 ? 0 : 100);

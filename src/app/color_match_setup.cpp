@@ -36,6 +36,8 @@ CDlgColorMatch::CDlgColorMatch(COLORMATCHSETUP& cms, const std::vector<IccProfil
 {
     setWindowTitle(QStringLiteral("색상 관리"));
     auto* layout = new QVBoxLayout(this);
+    // A fixed frame: a resizable one gets the window manager's resize handle.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_pEnable = new QCheckBox(QStringLiteral("색상 관리 사용(&E)"), this);
     m_pEnable->setObjectName(QStringLiteral("enable"));

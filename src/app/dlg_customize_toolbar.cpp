@@ -27,6 +27,9 @@ CDlgCustomizeToolbar::CDlgCustomizeToolbar(CMainToolBar& bar, QWidget* parent) :
 {
     setWindowTitle(LoadQString(IDS_TOOLBAR_CUSTOMIZE_TITLE));
     auto* grid = new QGridLayout(this);
+    // A fixed frame: a resizable one gets the window manager's resize handle,
+    // a strip of frame lines along the bottom edge.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     auto* availableLabel = new QLabel(LoadQString(IDS_TOOLBAR_AVAILABLE), this);
     auto* currentLabel = new QLabel(LoadQString(IDS_TOOLBAR_CURRENT), this);
     m_pAvailable = new QListWidget(this);

@@ -426,6 +426,8 @@ CDlgPreference::CDlgPreference(CDlgGeneral* general, CDlgBrowser* browser, CDlgP
 {
     setWindowTitle(QString::fromUtf8("환경설정"));
     auto* layout = new QVBoxLayout(this);
+    // A fixed frame: a resizable one gets the window manager's resize handle.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_pTabs = new QTabWidget(this);
     m_pTabs->addTab(general, QString::fromUtf8("일반"));
     m_pTabs->addTab(browser, QString::fromUtf8("이미지 탐색 상자"));

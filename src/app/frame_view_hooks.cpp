@@ -299,6 +299,14 @@ void CFrameViewHooks::CropImage()
     v->Invalidate();
 }
 
+void CFrameViewHooks::FocusActiveView()
+{
+    if (CPaintView* v = m_pFrame->GetActiveView())
+        v->setFocus(Qt::OtherFocusReason);
+    else if (QMdiArea* area = m_pFrame->MdiArea())
+        area->setFocus(Qt::OtherFocusReason);
+}
+
 void CFrameViewHooks::RecompositeSelection(int opacityPercent)
 {
     CPaintView* v = m_pFrame->GetActiveView();

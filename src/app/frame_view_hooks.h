@@ -45,6 +45,7 @@ public:
     void SetZoom(float zoom, bool refreshRulers) override;
     void CropImage() override;
     void RecompositeSelection(int opacityPercent) override;
+    void FocusActiveView() override;
 
 private:
     CChildFrame* FrameOf(CPaintView* view) const;

@@ -12,10 +12,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -24,6 +27,7 @@
 
 #include "app/app_capture.h"
 #include "app/child_frame.h"
+#include "app/dialog_keys.h"
 #include "app/doc_manager.h"
 #include "app/frame_view_hooks.h"
 #include "app/hh_ctrl.h"
@@ -48,6 +52,21 @@
 namespace {
 
 const char* const kPlacementEntry = "FrameWndPlacement";
+
+// The application's look with one change: Alt pressed and released alone
+// puts the menu bar in its keyboard mode, as on the platform the program
+// comes from.
+class MenuBarKeysStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QLabel* MakePane(QStatusBar* bar, int blanks)
 {
@@ -181,6 +200,16 @@ BOOL CMainFrame::LoadFrame()
     m_wndToolBox.setWindowTitle(QStringLiteral("그리기 도구 상자"));
 
     m_pCommands->InstallAccelerators(this);
+    InstallDialogReturnKey(*qApp);
+    // Alt alone reaches the menu bar only where the style says so.
+    auto* menuStyle = new MenuBarKeysStyle(QStyleFactory::create(QApplication::style()->name()));
+    menuStyle->setParent(menuBar());
+    menuBar()->setStyle(menuStyle);
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::ApplicationShortcut);
+    connect(menuKey, &QAction::triggered, this, &CMainFrame::ActivateMenuBar);
+    addAction(menuKey);
     // The accelerators are application-wide (panels are windows of their
     // own) but never act behind a modal dialog or its open list.
     auto* gate = new ModalShortcutGate(this);
@@ -351,6 +380,21 @@ void CMainFrame::UpdateMenuBar()
     menuBar()->clear();
     for (QMenu* m : doc ? m_menus129 : m_menus128)
         menuBar()->addMenu(m);
+}
+
+void CMainFrame::ActivateMenuBar()
+{
+    if (!menuBar()->isVisible() || menuBar()->actions().isEmpty())
+        return;
+    // The menu bar's own keyboard mode, entered as an Alt press and release
+    // reaching the window enter it. The press comes as the X server reports
+    // it (without the Alt modifier) and with it, as other servers do.
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, held);
+        QCoreApplication::sendEvent(this, &altDown);
+    }
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altUp);
 }
 
 void CMainFrame::FillWindowList(QMenu* menu)

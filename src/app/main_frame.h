@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     // Floating panels whose place covers the menu bar or lies off every
     // screen go to their default places.
     void KeepPanelsClearOfTheMenuBar();
+    // Puts the floating panel of PanelTable() row index at wanted, or at its
+    // first place when wanted is none or not usable.
+    void PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wanted);
 
     COLORREF GetForegroundColor() const { return g_crForeground(); }
     void SetForegroundColor(COLORREF c) { g_crForeground() = c; }
@@ -119,6 +123,10 @@ public:
     static QRect FitInWorkspace(QRect window, QRect free);
     // Swaps the menu bar between the no-document and the document menus.
     void UpdateMenuBar();
+    // The menu bar takes the keyboard with its first title highlighted
+    // (F10, or Alt pressed and released alone): arrows move along the
+    // titles, Return or Down opens one, a letter opens its menu.
+    void ActivateMenuBar();
 
     bool OnCommand(UINT id) override;
     bool OnUpdateCommandUI(CCmdUI& cmdUI) override;

@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -109,6 +110,9 @@ void CMainFrame::CreateDockingBars()
         bar->resize(p.size);
         bar->move(screen.topLeft() + p.floatAt(screen.size()));
         bar->setVisible(p.shown);
+        connect(bar, &CSizingControlBarG::floatedByDoubleClick, this, [this, i](bool hadPlace, QPoint lastPlace) {
+            PlaceFloatingPanel(i, hadPlace ? std::optional<QPoint>(lastPlace) : std::nullopt);
+        });
         connect(bar, &QDockWidget::dockLocationChanged, this, [this, bar](Qt::DockWidgetArea area) {
             if (area != Qt::NoDockWidgetArea && !m_bRestoringLayout)
                 QTimer::singleShot(0, this, [this, guard = QPointer<CSizingControlBarG>(bar)] {
@@ -146,20 +150,29 @@ void CMainFrame::KeepPanelsClearOfTheMenuBar()
 {
     // A panel left partly off the screen's top or left edge is saved there;
     // the layout's restore pulls it into the screen's corner, over the menu
-    // bar, and the next quit saves that corner. Such a place, and one on no
-    // screen at all, gives the panel its first place again.
+    // bar, and the next quit saves that corner.
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        if (m_panels[i] && m_panels[i]->isFloating())
+            PlaceFloatingPanel(i, m_panels[i]->pos());
+}
+
+void CMainFrame::PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wanted)
+{
+    CSizingControlBarG* bar = m_panels[index];
+    // A place that covers the menu bar or lies on no screen gives the panel
+    // its first place again.
     QList<QRect> screens;
     for (QScreen* s : QGuiApplication::screens())
         screens << s->geometry();
     const QRect client = geometry();
     const QRect menuStrip(client.topLeft(), QSize(client.width(), menuBar()->sizeHint().height()));
     const QRect screen = PanelScreen();
-    for (std::size_t i = 0; i < m_panels.size(); ++i) {
-        CSizingControlBarG* bar = m_panels[i];
-        if (!bar || !bar->isFloating() || FloatingPlaceUsable(bar->frameGeometry(), menuStrip, screens))
-            continue;
-        bar->move(screen.topLeft() + kPanels[i].floatAt(screen.size()));
-    }
+    const QPoint first = screen.topLeft() + kPanels[index].floatAt(screen.size());
+    const QPoint to = wanted && FloatingPlaceUsable(QRect(*wanted, bar->frameGeometry().size()), menuStrip, screens)
+                          ? *wanted
+                          : first;
+    if (bar->pos() != to)
+        bar->move(to);
 }
 
 void CMainFrame::SaveBarLayout()

@@ -1,5 +1,6 @@
 // What the option panels ask of the window around them: the active view's
-// zoom, the crop of the active image and the floating selection's opacity.
+// zoom, the crop of the active image, the floating selection's opacity and
+// where the keyboard goes when it leaves the bar.
 // The main frame implements it; without one the panels only keep values.
 #pragma once
 
@@ -16,4 +17,6 @@ public:
     virtual void CropImage() = 0;
     // Composites the active image's floating selection again at an opacity.
     virtual void RecompositeSelection(int opacityPercent) = 0;
+    // Gives the keyboard to the active view, or to the workspace without one.
+    virtual void FocusActiveView() = 0;
 };

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "controls/num_edit.h"
 #include "controls/popup_slider.h"
 #include "controls/skin_button.h"
+#include "controls/window_keys_first.h"
 #include "platform/fonts_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
@@ -65,6 +67,8 @@ COptionPanel::COptionPanel(const char* section, QWidget* parent)
     }
     m_tip.Create(this);
     setGeometry(0, 0, 800, m_nHeight);
+    // The main window's shortcut keys act on the picture while a field here has the focus.
+    m_pWindowKeys = new CWindowKeysFirst(this, [this] { return window(); });
 }
 
 COptionPanel::~COptionPanel() { SaveValues(); }
@@ -378,6 +382,20 @@ void COptionPanel::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape: event->accept(); return;
     default: QWidget::keyPressEvent(event);
     }
+}
+
+void COptionPanel::KeepShortcutKeys()
+{
+    delete m_pWindowKeys;
+    m_pWindowKeys = nullptr;
+}
+
+void COptionPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Every field, also one inside a list, offers its keys to the window.
+    if (m_pWindowKeys)
+        m_pWindowKeys->WatchAll(this);
 }
 
 bool COptionPanel::eventFilter(QObject* watched, QEvent* event)

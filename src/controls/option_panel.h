@@ -23,6 +23,7 @@
 #include "tools/tool_options.h"
 
 class CDropButton;
+class CWindowKeysFirst;
 class CPopupSlider;
 class CSkinButton;
 class Profile;
@@ -139,6 +140,9 @@ protected:
     // Builds a value row with its tips and shows its value.
     Row& AddValueRow(const ValueRowDecl& decl);
     void SetSeparators(std::vector<int> xs) { m_separators = std::move(xs); }
+    // The panel's fields keep the main window's shortcut keys (Delete,
+    // Ctrl+Z...) for themselves; by default the window takes them first.
+    void KeepShortcutKeys();
     void SetPanelHeight(int h);
     Row* FindRow(std::string_view key);
 
@@ -161,6 +165,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     void Register(UINT id, QWidget* w);
 
@@ -183,4 +188,6 @@ private:
     std::map<std::string, QCheckBox*, std::less<>> m_checks;
     std::vector<int> m_separators{24};
     int m_nHeight = 23;
+    CWindowKeysFirst* m_pWindowKeys = nullptr; // null: the fields keep the window's keys
 };
+

@@ -10,9 +10,11 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/window_keys_first.h"
 #include "platform/fonts_qt.h"
 #include "platform/wintypes_qt.h"
 
@@ -31,6 +33,8 @@ CSizingControlBarG::CSizingControlBarG(QWidget* parent) : QDockWidget(parent)
     m_strCaptionFace = ChooseCaptionFace([](const QString& face) { return QFontDatabase::hasFamily(face); });
     m_pBand = new CCaptionBand(this);
     setTitleBarWidget(m_pBand);
+    // The main window's shortcut keys act while a field of the panel has the focus.
+    m_pWindowKeys = new CWindowKeysFirst(this, [this] { return parentWidget() ? parentWidget()->window() : nullptr; });
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { UpdateTitleOrientation(); });
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         UpdateTitleOrientation();
@@ -54,6 +58,15 @@ BOOL CSizingControlBarG::Create(const QString& title, QMainWindow* parent, QSize
     setObjectName(QStringLiteral("Bar-%1").arg(barId));
     resize(defaultSize);
     return TRUE;
+}
+
+void CSizingControlBarG::moveEvent(QMoveEvent* e)
+{
+    QDockWidget::moveEvent(e);
+    if (isFloating()) {
+        m_ptFloat = pos();
+        m_bFloatedOnce = true;
+    }
 }
 
 CSizingControlBarG::Side CSizingControlBarG::CurrentSide() const
@@ -295,6 +308,22 @@ void CSizingControlBarG::OnNcLButtonUp(int hitCode, QPoint /*pt*/)
 
 bool CSizingControlBarG::event(QEvent* e)
 {
+    // The dock widget's own double-click floats the bar where its docked
+    // place lies in the window, which is the screen's corner for the first
+    // float: over the frame's menu bar.
+    if (e->type() == QEvent::MouseButtonDblClick && !isFloating()) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton && m_pBand && m_pBand->geometry().contains(me->position().toPoint())
+            && (features() & DockWidgetFloatable)) {
+            const bool hadPlace = m_bFloatedOnce;
+            const QPoint lastPlace = m_ptFloat;
+            setFloating(true);
+            emit floatedByDoubleClick(hadPlace, lastPlace);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::Show)
+        m_pWindowKeys->WatchAll(this);
     const bool r = QDockWidget::event(e);
     if (e->type() == QEvent::WindowTitleChange && m_pBand)
         m_pBand->update();

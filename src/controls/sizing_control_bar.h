@@ -17,6 +17,7 @@
 
 class QMainWindow;
 class CCaptionBand;
+class CWindowKeysFirst;
 
 class CSizingControlBarG : public QDockWidget {
     Q_OBJECT
@@ -61,6 +62,9 @@ public:
     BOOL IsCollapsed() const { return m_bCollapsed; }
     void SetCollapsed(BOOL collapsed) { m_bCollapsed = collapsed; }
     QSize FloatingSize() const { return m_szFloat; }
+    // Where the floating window last lay (valid once it has floated).
+    QPoint LastFloatingPlace() const { return m_ptFloat; }
+    bool HasFloatingPlace() const { return m_bFloatedOnce; }
 
     // Hit test in bar coordinates: HT_CLOSE, HT_COLLAPSE or 0.
     int CaptionHitTest(QPoint pt) const;
@@ -105,8 +109,15 @@ public:
     // Whether the panel shows its page: every panel starts at its natural height.
     bool m_bExpanded = true;
 
+signals:
+    // A double-click on the caption of the docked bar made it float; where
+    // it goes is its owner's choice. hadPlace: the bar floated before, last
+    // at lastPlace.
+    void floatedByDoubleClick(bool hadPlace, QPoint lastPlace);
+
 protected:
     bool event(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     friend class CCaptionBand;
@@ -114,9 +125,12 @@ private:
 
     QSize m_szDefault;
     QSize m_szFloat;
+    QPoint m_ptFloat;
+    bool m_bFloatedOnce = false;
     QSize m_szRemembered; // invalid until the first collapse
     BOOL m_bCollapsed = FALSE;
     CCaptionBand* m_pBand = nullptr;
+    CWindowKeysFirst* m_pWindowKeys = nullptr;
 };
 
 // The caption band widget (the dock's title bar).

@@ -28,6 +28,7 @@ int SmallPanelFontHeight(const QWidget* w) { return w->logicalDpiY() == 96 ? 12 
 CDlgFloaterOpt::CDlgFloaterOpt(QWidget* parent)
     : COptionPanel("Floater", parent)
 {
+    KeepShortcutKeys();
     setFont(PanelFont(SmallPanelFontHeight(this)));
     SetSeparators({24, 115});
     CreateIcon(334, false);
@@ -209,6 +210,7 @@ CDlgEffectBrushOpt::CDlgEffectBrushOpt(QWidget* parent) : COptionPanel("Effect B
 
 CDlgMoveOpt::CDlgMoveOpt(QWidget* parent) : COptionPanel("Move", parent)
 {
+    KeepShortcutKeys();
     setFont(PanelFont(SmallPanelFontHeight(this)));
     SetSeparators({24, 105});
     CreateIcon(228);

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "controls/gradient_option_panel.h"
+#include "controls/option_bar_host.h"
 #include "controls/paint_option_panels.h"
 #include "controls/tool_option_panels.h"
 #include "controls/view_option_panels.h"
@@ -102,6 +103,7 @@ BOOL CTransparentDialogBar::Create(QWidget* parent, UINT, DWORD, UINT id, const 
 
 void CTransparentDialogBar::SetHost(OptionBarHost* host)
 {
+    m_pHost = host;
     if (m_created.empty())
         return;
     m_pMoveOpt->SetHost(host);
@@ -120,17 +122,25 @@ COptionPanel* CTransparentDialogBar::VisiblePanel() const
     return nullptr;
 }
 
-void CTransparentDialogBar::HideAllPanels()
-{
-    for (COptionPanel* p : m_created)
-        p->hide();
-}
+void CTransparentDialogBar::HideAllPanels() { Show(nullptr); }
 
 void CTransparentDialogBar::Show(COptionPanel* panel)
 {
-    HideAllPanels();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInBar = focus && isAncestorOf(focus);
+    for (COptionPanel* p : m_created)
+        if (p != panel)
+            p->hide();
     if (panel)
         panel->show();
+    // Keys typed next would go to a field nobody sees: the previous tool's
+    // value would change and Ctrl+Z would undo in the field, not the picture.
+    if (focusInBar && !(panel && panel->isAncestorOf(focus))) {
+        if (m_pHost)
+            m_pHost->FocusActiveView();
+        else if (focus == QApplication::focusWidget())
+            focus->clearFocus();
+    }
 }
 
 void CTransparentDialogBar::ShowRectSelectOptions()

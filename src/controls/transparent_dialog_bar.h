@@ -124,7 +124,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Shows one panel and hides the others; a focus left inside a panel
+    // that is hidden now goes back to the active view.
     void Show(COptionPanel* panel);
     std::vector<COptionPanel*> m_created;
+    OptionBarHost* m_pHost = nullptr;
     COptionBarValues m_values{this};
 };

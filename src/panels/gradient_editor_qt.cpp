@@ -150,6 +150,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     m_pGradientWnd->setGeometry(Ltrb(10, 25, 255, 180));
     m_pGradientWnd->SetCellSize(80, 20);
     connect(m_pGradientWnd, &CGradientWnd::RowClicked, this, [this](int row) { OnGradientSelected(row); });
+    connect(m_pGradientWnd, &CGradientWnd::RowChosen, this, [this](int row) { OnGradientSelected(row); });
 
     QPushButton* ok = button(IDS_OK, Ltrb(274, 25, 364, 45));
     ok->setDefault(true);

@@ -1,8 +1,11 @@
 #include "panels/gradient_wnd_qt.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include "platform/fonts_qt.h"
 
@@ -66,4 +69,38 @@ void CGradientWnd::mousePressEvent(QMouseEvent* event)
         emit RowClicked(RowFromY(y, m_sizeCell.height()));
     }
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CGradientWnd::keyPressEvent(QKeyEvent* event)
+{
+    const int rows = static_cast<int>(m_arrNames.size());
+    const int page = std::max(1, viewport()->height() / std::max(1, m_sizeCell.height()));
+    int row = m_nSelected;
+    switch (event->key()) {
+    case Qt::Key_Up: row -= 1; break;
+    case Qt::Key_Down: row += 1; break;
+    case Qt::Key_PageUp: row -= page; break;
+    case Qt::Key_PageDown: row += page; break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = rows - 1; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    event->accept();
+    if (rows == 0)
+        return;
+    row = std::clamp(row, 0, rows - 1);
+    if (row != m_nSelected)
+        emit RowChosen(row);
+    ScrollToRow(m_nSelected);
+}
+
+void CGradientWnd::ScrollToRow(int row)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int top = row * m_sizeCell.height();
+    const int bottom = top + m_sizeCell.height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
 }

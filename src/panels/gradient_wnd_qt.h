@@ -1,7 +1,8 @@
 // The gradient editor's list: one row per gradient, an 80 x 20 thumbnail
 // and the name, the highlighted row in the highlight colours. It shows what
 // its owner puts in; a click tells the owner the row under the pointer (also
-// past the last row), and the owner decides what that means.
+// past the last row), and the owner decides what that means. The arrow,
+// page, Home and End keys choose a row as in any list.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -33,12 +34,17 @@ public:
 signals:
     // A row was clicked (the computed row, not checked against the rows).
     void RowClicked(int row);
+    // A key chose another row (one of the rows).
+    void RowChosen(int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Scrolls as little as shows the whole row.
+    void ScrollToRow(int row);
     QSize m_sizeCell{80, 25};
 };

@@ -4,16 +4,19 @@
 #include <Magick++.h>
 
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/codecs_internal.h"
 
@@ -110,6 +113,10 @@ void InitMagick()
     });
 }
 
+// The pixels a read may hold when the header tells no size: enough for the
+// library to look at the file and say what it holds, then the limits follow that.
+constexpr std::uint64_t kUnknownSizePixels = std::uint64_t(1) << 20;
+
 // What the library's pixel cache may hold for a picture of so many pixels:
 // the cache itself (8 bytes a pixel and 2 of colour index at our quantum
 // depth), once more for a working copy (the white canvas a transparent
@@ -122,7 +129,8 @@ std::uint64_t CacheBytesFor(std::uint64_t pixels)
 
 // The library's resource limits belong to the whole process, so one read
 // or write uses it at a time, under limits set for its own picture. Taking
-// it waits for the one before; a cancelled open stops waiting.
+// it waits for the one before; a cancelled open stops waiting. Between
+// reads and for writes the program's own limits hold.
 class MagickTurn {
 public:
     MagickTurn() = default;
@@ -130,8 +138,10 @@ public:
     MagickTurn& operator=(const MagickTurn&) = delete;
     ~MagickTurn()
     {
-        if (m_held)
+        if (m_held) {
+            ProgramLimits();
             Lock().unlock();
+        }
     }
     // False when the open was cancelled while waiting.
     bool Take()
@@ -140,22 +150,42 @@ public:
             if (CancelScope::Cancelled())
                 return false;
         m_held = true;
-        Limit(~std::uint64_t(0));
+        ProgramLimits();
         return true;
     }
-    // Caps the pixel cache at bytes (below the program's ceilings); true
-    // when that is below the ceilings, so that a refusal means the file
-    // asked for more than it declared.
-    bool Limit(std::uint64_t bytes)
+    // Limits for reading a file whose header declares d: no side, and no
+    // more pixels, than it declares (with a margin), and a pixel cache in
+    // memory only, for those pixels and below the program's ceiling; never
+    // on disk. A header that tells no size gets small limits, enough to
+    // look at the file. True when what d declares fits below the ceiling,
+    // so that a refusal means the file asked for more than it declared.
+    bool ForFile(const DeclaredPictures& d)
     {
-        const MagickCeilings c = Ceilings();
-        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(std::min(bytes, c.memory)));
-        Magick::ResourceLimits::map(MagickCore::MagickSizeType(std::min(bytes, c.map)));
-        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(std::min(bytes, c.disk)));
-        return bytes < c.memory || bytes < c.map || bytes < c.disk;
+        const bool known = d.width > 0 && d.height > 0;
+        const auto side = [](std::int64_t n) { return MagickCore::MagickSizeType(n + n / 32 + 16); };
+        const std::uint64_t pixels = known ? d.pixels : kUnknownSizePixels;
+        const std::uint64_t memory = Ceilings().memory, cache = CacheBytesFor(pixels);
+        Magick::ResourceLimits::width(known ? side(d.width) : MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::height(known ? side(d.height) : MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        // (The library holds each picture to it, not their sum.)
+        Magick::ResourceLimits::area(MagickCore::MagickSizeType(pixels + pixels / 16 + 65536));
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(std::min(cache, memory)));
+        Magick::ResourceLimits::map(0);
+        Magick::ResourceLimits::disk(0);
+        return cache < memory;
     }
 
 private:
+    static void ProgramLimits()
+    {
+        const MagickCeilings c = Ceilings();
+        Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::height(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::area(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(c.memory));
+        Magick::ResourceLimits::map(MagickCore::MagickSizeType(c.map));
+        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(c.disk));
+    }
     static std::timed_mutex& Lock()
     {
         static std::timed_mutex lock;
@@ -192,10 +222,11 @@ const char* CoderName(int format)
 // What a refusal of the library means to the user. Its resource refusals
 // (a limit, the pixel cache that cannot be had, a side beyond the limit) are
 // a picture too large to open, or damage when the limits were those of the
-// picture the file declares (belowCeilings): the file then asked for more.
-// A failed allocation is damage too: the library asks for what bad data
-// claims (a table, a row of a size no picture has) and fails on it; its
-// pictures come under the limits above.
+// picture the file declares and that fits below the ceilings
+// (belowCeilings): the file then asked for more than it declared. A failed
+// allocation is damage too: the library asks for what bad data claims (a
+// table, a row of a size no picture has) and fails on it; its pictures come
+// under the limits above.
 int ErrorFor(const Magick::Exception& e, bool belowCeilings = false)
 {
     const std::string what = e.what();
@@ -204,11 +235,11 @@ int ErrorFor(const Magick::Exception& e, bool belowCeilings = false)
         return BITMAP_ERROR_BAD_DATA;
     // (A cache refused leaves later rows "not authentic".)
     if (has("CacheResourcesExhausted") || has("cache resources exhausted") || has("PixelCacheAllocationFailed") ||
-        has("pixel cache allocation failed") || has("not authentic"))
+        has("pixel cache allocation failed") || has("not authentic") ||
+        dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
+        has("resource limit") || has("ResourceLimit") || has("too large") || has("exceeds") ||
+        has("ExceedsLimit"))
         return belowCeilings ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_TOO_LARGE;
-    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
-        has("resource limit") || has("ResourceLimit") || has("too large") || has("exceeds"))
-        return BITMAP_ERROR_TOO_LARGE;
     if (has("nsufficient") || has("nexpected end") || has("runcat"))
         return BITMAP_ERROR_TRUNCATED;
     return BITMAP_ERROR_FILE_FORMAT;
@@ -250,6 +281,78 @@ void WatchCancel(Magick::Image& img)
         MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), GoOnUnlessCancelled,
                                                 const_cast<std::atomic<bool>*>(cancel));
 }
+
+// The file's bytes as a file in memory that the library reads through
+// stdio, and that a cancelled open cuts short: the readers do much of their
+// work between the library's questions whether to go on (a whole picture's
+// runs unpacked before its first row is stored), but every one stops at
+// the file's end. A thread of its own watches the flag while the library
+// reads.
+class CuttableFile {
+public:
+    CuttableFile(const std::uint8_t* data, std::size_t size)
+    {
+        const int fd = ::memfd_create("paint-read", MFD_CLOEXEC);
+        if (fd < 0)
+            return;
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n <= 0) {
+                ::close(fd);
+                return;
+            }
+            done += std::size_t(n);
+        }
+        if (::lseek(fd, 0, SEEK_SET) != 0 || !(m_file = ::fdopen(fd, "rb")))
+            ::close(fd);
+        else
+            m_fd = fd;
+    }
+    CuttableFile(const CuttableFile&) = delete;
+    CuttableFile& operator=(const CuttableFile&) = delete;
+    ~CuttableFile()
+    {
+        StopWatching();
+        if (m_file)
+            std::fclose(m_file);
+    }
+    FILE* File() const { return m_file; }
+    // Until StopWatching, the file is cut to nothing once flag is set.
+    void Watch(const std::atomic<bool>* flag)
+    {
+        if (!flag || !m_file)
+            return;
+        m_watcher = std::thread([this, flag] {
+            std::unique_lock<std::mutex> hold(m_lock);
+            while (!m_stop) {
+                if (flag->load(std::memory_order_relaxed)) {
+                    // (Not through the stream, which the reading thread holds.)
+                    static_cast<void>(::ftruncate(m_fd, 0));
+                    return;
+                }
+                m_wake.wait_for(hold, std::chrono::milliseconds(10));
+            }
+        });
+    }
+    void StopWatching()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_watcher.joinable())
+            m_watcher.join();
+    }
+
+private:
+    FILE* m_file = nullptr;
+    int m_fd = -1;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_watcher;
+};
 
 } // namespace
 
@@ -297,9 +400,11 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         // Size first: refuse a huge picture before its pixels are allocated.
         // Some readers build pictures while they only look (PICT's tiles):
         // that is already limited to what the header declares.
-        const std::uint64_t extra = DeclaredExtraPixels(data, size, format);
-        if (probe.width > 0 && probe.height > 0)
-            limited = turn.Limit(CacheBytesFor(std::uint64_t(probe.width) * std::uint64_t(probe.height) + extra));
+        DeclaredPictures declared = DeclaredPicturesOf(data, size, format, probe);
+        // (A buffer outside the pixel cache, which the limits do not reach.)
+        if (declared.bufferBytes > Ceilings().memory)
+            return BITMAP_ERROR_TOO_LARGE;
+        limited = turn.ForFile(declared);
         {
             Magick::Image ping;
             ping.quiet(true);
@@ -319,10 +424,17 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 return columns && rows ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
             if (columns * rows > maxPixels)
                 return BITMAP_ERROR_TOO_LARGE;
-            // The cache for what the header declares, no more: a damaged
-            // file that asks for more is refused at once, not after it has
-            // taken the program's whole ceiling.
-            limited = turn.Limit(CacheBytesFor(std::uint64_t(columns * rows) + extra));
+            // The limits for what the header declares as the library reads
+            // it too, no more: a damaged file that asks for more is refused
+            // at once, not after it has taken the program's whole ceiling.
+            const std::uint64_t main = probe.width > 0 && probe.height > 0
+                                           ? std::uint64_t(probe.width) * std::uint64_t(probe.height)
+                                           : 0;
+            if (std::uint64_t(columns * rows) > main)
+                declared.pixels += std::uint64_t(columns * rows) - main;
+            declared.width = std::max(declared.width, columns);
+            declared.height = std::max(declared.height, rows);
+            limited = turn.ForFile(declared);
         }
         img.magick(coder);
         WatchCancel(img);
@@ -331,10 +443,26 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         // a half-grey picture. Other warnings (an unknown tag) are harmless.
         img.quiet(false);
         try {
-            img.read(blob);
+            CuttableFile file(data, size);
+            if (file.File()) {
+                // (The picture's settings hold the file only while it is read.)
+                struct Detach {
+                    Magick::Image& img;
+                    ~Detach() { MagickCore::SetImageInfoFile(img.imageInfo(), nullptr); }
+                } detach{img};
+                file.Watch(CancelScope::Flag());
+                MagickCore::SetImageInfoFile(img.imageInfo(), file.File());
+                img.read(std::string(coder) + ":");
+            } else {
+                img.read(blob);
+            }
         } catch (const Magick::WarningCorruptImage&) {
-            return BITMAP_ERROR_TRUNCATED;
+            return CancelScope::Cancelled() ? BITMAP_ERROR_CANCELLED : BITMAP_ERROR_TRUNCATED;
         } catch (const Magick::Warning&) {
+        } catch (const Magick::Exception&) {
+            if (CancelScope::Cancelled())
+                return BITMAP_ERROR_CANCELLED;
+            throw;
         }
         if (CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;

@@ -69,9 +69,20 @@ int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
 // format's structure allows no doubt. The size is the picture a load gives
 // (a GIF's first frame, not its logical screen).
 int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& info);
-// Pixels a file's header declares besides its picture that a reader builds
-// whole (the layers of a PSD); 0 for the other formats.
-std::uint64_t DeclaredExtraPixels(const std::uint8_t* data, std::size_t size, int format);
+// The pictures a file's header declares that ImageMagick's reader builds
+// whole: the picture the probe found and, where the format has them, the
+// others (a PSD's layers and masks; a PICT's frame, clip rectangles, pixel
+// maps and embedded JPEGs): the largest width and height among them, their
+// pixels together, and the largest buffer the reader allocates for a
+// picture outside its pixel cache (a PICT pixel map's rows). Zero where the
+// header tells nothing.
+struct DeclaredPictures {
+    std::int64_t width = 0, height = 0;
+    std::uint64_t pixels = 0;
+    std::uint64_t bufferBytes = 0;
+};
+DeclaredPictures DeclaredPicturesOf(const std::uint8_t* data, std::size_t size, int format,
+                                    const ImageFileInfo& probe);
 // The headers of formats whose decoders live elsewhere: a BMP file or a
 // packed DIB; the DIB a clipboard file holds (offset and length, or an
 // error); an EPS page's size in pixels at 72 dpi (false without a box).

@@ -127,10 +127,12 @@ unsigned Channel(std::uint32_t px, std::uint32_t mask)
     return unsigned((v * 255 + m / 2) / m);
 }
 
-// Decodes RLE8/RLE4 into indices, bottom-up row order as stored. The column
-// never passes the row's end and the row never passes the last: pixels a run
-// or a delta would place outside the picture are dropped, whatever the counts.
-int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitmap& out)
+// Decodes RLE8/RLE4 into indices, bottom-up row order as stored; without
+// out, only walks the codes, so that a stream that ends before the picture
+// does is refused before the picture is allocated. The column never passes
+// the row's end and the row never passes the last: pixels a run or a delta
+// would place outside the picture are dropped, whatever the counts.
+int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitmap* out)
 {
     const int w = int(h.width), ht = int(h.height);
     int x = 0, y = 0; // y counts from the bottom row; 0 <= x <= w, 0 <= y < ht
@@ -144,8 +146,10 @@ int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitma
         off += 2;
         if (n > 0) {
             const int row = ht - 1 - y;
-            for (unsigned i = 0; i < n && x < w; ++i, ++x)
-                out.SetIndex(row, x, four ? int((i & 1) ? (c & 15) : (c >> 4)) : int(c));
+            if (!out)
+                x = std::min(w, x + int(n));
+            for (unsigned i = 0; out && i < n && x < w; ++i, ++x)
+                out->SetIndex(row, x, four ? int((i & 1) ? (c & 15) : (c >> 4)) : int(c));
             continue;
         }
         if (c == 0) { // end of line
@@ -168,9 +172,11 @@ int DecodeRle(const codec::Reader& r, std::size_t off, const DibHeader& h, Bitma
             if (!r.Has(off, bytes))
                 return BITMAP_ERROR_TRUNCATED;
             const int row = ht - 1 - y;
-            for (unsigned i = 0; i < c && x < w; ++i, ++x) {
+            if (!out)
+                x = std::min(w, x + int(c));
+            for (unsigned i = 0; out && i < c && x < w; ++i, ++x) {
                 const unsigned b = r.U8(off + (four ? i / 2 : i));
-                out.SetIndex(row, x, four ? int((i & 1) ? (b & 15) : (b >> 4)) : int(b));
+                out->SetIndex(row, x, four ? int((i & 1) ? (b & 15) : (b >> 4)) : int(b));
             }
             off += (bytes + 1) & ~std::size_t(1);
         }
@@ -209,11 +215,14 @@ int DecodeDib(const std::uint8_t* dib, std::size_t size, std::int64_t bitsOffset
             const std::size_t e = h.tableOffset + i * h.entrySize;
             pal[i] = RGBQUAD{BYTE(r.U8(e)), BYTE(r.U8(e + 1)), BYTE(r.U8(e + 2)), 0};
         }
+        const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+        if (rle && (res = DecodeRle(r, off, h, nullptr)) != BITMAP_SUCCESS)
+            return res;
         res = out.Create(w, ht, h.bits, pal.data(), int(pal.size()));
         if (res != BITMAP_SUCCESS)
             return res;
-        if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-            res = DecodeRle(r, off, h, out);
+        if (rle) {
+            res = DecodeRle(r, off, h, &out);
             if (res != BITMAP_SUCCESS)
                 return res;
         } else {

@@ -25,6 +25,16 @@ int Covers(std::uint64_t packed, std::uint64_t num, std::uint64_t den, std::uint
     return U(need) * den > U(packed) * num ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
 }
 
+// A picture of w x h that a reader builds, counted into d (when given).
+void Declare(DeclaredPictures* d, std::int64_t w, std::int64_t h)
+{
+    if (!d)
+        return;
+    d->width = std::max(d->width, w);
+    d->height = std::max(d->height, h);
+    d->pixels += std::uint64_t(w) * std::uint64_t(h);
+}
+
 // Raw data shorter than the picture is a cut-off file.
 int RawCovers(std::uint64_t bytes, std::uint64_t need)
 {
@@ -176,7 +186,7 @@ int PsdRectangle(const Reader& r, std::size_t at, std::uint64_t& w, std::uint64_
 // channel's bytes inside the section and able to fill its rectangle. The
 // library allocates every layer at its rectangle before reading a byte of it.
 int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big,
-                   std::uint64_t* pixels)
+                   DeclaredPictures* pictures)
 {
     if (end <= at)
         return BITMAP_SUCCESS;
@@ -223,8 +233,8 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
                 return rc;
         }
         p += extra;
-        if (pixels)
-            *pixels += layer.w * layer.h + layer.maskW * layer.maskH;
+        Declare(pictures, std::int64_t(layer.w), std::int64_t(layer.h));
+        Declare(pictures, std::int64_t(layer.maskW), std::int64_t(layer.maskH));
         list.push_back(std::move(layer));
     }
     for (const Layer& layer : list) {
@@ -252,7 +262,7 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
 // The layer and mask section at [at, end): its layer information, or for
 // deep pictures the same held in a tagged block after the global mask.
 int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, std::uint64_t depth, bool big,
-                          std::uint64_t* pixels)
+                          DeclaredPictures* pictures)
 {
     const std::uint64_t field = big ? 8 : 4;
     if (end - at < field)
@@ -265,7 +275,7 @@ int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, 
     if (info > end - at - field)
         return BITMAP_ERROR_TRUNCATED;
     if (info > 0)
-        return PsdLayersCover(r, at + field, at + field + info, depth, big, pixels);
+        return PsdLayersCover(r, at + field, at + field + info, depth, big, pictures);
     std::uint64_t p = at + field;
     if (end - p < 4 || r.B32(std::size_t(p)) > end - p - 4)
         return BITMAP_SUCCESS;
@@ -280,12 +290,12 @@ int PsdLayerSectionCovers(const Reader& r, std::uint64_t at, std::uint64_t end, 
     p += 8 + field;
     if (block > end - p)
         return BITMAP_ERROR_TRUNCATED;
-    return PsdLayersCover(r, p, p + block, depth, big, pixels);
+    return PsdLayersCover(r, p, p + block, depth, big, pictures);
 }
 
 // PSD: the layers in the third section, then the composite picture after
 // it, raw, in PackBits rows (a table of row lengths first) or deflated.
-int PsdCovers(const Reader& r, const ImageFileInfo& info, std::uint64_t* layerPixels = nullptr)
+int PsdCovers(const Reader& r, const ImageFileInfo& info, DeclaredPictures* layers = nullptr)
 {
     if (!r.Has(0, 26) || !SizeOk(info.width, info.height))
         return BITMAP_SUCCESS;
@@ -304,7 +314,7 @@ int PsdCovers(const Reader& r, const ImageFileInfo& info, std::uint64_t* layerPi
         if (at > r.size)
             return BITMAP_ERROR_TRUNCATED;
         if (section == 2) {
-            if (const int rc = PsdLayerSectionCovers(r, data, at, r.B16(22), big, layerPixels); rc != BITMAP_SUCCESS)
+            if (const int rc = PsdLayerSectionCovers(r, data, at, r.B16(22), big, layers); rc != BITMAP_SUCCESS)
                 return rc;
         }
     }
@@ -462,13 +472,96 @@ int ProbeSgi(const Reader& r, ImageFileInfo& info)
     return BITMAP_SUCCESS;
 }
 
+// Bytes unpacked into rows of rowBytes bytes: the row being filled (y) and
+// the place in it (x).
+struct RowFill {
+    std::uint64_t rowBytes, x = 0, y = 0;
+    void Put(std::uint64_t n)
+    {
+        x += n;
+        y += x / rowBytes;
+        x %= rowBytes;
+    }
+};
+
+// The runs of a level 1 WPG bitmap in [at, end), as the reader unpacks
+// them into rows of rowBytes bytes: true when they fill its rows within
+// the record. A reader that has not got them all there goes on into the
+// records after it, and the file's end, for the rest.
+bool WpgRunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t rowBytes, std::uint64_t rows)
+{
+    RowFill f{rowBytes};
+    while (f.y < rows) {
+        if (at >= end)
+            return false;
+        const unsigned code = r.U8(at++), count = code & 0x7F;
+        if (code & 0x80) { // a byte repeated, or (count 0) FF repeated as often as the next byte says
+            if (at >= end)
+                return false;
+            f.Put(count ? count : r.U8(at));
+            ++at;
+        } else if (count) { // bytes as they are
+            if (end - at < count)
+                return false;
+            at += count;
+            f.Put(count);
+        } else { // the row before repeated, from a row's start only
+            if (at >= end || f.x != 0)
+                return false;
+            f.y += r.U8(at++);
+            if (f.y > rows)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The same for a level 2 bitmap: its own codes (a sample size, runs of a
+// sample, of black or white, rows repeated), as the reader unpacks them.
+bool Wpg2RunsFill(const Reader& r, std::size_t at, std::size_t end, std::uint64_t rowBytes, std::uint64_t rows)
+{
+    RowFill f{rowBytes};
+    std::uint64_t sample = 1;
+    while (f.y < rows) {
+        if (at >= end)
+            return false;
+        const unsigned code = r.U8(at++);
+        if (code == 0x7E) // inverts what follows
+            continue;
+        if (code == 0x7D || code == 0x7F || code == 0xFD || code == 0xFE || code == 0xFF) {
+            if (at >= end)
+                return false;
+            const unsigned n = r.U8(at++);
+            if (code == 0x7D) { // the sample size
+                if (n < 1 || n > 8)
+                    return false;
+                sample = n;
+            } else if (code == 0xFE) { // the row before, n + 1 times, from a row's start only
+                if (f.x != 0)
+                    return false;
+                f.y += n + 1;
+            } else {
+                f.Put(sample * (n + 1));
+            }
+            continue;
+        }
+        const std::uint64_t count = (code & 0x7F) + 1;
+        const std::uint64_t bytes = code & 0x80 ? sample : sample * count; // a sample repeated, or samples
+        if (end - at < bytes)
+            return false;
+        at += std::size_t(bytes);
+        f.Put(sample * count);
+    }
+    return true;
+}
+
 // WordPerfect graphics: every record must lie in the file and the end record
 // must come (a cut-off file otherwise opens as an empty picture). A level 1
 // file starts with its start record, has records of the known types only,
-// and a bitmap record holds at least its own header with a depth the format
-// has: anything else is damage (a reader would take whatever bytes follow
-// for a bitmap's size). The first bitmap record tells the picture's size
-// and resolution.
+// and a bitmap record holds its own header with a depth the format has and
+// runs that fill the rows that header declares: anything else is damage (a
+// reader would take whatever bytes follow for a bitmap's size or its rows).
+// The first bitmap record tells the picture's size and resolution.
 int ProbeWpg(const Reader& r, ImageFileInfo& info)
 {
     if (!r.Has(0, 16))
@@ -514,6 +607,8 @@ int ProbeWpg(const Reader& r, ImageFileInfo& info)
                 const unsigned w = r.U16(at + head), h = r.U16(at + head + 2), depth = r.U16(at + head + 4);
                 if (w == 0 || h == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 24))
                     return BITMAP_ERROR_BAD_DATA;
+                if (!WpgRunsFill(r, at + head + 10, at + len, (std::uint64_t(depth) * w + 7) / 8, h))
+                    return BITMAP_ERROR_BAD_DATA;
                 if (info.width == 0) {
                     info.width = int(w);
                     info.height = int(h);
@@ -525,6 +620,28 @@ int ProbeWpg(const Reader& r, ImageFileInfo& info)
                     }
                 }
             }
+        } else if (type == 0x0E) {
+            // A level 2 bitmap: sides, a depth code and the packing (raw
+            // rows or runs); the reader passes over other depths and packings.
+            if (len < 6)
+                return BITMAP_ERROR_BAD_DATA;
+            const unsigned w = r.U16(at), h = r.U16(at + 2), code = r.U8(at + 4), packing = r.U8(at + 5);
+            static const int kDepths[9] = {0, 1, 2, 4, 8, 0, 0, 0, 24};
+            const int depth = code < 9 ? kDepths[code] : 0;
+            if (w == 0 || h == 0)
+                return BITMAP_ERROR_BAD_DATA;
+            if (packing <= 1 && depth) {
+                const std::uint64_t rowBytes = (std::uint64_t(depth) * w + 7) / 8;
+                const bool filled = packing == 0 ? rowBytes * h <= len - 6
+                                                 : Wpg2RunsFill(r, at + 6, at + len, rowBytes, h);
+                if (!filled)
+                    return BITMAP_ERROR_BAD_DATA;
+                if (info.width == 0) {
+                    info.width = int(w);
+                    info.height = int(h);
+                    info.bitsPerPixel = depth;
+                }
+            }
         }
         if ((!level2 && type == 0x10) || (level2 && type == 0x02))
             return BITMAP_SUCCESS;
@@ -533,10 +650,194 @@ int ProbeWpg(const Reader& r, ImageFileInfo& info)
     return BITMAP_ERROR_BAD_DATA;
 }
 
+// Icons: the reader takes the first entry of the directory. A PNG entry is
+// a PNG file (its own size, its data able to fill it); any other is a
+// bitmap of at most 256 a side, as its directory entry says (0 for 256).
+int ProbeIco(const Reader& r, ImageFileInfo& info)
+{
+    const int bits = int(r.U16(12));
+    if (bits > 0)
+        info.bitsPerPixel = bits;
+    info.hasPalette = bits > 0 && bits <= 8;
+    if (!r.Has(6, 16) || r.U16(4) == 0)
+        return BITMAP_SUCCESS; // the reader says what is wrong
+    const std::size_t length = r.U32(14), at = r.U32(18);
+    if (!r.Has(at, 8))
+        return BITMAP_ERROR_TRUNCATED;
+    if (std::memcmp(r.data + at, "\x89PNG", 4) == 0) {
+        if (!r.Has(at, length))
+            return BITMAP_ERROR_TRUNCATED;
+        ImageFileInfo png;
+        const int rc = ProbeHeader(r.data + at, length, FILE_PNG, png);
+        info.width = png.width;
+        info.height = png.height;
+        return rc;
+    }
+    info.width = r.U8(6) ? int(r.U8(6)) : 256;
+    info.height = r.U8(7) ? int(r.U8(7)) : 256;
+    return BITMAP_SUCCESS;
+}
+
+// PICT opcodes 0x00 to 0xA1 that carry data of a fixed length (-1: a
+// length word the reader takes and goes on from); the others are walked below.
+constexpr signed char kPictOpLength[0xA2] = {
+    0, 0, 8, 2, 1, 2, 4, 4, 2, 8, 8, 4, 4, 2, 4, 4, 8, 1, 0, 0, 0, 2, 2, 0, 0, 0,
+    6, 6, 0, 6, 0, 6, 8, 4, 6, 2, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 8, 8, 8, 8,
+    8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0,
+    0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 12, 12, 12, 12, 12, 12, 12, 12,
+    4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0,
+    -1, -1, -1, -1, 2, 0,
+};
+
+// A PICT rectangle as the reader takes it: no negative side, no corner
+// upside down; its size in w, h.
+bool PictRect(const Reader& r, std::size_t at, std::int64_t& w, std::int64_t& h)
+{
+    if (!r.Has(at, 8))
+        return false;
+    const unsigned top = r.B16(at), left = r.B16(at + 2), bottom = r.B16(at + 4), right = r.B16(at + 6);
+    if (((top | left | bottom | right) & 0x8000) || bottom < top || right < left)
+        return false;
+    w = std::int64_t(right - left);
+    h = std::int64_t(bottom - top);
+    return true;
+}
+
+// The rows of a PICT pixel map at at, as the reader unpacks them: raw rows
+// of fewer than 8 bytes, else rows led by their length (a word past 200
+// bytes), none empty or as long as the reader's row buffer. at moves past them.
+int PictRows(const Reader& r, std::size_t& at, std::int64_t rows, std::size_t bytesPerLine, std::size_t rowBuffer)
+{
+    if (bytesPerLine < 8) {
+        if (!r.Has(at, std::size_t(rows) * bytesPerLine))
+            return BITMAP_ERROR_TRUNCATED;
+        at += std::size_t(rows) * bytesPerLine;
+        return BITMAP_SUCCESS;
+    }
+    const std::size_t field = bytesPerLine > 200 ? 2 : 1;
+    for (std::int64_t y = 0; y < rows; ++y) {
+        if (!r.Has(at, field))
+            return BITMAP_ERROR_TRUNCATED;
+        const std::size_t n = field == 2 ? r.B16(at) : r.U8(at);
+        if (n == 0 || n >= rowBuffer)
+            return BITMAP_ERROR_BAD_DATA;
+        at += field;
+        if (!r.Has(at, n))
+            return BITMAP_ERROR_TRUNCATED;
+        at += n;
+    }
+    return BITMAP_SUCCESS;
+}
+
+// A pixel map or bit map opcode's body at at (bounds, pixel map, colours,
+// rectangles, region, rows); its bounds are a picture the reader builds,
+// and the reader unpacks its rows into a buffer of (width | 0x8000) bytes a
+// row, four times that for direct colour, allocated whole beforehand.
+int PictPixels(const Reader& r, std::size_t& at, unsigned op, DeclaredPictures* d)
+{
+    const bool direct = op == 0x9A || op == 0x9B;
+    std::size_t bytesPerLine = 0;
+    if (direct) {
+        at += 6; // base address and row bytes, not used
+    } else {
+        bytesPerLine = r.B16(at);
+        at += 2;
+    }
+    std::int64_t w = 0, h = 0;
+    if (!PictRect(r, at, w, h) || w == 0 || h == 0)
+        return BITMAP_ERROR_BAD_DATA;
+    at += 8;
+    Declare(d, w, h);
+    int bits = 1, components = 1;
+    if (direct || (bytesPerLine & 0x8000)) {
+        if (!r.Has(at, 36))
+            return BITMAP_ERROR_TRUNCATED;
+        bits = std::int16_t(r.B16(at + 18));
+        components = std::int16_t(r.B16(at + 20));
+        if (bits <= 0 || bits > 32 || components <= 0 || components > 4 || std::int16_t(r.B16(at + 22)) <= 0)
+            return BITMAP_ERROR_BAD_DATA;
+        at += 36;
+    }
+    if (!direct && (bytesPerLine & 0x8000)) {
+        if (!r.Has(at, 8))
+            return BITMAP_ERROR_TRUNCATED;
+        at += 8 + 8 * (std::size_t(r.B16(at + 6)) + 1);
+    }
+    at += 8 + 8 + 2; // source, destination, mode
+    if (op == 0x91 || op == 0x99 || op == 0x9B) {
+        const std::size_t region = r.B16(at);
+        if (!r.Has(at, std::max<std::size_t>(region, 2)))
+            return BITMAP_ERROR_TRUNCATED;
+        at += std::max<std::size_t>(region, 2);
+    }
+    if (bits <= 8)
+        bytesPerLine &= 0x7FFF;
+    std::size_t width = std::size_t(w);
+    if (bits == 16)
+        width *= 2;
+    else if (bits == 32)
+        width *= components == 4 ? 4 : 3;
+    if (bytesPerLine == 0)
+        bytesPerLine = width;
+    const std::size_t rowBuffer = (std::size_t(w) | 0x8000) * (direct ? 4 : 1);
+    if (d)
+        d->bufferBytes = std::max(d->bufferBytes, std::uint64_t(rowBuffer) * std::uint64_t(h));
+    return PictRows(r, at, h, bytesPerLine, rowBuffer);
+}
+
+// A pattern opcode's body: a pixel pattern carries a pixel map whose rows
+// the reader skips (its sides swapped, and the colour table's size taken
+// for the row length, as the reader does).
+int PictPattern(const Reader& r, std::size_t& at)
+{
+    const unsigned type = r.B16(at);
+    at += 2 + 8;
+    if (type == 2) {
+        at += 5;
+        return BITMAP_SUCCESS;
+    }
+    if (type != 1)
+        return BITMAP_ERROR_BAD_DATA;
+    at += 2;
+    std::int64_t w = 0, h = 0;
+    if (!PictRect(r, at, w, h))
+        return BITMAP_ERROR_BAD_DATA;
+    at += 8;
+    if (!r.Has(at, 36 + 8))
+        return BITMAP_ERROR_TRUNCATED;
+    const int bits = std::int16_t(r.B16(at + 18)), components = std::int16_t(r.B16(at + 20));
+    if (bits <= 0 || bits > 32 || components <= 0 || components > 4 || std::int16_t(r.B16(at + 22)) <= 0)
+        return BITMAP_ERROR_BAD_DATA;
+    at += 36 + 4 + 2;
+    std::size_t length = r.B16(at);
+    at += 2 + 4 * (length + 1);
+    std::size_t width = std::size_t(h);
+    if (bits <= 8)
+        length &= 0x7FFF;
+    if (bits == 16)
+        width <<= 1;
+    if (length == 0)
+        length = width;
+    if (length < 8) {
+        at += length * std::size_t(w);
+        return r.Has(0, at) ? BITMAP_SUCCESS : BITMAP_ERROR_TRUNCATED;
+    }
+    for (std::int64_t y = 0; y < w && r.Has(at, 1); ++y)
+        at += length > 200 ? 2 + r.B16(at) : 1 + r.U8(at);
+    return r.Has(0, at) ? BITMAP_SUCCESS : BITMAP_ERROR_TRUNCATED;
+}
+
 // PICT: the picture ends with its end opcode (FF in version 1, 00FF in
 // version 2), possibly followed by padding zeros; a cut-off file does not.
-// Without the 512-byte header the picture starts at the file's start.
-int ProbePict(const Reader& r, ImageFileInfo& info)
+// Without the 512-byte header the picture starts at the file's start. The
+// opcodes are walked as the reader walks them (bytes in version 1, words
+// at even offsets in version 2): every picture it would build (the frame,
+// a clip rectangle, which the reader takes as the picture's size, every
+// pixel map and embedded JPEG) goes to pictures, and every pixel map's
+// rows must be there: the reader allocates for all its rows before it
+// finds them missing.
+int ProbePict(const Reader& r, ImageFileInfo& info, DeclaredPictures* pictures)
 {
     // Most files carry a 512-byte header in front; some do not.
     const std::size_t base = r.B16(512 + 10) != 0x0011 && r.B16(10) == 0x0011 ? 0 : 512;
@@ -554,6 +855,7 @@ int ProbePict(const Reader& r, ImageFileInfo& info)
     if (bottom > top && right > left) {
         info.width = right - left;
         info.height = bottom - top;
+        Declare(pictures, info.width, info.height);
     }
     // The extended version 2 header carries the resolution (fixed point).
     if (v2 && r.B16(base + 14) == 0x0C00 && r.B16(base + 16) == 0xFFFE) {
@@ -562,6 +864,69 @@ int ProbePict(const Reader& r, ImageFileInfo& info)
             info.xResolution = x;
             info.yResolution = y > 0 && y < 32768 ? y : x;
         }
+    }
+    std::size_t at = base + 10;
+    while (r.Has(at, 1) && r.data[at] == 0)
+        ++at;
+    if (r.U8(at) != 0x11)
+        return BITMAP_SUCCESS; // not a picture the reader takes: it says so
+    at += v2 ? 3 : 2;
+    while (r.Has(at, 1)) {
+        if (!v2 || at % 2)
+            ++at; // version 1's opcode byte, or version 2's padding
+        unsigned op = r.U8(at - 1);
+        if (v2) {
+            if (!r.Has(at, 2))
+                break;
+            op = r.B16(at);
+            at += 2;
+        }
+        if (op == 0xFF || op == 0xFFFF)
+            return BITMAP_SUCCESS;
+        int rc = BITMAP_SUCCESS;
+        if (op == 0x01) {
+            const std::size_t length = r.B16(at);
+            std::int64_t w = 0, h = 0;
+            if (length == 10 && (!PictRect(r, at + 2, w, h) || w == 0 || h == 0))
+                return BITMAP_ERROR_BAD_DATA;
+            if (length == 10)
+                Declare(pictures, w, h);
+            at += std::max<std::size_t>(length, 2);
+        } else if (op >= 0x12 && op <= 0x14) {
+            rc = PictPattern(r, at);
+        } else if (op >= 0x70 && op <= 0x77) {
+            at += std::max<std::size_t>(r.B16(at), 2);
+        } else if (op == 0x90 || op == 0x91 || op == 0x98 || op == 0x99 || op == 0x9A || op == 0x9B) {
+            rc = PictPixels(r, at, op, pictures);
+        } else if (op == 0xA1) {
+            const std::size_t length = r.B16(at + 2);
+            at += 4 + (length ? std::max<std::size_t>(length, 4) : 0);
+        } else if (op < 0xA2) {
+            at += kPictOpLength[op] < 0 ? 2 : std::size_t(kPictOpLength[op]);
+        } else if (op == 0x0C00) {
+            at += 24;
+        } else if (op == 0x8200) {
+            // An embedded JPEG: the picture grows to hold it.
+            const std::size_t length = r.B32(at);
+            at += 4;
+            if (length > 154) {
+                if (!r.Has(at, length))
+                    return BITMAP_ERROR_TRUNCATED;
+                ImageFileInfo jpeg;
+                rc = ProbeJpeg(Reader{r.data + at + 154, length - 154}, jpeg);
+                if (rc == BITMAP_SUCCESS && jpeg.width > 0 && jpeg.height > 0) {
+                    Declare(pictures, jpeg.width, jpeg.height);
+                    Declare(pictures, std::max(jpeg.width, info.width), std::max(jpeg.height, info.height));
+                }
+                at += length;
+            }
+        } else if ((op >= 0xD0 && op <= 0xFE) || op >= 0x8100) {
+            at += 2 + r.B16(at);
+        } else if (op >= 0x100 && op <= 0x7FFF) {
+            at += (op >> 7) & 0xFF;
+        }
+        if (rc != BITMAP_SUCCESS)
+            return rc;
     }
     return BITMAP_SUCCESS;
 }
@@ -672,20 +1037,14 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
     }
     case FILE_SGI: return ProbeSgi(r, info);
     case FILE_WPG: return ProbeWpg(r, info);
-    case FILE_PCT: return ProbePict(r, info);
+    case FILE_PCT: return ProbePict(r, info, nullptr);
     case FILE_JPEG: return ProbeJpeg(r, info);
     case FILE_CUT:
         info.width = int(r.U16(0));
         info.height = int(r.U16(2));
         info.bitsPerPixel = 8;
         return BITMAP_SUCCESS;
-    case FILE_ICO: {
-        const int bits = int(r.U16(12));
-        if (bits > 0)
-            info.bitsPerPixel = bits;
-        info.hasPalette = bits > 0 && bits <= 8;
-        return BITMAP_SUCCESS;
-    }
+    case FILE_ICO: return ProbeIco(r, info);
     case FILE_BMP:
     case FILE_DIB: ProbeBmp(data, size, info); return BITMAP_SUCCESS;
     case FILE_CLP: {
@@ -724,17 +1083,23 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
     }
 }
 
-std::uint64_t DeclaredExtraPixels(const std::uint8_t* data, std::size_t size, int format)
+DeclaredPictures DeclaredPicturesOf(const std::uint8_t* data, std::size_t size, int format,
+                                    const ImageFileInfo& probe)
 {
-    if (format != FILE_PSD)
-        return 0;
+    DeclaredPictures d;
     const Reader r{data, size};
     ImageFileInfo info;
-    if (ProbeHeader(data, size, format, info) != BITMAP_SUCCESS)
-        return 0;
-    std::uint64_t pixels = 0;
-    PsdCovers(r, info, &pixels);
-    return pixels;
+    if (format == FILE_PSD) {
+        if (ProbeHeader(data, size, format, info) != BITMAP_SUCCESS)
+            return d;
+        PsdCovers(r, info, &d);
+    } else if (format == FILE_PCT) {
+        ProbePict(r, info, &d);
+        return d; // the frame is among its pictures
+    }
+    if (probe.width > 0 && probe.height > 0)
+        Declare(&d, probe.width, probe.height);
+    return d;
 }
 
 } // namespace codec

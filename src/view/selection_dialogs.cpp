@@ -35,6 +35,7 @@ CDlgSelectionValue::CDlgSelectionValue(const QString& caption, const QString& la
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* all = new QHBoxLayout(this);
+    all->setSizeConstraint(QLayout::SetFixedSize); // no resize handle from the window manager
     all->addLayout(row);
     all->addSpacing(12);
     all->addLayout(buttons);

@@ -1,8 +1,9 @@
 // Walks every dialog the menus open (with and without a selection), every
 // page of the preferences sheet and the docking panels, and fails on a
 // control whose text does not fit its rectangle, that overlaps a sibling or
-// runs off its parent. A second walk types extreme numbers into every
-// numeric field of every dialog and presses OK.
+// runs off its parent, and on a dialog that can be resized. A second walk
+// types extreme numbers into every numeric field of every dialog and
+// presses OK; a third presses Return on every dialog's focused 취소.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -296,11 +297,24 @@ QPushButton* OkButton(QDialog* dlg)
     return nullptr;
 }
 
+// The dialog's 취소 button, or null.
+QPushButton* CancelButton(QDialog* dlg)
+{
+    if (auto* cancel = dlg->findChild<QPushButton*>(QStringLiteral("2")); cancel && cancel->isVisible())
+        return cancel;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->isVisible() && Shown(b->text(), true).startsWith(QStringLiteral("취소")))
+            return b;
+    return nullptr;
+}
+
 // Acts on each modal dialog while commands run: checks its layout once per
-// class, or types value into its numeric fields and presses OK; whatever is
-// still open afterwards is cancelled.
+// class, or types value into its numeric fields and presses OK, or presses
+// Return on its focused 취소; whatever is still open afterwards is cancelled.
 class DialogCatcher : public QObject {
 public:
+    bool returnOnCancel = false;
+    QStringList cancelled; // the dialogs Return on 취소 closed as cancelled
     QString value; // empty: layout walk
     QStringList faults;
     std::set<QString> seen;
@@ -370,7 +384,38 @@ private:
             });
             return;
         }
+        if (returnOnCancel) {
+            QPushButton* cancel = CancelButton(dlg);
+            if (!cancel) {
+                QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+                return;
+            }
+            const bool focused = QTest::qWaitFor(
+                [&] {
+                    dlg->activateWindow();
+                    cancel->setFocus(Qt::TabFocusReason);
+                    return cancel->hasFocus();
+                },
+                5000);
+            if (!focused) {
+                faults << name + QStringLiteral(": 취소 takes no focus");
+                return;
+            }
+            QPointer<QDialog> guard(dlg);
+            QTest::keyClick(cancel, Qt::Key_Return);
+            if (guard && guard->isVisible())
+                faults << name + QStringLiteral(": Return on 취소 left it open");
+            else if (guard && guard->result() != QDialog::Rejected)
+                faults << name + QStringLiteral(": Return on 취소 accepted it");
+            else
+                cancelled << name;
+            return;
+        }
         if (value.isEmpty()) {
+            // A resizable dialog gets the window manager's resize handle, a
+            // strip of frame lines along its bottom edge.
+            if (!seen.count(name) && dlg->minimumSize() != dlg->maximumSize())
+                faults << name + QStringLiteral(": resizable");
             CheckOnce(dlg, name);
             QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
             return;
@@ -542,6 +587,7 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
         m_before.insert(w);
     RunAll();
     OpenPanelDialogs(catcher);
+    frame->m_wndMainToolBar.Customize();
     // Preferences without a document, and the docking panels as they show.
     frame->Commands()->Execute(ID_FILE_PREFERENCES_NODOC);
     QCoreApplication::processEvents();
@@ -554,8 +600,23 @@ TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
     }
     EXPECT_GE(catcher.seen.size(), 20u) << "dialogs met: " << catcher.opened.size();
     for (const char* name : {"CDlgColorPicker", "CDlgBrushTip", "CDlgBrushCurve", "CDlgGradientEditor",
-                             "CDlgGradientName"})
+                             "CDlgGradientName", "CDlgCustomizeToolbar"})
         EXPECT_TRUE(catcher.seen.count(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
+                                          << qPrintable(catcher.faults.join(QLatin1Char('\n')));
+}
+
+// Return on a focused 취소 cancels in every dialog: nothing is applied. (A
+// button that ignores Return would leave it to the default one, OK.)
+TEST_F(DialogWalk, ReturnOnAFocusedCancelCancelsEveryDialog)
+{
+    DialogCatcher catcher;
+    catcher.returnOnCancel = true;
+    RunAll({true});
+    OpenPanelDialogs(catcher);
+    EXPECT_GE(catcher.cancelled.size(), 20) << "dialogs met: " << catcher.opened.size();
+    for (const char* name : {"CDlgHueSaturation", "CDlgBrightnessContrast", "CDlgLevels", "CDlgGradientEditor"})
+        EXPECT_TRUE(catcher.cancelled.contains(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(catcher.faults.isEmpty()) << catcher.faults.size() << " faults:\n"
                                           << qPrintable(catcher.faults.join(QLatin1Char('\n')));
 }

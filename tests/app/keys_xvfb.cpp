@@ -1,21 +1,37 @@
 // The keyboard as a user meets it, on an X server under a window manager:
-// the real program after its splash, menu letters, the scanner search,
-// nothing acting behind a modal dialog with its list open, Tab in the option
-// bar, and quitting while a capture waits for its key.
+// the real program after its splash, menu letters, F10 and Alt alone, the
+// scanner search, nothing acting behind a modal dialog with its list open,
+// Return on a dialog's buttons, Tab in the option bar, keys after a tool
+// change, the window's shortcut keys in the option panels' fields, and
+// quitting while a capture waits for its key.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <functional>
+
 #include "../controls/wait_for.h"
 #include "app/app_capture.h"
+#include "app/child_frame.h"
+#include "controls/gradient_option_panel.h"
+#include "controls/num_edit.h"
 #include "controls/option_panel.h"
+#include "controls/paint_option_panels.h"
+#include "controls/tool_box_bar.h"
+#include "controls/tool_option_panels.h"
 #include "image/paint_image.h"
+#include "panels/color_mixer_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "../real_paint.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
+#include "view/paint_view.h"
 
 using namespace realpaint;
 
@@ -23,6 +39,18 @@ namespace {
 
 // The splash lies in the middle of the screen for its first ten seconds.
 void ClickSplashAway() { ClickAt(640, 512); }
+
+// Whether the window tells the window manager it has one size only: a
+// resizable one gets a resize handle, a strip of frame lines along its
+// bottom edge.
+bool OfOneSize(const QString& id)
+{
+    const QString hints = Run(QStringLiteral("xprop"), {"-id", id, "WM_NORMAL_HINTS"});
+    static const QRegularExpression least(QStringLiteral("minimum size: (\\d+) by (\\d+)"));
+    static const QRegularExpression most(QStringLiteral("maximum size: (\\d+) by (\\d+)"));
+    const QRegularExpressionMatch a = least.match(hints), b = most.match(hints);
+    return a.hasMatch() && b.hasMatch() && a.captured(1) == b.captured(1) && a.captured(2) == b.captured(2);
+}
 
 } // namespace
 
@@ -65,6 +93,25 @@ TEST(FirstMinute, AltFOpensTheFileMenuEveryTime)
     EXPECT_TRUE(WaitWindowGone(kMainTitle)) << "the second Alt+F, C closes the document";
 }
 
+// F10, and Alt pressed and released alone, put the menu bar in its keyboard
+// mode: Return opens the highlighted first menu, 파일, whose X is 끝내기.
+TEST(FirstMinute, F10AndAltAloneReachTheMenuBar)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    for (const char* key : {"F10", "alt"}) {
+        SCOPED_TRACE(key);
+        Program paint;
+        ASSERT_TRUE(paint.Start());
+        ClickSplashAway();
+        ASSERT_TRUE(NewPictureFromKeys());
+        Key(QString::fromLatin1(key));
+        Key(QStringLiteral("Return"));
+        Key(QStringLiteral("x"));
+        ASSERT_TRUE(paint.WaitFinished(30000)) << key << ", Return, X quits";
+        EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
+
 // The device search can take seconds (or hang, as this backend's does): the
 // window stays live with a box whose Esc stops the search, and nothing else
 // follows the cancel.
@@ -90,6 +137,7 @@ TEST(FirstMinute, TheScannerSearchKeepsTheWindowLiveAndStopsOnEscape)
     Key(QStringLiteral("Return"));
     const QString box = QStringLiteral("^스캐너$");
     ASSERT_TRUE(WaitForWindow(box)) << "the search shows its box while it runs";
+    EXPECT_TRUE(OfOneSize(Windows(box).value(0))) << "the box can be resized";
     Key(QStringLiteral("Escape"));
     ASSERT_TRUE(WaitWindowGone(box)) << "Esc stops the search";
     EXPECT_TRUE(Windows(QStringLiteral("^스캐너/디지털 카메라 선택$")).isEmpty());
@@ -254,5 +302,251 @@ TEST_F(KeysInFrame, TabInTheOptionBarNeverLeavesIt)
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
             ASSERT_EQ(frame->GetActiveDocument(), active);
         }
+    }
+}
+
+namespace {
+
+// Runs a command whose modal dialog `inside` drives with real keys; false
+// when no dialog came. A dialog still open afterwards is cancelled.
+bool WithModalDialog(CMainFrame* frame, UINT id, const std::function<void(QDialog*)>& inside)
+{
+    bool ran = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || ran)
+            return;
+        timer.stop();
+        ran = true;
+        QPointer<QDialog> guard(dlg);
+        QTimer::singleShot(60000, [guard] {
+            if (guard)
+                guard->reject();
+        });
+        dlg->activateWindow();
+        if (QTest::qWaitForWindowActive(dlg))
+            inside(dlg);
+        if (guard && guard->isVisible())
+            guard->reject();
+    });
+    timer.start(20);
+    frame->Commands()->Execute(id);
+    return ran;
+}
+
+// Tabs through the dialog until the button has the focus; false when a
+// round of the dialog's fields never reaches it.
+bool TabTo(QDialog* dlg, QWidget* button)
+{
+    for (int i = 0; i < 40 && dlg->isVisible(); ++i) {
+        if (button->hasFocus())
+            return true;
+        QWidget* before = QApplication::focusWidget();
+        Key(QStringLiteral("Tab"));
+        QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 5000);
+    }
+    return button->hasFocus();
+}
+
+QPushButton* ButtonWithText(QDialog* dlg, const QString& text)
+{
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// Return on a focused 취소 cancels: the filter is not applied, History
+// gains nothing. Return on another focused button presses that button
+// (the preview's zoom), not the default one.
+TEST_F(KeysInFrame, ReturnPressesTheFocusedButton)
+{
+    theApp.OnFileNew();
+    ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+    CPaintImage* image = Image();
+    // A picture that every adjustment changes.
+    ASSERT_TRUE(frame->Commands()->Execute(ID_SELECT_ALL));
+    const std::vector<int> history = image->GetHistoryCodes();
+
+    struct Case {
+        UINT command;
+        const char* name;
+        bool zoom; // a preview dialog with its zoom buttons
+    };
+    const Case cases[] = {
+        {ID_COLOR_HUE_SATURATION, "색조/채도", true},
+        {ID_COLOR_BRIGHTNESS_CONTRAST, "밝기/대비", true},
+        {ID_COLOR_LEVELS, "레벨", true},
+        {ID_IMAGE_RESIZE, "이미지 크기", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cancelled = false;
+        bool zoomed = false;
+        ASSERT_TRUE(WithModalDialog(frame, c.command, [&](QDialog* dlg) {
+            QLabel* zoomLabel = nullptr;
+            if (c.zoom) {
+                QPushButton* zoomOut = ButtonWithText(dlg, QStringLiteral("-"));
+                ASSERT_NE(zoomOut, nullptr);
+                for (QLabel* l : dlg->findChildren<QLabel*>())
+                    if (l->text().endsWith(QLatin1Char('%')))
+                        zoomLabel = l;
+                ASSERT_NE(zoomLabel, nullptr);
+                const QString before = zoomLabel->text();
+                ASSERT_TRUE(TabTo(dlg, zoomOut));
+                Key(QStringLiteral("Return"));
+                zoomed = QTest::qWaitFor([&] { return zoomLabel->text() != before; }, 5000) && dlg->isVisible();
+            }
+            QPushButton* cancel = ButtonWithText(dlg, QStringLiteral("취소"));
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(TabTo(dlg, cancel));
+            QPointer<QDialog> guard(dlg);
+            Key(QStringLiteral("Return"));
+            cancelled = QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 10000) && guard
+                        && guard->result() == QDialog::Rejected;
+        }));
+        EXPECT_TRUE(cancelled) << "Return on 취소 closes the dialog as cancelled";
+        if (c.zoom) {
+            EXPECT_TRUE(zoomed) << "Return on the zoom button zooms and keeps the dialog open";
+        }
+        EXPECT_EQ(Image()->GetHistoryCodes(), history) << "nothing was applied";
+    }
+}
+
+namespace {
+
+// The panels' fields under the pointer: a click into one, the caret at its end.
+testing::AssertionResult ClickInto(QWidget* field)
+{
+    if (!QTest::qWaitFor([&] { return field->isVisible(); }, 10000))
+        return testing::AssertionFailure() << "the field is not shown";
+    ClickAt(field->mapToGlobal(field->rect().center()));
+    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 10000))
+        return testing::AssertionFailure() << "the field does not take the focus";
+    return testing::AssertionSuccess();
+}
+
+// Closes the active picture without asking to save it.
+void CloseActiveDocument(CMainFrame* frame)
+{
+    if (CPaintDoc* doc = frame->GetActiveDocument())
+        doc->SetModifiedFlag(FALSE);
+    if (CChildFrame* child = frame->MDIGetActive())
+        child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Replaces a focused field's text by typing, without Ctrl+A (the window's).
+void TypeOver(const QString& text)
+{
+    Key(QStringLiteral("End"));
+    Key(QStringLiteral("shift+Home"));
+    Type(text);
+}
+
+} // namespace
+
+// The eraser's opacity field has the focus when another tool is chosen from
+// the tool box, by a plain button or a fly-out: the keys typed next reach
+// the picture, never the field of the panel that went away.
+TEST_F(KeysInFrame, KeysAfterAToolChangeReachThePictureNotTheHiddenField)
+{
+    enum class Choose { PlainButton, Flyout };
+    for (Choose how : {Choose::PlainButton, Choose::Flyout}) {
+        SCOPED_TRACE(how == Choose::PlainButton ? "plain button" : "fly-out");
+        theApp.OnFileNew();
+        CPaintImage* image = Image();
+        ASSERT_TRUE(frame->Commands()->Execute(ID_TOOL_ERASER));
+        CTransparentDialogBar& bar = frame->m_wndOptionBar;
+        ASSERT_EQ(bar.VisiblePanel(), bar.m_pEraserOpt);
+        QWidget* opacity = bar.m_pEraserOpt->Item(1463);
+        ASSERT_NE(opacity, nullptr);
+        ASSERT_TRUE(ClickInto(opacity));
+        TypeOver(QStringLiteral("77"));
+        ASSERT_SOON(bar.m_pEraserOpt->GetValue("Opacity") == 77, 10000);
+
+        CToolBoxBar& box = frame->m_wndToolBox;
+        QWidget* strip = box.Strip();
+        if (how == Choose::PlainButton) {
+            ClickAt(strip->mapToGlobal(box.ButtonRect(2).center())); // the crop tool
+            ASSERT_SOON(bar.VisiblePanel() == bar.m_pCropOpt, 10000);
+        } else {
+            // Hold the gradient button, move onto the paint bucket and let go.
+            MoveTo(strip->mapToGlobal(box.ButtonRect(9).center()));
+            ButtonDown();
+            ASSERT_SOON(box.OpenFlyout() && box.OpenFlyout()->isVisible(), 10000);
+            CToolFlyoutBar* flyout = box.OpenFlyout();
+            MoveTo(flyout->mapToGlobal(flyout->ButtonRect(1).center()));
+            ASSERT_SOON(flyout->IsButtonPressed(1), 10000);
+            ButtonUp();
+            ASSERT_SOON(bar.VisiblePanel() == bar.m_pBucketOpt, 10000);
+        }
+        ASSERT_SOON(QApplication::focusWidget() == frame->GetActiveView(), 10000)
+            << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        Key(QStringLiteral("ctrl+a"));
+        Type(QStringLiteral("44"));
+        ASSERT_SOON(image->m_bSelection, 10000) << "Ctrl+A selects the picture";
+        EXPECT_EQ(bar.m_pEraserOpt->GetValue("Opacity"), 77);
+        CloseActiveDocument(frame);
+    }
+}
+
+// Delete and Ctrl+Z typed into a field of an option panel or a docked
+// panel act on the picture, as the window's shortcut keys; the selection and
+// move panels keep them for their own fields.
+TEST_F(KeysInFrame, ShortcutKeysInAPanelFieldGoToThePictureWhereThePanelOffersThem)
+{
+    CTransparentDialogBar& bar = frame->m_wndOptionBar;
+    struct Case {
+        const char* name;
+        UINT tool; // 0: none chosen
+        std::function<QWidget*()> field;
+        bool windowFirst;
+    };
+    const Case cases[] = {
+        {"eraser", ID_TOOL_ERASER, [&] { return bar.m_pEraserOpt->Item(1463); }, true},
+        {"airbrush", ID_TOOL_AIRBRUSH, [&] { return bar.m_pAirBrushOpt->Item(1461); }, true},
+        {"gradient", ID_TOOL_GRADIENT, [&] { return bar.m_pGradientOpt->Item(1463); }, true},
+        {"colour box", 0, [&] { return static_cast<QWidget*>(frame->m_wndColorBox.m_pMixer->m_editRed); }, true},
+        {"selection", ID_TOOL_RECT_SELECT, [&] { return bar.m_pFloaterOpt->Item(1101); }, false},
+        {"move", ID_TOOL_MOVE, [&] { return bar.m_pMoveOpt->Item(1102); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.OnFileNew();
+        CPaintImage* image = Image();
+        const std::vector<BYTE> blank = Pixels(image->m_bmpDisplay);
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        const std::vector<BYTE> inverted = Pixels(image->m_bmpDisplay);
+        ASSERT_NE(inverted, blank);
+        if (c.tool) {
+            ASSERT_TRUE(frame->Commands()->Execute(c.tool));
+        }
+        auto* field = qobject_cast<QLineEdit*>(c.field());
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(ClickInto(field));
+        const QString text = field->text();
+
+        Key(QStringLiteral("ctrl+z"));
+        if (c.windowFirst) {
+            ASSERT_SOON(Pixels(image->m_bmpDisplay) == blank, 10000) << "Ctrl+Z undoes the inversion";
+        }
+        ASSERT_TRUE(frame->Commands()->Execute(ID_SELECT_ALL));
+        const std::vector<BYTE> beforeDelete = Pixels(image->m_bmpDisplay);
+        const std::vector<int> steps = image->GetHistoryCodes();
+        Key(QStringLiteral("Home"));
+        Key(QStringLiteral("Delete"));
+        if (c.windowFirst) {
+            ASSERT_SOON(image->GetHistoryCodes().size() > steps.size(), 10000) << "Delete erases the selected picture";
+            EXPECT_EQ(field->text(), text) << "the field kept its text";
+        } else {
+            ASSERT_SOON(field->text() != text, 10000) << "Delete edits the field";
+            EXPECT_EQ(Pixels(image->m_bmpDisplay), beforeDelete);
+            EXPECT_EQ(Pixels(image->m_bmpDisplay), inverted) << "Ctrl+Z stayed in the field";
+        }
+        CloseActiveDocument(frame);
     }
 }

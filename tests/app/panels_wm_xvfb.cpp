@@ -2,12 +2,21 @@
 // and through a click in the main window, a modal dialog, a menu and zooms
 // that resize the document window, every visible panel stays in front of the
 // main window in the window manager's stacking order; a panel left partly
-// off the screen comes back at its first place, not over the menu bar.
+// off the screen comes back at its first place, not over the menu bar, and
+// so does a docked panel floated by a double-click on its caption.
+#include <QGuiApplication>
 #include <QImage>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "controls/sizing_control_bar.h"
+#include "shell_fixture.h"
 
 namespace {
 
@@ -170,5 +179,63 @@ TEST(PanelsUnderAWindowManager, APanelLeftPartlyOffTheScreenComesBackAtItsFirstP
         Key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(paint.WaitFinished(20000));
         EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
+
+namespace {
+
+class DockedPanel : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(SharedWindowManager().Running());
+        ShowActiveFrame();
+    }
+};
+
+} // namespace
+
+// The colour box docked, then a double-click on its caption: it floats where
+// it last floated, or at its first place when it never floated clear of the
+// menu bar, never over the menu bar and toolbar.
+TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
+{
+    CSizingControlBarG* bar = frame->PanelOf(5001);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_SOON(bar->isFloating() && bar->isVisible(), 20000);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint first = screen.topLeft() + CMainFrame::PanelTable()[0].floatAt(screen.size());
+    const QPoint overMenuBar = frame->menuBar()->mapToGlobal(QPoint(40, 0));
+
+    struct Case {
+        const char* name;
+        std::optional<QPoint> floatedAt; // where it floats before it is docked
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"as it started", std::nullopt, first},
+        {"moved clear of the menu bar", QPoint(420, 380), QPoint(420, 380)},
+        {"left over the menu bar", overMenuBar, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.floatedAt) {
+            bar->move(*c.floatedAt);
+            ASSERT_SOON(ScreenPosition(bar->winId()) == *c.floatedAt && bar->pos() == *c.floatedAt, 10000);
+        }
+        bar->setFloating(false);
+        QWidget* caption = bar->titleBarWidget();
+        ASSERT_SOON(!bar->isFloating() && caption->isVisible() && caption->width() > 100, 10000);
+        ASSERT_SOON(caption->mapToGlobal(QPoint(0, 0)).y() > frame->menuBar()->mapToGlobal(QPoint(0, 0)).y(), 10000);
+        // Well left of the close button.
+        MoveTo(caption->mapToGlobal(QPoint(caption->width() / 3, caption->height() / 2)));
+            Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_SOON(bar->isFloating(), 10000) << "the double-click floats the panel";
+        EXPECT_TRUE(WaitUntil([&] { return ScreenPosition(bar->winId()) == c.expected; }, 10000))
+            << "at " << ScreenPosition(bar->winId()).x() << "," << ScreenPosition(bar->winId()).y() << ", not "
+            << c.expected.x() << "," << c.expected.y();
+        const QRect menuStrip(frame->menuBar()->mapToGlobal(QPoint(0, 0)), frame->menuBar()->size());
+        EXPECT_FALSE(QRect(ScreenPosition(bar->winId()), bar->frameGeometry().size()).intersects(menuStrip));
     }
 }

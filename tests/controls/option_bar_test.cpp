@@ -50,7 +50,9 @@ public:
     }
     void CropImage() override { calls.push_back("crop"); }
     void RecompositeSelection(int opacity) override { composited.push_back(opacity); }
+    void FocusActiveView() override { ++focusCalls; }
     bool view = true;
+    int focusCalls = 0;
     float zoom = 0;
     std::vector<std::string> calls;
     std::vector<int> composited;
@@ -184,6 +186,45 @@ TEST_F(OptionBarTest, EachToolShowsItsOwnPanelAndOnlyThat)
     }
     // The effect panel's size edit is what the distortion brushes read.
     EXPECT_EQ(bar->m_pEffectBrushOpt->GetSize(), 16);
+}
+
+// A field that keeps the focus while its panel is hidden would take the
+// next keys; the view gets them instead. A panel shown again (another
+// selection tool) keeps its field's focus.
+TEST_F(OptionBarTest, AFocusInAPanelThatGoesAwayGoesToTheView)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::function<QWidget*()> field;
+        std::function<void()> after;
+        int focusCalls;
+    };
+    const Case cases[] = {
+        {"eraser to crop", [this] { bar->ShowEraserOptions(); }, [this] { return bar->m_pEraserOpt->Item(1463); },
+         [this] { bar->ShowCropOptions(); }, 1},
+        {"pencil to no panel", [this] { bar->ShowPencilOptions(); }, [this] { return bar->m_pPencilOpt->Item(1461); },
+         [this] { bar->HideAllPanels(); }, 1},
+        {"rectangle to ellipse selection", [this] { bar->ShowRectSelectOptions(); },
+         [this] { return bar->m_pFloaterOpt->Item(1101); }, [this] { bar->ShowEllipseSelectOptions(); }, 0},
+        {"focus outside the bar", [this] { bar->ShowEraserOptions(); }, [this] { return window.get(); },
+         [this] { bar->ShowBucketOptions(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        QWidget* field = c.field();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
+        host.focusCalls = 0;
+        c.after();
+        EXPECT_EQ(host.focusCalls, c.focusCalls);
+        if (c.focusCalls == 0 && field != window.get()) {
+            EXPECT_TRUE(field->hasFocus());
+        }
+    }
 }
 
 TEST_F(OptionBarTest, SizesStayFixed)

@@ -222,6 +222,44 @@ TEST_F(GradientEditorUi, ListCommandsAndTheirMessages)
     EXPECT_EQ(messages.entries.size(), 4u);
 }
 
+// The list's keys choose a gradient, as in any list, and scroll only as far
+// as shows the chosen row.
+TEST_F(GradientEditorUi, ListKeysChooseTheGradientAndKeepItInView)
+{
+    GradientList many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(Gradient::MakeTwoColor(RGB(20 * i, 0, 0), RGB(0, 0, 255), std::to_string(i)));
+    const QString path = dir.filePath(QStringLiteral("Gradients/many.gdt"));
+    ASSERT_TRUE(WriteGradientFile(path.toStdString(), many));
+    auto e = Open(Gradient::MakeDefault("caller"), path);
+    CGradientWnd* view = e->GradientWnd();
+    ASSERT_EQ(view->m_arrNames.size(), 12);
+    e->OnGradientSelected(0);
+    view->setFocus();
+    const int rowsShown = view->viewport()->height() / view->RowHeight();
+    ASSERT_LT(rowsShown, 11) << "the list must scroll for this test";
+    struct Step {
+        Qt::Key key;
+        int row; // -1: below the previous row, more than one row on
+    };
+    const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2},  {Qt::Key_Up, 1},  {Qt::Key_End, 11},
+                          {Qt::Key_Down, 11}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_PageDown, -1}};
+    int previous = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        QTest::keyClick(view, s.key);
+        if (s.row >= 0)
+            EXPECT_EQ(view->m_nSelected, s.row);
+        else
+            EXPECT_GT(view->m_nSelected, previous + 1);
+        EXPECT_EQ(e->Model().Index(), view->m_nSelected) << "the editor shows the chosen gradient";
+        const int top = view->m_nSelected * view->RowHeight() - view->verticalScrollBar()->value();
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + view->RowHeight(), view->viewport()->height());
+        previous = view->m_nSelected;
+    }
+}
+
 TEST_F(GradientEditorUi, WithoutAnyGradientTheEditorStillWorks)
 {
     const QString empty = dir.filePath(QStringLiteral("empty.GDT"));

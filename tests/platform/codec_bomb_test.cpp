@@ -1,7 +1,8 @@
 // Files of a few bytes whose headers claim pictures of hundreds of megabytes
 // (or beyond the size limit): each is refused before its picture is
 // allocated. Every load runs in a fresh process of this program under an
-// address-space ceiling, which reports its own peak memory and load time.
+// address-space ceiling, with a temporary folder of its own, and reports its
+// peak memory and the most that folder held.
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "platform/codecs_internal.h"
 #include "codec_test_util.h"
 #include "../crafted_files.h"
+#include "../folder_peak.h"
 
 namespace {
 
@@ -68,6 +72,7 @@ PsdLayer PsdLongChannel()
 struct Outcome {
     int code = 1;
     long peakKb = -1;
+    long long tempBytes = -1; // the most the child's temporary folder held
 };
 
 constexpr rlim_t kCeiling = rlim_t(1) << 30;
@@ -90,13 +95,16 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rl
     static int serial = 0;
     const fs::path file = dir / ("bomb" + std::to_string(++serial) + "." + ext);
     const fs::path result = dir / ("result" + std::to_string(serial));
+    const fs::path temp = dir / ("temp" + std::to_string(serial));
+    fs::create_directories(temp);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  std::streamsize(bytes.size()));
     std::vector<std::string> env = {"PAINT_BOMB_FILE=" + file.string(), "PAINT_BOMB_RESULT=" + result.string(),
                                     "PAINT_BOMB_BITS=" + std::to_string(bits),
-                                    "PAINT_BOMB_CEILING=" + std::to_string(ceiling)};
+                                    "PAINT_BOMB_CEILING=" + std::to_string(ceiling), "TMPDIR=" + temp.string()};
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "PAINT_BOMB_", 11) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
+        if (std::strncmp(*e, "PAINT_BOMB_", 11) != 0 && std::strncmp(*e, "GTEST_", 6) != 0 &&
+            std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "MAGICK_TEMPORARY_PATH=", 22) != 0)
             env.push_back(*e);
     std::vector<char*> envp;
     for (std::string& s : env)
@@ -118,9 +126,10 @@ Outcome LoadInChild(const Bytes& bytes, const std::string& ext, int bits = 0, rl
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return o;
     std::ifstream in(result);
-    in >> o.code >> o.peakKb;
+    in >> o.code >> o.peakKb >> o.tempBytes;
     return o;
 }
+
 
 // The picture's peak resident size of this process, in KiB.
 long PeakKb()
@@ -132,6 +141,11 @@ long PeakKb()
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
 }
+
+// Set when a file of the process outgrew the file-size ceiling (its write
+// or its extension then failed, leaving nothing for the watcher to see).
+volatile std::sig_atomic_t g_fileTooLarge = 0;
+void NoteFileTooLarge(int) { g_fileTooLarge = 1; }
 
 long long EnvNumber(const char* name)
 {
@@ -152,30 +166,44 @@ TEST(BombChild, DISABLED_Load)
     if (kCeilingApplies) {
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
     }
+    // A file that would spill gigabytes to the temporary folder is stopped
+    // at a quarter of one (its writes then fail) and counted as that much.
+    constexpr rlim_t kFileCeiling = rlim_t(256) << 20;
+    const rlimit fileSize{kFileCeiling, kFileCeiling};
+    std::signal(SIGXFSZ, NoteFileTooLarge);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    folder_peak::FolderPeak temp(fs::temp_directory_path());
     Bitmap bmp;
     const int code = LoadBitmapFile(file, bmp, nullptr, int(EnvNumber("PAINT_BOMB_BITS")));
-    std::ofstream(result) << code << ' ' << PeakKb() << '\n';
+    const long long tempBytes = std::max(temp.Stop(), g_fileTooLarge ? (long long)kFileCeiling : 0LL);
+    std::ofstream(result) << code << ' ' << PeakKb() << ' ' << tempBytes << '\n';
 }
 
 // A file opened in a process of its own: the code it gives and, where the
-// ceiling applies, a peak under 100 MB.
+// ceiling applies, a peak under 100 MB; nothing of note in the temporary
+// folder (the library's policy file, written and removed at its start, is a
+// block). A larger address-space ceiling lets a fault that allocates more
+// than the usual one show as a peak rather than as a failed allocation.
 struct SmallOpen {
     const char* what;
     Bytes bytes;
     const char* ext;
     int want;
+    rlim_t ceiling = kCeiling;
 };
 
 template <std::size_t N>
 void ExpectSmallOpens(const SmallOpen (&cases)[N])
 {
     for (const SmallOpen& c : cases) {
-        const Outcome o = LoadInChild(c.bytes, c.ext);
+        const Outcome o = LoadInChild(c.bytes, c.ext, 0, c.ceiling);
         EXPECT_EQ(o.code, c.want) << c.what;
         EXPECT_GT(o.peakKb, 0) << c.what;
         if (kCeilingApplies) {
             EXPECT_LT(o.peakKb, 100 * 1024) << c.what;
         }
+        EXPECT_GE(o.tempBytes, 0) << c.what;
+        EXPECT_LT(o.tempBytes, 1 << 20) << c.what;
     }
 }
 
@@ -219,6 +247,10 @@ TEST(Bombs, RefusedBeforeThePictureIsAllocated)
         {"TGA beyond the limit", TgaRle(big, big), "tga", BITMAP_ERROR_TOO_LARGE},
         {"SGI beyond the limit", Sgi(big, big), "sgi", BITMAP_ERROR_TOO_LARGE},
         {"PICT beyond the limit", Pict(big, big), "pct", BITMAP_ERROR_TOO_LARGE},
+        {"BMP run-length at 8 bits, no end", RleBmpWithoutEnd(k, 8, 400), "bmp", BITMAP_ERROR_TRUNCATED},
+        {"BMP run-length at 4 bits, no end", RleBmpWithoutEnd(k, 4, 100), "bmp", BITMAP_ERROR_TRUNCATED},
+        {"ICO of a PNG (the harness works)", IcoPng(16, 16, 16 * 65), "ico", BITMAP_SUCCESS},
+        {"ICO of a PNG of tiny data", IcoPng(k, k), "ico", BITMAP_ERROR_TOO_LARGE},
     };
     ExpectSmallOpens(cases);
 }
@@ -236,6 +268,17 @@ TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
         {"WPG, a second bitmap of 12000 x 8000 after the picture", WpgSecondBitmap(12000, 8000), "wpg",
          BITMAP_ERROR_BAD_DATA},
         {"EPS, a page of 16000 x 16000 points", Eps(16000, 16000), "eps", BITMAP_ERROR_TOO_LARGE},
+        // (Under the usual ceiling the reader's first allocation for these fails at once.)
+        {"WPG, a 12000 x 8000 bitmap of a few kilobytes of runs", WpgShortRaster(12000, 8000), "wpg",
+         BITMAP_ERROR_BAD_DATA, rlim_t(3) << 30},
+        {"WPG level 2, a 12000 x 8000 bitmap of a few kilobytes of runs", Wpg2Bitmap(12000, 8000, 2000), "wpg",
+         BITMAP_ERROR_BAD_DATA, rlim_t(3) << 30},
+        {"WPG level 2 of 128 x 32 (the harness works)", Wpg2Bitmap(128, 32, 64), "wpg", BITMAP_SUCCESS},
+        {"PICT, a pixel map of 40 x 16384 rows, 900 of them there, in a frame of 40 x 30",
+         Pict(PictShape{40, 30, 40, 30, 40, 16384, 900}), "pct", BITMAP_ERROR_BAD_DATA, rlim_t(3) << 30},
+        {"PICT of 40 x 30 (the harness works)", Pict(PictShape{40, 30, 40, 30, 40, 30, 30}), "pct", BITMAP_SUCCESS},
+        {"PICT, a frame of 16384 x 16384 around a clipped picture of 40 x 30",
+         Pict(PictShape{16384, 16384, 40, 30, 40, 30, 30}), "pct", BITMAP_ERROR_TOO_LARGE},
     };
     ExpectSmallOpens(cases);
 }
@@ -280,14 +323,19 @@ TEST(Bombs, TheSizeCheckHoldsForSidesNearFourBillion)
 }
 
 // ImageMagick works to the program's limits, not the system policy's smaller
-// ones, and its refusals reach the user as a picture too large to open.
-TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
+// ones, and has them back after each read; a read keeps its pixel cache in
+// memory, never on disk however much disk the ceilings allow, and a cache
+// that does not fit reaches the user as a picture too large to open.
+TEST(MagickLimits, ReadsKeepTheirCacheInMemoryAndRefusalsAreTooLarge)
 {
     InitImageCodecs();
     const auto limit = MagickCore::MagickSizeType(Bitmap::kMaxPixels);
-    EXPECT_EQ(Magick::ResourceLimits::area(), limit);
-    EXPECT_EQ(Magick::ResourceLimits::width(), limit);
-    EXPECT_EQ(Magick::ResourceLimits::height(), limit);
+    const auto expectProgramLimits = [&] {
+        EXPECT_EQ(Magick::ResourceLimits::area(), limit);
+        EXPECT_EQ(Magick::ResourceLimits::width(), limit);
+        EXPECT_EQ(Magick::ResourceLimits::height(), limit);
+    };
+    expectProgramLimits();
 
     Bitmap photo;
     ASSERT_EQ(photo.Create(120, 80, 24), BITMAP_SUCCESS);
@@ -296,19 +344,12 @@ TEST(MagickLimits, OwnLimitsAndRefusalsAreTooLarge)
     ASSERT_EQ(SaveBitmapFile(path, photo, FILE_PCX, 24, 0), BITMAP_SUCCESS);
     Bitmap back;
     ASSERT_EQ(LoadBitmapFile(path, back), BITMAP_SUCCESS);
+    expectProgramLimits();
 
     struct Restore {
-        codec::MagickCeilings ceilings = codec::SetMagickCeilings({1000, 1000, 1000});
-        ~Restore()
-        {
-            codec::SetMagickCeilings(ceilings);
-            Magick::ResourceLimits::width(MagickCore::MagickSizeType(Bitmap::kMaxPixels));
-        }
+        codec::MagickCeilings ceilings = codec::SetMagickCeilings({1000, std::uint64_t(1) << 40, std::uint64_t(1) << 40});
+        ~Restore() { codec::SetMagickCeilings(ceilings); }
     } restore;
-    // No room for its pixels in memory, maps or on disk within the program's ceilings.
     EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
-    codec::SetMagickCeilings(restore.ceilings);
-    // A side beyond the library's limit.
-    Magick::ResourceLimits::width(100);
-    EXPECT_EQ(LoadBitmapFile(path, back), BITMAP_ERROR_TOO_LARGE);
+    expectProgramLimits();
 }

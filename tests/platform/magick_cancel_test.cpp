@@ -1,0 +1,129 @@
+// Cancelling an open that ImageMagick reads: the library asks between its
+// steps whether to go on, and a cancelled open says no, so the read stops
+// long before the decode would have ended.
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/codecs.h"
+#include "platform/codecs_internal.h"
+#include "codec_test_util.h"
+#include "../crafted_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The sanitizer build, whose own code runs many times slower, takes
+// pictures a quarter the size.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kScale = 2;
+#else
+constexpr int kScale = 1;
+#endif
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Polls cond until it holds (true) or seconds have gone by (false).
+template <class Cond>
+bool WaitFor(Cond cond, double seconds)
+{
+    const auto start = Clock::now();
+    while (!cond()) {
+        if (Since(start) > seconds)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+Bitmap Noise(int w, int h)
+{
+    Bitmap b;
+    if (b.Create(w, h, 24) != BITMAP_SUCCESS)
+        return b;
+    std::uint32_t seed = 7;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = b.RowPtr(y);
+        for (int x = 0; x < w * 3; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[x] = std::uint8_t((seed >> 16) & 0xF0);
+        }
+    }
+    return b;
+}
+
+std::vector<std::uint8_t> Saved(const Bitmap& picture, int format, int bits)
+{
+    static int serial = 0;
+    const std::string path = (scratch::Folder() / ("magick" + std::to_string(++serial))).string();
+    if (SaveBitmapFile(path, picture, format, bits, 30) != BITMAP_SUCCESS)
+        return {};
+    return codec_test::ReadBytes(path);
+}
+
+} // namespace
+
+// A large picture in formats ImageMagick reads, its read cancelled once the
+// library holds the picture's pixel cache (which these readers take before
+// they decode): the read gives up, says so and keeps nothing, in well under
+// half the time the whole read takes (readers that unpack a whole picture
+// before storing a row once went on to their end).
+TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
+{
+    InitImageCodecs();
+    const Bitmap picture = Noise(6000 / kScale, 4000 / kScale);
+    Bitmap grey;
+    ASSERT_EQ(grey.Copy(picture), BITMAP_SUCCESS);
+    ASSERT_EQ(grey.GrayScale(8), BITMAP_SUCCESS);
+    std::vector<std::uint8_t> tga;
+    ASSERT_EQ(codec::WriteMagick(picture, FILE_TGA, 0, tga), BITMAP_SUCCESS);
+    const struct Case {
+        const char* what;
+        const char* ext;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"PCX", "pcx", Saved(picture, FILE_PCX, 24)},
+        {"PSD", "psd", Saved(picture, FILE_PSD, 24)},
+        {"PSD in PackBits rows", "psd",
+         crafted::PsdPackedRows(8000 / kScale, 8000 / kScale, crafted::PackedZeroRow(8000 / kScale))},
+        {"PICT", "pct", Saved(picture, FILE_PCT, 24)},
+        {"WPG", "wpg", Saved(grey, FILE_WPG, 8)},
+        {"TGA", "tga", tga},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        Bitmap whole;
+        const auto start = Clock::now();
+        ASSERT_EQ(LoadBitmapMemory(c.bytes.data(), c.bytes.size(), c.ext, whole, nullptr, 24), BITMAP_SUCCESS);
+        const double wholeSeconds = Since(start);
+
+        std::atomic<bool> cancel{false};
+        int rc = 0;
+        bool kept = true;
+        Clock::time_point end;
+        std::thread reader([&] {
+            CancelScope scope(&cancel);
+            Bitmap cut;
+            rc = LoadBitmapMemory(c.bytes.data(), c.bytes.size(), c.ext, cut, nullptr, 24);
+            kept = cut.IsAllocated();
+            end = Clock::now();
+        });
+        // Once the library holds a pixel cache the read is under way.
+        const bool underWay =
+            WaitFor([] { return MagickCore::GetMagickResource(MagickCore::MemoryResource) > 0; }, 60);
+        const auto cancelled = Clock::now();
+        cancel = true;
+        reader.join();
+        ASSERT_TRUE(underWay);
+        EXPECT_EQ(rc, BITMAP_ERROR_CANCELLED);
+        EXPECT_FALSE(kept);
+        EXPECT_LT(std::chrono::duration<double>(end - cancelled).count(), wholeSeconds / 2)
+            << "the whole read took " << wholeSeconds << " s";
+    }
+}
