@@ -1,6 +1,10 @@
 // Entry point of the widget test programs: one QApplication for all tests.
+#include <string>
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "view/paint_view.h"
 
 int main(int argc, char** argv)
 {
@@ -8,5 +12,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Every command a test gives a view leaves its image coherent.
+    SetImageRuleHandler([](const std::string& broken) { ADD_FAILURE() << "after a command: " << broken; });
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "platform/string_table.h"
 #include "app/paint_doc.h"
 #include "image/undo.h"
+#include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
@@ -28,11 +29,11 @@ std::vector<HistoryRow> BuildHistoryRows(const CPaintImage& image)
     return rows;
 }
 
-int MoveHistoryTo(CPaintImage& image, int sel)
+int MoveHistoryTo(CPaintImage& image, int sel, bool* outOfMemory)
 {
     // No row chosen (-1) must not walk back to the first step.
-    if (sel >= 0 && sel != image.m_nHistoryIndex)
-        JumpToHistoryRow(&image, sel);
+    if (sel >= 0 && sel != image.m_nHistoryIndex && !JumpToHistoryRow(&image, sel) && outOfMemory)
+        *outOfMemory = true;
     return image.m_nHistoryIndex;
 }
 
@@ -316,13 +317,16 @@ void CDlgHistory::OnSelChange(int sel)
     if (!image || sel < 0 || sel == image->m_nHistoryIndex)
         return;
     // Every step tells the views what it changed; the rows follow the index events.
-    const int reached = MoveHistoryTo(*image, sel);
+    bool outOfMemory = false;
+    const int reached = MoveHistoryTo(*image, sel, &outOfMemory);
     if (reached != m_pList->currentRow()) {
         m_bFilling = true;
         m_pList->setCurrentRow(reached);
         m_bFilling = false;
     }
     m_pList->viewport()->update();
+    if (outOfMemory)
+        AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
 }
 
 CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)

@@ -28,8 +28,10 @@ std::vector<HistoryRow> BuildHistoryRows(const CPaintImage& image);
 
 // Moves image to history row sel step by step; never undoes the first step
 // and stops when a list runs out. Returns the row reached (the image's
-// m_nHistoryIndex); sel < 0 changes nothing.
-int MoveHistoryTo(CPaintImage& image, int sel);
+// m_nHistoryIndex); sel < 0 changes nothing. A step that cannot be restored
+// for want of memory sets *outOfMemory, the image back at its row as far as
+// memory allows.
+int MoveHistoryTo(CPaintImage& image, int sel, bool* outOfMemory = nullptr);
 
 // The icon strips: 24 cells of 23 x 22, cell 0 blank; grey gives the
 // greyed pictures of the rows that can be redone.

@@ -240,21 +240,17 @@ BOOL TransformCanvas(CPaintImage& image, CanvasOp op)
                 throw std::bad_alloc();
             // The base is replaced whole: reuse its buffer for the copy.
             image.m_bmpBase = turned;
-            // The displayed bitmap already shows the floating selection composited.
-            image.DropFloatingSelection();
             image.m_bmpDisplay = std::move(turned);
             image.m_nWidth = image.m_bmpDisplay.GetWidth();
             image.m_nHeight = image.m_bmpDisplay.GetHeight();
             image.m_rcDisplayDiffers = CRect();
             image.m_bDiffersKnown = TRUE;
             image.ResetMask();
+            // The displayed bitmap already shows the floating selection composited.
+            image.EndSelection();
         });
     if (!done)
         return FALSE;
-    image.m_bSelectionActive = FALSE;
-    image.m_bFloatDetached = FALSE;
-    image.m_bSelection = FALSE;
-    image.InvalidateMaskBounds();
     if (SwapsSize(op))
         image.NotifyImageResized();
     image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));

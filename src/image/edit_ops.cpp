@@ -64,18 +64,10 @@ BOOL CutToBackground(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
                 return;
             }
             ClearSelected(image, crBackground, keepCopy);
-            image.DropFloatingSelection();
-            if (image.m_pMask)
-                std::memset(image.m_pMask, 0, image.m_pMask.Size());
+            image.EndSelection();
         });
     if (!done)
         return FALSE;
-    if (floating) {
-        image.m_bSelectionActive = FALSE;
-        image.m_bFloatDetached = FALSE;
-        image.m_bSelection = FALSE;
-        image.InvalidateMaskBounds();
-    }
     image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
     return TRUE;
 }

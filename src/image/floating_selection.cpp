@@ -50,16 +50,19 @@ bool CPaintImage::CopyBox(const CRect& box, Bitmap& pixels, Mask& mask) const
     return true;
 }
 
-void CPaintImage::ExtractSelection(int x, int y, int width, int height)
+BOOL CPaintImage::ExtractSelection(int x, int y, int width, int height)
 {
+    if (width <= 0 || height <= 0) {
+        DropFloatingSelection();
+        return TRUE;
+    }
     Bitmap pixels;
     Mask mask;
-    if (!CopyBox(CRect(x, y, x + width, y + height), pixels, mask)) {
-        DropFloatingSelection();
-        return;
-    }
+    if (!CopyBox(CRect(x, y, x + width, y + height), pixels, mask))
+        return FALSE; // out of memory: the floating selection stays as it was
     m_pFloatMask = std::move(mask);
     m_bmpFloat = std::move(pixels);
+    return TRUE;
 }
 
 BOOL CPaintImage::LiftBox(const CRect& box)
@@ -103,6 +106,43 @@ void CPaintImage::MaskFromFloating() noexcept
     InvalidateMaskBounds();
 }
 
+void CPaintImage::EndSelection() noexcept
+{
+    DropFloatingSelection();
+    m_bSelectionActive = FALSE;
+    m_bFloatDetached = FALSE;
+    m_bSelection = FALSE;
+    if (m_pMask)
+        std::memset(m_pMask, 0, m_pMask.Size());
+    InvalidateMaskBounds();
+}
+
+void CPaintImage::PutDownFloating()
+{
+    CopyDisplayToBase(CRect());
+    DropFloatingSelection();
+    m_bSelectionActive = FALSE;
+    m_bFloatDetached = FALSE;
+}
+
+void CPaintImage::MoveFloatingTo(int x, int y, COLORREF crBackground, BOOL keepSource, int opacityPercent)
+{
+    if (!HasFloatingSelection())
+        return;
+    if (!m_bFloatDetached) {
+        // The first move clears where the selection came from (or keeps it);
+        // from then on the base shows what lies under the piece.
+        ClearSelectionToBackground(crBackground, keepSource);
+        m_bFloatDetached = TRUE;
+    }
+    m_nFloatX = x;
+    m_nFloatY = y;
+    m_nFloatWidth = m_pFloatMask.Width();
+    m_nFloatHeight = m_pFloatMask.Height();
+    m_rcFloat.IntersectRect(CRect(x, y, x + m_nFloatWidth, y + m_nFloatHeight), CRect(0, 0, m_nWidth, m_nHeight));
+    (void)CompositeSelection(x, y, m_nFloatWidth, m_nFloatHeight, opacityPercent);
+}
+
 void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy)
 {
     if (keepCopy || !m_pMask || !m_bmpDisplay.IsAllocated())
@@ -111,22 +151,18 @@ void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCop
     const bool hard = UsesHardMask();
     if (m_bmpBase.GetWidth() != m_nWidth || m_bmpBase.GetHeight() != m_nHeight)
         m_bmpBase = m_bmpDisplay;
-    std::vector<BYTE> row(std::size_t(m_nWidth) * 3);
     for (int y = 0; y < m_nHeight; ++y) {
-        std::memcpy(row.data(), m_bmpDisplay.RowPtr(y), row.size());
+        const BYTE* shown = m_bmpDisplay.RowPtr(y);
         const BYTE* m = m_pMask + std::size_t(y) * m_nWidth;
-        BYTE* p = row.data();
-        for (int x = 0; x < m_nWidth; ++x, p += 3) {
+        BYTE* p = m_bmpBase.RowPtr(y);
+        for (int x = 0; x < m_nWidth; ++x, p += 3, shown += 3) {
             int w = m[x];
-            if (w == 0)
-                continue;
             if (hard)
                 w = w > 127 ? 255 : 0;
-            p[0] = WeightedStep(p[0], bg[0], w);
-            p[1] = WeightedStep(p[1], bg[1], w);
-            p[2] = WeightedStep(p[2], bg[2], w);
+            p[0] = w ? WeightedStep(shown[0], bg[0], w) : shown[0];
+            p[1] = w ? WeightedStep(shown[1], bg[1], w) : shown[1];
+            p[2] = w ? WeightedStep(shown[2], bg[2], w) : shown[2];
         }
-        std::memcpy(m_bmpBase.RowPtr(y), row.data(), row.size());
     }
     // Every base row now comes from the display: they differ under the mask only.
     int x1, y1, x2, y2;
@@ -345,10 +381,14 @@ BOOL CPaintImage::OffsetMask(int dx, int dy)
     const bool done = RunRecorded(
         *this,
         [&] {
-            if (!SaveUndoMask(this, UNDO_SELECT_MOVE))
+            if (!SaveUndoSelection(this, UNDO_SELECT_MOVE))
                 throw std::bad_alloc();
         },
-        [&] { PutMovedMask(target, moved); });
+        [&] {
+            // The pixels stay where they are: a floating piece is put down.
+            PutDownFloating();
+            PutMovedMask(target, moved);
+        });
     return done ? TRUE : FALSE;
 }
 

@@ -23,12 +23,13 @@ BOOL CPaintImage::ApplyCrop()
         forgetFrame();
         return FALSE;
     }
-    Bitmap trimmed;
+    Bitmap trimmed, base;
     Mask mask;
     try {
         trimmed = m_bmpDisplay;
         if (trimmed.Trim(clipped.left, clipped.top, clipped.Width(), clipped.Height()) != BITMAP_SUCCESS)
             return FALSE;
+        base = trimmed;
         mask.Allocate(clipped.Width(), clipped.Height());
     } catch (const std::bad_alloc&) {
         return FALSE;
@@ -36,21 +37,13 @@ BOOL CPaintImage::ApplyCrop()
     if (!SaveUndoImage(this, UNDO_CROP))
         return FALSE;
     m_bmpDisplay = std::move(trimmed);
-    m_bmpBase = m_bmpDisplay;
+    m_bmpBase = std::move(base);
     m_rcDisplayDiffers = CRect();
     m_bDiffersKnown = TRUE;
-    DropFloatingSelection();
     m_nWidth = clipped.Width();
     m_nHeight = clipped.Height();
     m_pMask = std::move(mask);
-    m_bSelectionActive = FALSE;
-    m_bFloatDetached = FALSE;
-    m_bSelection = FALSE;
-    m_bMaskEmpty = TRUE;
-    m_bMaskBoxValid = TRUE;
-    m_nMaskX1 = m_nMaskY1 = 0;
-    m_nMaskX2 = m_nWidth;
-    m_nMaskY2 = m_nHeight;
+    EndSelection();
     forgetFrame();
     NotifyImageResized();
     NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));

@@ -124,11 +124,8 @@ void CPaintImage::AdoptDisplayBitmap()
     m_bmpBase = m_bmpDisplay;
     m_rcDisplayDiffers = CRect();
     m_bDiffersKnown = TRUE;
-    DropFloatingSelection();
     ResetMask();
-    m_bSelectionActive = FALSE;
-    m_bFloatDetached = FALSE;
-    m_bSelection = FALSE;
+    EndSelection();
 }
 
 void CPaintImage::SetDisplayBitmap(Bitmap&& bmp)
@@ -147,6 +144,10 @@ std::string CPaintImage::CheckInvariants() const
         return "base " + size(m_bmpBase) + " is not the display's " + own;
     if (m_pMask && !m_pMask.Fits(m_nWidth, m_nHeight))
         return "mask " + std::to_string(m_pMask.Width()) + "x" + std::to_string(m_pMask.Height()) + " is not " + own;
+    if (m_bSelectionActive && (!m_pFloatMask || !m_bmpFloat.IsAllocated()))
+        return "selection active without a floating bitmap and mask";
+    if (m_bFloatDetached && !m_pFloatMask)
+        return "detached without a floating selection";
     if (m_pFloatMask) {
         if (!m_pFloatMask.Fits(m_nFloatWidth, m_nFloatHeight))
             return "floating mask is not " + std::to_string(m_nFloatWidth) + "x" + std::to_string(m_nFloatHeight);
@@ -204,17 +205,8 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     m_bDiffersKnown = TRUE;
     m_nWidth = m_bmpDisplay.GetWidth();
     m_nHeight = m_bmpDisplay.GetHeight();
-    DropFloatingSelection();
     m_pMask = std::move(mask);
-    m_bMaskEmpty = TRUE;
-    m_bMaskBoxValid = TRUE;
-    m_nMaskX1 = 0;
-    m_nMaskY1 = 0;
-    m_nMaskX2 = m_nWidth;
-    m_nMaskY2 = m_nHeight;
-    m_bSelectionActive = FALSE;
-    m_bFloatDetached = FALSE;
-    m_bSelection = FALSE;
+    EndSelection();
 
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);

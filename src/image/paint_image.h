@@ -67,9 +67,10 @@ public:
     // picture so that size, base and mask agree with it.
     void SetDisplayBitmap(Bitmap&& bmp);
     // The rules every operation keeps (sizes of display, base and masks
-    // agree, the palette pointer is the image's own, the history position is
+    // agree, an active selection has a floating bitmap and mask of the stated
+    // size, the palette pointer is the image's own, the history position is
     // a row); the first one broken, or an empty string. Tests call it after
-    // each operation.
+    // each operation, and debug builds after every command.
     std::string CheckInvariants() const;
     // Records the first history step over the whole image (code 1 loaded,
     // 2 new, 6 pasted) and puts the history position on row 0.
@@ -125,9 +126,11 @@ public:
     // Weights become 0 or 255 for indexed and non-8-bit images of <= 256 colours.
     BOOL UsesHardMask() const;
     // Lifts a rectangle of the displayed image and of the mask into the
-    // floating selection; parts outside the image come out black with mask 0.
-    // An empty rectangle drops the floating selection.
-    void ExtractSelection(int x, int y, int width, int height);
+    // floating selection's bitmap and mask (position and flags untouched);
+    // parts outside the image come out black with mask 0. An empty rectangle
+    // drops the floating selection. FALSE, the floating selection as it was,
+    // when memory runs out.
+    [[nodiscard]] BOOL ExtractSelection(int x, int y, int width, int height);
     // Lifts box as the floating selection, in place and attached (see
     // PlaceFloating). FALSE when memory runs out, the image then unchanged;
     // an empty box drops the floating selection and gives FALSE as well.
@@ -142,6 +145,19 @@ public:
     // floating mask's visible part, 0 elsewhere; the cached mask box is
     // invalidated.
     void MaskFromFloating() noexcept;
+    // The selection's writers. Ends the selection without touching the
+    // pixels: no floating selection, the flags cleared, the mask emptied.
+    void EndSelection() noexcept;
+    // What is shown becomes the picture: the base takes the displayed
+    // pixels and the floating selection is dropped, its flags cleared; the
+    // mask stays for the step that follows. Throws std::bad_alloc, nothing
+    // changed, only when the base has lost the display's shape.
+    void PutDownFloating();
+    // The move tool's drag step: the floating selection to (x, y) (position,
+    // size, clipped rectangle), composited at opacity. The first move of a
+    // lifted selection clears where it came from toward crBackground (unless
+    // keepSource) and makes it detached.
+    void MoveFloatingTo(int x, int y, COLORREF crBackground, BOOL keepSource, int opacityPercent);
     // The displayed pixels and mask bytes of box (outside the image black,
     // mask 0) into pixels and mask; false, both untouched, for an empty box
     // or when memory runs out.
@@ -175,8 +191,8 @@ public:
     BOOL GetMaskBounds(int& x1, int& y1, int& x2, int& y2);
     void InvalidateMaskBounds() { m_bMaskBoxValid = FALSE; }
     BOOL IsSelected(int x, int y);
-    // Moves the mask as one history step; FALSE, and nothing changed, when
-    // memory runs out.
+    // Moves the mask as one history step, a floating selection put down
+    // first; FALSE, and nothing changed, when memory runs out.
     [[nodiscard]] BOOL OffsetMask(int dx, int dy);
 
     // ------------------------------------------------------------ selection outline

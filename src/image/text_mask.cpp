@@ -66,16 +66,16 @@ BOOL InsertTextSelection(CPaintImage& image, int x, int y, const TextSamples& s)
     const bool done = RunRecorded(
         image,
         [&] {
-            if (!SaveUndoMask(&image, UNDO_TEXT_MASK))
+            if (!SaveUndoSelection(&image, UNDO_TEXT_MASK))
                 throw std::bad_alloc();
         },
         [&] {
             if (!image.m_pMask.Fits(W, H))
                 image.ResetMask();
-            // A moved selection is put down first: its pixels live only in
-            // the displayed image, and the new selection is lifted from there.
-            if (image.HasFloatingSelection() && image.m_bFloatDetached)
-                image.CopyDisplayToBase(CRect(0, 0, W, H));
+            // A floating selection is put down first: a moved one's pixels
+            // live only in the displayed image, and the new selection is
+            // lifted from there.
+            image.PutDownFloating();
             image.PlaceFloating(std::move(pixels), std::move(weights), box.left, box.top, FALSE);
             image.MaskFromFloating();
         });

@@ -16,12 +16,6 @@ struct RectStep : UndoStep {
     void Release(int) override { UninitBytes().swap(payload.pixels); }
 };
 
-struct ImageStep : UndoStep {
-    ImagePayload payload;
-    int Restore(CPaintImage& image, int) override { return RestoreImageStep(image, payload); }
-    void Release(int) override { payload.pixels.Free(); }
-};
-
 struct MaskStep : UndoStep {
     MaskPayload payload;
     int Restore(CPaintImage& image, int) override { return RestoreMaskStep(image, payload); }
@@ -39,14 +33,32 @@ std::size_t MaskSize(const CPaintImage& image)
     return std::size_t(std::max(0, image.m_nWidth)) * std::size_t(std::max(0, image.m_nHeight));
 }
 
-// The part of the base that differs from the display; empty when they are equal.
+// The box of the pixels where the base differs from the display; empty when
+// they are equal. Looked for inside the rectangle where they may differ,
+// which every reported change widens whether the pixels part or not.
 CRect BaseDiffers(const CPaintImage& image)
 {
     if (!image.BaseMatchesDisplayShape())
         return CRect();
-    if (!image.m_bDiffersKnown && image.m_bmpBase == image.m_bmpDisplay)
-        return CRect();
-    return image.DisplayDiffers();
+    const CRect rc = image.DisplayDiffers();
+    const std::size_t bytes = std::size_t(std::max(0, rc.Width())) * 3;
+    CRect box(rc.right, rc.bottom, rc.left, rc.top); // inside out: nothing yet
+    for (int y = rc.top; y < rc.bottom && bytes > 0; ++y) {
+        const BYTE* a = image.m_bmpBase.RowPtr(y) + std::size_t(rc.left) * 3;
+        const BYTE* b = image.m_bmpDisplay.RowPtr(y) + std::size_t(rc.left) * 3;
+        if (std::memcmp(a, b, bytes) == 0)
+            continue;
+        std::size_t first = 0, last = bytes;
+        while (a[first] == b[first])
+            ++first;
+        while (a[last - 1] == b[last - 1])
+            --last;
+        box.left = std::min(box.left, rc.left + int(first / 3));
+        box.right = std::max(box.right, rc.left + int((last - 1) / 3) + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+    }
+    return box.left < box.right && box.top < box.bottom ? box : CRect();
 }
 
 // Copies the rectangle rc between a 24-bit bitmap and rows of rc's width.
@@ -64,49 +76,58 @@ void CopyRectIn(const UninitBytes& from, const CRect& rc, Bitmap& to)
         std::memcpy(to.RowPtr(rc.top + r) + std::size_t(rc.left) * 3, from.data() + r * stride, stride);
 }
 
-// With take, the displayed and floating bitmaps are moved out, not copied:
-// the caller replaces them next.
-void TakeSnapshot(CPaintImage& image, BitmapSnapshot& snap, bool take = false)
+bool MaskIsEmpty(CPaintImage& image)
+{
+    int x1, y1, x2, y2;
+    return !image.m_pMask || !image.GetMaskBounds(x1, y1, x2, y2);
+}
+
+// Everything of the selection state but the two bitmaps, which the caller
+// copies (recording) or moves (restoring). Throws std::bad_alloc.
+void SnapshotSelection(CPaintImage& image, BitmapSnapshot& snap, bool copyMasks)
 {
     snap.floatX = image.m_nFloatX;
     snap.floatY = image.m_nFloatY;
     snap.floatWidth = image.m_nFloatWidth;
     snap.floatHeight = image.m_nFloatHeight;
-    snap.hasFloatMask = image.m_pFloatMask != nullptr;
-    snap.floatDetached = image.m_bFloatDetached != FALSE;
-    if (snap.hasFloatMask) {
-        const std::size_t n = std::size_t(std::max(0, image.m_nFloatWidth)) * std::size_t(std::max(0, image.m_nFloatHeight));
-        snap.floatMask.assign(image.m_pFloatMask.get(), image.m_pFloatMask.get() + n);
-    } else {
-        snap.floatMask.clear();
+    snap.selection = image.m_bSelection != FALSE;
+    snap.active = image.m_bSelectionActive != FALSE;
+    snap.detached = image.m_bFloatDetached != FALSE;
+    if (copyMasks) {
+        if (image.m_pFloatMask)
+            snap.floatMask.Assign(image.m_pFloatMask.get(), image.m_pFloatMask.Size(), image.m_pFloatMask.Width(),
+                                  image.m_pFloatMask.Height());
+        // An empty mask is not kept: the restore gives back an empty one.
+        if (!MaskIsEmpty(image))
+            snap.mask.Assign(image.m_pMask.get(), image.m_pMask.Size(), image.m_pMask.Width(),
+                             image.m_pMask.Height());
     }
-    if (image.m_pMask)
-        snap.mask.assign(image.m_pMask.get(), image.m_pMask.get() + MaskSize(image));
-    else
-        snap.mask.clear();
     // A pasted or moved selection is not in the base: what lies under it is
     // kept, or the next move would clear the image there.
     snap.rcBase = BaseDiffers(image);
     if (!snap.rcBase.IsRectEmpty())
         CopyRectOut(image.m_bmpBase, snap.rcBase, snap.base);
-    else
-        UninitBytes().swap(snap.base);
-    if (take)
-        snap.display = std::move(image.m_bmpDisplay);
-    else
-        snap.display = image.m_bmpDisplay;
-    if (!image.m_bmpFloat.IsAllocated())
-        snap.floating.Free();
-    else if (take)
-        snap.floating = std::move(image.m_bmpFloat);
-    else
-        snap.floating = image.m_bmpFloat;
 }
 
 std::size_t SnapshotBytes(const BitmapSnapshot& snap)
 {
-    return snap.display.DataSize() + snap.floating.DataSize() + snap.mask.size() + snap.floatMask.size()
+    return snap.display.DataSize() + snap.floating.DataSize() + snap.mask.Size() + snap.floatMask.Size()
            + snap.base.size();
+}
+
+// Swaps the rectangle's pixels between the display and the payload; doing it
+// twice changes nothing.
+void SwapRectPixels(CPaintImage& image, RectPayload& p, const CRect& rc)
+{
+    const std::size_t stride = std::size_t(std::max(0, p.right - p.left)) * 3;
+    const std::size_t bytes = std::size_t(std::max(0, rc.Width())) * 3;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        BYTE* row = image.m_bmpDisplay.RowPtr(y);
+        const std::size_t off = std::size_t(y - p.top) * stride + std::size_t(rc.left - p.left) * 3;
+        if (!row || off + bytes > p.pixels.size())
+            break;
+        std::swap_ranges(row + std::size_t(rc.left) * 3, row + std::size_t(rc.left) * 3 + bytes, p.pixels.data() + off);
+    }
 }
 
 } // namespace
@@ -116,52 +137,35 @@ std::size_t SnapshotBytes(const BitmapSnapshot& snap)
 int RestoreRectStep(CPaintImage& image, RectPayload& p)
 {
     // The image has the size it had when the step was recorded; clip anyway.
-    const int left = std::clamp(p.left, 0, image.m_nWidth);
-    const int right = std::clamp(p.right, 0, image.m_nWidth);
-    const int top = std::clamp(p.top, 0, image.m_nHeight);
-    const int bottom = std::clamp(p.bottom, 0, image.m_nHeight);
-    const std::size_t stride = std::size_t(std::max(0, p.right - p.left)) * 3;
-    const std::size_t bytes = std::size_t(std::max(0, right - left)) * 3;
-    for (int y = top; y < bottom; ++y) {
-        BYTE* row = image.m_bmpDisplay.RowPtr(y);
-        const std::size_t off = std::size_t(y - p.top) * stride + std::size_t(left - p.left) * 3;
-        if (!row || off + bytes > p.pixels.size())
-            break;
-        std::swap_ranges(row + std::size_t(left) * 3, row + std::size_t(left) * 3 + bytes, p.pixels.data() + off);
-    }
-    // The base follows the display where they can differ, not over the whole
-    // image. Under a pasted or moved selection it keeps what lies under the
+    const CRect rc(std::clamp(p.left, 0, image.m_nWidth), std::clamp(p.top, 0, image.m_nHeight),
+                   std::clamp(p.right, 0, image.m_nWidth), std::clamp(p.bottom, 0, image.m_nHeight));
+    const bool floating = image.HasFloatingSelection() != FALSE;
+    // Under a pasted or moved selection the base keeps what lies under the
     // piece: no step recorded this way changes the base while one floats.
-    if (image.HasFloatingSelection() && image.m_bFloatDetached)
-        image.NoteDisplayDiffers(CRect(left, top, right, bottom));
-    else
-        image.CopyDisplayToBase(CRect(left, top, right, bottom));
-    if (image.HasFloatingSelection())
-        image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
-    image.NotifyAreaChanged(CRect(left, top, right, bottom));
-    return 1;
-}
-
-int RestoreImageStep(CPaintImage& image, ImagePayload& p)
-{
-    std::swap(image.m_bmpDisplay, p.pixels);
-    const int oldWidth = image.m_nWidth;
-    const int oldHeight = image.m_nHeight;
-    image.m_bmpBase = image.m_bmpDisplay;
-    image.m_rcDisplayDiffers = CRect();
-    image.m_bDiffersKnown = TRUE;
-    image.DropFloatingSelection();
-    image.m_nWidth = image.m_bmpDisplay.GetWidth();
-    image.m_nHeight = image.m_bmpDisplay.GetHeight();
-    p.width = oldWidth;
-    p.height = oldHeight;
-    image.ResetMask();
-    image.m_bSelection = FALSE;
-    image.m_bSelectionActive = FALSE;
-    image.m_bFloatDetached = FALSE;
-    image.InvalidateMaskBounds();
-    image.NotifyImageResized();
-    image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+    const bool detached = floating && image.m_bFloatDetached;
+    SwapRectPixels(image, p, rc);
+    // What needs memory comes next; when it runs out, the pixels go back.
+    Bitmap base; // the whole display, only when the base cannot follow in place
+    try {
+        if (!detached && (!image.m_bDiffersKnown || !image.BaseMatchesDisplayShape()))
+            base = image.m_bmpDisplay;
+        if (floating
+            && !image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight))
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        SwapRectPixels(image, p, rc);
+        return 0;
+    }
+    if (detached) {
+        image.NoteDisplayDiffers(rc);
+    } else if (base.IsAllocated()) {
+        image.m_bmpBase = std::move(base);
+        image.m_rcDisplayDiffers = CRect();
+        image.m_bDiffersKnown = TRUE;
+    } else {
+        image.CopyDisplayToBase(rc); // in place: allocates nothing
+    }
+    image.NotifyAreaChanged(rc);
     return 1;
 }
 
@@ -169,85 +173,121 @@ int RestoreMaskStep(CPaintImage& image, MaskPayload& p)
 {
     const int W = image.m_nWidth;
     const int H = image.m_nHeight;
-    if (!image.m_pMask)
-        image.ResetMask();
-
-    // 1. Set the current selection aside.
+    // 1. Set the current selection aside (and make sure there is a mask).
     MaskPayload current;
     int x1, y1, x2, y2;
-    current.hasBytes = image.GetMaskBounds(x1, y1, x2, y2) != FALSE;
-    current.left = x1;
-    current.top = y1;
-    current.width = x2 - x1;
-    current.height = y2 - y1;
-    if (current.hasBytes && image.m_pMask) {
-        current.bytes.resize(std::size_t(current.width) * current.height);
-        for (int r = 0; r < current.height; ++r)
-            std::memcpy(current.bytes.data() + std::size_t(r) * current.width,
-                        image.m_pMask + std::size_t(y1 + r) * W + x1, std::size_t(current.width));
+    try {
+        if (!image.m_pMask.Fits(W, H))
+            image.ResetMask();
+        current.hasBytes = image.GetMaskBounds(x1, y1, x2, y2) != FALSE;
+        current.left = x1;
+        current.top = y1;
+        current.width = x2 - x1;
+        current.height = y2 - y1;
+        if (current.hasBytes)
+            current.bytes.resize(std::size_t(current.width) * current.height);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    // Writes a payload's bytes into the cleared mask and sets the cached box.
+    const auto put = [&](const MaskPayload& from) {
         std::memset(image.m_pMask, 0, MaskSize(image));
-    }
-
-    // 2. Write the stored bytes back.
-    const bool restored = p.hasBytes;
-    if (restored && image.m_pMask) {
-        for (int r = 0; r < p.height; ++r) {
-            const int y = p.top + r;
-            if (y < 0 || y >= H)
-                continue;
-            const int cx1 = std::max(0, p.left);
-            const int cx2 = std::min(W, p.left + p.width);
-            if (cx2 > cx1)
-                std::memcpy(image.m_pMask + std::size_t(y) * W + cx1,
-                            p.bytes.data() + std::size_t(r) * p.width + (cx1 - p.left), std::size_t(cx2 - cx1));
+        if (from.hasBytes) {
+            const int cx1 = std::max(0, from.left);
+            const int cx2 = std::min(W, from.left + from.width);
+            for (int r = 0; r < from.height; ++r) {
+                const int y = from.top + r;
+                if (y >= 0 && y < H && cx2 > cx1)
+                    std::memcpy(image.m_pMask + std::size_t(y) * W + cx1,
+                                from.bytes.data() + std::size_t(r) * from.width + (cx1 - from.left),
+                                std::size_t(cx2 - cx1));
+            }
+            image.m_bMaskEmpty = FALSE;
+            image.m_nMaskX1 = std::clamp(from.left, 0, W);
+            image.m_nMaskY1 = std::clamp(from.top, 0, H);
+            image.m_nMaskX2 = std::clamp(from.left + from.width, 0, W);
+            image.m_nMaskY2 = std::clamp(from.top + from.height, 0, H);
+        } else {
+            image.m_bMaskEmpty = TRUE;
+            image.m_nMaskX1 = 0;
+            image.m_nMaskY1 = 0;
+            image.m_nMaskX2 = W;
+            image.m_nMaskY2 = H;
         }
-    }
+        image.m_bMaskBoxValid = TRUE;
+    };
+    for (int r = 0; r < current.height && current.hasBytes; ++r)
+        std::memcpy(current.bytes.data() + std::size_t(r) * current.width,
+                    image.m_pMask + std::size_t(y1 + r) * W + x1, std::size_t(current.width));
 
-    // 3.-4. The cached box is the stored one.
-    if (restored) {
-        image.m_bMaskEmpty = FALSE;
-        image.m_nMaskX1 = std::clamp(p.left, 0, W);
-        image.m_nMaskY1 = std::clamp(p.top, 0, H);
-        image.m_nMaskX2 = std::clamp(p.left + p.width, 0, W);
-        image.m_nMaskY2 = std::clamp(p.top + p.height, 0, H);
+    // 2. Write the stored bytes back and lift their box again, or end the
+    // selection. A lift that runs out of memory puts the mask back.
+    put(p);
+    const CRect box(image.m_nMaskX1, image.m_nMaskY1, image.m_nMaskX2, image.m_nMaskY2);
+    if (p.hasBytes && !box.IsRectEmpty()) {
+        Bitmap pixels;
+        Mask mask;
+        if (!image.CopyBox(box, pixels, mask)) {
+            put(current);
+            return 0;
+        }
+        image.PlaceFloating(std::move(pixels), std::move(mask), box.left, box.top, FALSE);
     } else {
-        image.m_bMaskEmpty = TRUE;
-        image.m_nMaskX1 = 0;
-        image.m_nMaskY1 = 0;
-        image.m_nMaskX2 = W;
-        image.m_nMaskY2 = H;
+        image.EndSelection();
+        image.m_nFloatX = image.m_nFloatY = 0;
+        image.m_nFloatWidth = W;
+        image.m_nFloatHeight = H;
+        image.m_rcFloat = CRect(0, 0, W, H);
     }
-    image.m_nFloatX = image.m_nMaskX1;
-    image.m_nFloatY = image.m_nMaskY1;
-    image.m_nFloatWidth = image.m_nMaskX2 - image.m_nMaskX1;
-    image.m_nFloatHeight = image.m_nMaskY2 - image.m_nMaskY1;
-    image.m_rcFloat = CRect(image.m_nMaskX1, image.m_nMaskY1, image.m_nMaskX2, image.m_nMaskY2);
-
-    // 5. Lift the restored selection again, or drop the floating one.
-    if (restored)
-        image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight);
-    else
-        image.DropFloatingSelection();
-
-    // 6.-7.
-    image.m_bFloatDetached = FALSE;
-    image.m_bSelectionActive = restored ? TRUE : FALSE;
-    image.m_bSelection = restored ? TRUE : FALSE;
     p = std::move(current);
-    image.m_bMaskBoxValid = TRUE;
     image.NotifyAreaChanged(CRect(0, 0, W, H));
     return 1;
 }
 
 int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
 {
+    const int W = p.display.GetWidth(), H = p.display.GetHeight();
+    // 1. What needs memory: the current state's masks and base, a mask for
+    // the restored size, and a base of that size unless the present one fits.
     BitmapSnapshot current;
-    TakeSnapshot(image, current, true);
+    Mask emptyMask;
+    Bitmap newBase;
+    try {
+        SnapshotSelection(image, current, false);
+        if (!MaskIsEmpty(image))
+            current.mask = std::move(image.m_pMask); // given back below when a step fails
+        if (!p.mask.Fits(W, H) && !image.m_pMask.Fits(W, H))
+            emptyMask.Allocate(W, H);
+        const bool baseFits = image.m_bmpBase.GetWidth() == W && image.m_bmpBase.GetHeight() == H
+                              && image.m_bmpBase.GetBitsPerPixel() == p.display.GetBitsPerPixel();
+        if (!baseFits)
+            newBase = p.display;
+    } catch (const std::bad_alloc&) {
+        if (current.mask)
+            image.m_pMask = std::move(current.mask);
+        return 0;
+    }
 
-    if (image.m_pMask && p.mask.size() == MaskSize(image))
-        std::memcpy(image.m_pMask, p.mask.data(), p.mask.size());
-    image.m_bmpBase = p.display;
+    // 2. Nothing allocates from here on: swap the state in.
+    const int oldWidth = image.m_nWidth, oldHeight = image.m_nHeight;
+    current.display = std::move(image.m_bmpDisplay);
+    current.floating = std::move(image.m_bmpFloat);
+    current.floatMask = std::move(image.m_pFloatMask);
     image.m_bmpDisplay = std::move(p.display);
+    image.m_nWidth = W;
+    image.m_nHeight = H;
+    if (p.mask.Fits(W, H)) {
+        image.m_pMask = std::move(p.mask);
+    } else {
+        if (emptyMask.Fits(W, H))
+            image.m_pMask = std::move(emptyMask);
+        if (image.m_pMask)
+            std::memset(image.m_pMask, 0, image.m_pMask.Size());
+    }
+    if (newBase.IsAllocated())
+        image.m_bmpBase = std::move(newBase);
+    else
+        (void)image.m_bmpBase.Combine(image.m_bmpDisplay, W, H, 0, 0, 0, 0);
     // Where the two differed, the base gets back what lay under the selection.
     if (!p.rcBase.IsRectEmpty() && image.BaseMatchesDisplayShape()) {
         CopyRectIn(p.base, p.rcBase, image.m_bmpBase);
@@ -257,22 +297,19 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     }
     image.m_bDiffersKnown = TRUE;
 
-    const bool floating = p.hasFloatMask;
-    if (floating) {
-        Mask floatMask;
-        floatMask.Assign(p.floatMask.data(), p.floatMask.size(), p.floatWidth, p.floatHeight);
+    if (p.floatMask) {
         // A pasted piece stays pasted, a lifted one lifted.
-        image.PlaceFloating(std::move(p.floating), std::move(floatMask), p.floatX, p.floatY,
-                            p.floatDetached ? TRUE : FALSE);
+        image.PlaceFloating(std::move(p.floating), std::move(p.floatMask), p.floatX, p.floatY,
+                            p.detached ? TRUE : FALSE);
+        image.m_bSelection = p.selection ? TRUE : FALSE;
         // The box covers the floating rectangle (inside the image), so a
         // rectangle step taken now saves every pixel the floating selection
         // can change.
-        const CRect rcFloat(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
-        image.m_nMaskX1 = std::clamp(rcFloat.left, 0, image.m_nWidth);
-        image.m_nMaskY1 = std::clamp(rcFloat.top, 0, image.m_nHeight);
-        image.m_nMaskX2 = std::clamp(rcFloat.right, 0, image.m_nWidth);
-        image.m_nMaskY2 = std::clamp(rcFloat.bottom, 0, image.m_nHeight);
-        image.m_bMaskEmpty = FALSE;
+        image.m_nMaskX1 = image.m_rcFloat.left;
+        image.m_nMaskY1 = image.m_rcFloat.top;
+        image.m_nMaskX2 = image.m_rcFloat.right;
+        image.m_nMaskY2 = image.m_rcFloat.bottom;
+        image.m_bMaskEmpty = image.m_rcFloat.IsRectEmpty() ? TRUE : FALSE;
         image.m_bMaskBoxValid = TRUE;
     } else {
         image.DropFloatingSelection();
@@ -283,11 +320,13 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
         image.m_rcFloat = CRect(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
         image.m_bSelectionActive = FALSE;
         image.m_bFloatDetached = FALSE;
-        image.m_bSelection = FALSE;
+        image.m_bSelection = p.selection ? TRUE : FALSE;
         // The floating position may be stale: take the box from the mask.
         image.InvalidateMaskBounds();
     }
     p = std::move(current);
+    if (W != oldWidth || H != oldHeight)
+        image.NotifyImageResized();
     image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
     return 1;
 }
@@ -349,19 +388,9 @@ BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, 
 
 BOOL SaveUndoImage(CPaintImage* image, int code)
 {
-    if (!image)
-        return FALSE;
-    std::unique_ptr<ImageStep> step;
-    try {
-        step = std::make_unique<ImageStep>();
-        step->payload.pixels = image->m_bmpDisplay;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    step->payload.width = image->m_nWidth;
-    step->payload.height = image->m_nHeight;
-    step->nBytes = step->payload.pixels.DataSize();
-    return PushUndoStep(image, code, std::move(step)) ? TRUE : FALSE;
+    // The whole state: the undo of a step made while a piece floats gives
+    // the piece back too, and the picture's size comes with the display.
+    return SaveUndoBitmap(image, code);
 }
 
 BOOL SaveUndoMask(CPaintImage* image, int code)
@@ -401,12 +430,23 @@ BOOL SaveUndoBitmap(CPaintImage* image, int code)
     std::unique_ptr<BitmapStep> step;
     try {
         step = std::make_unique<BitmapStep>();
-        TakeSnapshot(*image, step->payload);
+        BitmapSnapshot& snap = step->payload;
+        SnapshotSelection(*image, snap, true);
+        snap.display = image->m_bmpDisplay;
+        if (image->m_bmpFloat.IsAllocated())
+            snap.floating = image->m_bmpFloat;
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
     step->nBytes = SnapshotBytes(step->payload);
     return PushUndoStep(image, code, std::move(step)) ? TRUE : FALSE;
+}
+
+BOOL SaveUndoSelection(CPaintImage* image, int code)
+{
+    if (image && image->HasFloatingSelection() && image->m_bFloatDetached)
+        return SaveUndoBitmap(image, code);
+    return SaveUndoMask(image, code);
 }
 
 // ------------------------------------------------------------ lists
@@ -462,7 +502,14 @@ BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int dire
 {
     if (!image || from.empty())
         return FALSE;
-    from.front()->Restore(*image, direction);
+    int restored = 0;
+    try {
+        restored = from.front()->Restore(*image, direction);
+    } catch (const std::bad_alloc&) {
+        restored = 0; // every restore changes nothing before it can fail
+    }
+    if (!restored)
+        return FALSE; // the step stays where it was, to be tried again
     to.splice(to.begin(), from, from.begin());
     return TRUE;
 }
@@ -485,17 +532,25 @@ BOOL RedoLastStep(CPaintImage* image)
     return TRUE;
 }
 
-void JumpToHistoryRow(CPaintImage* image, int row)
+BOOL JumpToHistoryRow(CPaintImage* image, int row)
 {
     if (!image)
-        return;
+        return FALSE;
+    const int start = image->m_nHistoryIndex;
+    bool refused = false;
     // Row 0 is the first step, which is never undone.
-    while (image->m_nHistoryIndex > std::max(row, 0) && image->m_undoList.size() > 1)
-        if (!UndoLastStep(image))
-            break;
-    while (image->m_nHistoryIndex < row && !image->m_redoList.empty())
-        if (!RedoLastStep(image))
-            break;
+    while (!refused && image->m_nHistoryIndex > std::max(row, 0) && image->m_undoList.size() > 1)
+        refused = !UndoLastStep(image);
+    while (!refused && image->m_nHistoryIndex < row && !image->m_redoList.empty())
+        refused = !RedoLastStep(image);
+    if (!refused)
+        return TRUE;
+    // Back to where the jump started, as far as memory allows.
+    while (image->m_nHistoryIndex > start && UndoLastStep(image)) {
+    }
+    while (image->m_nHistoryIndex < start && RedoLastStep(image)) {
+    }
+    return FALSE;
 }
 
 void TrimUndoList(CPaintImage* image)

@@ -1,4 +1,4 @@
-// The undo engine: the four ways to record a change before making it, undo
+// The undo engine: the ways to record a change before making it, undo
 // and redo, trimming to the history depth, and the table of history codes.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/history_code.h"
+#include "image/mask.h"
 #include "image/undo_step.h"
 #include "platform/bitmap.h"
 #include "platform/uninit_bytes.h"
@@ -19,54 +20,71 @@ class CPaintImage;
 
 using UndoList = std::list<std::unique_ptr<UndoStep>>;
 
-// Pixels of a rectangle of the displayed image, rows of (right - left) * 3 bytes.
-// A stroke records the whole image this way, so the bytes are not cleared
-// before they are copied in.
+// What each kind of step keeps, and what its undo (or redo: restoring is a
+// swap, so both directions alike) puts back. A restore either completes or,
+// when memory runs out, changes nothing and gives 0.
+//
+// Rectangle step (SaveUndoRect: strokes, fills, filters): the pixels of a
+// rectangle of the displayed image. Its undo swaps them back; the base
+// follows the display there, except under a detached piece, whose base keeps
+// what lies under it; a floating selection is lifted again from the restored
+// pixels at its place, its flags unchanged.
 struct RectPayload {
+    // Rows of (right - left) * 3 bytes. A stroke records the whole image
+    // this way, so the bytes are not cleared before they are copied in.
     UninitBytes pixels;
     int left = 0, top = 0, right = 0, bottom = 0;
 };
-// The whole displayed image with its size.
-struct ImagePayload {
-    Bitmap pixels;
-    int width = 0, height = 0;
-};
-// The whole-image mask inside its box; no bytes when the mask was empty.
+// Mask step (SaveUndoMask: the selection commands and tools while no
+// detached piece floats): the whole-image mask inside its box, no bytes when
+// it was empty. Its undo writes the mask back and lifts its box again as an
+// attached selection, or ends the selection for an empty mask.
 struct MaskPayload {
     std::vector<BYTE> bytes;
     bool hasBytes = false;
     int left = 0, top = 0, width = 0, height = 0;
 };
-// The whole selection state. The base is kept only where it differs from
-// the display (under a pasted or moved selection), rows of rcBase's width * 3.
+// Whole-state step (SaveUndoBitmap, and SaveUndoImage: paste, cut, clear,
+// move, transforms, whole-picture steps, the selection commands while a
+// detached piece floats): the displayed image with its size, the floating
+// bitmap and mask with position and flags, the whole mask (none when it was
+// empty), and the base where it differs from the display (under a detached
+// piece). Its undo gives all of these back: a pasted piece floats again,
+// still pasted, over what lay under it; size, mask box and composite
+// rectangle follow.
 struct BitmapSnapshot {
     Bitmap display;
     Bitmap floating;
-    std::vector<BYTE> mask;
-    std::vector<BYTE> floatMask;
-    UninitBytes base;
+    Mask mask;
+    Mask floatMask;
+    UninitBytes base; // rows of rcBase's width * 3
     CRect rcBase;
-    bool hasFloatMask = false;
-    bool floatDetached = false;
+    bool selection = false, active = false, detached = false;
     int floatX = 0, floatY = 0, floatWidth = 0, floatHeight = 0;
 };
+// The colour-mode step (image/color_mode.cpp) keeps the whole state with the
+// mode fields and the colour table and swaps all of it.
 
 int RestoreRectStep(CPaintImage& image, RectPayload& payload);
-int RestoreImageStep(CPaintImage& image, ImagePayload& payload);
 int RestoreMaskStep(CPaintImage& image, MaskPayload& payload);
 int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& payload);
 
-// The four recorders return FALSE, leaving the image and its history as they
+// The recorders return FALSE, leaving the image and its history as they
 // were, when memory runs out.
 // Records the pixels of the rectangle (clamped to the image; the mask's box
 // while a floating selection exists).
 [[nodiscard]] BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, int code);
-// Records the whole image and its size.
+// Records the whole state before a step that replaces the whole picture.
 [[nodiscard]] BOOL SaveUndoImage(CPaintImage* image, int code);
 // Records the whole-image mask inside its box.
 [[nodiscard]] BOOL SaveUndoMask(CPaintImage* image, int code);
-// Records the displayed and floating bitmaps, both masks and the floating position.
+// Records the whole selection state: display, floating bitmap and mask, the
+// mask, the base under a detached piece, position and flags.
 [[nodiscard]] BOOL SaveUndoBitmap(CPaintImage* image, int code);
+// Records before a selection step: the mask alone, or the whole selection
+// state while a detached (pasted or moved) piece floats, since putting it
+// down changes the base, which a mask step does not keep.
+[[nodiscard]] BOOL SaveUndoSelection(CPaintImage* image, int code);
 
 // Ends every redo, trims to the depth, links a step without data at the head
 // of the undo list and appends its History row. Returns the step.
@@ -82,8 +100,8 @@ BOOL DiscardLastStep(CPaintImage* image);
 // The newest step of the undo list, null when it is empty.
 const UndoStep* NewestUndoStep(const CPaintImage& image);
 // Runs record, then operation. When memory runs out in either, the image is
-// left as it was (a step recorded on the way is taken back) and the result is
-// false. (A template: wrapping the callables could itself run out of memory.)
+// left as it was (a step recorded on the way is taken back; should that too
+// be refused, the step stays to be undone later) and the result is false. (A template: wrapping the callables could itself run out of memory.)
 template <class Record, class Operation>
 bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 {
@@ -102,13 +120,18 @@ bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 }
 
 // Undo and redo of the newest step; each moves m_nHistoryIndex one row and
-// tells the observer. FALSE, and nothing happens, when the list is empty.
+// tells the observer. FALSE, and nothing changes, when the list is empty or
+// when memory runs out (the step stays where it was, to be tried again);
+// neither throws.
 BOOL UndoLastStep(CPaintImage* image);
 BOOL RedoLastStep(CPaintImage* image);
-// Undoes or redoes step by step until m_nHistoryIndex is row (clamped to the rows).
-void JumpToHistoryRow(CPaintImage* image, int row);
+// Undoes or redoes step by step until m_nHistoryIndex is row (clamped to the
+// rows). FALSE when a step cannot be restored for want of memory: the steps
+// already taken are taken back as far as memory allows.
+BOOL JumpToHistoryRow(CPaintImage* image, int row);
 // The common body of the two: restores the head of from and moves it to the
-// head of to. FALSE on an empty from-list.
+// head of to. FALSE on an empty from-list and when the restore ran out of
+// memory, which leaves image and lists unchanged.
 BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int direction);
 // Drops the oldest steps beyond the history depth (0 keeps every step).
 void TrimUndoList(CPaintImage* image);

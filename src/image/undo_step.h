@@ -13,7 +13,8 @@ struct UndoStep {
     std::size_t nBytes = 0; // size of the saved data
 
     // Swaps the saved data with the image; direction 0 undo, 1 redo (both
-    // alike). Returns 1. A step without data restores nothing.
+    // alike). Returns 1; 0, the image and the step unchanged, when memory
+    // runs out. A step without data restores nothing.
     virtual int Restore(CPaintImage& image, int direction)
     {
         (void)image;

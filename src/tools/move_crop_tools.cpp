@@ -55,22 +55,9 @@ void CMoveTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
     const CPoint p = ToImage(view, point);
     if (p == m_ptLast)
         return;
-    image->m_nFloatX += p.x - m_ptLast.x;
-    image->m_nFloatY += p.y - m_ptLast.y;
-    const int fw = image->m_pFloatMask.Width(), fh = image->m_pFloatMask.Height();
-    image->m_nFloatWidth = fw;
-    image->m_nFloatHeight = fh;
-    CRect clipped;
-    clipped.IntersectRect(CRect(image->m_nFloatX, image->m_nFloatY, image->m_nFloatX + fw, image->m_nFloatY + fh),
-                          CRect(0, 0, image->m_nWidth, image->m_nHeight));
-    image->m_rcFloat = clipped;
-    if (!image->m_bFloatDetached) {
-        // The first move clears where the selection came from (or keeps it
-        // with the move panel's keep switch on); only then is it lifted.
-        image->ClearSelectionToBackground(g_crBackground(), CurrentToolOptions().GetValue({"Move", "Keep"}) ? TRUE : FALSE);
-        image->m_bFloatDetached = TRUE;
-    }
-    (void)image->CompositeSelection(image->m_nFloatX, image->m_nFloatY, fw, fh, CurrentToolOptions().GetValue({"Move", "Opacity"}));
+    ToolOptionValues& options = CurrentToolOptions();
+    image->MoveFloatingTo(image->m_nFloatX + p.x - m_ptLast.x, image->m_nFloatY + p.y - m_ptLast.y, g_crBackground(),
+                          options.GetValue({"Move", "Keep"}) ? TRUE : FALSE, options.GetValue({"Move", "Opacity"}));
     m_ptLast = p; // the composite reported the area it changed
 }
 

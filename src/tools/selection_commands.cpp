@@ -28,7 +28,7 @@ BOOL MaskCommand(CPaintImage& image, int code, Op&& op)
                [&] {
                    if (!image.m_pMask.Fits(image.m_nWidth, image.m_nHeight))
                        image.ResetMask();
-                   if (!SaveUndoMask(&image, code))
+                   if (!SaveUndoSelection(&image, code))
                        throw std::bad_alloc();
                },
                [&] {
@@ -44,8 +44,7 @@ BOOL MaskCommand(CPaintImage& image, int code, Op&& op)
 
 BOOL LiftSelection(CPaintImage& image)
 {
-    image.CopyDisplayToBase(CRect());
-    image.DropFloatingSelection();
+    image.PutDownFloating();
     image.InvalidateMaskBounds();
     // An empty result (also a feather that rounded a tiny selection away)
     // ends the selection instead of lifting a box with nothing in it.

@@ -18,25 +18,10 @@ namespace {
 const char kNothingSelected[] = "경고: 픽셀이 선택되지 않았습니다.";
 const char kOutOfMemory[] = "메모리가 부족하여 선택 작업을 마칠 수 없습니다.";
 
-void ClearSelectionFlags(CPaintImage& image)
-{
-    image.m_bSelectionActive = FALSE;
-    image.m_bFloatDetached = FALSE;
-    image.m_bSelection = FALSE;
-}
-
 void EnsureMask(CPaintImage& image)
 {
     if (!image.m_pMask.Fits(image.m_nWidth, image.m_nHeight))
         image.ResetMask();
-}
-
-// What is shown becomes the base. A floating selection that stays is then
-// lying on the base as well, so its next move must clear under it again.
-void PutDown(CPaintImage& image)
-{
-    image.CopyDisplayToBase(CRect());
-    image.m_bFloatDetached = FALSE;
 }
 
 bool HasImage(const CPaintImage* image)
@@ -50,15 +35,18 @@ bool HasImage(const CPaintImage* image)
 
 BOOL DeselectImage(CPaintImage& image, bool record)
 {
-    if (record && !SaveUndoMask(&image, UNDO_SELECT_NONE))
-        return FALSE;
-    ClearSelectionFlags(image);
-    PutDown(image);
-    image.DropFloatingSelection();
-    if (image.m_pMask)
-        std::memset(image.m_pMask, 0, image.m_pMask.Size());
-    image.InvalidateMaskBounds();
-    return TRUE;
+    return RunRecorded(
+               image,
+               [&] {
+                   if (record && !SaveUndoSelection(&image, UNDO_SELECT_NONE))
+                       throw std::bad_alloc();
+               },
+               [&] {
+                   image.PutDownFloating();
+                   image.EndSelection();
+               })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL LiftMaskBox(CPaintImage& image, int margin)
@@ -67,9 +55,7 @@ BOOL LiftMaskBox(CPaintImage& image, int margin)
     if (!image.m_pMask || !image.GetMaskBounds(x1, y1, x2, y2)) {
         // Nothing selected: no floating selection to lift (an empty box would
         // come out inside out).
-        image.DropFloatingSelection();
-        ClearSelectionFlags(image);
-        image.InvalidateMaskBounds();
+        image.EndSelection();
         return FALSE;
     }
     margin = std::max(0, margin);
@@ -77,10 +63,8 @@ BOOL LiftMaskBox(CPaintImage& image, int margin)
     y1 = std::clamp(y1 - margin, 0, image.m_nHeight);
     x2 = std::clamp(x2 + margin, 0, image.m_nWidth);
     y2 = std::clamp(y2 + margin, 0, image.m_nHeight);
-    if (!image.LiftBox(CRect(x1, y1, x2, y2))) {
-        ClearSelectionFlags(image);
-        return FALSE;
-    }
+    if (!image.LiftBox(CRect(x1, y1, x2, y2)))
+        throw std::bad_alloc(); // the caller's step takes the image back
     return TRUE;
 }
 
@@ -202,10 +186,11 @@ BOOL CSelectTool::ApplyNewShape(CPaintImage& image, int code, std::vector<BYTE>&
                image,
                [&] {
                    EnsureMask(image);
-                   if (!SaveUndoMask(&image, code))
+                   if (!SaveUndoSelection(&image, code))
                        throw std::bad_alloc();
                },
                [&] {
+                   image.PutDownFloating();
                    if (op == MASK_COMBINE_NEW)
                        std::memset(image.m_pMask, 0, image.m_pMask.Size());
                    ::FeatherMask(temp.data(), w, h, feather);
@@ -218,15 +203,16 @@ BOOL CSelectTool::ApplyNewShape(CPaintImage& image, int code, std::vector<BYTE>&
 
 BOOL CSelectTool::ApplyOutlineMove(CPaintImage& image, int dx, int dy, int margin)
 {
-    try {
-        EnsureMask(image);
-        if (!image.OffsetMask(dx, dy))
-            return FALSE;
-        LiftMaskBox(image, margin);
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
+    return RunRecorded(
+               image,
+               [&] {
+                   EnsureMask(image);
+                   if (!image.OffsetMask(dx, dy))
+                       throw std::bad_alloc();
+               },
+               [&] { LiftMaskBox(image, margin); })
+               ? TRUE
+               : FALSE;
 }
 
 void CSelectTool::ShowOutlineDrag(ToolHost* view, CPoint offset)
@@ -381,9 +367,6 @@ void CRectSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     if (!image)
         return;
     HoldPress(view, image, point);
-    // The new selection starts from what is shown: the floating pixels stay put.
-    if (image->HasFloatingSelection())
-        image->DropFloatingSelection();
     m_nPoints = 0;
     m_bPressedInSelection = PressedInside(view, point) ? 1 : 0;
     if (!PlaceBand(view, point, true))
@@ -409,8 +392,6 @@ void CRectSelectTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
 void CRectSelectTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
 {
     CPaintImage* image = m_pImage;
-    if (m_nButtonDown && image)
-        PutDown(*image);
     CPaintTool::OnLButtonUp(view, nFlags, point);
     ClearFeedback(view);
     if (!m_nButtonDown)
@@ -476,8 +457,6 @@ void CLassoSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     if (!image)
         return;
     HoldPress(view, image, point);
-    if (image->HasFloatingSelection())
-        image->DropFloatingSelection();
     m_points.clear();
     m_points.reserve(kMaxPoints);
     m_points.push_back(point);
@@ -502,8 +481,6 @@ void CLassoSelectTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
 void CLassoSelectTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
 {
     CPaintImage* image = m_pImage;
-    if (m_nButtonDown && image)
-        PutDown(*image);
     CPaintTool::OnLButtonUp(view, nFlags, point);
     ClearFeedback(view);
     if (!m_nButtonDown)
@@ -626,8 +603,6 @@ void CPolygonSelectTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
 void CPolygonSelectTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
 {
     CPaintImage* image = m_pImage;
-    if (m_nButtonDown && image)
-        PutDown(*image);
     CPaintTool::OnLButtonUp(view, nFlags, point);
     if (!m_nButtonDown)
         return;
@@ -669,7 +644,6 @@ void CPolygonSelectTool::OnLButtonDblClk(ToolHost* view, UINT, CPoint)
         return;
     }
     const int op = Mode();
-    PutDown(*image);
     try {
         std::vector<PolyPoint> pts;
         pts.reserve(m_vertices.size());
@@ -696,8 +670,6 @@ void CPolygonSelectTool::Deactivate()
 {
     // The vertices are client points of the view they were placed in: an
     // unfinished polygon does not survive a change of tool.
-    if (m_nButtonDown && m_pImage)
-        PutDown(*m_pImage);
     m_nButtonDown = 0;
     m_pView = nullptr;
     Reset();
@@ -722,10 +694,6 @@ void CMagicWandTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         m_bPressedInSelection = 1;
     try {
         m_region.assign(std::size_t(m_nImageWidth) * m_nImageHeight, 0);
-        // A press inside in mode 1 may end in an outline move, which needs
-        // the floating selection as it is; a new shape replaces it anyway.
-        if (!(m_bPressedInSelection && Mode() == MASK_COMBINE_NEW) && image->HasFloatingSelection())
-            image->DropFloatingSelection();
         std::vector<BYTE> pixels(std::size_t(m_nImageWidth) * m_nImageHeight * 3);
         for (int y = 0; y < m_nImageHeight; ++y)
             std::memcpy(pixels.data() + std::size_t(y) * m_nImageWidth * 3, image->m_bmpDisplay.RowPtr(y),
@@ -753,8 +721,6 @@ void CMagicWandTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
 
 void CMagicWandTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
 {
-    if (m_nButtonDown && m_pImage)
-        PutDown(*m_pImage);
     CPaintTool::OnLButtonUp(view, nFlags, point);
     ClearFeedback(view);
     if (!m_nButtonDown)
@@ -779,10 +745,8 @@ void CMagicWandTool::Finish(ToolHost* view)
             const CPoint d = OffsetToImage(view, offset);
             if (!ApplyOutlineMove(*image, d.x, d.y, margin))
                 ReportOutOfMemory(view);
-        } else {
-            // Nothing moved: the selection stays where it is, lifted afresh.
-            LiftMaskBox(*image, margin);
         }
+        // Nothing moved: the selection stays as it is.
         m_bPressedInSelection = 0;
     }
     m_region.clear();
@@ -798,7 +762,6 @@ void CMagicWandTool::Deactivate()
         if (view->HasCapture())
             view->ReleaseCapture();
         ClearFeedback(view);
-        PutDown(*m_pImage);
         Finish(view);
     }
     m_nButtonDown = 0;

@@ -23,14 +23,15 @@ enum : int {
 
 // Ends every selection: mask all 0, no floating selection, the three
 // selection flags cleared, the base made equal to what is shown. Records
-// "선택영역 해제" first when record is set (FALSE, nothing changed, when
-// memory runs out).
+// "선택영역 해제" first when record is set (SaveUndoSelection; FALSE,
+// nothing changed, when memory runs out).
 BOOL DeselectImage(CPaintImage& image, bool record);
 
 // Lifts the mask's box, widened by margin and clamped to the image, into a
 // new floating selection and sets the flags to active, not lifted, has
 // selection. A mask without selected bytes leaves no floating selection and
-// the flags cleared; the result is then FALSE.
+// the flags cleared; the result is then FALSE. Throws std::bad_alloc, the
+// image unchanged, when memory runs out (callers run it inside RunRecorded).
 BOOL LiftMaskBox(CPaintImage& image, int margin);
 
 // Temporary-mask painters (mask: width x height bytes, row-major).
@@ -68,8 +69,9 @@ public:
     // margin is lifted. FALSE, the image unchanged, when memory runs out.
     static BOOL ApplyNewShape(CPaintImage& image, int code, std::vector<BYTE>& temp, int op, double feather,
                               int margin);
-    // Moves the mask by (dx, dy) image pixels ("선택영역 이동") and lifts
-    // the moved box widened by margin.
+    // Moves the mask by (dx, dy) image pixels ("선택영역 이동"; a floating
+    // piece is put down where it is) and lifts the moved box widened by
+    // margin. FALSE, the image unchanged, when memory runs out.
     static BOOL ApplyOutlineMove(CPaintImage& image, int dx, int dy, int margin);
 
     int m_nFeather = 0;    // the panel's radius, taken at the press

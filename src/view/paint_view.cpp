@@ -343,7 +343,34 @@ bool CPaintView::OnCommand(UINT id)
         default: handled = OnImageCommand(id) || OnEditCommand(id) || OnSelectionCommand(id) || OnSelectTool(id); break;
         }
     });
+    CheckImageAfterCommand();
     return handled;
+}
+
+// ------------------------------------------------------------------ the rules after every command
+
+namespace {
+ImageRuleHandler s_ruleHandler;
+} // namespace
+
+void SetImageRuleHandler(ImageRuleHandler handler) { s_ruleHandler = std::move(handler); }
+
+void CPaintView::CheckImageAfterCommand() const
+{
+#ifdef NDEBUG
+    if (!s_ruleHandler)
+        return; // release builds check only when asked
+#endif
+    const CPaintImage* image = GetViewImage();
+    if (!image)
+        return;
+    const std::string broken = image->CheckInvariants();
+    if (broken.empty())
+        return;
+    if (s_ruleHandler)
+        s_ruleHandler(broken);
+    else
+        qFatal("the image broke a rule after a command: %s", broken.c_str());
 }
 
 bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
@@ -596,18 +623,25 @@ bool CPaintView::CanRedo() const
 
 void CPaintView::OnEditUndo()
 {
-    CPaintImage* image = GetViewImage();
-    if (!CanUndo() || !UndoLastStep(image))
+    if (!CanUndo())
         return;
+    if (!UndoLastStep(GetViewImage())) {
+        // Nothing changed and the step is kept, to be tried again.
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        return;
+    }
     UpdateScrollSizes(); // a step may restore another size
     Invalidate();
 }
 
 void CPaintView::OnEditRedo()
 {
-    CPaintImage* image = GetViewImage();
-    if (!CanRedo() || !RedoLastStep(image))
+    if (!CanRedo())
         return;
+    if (!RedoLastStep(GetViewImage())) {
+        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        return;
+    }
     UpdateScrollSizes();
     Invalidate();
 }
@@ -797,6 +831,7 @@ void CPaintView::mouseReleaseEvent(QMouseEvent* e)
         else if (e->button() == Qt::RightButton)
             OnRButtonUp(flags, EventPoint(e));
     });
+    CheckImageAfterCommand(); // a tool's step ends with the release
 }
 
 void CPaintView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -806,6 +841,7 @@ void CPaintView::mouseDoubleClickEvent(QMouseEvent* e)
         if (e->button() == Qt::LeftButton)
             OnLButtonDblClk(MouseKeyFlags(e), EventPoint(e));
     });
+    CheckImageAfterCommand();
 }
 
 void CPaintView::mouseMoveEvent(QMouseEvent* e)

@@ -4,6 +4,7 @@
 // conversions between client and image pixels, Undo/Redo and printing.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,7 +136,8 @@ public:
     BOOL GetCursorImageOffset(CPoint client, int* x, int* y) const;
     BOOL GetCursorImageOffset(int* x, int* y) const;
 
-    // ---- Undo and Redo
+    // ---- Undo and Redo; a step that cannot be restored for want of memory
+    // changes nothing, stays to be tried again, and the user is told.
     void OnEditUndo();
     void OnEditRedo();
     bool CanUndo() const;
@@ -308,7 +310,18 @@ private:
     int m_nWaitCursor = 0;
     std::map<int, UINT> m_timerIds; // Qt timer id -> view timer id
     std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id
+
+    // The image's rules (CheckInvariants) after a command or a tool's step
+    // (a button released): debug builds stop at a broken one, and tests
+    // install a handler.
+    void CheckImageAfterCommand() const;
 };
+
+// Told the first rule the view's image breaks after a command or a tool's
+// step; also checks release builds while one is installed. Empty: debug
+// builds stop instead.
+using ImageRuleHandler = std::function<void(const std::string&)>;
+void SetImageRuleHandler(ImageRuleHandler handler);
 
 // Key flags bit of an auto-repeated key-down (the previous key state).
 constexpr UINT KF_REPEAT = 0x4000;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "image/image_observer.h"
 #include "image/paint_image.h"
 
@@ -61,6 +63,61 @@ struct RecordingObserver : ImageObserver {
     void OnHistoryIndexChanged(int row) override { current = row; }
     void OnImageResized(int, int) override { ++resized; }
     void OnAreaChanged(const CRect& rc) override { ++areas; lastArea = rc; }
+};
+
+inline std::vector<BYTE> FloatMaskBytes(const CPaintImage& img)
+{
+    return img.m_pFloatMask ? std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + img.m_pFloatMask.Size())
+                            : std::vector<BYTE>();
+}
+
+// Pixels, masks, floating selection, flags, size, mode and history: what
+// must not change when an operation fails, or what it must come to.
+struct ImageSnapshot {
+    Bitmap display;
+    Bitmap base;
+    std::vector<BYTE> mask;
+    std::vector<int> history;
+    int index;
+    int width;
+    int height;
+    int bits;
+    int mode;
+    Bitmap floating;
+    std::vector<BYTE> floatMask;
+    CRect floatBox;
+    BOOL flags[3];
+    explicit ImageSnapshot(const CPaintImage& img)
+        : display(img.m_bmpDisplay), base(img.m_bmpBase),
+          mask(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>()), history(img.GetHistoryCodes()),
+          index(img.m_nHistoryIndex), width(img.m_nWidth), height(img.m_nHeight), bits(img.m_nBitsPerPixel),
+          mode(img.m_nColorMode), floating(img.m_bmpFloat), floatMask(FloatMaskBytes(img)),
+          floatBox(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth, img.m_nFloatY + img.m_nFloatHeight),
+          flags{img.m_bSelectionActive, img.m_bFloatDetached, img.m_bSelection}
+    {
+    }
+    void ExpectSame(const CPaintImage& img) const
+    {
+        EXPECT_TRUE(img.m_bmpDisplay == display);
+        EXPECT_TRUE(img.m_bmpBase == base);
+        EXPECT_EQ(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>(), mask);
+        EXPECT_TRUE(img.m_bmpFloat == floating);
+        EXPECT_EQ(FloatMaskBytes(img), floatMask);
+        if (!floatMask.empty()) {
+            EXPECT_EQ(CRect(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth,
+                            img.m_nFloatY + img.m_nFloatHeight),
+                      floatBox);
+        }
+        EXPECT_EQ(img.m_bSelectionActive, flags[0]);
+        EXPECT_EQ(img.m_bFloatDetached, flags[1]);
+        EXPECT_EQ(img.m_bSelection, flags[2]);
+        EXPECT_EQ(img.GetHistoryCodes(), history);
+        EXPECT_EQ(img.m_nHistoryIndex, index);
+        EXPECT_EQ(img.m_nWidth, width);
+        EXPECT_EQ(img.m_nHeight, height);
+        EXPECT_EQ(img.m_nBitsPerPixel, bits);
+        EXPECT_EQ(img.m_nColorMode, mode);
+    }
 };
 
 } // namespace image_test

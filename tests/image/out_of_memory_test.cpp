@@ -25,60 +25,6 @@ namespace {
 using namespace image_test;
 using out_of_memory::FailAllocation;
 
-std::vector<BYTE> FloatMaskBytes(const CPaintImage& img)
-{
-    return img.m_pFloatMask ? std::vector<BYTE>(img.m_pFloatMask.get(), img.m_pFloatMask.get() + img.m_pFloatMask.Size())
-                            : std::vector<BYTE>();
-}
-
-// What must not change when an operation fails.
-struct ImageSnapshot {
-    Bitmap display;
-    Bitmap base;
-    std::vector<BYTE> mask;
-    std::vector<int> history;
-    int index;
-    int width;
-    int height;
-    int bits;
-    int mode;
-    Bitmap floating;
-    std::vector<BYTE> floatMask;
-    CRect floatBox;
-    BOOL flags[3];
-    explicit ImageSnapshot(const CPaintImage& img)
-        : display(img.m_bmpDisplay), base(img.m_bmpBase),
-          mask(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>()), history(img.GetHistoryCodes()),
-          index(img.m_nHistoryIndex), width(img.m_nWidth), height(img.m_nHeight), bits(img.m_nBitsPerPixel),
-          mode(img.m_nColorMode), floating(img.m_bmpFloat), floatMask(FloatMaskBytes(img)),
-          floatBox(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth, img.m_nFloatY + img.m_nFloatHeight),
-          flags{img.m_bSelectionActive, img.m_bFloatDetached, img.m_bSelection}
-    {
-    }
-    void ExpectSame(const CPaintImage& img) const
-    {
-        EXPECT_TRUE(img.m_bmpDisplay == display);
-        EXPECT_TRUE(img.m_bmpBase == base);
-        EXPECT_EQ(img.m_pMask ? MaskBytes(img) : std::vector<BYTE>(), mask);
-        EXPECT_TRUE(img.m_bmpFloat == floating);
-        EXPECT_EQ(FloatMaskBytes(img), floatMask);
-        if (!floatMask.empty()) {
-            EXPECT_EQ(CRect(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth,
-                            img.m_nFloatY + img.m_nFloatHeight),
-                      floatBox);
-        }
-        EXPECT_EQ(img.m_bSelectionActive, flags[0]);
-        EXPECT_EQ(img.m_bFloatDetached, flags[1]);
-        EXPECT_EQ(img.m_bSelection, flags[2]);
-        EXPECT_EQ(img.GetHistoryCodes(), history);
-        EXPECT_EQ(img.m_nHistoryIndex, index);
-        EXPECT_EQ(img.m_nWidth, width);
-        EXPECT_EQ(img.m_nHeight, height);
-        EXPECT_EQ(img.m_nBitsPerPixel, bits);
-        EXPECT_EQ(img.m_nColorMode, mode);
-    }
-};
-
 // Runs op with the n-th allocation failing, for n = 0, 1, ... until op makes
 // no allocation that fails; after each failed run check(result) is called.
 template <class Op, class Check>

@@ -180,6 +180,8 @@ TEST(PaintImage, CheckInvariantsNamesWhatIsBroken)
              i.m_nFloatWidth = i.m_nFloatHeight = 2;
              i.m_pFloatMask.Allocate(2, 2);
          }},
+        {"selection active without", [](CPaintImage& i) { i.m_bSelectionActive = TRUE; }},
+        {"detached without", [](CPaintImage& i) { i.m_bFloatDetached = TRUE; }},
         {"palette", [](CPaintImage& i) {
              static RGBQUAD foreign[2];
              i.m_pPalette = foreign;

@@ -80,7 +80,7 @@ TEST(Undo, EachStepKindRoundTripsExactly)
         {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, UNDO_SELECT_RECT); },
          [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4)); i.m_bSelectionActive = TRUE; }},
         {"mask to empty", MASK, [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4), 200); SaveUndoMask(&i, UNDO_SELECT_NONE); },
-         [](CPaintImage& i) { FillMask(i, 0, 0, i.m_nWidth, i.m_nHeight, 0); i.DropFloatingSelection(); i.m_bSelection = FALSE; }},
+         [](CPaintImage& i) { i.EndSelection(); }},
         {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { SelectAndLift(i, CRect(1, 1, 3, 3)); SaveUndoBitmap(&i, UNDO_SELECT_MOVE); },
          [](CPaintImage& i) {
              i.ClearSelectionToBackground(RGB(0, 0, 0), FALSE);

@@ -4,10 +4,14 @@
 
 #include "../test_bitmaps.h"
 #include "filters/filter_commands.h"
+#include "image/canvas_transform.h"
 #include "image/edit_ops.h"
 #include "image/global_colors.h"
+#include "image/image_commands.h"
+#include "image/text_mask.h"
 #include "selection_fixture.h"
 #include "tools/move_crop_tools.h"
+#include "tools/selection_commands.h"
 #include "tools/selection_tools.h"
 
 namespace {
@@ -36,6 +40,46 @@ void DragRight(SelectionFixture& f, int fromX, int dx)
     move.OnLButtonDown(&f.host, MK_LBUTTON, {fromX, 1});
     move.OnMouseMove(&f.host, MK_LBUTTON, {fromX + dx, 1});
     move.OnLButtonUp(&f.host, 0, {fromX + dx, 1});
+}
+
+// The picture of a 30 x 20 fixture once the 4 x 4 square lies at x 10; one
+// lifted from (0, 0) left the background (white) there.
+Bitmap WithSquareAt10(Bitmap picture, bool lifted)
+{
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 14; ++x) {
+            if (x >= 10)
+                picture.PutPixelColor(y, x, kSquare);
+            else if (lifted && x < 4)
+                picture.PutPixelColor(y, x, RGB(255, 255, 255));
+        }
+    return picture;
+}
+
+// How many pixels of the image differ from expected; first gets the first.
+int WrongPixels(const SelectionFixture& f, const Bitmap& expected, CPoint* first = nullptr)
+{
+    int wrong = 0;
+    for (int y = 0; y < f.image.m_nHeight; ++y)
+        for (int x = 0; x < f.image.m_nWidth; ++x)
+            if (f.Pixel(x, y) != expected.GetPixelColor(y, x) && wrong++ == 0 && first)
+                *first = CPoint(x, y);
+    return wrong;
+}
+
+// A step: a fresh Tool pressed at from, moved and released at to; x counts
+// from the floating piece's left edge when fromPiece is set.
+template <class Tool>
+std::function<bool(SelectionFixture&)> DragWith(CPoint from, CPoint to, bool fromPiece = false)
+{
+    return [=](SelectionFixture& f) {
+        const int dx = fromPiece ? f.image.m_nFloatX : 0;
+        Tool tool;
+        tool.OnLButtonDown(&f.host, MK_LBUTTON, {from.x + dx, from.y});
+        tool.OnMouseMove(&f.host, MK_LBUTTON, {to.x + dx, to.y});
+        tool.OnLButtonUp(&f.host, 0, {to.x + dx, to.y});
+        return true;
+    };
 }
 
 } // namespace
@@ -112,12 +156,15 @@ TEST(MoveTool, NothingToMoveAndAClickFirst)
     SelectionFixture f(30, 20);
     CMoveTool move;
     const std::size_t steps = f.Steps();
+    const Bitmap shown = f.image.m_bmpDisplay;
     f.image.m_bSelectionActive = TRUE; // the flag claims a selection that is not there
+    EXPECT_NE(f.image.CheckInvariants(), "");
     move.OnLButtonDown(&f.host, MK_LBUTTON, {5, 5});
     move.OnMouseMove(&f.host, MK_LBUTTON, {9, 9});
     move.OnLButtonUp(&f.host, 0, {9, 9});
     EXPECT_EQ(f.Steps(), steps);
-    EXPECT_EQ(f.image.CheckInvariants(), "");
+    EXPECT_TRUE(f.image.m_bmpDisplay == shown);
+    f.image.m_bSelectionActive = FALSE;
 
     // A click without a drag does not stop the next drag from clearing the source.
     g_crBackground() = RGB(255, 255, 255);
@@ -199,26 +246,109 @@ TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
         SelectionFixture f(30, 20);
         g_crBackground() = RGB(255, 255, 255);
         f.image.StartHistory(UNDO_NEW_IMAGE);
-        Bitmap expected = f.image.m_bmpDisplay;
+        const Bitmap expected = WithSquareAt10(f.image.m_bmpDisplay, c.lifted);
         c.steps(f);
         ASSERT_EQ(f.image.m_nFloatX, 10);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 14; ++x) {
-                if (x >= 10)
-                    expected.PutPixelColor(y, x, kSquare);
-                else if (c.lifted && x < 4)
-                    expected.PutPixelColor(y, x, RGB(255, 255, 255)); // where it was lifted from
-            }
-        int wrong = 0;
         CPoint first(-1, -1);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-                if (f.Pixel(x, y) != expected.GetPixelColor(y, x) && wrong++ == 0)
-                    first = CPoint(x, y);
-        EXPECT_EQ(wrong, 0) << "first at " << first.x << "," << first.y;
+        EXPECT_EQ(WrongPixels(f, expected, &first), 0) << "first at " << first.x << "," << first.y;
         EXPECT_TRUE(f.image.m_bFloatDetached);
         EXPECT_EQ(f.image.CheckInvariants(), "");
     }
+}
+
+// Every selection step and every whole-picture step made while a pasted or
+// moved piece floats, then undone: the piece floats again as it was, so
+// moving it uncovers the picture under it; undo and redo of that move agree.
+TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
+{
+    using Step = std::function<bool(SelectionFixture&)>; // false: the step failed
+    const struct {
+        const char* name;
+        Step step;
+    } steps[] = {
+        {"select none", [](SelectionFixture& f) { return DeselectImage(f.image, true); }},
+        {"select all", [](SelectionFixture& f) { return SelectAllImage(f.image); }},
+        {"inverse", [](SelectionFixture& f) { return InverseSelection(f.image); }},
+        {"expand", [](SelectionFixture& f) { return ExpandSelection(f.image, 2); }},
+        {"contract", [](SelectionFixture& f) { return ContractSelection(f.image, 1); }},
+        {"new rectangle", DragWith<CRectSelectTool>({15, 10}, {22, 16})},
+        {"outline drag", DragWith<CRectSelectTool>({1, 1}, {6, 6}, true)},
+        {"rectangle click", DragWith<CRectSelectTool>({25, 15}, {25, 15})},
+        {"magic wand elsewhere", DragWith<CMagicWandTool>({25, 15}, {25, 15})},
+        {"text selection",
+         [](SelectionFixture& f) {
+             const TextSamples glyphs{{1, 0, 1, 1, 1, 0}, 3, 2, 1};
+             return InsertTextSelection(f.image, 20, 12, glyphs);
+         }},
+        {"rotate 180", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::Rotate180); }},
+        {"rotate left", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::RotateLeft); }},
+        {"flip", [](SelectionFixture& f) { return TransformCanvas(f.image, CanvasOp::FlipVert); }},
+        {"image size",
+         [](SelectionFixture& f) { return imagecmd::ResizeImage(f.image, 40, 25, SIZE_NORMAL) == imagecmd::CMD_DONE; }},
+        {"canvas size",
+         [](SelectionFixture& f) {
+             return imagecmd::RebuildCanvas(f.image, 24, 30, 4, RGB(0, 0, 255)) == imagecmd::CMD_DONE;
+         }},
+        {"colour mode",
+         [](SelectionFixture& f) {
+             return imagecmd::ConvertColorMode(f.image, imagecmd::MODE_GRAY, 0, UNDO_COLOR_MODE);
+         }},
+        {"crop",
+         [](SelectionFixture& f) {
+             const int frame[4] = {5, 5, 25, 18};
+             std::copy(frame, frame + 4, f.image.m_rcCrop);
+             f.image.m_bCropPending = TRUE;
+             return f.image.ApplyCrop() != FALSE;
+         }},
+    };
+    const struct {
+        const char* name;
+        bool lifted; // lifted from (0, 0) and moved, not pasted
+    } starts[] = {{"pasted", false}, {"moved", true}};
+    // One case at a time: a fatal failure ends its case, not the table.
+    const auto run = [&](const auto& start, const auto& s) {
+            SelectionFixture f(30, 20);
+            g_crBackground() = RGB(255, 255, 255);
+            ASSERT_TRUE(f.image.StartHistory(UNDO_NEW_IMAGE));
+            const Bitmap expected = WithSquareAt10(f.image.m_bmpDisplay, start.lifted);
+            if (start.lifted) {
+                LiftSquare(f, 0, 0);
+                DragRight(f, 1, 2);
+            } else {
+                ASSERT_TRUE(PasteAsFloating(f.image, test_bitmaps::Solid(4, 4, kSquare), nullptr, TRUE));
+            }
+            const int at = f.image.m_nFloatX;
+            const Bitmap before = f.image.m_bmpDisplay;
+            const std::size_t rows = f.Steps();
+
+            ASSERT_TRUE(s.step(f));
+            EXPECT_EQ(f.image.CheckInvariants(), "") << "after the step";
+            ASSERT_TRUE(UndoLastStep(&f.image));
+            EXPECT_EQ(f.image.CheckInvariants(), "") << "after its undo";
+            ASSERT_TRUE(RedoLastStep(&f.image));
+            EXPECT_EQ(f.image.CheckInvariants(), "") << "after its redo";
+            ASSERT_TRUE(UndoLastStep(&f.image));
+            ASSERT_EQ(f.Steps(), rows);
+            EXPECT_TRUE(f.image.m_bmpDisplay == before);
+            ASSERT_TRUE(f.image.HasFloatingSelection());
+            EXPECT_TRUE(f.image.m_bFloatDetached);
+            EXPECT_EQ(f.image.m_nFloatX, at);
+
+            DragRight(f, at + 1, 10 - at);
+            ASSERT_EQ(f.image.m_nFloatX, 10);
+            EXPECT_EQ(WrongPixels(f, expected), 0) << "after the move";
+            ASSERT_TRUE(UndoLastStep(&f.image));
+            EXPECT_TRUE(f.image.m_bmpDisplay == before) << "the move undone";
+            ASSERT_TRUE(RedoLastStep(&f.image));
+            EXPECT_EQ(WrongPixels(f, expected), 0) << "the move redone";
+            EXPECT_TRUE(f.image.m_bFloatDetached);
+            EXPECT_EQ(f.image.CheckInvariants(), "");
+    };
+    for (const auto& start : starts)
+        for (const auto& s : steps) {
+            SCOPED_TRACE(testing::Message() << start.name << " piece, " << s.name);
+            run(start, s);
+        }
 }
 
 TEST(CropTool, HitTestTable)

@@ -220,15 +220,30 @@ TEST_F(ViewInput, WindowShrinksToTheImageAfterCropAndUndoneTurn)
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "no scrolling along the side that fits";
 }
 
-// Ctrl+C, Ctrl+D, Ctrl+E puts a copy of a selected square at (0, 0); it is
-// dragged away with the move tool, the drag undone with Ctrl+Z, and dragged
-// again: where it landed shows the image, never the background colour. Then
-// the same after choosing the paste's row in the History panel.
-TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
+// The green square of PasteGreenSquare, pasted at (0, 0).
+struct PastedSquare {
+    CRect piece;   // the piece (the square with the selection's feathered rim)
+    CPoint middle; // its middle
+    bool GreenAt(const CPaintImage& image, int dx) const
+    {
+        return image.m_bmpDisplay.GetPixelColor(middle.y, middle.x + dx) == RGB(0, 160, 0);
+    }
+    static bool White(const CPaintImage& image, const CRect& box)
+    {
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if (image.m_bmpDisplay.GetPixelColor(y, x) != RGB(255, 255, 255))
+                    return false;
+        return true;
+    }
+};
+
+// A white picture with a green square at (40, 40) .. (60, 60); the square
+// selected with the rectangle tool, then Ctrl+C, Ctrl+D, Ctrl+E pastes it
+// at (0, 0). The background colour is black, so a wrong fill shows.
+void PasteGreenSquare(CPaintView* view, PastedSquare& pasted)
 {
-    CPaintView* view = FocusedDocument(100, 100);
-    ASSERT_NE(view, nullptr);
-    CPaintImage* image = m_doc->GetImage();
+    CPaintImage* image = view->GetViewImage();
     image->m_bmpDisplay.Fill(RGB(255, 255, 255));
     for (int y = 40; y < 60; ++y)
         for (int x = 40; x < 60; ++x)
@@ -236,14 +251,6 @@ TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
     image->m_bmpBase.Copy(image->m_bmpDisplay);
     view->Invalidate();
     g_crBackground() = RGB(0, 0, 0);
-    const auto white = [&](const CRect& box) {
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x)
-                if (image->m_bmpDisplay.GetPixelColor(y, x) != RGB(255, 255, 255))
-                    return false;
-        return true;
-    };
-
     ASSERT_TRUE(view->OnCommand(ID_TOOL_RECT_SELECT));
     ASSERT_TRUE(Drag(view, {{40, 40}, {50, 50}, {60, 60}}));
     ASSERT_TRUE(image->HasFloatingSelection());
@@ -253,15 +260,29 @@ TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
     }
     ASSERT_TRUE(image->HasFloatingSelection());
     ASSERT_EQ(image->GetHistoryCodes().back(), UNDO_PASTE);
+    pasted.piece = CRect(0, 0, image->m_nFloatWidth, image->m_nFloatHeight);
+    ASSERT_LT(pasted.piece.right, 40);
+    pasted.middle = CPoint(pasted.piece.Width() / 2, pasted.piece.Height() / 2);
+    ASSERT_TRUE(pasted.GreenAt(*image, 0));
+}
+
+// Ctrl+C, Ctrl+D, Ctrl+E puts a copy of a selected square at (0, 0); it is
+// dragged away with the move tool, the drag undone with Ctrl+Z, and dragged
+// again: where it landed shows the image, never the background colour. Then
+// the same after choosing the paste's row in the History panel.
+TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
+{
+    CPaintView* view = FocusedDocument(100, 100);
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = m_doc->GetImage();
+    PastedSquare pasted;
+    PasteGreenSquare(view, pasted);
+    ASSERT_FALSE(HasFatalFailure());
+    const CRect piece = pasted.piece;
+    const CPoint middle = pasted.middle;
     const int pasteRow = image->m_nHistoryIndex;
-    // The piece (the square with the selection's feathered rim) lands at (0, 0).
-    const CRect piece(0, 0, image->m_nFloatWidth, image->m_nFloatHeight);
-    ASSERT_LT(piece.right, 40);
-    const CPoint middle(piece.Width() / 2, piece.Height() / 2);
-    const auto greenAt = [&](int dx) {
-        return image->m_bmpDisplay.GetPixelColor(middle.y, middle.x + dx) == RGB(0, 160, 0);
-    };
-    ASSERT_TRUE(greenAt(0));
+    const auto greenAt = [&](int dx) { return pasted.GreenAt(*image, dx); };
+    const auto white = [&](const CRect& box) { return pasted.White(*image, box); };
 
     ASSERT_TRUE(view->OnCommand(ID_TOOL_MOVE));
     ASSERT_TRUE(DragLine(view, {middle.x, middle.y}, {middle.x + 50, middle.y}));
@@ -296,4 +317,37 @@ TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
         return (s.pixel(at.x, at.y) & 0xFFFFFF) == 0xFFFFFF;
     });
     shot.save(QDir::current().filePath(QStringLiteral("pasted_piece_moved_again.png")));
+}
+
+// Select None (Ctrl+D) or Select All (Ctrl+A) while a pasted piece floats,
+// then Ctrl+Z: the piece floats again as pasted, so dragging it away shows
+// the image where it lay, never the background colour.
+TEST_F(ViewInput, PastedPieceMovedAfterASelectionStepUndoneUncoversTheImage)
+{
+    CPaintView* view = FocusedDocument(100, 100);
+    ASSERT_NE(view, nullptr);
+    CPaintImage* image = m_doc->GetImage();
+    for (const char* key : {"ctrl+d", "ctrl+a"}) {
+        SCOPED_TRACE(key);
+        PastedSquare pasted;
+        PasteGreenSquare(view, pasted);
+        ASSERT_FALSE(HasFatalFailure());
+        const int pasteRow = image->m_nHistoryIndex;
+        view->setFocus();
+        ASSERT_TRUE(XDo({"key", "--clearmodifiers", key}));
+        ASSERT_EQ(image->m_nHistoryIndex, pasteRow + 1);
+        view->setFocus();
+        ASSERT_TRUE(XDo({"key", "--clearmodifiers", "ctrl+z"}));
+        ASSERT_EQ(image->m_nHistoryIndex, pasteRow);
+        ASSERT_TRUE(image->HasFloatingSelection());
+        EXPECT_TRUE(image->m_bFloatDetached) << "still a pasted piece";
+        ASSERT_TRUE(view->OnCommand(ID_TOOL_MOVE));
+        const CPoint middle = pasted.middle;
+        ASSERT_TRUE(DragLine(view, {middle.x, middle.y}, {middle.x + 50, middle.y}));
+        EXPECT_TRUE(pasted.GreenAt(*image, 50));
+        EXPECT_TRUE(PastedSquare::White(*image, pasted.piece)) << "the image shows where the piece lay";
+        EXPECT_EQ(image->CheckInvariants(), "");
+        // The next round starts from a picture without a selection.
+        ASSERT_TRUE(view->OnCommand(ID_SELECT_NONE));
+    }
 }
