@@ -42,14 +42,7 @@ protected:
         }
         return img;
     }
-    bool Run(UINT id)
-    {
-        QAction* a = MenuItem(*frame, id);
-        if (!a || !a->isEnabled())
-            return false;
-        a->trigger();
-        return true;
-    }
+    bool Run(UINT id) { return RunMenuItem(*frame, id); }
 };
 
 } // namespace

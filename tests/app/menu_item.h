@@ -31,3 +31,13 @@ inline QAction* MenuItem(CMainFrame& frame, UINT id)
                 return a;
     return nullptr;
 }
+
+// Chooses a command's item as the user would; false when it is missing or disabled.
+inline bool RunMenuItem(CMainFrame& frame, UINT id)
+{
+    QAction* a = MenuItem(frame, id);
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}

@@ -84,14 +84,7 @@ protected:
 
     std::size_t DocumentCount() const { return theApp.m_pDocManager ? theApp.m_pDocManager->Documents().size() : 0; }
 
-    bool Run(UINT id)
-    {
-        QAction* a = MenuItem(*frame, id);
-        if (!a || !a->isEnabled())
-            return false;
-        a->trigger();
-        return true;
-    }
+    bool Run(UINT id) { return RunMenuItem(*frame, id); }
 };
 
 } // namespace
