@@ -233,6 +233,12 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
 // of rows, and inside the libraries' long steps, not only between stages.
 TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer poisons and clears every large block it frees, so the end
+    // of a cancelled decode there says nothing of the reader: the ordinary
+    // build measures it.
+    GTEST_SKIP() << "timed against the decode, which the sanitizer slows unevenly";
+#endif
     constexpr std::uint32_t kSide = 8192;
     codec_test::JpegSpec progressive;
     progressive.width = progressive.height = int(kSide);

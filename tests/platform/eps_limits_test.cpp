@@ -113,6 +113,11 @@ TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
 
 TEST(EpsLimits, EndlessAllocationIsStoppedByTheMemoryCeiling)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // A child's peak starts at what it shared with its parent when forked,
+    // and the sanitizer's parent is large: the ordinary build measures it.
+    GTEST_SKIP() << "the interpreter's peak includes the sanitized parent's pages";
+#endif
     // Without a ceiling this takes 100 GB of strings; the time limit is made
     // long so that only the ceiling can stop it.
     TimeLimit limit(600000);
