@@ -16,7 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The sanitizer build, whose own code runs many times slower, takes
 // pictures a quarter the size.
@@ -26,13 +26,13 @@ constexpr int kScale = 2;
 constexpr int kScale = 1;
 #endif
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(SteadyClock::time_point t) { return std::chrono::duration<double>(SteadyClock::now() - t).count(); }
 
 // Polls cond until it holds (true) or seconds have gone by (false).
 template <class Cond>
 bool WaitFor(Cond cond, double seconds)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     while (!cond()) {
         if (Since(start) > seconds)
             return false;
@@ -99,25 +99,25 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.bytes.empty());
         Bitmap whole;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         ASSERT_EQ(LoadBitmapMemory(c.bytes.data(), c.bytes.size(), c.ext, whole, nullptr, 24), BITMAP_SUCCESS);
         const double wholeSeconds = Since(start);
 
         std::atomic<bool> cancel{false};
         int rc = 0;
         bool kept = true;
-        Clock::time_point end;
+        SteadyClock::time_point end;
         std::thread reader([&] {
             CancelScope scope(&cancel);
             Bitmap cut;
             rc = LoadBitmapMemory(c.bytes.data(), c.bytes.size(), c.ext, cut, nullptr, 24);
             kept = cut.IsAllocated();
-            end = Clock::now();
+            end = SteadyClock::now();
         });
         // Once the library holds a pixel cache the read is under way.
         const bool underWay =
             WaitFor([] { return MagickCore::GetMagickResource(MagickCore::MemoryResource) > 0; }, 60);
-        const auto cancelled = Clock::now();
+        const auto cancelled = SteadyClock::now();
         cancel = true;
         reader.join();
         ASSERT_TRUE(underWay);
