@@ -18,6 +18,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
@@ -65,6 +66,22 @@ public:
         if (hint == SH_MenuBar_AltKeyNavigation)
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // In the keyboard mode (the menu bar has the focus) the current title is
+    // highlighted before its menu opens; the base style marks only an open one.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item && widget && widget->hasFocus() && (item->state & State_Selected)
+            && !(item->state & State_Sunken)) {
+            QStyleOptionMenuItem current(*item);
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 
@@ -210,6 +227,7 @@ BOOL CMainFrame::LoadFrame()
     menuKey->setShortcutContext(Qt::ApplicationShortcut);
     connect(menuKey, &QAction::triggered, this, &CMainFrame::ActivateMenuBar);
     addAction(menuKey);
+    qApp->installEventFilter(this);
     // The accelerators are application-wide (panels are windows of their
     // own) but never act behind a modal dialog or its open list.
     auto* gate = new ModalShortcutGate(this);
@@ -386,6 +404,13 @@ void CMainFrame::ActivateMenuBar()
 {
     if (!menuBar()->isVisible() || menuBar()->actions().isEmpty())
         return;
+    if (!isActiveWindow()) {
+        if (ActiveFloatingPanel()) {
+            m_bMenuBarOnActivation = true;
+            activateWindow();
+        }
+        return;
+    }
     // The menu bar's own keyboard mode, entered as an Alt press and release
     // reaching the window enter it. The press comes as the X server reports
     // it (without the Alt modifier) and with it, as other servers do.
@@ -395,6 +420,58 @@ void CMainFrame::ActivateMenuBar()
     }
     QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &altUp);
+}
+
+CSizingControlBarG* CMainFrame::ActiveFloatingPanel() const
+{
+    QWidget* active = QApplication::activeWindow();
+    for (CSizingControlBarG* bar : m_panels)
+        if (bar && bar == active && bar->isFloating())
+            return bar;
+    return nullptr;
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow() || !m_bMenuBarOnActivation)
+        return;
+    m_bMenuBarOnActivation = false;
+    // After the activation has moved the keyboard focus here: the menu bar
+    // hands it back to that widget when it leaves its keyboard mode.
+    QTimer::singleShot(0, this, [this] {
+        if (isActiveWindow())
+            ActivateMenuBar();
+    });
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // Any other key (or a shortcut using Alt) makes the press no lone Alt;
+        // typing before the frame is active cancels the menu bar's turn.
+        const bool alt = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt;
+        m_bPanelAltAlone = alt && (m_bPanelAltAlone || ActiveFloatingPanel() != nullptr);
+        if (e->type() == QEvent::KeyPress)
+            m_bMenuBarOnActivation = false;
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (m_bPanelAltAlone && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt) {
+            m_bPanelAltAlone = false;
+            ActivateMenuBar();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        m_bPanelAltAlone = false;
+        m_bMenuBarOnActivation = false;
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void CMainFrame::FillWindowList(QMenu* menu)

@@ -86,8 +86,9 @@ public:
     // Floating panels whose place covers the menu bar or lies off every
     // screen go to their default places.
     void KeepPanelsClearOfTheMenuBar();
-    // Puts the floating panel of PanelTable() row index at wanted, or at its
-    // first place when wanted is none or not usable.
+    // Puts the floating panel of PanelTable() row index at wanted, pulled
+    // wholly onto its screen's available area, or at its first place when
+    // wanted is none or not usable.
     void PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wanted);
 
     COLORREF GetForegroundColor() const { return g_crForeground(); }
@@ -125,7 +126,8 @@ public:
     void UpdateMenuBar();
     // The menu bar takes the keyboard with its first title highlighted
     // (F10, or Alt pressed and released alone): arrows move along the
-    // titles, Return or Down opens one, a letter opens its menu.
+    // titles, Return or Down opens one, a letter opens its menu. From a
+    // floating panel the frame is made the active window first.
     void ActivateMenuBar();
 
     bool OnCommand(UINT id) override;
@@ -164,6 +166,10 @@ public:
     QString m_szStartDir;
 
 protected:
+    void changeEvent(QEvent* e) override;
+    // Alt pressed and released alone while a floating panel is the active
+    // window (the menu bar only hears its own window's keys).
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -192,6 +198,10 @@ private:
     std::vector<CSizingControlBarG*> m_panels; // one per row of PanelTable(), null when not made
     bool m_bRestoringLayout = false;
     bool m_bPanelsHeld = false; // until the frame is first shown
+    // The floating panel that is the active window, or null.
+    CSizingControlBarG* ActiveFloatingPanel() const;
+    bool m_bMenuBarOnActivation = false; // F10 or Alt came from a floating panel
+    bool m_bPanelAltAlone = false;       // Alt is down in a floating panel, no other key yet
     QString m_strPlacementSection;
     std::unique_ptr<CFrameViewHooks> m_pViewHooks;
     std::unique_ptr<class CFrameColorPick> m_pColorPick;

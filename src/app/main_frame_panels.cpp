@@ -63,6 +63,23 @@ QRect PanelScreen()
     return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1280, 1024);
 }
 
+// The available area of the screen that holds most of a window's rectangle
+// (none of it: the primary screen's).
+QRect AvailableAreaUnder(const QRect& window)
+{
+    QScreen* best = QGuiApplication::primaryScreen();
+    qint64 most = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(window);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = s;
+        }
+    }
+    return best ? best->availableGeometry() : QRect();
+}
+
 } // namespace
 
 std::span<const CMainFrame::PanelInfo> CMainFrame::PanelTable() { return kPanels; }
@@ -168,9 +185,14 @@ void CMainFrame::PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wan
     const QRect menuStrip(client.topLeft(), QSize(client.width(), menuBar()->sizeHint().height()));
     const QRect screen = PanelScreen();
     const QPoint first = screen.topLeft() + kPanels[index].floatAt(screen.size());
-    const QPoint to = wanted && FloatingPlaceUsable(QRect(*wanted, bar->frameGeometry().size()), menuStrip, screens)
-                          ? *wanted
-                          : first;
+    QPoint to = first;
+    const QRect place = wanted ? QRect(*wanted, bar->frameGeometry().size()) : QRect();
+    if (wanted && FloatingPlaceUsable(place, menuStrip, screens)) {
+        // A place partly off the screen's edge is pulled wholly onto it.
+        const QRect onScreen = FitInWorkspace(place, AvailableAreaUnder(place));
+        if (FloatingPlaceUsable(onScreen, menuStrip, screens))
+            to = onScreen.topLeft();
+    }
     if (bar->pos() != to)
         bar->move(to);
 }

@@ -1,7 +1,9 @@
 // The main window's shortcut keys while a field of a panel has the keyboard
 // focus: an edit claims Delete, Ctrl+Z and the like for itself, so the
 // window's accelerators would never see them. Watched widgets give up every
-// key that one of the window's actions has as its shortcut.
+// key that one of the window's actions has as its shortcut, except the keys
+// a focused text field edits its text with (Delete, Ctrl+A/C/X/V, the
+// arrows, ...): those stay with the field.
 #pragma once
 
 #include <QObject>
@@ -21,6 +23,9 @@ public:
 
     // Whether one of the window's enabled actions has the key as its shortcut.
     static bool WindowHasShortcut(const QWidget* window, const QKeyEvent& key);
+    // Whether the widget is a text field that takes text and the key is one
+    // it edits its text or moves its caret with.
+    static bool FieldEditingKey(const QObject* widget, const QKeyEvent& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -116,7 +117,25 @@ int CDlgColorPicker::DoModal()
 {
     if (!m_bInitDone)
         OnInitDialog();
+    CentreOverOwner();
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CDlgColorPicker::CentreOverOwner()
+{
+    // Left to the window manager's placement, the window sometimes went to
+    // the screen's corner, over the menus: an explicit place is kept.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    QRect place(QPoint(), frameGeometry().size());
+    place.moveCenter(owner->frameGeometry().center());
+    if (QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() + 1 - place.width())));
+        place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() + 1 - place.height())));
+    }
+    move(place.topLeft());
 }
 
 void CDlgColorPicker::showEvent(QShowEvent* event)

@@ -64,6 +64,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Puts the dialog over the middle of its owner's window, on the screen.
+    void CentreOverOwner();
     PickerColor Values() const;
     void SetValues(const PickerColor& c);
     void UpdateRgbFromHsv();

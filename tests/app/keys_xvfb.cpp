@@ -2,19 +2,23 @@
 // the real program after its splash, menu letters, F10 and Alt alone, the
 // scanner search, nothing acting behind a modal dialog with its list open,
 // Return on a dialog's buttons, Tab in the option bar, keys after a tool
-// change, the window's shortcut keys in the option panels' fields, and
-// quitting while a capture waits for its key.
+// change, editing keys and the window's shortcut keys in the panels'
+// fields, F10 and Alt alone from a floating panel, and quitting while a
+// capture waits for its key.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "../controls/wait_for.h"
 #include "app/app_capture.h"
@@ -24,6 +28,7 @@
 #include "controls/option_panel.h"
 #include "controls/paint_option_panels.h"
 #include "controls/tool_box_bar.h"
+#include "controls/sizing_control_bar.h"
 #include "controls/tool_option_panels.h"
 #include "image/paint_image.h"
 #include "panels/color_mixer_qt.h"
@@ -421,7 +426,15 @@ namespace {
 // The panels' fields under the pointer: a click into one, the caret at its end.
 testing::AssertionResult ClickInto(QWidget* field)
 {
-    if (!QTest::qWaitFor([&] { return field->isVisible(); }, 10000))
+    // Shown to Qt is not yet mapped where Qt thinks: a window the window
+    // manager has not placed yet takes no click.
+    QWidget* window = field->window();
+    if (!QTest::qWaitFor(
+            [&] {
+                return field->isVisible() && window->isVisible()
+                       && ScreenPosition(window->winId()) == window->geometry().topLeft();
+            },
+            10000))
         return testing::AssertionFailure() << "the field is not shown";
     ClickAt(field->mapToGlobal(field->rect().center()));
     if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 10000))
@@ -439,7 +452,7 @@ void CloseActiveDocument(CMainFrame* frame)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Replaces a focused field's text by typing, without Ctrl+A (the window's).
+// Replaces a focused field's text by typing.
 void TypeOver(const QString& text)
 {
     Key(QStringLiteral("End"));
@@ -494,59 +507,187 @@ TEST_F(KeysInFrame, KeysAfterAToolChangeReachThePictureNotTheHiddenField)
     }
 }
 
-// Delete and Ctrl+Z typed into a field of an option panel or a docked
-// panel act on the picture, as the window's shortcut keys; the selection and
-// move panels keep them for their own fields.
-TEST_F(KeysInFrame, ShortcutKeysInAPanelFieldGoToThePictureWhereThePanelOffersThem)
+namespace {
+
+// A key a focused text field edits its text with: the keys that put the
+// caret or selection in place first, what the clipboard holds before (null:
+// left as it is), and what the field shows once the key has reached it.
+struct FieldKey {
+    const char* key;
+    std::vector<const char*> before;
+    const char* clipboard;
+    std::function<bool(const QLineEdit*)> done;
+};
+
+QString ClipboardText() { return QApplication::clipboard()->text(); }
+
+// Each starts from the field's text "12".
+std::vector<FieldKey> FieldKeys()
+{
+    const auto text = [](const char* t) { return [t](const QLineEdit* f) { return f->text() == QLatin1String(t); }; };
+    const auto caret = [](int at) {
+        return [at](const QLineEdit* f) { return f->cursorPosition() == at && !f->hasSelectedText(); };
+    };
+    const auto cut = [](const QLineEdit* f) { return f->text() == QLatin1String("1") && ClipboardText() == QLatin1String("2"); };
+    const auto copied = [](const QLineEdit* f) { return f->text() == QLatin1String("12") && ClipboardText() == QLatin1String("12"); };
+    return {
+        {"Delete", {"Home"}, nullptr, text("2")},
+        {"BackSpace", {"End"}, nullptr, text("1")},
+        {"ctrl+a", {"End"}, nullptr, [](const QLineEdit* f) { return f->selectedText() == QLatin1String("12"); }},
+        {"ctrl+c", {"End", "shift+Home"}, "x", copied},
+        {"ctrl+Insert", {"End", "shift+Home"}, "x", copied},
+        {"ctrl+x", {"End", "shift+Left"}, "x", cut},
+        {"shift+Delete", {"End", "shift+Left"}, "x", cut},
+        {"ctrl+v", {"End", "shift+Left"}, "5", text("15")},
+        {"shift+Insert", {"End", "shift+Left"}, "5", text("15")},
+        {"Home", {"End"}, nullptr, caret(0)},
+        {"End", {"Home"}, nullptr, caret(2)},
+        {"Left", {"End"}, nullptr, caret(1)},
+        {"Right", {"Home"}, nullptr, caret(1)},
+        {"Up", {"End"}, nullptr, caret(2)},
+        {"Down", {"Home"}, nullptr, caret(0)},
+    };
+}
+
+} // namespace
+
+// The keys a text field edits with, typed into a field of an option panel
+// or of the colour box (floating or docked) with the whole picture
+// selected, edit the field: nothing is erased, selected, copied or pasted
+// into a new picture. Ctrl+Z there still undoes the picture, as the
+// window's other shortcut keys act on it; the selection and move panels
+// keep Ctrl+Z for their own fields.
+TEST_F(KeysInFrame, EditingKeysInAPanelFieldEditTheFieldAndOtherShortcutsReachThePicture)
 {
     CTransparentDialogBar& bar = frame->m_wndOptionBar;
+    CSizingControlBarG* colorBox = frame->PanelOf(5001);
+    ASSERT_NE(colorBox, nullptr);
+    enum class Box { AsItIs, Floating, Docked };
     struct Case {
         const char* name;
         UINT tool; // 0: none chosen
+        Box box;
         std::function<QWidget*()> field;
-        bool windowFirst;
+        bool undoReachesThePicture;
+        bool valueShowsInThePicture = false; // the move's opacity recomposites the selection
     };
+    const auto red = [&] { return static_cast<QWidget*>(frame->m_wndColorBox.m_pMixer->m_editRed); };
     const Case cases[] = {
-        {"eraser", ID_TOOL_ERASER, [&] { return bar.m_pEraserOpt->Item(1463); }, true},
-        {"airbrush", ID_TOOL_AIRBRUSH, [&] { return bar.m_pAirBrushOpt->Item(1461); }, true},
-        {"gradient", ID_TOOL_GRADIENT, [&] { return bar.m_pGradientOpt->Item(1463); }, true},
-        {"colour box", 0, [&] { return static_cast<QWidget*>(frame->m_wndColorBox.m_pMixer->m_editRed); }, true},
-        {"selection", ID_TOOL_RECT_SELECT, [&] { return bar.m_pFloaterOpt->Item(1101); }, false},
-        {"move", ID_TOOL_MOVE, [&] { return bar.m_pMoveOpt->Item(1102); }, false},
+        {"eraser", ID_TOOL_ERASER, Box::AsItIs, [&] { return bar.m_pEraserOpt->Item(1463); }, true},
+        {"airbrush", ID_TOOL_AIRBRUSH, Box::AsItIs, [&] { return bar.m_pAirBrushOpt->Item(1461); }, true},
+        {"gradient", ID_TOOL_GRADIENT, Box::AsItIs, [&] { return bar.m_pGradientOpt->Item(1463); }, true},
+        {"colour box floating", 0, Box::Floating, red, true},
+        {"colour box docked", 0, Box::Docked, red, true},
+        {"selection", ID_TOOL_RECT_SELECT, Box::AsItIs, [&] { return bar.m_pFloaterOpt->Item(1101); }, false},
+        {"move", ID_TOOL_MOVE, Box::AsItIs, [&] { return bar.m_pMoveOpt->Item(1102); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theApp.OnFileNew();
+        ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
         CPaintImage* image = Image();
         const std::vector<BYTE> blank = Pixels(image->m_bmpDisplay);
+        ASSERT_TRUE(frame->Commands()->Execute(ID_SELECT_ALL));
         ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        ASSERT_TRUE(image->m_bSelection);
         const std::vector<BYTE> inverted = Pixels(image->m_bmpDisplay);
+        const std::vector<int> steps = image->GetHistoryCodes();
         ASSERT_NE(inverted, blank);
         if (c.tool) {
             ASSERT_TRUE(frame->Commands()->Execute(c.tool));
         }
+        if (c.box != Box::AsItIs) {
+            const bool floating = c.box == Box::Floating;
+            colorBox->show();
+            colorBox->setFloating(floating);
+            ASSERT_SOON(colorBox->isFloating() == floating && colorBox->isVisible(), 10000);
+            // Docked, once the dock has laid it out inside the frame.
+            const QWidget* mixer = frame->m_wndColorBox.m_pMixer;
+            ASSERT_SOON(floating
+                            || (mixer->width() > 100
+                                && frame->rect().contains(QRect(mixer->mapTo(frame, QPoint(0, 0)), mixer->size()))),
+                        10000);
+        }
         auto* field = qobject_cast<QLineEdit*>(c.field());
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(ClickInto(field));
-        const QString text = field->text();
 
-        Key(QStringLiteral("ctrl+z"));
-        if (c.windowFirst) {
-            ASSERT_SOON(Pixels(image->m_bmpDisplay) == blank, 10000) << "Ctrl+Z undoes the inversion";
+        for (const FieldKey& k : FieldKeys()) {
+            SCOPED_TRACE(k.key);
+            TypeOver(QStringLiteral("12"));
+            ASSERT_SOON(field->text() == QStringLiteral("12"), 10000);
+            if (k.clipboard)
+                QApplication::clipboard()->setText(QString::fromLatin1(k.clipboard));
+            for (const char* before : k.before)
+                Key(QString::fromLatin1(before));
+            Key(QString::fromLatin1(k.key));
+            ASSERT_SOON(k.done(field), 10000) << "the field shows \"" << field->text().toStdString() << "\", caret at "
+                                              << field->cursorPosition();
+            ASSERT_TRUE(field->hasFocus());
+            ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u) << "no picture was pasted";
+            ASSERT_EQ(image->GetHistoryCodes(), steps);
+            ASSERT_TRUE(c.valueShowsInThePicture || Pixels(image->m_bmpDisplay) == inverted) << "the picture changed";
         }
-        ASSERT_TRUE(frame->Commands()->Execute(ID_SELECT_ALL));
-        const std::vector<BYTE> beforeDelete = Pixels(image->m_bmpDisplay);
-        const std::vector<int> steps = image->GetHistoryCodes();
-        Key(QStringLiteral("Home"));
-        Key(QStringLiteral("Delete"));
-        if (c.windowFirst) {
-            ASSERT_SOON(image->GetHistoryCodes().size() > steps.size(), 10000) << "Delete erases the selected picture";
-            EXPECT_EQ(field->text(), text) << "the field kept its text";
+
+        TypeOver(QStringLiteral("12"));
+        ASSERT_SOON(field->text() == QStringLiteral("12"), 10000);
+        Key(QStringLiteral("ctrl+z"));
+        if (c.undoReachesThePicture) {
+            ASSERT_SOON(Pixels(image->m_bmpDisplay) == blank, 10000) << "Ctrl+Z undoes the inversion";
         } else {
-            ASSERT_SOON(field->text() != text, 10000) << "Delete edits the field";
-            EXPECT_EQ(Pixels(image->m_bmpDisplay), beforeDelete);
-            EXPECT_EQ(Pixels(image->m_bmpDisplay), inverted) << "Ctrl+Z stayed in the field";
+            // A key the field shows after it: Ctrl+Z has been handled by then.
+            Key(QStringLiteral("Home"));
+            ASSERT_SOON(field->cursorPosition() == 0, 10000);
+            EXPECT_EQ(image->GetHistoryCodes(), steps) << "Ctrl+Z stayed in the field";
+            EXPECT_TRUE(c.valueShowsInThePicture || Pixels(image->m_bmpDisplay) == inverted);
         }
         CloseActiveDocument(frame);
+    }
+}
+
+// F10, and Alt pressed and released alone, in a floating panel's field: the
+// main window becomes active and its menu bar takes the keyboard with the
+// first title highlighted and no menu open; Return then opens that menu.
+TEST_F(KeysInFrame, F10AndAltAloneInAFloatingPanelReachTheMenuBar)
+{
+    theApp.OnFileNew();
+    CSizingControlBarG* colorBox = frame->PanelOf(5001);
+    ASSERT_NE(colorBox, nullptr);
+    colorBox->show();
+    colorBox->setFloating(true);
+    ASSERT_SOON(colorBox->isFloating() && colorBox->isVisible(), 10000);
+    // Clear of the menu bar, whose title is looked at.
+    const QPoint clear(420, 380);
+    colorBox->move(clear);
+    ASSERT_SOON(ScreenPosition(colorBox->winId()) == clear && colorBox->pos() == clear, 10000);
+    QMenuBar* menus = frame->menuBar();
+    QAction* first = menus->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    for (const char* key : {"F10", "alt"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(ClickInto(frame->m_wndColorBox.m_pMixer->m_editRed));
+        ASSERT_SOON(QApplication::activeWindow() == colorBox, 10000);
+        Key(QString::fromLatin1(key));
+        ASSERT_SOON(frame->isActiveWindow() && menus->hasFocus(), 10000) << "the menu bar has not the keyboard";
+        EXPECT_EQ(menus->activeAction(), first);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened at once";
+        // The title is drawn in the highlight colour, as the X server shows it.
+        const QColor highlight = menus->palette().color(QPalette::Highlight);
+        const QRect title = menus->actionGeometry(first).translated(menus->mapTo(frame, QPoint(0, 0)));
+        bool lit = false;
+        GrabUntil(frame, [&](const QImage& shot) {
+            const QImage part = shot.copy(title);
+            for (int y = 0; y < part.height() && !lit; ++y)
+                for (int x = 0; x < part.width() && !lit; ++x)
+                    lit = QColor(part.pixel(x, y)) == highlight;
+            return lit;
+        });
+        EXPECT_TRUE(lit) << "the current title is not highlighted";
+        Key(QStringLiteral("Return"));
+        ASSERT_SOON(QApplication::activePopupWidget() == first->menu(), 10000) << "Return opens the first menu";
+        Key(QStringLiteral("Escape"));
+        ASSERT_SOON(QApplication::activePopupWidget() == nullptr, 10000);
+        Key(QStringLiteral("Escape"));
+        ASSERT_SOON(!menus->hasFocus(), 10000) << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
 }

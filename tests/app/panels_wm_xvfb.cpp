@@ -3,19 +3,25 @@
 // that resize the document window, every visible panel stays in front of the
 // main window in the window manager's stacking order; a panel left partly
 // off the screen comes back at its first place, not over the menu bar, and
-// so does a docked panel floated by a double-click on its caption.
+// so does a docked panel floated by a double-click on its caption, which
+// lands wholly on the screen; the colour picker opens over its owner.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
 #include "controls/sizing_control_bar.h"
+#include "panels/color_mixer_qt.h"
+#include "panels/dlg_color_picker_qt.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -207,6 +213,8 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint first = screen.topLeft() + CMainFrame::PanelTable()[0].floatAt(screen.size());
     const QPoint overMenuBar = frame->menuBar()->mapToGlobal(QPoint(40, 0));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const int rightmost = available.right() + 1 - bar->frameGeometry().width();
 
     struct Case {
         const char* name;
@@ -217,6 +225,8 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
         {"as it started", std::nullopt, first},
         {"moved clear of the menu bar", QPoint(420, 380), QPoint(420, 380)},
         {"left over the menu bar", overMenuBar, first},
+        // As a drag to dock it at the right edge leaves it: 19 pixels on the screen.
+        {"left mostly off the right edge", QPoint(available.right() + 1 - 19, 380), QPoint(rightmost, 380)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,6 +246,84 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
             << "at " << ScreenPosition(bar->winId()).x() << "," << ScreenPosition(bar->winId()).y() << ", not "
             << c.expected.x() << "," << c.expected.y();
         const QRect menuStrip(frame->menuBar()->mapToGlobal(QPoint(0, 0)), frame->menuBar()->size());
-        EXPECT_FALSE(QRect(ScreenPosition(bar->winId()), bar->frameGeometry().size()).intersects(menuStrip));
+        const QRect floated(ScreenPosition(bar->winId()), bar->frameGeometry().size());
+        EXPECT_FALSE(floated.intersects(menuStrip));
+        EXPECT_TRUE(available.contains(floated)) << "partly off the screen";
+    }
+}
+
+namespace {
+
+// Where the picker's window lies once the window manager has placed it,
+// opened by a double-click on the colour box's paint colour (invalid when
+// no picker came).
+QRect PickerPlaceFromADoubleClick(CDlgColorMixer* mixer)
+{
+    QRect place;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* picker = qobject_cast<CDlgColorPicker*>(QApplication::activeModalWidget());
+        if (!picker || !picker->isVisible())
+            return;
+        poll.stop();
+        // Settled: the X server and Qt agree, and it stays so a moment.
+        QRect seen;
+        WaitUntil(
+            [&] {
+                const QRect now = ScreenGeometry(picker->winId());
+                const bool same = now.isValid() && now == seen && now.topLeft() == picker->geometry().topLeft();
+                seen = now;
+                return same;
+            },
+            10000);
+        place = seen;
+        picker->reject();
+    });
+    poll.start(20);
+    MoveTo(mixer->mapToGlobal(QPoint(10, 10))); // the paint colour's box
+    Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+    QTest::qWaitFor([&] { return place.isValid(); }, 20000);
+    return place;
+}
+
+} // namespace
+
+// The colour picker opened from the colour box, floating or docked, lies
+// over the middle of the colour box's window every time, moved onto the
+// screen where it would not fit (never at the screen's corner).
+TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
+{
+    CSizingControlBarG* bar = frame->PanelOf(5001);
+    ASSERT_NE(bar, nullptr);
+    CDlgColorMixer* mixer = frame->m_wndColorBox.m_pMixer;
+    ASSERT_NE(mixer, nullptr);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (bool floating : {true, false}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        bar->show();
+        bar->setFloating(floating);
+        ASSERT_SOON(bar->isFloating() == floating && mixer->isVisible(), 10000);
+        // Docked, once the dock has laid it out inside the frame.
+        ASSERT_SOON(floating
+                        || (mixer->width() > 100
+                            && frame->rect().contains(QRect(mixer->mapTo(frame, QPoint(0, 0)), mixer->size()))),
+                    10000);
+        if (floating) {
+            bar->move(420, 380);
+            ASSERT_SOON(ScreenPosition(bar->winId()) == QPoint(420, 380) && bar->pos() == QPoint(420, 380), 10000);
+        }
+        for (int open = 0; open < 3; ++open) {
+            SCOPED_TRACE(open + 1);
+            const QRect place = PickerPlaceFromADoubleClick(mixer);
+            ASSERT_TRUE(place.isValid()) << "no picker";
+            const QWidget* owner = mixer->window();
+            QRect want(QPoint(0, 0), place.size());
+            want.moveCenter(owner->frameGeometry().center());
+            want.moveLeft(std::clamp(want.left(), available.left(), available.right() + 1 - want.width()));
+            want.moveTop(std::clamp(want.top(), available.top(), available.bottom() + 1 - want.height()));
+            // The window manager's frame shifts the client area a little.
+            EXPECT_LE((place.center() - want.center()).manhattanLength(), 48)
+                << "at " << place.x() << "," << place.y() << ", not about " << want.x() << "," << want.y();
+        }
     }
 }
