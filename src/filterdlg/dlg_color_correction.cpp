@@ -132,6 +132,7 @@ CDlgColorCorrection::CDlgColorCorrection(CPaintImage* image, QWidget* parent)
     m_btnSelectBy[0]->setChecked(true);
     m_btnRange[1]->setChecked(true);
     setFixedSize(l.window.cx - 6, l.window.cy - 26);
+    OrderTabs();
 }
 
 void CDlgColorCorrection::Render()

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <tuple>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QFrame>
@@ -190,7 +192,37 @@ void CDlgFilterPreview::OnInitDialog()
         WriteEditValue(static_cast<int>(i));
 
     setFixedSize(m_layout.client);
+    OrderTabs();
     m_bInitializing = false;
+}
+
+void CDlgFilterPreview::OrderTabs()
+{
+    // Made in no particular order, the controls would be met 확인 and 취소
+    // first. Reading order instead: the values row by row, then the
+    // buttons; the first value has the focus when the dialog opens.
+    QList<QWidget*> values, buttons;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->focusPolicy() & Qt::TabFocus)
+            (qobject_cast<QPushButton*>(w) ? buttons : values) << w;
+    // A radio button of a group stands at its group's first button, so
+    // that a group is met whole.
+    const auto place = [](const QWidget* w) {
+        const auto* b = qobject_cast<const QAbstractButton*>(w);
+        if (b && b->group() && !b->group()->buttons().isEmpty()) {
+            const QList<QAbstractButton*> group = b->group()->buttons();
+            return std::tuple(group.front()->y(), group.front()->x(), group.indexOf(const_cast<QAbstractButton*>(b)));
+        }
+        return std::tuple(w->y(), w->x(), qsizetype(0));
+    };
+    const auto reading = [&](const QWidget* a, const QWidget* b) { return place(a) < place(b); };
+    std::stable_sort(values.begin(), values.end(), reading);
+    std::stable_sort(buttons.begin(), buttons.end(), reading);
+    const QList<QWidget*> order = values + buttons;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    if (!order.isEmpty())
+        order.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgFilterPreview::FitZoomLabel()

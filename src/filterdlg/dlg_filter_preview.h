@@ -122,6 +122,8 @@ protected:
     void SetSliderToValue(int row);
     void SetValue(int param, double value);
     void UpdateZoomLabel();
+    // The Tab order and first focus: values in reading order, then buttons.
+    void OrderTabs();
     // Gives a control the width its text needs and the dialog room for it on
     // the right (call from CreateExtraControls, before the size is fixed).
     void FitWidth(QWidget* control);

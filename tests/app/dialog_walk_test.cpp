@@ -1,10 +1,13 @@
 // Walks every dialog the menus open (with and without a selection), every
 // page of the preferences sheet and the docking panels, and fails on a
 // control whose text does not fit its rectangle, that overlaps a sibling or
-// runs off its parent, and on a dialog that can be resized. A second walk
+// runs off its parent, on a dialog that can be resized, and on one whose
+// controls Tab does not reach, or reaches 확인 and 취소 first. A second walk
 // types extreme numbers into every numeric field of every dialog and
 // presses OK; a third presses Return on every dialog's focused 취소.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +29,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -308,6 +313,86 @@ QPushButton* CancelButton(QDialog* dlg)
     return nullptr;
 }
 
+// Whether a control is one a user sets (types into, picks, presses, drags).
+bool SetByUser(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+           || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w)
+           || qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// The controls Tab reaches in a shown dialog, in the order it reaches them,
+// from the focused control round to it again.
+QList<QWidget*> TabRound(QDialog* dlg)
+{
+    QList<QWidget*> round;
+    if (!QTest::qWaitFor([&] {
+            dlg->activateWindow();
+            return QApplication::activeWindow() == dlg && QApplication::focusWidget();
+        }, 5000))
+        return round;
+    for (int i = 0; i < 200 && dlg->isVisible(); ++i) {
+        QWidget* now = QApplication::focusWidget();
+        if (!now || round.contains(now))
+            break;
+        round << now;
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    return round;
+}
+
+// Whether a widget is a part of a control (a spin box's field, a list's
+// scroll bars): the control takes the focus for it.
+bool PartOfAControl(const QWidget* w, const QWidget* dlg)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != dlg; p = p->parentWidget())
+        if (SetByUser(p) || qobject_cast<const QKeySequenceEdit*>(p))
+            return true;
+    return false;
+}
+
+// Tab reaches every control a user sets (one radio button stands for its
+// group), and in a sensible order: the dialog opens on a value rather than
+// on a button, and 확인 and 취소 come after the values.
+void CheckTabOrder(QDialog* dlg, const QString& name, QStringList& faults)
+{
+    const QList<QWidget*> round = TabRound(dlg);
+    bool hasValues = false;
+    for (QWidget* w : dlg->findChildren<QWidget*>()) {
+        if (w->window() != dlg || !SetByUser(w) || !w->isVisibleTo(dlg) || !w->isEnabled()
+            || w->focusPolicy() == Qt::NoFocus || PartOfAControl(w, dlg))
+            continue;
+        hasValues = hasValues || !qobject_cast<QPushButton*>(w);
+        if (round.contains(w))
+            continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            const bool groupReached = std::any_of(round.begin(), round.end(), [&](QWidget* r) {
+                return qobject_cast<QRadioButton*>(r) && r->parentWidget() == radio->parentWidget();
+            });
+            if (groupReached)
+                continue;
+        }
+        faults << name + QStringLiteral(": Tab never reaches ") + Describe(w);
+    }
+    if (!hasValues || round.isEmpty())
+        return;
+    if (qobject_cast<QPushButton*>(round.front()))
+        faults << name + QStringLiteral(": opens on the button ") + Describe(round.front());
+    const QList<QWidget*> closers = {OkButton(dlg), CancelButton(dlg)};
+    qsizetype lastValue = -1, firstCloser = round.size();
+    for (qsizetype i = 0; i < round.size(); ++i) {
+        if (closers.contains(round[i]))
+            firstCloser = std::min(firstCloser, i);
+        else if (!qobject_cast<QPushButton*>(round[i]))
+            lastValue = i;
+    }
+    if (lastValue > firstCloser)
+        faults << name + QStringLiteral(": Tab meets ") + Describe(round[lastValue]) + QStringLiteral(" after ")
+                      + Describe(round[firstCloser]);
+}
+
 // Acts on each modal dialog while commands run: checks its layout once per
 // class, or types value into its numeric fields and presses OK, or presses
 // Return on its focused 취소; whatever is still open afterwards is cancelled.
@@ -416,6 +501,8 @@ private:
             // strip of frame lines along its bottom edge.
             if (!seen.count(name) && dlg->minimumSize() != dlg->maximumSize())
                 faults << name + QStringLiteral(": resizable");
+            if (!seen.count(name))
+                CheckTabOrder(dlg, name, faults);
             CheckOnce(dlg, name);
             QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
             return;
@@ -580,7 +667,7 @@ protected:
 
 } // namespace
 
-TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTexts)
+TEST_F(DialogWalk, EveryDialogPageAndPanelFitsItsTextsAndTabWalksItsControls)
 {
     DialogCatcher catcher;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -426,17 +426,13 @@ namespace {
 // The panels' fields under the pointer: a click into one, the caret at its end.
 testing::AssertionResult ClickInto(QWidget* field)
 {
-    // Shown to Qt is not yet mapped where Qt thinks: a window the window
-    // manager has not placed yet takes no click.
+    // Shown to Qt is not yet mapped; and Qt can hold a stale place for a
+    // window the window manager has just framed: click where the X server
+    // has it.
     QWidget* window = field->window();
-    if (!QTest::qWaitFor(
-            [&] {
-                return field->isVisible() && window->isVisible()
-                       && ScreenPosition(window->winId()) == window->geometry().topLeft();
-            },
-            10000))
+    if (!QTest::qWaitFor([&] { return field->isVisible(); }, 10000) || !QTest::qWaitForWindowExposed(window, 10000))
         return testing::AssertionFailure() << "the field is not shown";
-    ClickAt(field->mapToGlobal(field->rect().center()));
+    ClickAt(ScreenPosition(window->winId()) + field->mapTo(window, field->rect().center()));
     if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 10000))
         return testing::AssertionFailure() << "the field does not take the focus";
     return testing::AssertionSuccess();

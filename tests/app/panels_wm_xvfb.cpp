@@ -214,7 +214,8 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
     const QPoint first = screen.topLeft() + CMainFrame::PanelTable()[0].floatAt(screen.size());
     const QPoint overMenuBar = frame->menuBar()->mapToGlobal(QPoint(40, 0));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const int rightmost = available.right() + 1 - bar->frameGeometry().width();
+    // Floated, the panel has its floating size (its first one here).
+    const int rightmost = available.right() + 1 - CMainFrame::PanelTable()[0].size.width();
 
     struct Case {
         const char* name;
@@ -240,7 +241,7 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
         ASSERT_SOON(caption->mapToGlobal(QPoint(0, 0)).y() > frame->menuBar()->mapToGlobal(QPoint(0, 0)).y(), 10000);
         // Well left of the close button.
         MoveTo(caption->mapToGlobal(QPoint(caption->width() / 3, caption->height() / 2)));
-            Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
         ASSERT_SOON(bar->isFloating(), 10000) << "the double-click floats the panel";
         EXPECT_TRUE(WaitUntil([&] { return ScreenPosition(bar->winId()) == c.expected; }, 10000))
             << "at " << ScreenPosition(bar->winId()).x() << "," << ScreenPosition(bar->winId()).y() << ", not "
@@ -308,6 +309,11 @@ TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
                         || (mixer->width() > 100
                             && frame->rect().contains(QRect(mixer->mapTo(frame, QPoint(0, 0)), mixer->size()))),
                     10000);
+        // The window the double-click goes to is active and where Qt has it.
+        QWidget* owner = mixer->window();
+        owner->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        ASSERT_SOON(ScreenPosition(owner->winId()) == owner->geometry().topLeft(), 10000);
         if (floating) {
             bar->move(420, 380);
             ASSERT_SOON(ScreenPosition(bar->winId()) == QPoint(420, 380) && bar->pos() == QPoint(420, 380), 10000);
@@ -316,7 +322,6 @@ TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
             SCOPED_TRACE(open + 1);
             const QRect place = PickerPlaceFromADoubleClick(mixer);
             ASSERT_TRUE(place.isValid()) << "no picker";
-            const QWidget* owner = mixer->window();
             QRect want(QPoint(0, 0), place.size());
             want.moveCenter(owner->frameGeometry().center());
             want.moveLeft(std::clamp(want.left(), available.left(), available.right() + 1 - want.width()));
