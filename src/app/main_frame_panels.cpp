@@ -186,7 +186,10 @@ void CMainFrame::PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wan
     const QRect screen = PanelScreen();
     const QPoint first = screen.topLeft() + kPanels[index].floatAt(screen.size());
     QPoint to = first;
-    const QRect place = wanted ? QRect(*wanted, bar->frameGeometry().size()) : QRect();
+    // Just floated, the window can still have its docked size: the
+    // floating size is the one it is getting.
+    const QSize size = bar->FloatingSize().isValid() ? bar->FloatingSize() : bar->frameGeometry().size();
+    const QRect place = wanted ? QRect(*wanted, size) : QRect();
     if (wanted && FloatingPlaceUsable(place, menuStrip, screens)) {
         // A place partly off the screen's edge is pulled wholly onto it.
         const QRect onScreen = FitInWorkspace(place, AvailableAreaUnder(place));

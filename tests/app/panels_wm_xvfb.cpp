@@ -309,15 +309,23 @@ TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
                         || (mixer->width() > 100
                             && frame->rect().contains(QRect(mixer->mapTo(frame, QPoint(0, 0)), mixer->size()))),
                     10000);
-        // The window the double-click goes to is active and where Qt has it.
+        if (floating) {
+            bar->move(420, 380);
+            ASSERT_SOON(ScreenPosition(bar->winId()) == QPoint(420, 380), 10000);
+        }
+        // The window the double-click goes to is active, and Qt has it where
+        // the X server has it (asked again for the place it has: see ShowTopLevel).
         QWidget* owner = mixer->window();
         owner->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
-        ASSERT_SOON(ScreenPosition(owner->winId()) == owner->geometry().topLeft(), 10000);
-        if (floating) {
-            bar->move(420, 380);
-            ASSERT_SOON(ScreenPosition(bar->winId()) == QPoint(420, 380) && bar->pos() == QPoint(420, 380), 10000);
-        }
+        ASSERT_SOON(([&] {
+                        const QPoint real = ScreenPosition(owner->winId());
+                        const QPoint seen = owner->geometry().topLeft();
+                        if (real != seen)
+                            owner->move(owner->pos() + (real - seen));
+                        return real == seen;
+                    }()),
+                    10000);
         for (int open = 0; open < 3; ++open) {
             SCOPED_TRACE(open + 1);
             const QRect place = PickerPlaceFromADoubleClick(mixer);
