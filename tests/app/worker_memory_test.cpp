@@ -69,15 +69,6 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pictures")));
     }
 
-    std::vector<std::string> TakeMessages()
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : sink.entries)
-            texts.push_back(e.text);
-        sink.entries.clear();
-        return texts;
-    }
-
     // Turns the event loop until cond holds or the ceiling passes: woken by
     // each event that comes (a worker's report), so that a walk of
     // thousands of decodes waits for no clock.
