@@ -18,7 +18,9 @@
 
 #include "filters/filter_support.h"
 #include "image/paint_image.h"
+#include "platform/cpu_features.h"
 #include "platform/scratch_buffer.h"
+#include "platform/thread_scratch.h"
 
 namespace {
 
@@ -128,10 +130,9 @@ void CausalHead(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStrid
 // start counting as the first sample; the anti-causal sum backward, samples
 // after the end counting as the last; the byte is their sum clamped and
 // truncated.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const IirCoefficients& k, const BYTE* in,
-                                                                std::ptrdiff_t inStride, BYTE* out,
-                                                                std::ptrdiff_t outStride, int steps, int lanes,
-                                                                double* sp, double* ring)
+// Compiled once per vector set (below), so that a cap on the set reaches it.
+LANE_INLINE void IirGroupBody(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                              std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
 {
     const int wide = lanes & ~3;
 
@@ -200,6 +201,12 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
     }
 }
 
+void IirGroupPlain(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                   std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
+{
+    IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
+
 // Full groups of lanes take a kernel written for the machine's vectors: the
 // generic one above converts bytes lane by lane and reloads its history at
 // every step, which costs more than the arithmetic. A group is at most
@@ -231,6 +238,12 @@ struct Lane {
 #define IIR_REGISTER_HISTORY // 32 vector registers hold every lane's history
 #include "filters/gaussian_iir_kernel.inc"
 #undef IIR_REGISTER_HISTORY
+
+static void IirGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                     std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
+{
+    IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
 
 // A 16 x 16 tile of 3-byte pixels turned over: pixel c of src row r becomes
 // pixel r of dst row c. Each row is widened to 16 four-byte words, the words
@@ -296,10 +309,19 @@ struct Lane {
     }
 };
 #include "filters/gaussian_iir_kernel.inc"
+
+static void IirGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                     std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
+{
+    IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
+
 } // namespace avx2
 #pragma GCC pop_options
 
 struct Kernels {
+    void (*group)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, int, double*,
+                  double*) = IirGroupPlain;
     void (*fullGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
                       double*) = nullptr;
     int fullLanes = 0;
@@ -307,25 +329,23 @@ struct Kernels {
     std::size_t (*unsharpRow)(const BYTE*, BYTE*, std::size_t, double, double) = nullptr;
 };
 
+// The kernels of the widest vector set in use (see LimitVectorSet).
 const Kernels& TheKernels()
 {
-    static const Kernels kernels = [] {
-        Kernels k;
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")) {
-            k.fullGroup = avx512::IirFullGroup;
-            k.fullLanes = avx512::Lane::kGroup;
-            k.transposeTile = avx512::TransposeTile;
-            k.unsharpRow = avx512::UnsharpRow;
-        } else if (__builtin_cpu_supports("avx2")) {
-            k.fullGroup = avx2::IirFullGroup;
-            k.fullLanes = avx2::Lane::kGroup;
-            k.unsharpRow = avx2::UnsharpRow;
-        }
-        return k;
-    }();
-    return kernels;
+    static const Kernels plain;
+    static const Kernels avx2{avx2::IirGroup, avx2::IirFullGroup, avx2::Lane::kGroup, nullptr,
+                              avx2::UnsharpRow};
+    static const Kernels avx512{avx512::IirGroup, avx512::IirFullGroup, avx512::Lane::kGroup, avx512::TransposeTile,
+                                avx512::UnsharpRow};
+    switch (UsableVectorSet()) {
+    case VectorSet::Avx512:
+        return avx512;
+    case VectorSet::Avx2:
+        return avx2;
+    case VectorSet::Plain:
+        break;
+    }
+    return plain;
 }
 
 // The filter over any number of lanes, a group at a time, so that the
@@ -340,7 +360,7 @@ void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride,
         for (; lanes - g >= kernels.fullLanes; g += kernels.fullLanes)
             kernels.fullGroup(k, in + g, inStride, out + g, outStride, steps, sp, ring);
     for (; g < lanes; g += kGroupLanes)
-        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+        kernels.group(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
 }
 
 // Pixel c of row r (rows x cols pixels of 3 bytes, rows at srcStride) goes
@@ -365,19 +385,8 @@ void TransposePixels(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::
     }
 }
 
-// A buffer of n values kept per thread across calls: the pool's threads
-// reuse it, so a call neither allocates nor clears it.
-template <class T, int Slot> T* ThreadBuffer(std::size_t n)
-{
-    thread_local std::unique_ptr<T[]> buffer;
-    thread_local std::size_t capacity = 0;
-    if (capacity < n) {
-        buffer.reset();
-        buffer.reset(new T[n]);
-        capacity = n;
-    }
-    return buffer.get();
-}
+// Tells the blur's per-thread buffers apart.
+template <int> struct GaussianScratchSlot;
 
 // Blurs w x h pixels, src rows at srcStride bytes: every column first, then
 // every row, as the reference does. Each finished row i (3 * w bytes, may be
@@ -434,10 +443,14 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     constexpr int kStrip = 4 * kBand;
     const int strips = (w + kStrip - 1) / kStrip;
     filters::ParallelRows(strips, static_cast<std::int64_t>(h) * kStrip * 3 * 8, [&](int s0, int s1) {
-        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
-        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kStrip * 3);
-        BYTE* done = ThreadBuffer<BYTE, 6>(static_cast<std::size_t>(h) * kBand * 3);
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(h) * kGroupLanes);
+        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
+        double* ring = ringLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<5>> compactLease(static_cast<std::size_t>(h) * kStrip * 3);
+        BYTE* compact = compactLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<6>> doneLease(static_cast<std::size_t>(h) * kBand * 3);
+        BYTE* done = doneLease.data();
         BYTE tile[kBand * kRows * 3];
         for (int strip = s0; strip < s1; ++strip) {
             const int xs = strip * kStrip;
@@ -474,11 +487,16 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     const int blocks = (h + kRows - 1) / kRows;
     filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
-        BYTE* in = ThreadBuffer<BYTE, 2>(n);
-        BYTE* out = ThreadBuffer<BYTE, 3>(n);
-        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(w) * kGroupLanes);
-        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* rowsOut = ThreadBuffer<BYTE, 4>(static_cast<std::size_t>(rowBytes) * kRows);
+        ThreadScratch<BYTE, GaussianScratchSlot<2>> inLease(n);
+        BYTE* in = inLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<3>> outLease(n);
+        BYTE* out = outLease.data();
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(w) * kGroupLanes);
+        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
+        double* ring = ringLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<4>> rowsOutLease(static_cast<std::size_t>(rowBytes) * kRows);
+        BYTE* rowsOut = rowsOutLease.data();
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * kRows;
             const int rows = std::min(kRows, h - y0);
