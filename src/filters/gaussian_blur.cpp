@@ -299,11 +299,12 @@ struct Lane {
     }
     static LANE_INLINE V Load(const double* p) { return reinterpret_cast<V>(_mm256_loadu_pd(p)); }
     static LANE_INLINE void Store(double* p, V v) { _mm256_storeu_pd(p, reinterpret_cast<__m256d>(v)); }
+    // The clamped sum truncated to bytes: truncated first (the sums are far
+    // inside the int range), the packs' saturation then clamps, which gives
+    // the same bytes for two fewer operations.
     static LANE_INLINE void StoreBytes(BYTE* p, V sum)
     {
-        const __m256d c = _mm256_min_pd(_mm256_max_pd(reinterpret_cast<__m256d>(sum), _mm256_setzero_pd()),
-                                        _mm256_set1_pd(255.0));
-        const __m128i i = _mm256_cvttpd_epi32(c);
+        const __m128i i = _mm256_cvttpd_epi32(reinterpret_cast<__m256d>(sum));
         const int word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i));
         std::memcpy(p, &word, 4);
     }
@@ -316,6 +317,51 @@ static void IirGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t in
     IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
 }
 
+// A 16 x 16 tile of 3-byte pixels turned over (as the AVX-512 one), in four
+// 8 x 8 blocks: each 8 pixels of a row are widened to eight four-byte words,
+// the words transposed, and each row packed back to 24 bytes. Every load and
+// store stays within the 24 bytes of its 8 pixels.
+static void TransposeTile(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::ptrdiff_t dstStride)
+{
+    // The low half takes bytes 0..11 of the first load (pixels 0..3), the
+    // high half bytes 4..15 of the second, which starts 8 bytes on (pixels 4..7).
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9,
+                                           -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                            9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    for (int rb = 0; rb < 16; rb += 8)
+        for (int cb = 0; cb < 16; cb += 8) {
+            __m256 r[8], t[8];
+            for (int i = 0; i < 8; ++i) {
+                const BYTE* p = src + (rb + i) * srcStride + 3 * cb;
+                const __m256i both =
+                    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+                r[i] = _mm256_castsi256_ps(_mm256_shuffle_epi8(both, widen));
+            }
+            for (int i = 0; i < 8; i += 2) {
+                t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+                t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+            }
+            // r[j], r[4 + j]: word j and j + 4 of each 128-bit half, rows 0..3 and 4..7.
+            for (int h = 0; h < 8; h += 4) {
+                r[h] = _mm256_shuffle_ps(t[h], t[h + 2], 0x44);
+                r[h + 1] = _mm256_shuffle_ps(t[h], t[h + 2], 0xEE);
+                r[h + 2] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0x44);
+                r[h + 3] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0xEE);
+            }
+            for (int j = 0; j < 8; ++j) {
+                const __m256 column = j < 4 ? _mm256_permute2f128_ps(r[j], r[4 + j], 0x20)
+                                            : _mm256_permute2f128_ps(r[j - 4], r[j], 0x31);
+                const __m256i packed = _mm256_permutevar8x32_epi32(
+                    _mm256_shuffle_epi8(_mm256_castps_si256(column), narrow), gather);
+                BYTE* d = dst + (cb + j) * dstStride + 3 * rb;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
+            }
+        }
+}
 } // namespace avx2
 #pragma GCC pop_options
 
@@ -333,7 +379,7 @@ struct Kernels {
 const Kernels& TheKernels()
 {
     static const Kernels plain;
-    static const Kernels avx2{avx2::IirGroup, avx2::IirFullGroup, avx2::Lane::kGroup, nullptr,
+    static const Kernels avx2{avx2::IirGroup, avx2::IirFullGroup, avx2::Lane::kGroup, avx2::TransposeTile,
                               avx2::UnsharpRow};
     static const Kernels avx512{avx512::IirGroup, avx512::IirFullGroup, avx512::Lane::kGroup, avx512::TransposeTile,
                                 avx512::UnsharpRow};
