@@ -210,8 +210,11 @@ bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<st
                 const CancelScope scope(cancel.get());
                 try {
                     (*report)->result = decode();
-                } catch (...) {
+                } catch (const std::bad_alloc&) {
                     // Short of memory part way: the frame or cell stays empty.
+                    (*report)->result = ImagePreviewResult();
+                    (*report)->result.code = BITMAP_ERROR_NO_MEMORY;
+                } catch (...) {
                     (*report)->result = ImagePreviewResult();
                 }
             }
