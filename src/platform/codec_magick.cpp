@@ -24,6 +24,7 @@
 #include "platform/codecs_internal.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
+#include "platform/thread_entry.h"
 
 namespace codec {
 using MagickCore::Quantum; // QuantumRange names it unqualified
@@ -331,20 +332,27 @@ public:
     }
     FILE* File() const { return m_file; }
     // Until StopWatching, the stream ends once flag is set.
+    // Without a thread to spare the read goes on unwatched: it still stops
+    // at the library's next question whether to go on.
     void Watch(const std::atomic<bool>* flag)
     {
         if (!flag || !m_file)
             return;
-        m_watcher = std::thread([this, flag] {
-            std::unique_lock<std::mutex> hold(m_lock);
-            while (!m_stop) {
-                if (flag->load(std::memory_order_relaxed)) {
-                    Cut();
-                    return;
-                }
-                m_wake.wait_for(hold, std::chrono::milliseconds(10));
-            }
-        });
+        try {
+            m_watcher = std::thread([this, flag] {
+                RunThreadBody("paint-read", [this, flag] {
+                    std::unique_lock<std::mutex> hold(m_lock);
+                    while (!m_stop) {
+                        if (flag->load(std::memory_order_relaxed)) {
+                            Cut();
+                            return;
+                        }
+                        m_wake.wait_for(hold, std::chrono::milliseconds(10));
+                    }
+                });
+            });
+        } catch (...) {
+        }
     }
     void StopWatching()
     {

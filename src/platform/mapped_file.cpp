@@ -2,13 +2,13 @@
 
 #include <atomic>
 #include <csignal>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/bitmap.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -86,12 +86,11 @@ int MappedFile::Open(const std::string& path, std::int64_t maxBytes, std::size_t
     Close();
     if (path.empty())
         return BITMAP_ERROR_INV_FILENAME;
-    // (Without waiting: opening a FIFO for reading would block until a writer came.)
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_fd = OpenRegularFile(path);
     if (m_fd < 0)
         return BITMAP_ERROR_FILE_OPEN;
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(m_fd, &st) != 0) {
         Close();
         return BITMAP_ERROR_FILE_OPEN;
     }
