@@ -228,11 +228,7 @@ TEST_F(KeysInFrame, NoAcceleratorActsBehindAModalDialogWithItsListOpen)
         ASSERT_NE(combo, nullptr);
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
-        // Where the X server has the dialog: Qt may still hold the frame's
-        // first place while the window manager settles it.
-        QPoint origin;
-        ASSERT_SOON((origin = ScreenPosition(dlg->winId())) != QPoint(-1, -1), 10000);
-        ClickAt(origin + combo->mapTo(dlg, combo->rect().center()));
+        ClickAt(OnScreen(combo, combo->rect().center()));
         ASSERT_SOON(QApplication::activePopupWidget() != nullptr, 10000);
         // Erase, undo and select all: keys for the list, not for the image.
         Key(QStringLiteral("Delete"));
@@ -426,13 +422,12 @@ namespace {
 // The panels' fields under the pointer: a click into one, the caret at its end.
 testing::AssertionResult ClickInto(QWidget* field)
 {
-    // Shown to Qt is not yet mapped; and Qt can hold a stale place for a
-    // window the window manager has just framed: click where the X server
-    // has it.
+    // Shown to Qt is not yet mapped.
     QWidget* window = field->window();
     if (!QTest::qWaitFor([&] { return field->isVisible(); }, 10000) || !QTest::qWaitForWindowExposed(window, 10000))
         return testing::AssertionFailure() << "the field is not shown";
-    ClickAt(ScreenPosition(window->winId()) + field->mapTo(window, field->rect().center()));
+    // Where the server has the panel: a floating one can be where Qt does not know.
+    ClickAt(OnScreen(field, field->rect().center()));
     if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 10000))
         return testing::AssertionFailure() << "the field does not take the focus";
     return testing::AssertionSuccess();
