@@ -1,6 +1,7 @@
 #include "app/image_preview.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,37 @@ ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
     return r;
 }
 
+std::int64_t ImagePreviewCost(const QString& path, const QSize& box)
+{
+    ImageFileInfo info;
+    return PreviewDecodeBytes(path.toStdString(), kPreviewMaxPixels, info, box.width(), box.height());
+}
+
+namespace {
+
+// One lock for every kind of turn: a costly decode of any kind waits on the
+// bytes they share.
+struct SharedDecodeBudget {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::int64_t free = kCostlyDecodeBudget;
+};
+
+SharedDecodeBudget& DecodeBudget()
+{
+    static auto* budget = new SharedDecodeBudget;
+    return *budget;
+}
+
+// The bytes a decode takes of the shared budget: none when cheap, never
+// more than all of it (so that it can run alone).
+std::int64_t BudgetShare(std::int64_t cost)
+{
+    return cost > kCheapDecodeBytes ? std::min(cost, kCostlyDecodeBudget) : 0;
+}
+
+} // namespace
+
 DecodeTurns& DecodeTurns::Preview()
 {
     static auto* turns = new DecodeTurns(1);
@@ -55,60 +87,80 @@ DecodeTurns& DecodeTurns::Preview()
 
 DecodeTurns& DecodeTurns::Thumbnails()
 {
-    static auto* turns = new DecodeTurns(2);
+    static auto* turns = new DecodeTurns(std::max(1, QThread::idealThreadCount()));
     return *turns;
 }
 
-bool DecodeTurns::Take(const std::atomic<bool>& cancel)
+bool DecodeTurns::Take(std::int64_t cost, const std::atomic<bool>& cancel)
 {
-    std::unique_lock<std::mutex> hold(m_lock);
+    SharedDecodeBudget& budget = DecodeBudget();
+    const std::int64_t share = BudgetShare(cost);
+    std::unique_lock<std::mutex> hold(budget.lock);
     // A flag set by someone who does not know these turns (the program's
     // end) is seen at the next look.
-    while (m_free == 0 && !cancel.load())
-        m_wake.wait_for(hold, std::chrono::milliseconds(50));
+    while ((m_free == 0 || budget.free < share) && !cancel.load())
+        budget.wake.wait_for(hold, std::chrono::milliseconds(50));
     if (cancel.load())
         return false;
     --m_free;
+    budget.free -= share;
     return true;
 }
 
-void DecodeTurns::Give()
+void DecodeTurns::Give(std::int64_t cost)
 {
+    SharedDecodeBudget& budget = DecodeBudget();
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(budget.lock);
         ++m_free;
+        budget.free += BudgetShare(cost);
     }
-    m_wake.notify_all();
+    budget.wake.notify_all();
 }
 
 void DecodeTurns::Cancel(std::atomic<bool>& cancel)
 {
+    SharedDecodeBudget& budget = DecodeBudget();
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(budget.lock);
         cancel = true;
     }
-    m_wake.notify_all();
+    budget.wake.notify_all();
+}
+
+std::int64_t DecodeTurns::BudgetTaken()
+{
+    SharedDecodeBudget& budget = DecodeBudget();
+    std::lock_guard<std::mutex> hold(budget.lock);
+    return kCostlyDecodeBudget - budget.free;
 }
 
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
-                        std::function<ImagePreviewResult()> decode,
+                        std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done)
 {
     return DocStartDecodeThread(
         name,
-        [&turns, cancel, decode = std::move(decode), done = std::move(done)] {
-            if (!turns.Take(*cancel))
-                return;
+        [&turns, cancel, cost = std::move(cost), decode = std::move(decode), done = std::move(done)] {
             ImagePreviewResult result;
-            {
+            try {
+                // The cost is told by the file's head, read before the turn.
+                const DecodeTurns::Held turn(turns, cost ? cost() : 0, *cancel);
+                if (!turn)
+                    return;
                 const CancelScope scope(cancel.get());
                 result = decode();
+            } catch (const std::exception&) {
+                result = ImagePreviewResult(); // no memory on the way: no picture
             }
-            turns.Give();
             if (cancel->load())
                 return;
-            QMetaObject::invokeMethod(
-                qApp, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+            try {
+                QMetaObject::invokeMethod(
+                    qApp, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+            } catch (const std::exception&) {
+                // Nothing left to tell it with.
+            }
         },
         cancel);
 }
