@@ -135,6 +135,32 @@ std::int64_t DecodeTurns::BudgetTaken()
     return kCostlyDecodeBudget - budget.free;
 }
 
+bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& cancel,
+                  const std::function<std::int64_t()>& cost, const std::function<ImagePreviewResult()>& decode,
+                  ImagePreviewResult& result)
+{
+    try {
+        // The cost is told by the file's head, read before the turn.
+        const DecodeTurns::Held turn(turns, cost ? cost() : 0, *cancel);
+        if (!turn)
+            return false;
+        const CancelScope scope(cancel.get());
+        result = decode();
+    } catch (const std::exception&) {
+        result = ImagePreviewResult(); // no memory on the way: no picture
+    }
+    return true;
+}
+
+void PostToUserInterface(std::function<void()> work)
+{
+    try {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    } catch (const std::exception&) {
+        // Nothing left to tell it with.
+    }
+}
+
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
                         std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done)
@@ -143,24 +169,9 @@ bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<st
         name,
         [&turns, cancel, cost = std::move(cost), decode = std::move(decode), done = std::move(done)] {
             ImagePreviewResult result;
-            try {
-                // The cost is told by the file's head, read before the turn.
-                const DecodeTurns::Held turn(turns, cost ? cost() : 0, *cancel);
-                if (!turn)
-                    return;
-                const CancelScope scope(cancel.get());
-                result = decode();
-            } catch (const std::exception&) {
-                result = ImagePreviewResult(); // no memory on the way: no picture
-            }
-            if (cancel->load())
+            if (!DecodeOnTurn(turns, cancel, cost, decode, result) || cancel->load())
                 return;
-            try {
-                QMetaObject::invokeMethod(
-                    qApp, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
-            } catch (const std::exception&) {
-                // Nothing left to tell it with.
-            }
+            PostToUserInterface([done, result = std::move(result)] { done(result); });
         },
         cancel);
 }

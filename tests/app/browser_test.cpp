@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -409,10 +410,11 @@ TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
 
     // Idle: hardly any processor time over a while of the event loop.
     const double cpu0 = ProcessCpuMs();
-    QElapsedTimer window;
-    window.start();
-    while (window.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    {
+        QEventLoop window;
+        QTimer::singleShot(1000, &window, &QEventLoop::quit);
+        window.exec();
+    }
     EXPECT_LT(ProcessCpuMs() - cpu0, 200.0) << "ms of processor time in a second after all were shown";
     fs::remove_all(dir);
 }
