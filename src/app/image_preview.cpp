@@ -19,6 +19,7 @@ ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
     Bitmap bmp;
     ImageFileInfo info;
     const int rc = LoadBitmapPreview(path.toStdString(), kPreviewMaxPixels, bmp, info, box.width(), box.height());
+    r.code = rc;
     if (rc == BITMAP_ERROR_TOO_LARGE && info.width > 0 && info.height > 0) {
         r.message = QStringLiteral("%1 x %2\n").arg(info.width).arg(info.height) + QString::fromUtf8("미리보기 없음");
         return r;

@@ -90,7 +90,7 @@ TEST(PreviewCost, ProgressiveJpegsWithinTheBudgetOrRefusedFromTheirHead)
         {"50 MP, 4:2:0", 8192, 6144, true, BITMAP_SUCCESS},
     };
     for (const Row& r : rows) {
-        const crafted::Bytes bytes = crafted::ProgressiveJpeg(r.w, r.h, r.subsampled);
+        const crafted::Bytes bytes = crafted::BlankProgressiveJpeg(r.w, r.h, r.subsampled);
         EXPECT_LT(bytes.size(), std::size_t(2) << 20) << r.what;
         const PreviewOutcome o = PreviewInChild(bytes, "progressive.jpg");
         EXPECT_EQ(o.code, r.want) << r.what;
