@@ -6,11 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <mutex>
-#include <utility>
-
 #include "app/browser_logic.h"
-#include "app/doc_image_io.h"
 #include "app/doc_manager.h"
 #include "app/image_preview.h"
 #include "app/paint_app.h"
@@ -26,38 +22,12 @@ namespace {
 
 // The name of a thumbnail's worker in the system's thread list.
 constexpr char kThumbThreadName[] = "paint-thumb";
+// Decodes a pane has started per thumbnail turn (all panes together take no
+// more turns than there are): one waiting behind each running one keeps
+// every core busy, and a cheap one may pass costly ones that wait for bytes.
+constexpr int kThumbsInFlightPerTurn = 2;
+
 } // namespace
-
-// The files of a listing still to decode, taken in order by the pane's
-// workers (a thread per worker, not per file: a folder may hold thousands);
-// paused, the workers stop once their decode is done.
-struct ThumbQueue {
-    std::mutex lock;
-    std::vector<std::pair<int, QString>> files; // index in the grid, path
-    std::size_t next = 0;
-    bool paused = false;
-
-    bool Take(int& index, QString& path)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (paused || next >= files.size())
-            return false;
-        index = files[next].first;
-        path = files[next].second;
-        ++next;
-        return true;
-    }
-    std::size_t Left()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        return files.size() - next;
-    }
-    void Pause(bool on)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        paused = on;
-    }
-};
 
 CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent)
 {
@@ -106,8 +76,6 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent)
     connect(m_pGrid, &CThumbViewWnd::openRequested, this, &CDlgBrowserPane::OnThumbOpen);
     connect(m_pGrid, &CThumbViewWnd::scrollStarted, this, [this] {
         m_pGrid->m_bPaused = true;
-        if (m_queue)
-            m_queue->Pause(true);
         UpdateProgress();
     });
     connect(m_pGrid, &CThumbViewWnd::scrollEnded, this, [this] {
@@ -133,8 +101,7 @@ void CDlgBrowserPane::CancelLoading()
     if (m_cancel)
         DecodeTurns::Thumbnails().Cancel(*m_cancel);
     m_cancel.reset();
-    m_queue.reset();
-    m_nWorkers = 0;
+    m_nInFlight = 0;
 }
 
 void CDlgBrowserPane::SetLoadingActive(bool active)
@@ -145,7 +112,8 @@ void CDlgBrowserPane::SetLoadingActive(bool active)
     if (!active) {
         CancelLoading();
     } else {
-        SubmitMore(); // the ones cancelled on the way are looked at again
+        m_nSubmitted = 0; // the ones cancelled on the way are looked at again
+        SubmitMore();
     }
     UpdateProgress();
 }
@@ -202,6 +170,7 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     const QDir dir(folder);
     m_pGrid->Clear();
     CancelLoading();
+    m_nSubmitted = 0;
     m_done.clear();
     if (!dir.exists() || !dir.isReadable()) {
         UpdateProgress();
@@ -222,82 +191,43 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
 
 void CDlgBrowserPane::SubmitMore()
 {
-    if (!m_bActive || m_pGrid->m_bPaused)
-        return;
-    if (!m_queue) {
-        auto queue = std::make_shared<ThumbQueue>();
-        for (int i = 0; i < m_pGrid->m_nFiles; ++i)
-            if (!m_done[std::size_t(i)])
-                queue->files.emplace_back(i, JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[i]));
-        if (queue->files.empty())
-            return;
-        m_queue = std::move(queue);
-        m_cancel = std::make_shared<std::atomic<bool>>(false);
-    }
-    m_queue->Pause(false);
     DecodeTurns& turns = DecodeTurns::Thumbnails();
-    const QSize box(kThumbnailBox, kThumbnailBox);
-    while (m_nWorkers < turns.Turns()) {
+    const int most = kThumbsInFlightPerTurn * turns.Turns();
+    while (m_bActive && !m_pGrid->m_bPaused && m_nInFlight < most && m_nSubmitted < m_pGrid->m_nFiles) {
+        const int index = m_nSubmitted++;
+        if (m_done[std::size_t(index)])
+            continue;
+        if (!m_cancel)
+            m_cancel = std::make_shared<std::atomic<bool>>(false);
+        const QString path = JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[index]);
         const int generation = m_nGeneration;
         QPointer<CDlgBrowserPane> self(this);
-        const bool started = DocStartDecodeThread(
-            kThumbThreadName,
-            [&turns, queue = m_queue, cancel = m_cancel, box, self, generation] {
-                int index = 0;
-                QString path;
-                while (!cancel->load() && queue->Take(index, path)) {
-                    ImagePreviewResult result;
-                    if (!DecodeOnTurn(
-                            turns, cancel, [&path, box] { return ImagePreviewCost(path, box); },
-                            [&path, box] { return DecodeImagePreview(path, box); }, result) ||
-                        cancel->load())
-                        break;
-                    PostToUserInterface([self, generation, index, image = result.image] {
-                        if (self)
-                            self->OnThumbnailLoaded(generation, index, image);
-                    });
-                }
-                PostToUserInterface([self, generation] {
-                    if (self)
-                        self->OnWorkerEnded(generation);
-                });
-            },
-            m_cancel);
-        if (!started)
-            break;
-        ++m_nWorkers;
-    }
-    if (m_nWorkers == 0) { // no thread to spare: empty cells
-        int index = 0;
-        QString path;
-        while (m_queue->Take(index, path)) {
+        const QSize box(kThumbnailBox, kThumbnailBox);
+        const bool started = StartPreviewDecode(
+            kThumbThreadName, turns, m_cancel, [path, box] { return ImagePreviewCost(path, box); },
+            [path, box] { return DecodeImagePreview(path, box); },
+            [self, generation, index](const ImagePreviewResult& result) {
+                if (self)
+                    self->OnThumbnailLoaded(generation, index, result.image);
+            });
+        if (started) {
+            ++m_nInFlight;
+        } else { // no thread to spare: an empty cell
             m_done[std::size_t(index)] = true;
             m_pGrid->ThumbnailLoaded(index, QImage());
         }
-        m_queue.reset();
     }
 }
 
 void CDlgBrowserPane::OnThumbnailLoaded(int generation, int index, const QImage& image)
 {
-    if (generation != m_nGeneration || index < 0 || index >= int(m_done.size()) || m_done[std::size_t(index)])
+    if (generation != m_nGeneration || index < 0 || index >= int(m_done.size()))
         return;
+    --m_nInFlight;
     m_done[std::size_t(index)] = true;
     m_pGrid->ThumbnailLoaded(index, image); // a file that failed stays an empty cell
     UpdateProgress();
-}
-
-void CDlgBrowserPane::OnWorkerEnded(int generation)
-{
-    if (generation != m_nGeneration)
-        return;
-    --m_nWorkers;
-    if (!m_queue)
-        return;
-    if (m_queue->Left() > 0)
-        SubmitMore(); // a worker that saw a pause that has ended since (paused, the scroll's end resumes)
-    else if (m_nWorkers == 0)
-        m_queue.reset();
+    SubmitMore();
 }
 
 void CDlgBrowserPane::UpdateProgress()

@@ -17,7 +17,6 @@
 
 class CThumbViewWnd;
 class QLabel;
-struct ThumbQueue;
 
 // The box a thumbnail is fitted into (never enlarged), decoded as the Open
 // dialog's preview is: a picture beyond its budget gets an empty cell.
@@ -60,7 +59,6 @@ private:
     void SubmitMore();
     void CancelLoading();
     void OnThumbnailLoaded(int generation, int index, const QImage& image);
-    void OnWorkerEnded(int generation);
     void UpdateProgress();
 
     CShellTreeCtrl* m_pTree = nullptr;
@@ -72,9 +70,9 @@ private:
     bool m_bStacked = false;
     bool m_bActive = true;
     int m_nGeneration = 0;
-    int m_nWorkers = 0; // decoding threads running for this listing
+    int m_nSubmitted = 0; // the next file to look at
+    int m_nInFlight = 0;
     std::vector<bool> m_done; // a file's thumbnail came (or failed)
-    std::shared_ptr<ThumbQueue> m_queue; // what the workers take their next file from
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
 };
 

@@ -197,13 +197,15 @@ void CDlgImageFile::MakePreview(const QString& path)
     QPointer<CDlgImageFile> self(this);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
-    StartPreviewDecode(
+    const bool started = StartPreviewDecode(
         kPreviewThreadName, DecodeTurns::Preview(), cancel, [path, box] { return ImagePreviewCost(path, box); },
         [decode, path, box] { return decode(path, box); },
         [self, generation](const ImagePreviewResult& result) {
             if (self)
                 self->OnPreviewDecoded(generation, result);
         });
+    if (!started) // no thread or no room for one: no preview
+        OnPreviewDecoded(generation, ImagePreviewResult());
 }
 
 void CDlgImageFile::OnPreviewDecoded(int generation, const ImagePreviewResult& result)

@@ -1,11 +1,15 @@
 #include "app/image_preview.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <new>
 
 #include "app/doc_image_io.h"
 #include "platform/bitmap.h"
@@ -147,32 +151,109 @@ bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& 
             return false;
         const CancelScope scope(cancel.get());
         result = decode();
-    } catch (const std::exception&) {
-        result = ImagePreviewResult(); // no memory on the way: no picture
+    } catch (const std::bad_alloc&) {
+        // Short of memory part way: the frame or cell stays empty.
+        result = ImagePreviewResult();
+        result.code = BITMAP_ERROR_NO_MEMORY;
+    } catch (...) {
+        result = ImagePreviewResult();
     }
     return true;
 }
 
-void PostToUserInterface(std::function<void()> work)
-{
-    try {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    } catch (const std::exception&) {
-        // Nothing left to tell it with.
+namespace {
+
+// A finished preview on its way to the user-interface thread. It is made
+// there before the decode starts, so that a worker short of memory can
+// still report (an empty result) without asking for any.
+class PreviewReport : public QEvent {
+public:
+    explicit PreviewReport(std::function<void(const ImagePreviewResult&)> done)
+        : QEvent(Kind()), m_done(std::move(done))
+    {
     }
-}
+    static QEvent::Type Kind()
+    {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    void Deliver() { m_done(result); }
+
+    ImagePreviewResult result;
+
+private:
+    std::function<void(const ImagePreviewResult&)> m_done;
+};
+
+// Receives the reports on the user-interface thread. Workers post to it
+// only while it lives (it goes with the application; a worker winding down
+// after that reports to nobody).
+class PreviewInbox : public QObject {
+public:
+    // Made on the user-interface thread, at the first decode.
+    static bool Ensure()
+    {
+        PreviewReport::Kind();
+        std::lock_guard<std::mutex> hold(Lock());
+        if (!Current() && qApp)
+            Current() = new PreviewInbox(qApp);
+        return Current() != nullptr;
+    }
+    // Hands a report over (on the worker); dropped once the inbox is gone.
+    static void Post(std::unique_ptr<PreviewReport> report)
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        if (Current())
+            QCoreApplication::postEvent(Current(), report.release());
+    }
+
+    ~PreviewInbox() override
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        Current() = nullptr;
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PreviewReport::Kind())
+            return QObject::event(e);
+        static_cast<PreviewReport*>(e)->Deliver();
+        return true;
+    }
+
+private:
+    explicit PreviewInbox(QObject* parent) : QObject(parent) {}
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static PreviewInbox*& Current()
+    {
+        static PreviewInbox* inbox = nullptr;
+        return inbox;
+    }
+};
+
+
+} // namespace
 
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
                         std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done)
 {
+    std::shared_ptr<std::unique_ptr<PreviewReport>> report;
+    try {
+        if (!PreviewInbox::Ensure())
+            return false;
+        report = std::make_shared<std::unique_ptr<PreviewReport>>(std::make_unique<PreviewReport>(std::move(done)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return DocStartDecodeThread(
         name,
-        [&turns, cancel, cost = std::move(cost), decode = std::move(decode), done = std::move(done)] {
-            ImagePreviewResult result;
-            if (!DecodeOnTurn(turns, cancel, cost, decode, result) || cancel->load())
-                return;
-            PostToUserInterface([done, result = std::move(result)] { done(result); });
+        [&turns, cancel, cost = std::move(cost), decode = std::move(decode), report] {
+            if (DecodeOnTurn(turns, cancel, cost, decode, (*report)->result) && !cancel->load())
+                PreviewInbox::Post(std::move(*report));
         },
         cancel);
 }

@@ -105,10 +105,6 @@ private:
 bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& cancel,
                   const std::function<std::int64_t()>& cost, const std::function<ImagePreviewResult()>& decode,
                   ImagePreviewResult& result);
-// From a worker thread: runs work on the user-interface thread (not at all
-// when it cannot be queued).
-void PostToUserInterface(std::function<void()> work);
-
 // Runs decode on a thread of its own (named name in the system's thread
 // list, counted among the program's decodes) once turns has one free for
 // what cost() tells, under cancel; a result not cancelled meanwhile goes to

@@ -36,16 +36,6 @@ class ShortOfMemoryTest : public ShellTest {
 protected:
     static std::string OutOfMemoryText() { return LoadStringRes(IDS_OUT_OF_MEMORY); }
 
-    // The texts shown since the last call.
-    std::vector<std::string> TakeMessages()
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : sink.entries)
-            texts.push_back(e.text);
-        sink.entries.clear();
-        return texts;
-    }
-
     static Bitmap Picture()
     {
         Bitmap bmp;
