@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/string_table.h"
+#include "string_ids.h"
+
 namespace {
 
 class StderrMessageSink : public MessageSink {
@@ -27,3 +30,13 @@ int AfxMessageBox(const std::string& text, UINT type)
 {
     return s_sink->Show(text, std::string(), type);
 }
+
+std::string OutOfMemoryText(bool imageUnchanged)
+{
+    std::string text = LoadStringRes(IDS_OUT_OF_MEMORY);
+    if (imageUnchanged)
+        text += "\n" + LoadStringRes(IDS_IMAGE_UNCHANGED);
+    return text;
+}
+
+void ReportOutOfMemory(bool imageUnchanged) { AfxMessageBox(OutOfMemoryText(imageUnchanged), MB_OK | MB_ICONWARNING); }
