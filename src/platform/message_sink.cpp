@@ -1,6 +1,7 @@
 #include "platform/message_sink.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/string_table.h"
 #include "string_ids.h"
@@ -39,4 +40,11 @@ std::string OutOfMemoryText(bool imageUnchanged)
     return text;
 }
 
-void ReportOutOfMemory(bool imageUnchanged) { AfxMessageBox(OutOfMemoryText(imageUnchanged), MB_OK | MB_ICONWARNING); }
+void ReportOutOfMemory(bool imageUnchanged)
+{
+    try {
+        AfxMessageBox(OutOfMemoryText(imageUnchanged), MB_OK | MB_ICONWARNING);
+    } catch (const std::bad_alloc&) {
+        // Not even the message has room: there is nothing left to tell with.
+    }
+}

@@ -22,6 +22,7 @@
 #include "view/view_document.h"
 
 class CPaintImage;
+struct UndoStep;
 class CSelectionMarquee;
 class QPainter;
 class QPrinter;

@@ -110,8 +110,12 @@ void CPaintView::OnColorCount()
         WaitCursor wait(*this);
         count = image->m_bmpDisplay.GetColorCount();
     }
+    if (count == BITMAP_ERROR_NO_MEMORY) {
+        ReportOutOfMemory(true); // counting changes nothing
+        return;
+    }
     if (count < 0)
-        return; // the count could not be taken: nothing to show
+        return; // nothing to count
     char number[32];
     std::snprintf(number, sizeof number, "%" PRId64, count);
     const QString text = LoadQString(IDS_COLOR_COUNT).arg(QString::fromLatin1(number));

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <fstream>
@@ -210,7 +211,8 @@ TEST_F(ShortOfMemoryTest, APasteWithoutRoomSaysOutOfMemory)
             ASSERT_TRUE(Run(p.id));
             EXPECT_TRUE(refuse.Failed());
         }
-        EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
+        // Into the open picture, which is left as it was; a new window has no picture to speak of.
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{::OutOfMemoryText(!p.newWindow)});
         EXPECT_EQ(DocumentCount(), before);
         EXPECT_TRUE(image.m_bmpDisplay == display);
         EXPECT_EQ(image.GetHistoryCodes(), history);
@@ -243,12 +245,22 @@ TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
     MakeFrame();
     frame->resize(1000, 760);
     frame->show();
+    // A dialog that stays open after its OK (it said why) is cancelled.
     QTimer accepter;
-    QObject::connect(&accepter, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            d->accept();
+    QPointer<QDialog> accepted;
+    QObject::connect(&accepter, &QTimer::timeout, [&accepted] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (d == accepted) {
+            d->reject();
+            return;
+        }
+        accepted = d;
+        d->accept();
     });
     accepter.start(5);
+    sink.entries.reserve(4096); // the recorder itself asks for no memory while it is refused
     const Bitmap picture = Picture();
     const std::string refusedText = ::OutOfMemoryText(true);
     const std::string generalText = LoadStringRes(IDS_IMAGING_NO_MEMORY);
@@ -267,22 +279,24 @@ TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
             CPaintImage& image = *doc->GetImage();
             image.m_bmpDisplay = picture;
             image.m_bmpBase = picture;
-            if (selectAll)
+            if (selectAll) {
                 ASSERT_TRUE(Run(ID_SELECT_ALL));
+            }
             QCoreApplication::processEvents();
             TakeMessages();
             const Bitmap display = image.m_bmpDisplay;
             const std::vector<int> history = image.GetHistoryCodes();
             const int row = image.m_nHistoryIndex;
             const std::size_t documents = DocumentCount();
-            bool refused = false;
+            bool refused = false, offered = false;
             {
                 RefuseBlocksFrom refuse(kPictureBytes / 4);
-                if (!Run(id))
-                    continue; // not on offer in this state
-                QCoreApplication::processEvents();
+                offered = Run(id);
                 refused = refuse.Failed();
             }
+            if (!offered)
+                continue; // not on offer in this state
+            QCoreApplication::processEvents();
             const std::vector<std::string> shown = TakeMessages();
             const bool saidRefused = std::find(shown.begin(), shown.end(), refusedText) != shown.end()
                                      || std::find(shown.begin(), shown.end(), generalText) != shown.end();
@@ -295,9 +309,11 @@ TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
                 EXPECT_TRUE(image.m_bmpDisplay == display) << "told unchanged, but the picture changed";
                 EXPECT_EQ(image.GetHistoryCodes(), history);
                 EXPECT_EQ(image.m_nHistoryIndex, row);
-            } else if (refused) {
-                EXPECT_TRUE(image.GetHistoryCodes() != history || DocumentCount() != documents)
-                    << "memory was refused and nothing was done, but nothing was said";
+            } else if (refused && image.GetHistoryCodes() == history && DocumentCount() == documents) {
+                // Refused in words of its own (no room for a new picture, the
+                // clipboard): the picture is as it was all the same.
+                EXPECT_FALSE(shown.empty()) << "memory was refused and nothing was done, but nothing was said";
+                EXPECT_TRUE(image.m_bmpDisplay == display);
             }
         }
     }

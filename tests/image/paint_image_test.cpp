@@ -184,6 +184,11 @@ TEST(PaintImage, CheckInvariantsNamesWhatIsBroken)
              i.m_pPalette = foreign;
          }},
         {"history index", [](CPaintImage& i) { i.m_nHistoryIndex = 5; }},
+        {"apart from the base", [](CPaintImage& i) {
+             i.CopyDisplayToBase(CRect()); // equal, and known to be
+             i.NoteDisplayDiffers(CRect(0, 0, 2, 2));
+             i.m_bmpDisplay.RowPtr(3)[5 * 3] ^= 1; // outside what may differ
+         }},
     };
     for (const Case& c : cases) {
         CPaintImage img;
