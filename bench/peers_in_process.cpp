@@ -2,8 +2,10 @@
 // same decoded 12-megapixel photo: the user's 5 x 5 convolution, bicubic
 // halving, the JPEG save (quality 85, 4:2:0, standard Huffman tables, into
 // memory) and emboss (a 3 x 3 convolution for the peers, their nearest
-// work). Each row runs on one thread and on all cores, with warm memory and
-// with cold.
+// work) and the Gaussian blur of radius 5 (standard deviation 1.8 for the
+// peers; ImageMagick's separable blur), the blur once more with our kernels
+// capped at AVX2, as on a processor without AVX-512. Each row runs on one
+// thread and on all cores, with warm memory and with cold.
 //
 // Memory is the same for all three: every program allocates through the
 // same malloc under the same policy. The process runs with glibc's tunables
@@ -53,6 +55,7 @@
 #include "bench_support.h"
 #include "image/paint_image.h"
 #include "platform/codecs_internal.h"
+#include "platform/cpu_features.h"
 #include "platform/parallel_rows.h"
 
 namespace {
@@ -64,8 +67,10 @@ constexpr int kWarmUps = 2;
 const int kUserKernel[25] = {1, 2, 3, 2, 1, 2, 4, 6, 4, 2, 3, 6, 9, 6, 3, 2, 4, 6, 4, 2, 1, 2, 3, 2, 1};
 constexpr int kUserScale = 81;
 const double kEmbossMask[9] = {-1, -1, 0, -1, 0, 1, 0, 1, 1};
+constexpr int kBlurRadius = 5;
+constexpr double kBlurSigma = 1.8; // the standard deviation of our radius 5
 
-enum class Row { User5x5, BicubicHalf, JpegSave, Emboss };
+enum class Row { User5x5, BicubicHalf, JpegSave, Emboss, Gaussian, GaussianAvx2 };
 enum class Memory { Warm, Cold };
 
 // ------------------------------------------------------------------ memory
@@ -179,6 +184,20 @@ Contender OursFor(Row row, Memory memory)
             return true;
         };
         break;
+    case Row::Gaussian:
+    case Row::GaussianAvx2:
+        c.run = [&o] {
+            o.image.GaussianBlur(&o.preview, &o.source, 0, 0, kWidth, kHeight, kBlurRadius, 1);
+            return true;
+        };
+        if (row == Row::GaussianAvx2) {
+            c.prepare = [coldPreview] {
+                coldPreview();
+                LimitVectorSet(VectorSet::Avx2);
+            };
+            c.finish = [] { LimitVectorSet(VectorSet::Avx512); };
+        }
+        break;
     case Row::BicubicHalf:
         c.prepare = [&o] { (void)o.sized.Copy(BenchPhoto()); };
         c.run = [&o] { return o.sized.Size(kWidth / 2, kHeight / 2, SIZE_BICUBIC) == BITMAP_SUCCESS; };
@@ -281,6 +300,17 @@ std::vector<std::pair<std::string, VipsOp>> VipsOps(Row row)
         };
         return {{"conv-integer", conv(VIPS_PRECISION_INTEGER)}, {"conv-float", conv(VIPS_PRECISION_FLOAT)}};
     }
+    case Row::Gaussian:
+    case Row::GaussianAvx2: {
+        auto blur = [](VipsPrecision precision) {
+            return [precision](VipsImage* in, VipsResult& r) {
+                VipsImage* out = nullptr;
+                const int failed = vips_gaussblur(in, &out, kBlurSigma, "precision", precision, nullptr);
+                return VipsFinish(failed, out, r);
+            };
+        };
+        return {{"gaussblur-integer", blur(VIPS_PRECISION_INTEGER)}, {"gaussblur-float", blur(VIPS_PRECISION_FLOAT)}};
+    }
     case Row::BicubicHalf:
         return {{"resize-cubic",
                  [](VipsImage* in, VipsResult& r) {
@@ -361,6 +391,13 @@ Contender MagickFor(Row row)
         };
         break;
     }
+    case Row::Gaussian:
+    case Row::GaussianAvx2:
+        c.run = [result] {
+            MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+            return result(MagickCore::BlurImage(MagickPhoto(), 0, kBlurSigma, ex), ex);
+        };
+        break;
     case Row::BicubicHalf:
         c.run = [result] {
             MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
@@ -555,7 +592,9 @@ void Register()
     } rows[] = {{"UserFilter5x5", Row::User5x5},
                 {"BicubicHalf", Row::BicubicHalf},
                 {"JpegSave", Row::JpegSave},
-                {"Emboss", Row::Emboss}};
+                {"Emboss", Row::Emboss},
+                {"Gaussian5", Row::Gaussian},
+                {"Gaussian5/avx2", Row::GaussianAvx2}};
     for (const auto& r : rows)
         for (int threads : {0, 1})
             for (Memory memory : {Memory::Warm, Memory::Cold}) {
@@ -623,13 +662,13 @@ int main(int argc, char** argv)
                 "GLIBC_TUNABLES=%s; cores %u; load average %s before, %s after.\n\n",
                 kRounds, tunables ? tunables : "", std::thread::hardware_concurrency(), loadBefore.c_str(),
                 LoadAverage().c_str());
-    std::printf("%-26s %8s %8s %11s  %-20s %-20s %-20s %20s  %s\n", "row", "ours", "libvips", "ImageMagick",
+    std::printf("%-32s %8s %8s %11s  %-20s %-20s %-20s %20s  %s\n", "row", "ours", "libvips", "ImageMagick",
                 "libvips/ours", "IM/ours", "IM/libvips", "faults ours/vips/IM", "libvips as");
     for (const std::string& name : Order()) {
         const Figures& f = Table()[name];
         char faults[64];
         std::snprintf(faults, sizeof faults, "%.0f/%.0f/%.0f", f.faults[0], f.faults[1], f.faults[2]);
-        std::printf("%-26s %8.1f %8.1f %11.1f  %-20s %-20s %-20s %20s  %s\n", name.c_str() + 10, f.ms[0], f.ms[1],
+        std::printf("%-32s %8.1f %8.1f %11.1f  %-20s %-20s %-20s %20s  %s\n", name.c_str() + 10, f.ms[0], f.ms[1],
                     f.ms[2], RatioText(f.vipsOverOurs).c_str(), RatioText(f.magickOverOurs).c_str(),
                     RatioText(f.magickOverVips).c_str(), faults, f.vipsConfig.c_str());
     }
@@ -639,7 +678,7 @@ int main(int argc, char** argv)
         const std::pair<const char*, const Ratio*> pairs[] = {
             {"libvips/ours", &f.vipsOverOurs}, {"IM/ours", &f.magickOverOurs}, {"IM/libvips", &f.magickOverVips}};
         for (const auto& [what, ratio] : pairs) {
-            std::printf("%-26s %-13s", name.c_str() + 10, what);
+            std::printf("%-32s %-13s", name.c_str() + 10, what);
             for (double q : ratio->rounds)
                 std::printf(" %5.2f", q);
             std::printf("\n");

@@ -48,14 +48,34 @@ inline Bytes Png(std::uint32_t w, std::uint32_t h, int depth, int type, std::siz
     return b;
 }
 
+// A TIFF directory entry; a short value that fits sits in the entry.
+struct TiffEntry { unsigned tag, type; std::uint32_t count, value; };
+
+// A little-endian directory of n entries, then no next directory.
+inline void PutTiffDirectory(Bytes& b, const TiffEntry* entries, unsigned n)
+{
+    P16(b, n);
+    for (const TiffEntry* e = entries; e != entries + n; ++e) {
+        P16(b, e->tag);
+        P16(b, e->type);
+        P32(b, e->count);
+        if (e->type == 3 && e->count == 1) {
+            P16(b, e->value);
+            P16(b, 0);
+        } else {
+            P32(b, e->value);
+        }
+    }
+    P32(b, 0);
+}
+
 // A little-endian TIFF of one strip holding stripBytes bytes.
 inline Bytes Tiff(std::uint32_t w, std::uint32_t h, unsigned spp, unsigned compression, std::size_t stripBytes)
 {
-    struct Entry { unsigned tag, type; std::uint32_t count, value; };
     const std::uint32_t nEntries = 9;
     const std::uint32_t extra = 8 + 2 + nEntries * 12 + 4; // bits per sample (3 shorts) here
     const std::uint32_t data = extra + 8;
-    const Entry entries[nEntries] = {
+    const TiffEntry entries[nEntries] = {
         {256, 4, 1, w},
         {257, 4, 1, h},
         {258, 3, spp, spp == 1 ? 8u : extra},
@@ -68,19 +88,7 @@ inline Bytes Tiff(std::uint32_t w, std::uint32_t h, unsigned spp, unsigned compr
     };
     Bytes b = {'I', 'I', 42, 0};
     P32(b, 8);
-    P16(b, nEntries);
-    for (const Entry& e : entries) {
-        P16(b, e.tag);
-        P16(b, e.type);
-        P32(b, e.count);
-        if (e.type == 3 && e.count == 1) {
-            P16(b, e.value);
-            P16(b, 0);
-        } else {
-            P32(b, e.value);
-        }
-    }
-    P32(b, 0);
+    PutTiffDirectory(b, entries, nEntries);
     for (int i = 0; i < 4; ++i)
         P16(b, 8);
     b.resize(data + stripBytes, 0);
@@ -660,6 +668,65 @@ inline Bytes Eps(unsigned w, unsigned h, const std::string& program = "")
     const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(w) + " " +
                              std::to_string(h) + "\n" + program + "\nshowpage\n";
     return Bytes(text.begin(), text.end());
+}
+
+// A JPEG whose last scan (from its header to the end marker) comes times
+// more times before the end: each is one more pass over the picture.
+inline Bytes RepeatLastScan(const Bytes& jpeg, int times)
+{
+    std::size_t last = 0;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            last = i;
+    if (last == 0 || jpeg.size() < 4)
+        return jpeg;
+    const Bytes scan(jpeg.begin() + std::ptrdiff_t(last), jpeg.end() - 2);
+    Bytes b = jpeg;
+    b.resize(b.size() - 2);
+    for (int i = 0; i < times; ++i)
+        b.insert(b.end(), scan.begin(), scan.end());
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+// A file of head, then gap bytes of zeros left as a hole (no disk taken),
+// then tail.
+struct SparseBytes {
+    Bytes head;
+    std::uint64_t gap = 0;
+    Bytes tail;
+};
+
+// A raw RGB TIFF of w x h laid out as most writers do: the header, the one
+// strip (zeros, a hole), then the directory.
+inline SparseBytes TiffDirectoryLast(std::uint32_t w, std::uint32_t h)
+{
+    const std::uint64_t strip = std::uint64_t(w) * h * 3;
+    const std::uint32_t directory = std::uint32_t(8 + strip + (strip & 1));
+    const std::uint32_t nEntries = 9, bits = directory + 2 + nEntries * 12 + 4;
+    SparseBytes s;
+    s.head = {'I', 'I', 42, 0};
+    P32(s.head, directory);
+    s.gap = directory - 8;
+    const TiffEntry entries[nEntries] = {
+        {256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 3, bits}, {259, 3, 1, 1}, {262, 3, 1, 2},
+        {273, 4, 1, 8}, {277, 3, 1, 3}, {278, 4, 1, h},    {279, 4, 1, std::uint32_t(strip)},
+    };
+    PutTiffDirectory(s.tail, entries, nEntries);
+    for (int i = 0; i < 3; ++i)
+        P16(s.tail, 8);
+    return s;
+}
+
+inline bool WriteSparse(const std::string& path, const SparseBytes& s)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(s.head.data(), 1, s.head.size(), f) == s.head.size() &&
+              fseeko(f, off_t(s.head.size() + s.gap), SEEK_SET) == 0 &&
+              std::fwrite(s.tail.data(), 1, s.tail.size(), f) == s.tail.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 inline bool WriteBytes(const std::string& path, const Bytes& bytes)

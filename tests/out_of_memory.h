@@ -7,9 +7,12 @@
 // first and get the controls below without the functions.
 #pragma once
 
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace out_of_memory {
@@ -17,6 +20,19 @@ namespace out_of_memory {
 inline std::atomic<long> allocsLeft{-1};        // -1: never fail by count
 inline std::atomic<std::size_t> refuseFrom{0}; // 0: refuse no size
 inline std::atomic<bool> failed{false};
+inline std::atomic<const char*> threadPrefix{nullptr}; // null: every thread counts
+
+// Whether an allocation on this thread counts: every thread, or only those
+// whose name (as the system's thread list has it) starts with threadPrefix.
+inline bool ThisThreadCounts()
+{
+    const char* prefix = threadPrefix.load();
+    if (!prefix)
+        return true;
+    char name[17] = {};
+    ::prctl(PR_GET_NAME, name);
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
 
 } // namespace out_of_memory
 
@@ -25,7 +41,8 @@ void* operator new(std::size_t n)
 {
     using namespace out_of_memory;
     const std::size_t from = refuseFrom.load();
-    if ((allocsLeft.load() >= 0 && allocsLeft.fetch_sub(1) == 0) || (from && n >= from)) {
+    if (((allocsLeft.load() >= 0 || from) && ThisThreadCounts())
+        && ((allocsLeft.load() >= 0 && allocsLeft.fetch_sub(1) == 0) || (from && n >= from))) {
         failed = true;
         throw std::bad_alloc();
     }
@@ -56,15 +73,21 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace out_of_memory {
 
-// Fails the n-th allocation (0-based) made while it lives.
+// Fails the n-th allocation (0-based) made while it lives; with a thread
+// name prefix, counts only the allocations of threads whose name starts so.
 class FailAllocation {
 public:
-    explicit FailAllocation(long n)
+    explicit FailAllocation(long n, const char* inThreads = nullptr)
     {
         failed = false;
+        threadPrefix = inThreads;
         allocsLeft = n;
     }
-    ~FailAllocation() { allocsLeft = -1; }
+    ~FailAllocation()
+    {
+        allocsLeft = -1;
+        threadPrefix = nullptr;
+    }
     FailAllocation(const FailAllocation&) = delete;
     FailAllocation& operator=(const FailAllocation&) = delete;
     // An allocation was refused.

@@ -114,6 +114,26 @@ inline bool Activate(const QString& pattern)
     return true;
 }
 
+// Chooses path in the Open dialog of the program's main window.
+inline bool OpenThroughTheDialog(const QString& path)
+{
+    if (!Activate(QStringLiteral("^벨루믹스 페인트")))
+        return false;
+    Key(QStringLiteral("ctrl+o"));
+    if (!WaitForWindow(kOpenTitle))
+        return false;
+    // The dialog lists its folder first and may take the field back meanwhile.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Activate(kOpenTitle);
+        Key(QStringLiteral("ctrl+a"));
+        Type(path);
+        Key(QStringLiteral("Return"));
+        if (WaitUntil([] { return Windows(kOpenTitle).isEmpty(); }, 5000))
+            return true;
+    }
+    return false;
+}
+
 // Ctrl+N and Return in the program's frame: a new picture, its frame active.
 inline testing::AssertionResult NewPictureFromKeys()
 {

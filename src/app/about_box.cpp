@@ -13,6 +13,7 @@
 
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
+#include "platform/thread_entry.h"
 
 std::mutex& g_csGDI()
 {
@@ -149,8 +150,9 @@ CGDIThread::~CGDIThread() { Stop(); }
 bool CGDIThread::CreateThread()
 {
     try {
-        m_thread = std::thread([this] { Body(); });
-    } catch (const std::system_error&) {
+        // Short of memory part way, the credits stand still.
+        m_thread = std::thread([this] { RunThreadBody("paint-credits", [this] { Body(); }); });
+    } catch (...) { // no thread, or no room for one
         return false;
     }
     // Idle priority: the credits never compete with real work.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/paint_app.h"
 #include "platform/message_sink.h"
 #include "platform/scanner.h"
+#include "platform/thread_entry.h"
 #include "res/menus/command_ids.h"
 
 namespace {
@@ -49,10 +51,27 @@ int FindScanDevices(std::vector<ScanDevice>& devices)
     QObject::connect(&box, &QDialog::rejected, &loop, [&stop] { stop = true; });
     int result = SCAN_ERROR_INIT;
     std::vector<ScanDevice> found;
-    std::thread search([&] {
-        result = ListScanDevices(found, [&stop] { return !stop.load(); });
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    std::atomic<bool> finished{false};
+    std::thread search;
+    try {
+        search = std::thread([&] {
+            if (!RunThreadBody("paint-find", [&] { result = ListScanDevices(found, [&stop] { return !stop.load(); }); })) {
+                found.clear();
+                result = SCAN_ERROR_NO_MEMORY;
+            }
+            finished = true;
+        });
+    } catch (...) {
+        return SCAN_ERROR_NO_MEMORY; // no thread to search on
+    }
+    // The search's end is looked for rather than posted: a search short of
+    // memory could not post it.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished)
+            loop.quit();
     });
+    poll.start(20);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     box.show();
     loop.exec();

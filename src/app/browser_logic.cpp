@@ -6,23 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/metafile_dc.h"
 #include "platform/wintypes_qt.h"
 
 bool WmfHeaderOk(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray h = f.read(22);
-    if (h.size() < 16)
-        return false;
-    auto u16 = [&](int at) { return int(quint8(h[at])) | int(quint8(h[at + 1])) << 8; };
-    auto i16 = [&](int at) { return qint16(u16(at)); };
-    const quint32 key = quint32(u16(0)) | quint32(u16(2)) << 16;
-    if (key != 0x9AC6CDD7u)
-        return false;
-    const int width = i16(10) - i16(6), height = i16(12) - i16(8);
-    return width != 0 && height != 0 && u16(14) != 0;
+    CEnhMetaFileDC header;
+    return header.ReadHeader(QFile::encodeName(path).toStdString()) && header.m_nBoxWidth != 0 &&
+           header.m_nBoxHeight != 0 && header.m_nUnitsPerInch != 0;
 }
 
 bool IsBrowsableImage(const QString& name, bool (*wmfHeaderOk)(const QString&), const QString& path)

@@ -12,7 +12,8 @@
 // header has a width, height and units per inch.
 bool IsBrowsableImage(const QString& name, bool (*wmfHeaderOk)(const QString& path) = nullptr,
                       const QString& path = QString());
-// A placeable metafile header with a non-zero width, height and units per inch.
+// A placeable metafile header with a non-zero width, height and units per inch
+// (never of anything but a regular file: the check must not block).
 bool WmfHeaderOk(const QString& path);
 
 // w x h fitted into boxW x boxH by one scale, never enlarged, each side at least 1.

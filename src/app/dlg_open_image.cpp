@@ -19,6 +19,7 @@
 
 #include "image/metafile_dc.h"
 #include "platform/fonts_qt.h"
+#include "platform/regular_file.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
@@ -164,8 +165,7 @@ void CDlgImageFile::CancelPreview()
 
 void CDlgImageFile::OnFileNameChange(const QString& path)
 {
-    const QFileInfo fi(path);
-    m_strPath = fi.isFile() ? path : QString();
+    m_strPath = IsRegularFile(QFile::encodeName(path).toStdString()) ? path : QString();
     if (m_bPreview)
         MakePreview(m_strPath);
 }
@@ -197,12 +197,14 @@ void CDlgImageFile::MakePreview(const QString& path)
     QPointer<CDlgImageFile> self(this);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
-    StartPreviewDecode(
+    const bool started = StartPreviewDecode(
         kPreviewThreadName, DecodeTurns::Preview(), cancel, [decode, path, box] { return decode(path, box); },
         [self, generation](const ImagePreviewResult& result) {
             if (self)
                 self->OnPreviewDecoded(generation, result);
         });
+    if (!started) // no thread or no room for one: no preview
+        OnPreviewDecoded(generation, ImagePreviewResult());
 }
 
 void CDlgImageFile::OnPreviewDecoded(int generation, const ImagePreviewResult& result)

@@ -14,12 +14,13 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
+#include <new>
 #include <thread>
 
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
+#include "platform/thread_entry.h"
 
 #include "image/global_colors.h"
 
@@ -191,11 +192,16 @@ void DocCancelDecodes() { RunningDecodes::Get().CancelAll(); }
 bool DocStartDecodeThread(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel)
 {
     RunningDecodes& running = RunningDecodes::Get();
-    const auto at = running.Add(std::move(cancel));
+    std::list<RunningDecodes::Flag>::iterator at;
+    try {
+        at = running.Add(std::move(cancel));
+    } catch (const std::bad_alloc&) {
+        return false; // no room to count it: it does not start
+    }
     try {
         std::thread([name, at, work = std::move(work)]() mutable {
-            pthread_setname_np(pthread_self(), name);
-            work();
+            // Nothing leaves the thread; the work reports its own failures.
+            RunThreadBody(name, work);
             work = nullptr; // what it holds goes before the program may end
             RunningDecodes::Get().Remove(at);
         }).detach();

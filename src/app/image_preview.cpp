@@ -1,10 +1,14 @@
 #include "app/image_preview.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <new>
 
 #include "app/doc_image_io.h"
 #include "platform/bitmap.h"
@@ -18,6 +22,7 @@ ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
     Bitmap bmp;
     ImageFileInfo info;
     const int rc = LoadBitmapPreview(path.toStdString(), kPreviewMaxPixels, bmp, info, box.width(), box.height());
+    r.code = rc;
     if (rc == BITMAP_ERROR_TOO_LARGE && info.width > 0 && info.height > 0) {
         r.message = QStringLiteral("%1 x %2\n").arg(info.width).arg(info.height) + QString::fromUtf8("미리보기 없음");
         return r;
@@ -90,25 +95,131 @@ void DecodeTurns::Cancel(std::atomic<bool>& cancel)
     m_wake.notify_all();
 }
 
+namespace {
+
+// A finished preview on its way to the user-interface thread. It is made
+// there before the decode starts, so that a worker short of memory can
+// still report (an empty result) without asking for any.
+class PreviewReport : public QEvent {
+public:
+    explicit PreviewReport(std::function<void(const ImagePreviewResult&)> done)
+        : QEvent(Kind()), m_done(std::move(done))
+    {
+    }
+    static QEvent::Type Kind()
+    {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    void Deliver() { m_done(result); }
+
+    ImagePreviewResult result;
+
+private:
+    std::function<void(const ImagePreviewResult&)> m_done;
+};
+
+// Receives the reports on the user-interface thread. Workers post to it
+// only while it lives (it goes with the application; a worker winding down
+// after that reports to nobody).
+class PreviewInbox : public QObject {
+public:
+    // Made on the user-interface thread, at the first decode.
+    static bool Ensure()
+    {
+        PreviewReport::Kind();
+        std::lock_guard<std::mutex> hold(Lock());
+        if (!Current() && qApp)
+            Current() = new PreviewInbox(qApp);
+        return Current() != nullptr;
+    }
+    // Hands a report over (on the worker); dropped once the inbox is gone.
+    static void Post(std::unique_ptr<PreviewReport> report)
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        if (Current())
+            QCoreApplication::postEvent(Current(), report.release());
+    }
+
+    ~PreviewInbox() override
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        Current() = nullptr;
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PreviewReport::Kind())
+            return QObject::event(e);
+        static_cast<PreviewReport*>(e)->Deliver();
+        return true;
+    }
+
+private:
+    explicit PreviewInbox(QObject* parent) : QObject(parent) {}
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static PreviewInbox*& Current()
+    {
+        static PreviewInbox* inbox = nullptr;
+        return inbox;
+    }
+};
+
+// A decode's turn, given back however the decode ends.
+class HeldTurn {
+public:
+    HeldTurn(DecodeTurns& turns, const std::atomic<bool>& cancel) : m_turns(turns), m_held(turns.Take(cancel)) {}
+    ~HeldTurn()
+    {
+        if (m_held)
+            m_turns.Give();
+    }
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    DecodeTurns& m_turns;
+    bool m_held;
+};
+
+} // namespace
+
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
                         std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done)
 {
+    std::shared_ptr<std::unique_ptr<PreviewReport>> report;
+    try {
+        if (!PreviewInbox::Ensure())
+            return false;
+        report = std::make_shared<std::unique_ptr<PreviewReport>>(std::make_unique<PreviewReport>(std::move(done)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return DocStartDecodeThread(
         name,
-        [&turns, cancel, decode = std::move(decode), done = std::move(done)] {
-            if (!turns.Take(*cancel))
-                return;
-            ImagePreviewResult result;
+        [&turns, cancel, decode = std::move(decode), report] {
             {
+                const HeldTurn turn(turns, *cancel);
+                if (!turn)
+                    return;
                 const CancelScope scope(cancel.get());
-                result = decode();
+                try {
+                    (*report)->result = decode();
+                } catch (const std::bad_alloc&) {
+                    // Short of memory part way: the frame or cell stays empty.
+                    (*report)->result = ImagePreviewResult();
+                    (*report)->result.code = BITMAP_ERROR_NO_MEMORY;
+                } catch (...) {
+                    (*report)->result = ImagePreviewResult();
+                }
             }
-            turns.Give();
-            if (cancel->load())
-                return;
-            QMetaObject::invokeMethod(
-                qApp, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+            if (!cancel->load())
+                PreviewInbox::Post(std::move(*report));
         },
         cancel);
 }

@@ -29,6 +29,7 @@ struct ImagePreviewResult {
     int xResolution = 0;
     int yResolution = 0;
     QString message;
+    int code = 0; // what the load gave (a BitmapResult)
 };
 
 // The most pixels a preview decodes: a picture whose header tells more shows

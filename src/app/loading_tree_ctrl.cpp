@@ -1,5 +1,7 @@
 #include "app/loading_tree_ctrl.h"
 
+#include "platform/thread_entry.h"
+
 CLoadingTreeCtrl::CLoadingTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     connect(this, &QTreeWidget::itemExpanded, this, &CLoadingTreeCtrl::OnExpanded);
@@ -126,7 +128,11 @@ void CLoadingTreeCtrl::StartWorker()
         const std::lock_guard lock(m_mutex);
         m_bTick = m_bProgress = true;
     }
-    m_worker = std::thread([this] { WorkerLoop(); });
+    try {
+        // Short of memory part way, the progress stops where it was.
+        m_worker = std::thread([this] { RunThreadBody("paint-tree", [this] { WorkerLoop(); }); });
+    } catch (...) { // no thread: the folders load without progress
+    }
 }
 
 void CLoadingTreeCtrl::WorkerLoop()

@@ -8,11 +8,16 @@
 
 #include "filters/filter_call.h"
 #include "platform/cpu_features.h"
+#include "platform/thread_scratch.h"
 
 using filters::FilterCall;
 
 namespace {
 using Byte = std::uint8_t;
+
+// The emboss bands' per-thread buffers.
+struct EmbossScratchInts;
+struct EmbossScratchBytes;
 
 // Light fields of the emboss filters in m_embossLight.
 enum { kLx, kLy, kLz, kNz, kNz2, kNzLz };
@@ -118,49 +123,53 @@ void EmbossRowsAvx2(const double* light, const FilterCall& call, bool colour)
     const int n = std::min(w + 1, inW);
     const int real = std::min(n, inW - call.AreaX());
     filters::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
-        std::vector<int> red[3];
-        for (auto& v : red)
-            v.resize(std::size_t(n));
-        std::vector<int> shade(std::size_t(n), 0);
-        std::vector<Byte> out(static_cast<std::size_t>(3) * (std::max(n, w) + 1), 0);
+        // The thread's own buffers, kept across bands: three red rows, the shades.
+        ThreadScratch<int, EmbossScratchInts> ints(std::size_t(4) * n);
+        int* const red[3] = {ints.data(), ints.data() + n, ints.data() + 2 * n};
+        int* const shade = ints.data() + 3 * n;
+        std::fill_n(shade, n, 0);
+        const std::size_t outBytes = static_cast<std::size_t>(3) * (std::max(n, w) + 1);
+        ThreadScratch<Byte, EmbossScratchBytes> outLease(outBytes);
+        Byte* const out = outLease.data();
+        std::fill_n(out, outBytes, Byte(0));
         // Band pixel k is input column AreaX() + k; past the input's right
         // edge the last column stands in.
-        auto takeRed = [&](int row, std::vector<int>& into) {
+        auto takeRed = [&](int row, int* into) {
             const Byte* p = call.AreaRow(row);
             for (int k = 0; k < real; ++k)
-                into[std::size_t(k)] = p[3 * k + 2];
+                into[k] = p[3 * k + 2];
             for (int k = real; k < n; ++k)
-                into[std::size_t(k)] = p[3 * (real - 1) + 2];
+                into[k] = p[3 * (real - 1) + 2];
         };
         takeRed(r0, red[0]);
         takeRed(r0 + 1, red[1]);
         for (int r = r0; r < r1; ++r) {
-            std::vector<int>& t = red[(r - r0) % 3];
-            std::vector<int>& m = red[(r - r0 + 1) % 3];
-            std::vector<int>& b = red[(r - r0 + 2) % 3];
+            const int* t = red[(r - r0) % 3];
+            const int* m = red[(r - r0 + 1) % 3];
+            int* b = red[(r - r0 + 2) % 3];
             takeRed(r + 2, b);
-            const int done = EmbossShadesAvx2(light, t.data(), m.data(), b.data(), n, shade.data());
+            const int done = EmbossShadesAvx2(light, t, m, b, n, shade);
             for (int k = done; k < n - 1; ++k) {
                 const int nx = t[k - 1] + m[k - 1] + b[k - 1] - t[k + 1] - m[k + 1] - b[k + 1];
                 const int ny = b[k - 1] + b[k] + b[k + 1] - t[k - 1] - t[k] - t[k + 1];
-                shade[std::size_t(k)] = ShadeOf(light, nx, ny);
+                shade[k] = ShadeOf(light, nx, ny);
             }
             if (colour) {
                 const Byte* above = call.AreaRow(r);
                 for (int k = 1; k < n - 1; ++k) {
                     const Byte* c = above + 3 * std::min(k, real - 1);
                     for (int ch = 0; ch < 3; ++ch)
-                        out[std::size_t(3 * k + ch)] = static_cast<Byte>((c[ch] * shade[std::size_t(k)]) >> 8);
+                        out[3 * k + ch] = static_cast<Byte>((c[ch] * shade[k]) >> 8);
                 }
             } else {
                 for (int k = 1; k < n - 1; ++k) {
-                    const Byte s = static_cast<Byte>(shade[std::size_t(k)]);
-                    out[std::size_t(3 * k)] = out[std::size_t(3 * k + 1)] = out[std::size_t(3 * k + 2)] = s;
+                    const Byte s = static_cast<Byte>(shade[k]);
+                    out[3 * k] = out[3 * k + 1] = out[3 * k + 2] = s;
                 }
             }
-            call.WriteRow(r + 1, out.data());
+            call.WriteRow(r + 1, out);
             // WriteRow may blend in place; clear what it touched.
-            std::fill(out.begin(), out.end(), Byte(0));
+            std::fill_n(out, outBytes, Byte(0));
         }
     });
 }
@@ -183,25 +192,27 @@ void EmbossRows(CPaintImage& image, const FilterCall& call, bool colour)
     const int n = std::min(w + 1, inW);
     const int real = std::min(n, inW - call.AreaX());
     filters::ParallelRows(h - 2, std::int64_t(30) * w, [&](int r0, int r1) {
-        std::vector<Byte> band[3];
-        for (auto& b : band)
-            b.resize(std::size_t(3) * (n + 1));
-        std::vector<Byte> out(static_cast<std::size_t>(3) * (std::max(n, w) + 1), 0);
+        // The thread's own buffers, kept across bands: three rows, then the output.
+        const std::size_t rowBytes = std::size_t(3) * (n + 1);
+        const std::size_t outBytes = static_cast<std::size_t>(3) * (std::max(n, w) + 1);
+        ThreadScratch<Byte, EmbossScratchBytes> bytes(3 * rowBytes + outBytes);
+        Byte* const band[3] = {bytes.data(), bytes.data() + rowBytes, bytes.data() + 2 * rowBytes};
+        Byte* const out = bytes.data() + 3 * rowBytes;
+        std::fill_n(out, outBytes, Byte(0));
         for (int r = r0; r < r1; ++r) {
             for (int i = 0; i < 3; ++i) {
                 const Byte* row = call.AreaRow(r + i);
-                std::memcpy(band[i].data(), row, std::size_t(3) * real);
+                std::memcpy(band[i], row, std::size_t(3) * real);
                 for (int k = real; k < n; ++k)
-                    std::memcpy(&band[i][std::size_t(3) * k], row + 3 * (real - 1), 3);
+                    std::memcpy(band[i] + std::size_t(3) * k, row + 3 * (real - 1), 3);
             }
             if (colour)
-                image.ShadeColorEmbossRow(band[0].data(), band[1].data(), band[2].data(), band[0].data(), out.data(),
-                                          n);
+                image.ShadeColorEmbossRow(band[0], band[1], band[2], band[0], out, n);
             else
-                image.ShadeEmbossRow(band[0].data(), band[1].data(), band[2].data(), out.data(), n);
-            call.WriteRow(r + 1, out.data());
+                image.ShadeEmbossRow(band[0], band[1], band[2], out, n);
+            call.WriteRow(r + 1, out);
             // WriteRow may blend in place; clear what it touched.
-            std::fill(out.begin(), out.end(), Byte(0));
+            std::fill_n(out, outBytes, Byte(0));
         }
     });
 }

@@ -18,7 +18,9 @@
 
 #include "filters/filter_support.h"
 #include "image/paint_image.h"
+#include "platform/cpu_features.h"
 #include "platform/scratch_buffer.h"
+#include "platform/thread_scratch.h"
 
 namespace {
 
@@ -128,10 +130,9 @@ void CausalHead(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStrid
 // start counting as the first sample; the anti-causal sum backward, samples
 // after the end counting as the last; the byte is their sum clamped and
 // truncated.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const IirCoefficients& k, const BYTE* in,
-                                                                std::ptrdiff_t inStride, BYTE* out,
-                                                                std::ptrdiff_t outStride, int steps, int lanes,
-                                                                double* sp, double* ring)
+// Compiled once per vector set (below), so that a cap on the set reaches it.
+LANE_INLINE void IirGroupBody(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                              std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
 {
     const int wide = lanes & ~3;
 
@@ -200,6 +201,12 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void IirGroup(const
     }
 }
 
+void IirGroupPlain(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                   std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
+{
+    IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
+
 // Full groups of lanes take a kernel written for the machine's vectors: the
 // generic one above converts bytes lane by lane and reloads its history at
 // every step, which costs more than the arithmetic. A group is at most
@@ -231,6 +238,12 @@ struct Lane {
 #define IIR_REGISTER_HISTORY // 32 vector registers hold every lane's history
 #include "filters/gaussian_iir_kernel.inc"
 #undef IIR_REGISTER_HISTORY
+
+static void IirGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                     std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
+{
+    IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
 
 // A 16 x 16 tile of 3-byte pixels turned over: pixel c of src row r becomes
 // pixel r of dst row c. Each row is widened to 16 four-byte words, the words
@@ -286,20 +299,75 @@ struct Lane {
     }
     static LANE_INLINE V Load(const double* p) { return reinterpret_cast<V>(_mm256_loadu_pd(p)); }
     static LANE_INLINE void Store(double* p, V v) { _mm256_storeu_pd(p, reinterpret_cast<__m256d>(v)); }
+    // The clamped sum truncated to bytes: truncated first (the sums are far
+    // inside the int range), the packs' saturation then clamps, which gives
+    // the same bytes for two fewer operations.
     static LANE_INLINE void StoreBytes(BYTE* p, V sum)
     {
-        const __m256d c = _mm256_min_pd(_mm256_max_pd(reinterpret_cast<__m256d>(sum), _mm256_setzero_pd()),
-                                        _mm256_set1_pd(255.0));
-        const __m128i i = _mm256_cvttpd_epi32(c);
+        const __m128i i = _mm256_cvttpd_epi32(reinterpret_cast<__m256d>(sum));
         const int word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i));
         std::memcpy(p, &word, 4);
     }
 };
 #include "filters/gaussian_iir_kernel.inc"
+
+static void IirGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                     std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
+{
+    IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
+
+// A 16 x 16 tile of 3-byte pixels turned over (as the AVX-512 one), in four
+// 8 x 8 blocks: each 8 pixels of a row are widened to eight four-byte words,
+// the words transposed, and each row packed back to 24 bytes. Every load and
+// store stays within the 24 bytes of its 8 pixels.
+static void TransposeTile(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::ptrdiff_t dstStride)
+{
+    // The low half takes bytes 0..11 of the first load (pixels 0..3), the
+    // high half bytes 4..15 of the second, which starts 8 bytes on (pixels 4..7).
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9,
+                                           -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                            9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    for (int rb = 0; rb < 16; rb += 8)
+        for (int cb = 0; cb < 16; cb += 8) {
+            __m256 r[8], t[8];
+            for (int i = 0; i < 8; ++i) {
+                const BYTE* p = src + (rb + i) * srcStride + 3 * cb;
+                const __m256i both =
+                    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+                r[i] = _mm256_castsi256_ps(_mm256_shuffle_epi8(both, widen));
+            }
+            for (int i = 0; i < 8; i += 2) {
+                t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+                t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+            }
+            // r[j], r[4 + j]: word j and j + 4 of each 128-bit half, rows 0..3 and 4..7.
+            for (int h = 0; h < 8; h += 4) {
+                r[h] = _mm256_shuffle_ps(t[h], t[h + 2], 0x44);
+                r[h + 1] = _mm256_shuffle_ps(t[h], t[h + 2], 0xEE);
+                r[h + 2] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0x44);
+                r[h + 3] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0xEE);
+            }
+            for (int j = 0; j < 8; ++j) {
+                const __m256 column = j < 4 ? _mm256_permute2f128_ps(r[j], r[4 + j], 0x20)
+                                            : _mm256_permute2f128_ps(r[j - 4], r[j], 0x31);
+                const __m256i packed = _mm256_permutevar8x32_epi32(
+                    _mm256_shuffle_epi8(_mm256_castps_si256(column), narrow), gather);
+                BYTE* d = dst + (cb + j) * dstStride + 3 * rb;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
+            }
+        }
+}
 } // namespace avx2
 #pragma GCC pop_options
 
 struct Kernels {
+    void (*group)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, int, double*,
+                  double*) = IirGroupPlain;
     void (*fullGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
                       double*) = nullptr;
     int fullLanes = 0;
@@ -307,25 +375,23 @@ struct Kernels {
     std::size_t (*unsharpRow)(const BYTE*, BYTE*, std::size_t, double, double) = nullptr;
 };
 
+// The kernels of the widest vector set in use (see LimitVectorSet).
 const Kernels& TheKernels()
 {
-    static const Kernels kernels = [] {
-        Kernels k;
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")) {
-            k.fullGroup = avx512::IirFullGroup;
-            k.fullLanes = avx512::Lane::kGroup;
-            k.transposeTile = avx512::TransposeTile;
-            k.unsharpRow = avx512::UnsharpRow;
-        } else if (__builtin_cpu_supports("avx2")) {
-            k.fullGroup = avx2::IirFullGroup;
-            k.fullLanes = avx2::Lane::kGroup;
-            k.unsharpRow = avx2::UnsharpRow;
-        }
-        return k;
-    }();
-    return kernels;
+    static const Kernels plain;
+    static const Kernels avx2{avx2::IirGroup, avx2::IirFullGroup, avx2::Lane::kGroup, avx2::TransposeTile,
+                              avx2::UnsharpRow};
+    static const Kernels avx512{avx512::IirGroup, avx512::IirFullGroup, avx512::Lane::kGroup, avx512::TransposeTile,
+                                avx512::UnsharpRow};
+    switch (UsableVectorSet()) {
+    case VectorSet::Avx512:
+        return avx512;
+    case VectorSet::Avx2:
+        return avx2;
+    case VectorSet::Plain:
+        break;
+    }
+    return plain;
 }
 
 // The filter over any number of lanes, a group at a time, so that the
@@ -340,7 +406,7 @@ void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride,
         for (; lanes - g >= kernels.fullLanes; g += kernels.fullLanes)
             kernels.fullGroup(k, in + g, inStride, out + g, outStride, steps, sp, ring);
     for (; g < lanes; g += kGroupLanes)
-        IirGroup(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
+        kernels.group(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
 }
 
 // Pixel c of row r (rows x cols pixels of 3 bytes, rows at srcStride) goes
@@ -365,19 +431,8 @@ void TransposePixels(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::
     }
 }
 
-// A buffer of n values kept per thread across calls: the pool's threads
-// reuse it, so a call neither allocates nor clears it.
-template <class T, int Slot> T* ThreadBuffer(std::size_t n)
-{
-    thread_local std::unique_ptr<T[]> buffer;
-    thread_local std::size_t capacity = 0;
-    if (capacity < n) {
-        buffer.reset();
-        buffer.reset(new T[n]);
-        capacity = n;
-    }
-    return buffer.get();
-}
+// Tells the blur's per-thread buffers apart.
+template <int> struct GaussianScratchSlot;
 
 // Blurs w x h pixels, src rows at srcStride bytes: every column first, then
 // every row, as the reference does. Each finished row i (3 * w bytes, may be
@@ -434,10 +489,14 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     constexpr int kStrip = 4 * kBand;
     const int strips = (w + kStrip - 1) / kStrip;
     filters::ParallelRows(strips, static_cast<std::int64_t>(h) * kStrip * 3 * 8, [&](int s0, int s1) {
-        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(h) * kGroupLanes);
-        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* compact = ThreadBuffer<BYTE, 5>(static_cast<std::size_t>(h) * kStrip * 3);
-        BYTE* done = ThreadBuffer<BYTE, 6>(static_cast<std::size_t>(h) * kBand * 3);
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(h) * kGroupLanes);
+        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
+        double* ring = ringLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<5>> compactLease(static_cast<std::size_t>(h) * kStrip * 3);
+        BYTE* compact = compactLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<6>> doneLease(static_cast<std::size_t>(h) * kBand * 3);
+        BYTE* done = doneLease.data();
         BYTE tile[kBand * kRows * 3];
         for (int strip = s0; strip < s1; ++strip) {
             const int xs = strip * kStrip;
@@ -474,11 +533,16 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     const int blocks = (h + kRows - 1) / kRows;
     filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
-        BYTE* in = ThreadBuffer<BYTE, 2>(n);
-        BYTE* out = ThreadBuffer<BYTE, 3>(n);
-        double* sp = ThreadBuffer<double, 0>(static_cast<std::size_t>(w) * kGroupLanes);
-        double* ring = ThreadBuffer<double, 1>(5 * kGroupLanes);
-        BYTE* rowsOut = ThreadBuffer<BYTE, 4>(static_cast<std::size_t>(rowBytes) * kRows);
+        ThreadScratch<BYTE, GaussianScratchSlot<2>> inLease(n);
+        BYTE* in = inLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<3>> outLease(n);
+        BYTE* out = outLease.data();
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(w) * kGroupLanes);
+        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
+        double* ring = ringLease.data();
+        ThreadScratch<BYTE, GaussianScratchSlot<4>> rowsOutLease(static_cast<std::size_t>(rowBytes) * kRows);
+        BYTE* rowsOut = rowsOutLease.data();
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * kRows;
             const int rows = std::min(kRows, h - y0);

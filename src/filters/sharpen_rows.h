@@ -3,18 +3,22 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "filters/filter_tables.h"
+#include "platform/thread_scratch.h"
 #include "platform/wintypes.h"
 
 namespace filters {
+
+struct SharpenRowsInts;
+struct SharpenRowsOut;
 
 // Rows of the 3 x 3 sharpening for a band of rows: each input byte goes
 // through the negative table once, each column's three negative values are
 // summed once, and a pixel's eight neighbours are the three column sums
 // beside and at it less its own negative value. The sums are of integers, so
-// the result is SharpenRow's to the bit.
+// the result is SharpenRow's to the bit. Its buffers are the thread's own,
+// kept across bands.
 class SharpenRows {
 public:
     SharpenRows(const SharpenTables& t, int w)
@@ -31,7 +35,7 @@ public:
         const BYTE* src = row(i);
         // Edge rows, and rows too short to have an inner pixel, stay as they are.
         if (i == 0 || i == h - 1 || m_w < 3) {
-            std::copy(src, src + m_n, m_out.begin());
+            std::copy(src, src + m_n, m_out.data());
             return m_out.data();
         }
         const int* above = Negative(i - 1, row);
@@ -75,8 +79,8 @@ private:
     const SharpenTables& m_t;
     int m_w;
     std::size_t m_n;
-    std::vector<int> m_ints; // three negative rows, the column sums, the positive values
-    std::vector<BYTE> m_out;
+    ThreadScratch<int, SharpenRowsInts> m_ints; // three negative rows, the column sums, the positive values
+    ThreadScratch<BYTE, SharpenRowsOut> m_out;
     int m_held[3] = {-1, -1, -1};
 };
 

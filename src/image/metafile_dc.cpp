@@ -1,8 +1,10 @@
 #include "image/metafile_dc.h"
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace {
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -15,16 +17,27 @@ BOOL CEnhMetaFileDC::ReadHeader(const std::string& path)
     m_bFileError = false;
     std::memset(m_header, 0, sizeof m_header);
 
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in) {
+    // (A folder, a FIFO or a device is no file to read: an error, as one that cannot be opened.)
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
         m_bFileError = true;
         return FALSE;
     }
     std::uint8_t head[kHeaderSize] = {};
-    in.read(reinterpret_cast<char*>(head), kHeaderSize);
-    const std::streamsize got = in.gcount();
-    if (in.bad()) {
-        m_bFileError = true; // a read error, not a short file (a folder lands here)
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = n < 0;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (failed) {
+        m_bFileError = true; // a read error, not a short file
         return FALSE;
     }
     if (got < 4)
@@ -34,7 +47,7 @@ BOOL CEnhMetaFileDC::ReadHeader(const std::string& path)
                                 (static_cast<std::uint32_t>(head[3]) << 24);
     if (magic != kPlaceableMagic)
         return TRUE; // not a placeable metafile: the zeros say so
-    if (got < kHeaderSize)
+    if (got < std::size_t(kHeaderSize))
         return FALSE;
 
     std::memcpy(m_header, head, kHeaderSize);

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
 
@@ -78,6 +79,8 @@ BrushSetStatus ParseBrushSet(const std::vector<BYTE>& bytes, std::vector<BrushTi
 
 BrushSetStatus ReadBrushSet(const std::string& path, std::vector<BrushTip>& tips)
 {
+    if (!IsRegularFile(path)) // a FIFO would block the open
+        return BrushSetStatus::CannotOpen;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return BrushSetStatus::CannotOpen;

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 const int kBuiltInSwatches[kSwatchCount][3] = {
     {255, 255, 255}, {0, 0, 0}, {0, 0, 128}, {0, 128, 0},
@@ -88,9 +90,12 @@ SwatchLoadResult ReadSwatchLibrary(const std::string& path, SwatchArray& swatche
     swatches = BuiltInSwatches();
     SwatchLoadResult result;
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const int fd = OpenRegularFile(path);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!f) {
         const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
         result.status = err == ENOENT                   ? SwatchLoad::NotFound
                         : (err == EMFILE || err == ENFILE) ? SwatchLoad::NoHandles
                                                          : SwatchLoad::Unreadable;

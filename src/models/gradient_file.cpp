@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/char_class.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ std::string FormatGradients(const GradientList& gradients)
 
 bool ReadGradientFile(const std::string& path, GradientList& out, int maxCount)
 {
+    if (!IsRegularFile(path)) // a FIFO would block the open
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

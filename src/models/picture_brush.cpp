@@ -9,6 +9,7 @@
 
 #include "image/app_state.h"
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 
 namespace {
@@ -62,9 +63,9 @@ bool ParsePictureBrush(const BYTE* data, std::size_t size, PictureBrush& out)
 
 bool ReadPictureBrush(const std::string& path, PictureBrush& out)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (!IsRegularFile(path))
         return false;
+    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size < 16 || size > kMaxPictureFileBytes)
         return false;

@@ -228,8 +228,10 @@ void VerticalRow(const std::int16_t* const* rows, const std::vector<int>& weight
 
 } // namespace
 
+// Like the rest of the bitmap calls it answers with a code: no room for the
+// tables or the bands is BITMAP_ERROR_NO_MEMORY, never an exception.
 int Bitmap::Size(int width, int height, std::uint32_t flags)
-{
+try {
     if (!IsAllocated())
         return BITMAP_ERROR_NO_BITMAP;
     if (width <= 0 || height <= 0)
@@ -293,35 +295,33 @@ int Bitmap::Size(int width, int height, std::uint32_t flags)
         span = std::max(span, c.weights.size());
     const std::size_t midStride = std::size_t(width) * channels;
     // Worker failures (out of memory) come back here as exceptions.
-    try {
-        ParallelRows(height, std::int64_t(width) * channels * 4 * int(span), [&](int y0, int y1) {
-            const std::size_t ringRows = span + 1;
-            // Slack at the end: the vector stores write a little past a row.
-            std::vector<std::int16_t> ring(ringRows * midStride + 16);
-            std::vector<int> held(ringRows, -1);
-            std::vector<const std::int16_t*> rows(span);
-            std::vector<int> acc;
-            CancelPoll cancelled(std::int64_t(std::max(width, m_width)) * std::int64_t(span));
-            for (int y = y0; y < y1 && !cancelled(); ++y) {
-                const Contrib& c = cy[std::size_t(y)];
-                for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                    const int sy = c.first + int(k);
-                    const std::size_t slot = std::size_t(sy) % ringRows;
-                    std::int16_t* mid = ring.data() + slot * midStride;
-                    if (held[slot] != sy) {
-                        taps.Row(RowPtr(sy), mid);
-                        held[slot] = sy;
-                    }
-                    rows[k] = mid;
+    ParallelRows(height, std::int64_t(width) * channels * 4 * int(span), [&](int y0, int y1) {
+        const std::size_t ringRows = span + 1;
+        // Slack at the end: the vector stores write a little past a row.
+        std::vector<std::int16_t> ring(ringRows * midStride + 16);
+        std::vector<int> held(ringRows, -1);
+        std::vector<const std::int16_t*> rows(span);
+        std::vector<int> acc;
+        CancelPoll cancelled(std::int64_t(std::max(width, m_width)) * std::int64_t(span));
+        for (int y = y0; y < y1 && !cancelled(); ++y) {
+            const Contrib& c = cy[std::size_t(y)];
+            for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                const int sy = c.first + int(k);
+                const std::size_t slot = std::size_t(sy) % ringRows;
+                std::int16_t* mid = ring.data() + slot * midStride;
+                if (held[slot] != sy) {
+                    taps.Row(RowPtr(sy), mid);
+                    held[slot] = sy;
                 }
-                VerticalRow(rows.data(), c.weights, midStride, acc, out.RowPtr(y));
+                rows[k] = mid;
             }
-        });
-    } catch (const std::bad_alloc&) {
-        return BITMAP_ERROR_NO_MEMORY;
-    }
+            VerticalRow(rows.data(), c.weights, midStride, acc, out.RowPtr(y));
+        }
+    });
     if (CancelScope::Cancelled())
         return BITMAP_ERROR_CANCELLED;
     *this = std::move(out);
     return BITMAP_SUCCESS;
+} catch (const std::bad_alloc&) {
+    return BITMAP_ERROR_NO_MEMORY;
 }

@@ -67,17 +67,23 @@ struct ErrorManager {
     bool endOfData;   // the data ran out (the reader then invents an end marker)
     bool missingData; // the scan needed bytes that were not there
     bool cancelled = false;
+    bool tooManyScans = false;
 };
 
 // Called by the library as it goes, inside jpeg_start_decompress too (where a
 // progressive file's every scan is read before the first row comes out): a
-// cancelled load leaves through the error exit.
+// cancelled load, or one past the most scans, leaves through the error exit.
 void OnProgress(j_common_ptr cinfo)
 {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+        err->tooManyScans = true;
+        std::longjmp(err->jump, 1);
+    }
     if (!CancelScope::Cancelled())
         return;
-    reinterpret_cast<ErrorManager*>(cinfo->err)->cancelled = true;
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    err->cancelled = true;
+    std::longjmp(err->jump, 1);
 }
 
 [[noreturn]] void OnError(j_common_ptr cinfo)
@@ -289,8 +295,10 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
-        return err.cancelled ? BITMAP_ERROR_CANCELLED
-                             : err.endOfData ? BITMAP_ERROR_TRUNCATED : BITMAP_ERROR_FILE_FORMAT;
+        return err.cancelled      ? BITMAP_ERROR_CANCELLED
+               : err.tooManyScans ? BITMAP_ERROR_BAD_DATA
+               : err.endOfData    ? BITMAP_ERROR_TRUNCATED
+                                  : BITMAP_ERROR_FILE_FORMAT;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_progress_mgr progress{};
@@ -306,7 +314,8 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (!grey && !cmyk && cinfo.num_components != 3) {
         jpeg_destroy_decompress(&cinfo);
-        return BITMAP_ERROR_NOT_SUPPORTED;
+        // Read elsewhere, out of reach of the count above: counted here.
+        return JpegScanCount(data, size) > kMaxJpegScans ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_NOT_SUPPORTED;
     }
     if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/codecs_internal.h"
+#include "platform/thread_entry.h"
 
 namespace codec {
 using MagickCore::Quantum; // QuantumRange names it unqualified
@@ -318,21 +319,28 @@ public:
     }
     FILE* File() const { return m_file; }
     // Until StopWatching, the file is cut to nothing once flag is set.
+    // Without a thread to spare the read goes on unwatched: it still stops
+    // at the library's next question whether to go on.
     void Watch(const std::atomic<bool>* flag)
     {
         if (!flag || !m_file)
             return;
-        m_watcher = std::thread([this, flag] {
-            std::unique_lock<std::mutex> hold(m_lock);
-            while (!m_stop) {
-                if (flag->load(std::memory_order_relaxed)) {
-                    // (Not through the stream, which the reading thread holds.)
-                    static_cast<void>(::ftruncate(m_fd, 0));
-                    return;
-                }
-                m_wake.wait_for(hold, std::chrono::milliseconds(10));
-            }
-        });
+        try {
+            m_watcher = std::thread([this, flag] {
+                RunThreadBody("paint-read", [this, flag] {
+                    std::unique_lock<std::mutex> hold(m_lock);
+                    while (!m_stop) {
+                        if (flag->load(std::memory_order_relaxed)) {
+                            // (Not through the stream, which the reading thread holds.)
+                            static_cast<void>(::ftruncate(m_fd, 0));
+                            return;
+                        }
+                        m_wake.wait_for(hold, std::chrono::milliseconds(10));
+                    }
+                });
+            });
+        } catch (...) {
+        }
     }
     void StopWatching()
     {

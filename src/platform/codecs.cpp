@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/file_name.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ int ReadWholeFile(const std::string& path, Buffer& bytes, std::int64_t maxBytes 
 {
     if (path.empty())
         return BITMAP_ERROR_INV_FILENAME;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return BITMAP_ERROR_FILE_OPEN;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return BITMAP_ERROR_FILE_OPEN;
     }
@@ -70,6 +71,52 @@ int ReadWholeFile(const std::string& path, Buffer& bytes, std::int64_t maxBytes 
     }
     ::close(fd);
     return tooLarge ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
+}
+
+// Reads size bytes of path from offset on; false when the file holds fewer.
+bool ReadFileAt(const std::string& path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return false;
+    bytes.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return done == size;
+}
+
+// Most writers put a TIFF's first directory after its pixels, beyond the
+// head: it is read where the header points, with a seek and a small read,
+// and probed as if it followed the header (only the size counts then).
+void ProbeTiffDirectory(const std::string& path, const std::vector<std::uint8_t>& head, ImageFileInfo& probe)
+{
+    if (head.size() < 8)
+        return;
+    const bool be = head[0] == 'M';
+    const codec::Reader r{head.data(), head.size()};
+    const std::uint32_t at = be ? r.B32(4) : r.U32(4);
+    std::vector<std::uint8_t> count;
+    if (!ReadFileAt(path, at, 2, count))
+        return;
+    // As many entries as the probe looks at.
+    const codec::Reader n{count.data(), count.size()};
+    const std::size_t entries = std::min<std::size_t>(be ? n.B16(0) : n.U16(0), 1000);
+    std::vector<std::uint8_t> directory;
+    if (!ReadFileAt(path, at, 2 + entries * 12, directory))
+        return;
+    std::vector<std::uint8_t> bytes(head.begin(), head.begin() + 4);
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    bytes[be ? 7 : 4] = 8;
+    bytes.insert(bytes.end(), directory.begin(), directory.end());
+    codec::ProbeHeader(bytes.data(), bytes.size(), FILE_TIF, probe);
 }
 
 void NormaliseInfo(ImageFileInfo& info, const Bitmap& bmp)
@@ -335,6 +382,8 @@ int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& o
         ImageFileInfo probe;
         probe.format = codec::DetectFormat(head.data(), head.size(), LowerFileExtension(path));
         codec::ProbeHeader(head.data(), head.size(), probe.format, probe); // cut short: only the size counts
+        if (probe.format == FILE_TIF && (probe.width <= 0 || probe.height <= 0))
+            ProbeTiffDirectory(path, head, probe);
         // (A JPEG is decoded reduced; a GIF's picture is its first frame,
         // which may lie past the head.)
         if (probe.width > 0 && probe.height > 0 && std::int64_t(probe.width) * probe.height > maxPixels &&

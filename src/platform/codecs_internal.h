@@ -90,6 +90,15 @@ void ProbeBmp(const std::uint8_t* data, std::size_t size, ImageFileInfo& info);
 int ClpPicture(const std::uint8_t* data, std::size_t size, std::size_t& offset, std::size_t& length);
 bool EpsPageSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
+// Real progressive JPEGs have about ten scans. Each scan is a pass over the
+// whole picture's coefficients, so a file that repeats a scan hundreds of
+// times costs minutes of every decode of it: past this many it is refused
+// as damaged, whichever decoder reads it.
+constexpr int kMaxJpegScans = 100;
+// The scans of the JPEG in data (its start-of-scan markers, the entropy-
+// coded data between them skipped), counted up to one past most.
+int JpegScanCount(const std::uint8_t* data, std::size_t size, int most = kMaxJpegScans);
+
 // Decoders: out gets 1/4/8-bit indexed or 24-bit BGR pixels.
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
                ImageFileInfo& info, std::int64_t maxPixels = Bitmap::kMaxPixels);

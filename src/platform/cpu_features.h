@@ -1,6 +1,8 @@
 // What the processor running us offers, asked once.
 #pragma once
 
+#include <atomic>
+
 inline bool HaveAvx2()
 {
     static const bool ok = [] {
@@ -8,4 +10,37 @@ inline bool HaveAvx2()
         return __builtin_cpu_supports("avx2");
     }();
     return ok;
+}
+
+// The vector instruction sets the loops that choose their kernel at run time
+// pick from, narrowest first.
+enum class VectorSet { Plain, Avx2, Avx512 };
+
+// The widest set this processor runs (AVX-512 here means F, VL, BW and DQ).
+inline VectorSet MachineVectorSet()
+{
+    static const VectorSet set = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
+            return VectorSet::Avx512;
+        return __builtin_cpu_supports("avx2") ? VectorSet::Avx2 : VectorSet::Plain;
+    }();
+    return set;
+}
+
+inline std::atomic<VectorSet>& VectorSetLimit()
+{
+    static std::atomic<VectorSet> limit{VectorSet::Avx512};
+    return limit;
+}
+
+// Caps the set those loops use (tests and benchmarks run the narrower kernels
+// on a wider processor this way); they give the same bytes under any cap.
+inline void LimitVectorSet(VectorSet widest) { VectorSetLimit().store(widest, std::memory_order_relaxed); }
+
+inline VectorSet UsableVectorSet()
+{
+    const VectorSet limit = VectorSetLimit().load(std::memory_order_relaxed);
+    return static_cast<int>(limit) < static_cast<int>(MachineVectorSet()) ? limit : MachineVectorSet();
 }

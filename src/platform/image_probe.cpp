@@ -15,14 +15,15 @@ namespace {
 // pair at most 128 of two; an LZW code of at least bits bits at most 4096.
 constexpr std::uint64_t kDeflateRatio = 1032;
 
-// BITMAP_ERROR_TOO_LARGE when packed bytes, each giving at most num / den
+// BITMAP_ERROR_BAD_DATA when packed bytes, each giving at most num / den
 // bytes, cannot fill need bytes: a picture its file cannot hold, refused
-// before anything is allocated for it.
+// before anything is allocated for it. Damage, not size: the same picture
+// with its data opens.
 int Covers(std::uint64_t packed, std::uint64_t num, std::uint64_t den, std::uint64_t need)
 {
     // Exact in 128 bits whatever a damaged header claims.
     using U = unsigned __int128;
-    return U(need) * den > U(packed) * num ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
+    return U(need) * den > U(packed) * num ? BITMAP_ERROR_BAD_DATA : BITMAP_SUCCESS;
 }
 
 // A picture of w x h that a reader builds, counted into d (when given).
@@ -155,13 +156,13 @@ int PsdChannelCovers(const Reader& r, std::uint64_t at, std::uint64_t bytes, std
     if (need == 0)
         return BITMAP_SUCCESS;
     if (bytes < 2)
-        return BITMAP_ERROR_TOO_LARGE;
+        return BITMAP_ERROR_BAD_DATA;
     const std::uint64_t packed = bytes - 2;
     switch (r.B16(std::size_t(at))) {
     case 0: return RawCovers(packed, need);
     case 1: {
         const std::uint64_t table = h * (big ? 4 : 2);
-        return packed < table ? BITMAP_ERROR_TOO_LARGE : Covers(packed - table, 128, 2, need);
+        return packed < table ? BITMAP_ERROR_BAD_DATA : Covers(packed - table, 128, 2, need);
     }
     case 2: case 3: return Covers(packed, kDeflateRatio, 1, need);
     default: return BITMAP_SUCCESS;
@@ -254,7 +255,7 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
         }
         // A rectangle with no pixels to fill it is allocated all the same.
         if (!colour && layer.w && layer.h)
-            return BITMAP_ERROR_TOO_LARGE;
+            return BITMAP_ERROR_BAD_DATA;
     }
     return BITMAP_SUCCESS;
 }
@@ -446,6 +447,52 @@ int ProbeJpeg(const Reader& r, ImageFileInfo& info)
     }
     return BITMAP_SUCCESS;
 }
+
+} // namespace
+
+int JpegScanCount(const std::uint8_t* p, std::size_t n, int most)
+{
+    int scans = 0;
+    std::size_t i = 2;
+    while (i + 1 < n && scans <= most) {
+        if (p[i] != 0xFF || p[i + 1] == 0xFF) { // stray or fill bytes before a marker
+            ++i;
+            continue;
+        }
+        const unsigned marker = p[i + 1];
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n)
+            break;
+        i += 2 + std::size_t(p[i + 2] << 8 | p[i + 3]);
+        if (marker != 0xDA)
+            continue;
+        ++scans;
+        // The entropy-coded data: 0xFF in it is stuffed (FF 00) or a restart marker.
+        while (i + 1 < n) {
+            const void* ff = std::memchr(p + i, 0xFF, n - i);
+            if (ff == nullptr)
+                return scans;
+            i = std::size_t(static_cast<const std::uint8_t*>(ff) - p);
+            if (i + 1 >= n)
+                return scans;
+            const unsigned next = p[i + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                i += 2;
+            else if (next == 0xFF)
+                ++i;
+            else
+                break;
+        }
+    }
+    return scans;
+}
+
+namespace {
 
 // SGI: the rows of every channel must lie in the file, raw or run-length.
 int ProbeSgi(const Reader& r, ImageFileInfo& info)
@@ -914,6 +961,9 @@ int ProbePict(const Reader& r, ImageFileInfo& info, DeclaredPictures* pictures)
                     return BITMAP_ERROR_TRUNCATED;
                 ImageFileInfo jpeg;
                 rc = ProbeJpeg(Reader{r.data + at + 154, length - 154}, jpeg);
+                // ImageMagick's reader decodes it, out of reach of our own count.
+                if (rc == BITMAP_SUCCESS && JpegScanCount(r.data + at + 154, length - 154) > kMaxJpegScans)
+                    rc = BITMAP_ERROR_BAD_DATA;
                 if (rc == BITMAP_SUCCESS && jpeg.width > 0 && jpeg.height > 0) {
                     Declare(pictures, jpeg.width, jpeg.height);
                     Declare(pictures, std::max(jpeg.width, info.width), std::max(jpeg.height, info.height));
@@ -983,7 +1033,7 @@ int ProbeHeader(const std::uint8_t* data, std::size_t size, int format, ImageFil
             const std::uint64_t need =
                 (std::uint64_t(info.width) * std::uint64_t(kChannels[type] * depth) + 7) / 8 * std::uint64_t(info.height);
             if (Covers(packed, kDeflateRatio, 1, need) != BITMAP_SUCCESS)
-                return ended ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_TRUNCATED;
+                return ended ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_TRUNCATED;
         }
         return BITMAP_SUCCESS;
     }

@@ -1,4 +1,5 @@
 #include "platform/parallel_rows.h"
+#include "platform/thread_entry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +7,6 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -69,8 +69,7 @@ public:
             for (int i = 0; i < workers; ++i)
                 m_threads.emplace_back([this] {
                     // Named for themselves, not after whichever thread first asked for bands.
-                    pthread_setname_np(pthread_self(), "paint-rows");
-                    Work();
+                    RunThreadBody("paint-rows", [this] { Work(); });
                 });
         } catch (...) {
         }

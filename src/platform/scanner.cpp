@@ -1,4 +1,5 @@
 #include "platform/scanner.h"
+#include "platform/thread_entry.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -388,18 +389,27 @@ bool SendAll(int fd, const void* data, std::size_t size)
 // backend does not let go.
 void Reap(pid_t pid)
 {
-    std::thread([pid] {
-        for (int i = 0; i < 500; ++i) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid || (r < 0 && errno != EINTR))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    const auto stop = [pid] {
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-    }).detach();
+    };
+    try {
+        std::thread([pid, stop] {
+            RunThreadBody("paint-reap", [pid, stop] {
+                for (int i = 0; i < 500; ++i) {
+                    int status = 0;
+                    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+                    if (r == pid || (r < 0 && errno != EINTR))
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                stop();
+            });
+        }).detach();
+    } catch (...) {
+        stop(); // no thread to wait on: it has delivered, so it is stopped now
+    }
 }
 
 // Where the scanning program lies: beside this program, or one folder up

@@ -22,26 +22,6 @@ namespace {
 
 const QString kProgress = QStringLiteral("^열기$");
 
-// Chooses path in the Open dialog of the program's main window.
-bool OpenThroughTheDialog(const QString& path)
-{
-    if (!Activate(QStringLiteral("^벨루믹스 페인트")))
-        return false;
-    Key(QStringLiteral("ctrl+o"));
-    if (!WaitForWindow(kOpenTitle))
-        return false;
-    // The dialog lists its folder first and may take the field back meanwhile.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Activate(kOpenTitle);
-        Key(QStringLiteral("ctrl+a"));
-        Type(path);
-        Key(QStringLiteral("Return"));
-        if (WaitUntil([] { return Windows(kOpenTitle).isEmpty(); }, 5000))
-            return true;
-    }
-    return false;
-}
-
 // Whether a thread of the program by that name (the open's worker
 // "paint-open", a preview's "paint-preview") is alive.
 bool DecodeThreadRunning(qint64 pid, const QByteArray& name = "paint-open")

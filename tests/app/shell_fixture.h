@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/doc_manager.h"
 #include "app/hh_ctrl.h"
@@ -119,6 +121,16 @@ protected:
     }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
+
+    // The texts shown since the last call.
+    std::vector<std::string> TakeMessages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : sink.entries)
+            texts.push_back(e.text);
+        sink.entries.clear();
+        return texts;
+    }
 
     ScopedAppState appState;
     ScopedModelState modelState;

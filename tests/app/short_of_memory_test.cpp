@@ -40,16 +40,6 @@ class ShortOfMemoryTest : public ShellTest {
 protected:
     static std::string OutOfMemoryText() { return ::OutOfMemoryText(false); }
 
-    // The texts shown since the last call.
-    std::vector<std::string> TakeMessages()
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : sink.entries)
-            texts.push_back(e.text);
-        sink.entries.clear();
-        return texts;
-    }
-
     static Bitmap Picture()
     {
         Bitmap bmp;

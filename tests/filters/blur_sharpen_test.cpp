@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "filter_fixture.h"
 #include "filters/filter_tables.h"
+#include "platform/cpu_features.h"
 
 using namespace filtertest;
 
@@ -131,6 +133,39 @@ TEST(GaussianBlur, EqualsThePlainFormulaByteForByte)
                 std::fill_n(fields.RowPtr(y) + 3 * x, 3, static_cast<BYTE>(x < 30 && y < 20 ? 0 : (x < 30 ? 255 : 0)));
     for (int radius : {0, 5})
         EXPECT_TRUE(Gaussian(fields, radius) == ReferenceGaussian(fields, radius)) << "fields, radius " << radius;
+}
+
+TEST(GaussianBlur, EveryVectorSetGivesThePlainFormulasBytes)
+{
+    std::vector<VectorSet> sets{VectorSet::Plain};
+    if (MachineVectorSet() != VectorSet::Plain)
+        sets.push_back(VectorSet::Avx2);
+    if (MachineVectorSet() == VectorSet::Avx512)
+        sets.push_back(VectorSet::Avx512);
+    struct Restore {
+        ~Restore() { LimitVectorSet(VectorSet::Avx512); }
+    } restore;
+    // Odd and tiny sizes, partial column bands and row blocks (lane counts
+    // that are no multiple of a vector), whole and partial 16 x 16 tiles.
+    const int sizes[][2] = {{1, 1}, {2, 5}, {7, 3}, {16, 16}, {17, 31}, {33, 16}, {47, 50}, {64, 64}, {101, 37},
+                            {130, 131}};
+    for (const auto& sz : sizes)
+        for (int radius : {0, 1, 5, 50}) {
+            const Bitmap pic = Noise(sz[0], sz[1], static_cast<unsigned>(sz[0] * 7 + sz[1] * 3 + radius));
+            const Bitmap want = ReferenceGaussian(pic, radius);
+            LimitVectorSet(VectorSet::Plain);
+            const Bitmap sharp = Unsharp(pic, radius, 150, 3);
+            for (VectorSet set : sets) {
+                LimitVectorSet(set);
+                const auto what = [&] {
+                    return ::testing::Message() << sz[0] << "x" << sz[1] << " radius " << radius << " set "
+                                                << static_cast<int>(set);
+                };
+                EXPECT_TRUE(Gaussian(pic, radius) == want) << what();
+                EXPECT_TRUE(GaussianInPlace(pic, radius) == want) << what();
+                EXPECT_TRUE(Unsharp(pic, radius, 150, 3) == sharp) << what();
+            }
+        }
 }
 
 TEST(UnsharpMask, EqualsThePlainFormulaOverTheBlur)

@@ -12,7 +12,8 @@ namespace codec_test {
 
 struct JpegSpec {
     int width = 64, height = 48;
-    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB or JCS_CMYK
+    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB, JCS_CMYK, or JCS_UNKNOWN of components channels
+    int components = 2;
     J_COLOR_SPACE stored = JCS_YCbCr;
     bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
     bool progressive = false;
@@ -28,7 +29,7 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegSpec& s, const std::functio
     unsigned char* buf = nullptr;
     unsigned long len = 0;
     jpeg_mem_dest(&c, &buf, &len);
-    const int comps = s.input == JCS_CMYK ? 4 : 3;
+    const int comps = s.input == JCS_CMYK ? 4 : s.input == JCS_UNKNOWN ? s.components : 3;
     c.image_width = JDIMENSION(s.width);
     c.image_height = JDIMENSION(s.height);
     c.input_components = comps;

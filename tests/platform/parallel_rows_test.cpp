@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
+#include "platform/thread_scratch.h"
 #include "../out_of_memory.h"
 
 namespace {
@@ -176,4 +178,42 @@ TEST(ParallelRows, BitmapSizeOnAllCoresEqualsOneThread)
             ASSERT_EQ(0, std::memcmp(one.RowPtr(y), all.RowPtr(y), std::size_t(c.w) * 3))
                 << c.w << "x" << c.h << " mode " << c.mode << " row " << y;
     }
+}
+
+namespace {
+struct ScratchTestInts;
+}
+
+TEST(ThreadScratch, KeptPerThreadGrownAndFreshWhenNested)
+{
+    int* first = nullptr;
+    {
+        ThreadScratch<int, ScratchTestInts> a(100);
+        first = a.data();
+        first[99] = 7;
+    }
+    {
+        // The thread's block comes back, contents and all.
+        ThreadScratch<int, ScratchTestInts> again(50);
+        EXPECT_EQ(again.data(), first);
+        EXPECT_EQ(again[99], 7);
+        // A nested lease gets a block of its own, written apart.
+        ThreadScratch<int, ScratchTestInts> nested(100);
+        EXPECT_NE(nested.data(), again.data());
+        std::fill_n(nested.data(), 100, -1);
+        EXPECT_EQ(again[99], 7);
+    }
+    {
+        ThreadScratch<int, ScratchTestInts> bigger(1 << 16);
+        bigger[(1 << 16) - 1] = 3;
+    }
+    // Another thread has a block of its own.
+    int* other = nullptr;
+    std::thread([&] {
+        ThreadScratch<int, ScratchTestInts> t(100);
+        other = t.data();
+        t[0] = 1;
+    }).join();
+    ThreadScratch<int, ScratchTestInts> mine(100);
+    EXPECT_NE(other, mine.data());
 }

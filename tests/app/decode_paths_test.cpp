@@ -1,0 +1,237 @@
+// Every way the program decodes a user's file (the browser's thumbnail, the
+// Open dialog's preview, File > Open) over crafted files: the code each
+// gives, and what each costs in time, peak memory and bytes read. Each
+// decode runs in a fresh process of this program, so that its figures are
+// its own. A row is a file and what each path must do with it.
+#include <QSize>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/browser_bar.h"
+#include "app/dlg_open_image.h"
+#include "app/image_preview.h"
+#include "image/paint_image.h"
+#include "platform/bitmap.h"
+#include "platform/codecs.h"
+#include "../crafted_files.h"
+#include "../platform/child_test.h"
+#include "../platform/jpeg_writer.h"
+#include "../scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using crafted::Bytes;
+
+// --- the paths --------------------------------------------------------------
+
+// The Open dialog's preview is fitted to the dialog's own frame.
+QSize OpenDialogPreviewBox()
+{
+    CDlgImageFile dlg(true, QString(), QString(), QStringLiteral("*.*"));
+    return dlg.m_pPreviewFrame->PreviewRect().size();
+}
+
+struct DecodePath {
+    const char* name;
+    // Made ready before the figures are taken (what the program has at hand
+    // before its decode starts).
+    std::function<std::function<int(const std::string&)>()> prepare;
+};
+
+const DecodePath kDecodePaths[] = {
+    {"thumbnail",
+     [] {
+         return [](const std::string& file) {
+             return DecodeImagePreview(QString::fromStdString(file), QSize(kThumbnailBox, kThumbnailBox)).code;
+         };
+     }},
+    {"preview",
+     [] {
+         const QSize box = OpenDialogPreviewBox();
+         return [box](const std::string& file) { return DecodeImagePreview(QString::fromStdString(file), box).code; };
+     }},
+    {"open",
+     [] {
+         return [](const std::string& file) {
+             Bitmap pixels;
+             ImageSourceInfo info;
+             return CPaintImage::DecodeForLoad(file, CSize(0, 0), pixels, info);
+         };
+     }},
+};
+constexpr int kPathCount = int(std::size(kDecodePaths));
+
+// --- one decode in a process of its own ---------------------------------------
+
+struct Cost {
+    int code = INT_MIN + 1; // no answer from the child
+    long long peakBytes = -1; // the most resident memory grew while it ran
+    long long readBytes = -1;
+    double seconds = -1;
+};
+
+long long IoCount(const char* key)
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == key)
+            return value;
+    return -1;
+}
+
+Cost DecodeInChild(const fs::path& file, int path)
+{
+    static int serial = 0;
+    const fs::path result = scratch::Folder() / ("decode-cost" + std::to_string(++serial));
+    Cost c;
+    if (!child_test::Run("DecodePathChild.DISABLED_Run",
+                         {"PAINT_DECODE_FILE=" + file.string(), "PAINT_DECODE_PATH=" + std::to_string(path),
+                          "PAINT_DECODE_RESULT=" + result.string()},
+                         {"PAINT_DECODE_"}))
+        return c;
+    std::ifstream(result) >> c.code >> c.peakBytes >> c.readBytes >> c.seconds;
+    return c;
+}
+
+// --- the rows -------------------------------------------------------------------
+
+// The sanitizer build slows every allocation unevenly and keeps what is
+// freed a while: it checks the codes and leaves the figures to the ordinary build.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kFiguresApply = false;
+#else
+constexpr bool kFiguresApply = true;
+#endif
+
+// (Not a code: the codes are 1 for success and negative numbers for errors.)
+constexpr int kNotRun = INT_MIN;
+constexpr long long kMB = 1 << 20;
+
+struct Expect {
+    int code = kNotRun;
+    long long peakBytes = 0; // ceilings
+    long long readBytes = 0;
+};
+
+struct DecodeRow {
+    const char* what;
+    const char* name; // the file's name in the scratch folder
+    std::function<bool(const std::string&)> write;
+    Expect paths[kPathCount]; // thumbnail, preview, open
+    double seconds = 10;     // a generous ceiling for each decode, not a speed figure
+};
+
+std::function<bool(const std::string&)> Write(Bytes bytes)
+{
+    return [bytes = std::move(bytes)](const std::string& path) { return crafted::WriteBytes(path, bytes); };
+}
+
+// A progressive JPEG of w x h in one colour (ten scans, whose refinements
+// take a few bytes however large the picture: each still a pass over it),
+// in colour or of two channels of no known colour space (which our own
+// decoder leaves to ImageMagick).
+Bytes ProgressiveJpeg(int w, int h, J_COLOR_SPACE input = JCS_RGB)
+{
+    codec_test::JpegSpec spec;
+    spec.input = input;
+    spec.width = w;
+    spec.height = h;
+    spec.progressive = true;
+    return codec_test::WriteJpeg(spec, [input](int, int, std::uint8_t* p) {
+        p[0] = 90;
+        p[1] = 160;
+        if (input != JCS_UNKNOWN)
+            p[2] = 128;
+    });
+}
+
+// The same ceilings on every path.
+constexpr Expect All(int code, long long peak, long long read) { return {code, peak, read}; }
+
+std::vector<DecodeRow> Rows()
+{
+    using namespace crafted;
+    const Expect small = All(BITMAP_SUCCESS, 40 * kMB, 2 * kMB);
+    const Expect damaged = All(BITMAP_ERROR_BAD_DATA, 20 * kMB, kMB);
+    const Expect scans = All(BITMAP_ERROR_BAD_DATA, 40 * kMB, kMB);
+    const Bytes photo = ProgressiveJpeg(2048, 1536);
+    return {
+        {"a progressive JPEG of 2048 x 1536 (the harness works)", "photo.jpg", Write(photo),
+         {small, small, All(BITMAP_SUCCESS, 60 * kMB, 2 * kMB)}},
+        {"a progressive JPEG whose last scan repeats 3000 times", "scans.jpg", Write(RepeatLastScan(photo, 3000)),
+         {scans, scans, scans}},
+        {"a two-channel progressive JPEG whose last scan repeats 3000 times", "channels.jpg",
+         Write(RepeatLastScan(ProgressiveJpeg(2048, 1536, JCS_UNKNOWN), 3000)), {scans, scans, scans}},
+        {"a raw 10000 x 5000 TIFF whose directory follows its pixels", "last.tif",
+         [](const std::string& path) { return WriteSparse(path, TiffDirectoryLast(10000, 5000)); },
+         {All(BITMAP_ERROR_TOO_LARGE, 4 * kMB, kMB), All(BITMAP_ERROR_TOO_LARGE, 4 * kMB, kMB),
+          All(BITMAP_SUCCESS, 400 * kMB, 160 * kMB)}},
+        {"a GIF of a few bytes declaring 4096 x 4096", "short.gif", Write(Gif(4096, 4096)), {damaged, damaged, damaged}},
+        {"a PNG of a few bytes declaring 16384 x 16384", "short.png", Write(Png(16384, 16384, 8, 2, 30)),
+         {damaged, damaged, damaged}},
+        {"a JPEG of a few hundred bytes declaring 16384 x 16384", "short.jpg", Write(Jpeg(16384, 16384)),
+         {damaged, damaged, damaged}},
+    };
+}
+
+} // namespace
+
+// Run by DecodeInChild only (in a process of its own).
+TEST(DecodePathChild, DISABLED_Run)
+{
+    const char* file = std::getenv("PAINT_DECODE_FILE");
+    const char* path = std::getenv("PAINT_DECODE_PATH");
+    const char* result = std::getenv("PAINT_DECODE_RESULT");
+    ASSERT_TRUE(file && path && result);
+    InitImageCodecs();
+    const auto decode = kDecodePaths[std::atoi(path)].prepare();
+    const long long rss = child_test::StatusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const long long read0 = IoCount("rchar:");
+    const auto t0 = std::chrono::steady_clock::now();
+    const int code = decode(file);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long long read = IoCount("rchar:") - read0;
+    const long long peak = (child_test::StatusKb("VmHWM:") - rss) * 1024;
+    std::ofstream(result) << code << ' ' << peak << ' ' << read << ' ' << seconds << '\n';
+}
+
+TEST(DecodePaths, EachFileCostsWhatItsPicturesNeedAndGivesItsTrueCode)
+{
+    for (const DecodeRow& row : Rows()) {
+        const fs::path file = scratch::Folder() / row.name;
+        ASSERT_TRUE(row.write(file.string())) << row.what;
+        for (int p = 0; p < kPathCount; ++p) {
+            const Expect& want = row.paths[p];
+            if (want.code == kNotRun)
+                continue;
+            const Cost got = DecodeInChild(file, p);
+            const std::string where = std::string(row.what) + ", " + kDecodePaths[p].name;
+            std::printf("%s: code %d, %.3f s, peak %.1f MB, read %.2f MB\n", where.c_str(), got.code, got.seconds,
+                        double(got.peakBytes) / kMB, double(got.readBytes) / kMB);
+            EXPECT_EQ(got.code, want.code) << where;
+            if (!kFiguresApply)
+                continue;
+            EXPECT_GE(got.seconds, 0) << where;
+            EXPECT_LT(got.seconds, row.seconds) << where;
+            EXPECT_GE(got.peakBytes, 0) << where;
+            EXPECT_LT(got.peakBytes, want.peakBytes) << where;
+            EXPECT_GE(got.readBytes, 0) << where;
+            EXPECT_LT(got.readBytes, want.readBytes) << where;
+        }
+        fs::remove(file);
+    }
+}
