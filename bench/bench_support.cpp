@@ -10,7 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -78,7 +81,8 @@ const std::filesystem::path& ScratchDir()
     return *dir;
 }
 
-// Writes b (BGR rows) as a binary PPM file at path.
+} // namespace
+
 void WritePpm(const Bitmap& b, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
@@ -95,6 +99,7 @@ void WritePpm(const Bitmap& b, const std::string& path)
     }
 }
 
+namespace {
 std::string PhotoPpm(int width = 4000, int height = 3000)
 {
     static std::map<std::pair<int, int>, std::string> paths;
@@ -408,4 +413,44 @@ void AddFilterRow(const FilterRow& row, int width, int height, int nThreads)
         ->MeasureProcessCPUTime() // CPU: every thread's, comparable with the peers' *_cpu_ms
         ->UseRealTime()
         ->MinTime(1.0);
+}
+
+extern char** environ;
+
+double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double* seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char*> envp;
+    for (const std::string& e : extraEnv)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1.0;
+    int status = 0;
+    struct rusage usage {};
+    const bool ended = wait4(pid, &status, 0, &usage) == pid;
+    if (seconds)
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+int OpenIntoImage(const char* path)
+{
+    CPaintImage image;
+    return image.LoadFromFile(path, 96, 96) ? 0 : 1;
 }

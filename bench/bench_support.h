@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
@@ -12,6 +13,9 @@
 const Bitmap& BenchPhoto();
 // The same kind of picture at another size (kept for the whole run).
 const Bitmap& BenchPhotoOfSize(int width, int height);
+
+// Writes b (BGR rows) as a binary PPM file at path.
+void WritePpm(const Bitmap& b, const std::string& path);
 
 // Gives image the benchmark photo as its displayed and base bitmaps.
 void PutBenchPhoto(CPaintImage& image);
@@ -76,3 +80,15 @@ struct FilterRow {
 // Registers the row at width x height on nThreads threads (0: all), timed
 // in wall and process CPU time, beside the peers (ImageMagick on all cores only).
 void AddFilterRow(const FilterRow& row, int width = 4000, int height = 3000, int nThreads = 0);
+
+// Runs args (the program first, looked up on PATH; extraEnv added to the
+// environment) to its end in a fresh process, its output dropped: its peak
+// resident megabytes, negative when it fails; seconds (when given) gets its
+// wall time. A child's peak counts its parent's pages as it starts, so a
+// benchmark that measures one keeps its own memory small.
+double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                   double* seconds = nullptr);
+
+// A child's work: open a picture into the image object as the editor does
+// (0 when it opened).
+int OpenIntoImage(const char* path);

@@ -9,14 +9,11 @@
 // browser on a folder of costly pictures.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
 
 #include "bench_support.h"
@@ -27,47 +24,9 @@
 #include "../tests/crafted_files.h"
 #include "../tests/folder_peak.h"
 
-extern char** environ;
-
 namespace {
 
 std::string Temp(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
-
-// Runs argv to its end (with extraEnv added to the environment); its peak
-// resident megabytes, negative when it fails; seconds (when given) gets its
-// wall time.
-double PeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
-              double* seconds = nullptr)
-{
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<char*> envp;
-    for (const std::string& e : extraEnv)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1.0;
-    int status = 0;
-    struct rusage usage {};
-    const bool ended = wait4(pid, &status, 0, &usage) == pid;
-    if (seconds)
-        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // The child's work: what the editor holds for one open picture (displayed
 // and base bitmaps), a filter applied with its undo step, then the save.
@@ -98,23 +57,53 @@ void BM_PeakOpenBlurSave(benchmark::State& state)
     }
     double ours = 0;
     for (auto _ : state)
-        ours = PeakMb({"/proc/self/exe", "--open-filter-save", in, Temp("paint_bench_peak_ours.jpg")});
+        ours = ChildPeakMb({"/proc/self/exe", "--open-filter-save", in, Temp("paint_bench_peak_ours.jpg")});
     state.counters["ours_peak_mb"] = ours;
     state.counters["vips_peak_mb"] =
-        PeakMb({"vips", "gaussblur", in, Temp("paint_bench_peak_vips.jpg[Q=85]"), "1.8"});
-    state.counters["imagemagick_peak_mb"] = PeakMb(
+        ChildPeakMb({"vips", "gaussblur", in, Temp("paint_bench_peak_vips.jpg[Q=85]"), "1.8"});
+    state.counters["imagemagick_peak_mb"] = ChildPeakMb(
         {"convert-im6.q16", in, "-gaussian-blur", "0x1.8", "-quality", "85", Temp("paint_bench_peak_im.jpg")});
 }
 BENCHMARK(BM_PeakOpenBlurSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-constexpr int kLargeSide = 16384;
-
-// The child's work: open a picture into the image object as the editor does.
-int OpenIntoImage(const char* in)
+// A 50-megapixel photo loaded into the image object, as one strip of an
+// uncompressed TIFF and as a progressive JPEG (both written by ImageMagick
+// from the photo), beside libvips and ImageMagick loading the same file
+// into their own forms: peak megabytes.
+void BM_PeakLoad50Mp(benchmark::State& state, const char* ext, const char* writeOptions)
 {
-    CPaintImage image;
-    return image.LoadFromFile(in, 96, 96) ? 0 : 1;
+    const std::string ppm = Temp("paint_bench_peak_50mp.ppm"), in = Temp(std::string("paint_bench_peak_50mp.") + ext);
+    std::vector<std::string> write = {"convert-im6.q16", ppm};
+    const std::string options = writeOptions;
+    for (std::size_t at = 0, next; at < options.size(); at = next + 1) {
+        next = std::min(options.find(' ', at), options.size());
+        write.push_back(options.substr(at, next - at));
+    }
+    write.push_back(in);
+    std::error_code ec;
+    if (ChildPeakMb({"/proc/self/exe", "--make-ppm", ppm, "8192", "6144"}) < 0 || ChildPeakMb(write) < 0) {
+        std::filesystem::remove(ppm, ec);
+        state.SkipWithError("could not write the input");
+        return;
+    }
+    std::filesystem::remove(ppm, ec);
+    double ours = 0;
+    for (auto _ : state)
+        ours = ChildPeakMb({"/proc/self/exe", "--open", in});
+    state.counters["ours_peak_mb"] = ours;
+    const std::string vipsOut = Temp("paint_bench_peak_50mp.v"), imOut = Temp("paint_bench_peak_50mp.rgb");
+    state.counters["vips_peak_mb"] = ChildPeakMb({"vips", "copy", in, vipsOut});
+    state.counters["imagemagick_peak_mb"] = ChildPeakMb({"convert-im6.q16", in, "-depth", "8", imOut});
+    std::filesystem::remove(vipsOut, ec);
+    std::filesystem::remove(imOut, ec);
+    std::filesystem::remove(in, ec);
 }
+BENCHMARK_CAPTURE(BM_PeakLoad50Mp, tiff_one_strip, "tif", "-compress none -define tiff:rows-per-strip=6144")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PeakLoad50Mp, progressive_jpeg, "jpg", "-interlace JPEG -quality 85")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+constexpr int kLargeSide = 16384;
 
 double BytesAPixel(double mb) { return mb < 0 ? mb : mb * 1024.0 * 1024.0 / (double(kLargeSide) * kLargeSide); }
 
@@ -147,18 +136,18 @@ int MakeLargePng(const char* out)
 void BM_PeakOpenLargePng(benchmark::State& state)
 {
     const std::string in = Temp("paint_bench_peak_large.png");
-    if (PeakMb({"/proc/self/exe", "--make-large-png", in}) < 0) {
+    if (ChildPeakMb({"/proc/self/exe", "--make-large-png", in}) < 0) {
         state.SkipWithError("could not write the input");
         return;
     }
     double ours = 0;
     for (auto _ : state)
-        ours = PeakMb({"/proc/self/exe", "--open", in});
+        ours = ChildPeakMb({"/proc/self/exe", "--open", in});
     state.counters["ours_peak_mb"] = ours;
     state.counters["ours_bytes_a_pixel"] = BytesAPixel(ours);
     const std::string vipsOut = Temp("paint_bench_peak_large.v"), imOut = Temp("paint_bench_peak_large.rgb");
     std::error_code ec;
-    state.counters["vips_peak_mb"] = PeakMb({"vips", "copy", in, vipsOut});
+    state.counters["vips_peak_mb"] = ChildPeakMb({"vips", "copy", in, vipsOut});
     // ImageMagick's system policy refuses a picture this large: it gets a
     // policy of the editor's own limits, read ahead of the system's.
     const std::string policyDir = Temp("paint_bench_magick_policy");
@@ -173,7 +162,7 @@ void BM_PeakOpenLargePng(benchmark::State& state)
                                "</policymap>\n";
     crafted::WriteBytes(policyDir + "/policy.xml", std::vector<std::uint8_t>(policy.begin(), policy.end()));
     state.counters["imagemagick_peak_mb"] =
-        PeakMb({"convert-im6.q16", in, "-depth", "8", imOut}, {"MAGICK_CONFIGURE_PATH=" + policyDir});
+        ChildPeakMb({"convert-im6.q16", in, "-depth", "8", imOut}, {"MAGICK_CONFIGURE_PATH=" + policyDir});
     std::filesystem::remove_all(policyDir, ec);
     std::filesystem::remove(vipsOut, ec);
     std::filesystem::remove(imOut, ec);
@@ -191,7 +180,7 @@ void BM_PeakOpenLargeRleBmp(benchmark::State& state)
     }
     double ours = 0;
     for (auto _ : state)
-        ours = PeakMb({"/proc/self/exe", "--open", in});
+        ours = ChildPeakMb({"/proc/self/exe", "--open", in});
     state.counters["ours_peak_mb"] = ours;
     state.counters["ours_bytes_a_pixel"] = BytesAPixel(ours);
 }
@@ -211,8 +200,8 @@ void BM_OpenTallRleBmp(benchmark::State& state)
     }
     double tallSeconds = 0, tallMb = 0, squareSeconds = 0, squareMb = 0;
     for (auto _ : state) {
-        tallMb = PeakMb({"/proc/self/exe", "--open", tall}, {}, &tallSeconds);
-        squareMb = PeakMb({"/proc/self/exe", "--open", square}, {}, &squareSeconds);
+        tallMb = ChildPeakMb({"/proc/self/exe", "--open", tall}, {}, &tallSeconds);
+        squareMb = ChildPeakMb({"/proc/self/exe", "--open", square}, {}, &squareSeconds);
     }
     state.counters["tall_s"] = tallSeconds;
     state.counters["tall_peak_mb"] = tallMb;
@@ -245,11 +234,11 @@ void BM_SmallCostlyFile(benchmark::State& state, const char* how, crafted::Bytes
     long long tempBytes = 0;
     for (auto _ : state) {
         folder_peak::FolderPeak temp(tempDir);
-        mb = PeakMb({"/proc/self/exe", how, file}, env, &seconds);
+        mb = ChildPeakMb({"/proc/self/exe", how, file}, env, &seconds);
         tempBytes = temp.Stop();
     }
     if (mb < 0) // refused: the peak of the refusal
-        refusedMb = PeakMb({"/proc/self/exe", how, file, "--refused"}, env);
+        refusedMb = ChildPeakMb({"/proc/self/exe", how, file, "--refused"}, env);
     state.counters["s"] = seconds;
     state.counters["peak_mb"] = mb >= 0 ? mb : refusedMb;
     state.counters["temp_mb"] = double(tempBytes) / (1024.0 * 1024.0);
@@ -313,7 +302,7 @@ void BM_PeakBrowserFolder(benchmark::State& state)
     constexpr int kUpMs = 3000;
     double seconds = 0, mb = 0;
     for (auto _ : state)
-        mb = PeakMb({paint.string()},
+        mb = ChildPeakMb({paint.string()},
                     {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
                      "QT_QPA_PLATFORM=offscreen", "PAINT_SCREENSHOT=" + (root / "shot.png").string(),
                      "PAINT_SCREENSHOT_DELAY=" + std::to_string(kUpMs)},
@@ -349,6 +338,10 @@ int main(int argc, char** argv)
         return OpenFilterSave(argv[2], argv[3]);
     if (argc == 3 && std::string(argv[1]) == "--open")
         return OpenIntoImage(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--make-ppm") {
+        WritePpm(BenchPhotoOfSize(std::stoi(argv[3]), std::stoi(argv[4])), argv[2]);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--make-large-png")
         return MakeLargePng(argv[2]);
     benchmark::Initialize(&argc, argv);

@@ -219,6 +219,40 @@ void Bitmap::PutPixelColor(int row, int col, COLORREF color)
     }
 }
 
+Bitmap::Bitmap(const Bitmap& other)
+    : m_width(other.m_width), m_height(other.m_height), m_bits(other.m_bits), m_stride(other.m_stride),
+      m_xRes(other.m_xRes), m_yRes(other.m_yRes), m_palette(other.m_palette), m_fileName(other.m_fileName)
+{
+    m_data.resize(other.m_data.size());
+    if (!m_data.empty())
+        std::memcpy(m_data.data(), other.m_data.data(), m_data.size());
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.m_data.size() > m_data.capacity()) {
+        Bitmap copy(other); // nothing changes unless the whole copy is had
+        return *this = std::move(copy);
+    }
+    // Into the pixels already held, as the vector's own assignment does.
+    std::vector<RGBQUAD> palette = other.m_palette;
+    std::string fileName = other.m_fileName;
+    m_data.resize(other.m_data.size());
+    if (!m_data.empty())
+        std::memcpy(m_data.data(), other.m_data.data(), m_data.size());
+    m_palette.swap(palette);
+    m_fileName.swap(fileName);
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_bits = other.m_bits;
+    m_stride = other.m_stride;
+    m_xRes = other.m_xRes;
+    m_yRes = other.m_yRes;
+    return *this;
+}
+
 int Bitmap::Copy(const Bitmap& src)
 {
     if (this == &src)

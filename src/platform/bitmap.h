@@ -88,8 +88,10 @@ public:
     static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 
     Bitmap() = default;
-    Bitmap(const Bitmap&) = default;
-    Bitmap& operator=(const Bitmap&) = default;
+    // (Pixels copied as one block: element by element, as the vector's own
+    // copy does with our allocator, costs several times a load's decode.)
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
 

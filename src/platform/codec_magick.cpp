@@ -3,6 +3,8 @@
 // the file's content can pick another coder (no script or vector formats).
 #include <Magick++.h>
 
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,11 +16,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/codecs_internal.h"
+#include "platform/mapped_file.h"
+#include "platform/parallel_rows.h"
 #include "platform/thread_entry.h"
 
 namespace codec {
@@ -283,31 +288,39 @@ void WatchCancel(Magick::Image& img)
                                                 const_cast<std::atomic<bool>*>(cancel));
 }
 
-// The file's bytes as a file in memory that the library reads through
-// stdio, and that a cancelled open cuts short: the readers do much of their
-// work between the library's questions whether to go on (a whole picture's
-// runs unpacked before its first row is stored), but every one stops at
-// the file's end. A thread of its own watches the flag while the library
-// reads.
+// The file's bytes as a stdio stream of its own that the library reads,
+// and that a cancelled open cuts short: the readers do much of their work
+// between the library's questions whether to go on (a whole picture's runs
+// unpacked before its first row is stored), but every one stops at the
+// file's end. A mapped file is read through a descriptor of its own; other
+// bytes are copied into a file in memory. A thread of its own watches the
+// flag while the library reads.
 class CuttableFile {
 public:
     CuttableFile(const std::uint8_t* data, std::size_t size)
     {
-        const int fd = ::memfd_create("paint-read", MFD_CLOEXEC);
-        if (fd < 0)
-            return;
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::write(fd, data + done, size - done);
-            if (n <= 0) {
-                ::close(fd);
-                return;
+        if (const int mapped = MappedFile::DescriptorOf(data, size); mapped >= 0) {
+            // (Its offset is the mapping's, which nobody else moves.)
+            m_fd = ::fcntl(mapped, F_DUPFD_CLOEXEC, 0);
+        } else if ((m_fd = ::memfd_create("paint-read", MFD_CLOEXEC)) >= 0) {
+            for (std::size_t done = 0; done < size;) {
+                const ssize_t n = ::write(m_fd, data + done, size - done);
+                if (n <= 0) {
+                    Drop();
+                    return;
+                }
+                done += std::size_t(n);
             }
-            done += std::size_t(n);
         }
-        if (::lseek(fd, 0, SEEK_SET) != 0 || !(m_file = ::fdopen(fd, "rb")))
-            ::close(fd);
-        else
-            m_fd = fd;
+        if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0 || !(m_file = ::fdopen(m_fd, "rb"))) {
+            Drop();
+            return;
+        }
+        // The library reads many formats a byte at a time: from a large
+        // buffer, and without taking the stream's lock for each (only the
+        // reading thread uses the stream).
+        ::setvbuf(m_file, nullptr, _IOFBF, kBuffer);
+        ::__fsetlocking(m_file, FSETLOCKING_BYCALLER);
     }
     CuttableFile(const CuttableFile&) = delete;
     CuttableFile& operator=(const CuttableFile&) = delete;
@@ -318,7 +331,7 @@ public:
             std::fclose(m_file);
     }
     FILE* File() const { return m_file; }
-    // Until StopWatching, the file is cut to nothing once flag is set.
+    // Until StopWatching, the stream ends once flag is set.
     // Without a thread to spare the read goes on unwatched: it still stops
     // at the library's next question whether to go on.
     void Watch(const std::atomic<bool>* flag)
@@ -331,8 +344,7 @@ public:
                     std::unique_lock<std::mutex> hold(m_lock);
                     while (!m_stop) {
                         if (flag->load(std::memory_order_relaxed)) {
-                            // (Not through the stream, which the reading thread holds.)
-                            static_cast<void>(::ftruncate(m_fd, 0));
+                            Cut();
                             return;
                         }
                         m_wake.wait_for(hold, std::chrono::milliseconds(10));
@@ -354,6 +366,27 @@ public:
     }
 
 private:
+    // (Small enough that what is buffered as the stream is cut unpacks to little.)
+    static constexpr std::size_t kBuffer = std::size_t(64) << 10;
+
+    // Not through the stream, which the reading thread holds: its
+    // descriptor now reads an empty file (the reader's next refill finds
+    // the end). A file in memory is emptied too, should that fail.
+    void Cut()
+    {
+        const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (empty < 0 || ::dup3(empty, m_fd, O_CLOEXEC) < 0)
+            static_cast<void>(::ftruncate(m_fd, 0));
+        if (empty >= 0)
+            ::close(empty);
+    }
+    void Drop()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
     FILE* m_file = nullptr;
     int m_fd = -1;
     std::mutex m_lock;
@@ -361,6 +394,79 @@ private:
     bool m_stop = false;
     std::thread m_watcher;
 };
+
+// The picture (pinging: only what it is) read by the library straight from
+// the bytes, which it neither copies nor writes anywhere.
+void ReadInPlace(Magick::Image& img, const std::uint8_t* data, std::size_t size, bool ping)
+{
+    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+    MagickCore::ImageInfo* settings = MagickCore::CloneImageInfo(img.imageInfo());
+    MagickCore::Image* read = ping ? MagickCore::PingBlob(settings, data, size, ex)
+                                   : MagickCore::BlobToImage(settings, data, size, ex);
+    MagickCore::DestroyImageInfo(settings);
+    if (read && read->next) // the first frame only
+        MagickCore::DestroyImageList(MagickCore::SplitImageList(read));
+    if (read)
+        img.replaceImage(read);
+    // (As the library's own calls do: a throw has already destroyed ex.)
+    Magick::throwException(ex, img.quiet());
+    MagickCore::DestroyExceptionInfo(ex);
+}
+
+// The picture's colours into out's 24-bit rows, straight from the library's
+// pixels (no export through its generic channel map, no second picture):
+// transparent parts show over white, as an editor without layers shows
+// them, with the library's own arithmetic of that. In bands, so that a
+// cancelled load stops soon.
+int ExportOverWhite(Magick::Image& img, Bitmap& out)
+{
+    using MagickCore::PixelPacket;
+    // The library's own scaling of a quantum to a byte, looked up.
+    static const std::vector<std::uint8_t> toByte = [] {
+        std::vector<std::uint8_t> table(std::size_t(QuantumRange) + 1);
+        for (std::size_t q = 0; q < table.size(); ++q)
+            table[q] = MagickCore::ScaleQuantumToChar(Quantum(q));
+        return table;
+    }();
+    const int w = out.GetWidth(), h = out.GetHeight();
+    const bool matte = img.matte();
+    constexpr int kBand = 256;
+    constexpr double kRange = double(QuantumRange);
+    const auto over = [](double c, double a) {
+        const double v = a * c + (1.0 - a) * kRange + 0.5;
+        return toByte[std::size_t(v >= kRange ? kRange : v)];
+    };
+    for (int y = 0; y < h; y += kBand) {
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
+        const int rows = std::min(kBand, h - y);
+        // (The band's pixels in the library's cache itself, held in memory.)
+        const PixelPacket* band = img.getConstPixels(0, y, std::size_t(w), std::size_t(rows));
+        if (!band)
+            return BITMAP_ERROR_BAD_DATA;
+        ParallelRows(rows, std::int64_t(w) * 11, [&](int first, int last) {
+            for (int j = first; j < last; ++j) {
+                const PixelPacket* p = band + std::size_t(j) * std::size_t(w);
+                std::uint8_t* d = out.RowPtr(y + j);
+                if (!matte) {
+                    for (int x = 0; x < w; ++x, ++p, d += 3) {
+                        d[0] = toByte[p->blue];
+                        d[1] = toByte[p->green];
+                        d[2] = toByte[p->red];
+                    }
+                    continue;
+                }
+                for (int x = 0; x < w; ++x, ++p, d += 3) {
+                    const double a = 1.0 - double(p->opacity) / kRange;
+                    d[0] = over(p->blue, a);
+                    d[1] = over(p->green, a);
+                    d[2] = over(p->red, a);
+                }
+            }
+        });
+    }
+    return BITMAP_SUCCESS;
+}
 
 } // namespace
 
@@ -393,7 +499,6 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
         return BITMAP_ERROR_CANCELLED;
     bool limited = false;
     try {
-        Magick::Blob blob(data, size);
         Magick::Image img;
         img.quiet(true);
         // Photo CD: asking for a frame would pick one of its resolutions (frame
@@ -424,7 +529,7 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             if (format == FILE_WMF)
                 ping.density(Magick::Geometry(96, 96));
             WatchCancel(ping);
-            ping.ping(blob);
+            ReadInPlace(ping, data, size, true);
             if (CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
             const std::int64_t columns = std::int64_t(ping.columns()), rows = std::int64_t(ping.rows());
@@ -462,7 +567,7 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
                 MagickCore::SetImageInfoFile(img.imageInfo(), file.File());
                 img.read(std::string(coder) + ":");
             } else {
-                img.read(blob);
+                ReadInPlace(img, data, size, false);
             }
         } catch (const Magick::WarningCorruptImage&) {
             return CancelScope::Cancelled() ? BITMAP_ERROR_CANCELLED : BITMAP_ERROR_TRUNCATED;
@@ -565,21 +670,9 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             r = out.Create(w, h, 24);
             if (r != BITMAP_SUCCESS)
                 return r;
-            if (img.matte()) {
-                // Transparent parts show over white, as an editor without layers shows them.
-                Magick::Image canvas(Magick::Geometry(std::size_t(w), std::size_t(h)), Magick::Color("white"));
-                if (const std::atomic<bool>* cancel = CancelScope::Flag())
-                    MagickCore::SetImageProgressMonitor(canvas.image(), GoOnUnlessCancelled,
-                                                        const_cast<std::atomic<bool>*>(cancel));
-                canvas.composite(img, 0, 0, Magick::OverCompositeOp);
-                if (CancelScope::Cancelled())
-                    return BITMAP_ERROR_CANCELLED;
-                img = canvas;
-            }
-            // In bands, so that a cancelled load stops soon.
-            for (int y = 0; y < h && !CancelScope::Cancelled(); y += 256)
-                img.write(0, y, std::size_t(w), std::size_t(std::min(256, h - y)), "BGR", Magick::CharPixel,
-                          out.RowPtr(y));
+            r = ExportOverWhite(img, out);
+            if (r != BITMAP_SUCCESS)
+                return r;
         }
         out.SetXResolution(info.xResolution > 0 ? info.xResolution : 96);
         out.SetYResolution(info.yResolution > 0 ? info.yResolution : 96);

@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/file_name.h"
+#include "platform/mapped_file.h"
 #include "platform/regular_file.h"
 
 namespace {
@@ -332,20 +333,21 @@ namespace {
 int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits, std::int64_t maxPixels,
              std::int64_t maxFileBytes, int boxWidth = 0, int boxHeight = 0)
 {
-    PixelBytes bytes;
-    int r = ReadWholeFile(path, bytes, maxFileBytes, kPreviewHeadBytes);
+    // Mapped, not read: the decoder's reads are all the file costs.
+    MappedFile file;
+    int r = file.Open(path, maxFileBytes, kPreviewHeadBytes);
     if (r == BITMAP_ERROR_TOO_LARGE && info) {
-        // Only the head was read: what it tells of the picture's size.
+        // Only the head was mapped: what it tells of the picture's size.
         *info = ImageFileInfo{};
-        info->format = codec::DetectFormat(bytes.data(), bytes.size(), LowerFileExtension(path));
-        codec::ProbeHeader(bytes.data(), bytes.size(), info->format, *info);
+        info->format = codec::DetectFormat(file.Data(), file.Size(), LowerFileExtension(path));
+        codec::ProbeHeader(file.Data(), file.Size(), info->format, *info);
     }
     if (r != BITMAP_SUCCESS)
         return r;
     const std::string ext = LowerFileExtension(path);
     std::vector<std::uint8_t> pal;
     const std::vector<std::uint8_t>* sidecar = nullptr;
-    if (codec::DetectFormat(bytes.data(), bytes.size(), ext) == FILE_CUT) {
+    if (codec::DetectFormat(file.Data(), file.Size(), ext) == FILE_CUT) {
         // The colours of a CUT picture are in NAME.pal (either case) beside it.
         const std::string stem = path.substr(0, path.size() - ext.size());
         for (const char* pe : {"pal", "PAL", "Pal"}) {
@@ -357,7 +359,12 @@ int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits
             }
         }
     }
-    r = codec::LoadImpl(bytes.data(), bytes.size(), ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight);
+    r = codec::LoadImpl(file.Data(), file.Size(), ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight);
+    if (file.Damaged()) {
+        // Cut short while it was read: what came of it is not the picture.
+        out.Free();
+        return BITMAP_ERROR_FILE_READ;
+    }
     if (r == BITMAP_SUCCESS)
         out.SetFileName(path);
     return r;
@@ -399,21 +406,22 @@ int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& o
 
 int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
 {
-    std::vector<std::uint8_t> bytes;
-    int r = ReadWholeFile(path, bytes);
+    MappedFile bytes;
+    int r = bytes.Open(path, kMaxImageFileBytes);
     if (r != BITMAP_SUCCESS)
         return r;
     info = ImageFileInfo{};
-    info.format = codec::DetectFormat(bytes.data(), bytes.size(), LowerFileExtension(path));
+    info.format = codec::DetectFormat(bytes.Data(), bytes.Size(), LowerFileExtension(path));
     if (info.format == FILE_UNKNOWN)
         return BITMAP_ERROR_FILE_FORMAT;
-    r = codec::ProbeHeader(bytes.data(), bytes.size(), info.format, info);
+    r = codec::ProbeHeader(bytes.Data(), bytes.Size(), info.format, info);
     if (r != BITMAP_SUCCESS)
         return r;
     if (info.width <= 0 || info.height <= 0 || info.bitsPerPixel <= 0) {
         // The header alone did not tell: decode.
         Bitmap bmp;
-        return LoadBitmapMemory(bytes.data(), bytes.size(), LowerFileExtension(path), bmp, &info, 0);
+        r = LoadBitmapMemory(bytes.Data(), bytes.Size(), LowerFileExtension(path), bmp, &info, 0);
+        return bytes.Damaged() ? BITMAP_ERROR_FILE_READ : r;
     }
     Bitmap none;
     NormaliseInfo(info, none);

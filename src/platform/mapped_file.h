@@ -1,0 +1,42 @@
+// A file's bytes mapped read-only, so that what a decoder reads of a file is
+// all it costs in memory: a large file holding a small picture costs the
+// pages its picture lies in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Maps path. A file larger than maxBytes is mapped only as far as its
+    // first headBytes, and then BITMAP_ERROR_TOO_LARGE (nothing mapped when
+    // headBytes is 0). Anything but a regular file is refused, without
+    // waiting on it (a FIFO).
+    int Open(const std::string& path, std::int64_t maxBytes, std::size_t headBytes = 0);
+    void Close();
+
+    const std::uint8_t* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+    // The open file, for readers that want one of their own (dup it).
+    int Descriptor() const { return m_fd; }
+    // The file was cut short while mapped: the bytes past its new end read
+    // as zeros (rather than ending the program), and what was made of them
+    // is not to be trusted.
+    bool Damaged() const;
+
+    // The descriptor of the mapped file whose bytes are exactly these, or -1.
+    static int DescriptorOf(const std::uint8_t* data, std::size_t size);
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_mapped = 0; // whole pages
+    int m_fd = -1;
+    int m_slot = -1;
+};
