@@ -219,6 +219,26 @@ inline QPoint ScreenPosition(WId id)
     return r.isValid() ? r.topLeft() : QPoint(-1, -1);
 }
 
+// Where the pointer finds point p of widget w: its window's place as the X
+// server has it once the window is shown, plus p's place in the window. Qt's
+// own idea of a window's place, which mapToGlobal uses, can stay at the
+// first place the window manager gave (see ShowTopLevel), and a window is
+// placed only once it is mapped. (-1,-1) when it is not shown in time.
+inline QPoint OnScreen(const QWidget* w, QPoint p, int ms = 20000)
+{
+    const QWidget* top = w->window();
+    QPoint origin(-1, -1);
+    QTest::qWaitFor(
+        [&] {
+            if (!Run(QStringLiteral("xwininfo"), {"-id", QString::number(top->winId())}).contains("IsViewable"))
+                return false;
+            origin = ScreenPosition(top->winId());
+            return origin != QPoint(-1, -1);
+        },
+        ms);
+    return origin == QPoint(-1, -1) ? origin : origin + w->mapTo(top, p);
+}
+
 // Shows a top-level widget with its frame at a screen point and waits until
 // it is mapped and Qt agrees with the X server on where it lies, so that
 // mapToGlobal finds what the pointer will hit. Qt reads a window's position

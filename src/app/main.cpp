@@ -3,10 +3,13 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/doc_image_io.h"
 #include "app/doc_manager.h"
@@ -24,6 +27,7 @@
 #include "platform/message_sink.h"
 #include "platform/thread_memory.h"
 #include "platform/translations_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -57,10 +61,51 @@ int EndAfterDecodes(std::unique_ptr<CPaintApplication>& app, int rc)
     return rc;
 }
 
+bool NonEmptyEnv(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Whether the window system Qt is about to connect to is there. Without it
+// Qt aborts, advising to reinstall the program. Platforms other than X11 and
+// Wayland (offscreen, vnc, ...) are left to Qt.
+bool DisplayAvailable(int argc, char** argv)
+{
+    std::string platforms = NonEmptyEnv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platforms = argv[i + 1];
+    if (platforms.empty())
+        return NonEmptyEnv("DISPLAY") || NonEmptyEnv("WAYLAND_DISPLAY");
+    // A list "a;b" is tried in order; a name may carry ":options".
+    std::size_t start = 0;
+    while (start <= platforms.size()) {
+        const std::size_t end = std::min(platforms.find(';', start), platforms.size());
+        const std::string entry = platforms.substr(start, end - start);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (name == "xcb") {
+            if (NonEmptyEnv("DISPLAY"))
+                return true;
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (NonEmptyEnv("WAYLAND_DISPLAY"))
+                return true;
+        } else if (!name.empty()) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!DisplayAvailable(argc, argv)) {
+        std::fprintf(stderr, "%s\n", LoadStringRes(IDS_NO_GRAPHICAL_SESSION).c_str());
+        return 1;
+    }
     ShareOneAllocationArena(); // before any thread starts
     InitImageCodecs();
     auto app = std::make_unique<CPaintApplication>(argc, argv);

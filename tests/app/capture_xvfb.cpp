@@ -2,7 +2,6 @@
 // and an area drawn over the frozen screen each open as a new RGB document
 // with one history step, showing what a window the test drew had on screen.
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -12,6 +11,7 @@
 #include "image/history_code.h"
 #include "image/paint_image.h"
 #include "platform/bitmap_qt.h"
+#include "../real_paint.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 
@@ -67,7 +67,7 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
     EXPECT_EQ(screen->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
     EXPECT_EQ(screen->m_bmpDisplay.GetPixelColor(300 + 10, 700 + 10), Ref(kMagenta));
     EXPECT_EQ(screen->m_bmpDisplay.GetPixelColor(300 + 150, 700 + 200), Ref(kGreen));
-    BitmapToImage(screen->m_bmpDisplay).save(QDir::current().filePath("capture_full_screen.png"));
+    BitmapToImage(screen->m_bmpDisplay).save(realpaint::ShotPath(QStringLiteral("capture_full_screen.png")));
 
     // The active window: the pattern, exactly.
     pattern.activateWindow();
@@ -98,7 +98,7 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
         QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(720, 310));
         QTest::mouseMove(overlay, QPoint(800, 380));
         QTest::mouseMove(overlay, QPoint(920, 450));
-        overlay->grab().save(QDir::current().filePath("capture_area_overlay.png"));
+        overlay->grab().save(realpaint::ShotPath(QStringLiteral("capture_area_overlay.png")));
         QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(920, 450));
     });
     driver.start(50);
@@ -112,7 +112,7 @@ TEST_F(CaptureOnScreen, ScreenWindowAndAreaBecomeDocuments)
     EXPECT_EQ(area->m_bmpDisplay.GetPixelColor(0, 0), RGB(0, 0, 0)) << "outside the ellipse";
     EXPECT_EQ(area->m_bmpDisplay.GetPixelColor(40, 100), Ref(kMagenta));
     EXPECT_EQ(area->m_bmpDisplay.GetPixelColor(110, 100), Ref(kGreen));
-    BitmapToImage(area->m_bmpDisplay).save(QDir::current().filePath("capture_area.png"));
+    BitmapToImage(area->m_bmpDisplay).save(realpaint::ShotPath(QStringLiteral("capture_area.png")));
 
     // Object: a click picks the window of ours under the pointer.
     dragged = false;

@@ -171,7 +171,7 @@ std::vector<DecodeRow> Rows()
     return {
         {"a progressive JPEG of 2048 x 1536 (the harness works)", "photo.jpg", Write(photo),
          {small, small, All(BITMAP_SUCCESS, 60 * kMB, 2 * kMB)}},
-        {"a progressive JPEG whose last scan repeats 3000 times", "scans.jpg", Write(RepeatLastScan(photo, 3000)),
+        {"a progressive JPEG whose last scan repeats 6000 times", "scans.jpg", Write(RepeatLastScan(photo, 6000)),
          {scans, scans, scans}},
         {"a two-channel progressive JPEG whose last scan repeats 3000 times", "channels.jpg",
          Write(RepeatLastScan(ProgressiveJpeg(2048, 1536, JCS_UNKNOWN), 3000)), {scans, scans, scans}},

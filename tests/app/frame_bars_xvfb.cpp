@@ -33,14 +33,6 @@ protected:
         ShowActiveFrame();
     }
 
-    // Where the X server shows point p of widget w (inside window top).
-    static QPoint OnScreen(QWidget* top, QWidget* w, QPoint p)
-    {
-        QPoint origin;
-        EXPECT_TRUE(WaitUntil([&] { return (origin = ScreenPosition(top->winId())) != QPoint(-1, -1); }, 10000));
-        return origin + w->mapTo(top, p);
-    }
-
     // A spot of the bar beside its last button.
     QPoint FreeSpotOfTheBar()
     {
@@ -51,7 +43,7 @@ protected:
                 right = std::max(right, w->geometry().right());
         const QPoint spot(std::min(bar.width() - 4, right + 24), bar.height() / 2);
         EXPECT_EQ(qobject_cast<QToolButton*>(bar.childAt(spot)), nullptr);
-        return OnScreen(frame, &bar, spot);
+        return OnScreen(&bar, spot);
     }
 
     // Runs steps on the customisation dialog once it is open; the dialog is
@@ -72,22 +64,27 @@ protected:
                 if (guard)
                     guard->reject();
             });
-            steps(*dlg);
+            // Visible to Qt is not yet on the screen: a click before the
+            // window manager has shown the dialog goes to the window under it.
+            if (QTest::qWaitForWindowExposed(dlg, 20000) && QTest::qWaitForWindowActive(dlg, 20000))
+                steps(*dlg);
+            else
+                ADD_FAILURE() << "the dialog is not shown";
             done = true;
         });
         timer->start(20);
     }
 
-    void ClickRow(CDlgCustomizeToolbar& dlg, QListWidget* list, int row)
+    void ClickRow(QListWidget* list, int row)
     {
         const QRect r = list->visualItemRect(list->item(row));
-        ClickAt(OnScreen(&dlg, list->viewport(), r.center()));
+        ClickAt(OnScreen(list->viewport(), r.center()));
         EXPECT_TRUE(WaitUntil([&] { return list->currentRow() == row; }, 10000)) << "row " << row;
     }
     void ClickButton(CDlgCustomizeToolbar& dlg, CDlgCustomizeToolbar::ButtonId id)
     {
         QPushButton* b = dlg.Button(id);
-        ClickAt(OnScreen(&dlg, b, b->rect().center()));
+        ClickAt(OnScreen(b, b->rect().center()));
     }
 
     bool done = false;
@@ -103,11 +100,11 @@ TEST_F(FrameBars, DoubleClickCustomisesTheBarWhichComesBackAtStartAndResetsFromI
     std::swap(expect[0], expect[1]);       // 새 이미지 one down
     WithDialog([&](CDlgCustomizeToolbar& dlg) {
         CMainToolBar& bar = frame->m_wndMainToolBar;
-        ClickRow(dlg, dlg.Current(), 2);
+        ClickRow(dlg.Current(), 2);
         ASSERT_EQ(dlg.Current()->currentItem()->text(), QStringLiteral("저장"));
         ClickButton(dlg, CDlgCustomizeToolbar::Remove);
         ASSERT_SOON(bar.ButtonFor(ID_FILE_SAVE) == nullptr, 10000);
-        ClickRow(dlg, dlg.Current(), 0);
+        ClickRow(dlg.Current(), 0);
         ClickButton(dlg, CDlgCustomizeToolbar::MoveDown);
         ASSERT_SOON(bar.CurrentLayout() == expect, 10000);
         ClickButton(dlg, CDlgCustomizeToolbar::Close);

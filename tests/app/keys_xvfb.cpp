@@ -223,11 +223,7 @@ TEST_F(KeysInFrame, NoAcceleratorActsBehindAModalDialogWithItsListOpen)
         ASSERT_NE(combo, nullptr);
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
-        // Where the X server has the dialog: Qt may still hold the frame's
-        // first place while the window manager settles it.
-        QPoint origin;
-        ASSERT_SOON((origin = ScreenPosition(dlg->winId())) != QPoint(-1, -1), 10000);
-        ClickAt(origin + combo->mapTo(dlg, combo->rect().center()));
+        ClickAt(OnScreen(combo, combo->rect().center()));
         ASSERT_SOON(QApplication::activePopupWidget() != nullptr, 10000);
         // Erase, undo and select all: keys for the list, not for the image.
         Key(QStringLiteral("Delete"));
@@ -423,7 +419,8 @@ testing::AssertionResult ClickInto(QWidget* field)
 {
     if (!QTest::qWaitFor([&] { return field->isVisible(); }, 10000))
         return testing::AssertionFailure() << "the field is not shown";
-    ClickAt(field->mapToGlobal(field->rect().center()));
+    // Where the server has the panel: a floating one can be where Qt does not know.
+    ClickAt(OnScreen(field, field->rect().center()));
     if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 10000))
         return testing::AssertionFailure() << "the field does not take the focus";
     return testing::AssertionSuccess();

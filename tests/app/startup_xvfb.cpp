@@ -1,6 +1,7 @@
-// Starts the real program on the X server the test runs under.
+// Starts the real program on the X server the test runs under, and without one.
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,4 +55,40 @@ TEST(Startup, EmbeddingSwitchEndsCleanlyWithoutAWindow)
     EXPECT_EQ(paint.ExitCode(), 0);
     EXPECT_FALSE(QFile::exists(SettingsFile(dir)) &&
                  QSettings(SettingsFile(dir), QSettings::IniFormat).contains("BarState/Layout"));
+}
+
+// Without a window system to connect to, the program says in one line that
+// it needs a graphical session and ends with 1, before Qt aborts.
+TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
+{
+    struct Case {
+        const char* name;
+        QStringList set; // besides the display variables, which are removed
+    };
+    const Case cases[] = {
+        {"no platform named", {}},
+        {"X11 named", {"QT_QPA_PLATFORM=xcb"}},
+        {"Wayland named", {"QT_QPA_PLATFORM=wayland"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        for (const QString& kv : c.set)
+            env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+        QProcess paint;
+        paint.setProcessEnvironment(env);
+        paint.start(QStringLiteral(PAINT_BINARY), {});
+        ASSERT_TRUE(paint.waitForFinished(60000));
+        EXPECT_EQ(paint.exitStatus(), QProcess::NormalExit) << "not an abort";
+        EXPECT_EQ(paint.exitCode(), 1);
+        const QString err = QString::fromUtf8(paint.readAllStandardError());
+        EXPECT_TRUE(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("그래픽 세션"))) << err.toStdString();
+        EXPECT_TRUE(paint.readAllStandardOutput().isEmpty());
+    }
 }
