@@ -442,6 +442,107 @@ inline Bytes Jpeg(unsigned w, unsigned h)
     return b;
 }
 
+// Entropy-coded bits, most significant first, with a zero byte stuffed after
+// every 0xFF; Finish pads the last byte with ones.
+struct JpegBits {
+    Bytes& out;
+    unsigned acc = 0;
+    int n = 0;
+    void Put(unsigned bits, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((bits >> i) & 1u);
+            if (++n == 8)
+                Flush();
+        }
+    }
+    void Flush()
+    {
+        out.push_back(std::uint8_t(acc));
+        if (acc == 0xFF)
+            out.push_back(0);
+        acc = 0;
+        n = 0;
+    }
+    void Finish()
+    {
+        while (n != 0)
+            Put(1, 1);
+    }
+};
+
+// A legal progressive JPEG of w x h, three channels (the first sampled twice
+// as finely both ways when subsampled, 4:2:0), every coefficient zero: one
+// DC scan of a bit a block, then per channel one AC scan of end-of-band
+// runs. Small on disk for any size; the decoder still keeps the whole
+// picture's coefficients.
+inline Bytes BlankProgressiveJpeg(unsigned w, unsigned h, bool subsampled)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB};
+    B16(b, 67);
+    b.push_back(0);
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC2});
+    B16(b, 17);
+    b.push_back(8);
+    B16(b, h);
+    B16(b, w);
+    b.push_back(3);
+    const unsigned luma = subsampled ? 2 : 1;
+    b.insert(b.end(), {1, std::uint8_t(luma << 4 | luma), 0, 2, 0x11, 0, 3, 0x11, 0});
+    // DC: one code, "0", for a difference of nothing. AC: the end-of-band
+    // runs EOB0..EOB14 as the 4-bit codes 0..14.
+    b.insert(b.end(), {0xFF, 0xC4});
+    B16(b, 2 + 17 + 1);
+    b.push_back(0x00);
+    b.push_back(1);
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);
+    b.insert(b.end(), {0xFF, 0xC4});
+    B16(b, 2 + 17 + 15);
+    b.push_back(0x10);
+    b.insert(b.end(), {0, 0, 0, 15});
+    b.insert(b.end(), 12, 0);
+    for (unsigned r = 0; r < 15; ++r)
+        b.push_back(std::uint8_t(r << 4));
+    const auto scanHeader = [&b](std::initializer_list<std::uint8_t> comps, std::uint8_t ss, std::uint8_t se) {
+        b.insert(b.end(), {0xFF, 0xDA});
+        B16(b, unsigned(6 + 2 * comps.size()));
+        b.push_back(std::uint8_t(comps.size()));
+        for (std::uint8_t c : comps)
+            b.insert(b.end(), {c, 0x00});
+        b.insert(b.end(), {ss, se, 0});
+    };
+    const std::uint64_t mcus =
+        std::uint64_t((w + 8 * luma - 1) / (8 * luma)) * ((h + 8 * luma - 1) / (8 * luma));
+    scanHeader({1, 2, 3}, 0, 0);
+    {
+        JpegBits bits{b};
+        for (std::uint64_t i = 0, n = mcus * (luma * luma + 2); i < n; ++i)
+            bits.Put(0, 1);
+        bits.Finish();
+    }
+    for (std::uint8_t c = 1; c <= 3; ++c) {
+        const unsigned sub = c == 1 ? 1 : luma; // a chroma channel's pixels per sample
+        const unsigned cw = (w + sub - 1) / sub, ch = (h + sub - 1) / sub;
+        std::uint64_t left = std::uint64_t((cw + 7) / 8) * ((ch + 7) / 8);
+        scanHeader({c}, 1, 63);
+        JpegBits bits{b};
+        while (left > 0) {
+            unsigned r = 0;
+            while (r < 14 && (std::uint64_t(2) << r) <= left)
+                ++r;
+            const std::uint64_t run = std::min<std::uint64_t>(left, (std::uint64_t(2) << r) - 1);
+            bits.Put(r, 4);
+            bits.Put(unsigned(run - (std::uint64_t(1) << r)), int(r));
+            left -= run;
+        }
+        bits.Finish();
+    }
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
 // The file and information headers of a w x h 8-bit run-length BMP and its
 // 256 colours (a spread of colours or the grey ramp); the runs follow.
 // (At 4 bits: 16 colours.)

@@ -148,6 +148,30 @@ inline testing::AssertionResult NewPictureFromKeys()
     return testing::AssertionSuccess();
 }
 
+// Whether a thread of the program by that name (the open's worker
+// "paint-open", a preview's "paint-preview") is alive.
+inline bool DecodeThreadRunning(qint64 pid, const QByteArray& name = "paint-open")
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+// The program answers: Ctrl+N brings its New Image dialog, Escape closes it.
+inline void ExpectTheProgramAnswers()
+{
+    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+    Key(QStringLiteral("ctrl+n"));
+    EXPECT_TRUE(WaitForWindow(kNewImageTitle)) << "the program answers";
+    Activate(kNewImageTitle);
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(kNewImageTitle));
+}
+
 // Moves the pointer to a screen position; back once it is there. (xdotool's
 // --sync waits for a move, so a pointer there already is left alone.)
 inline void MoveTo(QPoint p)

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "view/paint_view.h"
+#include "image_rules.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +13,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Every command a test gives a view leaves its image coherent.
-    SetImageRuleHandler([](const std::string& broken) { ADD_FAILURE() << "after a command: " << broken; });
+    FailOnBrokenImageRules();
     return RUN_ALL_TESTS();
 }

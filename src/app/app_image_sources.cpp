@@ -27,12 +27,6 @@
 #include "view/dlg_blend.h"
 #include "view/dlg_capture.h"
 
-namespace {
-
-void ReportOutOfMemory() { AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING); }
-
-} // namespace
-
 CPaintDoc* OpenReadyImage(CPaintImage* image)
 {
     if (!image)
@@ -50,7 +44,7 @@ CPaintDoc* OpenReadyImage(CPaintImage* image)
         doc = mgr->OpenDocumentFile();
     } catch (const std::bad_alloc&) {
         doc = nullptr;
-        ReportOutOfMemory();
+        ReportOutOfMemory(false);
     }
     if (!doc) {
         theApp.m_bCreateBlank = FALSE;
@@ -135,7 +129,7 @@ void OpenPastedImage(const std::function<bool(CPaintImage&)>& make)
         if (!make(*image))
             return;
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(false);
         return;
     }
     if (CPaintDoc* doc = OpenReadyImage(image.release()))

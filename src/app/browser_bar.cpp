@@ -22,9 +22,10 @@ namespace {
 
 // The name of a thumbnail's worker in the system's thread list.
 constexpr char kThumbThreadName[] = "paint-thumb";
-// Decodes a pane has under way at once (all panes together take no more
-// turns than that).
-constexpr int kThumbsInFlight = 2;
+// Decodes a pane has started per thumbnail turn (all panes together take no
+// more turns than there are): one waiting behind each running one keeps
+// every core busy, and a cheap one may pass costly ones that wait for bytes.
+constexpr int kThumbsInFlightPerTurn = 2;
 
 } // namespace
 
@@ -190,7 +191,9 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
 
 void CDlgBrowserPane::SubmitMore()
 {
-    while (m_bActive && !m_pGrid->m_bPaused && m_nInFlight < kThumbsInFlight && m_nSubmitted < m_pGrid->m_nFiles) {
+    DecodeTurns& turns = DecodeTurns::Thumbnails();
+    const int most = kThumbsInFlightPerTurn * turns.Turns();
+    while (m_bActive && !m_pGrid->m_bPaused && m_nInFlight < most && m_nSubmitted < m_pGrid->m_nFiles) {
         const int index = m_nSubmitted++;
         if (m_done[std::size_t(index)])
             continue;
@@ -199,9 +202,10 @@ void CDlgBrowserPane::SubmitMore()
         const QString path = JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[index]);
         const int generation = m_nGeneration;
         QPointer<CDlgBrowserPane> self(this);
+        const QSize box(kThumbnailBox, kThumbnailBox);
         const bool started = StartPreviewDecode(
-            kThumbThreadName, DecodeTurns::Thumbnails(), m_cancel,
-            [path] { return DecodeImagePreview(path, QSize(kThumbnailBox, kThumbnailBox)); },
+            kThumbThreadName, turns, m_cancel, [path, box] { return ImagePreviewCost(path, box); },
+            [path, box] { return DecodeImagePreview(path, box); },
             [self, generation, index](const ImagePreviewResult& result) {
                 if (self)
                     self->OnThumbnailLoaded(generation, index, result.image);
@@ -210,7 +214,7 @@ void CDlgBrowserPane::SubmitMore()
             ++m_nInFlight;
         } else { // no thread to spare: an empty cell
             m_done[std::size_t(index)] = true;
-            ++m_pGrid->m_nLoaded;
+            m_pGrid->ThumbnailLoaded(index, QImage());
         }
     }
 }
@@ -220,11 +224,8 @@ void CDlgBrowserPane::OnThumbnailLoaded(int generation, int index, const QImage&
     if (generation != m_nGeneration || index < 0 || index >= int(m_done.size()))
         return;
     --m_nInFlight;
-    if (index < m_pGrid->m_thumbs.size())
-        m_pGrid->m_thumbs[index] = image; // a file that failed stays an empty cell
     m_done[std::size_t(index)] = true;
-    ++m_pGrid->m_nLoaded;
-    m_pGrid->viewport()->update();
+    m_pGrid->ThumbnailLoaded(index, image); // a file that failed stays an empty cell
     UpdateProgress();
     SubmitMore();
 }

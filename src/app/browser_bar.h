@@ -29,7 +29,8 @@ public:
     ~CDlgBrowserPane() override;
 
     // Lists a folder's image files and starts loading their thumbnails in the
-    // background, two at a time; a new listing stops the old one's decodes.
+    // background, a few at a time by their cost; a new listing stops the old
+    // one's decodes.
     // False when it cannot be read.
     bool LoadFolder(const QString& folder);
     // While the panel is closed its decodes stop; opened again, it loads the

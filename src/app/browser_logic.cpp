@@ -118,3 +118,29 @@ QRect ThumbViewLayout::Picture(int index, int columns, int w, int h) const
     const int left = (cell.width() - dw) / 2 + o.x() + 2, top = (cell.height() - dh) / 2 + o.y() + 2;
     return Ltrb(left, top, left + dw - 4, top + dh - 4);
 }
+
+namespace {
+// How far a cell's painting may reach past its pitch: the frames overhang
+// it by a few pixels and a name's line may be taller than its frame.
+constexpr int kCellOverhang = 8;
+} // namespace
+
+QRect ThumbViewLayout::CellArea(int index, int columns) const
+{
+    const int c = std::max(1, columns);
+    const QSize p = Pitch();
+    return QRect((index % c) * p.width(), (index / c) * p.height(), p.width(), p.height())
+        .adjusted(-kCellOverhang, -kCellOverhang, kCellOverhang, kCellOverhang);
+}
+
+void ThumbViewLayout::CellsIn(const QRect& area, int columns, int count, int& first, int& last) const
+{
+    first = last = 0;
+    const int pitch = Pitch().height();
+    if (columns <= 0 || count <= 0 || pitch <= 0 || area.isEmpty())
+        return;
+    const long long top = std::max(0LL, (static_cast<long long>(area.top()) - kCellOverhang) / pitch);
+    const long long bottom = std::max(0LL, (static_cast<long long>(area.bottom()) + kCellOverhang) / pitch);
+    first = int(std::min<long long>(count, top * columns));
+    last = int(std::min<long long>(count, (bottom + 1) * columns));
+}

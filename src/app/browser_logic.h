@@ -47,4 +47,9 @@ struct ThumbViewLayout {
     int HitTest(QPoint p, int columns, int count) const;
     // Where a w x h picture is drawn in cell index.
     QRect Picture(int index, int columns, int w, int h) const;
+    // All that cell index paints (its frames, picture and name), with room
+    // for a name's line taller than its frame.
+    QRect CellArea(int index, int columns) const;
+    // The cells [first, last) whose area meets area (scroll coordinates).
+    void CellsIn(const QRect& area, int columns, int count, int& first, int& last) const;
 };

@@ -198,7 +198,8 @@ void CDlgImageFile::MakePreview(const QString& path)
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
     const bool started = StartPreviewDecode(
-        kPreviewThreadName, DecodeTurns::Preview(), cancel, [decode, path, box] { return decode(path, box); },
+        kPreviewThreadName, DecodeTurns::Preview(), cancel, [path, box] { return ImagePreviewCost(path, box); },
+        [decode, path, box] { return decode(path, box); },
         [self, generation](const ImagePreviewResult& result) {
             if (self)
                 self->OnPreviewDecoded(generation, result);

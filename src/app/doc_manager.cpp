@@ -56,7 +56,7 @@ CPaintDoc* CDocManager::OpenDocumentFile(const QString& path)
     } catch (const std::bad_alloc&) {
         // Said here: the open had no room to say it itself.
         delete doc;
-        AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(false); // no image was there to be left unchanged
         return nullptr;
     } catch (...) {
         delete doc;

@@ -18,6 +18,7 @@
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
+#include "view/paint_view.h"
 
 // ------------------------------------------------------------------ row model
 
@@ -318,6 +319,7 @@ void CDlgHistory::OnSelChange(int sel)
         return;
     // Every step tells the views what it changed; the rows follow the index events.
     bool outOfMemory = false;
+    const int start = image->m_nHistoryIndex;
     const int reached = MoveHistoryTo(*image, sel, &outOfMemory);
     if (reached != m_pList->currentRow()) {
         m_bFilling = true;
@@ -325,8 +327,10 @@ void CDlgHistory::OnSelChange(int sel)
         m_bFilling = false;
     }
     m_pList->viewport()->update();
+    CheckImageRules(image);
+    // A jump whose way back was refused too leaves the image on another row.
     if (outOfMemory)
-        AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(reached == start);
 }
 
 CHistoryBar::CHistoryBar(QWidget* parent) : CSizingControlBarG(parent)

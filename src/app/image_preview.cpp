@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,37 @@ ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
     return r;
 }
 
+std::int64_t ImagePreviewCost(const QString& path, const QSize& box)
+{
+    ImageFileInfo info;
+    return PreviewDecodeBytes(path.toStdString(), kPreviewMaxPixels, info, box.width(), box.height());
+}
+
+namespace {
+
+// One lock for every kind of turn: a costly decode of any kind waits on the
+// bytes they share.
+struct SharedDecodeBudget {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::int64_t free = kCostlyDecodeBudget;
+};
+
+SharedDecodeBudget& DecodeBudget()
+{
+    static auto* budget = new SharedDecodeBudget;
+    return *budget;
+}
+
+// The bytes a decode takes of the shared budget: none when cheap, never
+// more than all of it (so that it can run alone).
+std::int64_t BudgetShare(std::int64_t cost)
+{
+    return cost > kCheapDecodeBytes ? std::min(cost, kCostlyDecodeBudget) : 0;
+}
+
+} // namespace
+
 DecodeTurns& DecodeTurns::Preview()
 {
     static auto* turns = new DecodeTurns(1);
@@ -60,39 +92,73 @@ DecodeTurns& DecodeTurns::Preview()
 
 DecodeTurns& DecodeTurns::Thumbnails()
 {
-    static auto* turns = new DecodeTurns(2);
+    static auto* turns = new DecodeTurns(std::max(1, QThread::idealThreadCount()));
     return *turns;
 }
 
-bool DecodeTurns::Take(const std::atomic<bool>& cancel)
+bool DecodeTurns::Take(std::int64_t cost, const std::atomic<bool>& cancel)
 {
-    std::unique_lock<std::mutex> hold(m_lock);
+    SharedDecodeBudget& budget = DecodeBudget();
+    const std::int64_t share = BudgetShare(cost);
+    std::unique_lock<std::mutex> hold(budget.lock);
     // A flag set by someone who does not know these turns (the program's
     // end) is seen at the next look.
-    while (m_free == 0 && !cancel.load())
-        m_wake.wait_for(hold, std::chrono::milliseconds(50));
+    while ((m_free == 0 || budget.free < share) && !cancel.load())
+        budget.wake.wait_for(hold, std::chrono::milliseconds(50));
     if (cancel.load())
         return false;
     --m_free;
+    budget.free -= share;
     return true;
 }
 
-void DecodeTurns::Give()
+void DecodeTurns::Give(std::int64_t cost)
 {
+    SharedDecodeBudget& budget = DecodeBudget();
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(budget.lock);
         ++m_free;
+        budget.free += BudgetShare(cost);
     }
-    m_wake.notify_all();
+    budget.wake.notify_all();
 }
 
 void DecodeTurns::Cancel(std::atomic<bool>& cancel)
 {
+    SharedDecodeBudget& budget = DecodeBudget();
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(budget.lock);
         cancel = true;
     }
-    m_wake.notify_all();
+    budget.wake.notify_all();
+}
+
+std::int64_t DecodeTurns::BudgetTaken()
+{
+    SharedDecodeBudget& budget = DecodeBudget();
+    std::lock_guard<std::mutex> hold(budget.lock);
+    return kCostlyDecodeBudget - budget.free;
+}
+
+bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& cancel,
+                  const std::function<std::int64_t()>& cost, const std::function<ImagePreviewResult()>& decode,
+                  ImagePreviewResult& result)
+{
+    try {
+        // The cost is told by the file's head, read before the turn.
+        const DecodeTurns::Held turn(turns, cost ? cost() : 0, *cancel);
+        if (!turn)
+            return false;
+        const CancelScope scope(cancel.get());
+        result = decode();
+    } catch (const std::bad_alloc&) {
+        // Short of memory part way: the frame or cell stays empty.
+        result = ImagePreviewResult();
+        result.code = BITMAP_ERROR_NO_MEMORY;
+    } catch (...) {
+        result = ImagePreviewResult();
+    }
+    return true;
 }
 
 namespace {
@@ -168,28 +234,11 @@ private:
     }
 };
 
-// A decode's turn, given back however the decode ends.
-class HeldTurn {
-public:
-    HeldTurn(DecodeTurns& turns, const std::atomic<bool>& cancel) : m_turns(turns), m_held(turns.Take(cancel)) {}
-    ~HeldTurn()
-    {
-        if (m_held)
-            m_turns.Give();
-    }
-    HeldTurn(const HeldTurn&) = delete;
-    HeldTurn& operator=(const HeldTurn&) = delete;
-    explicit operator bool() const { return m_held; }
-
-private:
-    DecodeTurns& m_turns;
-    bool m_held;
-};
 
 } // namespace
 
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
-                        std::function<ImagePreviewResult()> decode,
+                        std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done)
 {
     std::shared_ptr<std::unique_ptr<PreviewReport>> report;
@@ -202,23 +251,8 @@ bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<st
     }
     return DocStartDecodeThread(
         name,
-        [&turns, cancel, decode = std::move(decode), report] {
-            {
-                const HeldTurn turn(turns, *cancel);
-                if (!turn)
-                    return;
-                const CancelScope scope(cancel.get());
-                try {
-                    (*report)->result = decode();
-                } catch (const std::bad_alloc&) {
-                    // Short of memory part way: the frame or cell stays empty.
-                    (*report)->result = ImagePreviewResult();
-                    (*report)->result.code = BITMAP_ERROR_NO_MEMORY;
-                } catch (...) {
-                    (*report)->result = ImagePreviewResult();
-                }
-            }
-            if (!cancel->load())
+        [&turns, cancel, cost = std::move(cost), decode = std::move(decode), report] {
+            if (DecodeOnTurn(turns, cancel, cost, decode, (*report)->result) && !cancel->load())
                 PreviewInbox::Post(std::move(*report));
         },
         cancel);

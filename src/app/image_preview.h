@@ -40,32 +40,76 @@ constexpr std::int64_t kPreviewMaxPixels = std::int64_t(16) << 20;
 // a worker thread; stops early once the thread's CancelScope is cancelled).
 ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box);
 
-// So many decodes at a time: a newer one waits for a free turn, and one
-// whose cancel flag is set while it waits never starts. Never destroyed:
-// workers may outlive every window.
+// What the preview of path fitted into box takes of memory at its most (the
+// budget's measure for a decode; see PreviewDecodeBytes).
+std::int64_t ImagePreviewCost(const QString& path, const QSize& box);
+
+// Decodes that cost no more than this run on a turn alone; a costlier one
+// also takes its bytes from the budget every kind of decode shares.
+constexpr std::int64_t kCheapDecodeBytes = std::int64_t(64) << 20;
+// That shared budget: costly decodes together hold no more than this.
+constexpr std::int64_t kCostlyDecodeBudget = std::int64_t(512) << 20;
+
+// So many decodes at a time, and costly ones within the shared byte budget:
+// a newer one waits for a free turn (and its bytes), and one whose cancel
+// flag is set while it waits never starts. Never destroyed: workers may
+// outlive every window.
 class DecodeTurns {
 public:
-    explicit DecodeTurns(int turns) : m_free(turns) {}
+    explicit DecodeTurns(int turns) : m_turns(turns), m_free(turns) {}
     // The Open dialog's preview: one at a time.
     static DecodeTurns& Preview();
-    // The image browser's thumbnails: two at a time.
+    // The image browser's thumbnails: one per core.
     static DecodeTurns& Thumbnails();
-    // Waits for a turn; false when cancel was set before it came.
-    bool Take(const std::atomic<bool>& cancel);
-    void Give();
+    int Turns() const { return m_turns; }
+    // Waits for a turn and, for a decode costing more than kCheapDecodeBytes,
+    // for those bytes of the shared budget (all of it at most); false when
+    // cancel was set before they came.
+    bool Take(std::int64_t cost, const std::atomic<bool>& cancel);
+    void Give(std::int64_t cost);
     // Sets a decode's cancel flag, waking it if it waits for its turn.
     void Cancel(std::atomic<bool>& cancel);
+    // What costly decodes hold of the shared budget now.
+    static std::int64_t BudgetTaken();
+
+    // A turn held for the life of a scope; given back however it ends.
+    class Held {
+    public:
+        Held(DecodeTurns& turns, std::int64_t cost, const std::atomic<bool>& cancel)
+            : m_turns(turns), m_cost(cost), m_taken(turns.Take(cost, cancel))
+        {
+        }
+        ~Held()
+        {
+            if (m_taken)
+                m_turns.Give(m_cost);
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        explicit operator bool() const { return m_taken; }
+
+    private:
+        DecodeTurns& m_turns;
+        std::int64_t m_cost;
+        bool m_taken;
+    };
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    int m_free;
+    const int m_turns;
+    int m_free; // under the shared lock
 };
 
+// On a worker thread: decode under a turn of turns for what cost() tells,
+// under cancel. False when cancel was set before the turn came; a decode
+// that ran out of memory on the way gives an empty result.
+bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& cancel,
+                  const std::function<std::int64_t()>& cost, const std::function<ImagePreviewResult()>& decode,
+                  ImagePreviewResult& result);
 // Runs decode on a thread of its own (named name in the system's thread
-// list, counted among the program's decodes) once turns has one free, under
-// cancel; a result not cancelled meanwhile goes to done on the user-interface
-// thread. False when no thread could be started.
+// list, counted among the program's decodes) once turns has one free for
+// what cost() tells, under cancel; a result not cancelled meanwhile goes to
+// done on the user-interface thread (a decode that failed for want of memory
+// gives an empty result). False when no thread could be started.
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
-                        std::function<ImagePreviewResult()> decode,
+                        std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/doc_image_io.h"
@@ -23,22 +24,37 @@
 #include "platform/profile_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/message_sink.h"
 #include "platform/thread_memory.h"
 #include "platform/translations_qt.h"
 #include "string_ids.h"
 
 namespace {
 
+// Writes the settings; says so when their file could not be written (the
+// window is gone by now: the box stands on its own).
+void SaveSettings(QSettingsProfile& profile)
+{
+    if (profile.Sync())
+        return;
+    const QString path = QDir::toNativeSeparators(profile.Settings().fileName());
+    AfxMessageBox(QString::fromUtf8("설정을 저장하지 못했습니다.\n%1 파일에 쓸 수 없습니다.").arg(path).toStdString(),
+                  MB_OK | MB_ICONWARNING);
+}
+
 // Decodes still running (a cancelled open winding down, a preview, the
 // browser's thumbnails) are told to stop, and the program ends after them,
 // not under them. One that does not stop within moments (a library that
 // asks whether to go on only now and then) is left behind: the settings are
 // saved by now, and ending without the static destructors keeps the quit
-// prompt and leaves that worker the codecs' statics it may still use.
-int EndAfterDecodes(int rc)
+// prompt and leaves that worker the codecs' statics it may still use. The
+// application itself is taken down first even then: that hands a picture
+// the program put on the system clipboard to the clipboard manager.
+int EndAfterDecodes(std::unique_ptr<CPaintApplication>& app, int rc)
 {
     DocCancelDecodes();
     if (!DocWaitForDecodes(std::chrono::milliseconds(1500))) {
+        app.reset();
         std::fflush(nullptr);
         std::_Exit(rc);
     }
@@ -92,10 +108,10 @@ int main(int argc, char** argv)
     }
     ShareOneAllocationArena(); // before any thread starts
     InitImageCodecs();
-    CPaintApplication app(argc, argv);
-    app.setWindowIcon(shell_art::AppIcon());
-    InstallQtKoreanTranslation(app);
-    InstallFileDialogLook(app);
+    auto app = std::make_unique<CPaintApplication>(argc, argv);
+    app->setWindowIcon(shell_art::AppIcon());
+    InstallQtKoreanTranslation(*app);
+    InstallFileDialogLook(*app);
     InitDataRootDir(); // Brushes and the other data folders lie beside the program
 
     // The profile: organisation = the product name, application = the title.
@@ -104,10 +120,10 @@ int main(int argc, char** argv)
     InstallQMessageBoxSink();
 
     int exitCode = 0;
-    if (!theApp.InitInstance(app.arguments(), &exitCode)) {
+    if (!theApp.InitInstance(app->arguments(), &exitCode)) {
         theApp.ExitInstance();
         SetAppProfile(nullptr);
-        return EndAfterDecodes(exitCode);
+        return EndAfterDecodes(app, exitCode);
     }
 
     // For tests and screenshots: PAINT_SCREENSHOT=<file.png> saves the screen
@@ -116,14 +132,14 @@ int main(int argc, char** argv)
     const QString shot = qEnvironmentVariable("PAINT_SCREENSHOT");
     if (!shot.isEmpty()) {
         if (qEnvironmentVariableIntValue("PAINT_SCREENSHOT_NEW") == 1)
-            QTimer::singleShot(300, &app, [] {
+            QTimer::singleShot(300, app.get(), [] {
                 theApp.OnFileNew();
                 if (theApp.m_pDocManager)
                     for (CPaintDoc* d : theApp.m_pDocManager->Documents())
                         d->SetModifiedFlag(FALSE); // nothing to ask about when the shot quits
             });
         const int delay = qEnvironmentVariableIntValue("PAINT_SCREENSHOT_DELAY");
-        QTimer::singleShot(delay > 0 ? delay : 1500, &app, [shot] {
+        QTimer::singleShot(delay > 0 ? delay : 1500, app.get(), [shot] {
             if (QScreen* s = QGuiApplication::primaryScreen())
                 s->grabWindow(0).save(shot, "PNG");
             if (theApp.m_pMainWnd)
@@ -132,9 +148,9 @@ int main(int argc, char** argv)
         });
     }
 
-    const int rc = app.exec();
-    profile.Sync();
+    const int rc = app->exec();
+    SaveSettings(profile);
     theApp.ExitInstance();
     SetAppProfile(nullptr);
-    return EndAfterDecodes(rc);
+    return EndAfterDecodes(app, rc);
 }

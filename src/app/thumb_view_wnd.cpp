@@ -4,15 +4,13 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
 
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
-
-namespace {
-}
 
 CThumbViewWnd::CThumbViewWnd(QWidget* parent)
     : QAbstractScrollArea(parent), m_labelFont(MakeWindowsFont(QString(), 14))
@@ -93,6 +91,25 @@ void CThumbViewWnd::Clear()
     viewport()->update();
 }
 
+void CThumbViewWnd::ThumbnailLoaded(int index, const QImage& image)
+{
+    if (index < 0 || index >= m_thumbs.size())
+        return;
+    m_thumbs[index] = image;
+    ++m_nLoaded;
+    UpdateCell(index);
+    if (!IsLoading() && m_nSelected >= 0)
+        UpdateCell(m_nSelected); // its highlight changes colour once all are in
+}
+
+void CThumbViewWnd::UpdateCell(int index)
+{
+    const QRect area = m_layout.CellArea(index, Columns())
+                           .translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    if (area.intersects(viewport()->rect()))
+        viewport()->update(area);
+}
+
 void CThumbViewWnd::UpdateScrollSizes()
 {
     const int cols = Columns();
@@ -134,18 +151,22 @@ static void SunkenEdge(QPainter& p, const QRect& r, const QPalette& pal)
     edge(outer.adjusted(1, 1, -1, -1), pal.color(QPalette::Light), pal.color(QPalette::Dark));
 }
 
-void CThumbViewWnd::paintEvent(QPaintEvent*)
+void CThumbViewWnd::paintEvent(QPaintEvent* event)
 {
     UpdateScrollSizes();
     QPainter p(viewport());
     const QPalette pal = palette();
-    p.fillRect(viewport()->rect(), pal.color(QPalette::Button));
+    p.fillRect(event->rect(), pal.color(QPalette::Button));
     const int cols = Columns();
     if (cols == 0)
         return;
-    p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    p.translate(-scroll);
     p.setFont(m_labelFont);
-    for (int i = 0; i < GetCount(); ++i) {
+    // Only the cells in the part to paint: a folder may list thousands.
+    int first = 0, last = 0;
+    m_layout.CellsIn(event->rect().translated(scroll), cols, GetCount(), first, last);
+    for (int i = first; i < last; ++i) {
         const QRect frame = m_layout.Frame(i, cols);
         if (i == m_nSelected)
             p.fillRect(frame, IsLoading() ? QColor(0, 0, 255) : m_highlight);

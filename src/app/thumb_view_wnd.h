@@ -28,6 +28,11 @@ public:
     void Clear();
     int Columns() const { return m_layout.Columns(viewport()->width()); }
     bool IsLoading() const { return m_nLoaded < m_nFiles; }
+    // A file's thumbnail came (null when it failed): counted, and its cell
+    // alone painted again (the selected one too when it was the last).
+    void ThumbnailLoaded(int index, const QImage& image);
+    // Paints cell index again, when it is in view.
+    void UpdateCell(int index);
 
     // The loading state the panel drives.
     int m_nFiles = 0;  // N

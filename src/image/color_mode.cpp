@@ -16,11 +16,8 @@ namespace {
 
 // Everything a conversion changes.
 struct ModeState {
-    Bitmap display, base, floating;
-    Mask floatMask;
-    int floatX = 0, floatY = 0, floatWidth = 0, floatHeight = 0;
-    CRect rcFloat;
-    BOOL selection = FALSE, selectionActive = FALSE, floatDetached = FALSE;
+    Bitmap display, base;
+    CPaintImage::FloatingState floating;
     int colorMode = 0, bitsPerPixel = 0;
     BOOL indexed = FALSE;
     DWORD colorResFlags = 0;
@@ -32,16 +29,7 @@ void SwapState(CPaintImage& image, ModeState& s)
 {
     std::swap(image.m_bmpDisplay, s.display);
     std::swap(image.m_bmpBase, s.base);
-    std::swap(image.m_bmpFloat, s.floating);
-    std::swap(image.m_pFloatMask, s.floatMask);
-    std::swap(image.m_nFloatX, s.floatX);
-    std::swap(image.m_nFloatY, s.floatY);
-    std::swap(image.m_nFloatWidth, s.floatWidth);
-    std::swap(image.m_nFloatHeight, s.floatHeight);
-    std::swap(image.m_rcFloat, s.rcFloat);
-    std::swap(image.m_bSelection, s.selection);
-    std::swap(image.m_bSelectionActive, s.selectionActive);
-    std::swap(image.m_bFloatDetached, s.floatDetached);
+    image.SwapFloatingState(s.floating);
     std::swap(image.m_nColorMode, s.colorMode);
     std::swap(image.m_nBitsPerPixel, s.bitsPerPixel);
     std::swap(image.m_bIndexed, s.indexed);
@@ -75,25 +63,14 @@ std::unique_ptr<ModeStep> SnapshotMode(const CPaintImage& image)
     ModeState& s = step->state;
     s.display = image.m_bmpDisplay;
     s.base = image.m_bmpBase;
-    s.floating = image.m_bmpFloat;
-    if (image.m_pFloatMask)
-        s.floatMask.Assign(image.m_pFloatMask.get(), image.m_pFloatMask.Size(), image.m_pFloatMask.Width(),
-                           image.m_pFloatMask.Height());
-    s.floatX = image.m_nFloatX;
-    s.floatY = image.m_nFloatY;
-    s.floatWidth = image.m_nFloatWidth;
-    s.floatHeight = image.m_nFloatHeight;
-    s.rcFloat = image.m_rcFloat;
-    s.selection = image.m_bSelection;
-    s.selectionActive = image.m_bSelectionActive;
-    s.floatDetached = image.m_bFloatDetached;
+    s.floating = image.CopyFloatingState();
     s.colorMode = image.m_nColorMode;
     s.bitsPerPixel = image.m_nBitsPerPixel;
     s.indexed = image.m_bIndexed;
     s.colorResFlags = image.m_dwColorResFlags;
     s.palette = image.m_paletteTable;
     s.hasPalette = image.m_pPalette != nullptr;
-    step->nBytes = s.display.DataSize() + s.base.DataSize() + s.floating.DataSize() + s.floatMask.Size();
+    step->nBytes = s.display.DataSize() + s.base.DataSize() + s.floating.pixels.DataSize() + s.floating.mask.Size();
     return step;
 }
 

@@ -36,7 +36,7 @@ void FillWhole(CPaintImage& image, COLORREF crBackground)
 // displayed image follows it.
 void ClearSelected(CPaintImage& image, COLORREF crBackground, BOOL keepCopy)
 {
-    if (!image.m_bFloatDetached)
+    if (!image.FloatDetached())
         image.ClearSelectionToBackground(crBackground, keepCopy);
     if (!image.BaseMatchesDisplayShape())
         image.m_bmpBase = image.m_bmpDisplay;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "image/blend.h"
@@ -79,7 +80,7 @@ BOOL CPaintImage::LiftBox(const CRect& box)
     return TRUE;
 }
 
-void CPaintImage::PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached) noexcept
+void CPaintImage::PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached, BOOL selectionOn) noexcept
 {
     m_bmpFloat = std::move(pixels);
     m_pFloatMask = std::move(mask);
@@ -90,7 +91,51 @@ void CPaintImage::PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL
     m_rcFloat.IntersectRect(CRect(x, y, x + m_nFloatWidth, y + m_nFloatHeight), CRect(0, 0, m_nWidth, m_nHeight));
     m_bSelectionActive = TRUE;
     m_bFloatDetached = detached;
-    m_bSelection = TRUE;
+    m_bSelection = selectionOn;
+}
+
+void CPaintImage::ForgetFloating(const CRect& place, BOOL selectionOn) noexcept
+{
+    DropFloatingSelection();
+    m_nFloatX = place.left;
+    m_nFloatY = place.top;
+    m_nFloatWidth = place.Width();
+    m_nFloatHeight = place.Height();
+    m_rcFloat = place;
+    m_bSelectionActive = FALSE;
+    m_bFloatDetached = FALSE;
+    m_bSelection = selectionOn;
+}
+
+CPaintImage::FloatingState CPaintImage::CopyFloatingState() const
+{
+    FloatingState s;
+    s.pixels = m_bmpFloat;
+    if (m_pFloatMask)
+        s.mask.Assign(m_pFloatMask.get(), m_pFloatMask.Size(), m_pFloatMask.Width(), m_pFloatMask.Height());
+    s.x = m_nFloatX;
+    s.y = m_nFloatY;
+    s.width = m_nFloatWidth;
+    s.height = m_nFloatHeight;
+    s.rect = m_rcFloat;
+    s.selection = m_bSelection;
+    s.active = m_bSelectionActive;
+    s.detached = m_bFloatDetached;
+    return s;
+}
+
+void CPaintImage::SwapFloatingState(FloatingState& s) noexcept
+{
+    std::swap(m_bmpFloat, s.pixels);
+    std::swap(m_pFloatMask, s.mask);
+    std::swap(m_nFloatX, s.x);
+    std::swap(m_nFloatY, s.y);
+    std::swap(m_nFloatWidth, s.width);
+    std::swap(m_nFloatHeight, s.height);
+    std::swap(m_rcFloat, s.rect);
+    std::swap(m_bSelection, s.selection);
+    std::swap(m_bSelectionActive, s.active);
+    std::swap(m_bFloatDetached, s.detached);
 }
 
 void CPaintImage::MaskFromFloating() noexcept

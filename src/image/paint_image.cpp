@@ -156,9 +156,34 @@ std::string CPaintImage::CheckInvariants() const
     }
     if (m_pPalette && (m_paletteTable.empty() || m_pPalette != m_paletteTable.data()))
         return "palette pointer is not the image's own table";
+    if (const std::string row = DisplayApartFromBase(); !row.empty())
+        return row;
     const int rows = int(m_undoList.size() + m_redoList.size());
     if (!m_undoList.empty() && (m_nHistoryIndex < 0 || m_nHistoryIndex >= rows))
         return "history index " + std::to_string(m_nHistoryIndex) + " outside " + std::to_string(rows) + " rows";
+    return {};
+}
+
+std::string CPaintImage::DisplayApartFromBase() const
+{
+    // Only where they may differ may display and base differ: the composite
+    // rewrites that part alone, so a pixel apart outside it would stay.
+    if (!m_bDiffersKnown || !BaseMatchesDisplayShape() || m_bmpDisplay.GetBitsPerPixel() != 24)
+        return {};
+    const CRect rc = DisplayDiffers();
+    const std::size_t row = std::size_t(m_nWidth) * 3;
+    const std::size_t left = std::size_t(std::max(0, rc.left)) * 3;
+    const std::size_t right = std::size_t(std::max(rc.left, rc.right)) * 3;
+    for (int y = 0; y < m_nHeight; ++y) {
+        const BYTE* shown = m_bmpDisplay.RowPtr(y);
+        const BYTE* base = m_bmpBase.RowPtr(y);
+        const bool inside = y >= rc.top && y < rc.bottom && right > left;
+        const bool same = inside ? std::memcmp(shown, base, left) == 0
+                                       && std::memcmp(shown + right, base + right, row - right) == 0
+                                 : std::memcmp(shown, base, row) == 0;
+        if (!same)
+            return "display is apart from the base outside the changed part, row " + std::to_string(y);
+    }
     return {};
 }
 
@@ -270,7 +295,7 @@ std::string LoadErrorText(int code)
 void ReportLoadFailure(int code)
 {
     if (code == BITMAP_ERROR_NO_MEMORY)
-        AfxMessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(false); // a failed open has no image to leave unchanged
     else
         AfxMessageBox(LoadErrorText(code), MB_OK);
 }
@@ -416,10 +441,42 @@ void CPaintImage::NotifyAreaChanged(const CRect& rcImage)
 {
     // A reported change may have left the display apart from the base.
     NoteDisplayDiffers(rcImage);
+    if (m_nHeld > 0) {
+        m_rcHeldArea.UnionRect(m_rcHeldArea, rcImage);
+        return;
+    }
     ForEachObserver([&](ImageObserver& o) { o.OnAreaChanged(rcImage); });
 }
 
 void CPaintImage::NotifyImageResized()
 {
+    if (m_nHeld > 0) {
+        m_bHeldResize = true;
+        return;
+    }
     ForEachObserver([&](ImageObserver& o) { o.OnImageResized(m_nWidth, m_nHeight); });
+}
+
+void CPaintImage::HoldChanges() noexcept { ++m_nHeld; }
+
+void CPaintImage::DropHeldChanges() noexcept
+{
+    if (m_nHeld > 0 && --m_nHeld == 0) {
+        m_rcHeldArea = CRect();
+        m_bHeldResize = false;
+    }
+}
+
+void CPaintImage::TellHeldChanges() noexcept
+{
+    if (m_nHeld == 0 || --m_nHeld > 0)
+        return;
+    const CRect area = m_rcHeldArea;
+    const bool resized = m_bHeldResize;
+    m_rcHeldArea = CRect();
+    m_bHeldResize = false;
+    if (resized)
+        TellObservers([&](ImageObserver& o) { o.OnImageResized(m_nWidth, m_nHeight); });
+    if (!area.IsRectEmpty())
+        TellObservers([&](ImageObserver& o) { o.OnAreaChanged(area); });
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,10 @@ public:
     void SetDisplayBitmap(Bitmap&& bmp);
     // The rules every operation keeps (sizes of display, base and masks
     // agree, an active selection has a floating bitmap and mask of the stated
-    // size, the palette pointer is the image's own, the history position is
-    // a row); the first one broken, or an empty string. Tests call it after
-    // each operation, and debug builds after every command.
+    // size, the palette pointer is the image's own, display and base differ
+    // nowhere outside DisplayDiffers(), the history position is a row); the
+    // first one broken, or an empty string. Tests call it after each
+    // operation, and the view after every command, History jump and drop.
     std::string CheckInvariants() const;
     // Records the first history step over the whole image (code 1 loaded,
     // 2 new, 6 pasted) and puts the history position on row 0.
@@ -100,19 +102,47 @@ public:
     void AddObserver(ImageObserver* observer);
     void RemoveObserver(ImageObserver* observer);
     bool HasObserver(const ImageObserver* observer) const;
-    // Calls f(ImageObserver&) for each observer attached.
+    // Calls f(ImageObserver&) for each observer attached. An exception from
+    // an observer ends the round and goes on to the caller.
     template <class F>
     void ForEachObserver(F&& f)
     {
-        ++m_nNotifyDepth;
+        struct Round {
+            CPaintImage& image;
+            explicit Round(CPaintImage& i) : image(i) { ++image.m_nNotifyDepth; }
+            ~Round()
+            {
+                if (--image.m_nNotifyDepth == 0)
+                    image.PruneObservers();
+            }
+        } round(*this);
         for (std::size_t i = 0; i < m_observers.size(); ++i)
             if (ImageObserver* o = m_observers[i])
                 f(*o);
-        if (--m_nNotifyDepth == 0)
-            PruneObservers();
+    }
+    // The same for news of a change already made, which cannot be taken
+    // back: an observer that runs out of memory misses it and the others are
+    // still told.
+    template <class F>
+    void TellObservers(F&& f) noexcept
+    {
+        ForEachObserver([&](ImageObserver& o) {
+            try {
+                f(o);
+            } catch (const std::bad_alloc&) {
+            }
+        });
     }
     void NotifyAreaChanged(const CRect& rcImage);
     void NotifyImageResized();
+    // While held, reported changes are gathered rather than told (the
+    // rectangle where display and base may differ follows at once), so a
+    // step that may yet be refused tells nobody; TellHeldChanges tells them
+    // (through TellObservers) once the step stands, DropHeldChanges forgets
+    // them after a refusal that changed nothing.
+    void HoldChanges() noexcept;
+    void TellHeldChanges() noexcept;
+    void DropHeldChanges() noexcept;
 
     // A zero-filled whole-image mask of m_nWidth x m_nHeight.
     void ResetMask();
@@ -123,6 +153,12 @@ public:
 
     // ------------------------------------------------------------ floating selection and mask
     BOOL HasFloatingSelection() const { return m_pFloatMask.get() != nullptr; }
+    // The selection flags, written only by the verbs below: the selection
+    // commands apply (a transformed piece turns them off), a floating
+    // selection is active, and it is detached (not part of the base).
+    BOOL SelectionOn() const { return m_bSelection; }
+    BOOL SelectionActive() const { return m_bSelectionActive; }
+    BOOL FloatDetached() const { return m_bFloatDetached; }
     // Weights become 0 or 255 for indexed and non-8-bit images of <= 256 colours.
     BOOL UsesHardMask() const;
     // Lifts a rectangle of the displayed image and of the mask into the
@@ -139,8 +175,25 @@ public:
     // position, size, the rectangle clipped to the image, and the flags
     // (active, selection, detached). detached: the pixels are not part of
     // the base, which already shows what lies under them (a paste, a moved
-    // or transformed selection). Allocates nothing.
-    void PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached) noexcept;
+    // or transformed selection); selectionOn FALSE leaves the selection
+    // commands off (a transformed piece). Allocates nothing.
+    void PlaceFloating(Bitmap&& pixels, Mask&& mask, int x, int y, BOOL detached, BOOL selectionOn = TRUE) noexcept;
+    // No floating selection any more: its bitmap and mask freed, not active,
+    // not detached, its place kept as place and the selection commands on or
+    // off as given; pixels and mask untouched.
+    void ForgetFloating(const CRect& place, BOOL selectionOn) noexcept;
+    // The whole floating selection: pixels, mask, place and flags.
+    struct FloatingState {
+        Bitmap pixels;
+        Mask mask;
+        int x = 0, y = 0, width = 0, height = 0;
+        CRect rect;
+        BOOL selection = FALSE, active = FALSE, detached = FALSE;
+    };
+    // A copy of it; throws std::bad_alloc.
+    FloatingState CopyFloatingState() const;
+    // Trades it with state as a whole. Allocates nothing.
+    void SwapFloatingState(FloatingState& state) noexcept;
     // The whole-image mask (which must have the image's size) becomes the
     // floating mask's visible part, 0 elsewhere; the cached mask box is
     // invalidated.
@@ -411,10 +464,7 @@ public:
     Mask m_pMask;      // m_nWidth x m_nHeight
     Mask m_pFloatMask; // m_nFloatWidth x m_nFloatHeight, while a selection floats
     std::string m_strPath;
-    BOOL m_bSelection = FALSE;
     CRect m_rcFloat;
-    BOOL m_bSelectionActive = FALSE;
-    BOOL m_bFloatDetached = FALSE;
     int m_nFloatX = 0;
     int m_nFloatY = 0;
     int m_nFloatWidth = 0;
@@ -462,7 +512,15 @@ public:
     int m_nHistoryDepth = -1; // -1: follow the depth source
 
 private:
+    // Tests build states that break the rules through it.
+    friend struct ImageStateBreaker;
+    BOOL m_bSelection = FALSE;
+    BOOL m_bSelectionActive = FALSE;
+    BOOL m_bFloatDetached = FALSE;
+
     void PruneObservers();
+    // The base/display rule of CheckInvariants: empty when it holds.
+    std::string DisplayApartFromBase() const;
 
     // OffsetMask's move in two halves: the target box (left -1 when nothing
     // is selected) and the bytes that go there, which may throw
@@ -478,4 +536,7 @@ private:
     // Removed entries stay as nullptr while a notification runs.
     std::vector<ImageObserver*> m_observers;
     int m_nNotifyDepth = 0;
+    int m_nHeld = 0;
+    CRect m_rcHeldArea;
+    bool m_bHeldResize = false;
 };

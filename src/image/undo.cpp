@@ -90,9 +90,9 @@ void SnapshotSelection(CPaintImage& image, BitmapSnapshot& snap, bool copyMasks)
     snap.floatY = image.m_nFloatY;
     snap.floatWidth = image.m_nFloatWidth;
     snap.floatHeight = image.m_nFloatHeight;
-    snap.selection = image.m_bSelection != FALSE;
-    snap.active = image.m_bSelectionActive != FALSE;
-    snap.detached = image.m_bFloatDetached != FALSE;
+    snap.selection = image.SelectionOn() != FALSE;
+    snap.active = image.SelectionActive() != FALSE;
+    snap.detached = image.FloatDetached() != FALSE;
     if (copyMasks) {
         if (image.m_pFloatMask)
             snap.floatMask.Assign(image.m_pFloatMask.get(), image.m_pFloatMask.Size(), image.m_pFloatMask.Width(),
@@ -142,7 +142,7 @@ int RestoreRectStep(CPaintImage& image, RectPayload& p)
     const bool floating = image.HasFloatingSelection() != FALSE;
     // Under a pasted or moved selection the base keeps what lies under the
     // piece: no step recorded this way changes the base while one floats.
-    const bool detached = floating && image.m_bFloatDetached;
+    const bool detached = floating && image.FloatDetached();
     SwapRectPixels(image, p, rc);
     // What needs memory comes next; when it runs out, the pixels go back.
     Bitmap base; // the whole display, only when the base cannot follow in place
@@ -234,10 +234,7 @@ int RestoreMaskStep(CPaintImage& image, MaskPayload& p)
         image.PlaceFloating(std::move(pixels), std::move(mask), box.left, box.top, FALSE);
     } else {
         image.EndSelection();
-        image.m_nFloatX = image.m_nFloatY = 0;
-        image.m_nFloatWidth = W;
-        image.m_nFloatHeight = H;
-        image.m_rcFloat = CRect(0, 0, W, H);
+        image.ForgetFloating(CRect(0, 0, W, H), FALSE);
     }
     p = std::move(current);
     image.NotifyAreaChanged(CRect(0, 0, W, H));
@@ -300,8 +297,7 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     if (p.floatMask) {
         // A pasted piece stays pasted, a lifted one lifted.
         image.PlaceFloating(std::move(p.floating), std::move(p.floatMask), p.floatX, p.floatY,
-                            p.detached ? TRUE : FALSE);
-        image.m_bSelection = p.selection ? TRUE : FALSE;
+                            p.detached ? TRUE : FALSE, p.selection ? TRUE : FALSE);
         // The box covers the floating rectangle (inside the image), so a
         // rectangle step taken now saves every pixel the floating selection
         // can change.
@@ -312,15 +308,8 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
         image.m_bMaskEmpty = image.m_rcFloat.IsRectEmpty() ? TRUE : FALSE;
         image.m_bMaskBoxValid = TRUE;
     } else {
-        image.DropFloatingSelection();
-        image.m_nFloatX = p.floatX;
-        image.m_nFloatY = p.floatY;
-        image.m_nFloatWidth = p.floatWidth;
-        image.m_nFloatHeight = p.floatHeight;
-        image.m_rcFloat = CRect(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight);
-        image.m_bSelectionActive = FALSE;
-        image.m_bFloatDetached = FALSE;
-        image.m_bSelection = p.selection ? TRUE : FALSE;
+        image.ForgetFloating(CRect(p.floatX, p.floatY, p.floatX + p.floatWidth, p.floatY + p.floatHeight),
+                             p.selection ? TRUE : FALSE);
         // The floating position may be stale: take the box from the mask.
         image.InvalidateMaskBounds();
     }
@@ -444,7 +433,7 @@ BOOL SaveUndoBitmap(CPaintImage* image, int code)
 
 BOOL SaveUndoSelection(CPaintImage* image, int code)
 {
-    if (image && image->HasFloatingSelection() && image->m_bFloatDetached)
+    if (image && image->HasFloatingSelection() && image->FloatDetached())
         return SaveUndoBitmap(image, code);
     return SaveUndoMask(image, code);
 }
@@ -489,8 +478,18 @@ BOOL DiscardLastStep(CPaintImage* image)
     image->m_redoList.front()->Release(1);
     image->m_redoList.pop_front();
     const int rows = static_cast<int>(image->m_undoList.size() + image->m_redoList.size());
-    image->ForEachObserver([rows](ImageObserver& o) { o.OnHistoryRowsTruncated(rows); });
+    image->TellObservers([rows](ImageObserver& o) { o.OnHistoryRowsTruncated(rows); });
     return TRUE;
+}
+
+bool TakeBackLastStep(CPaintImage& image) noexcept
+{
+    if (DiscardLastStep(&image))
+        return true;
+    const CRect whole(0, 0, image.m_nWidth, image.m_nHeight);
+    image.NoteDisplayDiffers(whole);
+    image.TellObservers([&](ImageObserver& o) { o.OnAreaChanged(whole); });
+    return false;
 }
 
 const UndoStep* NewestUndoStep(const CPaintImage& image)
@@ -502,34 +501,34 @@ BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int dire
 {
     if (!image || from.empty())
         return FALSE;
+    // Observers hear of the restore only once the step has moved: one that
+    // runs out of memory must not make a restore that happened look refused.
+    image->HoldChanges();
     int restored = 0;
     try {
         restored = from.front()->Restore(*image, direction);
     } catch (const std::bad_alloc&) {
         restored = 0; // every restore changes nothing before it can fail
     }
-    if (!restored)
+    if (!restored) {
+        image->DropHeldChanges();
         return FALSE; // the step stays where it was, to be tried again
+    }
     to.splice(to.begin(), from, from.begin());
+    image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
+    image->TellHeldChanges();
+    image->TellObservers([&](ImageObserver& o) { o.OnHistoryIndexChanged(image->m_nHistoryIndex); });
     return TRUE;
 }
 
 BOOL UndoLastStep(CPaintImage* image)
 {
-    if (!image || !TransferUndoStep(image, image->m_undoList, image->m_redoList, 0))
-        return FALSE;
-    image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
-    image->ForEachObserver([&](ImageObserver& o) { o.OnHistoryIndexChanged(image->m_nHistoryIndex); });
-    return TRUE;
+    return image ? TransferUndoStep(image, image->m_undoList, image->m_redoList, 0) : FALSE;
 }
 
 BOOL RedoLastStep(CPaintImage* image)
 {
-    if (!image || !TransferUndoStep(image, image->m_redoList, image->m_undoList, 1))
-        return FALSE;
-    image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
-    image->ForEachObserver([&](ImageObserver& o) { o.OnHistoryIndexChanged(image->m_nHistoryIndex); });
-    return TRUE;
+    return image ? TransferUndoStep(image, image->m_redoList, image->m_undoList, 1) : FALSE;
 }
 
 BOOL JumpToHistoryRow(CPaintImage* image, int row)

@@ -97,11 +97,19 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
 std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int top, int right, int bottom);
 // Takes back the newest step: restores what it saved and forgets it (no redo).
 BOOL DiscardLastStep(CPaintImage* image);
+// Takes back the step recorded for an operation that then ran out of memory.
+// Should the take-back be refused too, the step stays to be undone later and
+// the observers hear that the whole image may have changed; false then.
+// Never throws.
+bool TakeBackLastStep(CPaintImage& image) noexcept;
 // The newest step of the undo list, null when it is empty.
 const UndoStep* NewestUndoStep(const CPaintImage& image);
-// Runs record, then operation. When memory runs out in either, the image is
-// left as it was (a step recorded on the way is taken back; should that too
-// be refused, the step stays to be undone later) and the result is false. (A template: wrapping the callables could itself run out of memory.)
+// Runs record, then operation. When memory runs out in either, the result
+// is false and a step recorded on the way is taken back (TakeBackLastStep),
+// so the image and its history are as they were. Only when that take-back is
+// refused as well does the step stay, to be undone later: a caller tells the
+// two apart by whether NewestUndoStep is still the one from before. (A
+// template: wrapping the callables could itself run out of memory.)
 template <class Record, class Operation>
 bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 {
@@ -113,14 +121,15 @@ bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
         // A step recorded on the way holds the pixels from before: swap them
         // back and forget it.
         if (const UndoStep* now = NewestUndoStep(image); now && now != before)
-            DiscardLastStep(&image);
+            TakeBackLastStep(image);
         return false;
     }
     return true;
 }
 
 // Undo and redo of the newest step; each moves m_nHistoryIndex one row and
-// tells the observer. FALSE, and nothing changes, when the list is empty or
+// tells the observers once the step has moved (an observer short of memory
+// does not undo it). FALSE, and nothing changes, when the list is empty or
 // when memory runs out (the step stays where it was, to be tried again);
 // neither throws.
 BOOL UndoLastStep(CPaintImage* image);
@@ -129,9 +138,10 @@ BOOL RedoLastStep(CPaintImage* image);
 // rows). FALSE when a step cannot be restored for want of memory: the steps
 // already taken are taken back as far as memory allows.
 BOOL JumpToHistoryRow(CPaintImage* image, int row);
-// The common body of the two: restores the head of from and moves it to the
-// head of to. FALSE on an empty from-list and when the restore ran out of
-// memory, which leaves image and lists unchanged.
+// The common body of the two: restores the head of from, moves it to the
+// head of to, sets the history row and tells the observers. FALSE on an
+// empty from-list and when the restore ran out of memory, which leaves image
+// and lists unchanged and tells nobody.
 BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int direction);
 // Drops the oldest steps beyond the history depth (0 keeps every step).
 void TrimUndoList(CPaintImage* image);

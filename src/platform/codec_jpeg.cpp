@@ -284,6 +284,51 @@ void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, Image
 
 } // namespace
 
+std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eighths)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.endOfData = err.missingData = false;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    // Up to the first scan's header: the frame's sizes and sampling are set.
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || err.endOfData || cinfo.num_components < 1) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    if (eighths >= 1 && eighths < 8) {
+        cinfo.scale_num = unsigned(eighths);
+        cinfo.scale_denom = 8;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    // More than one scan (progressive, or components in scans of their own):
+    // every coefficient of the whole picture is kept until the last scan.
+    const bool wholeStore = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+    const auto roundUp = [](std::int64_t n, std::int64_t m) { return m > 0 ? (n + m - 1) / m * m : n; };
+    std::int64_t bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const std::int64_t wide = roundUp(comp.width_in_blocks, comp.h_samp_factor);
+        const std::int64_t high = wholeStore ? roundUp(comp.height_in_blocks, comp.v_samp_factor) : comp.v_samp_factor;
+        bytes += wide * high * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+        // Its samples: a few rows of blocks for the upsampling's context.
+        bytes += wide * DCTSIZE * comp.v_samp_factor * DCTSIZE * 3;
+    }
+    const std::int64_t outW = cinfo.output_width, outH = cinfo.output_height;
+    // The colour conversion's rows, the decoded picture (24 bits, or 32 for
+    // the ink row of CMYK), and the library's tables.
+    bytes += outW * 4 * cinfo.max_v_samp_factor * DCTSIZE * 2 + (outW * 3 + 3) / 4 * 4 * outH + (std::int64_t(1) << 20);
+    jpeg_destroy_decompress(&cinfo);
+    return bytes;
+}
+
 int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths)
 {
     jpeg_decompress_struct cinfo;

@@ -232,6 +232,24 @@ int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::stri
     return codec::LoadImpl(data, size, ext, nullptr, out, infoOut, bits);
 }
 
+int codec::PreviewEighths(const ImageFileInfo& probe, std::int64_t maxPixels, int boxWidth, int boxHeight)
+{
+    // Beyond maxPixels a JPEG is decoded at the largest eighth that fits.
+    int eighths = 8;
+    const auto side = [&eighths](int n) { return (std::int64_t(n) * eighths + 7) / 8; };
+    while (side(probe.width) * side(probe.height) > maxPixels) {
+        if (probe.format != FILE_JPEG || eighths == 1)
+            return 0;
+        eighths /= 2;
+    }
+    if (probe.format == FILE_JPEG && boxWidth > 0 && boxHeight > 0 && probe.width > 0 && probe.height > 0) {
+        const double fit = std::min(double(boxWidth) / probe.width, double(boxHeight) / probe.height);
+        while (eighths > 1 && (eighths / 2) / 8.0 >= fit)
+            eighths /= 2;
+    }
+    return eighths;
+}
+
 int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
                     const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* infoOut, int bits,
                     std::int64_t maxPixels, int boxWidth, int boxHeight)
@@ -261,19 +279,9 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         return r;
     if ((probe.width || probe.height) && !codec::SizeOk(probe.width, probe.height))
         return BITMAP_ERROR_BAD_DATA;
-    // Beyond maxPixels a JPEG is decoded at the largest eighth that fits.
-    int eighths = 8;
-    const auto side = [&eighths](int n) { return (std::int64_t(n) * eighths + 7) / 8; };
-    while (side(probe.width) * side(probe.height) > maxPixels) {
-        if (format != FILE_JPEG || eighths == 1)
-            return tooLarge();
-        eighths /= 2;
-    }
-    if (format == FILE_JPEG && boxWidth > 0 && boxHeight > 0 && probe.width > 0 && probe.height > 0) {
-        const double fit = std::min(double(boxWidth) / probe.width, double(boxHeight) / probe.height);
-        while (eighths > 1 && (eighths / 2) / 8.0 >= fit)
-            eighths /= 2;
-    }
+    const int eighths = codec::PreviewEighths(probe, maxPixels, boxWidth, boxHeight);
+    if (eighths == 0)
+        return tooLarge();
 
     Bitmap bmp;
     ImageFileInfo info = probe;
@@ -377,29 +385,106 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info, in
     return LoadFile(path, out, info, bits, Bitmap::kMaxPixels, kMaxImageFileBytes);
 }
 
+namespace {
+
+// What the first bytes of a file tell a preview: the head itself, the file's
+// size and the probe of the head (cut short: only the size counts).
+struct PreviewHead {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t fileBytes = 0;
+    bool whole = false; // the head is the whole file
+    ImageFileInfo probe;
+};
+
+int ReadPreviewHead(const std::string& path, PreviewHead& head)
+{
+    const int r = ReadWholeFile(path, head.bytes, std::int64_t(kPreviewHeadBytes), kPreviewHeadBytes);
+    if (r != BITMAP_SUCCESS && r != BITMAP_ERROR_TOO_LARGE)
+        return r;
+    head.whole = r == BITMAP_SUCCESS;
+    head.fileBytes = std::int64_t(head.bytes.size());
+    if (!head.whole) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            head.fileBytes = std::max<std::int64_t>(head.fileBytes, st.st_size);
+    }
+    head.probe.format = codec::DetectFormat(head.bytes.data(), head.bytes.size(), LowerFileExtension(path));
+    codec::ProbeHeader(head.bytes.data(), head.bytes.size(), head.probe.format, head.probe);
+    if (!head.whole && head.probe.format == FILE_TIF && (head.probe.width <= 0 || head.probe.height <= 0))
+        ProbeTiffDirectory(path, head.bytes, head.probe);
+    return BITMAP_SUCCESS;
+}
+
+// The bytes of a w x h picture at 24 bits, rows padded to four bytes.
+std::int64_t PictureBytes(std::int64_t w, std::int64_t h) { return (w * 3 + 3) / 4 * 4 * h; }
+
+std::int64_t DecodeBytesOf(const PreviewHead& head, std::int64_t maxPixels, int boxWidth, int boxHeight)
+{
+    const ImageFileInfo& probe = head.probe;
+    // The fitted copy and the form the frame shows it in; then what the
+    // format's decoder holds besides the file's bytes.
+    const std::int64_t fitted =
+        boxWidth > 0 && boxHeight > 0 ? std::int64_t(boxWidth) * boxHeight * 4 * 3 : 0;
+    std::int64_t decoder = 0;
+    const std::int64_t w = probe.width, h = probe.height;
+    const int eighths = codec::PreviewEighths(probe, maxPixels, boxWidth, boxHeight);
+    if (w <= 0 || h <= 0) {
+        // The head does not tell: the most a preview decodes.
+        decoder = maxPixels * 11;
+    } else if (eighths == 0) {
+        decoder = 0; // refused before it is decoded
+    } else if (probe.format == FILE_JPEG) {
+        decoder = codec::JpegDecodeBytes(head.bytes.data(), head.bytes.size(), eighths);
+        if (decoder < 0) // the headers run past the head: every coefficient, four channels
+            decoder = ((w + 7) / 8) * ((h + 7) / 8) * 4 * 128 + PictureBytes(w, h);
+    } else {
+        // The picture at its stored depth and at 24 bits; ImageMagick's
+        // readers build it first in their own cache (four 16-bit channels).
+        switch (probe.format) {
+        case FILE_BMP: case FILE_DIB: case FILE_PNG: case FILE_TIF: case FILE_MSP:
+        case FILE_CLP: case FILE_MAC: case FILE_CUT:
+            decoder = 2 * PictureBytes(w, h);
+            break;
+        default: decoder = 2 * PictureBytes(w, h) + w * h * 8; break;
+        }
+    }
+    return head.fileBytes + decoder + fitted;
+}
+
+} // namespace
+
+std::int64_t PreviewDecodeBytes(const std::string& path, std::int64_t maxPixels, ImageFileInfo& info, int boxWidth,
+                                int boxHeight)
+{
+    info = ImageFileInfo{};
+    PreviewHead head;
+    if (ReadPreviewHead(path, head) != BITMAP_SUCCESS)
+        return 0;
+    info = head.probe;
+    return DecodeBytesOf(head, maxPixels, boxWidth, boxHeight);
+}
+
 int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info,
-                      int boxWidth, int boxHeight)
+                      int boxWidth, int boxHeight, std::int64_t maxBytes)
 {
     info = ImageFileInfo{};
     // The head first: most headers tell the picture's size in their first
     // bytes, and a picture beyond the budget costs no more than those.
-    std::vector<std::uint8_t> head;
-    const int r = ReadWholeFile(path, head, std::int64_t(kPreviewHeadBytes), kPreviewHeadBytes);
-    if (r == BITMAP_ERROR_TOO_LARGE) {
-        ImageFileInfo probe;
-        probe.format = codec::DetectFormat(head.data(), head.size(), LowerFileExtension(path));
-        codec::ProbeHeader(head.data(), head.size(), probe.format, probe); // cut short: only the size counts
-        if (probe.format == FILE_TIF && (probe.width <= 0 || probe.height <= 0))
-            ProbeTiffDirectory(path, head, probe);
-        // (A JPEG is decoded reduced; a GIF's picture is its first frame,
-        // which may lie past the head.)
-        if (probe.width > 0 && probe.height > 0 && std::int64_t(probe.width) * probe.height > maxPixels &&
-            probe.format != FILE_JPEG && probe.format != FILE_GIF) {
-            info = probe;
-            return BITMAP_ERROR_TOO_LARGE;
-        }
-    } else if (r != BITMAP_SUCCESS) {
+    PreviewHead head;
+    const int r = ReadPreviewHead(path, head);
+    if (r != BITMAP_SUCCESS)
         return r;
+    const ImageFileInfo& probe = head.probe;
+    // (A JPEG is decoded reduced; a GIF's picture is its first frame, which
+    // may lie past the head.)
+    if (!head.whole && probe.width > 0 && probe.height > 0 && std::int64_t(probe.width) * probe.height > maxPixels &&
+        probe.format != FILE_JPEG && probe.format != FILE_GIF) {
+        info = probe;
+        return BITMAP_ERROR_TOO_LARGE;
+    }
+    if (DecodeBytesOf(head, maxPixels, boxWidth, boxHeight) > maxBytes) {
+        info = probe;
+        return BITMAP_ERROR_TOO_LARGE;
     }
     return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight);
 }

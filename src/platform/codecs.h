@@ -71,6 +71,16 @@ void InitImageCodecs();
 // PostScript interpreter and ImageMagick) and returns BITMAP_ERROR_CANCELLED,
 // keeping nothing of the picture.
 int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = nullptr, int bits = 0);
+// The most a preview's decode may take of memory: a picture that would take
+// more is refused as too large before anything of it is decoded.
+constexpr std::int64_t kPreviewMaxBytes = std::int64_t(512) << 20;
+// What LoadBitmapPreview of path takes of memory at its most, told by the
+// file's head: the file's bytes, the decoder's own store (a progressive JPEG
+// keeps every coefficient of the whole picture at any reduction), the
+// picture decoded and its fitted copy. info gets what the head tells. 0 when
+// the file cannot be read (the load fails at once).
+std::int64_t PreviewDecodeBytes(const std::string& path, std::int64_t maxPixels, ImageFileInfo& info,
+                                int boxWidth = 0, int boxHeight = 0);
 // For a preview of at most maxPixels: path at 24 bits when its picture holds
 // no more, a larger JPEG decoded at a half, a quarter or an eighth a side to
 // fit; else BITMAP_ERROR_TOO_LARGE before anything is decoded, with info
@@ -78,9 +88,11 @@ int LoadBitmapFile(const std::string& path, Bitmap& out, ImageFileInfo* info = n
 // any such picture (over 256 MB) is not read beyond its header. info's size
 // is the whole picture's. Given the box the picture will be fitted into, a
 // JPEG is decoded at the smallest of those reductions that still covers the
-// fitted size. Cancelled as LoadBitmapFile.
+// fitted size. A picture whose decode would take more than maxBytes of
+// memory (PreviewDecodeBytes) is BITMAP_ERROR_TOO_LARGE too, unread beyond
+// its head. Cancelled as LoadBitmapFile.
 int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info,
-                      int boxWidth = 0, int boxHeight = 0);
+                      int boxWidth = 0, int boxHeight = 0, std::int64_t maxBytes = kPreviewMaxBytes);
 // The same from bytes in memory; ext (without dot, any case) helps formats
 // without a signature (CUT, TGA, PICT, MacPaint).
 int LoadBitmapMemory(const std::uint8_t* data, std::size_t size, const std::string& ext, Bitmap& out,

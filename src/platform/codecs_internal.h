@@ -64,6 +64,15 @@ int DetectFormat(const std::uint8_t* data, std::size_t size, const std::string& 
 int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
              const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits,
              std::int64_t maxPixels = Bitmap::kMaxPixels, int boxWidth = 0, int boxHeight = 0);
+// The reduction a preview of at most maxPixels decodes a picture of probe's
+// size at, fitted into boxWidth x boxHeight: 8 (whole), 4, 2 or 1 eighths a
+// side (only a JPEG is decoded reduced); 0 when no reduction fits.
+int PreviewEighths(const ImageFileInfo& probe, std::int64_t maxPixels, int boxWidth, int boxHeight);
+// What libjpeg allocates to decode the JPEG whose headers are in data at
+// eighths (8 = whole): its coefficient store (the whole picture's, whatever
+// the reduction, when the file has more than one scan), its row buffers and
+// the decoded picture. -1 when the headers up to the first scan are not there.
+std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eighths);
 // Header probe: fills what the header tells (size, stored depth, palette);
 // an error when the header shows the file is cut off, or damaged where the
 // format's structure allows no doubt. The size is the picture a load gives

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+
+#include "platform/message_sink.h"
 
 std::vector<CommandTarget*> CommandRoute::Targets() const
 {
@@ -193,6 +196,8 @@ void CommandRouter::OnTriggered(UINT id)
             return;
         }
         Route(id); // may destroy this router: nothing follows
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(false); // a command short of memory says so, wherever it gave up
     } catch (const std::exception& e) {
         qWarning("command %u failed: %s", id, e.what());
     } catch (...) {

@@ -1,6 +1,10 @@
 #include "platform/message_sink.h"
 
 #include <cstdio>
+#include <new>
+
+#include "platform/string_table.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -26,4 +30,21 @@ MessageSink& CurrentMessageSink() { return *s_sink; }
 int AfxMessageBox(const std::string& text, UINT type)
 {
     return s_sink->Show(text, std::string(), type);
+}
+
+std::string OutOfMemoryText(bool imageUnchanged)
+{
+    std::string text = LoadStringRes(IDS_OUT_OF_MEMORY);
+    if (imageUnchanged)
+        text += "\n" + LoadStringRes(IDS_IMAGE_UNCHANGED);
+    return text;
+}
+
+void ReportOutOfMemory(bool imageUnchanged)
+{
+    try {
+        AfxMessageBox(OutOfMemoryText(imageUnchanged), MB_OK | MB_ICONWARNING);
+    } catch (const std::bad_alloc&) {
+        // Not even the message has room: there is nothing left to tell with.
+    }
 }

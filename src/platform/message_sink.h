@@ -36,6 +36,13 @@ MessageSink& CurrentMessageSink();
 // The one entry point core code uses.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
+// Every refusal for want of memory is told with this text: that the work
+// could not be finished and, only where it is true, that the image was left
+// as it was (not after a failed open, nor where a step could not be taken
+// back).
+std::string OutOfMemoryText(bool imageUnchanged);
+void ReportOutOfMemory(bool imageUnchanged);
+
 // A sink that records every message and answers with a preset button.
 class RecordingMessageSink : public MessageSink {
 public:

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <new>
+
+#include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 
@@ -106,6 +109,8 @@ bool CShellCommands::Execute(UINT id)
         return false;
     try {
         return m_router.Route(id);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(false); // a command short of memory says so, wherever it gave up
     } catch (const std::exception& e) {
         qWarning("command %u failed: %s", id, e.what());
     } catch (...) {

@@ -112,7 +112,7 @@ void CPaintBucketTool::EndFill(bool fill)
             m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
         } catch (const std::bad_alloc&) {
             // The step recorded at the press puts back any rows already filled.
-            DiscardLastStep(m_pImage);
+            TakeBackLastStep(*m_pImage);
             if (view)
                 view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         }

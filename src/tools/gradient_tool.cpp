@@ -86,7 +86,7 @@ void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
             m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
         } catch (const std::bad_alloc&) {
             // The step recorded at the press puts back any rows already painted.
-            DiscardLastStep(m_pImage);
+            TakeBackLastStep(*m_pImage);
             if (host)
                 host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         }

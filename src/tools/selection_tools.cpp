@@ -565,7 +565,7 @@ void CPolygonSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point
         // undo steps out of the history.
         int x1, y1, x2, y2;
         const bool empty = !image->GetMaskBounds(x1, y1, x2, y2);
-        if (!m_bDeselectedThisPolygon && !(empty && !image->HasFloatingSelection() && !image->m_bSelection)) {
+        if (!m_bDeselectedThisPolygon && !(empty && !image->HasFloatingSelection() && !image->SelectionOn())) {
             if (!DeselectImage(*image, true))
                 ReportOutOfMemory(view);
             Refresh(view);

@@ -54,7 +54,7 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         }
     } catch (const std::bad_alloc&) {
         if (recorded)
-            DiscardLastStep(image);
+            TakeBackLastStep(*image);
     }
     if (!ready) {
         m_pStroke.reset();

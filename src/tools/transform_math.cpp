@@ -319,10 +319,10 @@ bool TransformFloatingSelection(CPaintImage& image, const TransformMatrix& matri
             image.ResetMask();
 
         // Nothing can fail from here on.
-        if (!image.m_bFloatDetached)
+        if (!image.FloatDetached())
             image.ClearSelectionToBackground(background, keepPixels ? TRUE : FALSE);
-        image.PlaceFloating(std::move(floating), std::move(floatMask), px, py, TRUE);
-        image.m_bSelection = FALSE; // a transformed selection leaves the selection commands off
+        // A transformed selection leaves the selection commands off.
+        image.PlaceFloating(std::move(floating), std::move(floatMask), px, py, TRUE, FALSE);
         image.MaskFromFloating();
         (void)image.CompositeSelection(px, py, nw, nh, opacityPercent);
     } catch (const std::bad_alloc&) {

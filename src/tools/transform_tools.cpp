@@ -203,7 +203,7 @@ void CSelTransformTool::OnLButtonDblClk(ToolHost* view, UINT, CPoint)
                                           CurrentToolOptions().GetValue({"Move", "Keep"}) != 0,
                                           CurrentToolOptions().GetValue({"Move", "Opacity"}));
         if (!done)
-            DiscardLastStep(image);
+            TakeBackLastStep(*image);
     }
     if (!done)
         view->MessageBox(kCannotTransform, MB_OK | MB_ICONWARNING);

@@ -9,6 +9,7 @@
 #include "image/edit_ops.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
+#include "platform/message_sink.h"
 #include "image/text_mask.h"
 #include "image/undo.h"
 #include "platform/fonts_qt.h"
@@ -120,13 +121,17 @@ void CPaintView::TransformCanvasCommand(int op)
     if (!HasPixels(image))
         return;
     const CanvasOp canvasOp = static_cast<CanvasOp>(op);
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     BOOL done = FALSE;
     {
         WaitCursor wait(*this);
         done = TransformCanvas(*image, canvasOp);
     }
-    if (!done)
+    if (!done) {
+        Invalidate();
+        ReportRefused(newestBefore);
         return;
+    }
     if (SwapsSize(canvasOp)) {
         // New scroll sizes, the frame refitted and its caption's size.
         if (CViewDocument* doc = GetDocument())
@@ -155,8 +160,10 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
     {
         WaitCursor wait(*this);
         if (!SaveUndoRect(image, 0, 0, image->m_nWidth, image->m_nHeight,
-                          horizontal ? UNDO_FLIP_SELECTION_HORZ : UNDO_FLIP_SELECTION_VERT))
+                          horizontal ? UNDO_FLIP_SELECTION_HORZ : UNDO_FLIP_SELECTION_VERT)) {
+            ReportOutOfMemory(true); // nothing recorded, nothing changed
             return;
+        }
         if (horizontal)
             image->FlipSelectionHorz();
         else
@@ -189,6 +196,7 @@ void CPaintView::OnEditCut()
     if (!HasPixels(image))
         return;
     OnEditCopy();
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     BOOL done = FALSE;
     {
         WaitCursor wait(*this);
@@ -196,7 +204,7 @@ void CPaintView::OnEditCut()
     }
     Invalidate();
     if (!done)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnEditClear()
@@ -204,6 +212,7 @@ void CPaintView::OnEditClear()
     CPaintImage* image = GetViewImage();
     if (!HasPixels(image))
         return;
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     BOOL done = FALSE;
     {
         WaitCursor wait(*this);
@@ -211,7 +220,7 @@ void CPaintView::OnEditClear()
     }
     Invalidate();
     if (!done)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnUpdatePasteInto(CCmdUI& cmdUI)
@@ -228,6 +237,7 @@ void CPaintView::OnPasteInto()
     const BYTE* mask = nullptr;
     if (!HasPixels(image) || !CurrentViewShellHooks().GetInternalClip(&bmp, &mask) || !bmp)
         return;
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     BOOL done = FALSE;
     {
         WaitCursor wait(*this);
@@ -235,7 +245,7 @@ void CPaintView::OnPasteInto()
     }
     Invalidate();
     if (!done)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 // ------------------------------------------------------------------ text insertion

@@ -123,6 +123,12 @@ bool CPaintView::HasPixels(const CPaintImage* image)
     return image && image->m_bmpDisplay.IsAllocated();
 }
 
+void CPaintView::ReportRefused(const UndoStep* newestBefore) const
+{
+    const CPaintImage* image = GetViewImage();
+    ReportOutOfMemory(!image || NewestUndoStep(*image) == newestBefore);
+}
+
 CPoint CPaintView::GetImageOrigin() const
 {
     const CPaintImage* image = GetViewImage();
@@ -355,13 +361,8 @@ ImageRuleHandler s_ruleHandler;
 
 void SetImageRuleHandler(ImageRuleHandler handler) { s_ruleHandler = std::move(handler); }
 
-void CPaintView::CheckImageAfterCommand() const
+void CheckImageRules(const CPaintImage* image)
 {
-#ifdef NDEBUG
-    if (!s_ruleHandler)
-        return; // release builds check only when asked
-#endif
-    const CPaintImage* image = GetViewImage();
     if (!image)
         return;
     const std::string broken = image->CheckInvariants();
@@ -370,8 +371,14 @@ void CPaintView::CheckImageAfterCommand() const
     if (s_ruleHandler)
         s_ruleHandler(broken);
     else
-        qFatal("the image broke a rule after a command: %s", broken.c_str());
+#ifdef NDEBUG
+        qWarning("the image broke a rule: %s", broken.c_str());
+#else
+        qFatal("the image broke a rule: %s", broken.c_str());
+#endif
 }
+
+void CPaintView::CheckImageAfterCommand() const { CheckImageRules(GetViewImage()); }
 
 bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
 {
@@ -627,7 +634,7 @@ void CPaintView::OnEditUndo()
         return;
     if (!UndoLastStep(GetViewImage())) {
         // Nothing changed and the step is kept, to be tried again.
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(true);
         return;
     }
     UpdateScrollSizes(); // a step may restore another size
@@ -639,7 +646,7 @@ void CPaintView::OnEditRedo()
     if (!CanRedo())
         return;
     if (!RedoLastStep(GetViewImage())) {
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(true);
         return;
     }
     UpdateScrollSizes();

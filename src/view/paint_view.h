@@ -22,6 +22,7 @@
 #include "view/view_document.h"
 
 class CPaintImage;
+struct UndoStep;
 class CSelectionMarquee;
 class QPainter;
 class QPrinter;
@@ -263,6 +264,10 @@ private:
 
     // An image with a displayed bitmap to work on.
     static bool HasPixels(const CPaintImage* image);
+    // Says that a command was refused for want of memory; the image is told
+    // unchanged only when no step of the command stayed in its history
+    // (newestBefore: the newest undo step before the command).
+    void ReportRefused(const UndoStep* newestBefore) const;
     // The whole-image commands on the command route (true when id is one of them).
     bool OnImageCommand(UINT id);
     bool OnUpdateImageCommand(CCmdUI& cmdUI);
@@ -311,17 +316,18 @@ private:
     std::map<int, UINT> m_timerIds; // Qt timer id -> view timer id
     std::map<UINT, int> m_qtTimers; // view timer id -> Qt timer id
 
-    // The image's rules (CheckInvariants) after a command or a tool's step
-    // (a button released): debug builds stop at a broken one, and tests
-    // install a handler.
+    // The image's rules after a command or a tool's step (a button
+    // released), through CheckImageRules.
     void CheckImageAfterCommand() const;
 };
 
-// Told the first rule the view's image breaks after a command or a tool's
-// step; also checks release builds while one is installed. Empty: debug
-// builds stop instead.
+// Told the first rule an image breaks after a command, a tool's step, a
+// History jump or a drop. Empty: debug builds stop and release builds log
+// the rule.
 using ImageRuleHandler = std::function<void(const std::string&)>;
 void SetImageRuleHandler(ImageRuleHandler handler);
+// Checks image's rules (CheckInvariants) and hands a broken one on as above.
+void CheckImageRules(const CPaintImage* image);
 
 // Key flags bit of an auto-repeated key-down (the previous key state).
 constexpr UINT KF_REPEAT = 0x4000;

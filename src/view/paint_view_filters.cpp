@@ -53,6 +53,7 @@ void CPaintView::OnSimpleFilter(UINT id)
         return;
     const int width = image->m_bmpDisplay.GetWidth();
     const int height = image->m_bmpDisplay.GetHeight();
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     bool outOfMemory = false;
     {
         WaitCursor wait(*this);
@@ -66,7 +67,7 @@ void CPaintView::OnSimpleFilter(UINT id)
     }
     Invalidate();
     if (outOfMemory)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnFilterDialog(UINT id)
@@ -78,6 +79,7 @@ void CPaintView::OnFilterDialog(UINT id)
     std::unique_ptr<CDlgFilterPreview> dlg = CreateFilterDialog(id, image, window());
     if (!dlg || dlg->exec() != QDialog::Accepted)
         return;
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     bool done = true;
     {
         WaitCursor wait(*this);
@@ -93,7 +95,7 @@ void CPaintView::OnFilterDialog(UINT id)
     dlg.reset();
     Invalidate();
     if (!done)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnCameraEnhance() { OnFilterDialog(ID_COLOR_CAMERA_ENHANCE); }
@@ -108,8 +110,12 @@ void CPaintView::OnColorCount()
         WaitCursor wait(*this);
         count = image->m_bmpDisplay.GetColorCount();
     }
+    if (count == BITMAP_ERROR_NO_MEMORY) {
+        ReportOutOfMemory(true); // counting changes nothing
+        return;
+    }
     if (count < 0)
-        return; // the count could not be taken: nothing to show
+        return; // nothing to count
     char number[32];
     std::snprintf(number, sizeof number, "%" PRId64, count);
     const QString text = LoadQString(IDS_COLOR_COUNT).arg(QString::fromLatin1(number));

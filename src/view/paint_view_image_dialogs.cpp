@@ -44,12 +44,13 @@ void CPaintView::OnEditFill()
     if (dlg.exec() != QDialog::Accepted)
         return;
     const COLORREF color = imagecmd::FillColor(dlg.m_nContents, g_crForeground(), g_crBackground());
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     BeginWaitCursor();
     const bool done = imagecmd::FillImage(*image, color, dlg.m_nMode, dlg.m_nOpacity);
     EndWaitCursor();
     Invalidate();
     if (!done)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnImageSize()
@@ -88,13 +89,14 @@ void CPaintView::OnColorMode(UINT id)
             return;
         flags = dlg.m_dwPalette | dlg.m_dwDither;
     }
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     BeginWaitCursor();
     const bool done = imagecmd::ConvertColorMode(*image, mode, flags, UNDO_COLOR_MODE);
     EndWaitCursor();
     CurrentViewShellHooks().UpdateFrameTitle(this);
     Invalidate();
     if (!done)
-        MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnEditPalette()

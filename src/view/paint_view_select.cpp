@@ -53,7 +53,7 @@ bool CPaintView::OnUpdateSelectionCommand(CCmdUI& cmdUI)
         return false;
     const CPaintImage* image = GetViewImage();
     const bool hasImage = HasPixels(image);
-    cmdUI.Enable(hasImage && (cmdUI.m_nID == ID_SELECT_ALL || image->m_bSelection));
+    cmdUI.Enable(hasImage && (cmdUI.m_nID == ID_SELECT_ALL || image->SelectionOn()));
     return true;
 }
 

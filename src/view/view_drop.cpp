@@ -186,6 +186,7 @@ bool CPaintView::OnDrop(const QMimeData* data)
                 sub->mdiArea()->setActiveSubWindow(sub);
             break;
         }
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     bool read = false;
     bool pasted = false;
     {
@@ -203,7 +204,8 @@ bool CPaintView::OnDrop(const QMimeData* data)
         // No room for the picture. Said once the drop is over: its source
         // waits for the answer meanwhile.
         try {
-            QTimer::singleShot(0, this, [this] { MessageBox(LoadStringRes(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONWARNING); });
+            const bool unchanged = NewestUndoStep(*image) == newestBefore;
+            QTimer::singleShot(0, this, [unchanged] { ReportOutOfMemory(unchanged); });
         } catch (const std::bad_alloc&) {
         }
     }
@@ -239,6 +241,7 @@ void CPaintView::dropEvent(QDropEvent* e)
     } catch (...) {
         done = false;
     }
+    CheckImageAfterCommand();
     if (done) {
         e->setDropAction(Qt::CopyAction);
         e->accept();

@@ -1,15 +1,20 @@
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +24,7 @@
 
 #include "app/browser_bar.h"
 #include "app/browser_logic.h"
+#include "app/image_preview.h"
 #include "app/thumb_view_wnd.h"
 #include "platform/codecs.h"
 #include "platform/profile_qt.h"
@@ -224,11 +230,12 @@ int ThumbDecodeThreads()
 
 } // namespace
 
-// Thumbnails of large legal pictures are made two at a time; a new folder
-// and a closed panel stop the decodes under way within about one decode's
-// length (those waiting never start), and the panel opened again makes the
-// thumbnails still missing.
-TEST(Browser, TwoDecodesAtATimeStoppedByANewFolderOrAClosedPanel)
+// Thumbnails of large legal pictures are costly: together they hold no more
+// than the byte budget the decodes share; a new folder and a closed panel
+// stop the decodes under way within about one decode's length (those
+// waiting never start), and the panel opened again makes the thumbnails
+// still missing.
+TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
 {
     namespace fs = std::filesystem;
     const fs::path dir = scratch::Folder() / "large_pictures";
@@ -259,11 +266,11 @@ TEST(Browser, TwoDecodesAtATimeStoppedByANewFolderOrAClosedPanel)
     CDlgBrowserPane* pane = bar->Pane();
     CThumbViewWnd* grid = pane->Grid();
     const QString folder = QString::fromStdString(dir.string());
-    int most = 0;
+    std::int64_t most = 0;
     const auto loaded = [&](int n) {
         return QTest::qWaitFor(
             [&] {
-                most = std::max(most, ThumbDecodeThreads());
+                most = std::max(most, DecodeTurns::BudgetTaken());
                 return grid->m_nLoaded >= n;
             },
             60000);
@@ -292,8 +299,122 @@ TEST(Browser, TwoDecodesAtATimeStoppedByANewFolderOrAClosedPanel)
     ASSERT_TRUE(loaded(kFiles));
     for (int i = 0; i < kFiles; ++i)
         EXPECT_EQ(grid->m_thumbs[i].size(), QSize(150, 150)) << i;
-    EXPECT_GE(most, 1);
-    EXPECT_LE(most, 2) << "decodes at once";
+    const std::int64_t cost = ImagePreviewCost(folder + QStringLiteral("/p0.bmp"), QSize(kThumbnailBox, kThumbnailBox));
+    EXPECT_GT(cost, kCheapDecodeBytes);
+    EXPECT_GE(most, cost);
+    EXPECT_LE(most, kCostlyDecodeBudget) << "bytes the decodes held at once";
     fs::remove_all(dir);
     fs::remove_all(empty);
+}
+
+namespace {
+
+// The process's processor time so far (all threads), in milliseconds.
+double ProcessCpuMs()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+// The painted areas of a widget.
+struct PaintLog : QObject {
+    QList<QRect> rects;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+} // namespace
+
+// A thumbnail that comes paints its own cell again and nothing else (one
+// out of view nothing at all). Once all are in, the selected cell's colour
+// changes and it is painted again.
+TEST(ThumbView, AThumbnailThatComesPaintsItsOwnCellOnly)
+{
+    LoadingGrid g;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.viewport()->repaint();
+    QCoreApplication::processEvents();
+    PaintLog log;
+    g.grid.viewport()->installEventFilter(&log);
+    const int cols = g.grid.Columns();
+    ASSERT_GE(cols, 1);
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    g.grid.ThumbnailLoaded(39, red); // far below the view
+    g.grid.ThumbnailLoaded(0, red);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.rects.isEmpty(); }, 5000));
+    for (const QRect& r : log.rects)
+        EXPECT_TRUE(g.grid.m_layout.CellArea(0, cols).contains(r)) << r.x() << ',' << r.y() << ' ' << r.width();
+    g.grid.m_nSelected = 1;
+    g.grid.m_nLoaded = 39;
+    log.rects.clear();
+    g.grid.ThumbnailLoaded(38, red); // the last: loading ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.rects.isEmpty(); }, 5000));
+    EXPECT_FALSE(g.grid.IsLoading());
+    QRect painted;
+    for (const QRect& r : log.rects)
+        painted |= r;
+    EXPECT_TRUE(painted.intersects(g.grid.m_layout.Frame(1, cols)));
+    EXPECT_TRUE(g.grid.m_layout.CellArea(1, cols).contains(painted));
+}
+
+// Ten thousand small pictures: all shown within the ceiling (painting every
+// cell at each one took minutes), the cells in view and those scrolled to
+// painted, and the process idle once they are in.
+TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = scratch::Folder() / "many_small";
+    fs::create_directories(dir);
+    QImage tiny(6, 6, QImage::Format_RGB32);
+    tiny.fill(qRgb(220, 20, 20));
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tiny.save(&buffer, "BMP"));
+    }
+    constexpr int kFiles = 10000;
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(dir / ("s" + std::to_string(i) + ".bmp"), std::ios::binary).write(bmp.data(), bmp.size());
+
+    CDlgBrowserPane pane;
+    pane.resize(700, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    CThumbViewWnd* grid = pane.Grid();
+    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    ASSERT_EQ(grid->m_nFiles, kFiles);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 60000)) << grid->m_nLoaded << " loaded";
+    EXPECT_EQ(std::count_if(grid->m_thumbs.begin(), grid->m_thumbs.end(), [](const QImage& i) { return !i.isNull(); }),
+              kFiles);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ThumbDecodeThreads() == 0; }, 60000));
+
+    const int cols = grid->Columns();
+    ASSERT_GE(cols, 1);
+    const auto shownRed = [&](int index) {
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QPoint centre = grid->m_layout.Picture(index, cols, 6, 6).center() -
+                              QPoint(grid->horizontalScrollBar()->value(), grid->verticalScrollBar()->value());
+        return qRed(shot.pixel(centre)) > 200 && qGreen(shot.pixel(centre)) < 60;
+    };
+    EXPECT_TRUE(shownRed(0));
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_TRUE(shownRed(kFiles - 1));
+
+    // Idle: hardly any processor time over a while of the event loop.
+    const double cpu0 = ProcessCpuMs();
+    {
+        QEventLoop window;
+        QTimer::singleShot(1000, &window, &QEventLoop::quit);
+        window.exec();
+    }
+    EXPECT_LT(ProcessCpuMs() - cpu0, 200.0) << "ms of processor time in a second after all were shown";
+    fs::remove_all(dir);
 }

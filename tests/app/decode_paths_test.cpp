@@ -168,6 +168,8 @@ std::vector<DecodeRow> Rows()
     const Expect damaged = All(BITMAP_ERROR_BAD_DATA, 20 * kMB, kMB);
     const Expect scans = All(BITMAP_ERROR_BAD_DATA, 40 * kMB, kMB);
     const Bytes photo = ProgressiveJpeg(2048, 1536);
+    const Expect costly = All(BITMAP_ERROR_TOO_LARGE, 8 * kMB, kMB);
+    const Expect photo50 = All(BITMAP_SUCCESS, 400 * kMB, 2 * kMB);
     return {
         {"a progressive JPEG of 2048 x 1536 (the harness works)", "photo.jpg", Write(photo),
          {small, small, All(BITMAP_SUCCESS, 60 * kMB, 2 * kMB)}},
@@ -184,6 +186,15 @@ std::vector<DecodeRow> Rows()
          {damaged, damaged, damaged}},
         {"a JPEG of a few hundred bytes declaring 16384 x 16384", "short.jpg", Write(Jpeg(16384, 16384)),
          {damaged, damaged, damaged}},
+        // Legal, and their whole coefficient store would be 1.6 and 0.8 GB
+        // for any reduced picture: refused from the head (Open is left out:
+        // it takes the picture whole).
+        {"a legal progressive JPEG of 16384 x 16384, 4:4:4", "square444.jpg",
+         Write(BlankProgressiveJpeg(16384, 16384, false)), {costly, costly, {}}},
+        {"a legal progressive JPEG of 16384 x 16384, 4:2:0", "square420.jpg",
+         Write(BlankProgressiveJpeg(16384, 16384, true)), {costly, costly, {}}},
+        {"a legal progressive JPEG of 50 megapixels, 4:4:4", "photo50.jpg",
+         Write(BlankProgressiveJpeg(8192, 6144, false)), {photo50, photo50, {}}},
     };
 }
 

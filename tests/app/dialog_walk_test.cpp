@@ -55,6 +55,7 @@
 #include "platform/data_paths.h"
 #include "platform/shell_commands_qt.h"
 #include "res/menus/menus.h"
+#include "menu_item.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -527,31 +528,6 @@ private:
     QPointer<QWidget> m_current;
     int m_nTicks = 0;
 };
-
-// Commands whose dialog is the system's or that leave the walk: quit, close,
-// print, capture (the screen is not there offscreen), scanning (SANE probes
-// devices), help windows.
-bool Skipped(UINT id)
-{
-    static const std::set<UINT> skipped = {
-        ID_APP_EXIT,         ID_FILE_CLOSE,          ID_WINDOW_CLOSE_ALL,   ID_FILE_PRINT,        ID_FILE_PRINT_SETUP,
-        ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_SCAN_ACQUIRE,  ID_FILE_SCAN_SELECT,  ID_CAPTURE_FULL_SCREEN,
-        ID_CAPTURE_CLIENT,   ID_CAPTURE_WINDOW,      ID_CAPTURE_OBJECT,     ID_CAPTURE_REGION,    ID_CAPTURE_MENU,
-        ID_CAPTURE_CURSOR,   ID_HELP,                ID_WINDOW_NEW,         ID_FILE_OPEN,
-        ID_FILE_SAVE,        ID_FILE_SAVE_AS,
-    };
-    return skipped.count(id) > 0 || (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE1 + 15);
-}
-
-std::vector<UINT> DocumentMenuCommands()
-{
-    std::vector<UINT> ids;
-    for (const menus::Entry& e : menus::kMenu129)
-        if (e.kind == menus::Kind::Item && !Skipped(e.id) &&
-            std::find(ids.begin(), ids.end(), e.id) == ids.end())
-            ids.push_back(e.id);
-    return ids;
-}
 
 class DialogWalk : public ShellTest {
 protected:

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "../controls/wait_for.h"
+#include "../image_rules.h"
 
 #include "app/history_bar.h"
+#include "app/paint_doc.h"
+#include "image/paint_image.h"
 #include "controls/tool_art.h"
 #include "image/history_code.h"
 #include "image/undo.h"
@@ -103,4 +106,32 @@ TEST(HistoryPanel, ALongNameEndsInAnEllipsisAtThePanelsWidth)
     }
     EXPECT_TRUE(someCut) << "the camera enhancement's name is wider than the panel";
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
+
+// A History jump checks the image's rules as a command does: a step whose
+// restore left the display apart from the base is named at once.
+TEST(HistoryPanel, AJumpChecksTheImageRules)
+{
+    std::vector<std::string> broken;
+    SetImageRuleHandler([&](const std::string& rule) { broken.push_back(rule); });
+    struct BreakingStep : UndoStep {
+        int Restore(CPaintImage& image, int) override
+        {
+            image.m_bmpDisplay.RowPtr(0)[0] ^= 0xFF; // behind the base's back
+            return 1;
+        }
+    };
+    CPaintDoc doc;
+    doc.m_pImage = new CPaintImage;
+    CPaintImage& image = *doc.m_pImage;
+    ASSERT_TRUE(image.Create(8, 6, 0, 2));
+    ASSERT_NE(PushUndoStep(&image, UNDO_PENCIL, std::make_unique<BreakingStep>()), nullptr);
+    CDlgHistory history;
+    history.SetDocument(&doc);
+    EXPECT_TRUE(broken.empty());
+    history.OnSelChange(0);
+    FailOnBrokenImageRules();
+    EXPECT_EQ(image.m_nHistoryIndex, 0);
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_NE(broken[0].find("apart from the base"), std::string::npos) << broken[0];
 }

@@ -235,7 +235,7 @@ TEST_F(ImageSourcesTest, CompositeBufferIsWrittenInBlueGreenRedOrder)
     EXPECT_EQ(img->m_nWidth, 8) << "the image joined with a copy of itself";
     EXPECT_EQ(img->m_nHeight, 3);
     EXPECT_EQ(img->CheckInvariants(), "");
-    EXPECT_FALSE(img->m_bSelection);
+    EXPECT_FALSE(img->SelectionOn());
     EXPECT_EQ(img->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
 

@@ -243,7 +243,7 @@ TEST_F(KeysInFrame, NoAcceleratorActsBehindAModalDialogWithItsListOpen)
     ASSERT_TRUE(ran);
     EXPECT_EQ(image->GetHistoryCodes(), history);
     EXPECT_TRUE(Pixels(image->m_bmpDisplay) == before) << "the image behind the dialog changed";
-    EXPECT_FALSE(image->m_bSelection);
+    EXPECT_FALSE(image->SelectionOn());
 }
 
 TEST_F(KeysInFrame, AWaitingCaptureSaysSoAndClosingTheWindowEndsIt)
@@ -492,7 +492,7 @@ TEST_F(KeysInFrame, KeysAfterAToolChangeReachThePictureNotTheHiddenField)
             << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
         Key(QStringLiteral("ctrl+a"));
         Type(QStringLiteral("44"));
-        ASSERT_SOON(image->m_bSelection, 10000) << "Ctrl+A selects the picture";
+        ASSERT_SOON(image->SelectionOn(), 10000) << "Ctrl+A selects the picture";
         EXPECT_EQ(bar.m_pEraserOpt->GetValue("Opacity"), 77);
         CloseActiveDocument(frame);
     }

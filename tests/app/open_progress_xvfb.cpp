@@ -22,19 +22,6 @@ namespace {
 
 const QString kProgress = QStringLiteral("^열기$");
 
-// Whether a thread of the program by that name (the open's worker
-// "paint-open", a preview's "paint-preview") is alive.
-bool DecodeThreadRunning(qint64 pid, const QByteArray& name = "paint-open")
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            return true;
-    }
-    return false;
-}
-
 // The program's peak resident memory so far, in KiB.
 long PeakKb(qint64 pid)
 {
@@ -77,17 +64,6 @@ void CancelTheOpen(const QString& document)
     Key(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
     EXPECT_TRUE(Windows(document).isEmpty()) << "no document was opened";
-}
-
-// The program answers: Ctrl+N brings its New Image dialog, Escape closes it.
-void ExpectTheProgramAnswers()
-{
-    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
-    Key(QStringLiteral("ctrl+n"));
-    EXPECT_TRUE(WaitForWindow(kNewImageTitle)) << "the program answers after the cancel";
-    Activate(kNewImageTitle);
-    Key(QStringLiteral("Escape"));
-    EXPECT_TRUE(WaitWindowGone(kNewImageTitle));
 }
 
 // Each test's own folder for its file, and the program under a window manager.

@@ -6,6 +6,10 @@
 // This program's operator new can be told to fail (the n-th allocation, or
 // every block from a size up).
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 
 #include <fstream>
 #include <string>
@@ -34,7 +38,7 @@ constexpr std::size_t kPictureBytes = std::size_t(kW) * kH * 3;
 
 class ShortOfMemoryTest : public ShellTest {
 protected:
-    static std::string OutOfMemoryText() { return LoadStringRes(IDS_OUT_OF_MEMORY); }
+    static std::string OutOfMemoryText() { return ::OutOfMemoryText(false); }
 
     static Bitmap Picture()
     {
@@ -197,7 +201,8 @@ TEST_F(ShortOfMemoryTest, APasteWithoutRoomSaysOutOfMemory)
             ASSERT_TRUE(Run(p.id));
             EXPECT_TRUE(refuse.Failed());
         }
-        EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
+        // Into the open picture, which is left as it was; a new window has no picture to speak of.
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{::OutOfMemoryText(!p.newWindow)});
         EXPECT_EQ(DocumentCount(), before);
         EXPECT_TRUE(image.m_bmpDisplay == display);
         EXPECT_EQ(image.GetHistoryCodes(), history);
@@ -219,4 +224,88 @@ TEST_F(ShortOfMemoryTest, APasteWithoutRoomSaysOutOfMemory)
             EXPECT_TRUE(image.HasFloatingSelection());
         }
     }
+}
+
+// Every menu command on an open picture, with and without a selection, with
+// every block of a quarter of the picture refused: each is done, or the user
+// reads that memory ran out and that the image did not change, and the
+// picture and its History are as they were. Dialogs are taken as they open.
+TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
+{
+    MakeFrame();
+    frame->resize(1000, 760);
+    frame->show();
+    // A dialog that stays open after its OK (it said why) is cancelled.
+    QTimer accepter;
+    QPointer<QDialog> accepted;
+    QObject::connect(&accepter, &QTimer::timeout, [&accepted] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (d == accepted) {
+            d->reject();
+            return;
+        }
+        accepted = d;
+        d->accept();
+    });
+    accepter.start(5);
+    sink.entries.reserve(4096); // the recorder itself asks for no memory while it is refused
+    const Bitmap picture = Picture();
+    const std::string refusedText = ::OutOfMemoryText(true);
+    const std::string generalText = LoadStringRes(IDS_IMAGING_NO_MEMORY);
+    int told = 0;
+    for (const bool selectAll : {false, true}) {
+        for (const UINT id : DocumentMenuCommands()) {
+            SCOPED_TRACE(testing::Message() << "command " << id << (selectAll ? " with all selected" : ""));
+            // A fresh picture each time: a command may have resized or closed the last.
+            for (CPaintDoc* doc : theApp.EnsureDocManager()->Documents())
+                doc->SetModifiedFlag(FALSE);
+            frame->Commands()->Execute(ID_WINDOW_CLOSE_ALL);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(DocumentCount(), 0u);
+            CPaintDoc* doc = NewBlankDocument(kW, kH);
+            ASSERT_NE(doc, nullptr);
+            CPaintImage& image = *doc->GetImage();
+            image.m_bmpDisplay = picture;
+            image.m_bmpBase = picture;
+            if (selectAll) {
+                ASSERT_TRUE(Run(ID_SELECT_ALL));
+            }
+            QCoreApplication::processEvents();
+            TakeMessages();
+            const Bitmap display = image.m_bmpDisplay;
+            const std::vector<int> history = image.GetHistoryCodes();
+            const int row = image.m_nHistoryIndex;
+            const std::size_t documents = DocumentCount();
+            bool refused = false, offered = false;
+            {
+                RefuseBlocksFrom refuse(kPictureBytes / 4);
+                offered = Run(id);
+                refused = refuse.Failed();
+            }
+            if (!offered)
+                continue; // not on offer in this state
+            QCoreApplication::processEvents();
+            const std::vector<std::string> shown = TakeMessages();
+            const bool saidRefused = std::find(shown.begin(), shown.end(), refusedText) != shown.end()
+                                     || std::find(shown.begin(), shown.end(), generalText) != shown.end();
+            const std::vector<CPaintDoc*>& open = theApp.m_pDocManager->Documents();
+            if (std::find(open.begin(), open.end(), doc) == open.end())
+                continue; // the command closed the picture
+            EXPECT_EQ(image.CheckInvariants(), "");
+            if (saidRefused) {
+                ++told;
+                EXPECT_TRUE(image.m_bmpDisplay == display) << "told unchanged, but the picture changed";
+                EXPECT_EQ(image.GetHistoryCodes(), history);
+                EXPECT_EQ(image.m_nHistoryIndex, row);
+            } else if (refused && image.GetHistoryCodes() == history && DocumentCount() == documents) {
+                // Refused in words of its own (no room for a new picture, the
+                // clipboard): the picture is as it was all the same.
+                EXPECT_FALSE(shown.empty()) << "memory was refused and nothing was done, but nothing was said";
+                EXPECT_TRUE(image.m_bmpDisplay == display);
+            }
+        }
+    }
+    EXPECT_GT(told, 20) << "commands that said so";
 }

@@ -124,6 +124,7 @@ TEST(FilterContract, PreviewWritesOnlyTheWindowBlendedThroughTheMask)
         CPaintImage img;
         Load(img, pic);
         img.m_bmpBase.Copy(base);
+        img.ForgetDisplayDiffers(); // a base of its own, apart from the display anywhere
         Float(img, 2, 2, Noise(5, 5, 9), 255);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 12; ++x)

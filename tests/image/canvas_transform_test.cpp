@@ -167,11 +167,9 @@ TEST(CanvasTransform, MovedFloatingSelectionStaysWhereShownAndEnds)
     // A 2 x 2 selection moved to (3, 1): the displayed image shows it there.
     FillMask(img, 0, 0, 2, 2, 255);
     img.ExtractSelection(0, 0, 2, 2);
-    img.m_rcFloat = CRect(3, 1, 5, 3);
-    img.m_nFloatX = 3;
-    img.m_nFloatY = 1;
-    img.m_nFloatWidth = img.m_nFloatHeight = 2;
-    img.m_bSelection = img.m_bSelectionActive = img.m_bFloatDetached = TRUE;
+    Bitmap piece = std::move(img.m_bmpFloat);
+    Mask pieceMask = std::move(img.m_pFloatMask);
+    img.PlaceFloating(std::move(piece), std::move(pieceMask), 3, 1, TRUE);
     img.CompositeSelection(3, 1, 2, 2, 100);
     Bitmap shown = img.m_bmpDisplay;
     ASSERT_TRUE(TransformCanvas(img, CanvasOp::FlipHorz));
@@ -180,7 +178,7 @@ TEST(CanvasTransform, MovedFloatingSelectionStaysWhereShownAndEnds)
     EXPECT_TRUE(img.m_bmpDisplay == want);
     EXPECT_TRUE(img.m_bmpBase == want);
     EXPECT_FALSE(img.HasFloatingSelection());
-    EXPECT_FALSE(img.m_bSelection);
+    EXPECT_FALSE(img.SelectionOn());
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(24, 0));
     EXPECT_IMAGE_COHERENT(img);
 }

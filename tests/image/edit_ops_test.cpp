@@ -68,7 +68,7 @@ TEST(EditOps, ClearWithSelectionKeepsTheSelection)
     EXPECT_TRUE(AllColor(img.m_bmpDisplay, kBg, CRect(1, 1, 4, 3)));
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(0, 0), before.GetPixelColor(0, 0));
     EXPECT_TRUE(img.HasFloatingSelection());
-    EXPECT_TRUE(img.m_bSelection);
+    EXPECT_TRUE(img.SelectionOn());
     EXPECT_EQ(MaskBytes(img), mask);
     EXPECT_EQ(img.m_rcFloat, CRect(1, 1, 4, 3));
     EXPECT_IMAGE_COHERENT(img);
@@ -91,7 +91,7 @@ TEST(EditOps, CutIsUndoable)
         const CRect cut = withSelection ? CRect(1, 1, 4, 3) : CRect(0, 0, 6, 4);
         EXPECT_TRUE(AllColor(img.m_bmpDisplay, kBg, cut));
         EXPECT_FALSE(img.HasFloatingSelection());
-        EXPECT_FALSE(img.m_bSelection);
+        EXPECT_FALSE(img.SelectionOn());
         EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(24, 0));
         EXPECT_IMAGE_COHERENT(img);
         ASSERT_TRUE(UndoLastStep(&img));
@@ -109,7 +109,7 @@ TEST(EditOps, CutKeepsThePixelsWhileTheMovePanelKeepsACopy)
     const Bitmap before = img.m_bmpDisplay;
     ASSERT_TRUE(CutToBackground(img, kBg, TRUE));
     EXPECT_TRUE(img.m_bmpDisplay == before);
-    EXPECT_FALSE(img.m_bSelection);
+    EXPECT_FALSE(img.SelectionOn());
 }
 
 TEST(EditOps, PasteLargerThanTheImage)
@@ -127,7 +127,7 @@ TEST(EditOps, PasteLargerThanTheImage)
     EXPECT_EQ(img.m_nFloatWidth, 10);
     EXPECT_EQ(img.m_bmpFloat.GetWidth(), 10);
     EXPECT_EQ(img.m_rcFloat, CRect(0, 0, 5, 5));
-    EXPECT_TRUE(img.m_bFloatDetached);
+    EXPECT_TRUE(img.FloatDetached());
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(img.m_pMask[y * 5 + x], mask[y * 10 + x]);

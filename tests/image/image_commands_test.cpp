@@ -101,7 +101,7 @@ TEST(RebuildCanvas, PlacesTheOldPixelsOnBackgroundAndUndoBringsThemBack)
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 50, 5), PixelAt(before, 0, 5));
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 149, 99), PixelAt(before, 99, 99));
     EXPECT_FALSE(img.HasFloatingSelection());
-    EXPECT_FALSE(img.m_bSelection);
+    EXPECT_FALSE(img.SelectionOn());
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);
     EXPECT_EQ(img.GetHistoryCodes(), (std::vector<int>{UNDO_NEW_IMAGE, UNDO_RESIZE_CANVAS}));
 

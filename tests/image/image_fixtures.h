@@ -13,6 +13,14 @@
 // Every operation leaves the image coherent (sizes, masks, palette, history).
 #define EXPECT_IMAGE_COHERENT(img) EXPECT_EQ((img).CheckInvariants(), "")
 
+// Writes the selection flags, which only the image's verbs write, for a
+// test that needs a state no verb makes (or one that breaks a rule).
+struct ImageStateBreaker {
+    static void SetSelectionOn(CPaintImage& img, BOOL on) { img.m_bSelection = on; }
+    static void SetSelectionActive(CPaintImage& img, BOOL active) { img.m_bSelectionActive = active; }
+    static void SetFloatDetached(CPaintImage& img, BOOL detached) { img.m_bFloatDetached = detached; }
+};
+
 namespace image_test {
 
 // A W x H true-colour image whose pixel (x, y) is (x * 10 + y, x + y * 10, 3 * x + y) in B, G, R.
@@ -93,7 +101,7 @@ struct ImageSnapshot {
           index(img.m_nHistoryIndex), width(img.m_nWidth), height(img.m_nHeight), bits(img.m_nBitsPerPixel),
           mode(img.m_nColorMode), floating(img.m_bmpFloat), floatMask(FloatMaskBytes(img)),
           floatBox(img.m_nFloatX, img.m_nFloatY, img.m_nFloatX + img.m_nFloatWidth, img.m_nFloatY + img.m_nFloatHeight),
-          flags{img.m_bSelectionActive, img.m_bFloatDetached, img.m_bSelection}
+          flags{img.SelectionActive(), img.FloatDetached(), img.SelectionOn()}
     {
     }
     void ExpectSame(const CPaintImage& img) const
@@ -108,9 +116,9 @@ struct ImageSnapshot {
                             img.m_nFloatY + img.m_nFloatHeight),
                       floatBox);
         }
-        EXPECT_EQ(img.m_bSelectionActive, flags[0]);
-        EXPECT_EQ(img.m_bFloatDetached, flags[1]);
-        EXPECT_EQ(img.m_bSelection, flags[2]);
+        EXPECT_EQ(img.SelectionActive(), flags[0]);
+        EXPECT_EQ(img.FloatDetached(), flags[1]);
+        EXPECT_EQ(img.SelectionOn(), flags[2]);
         EXPECT_EQ(img.GetHistoryCodes(), history);
         EXPECT_EQ(img.m_nHistoryIndex, index);
         EXPECT_EQ(img.m_nWidth, width);

@@ -84,7 +84,7 @@ TEST_F(LoadTest, LoadedImageIsAFreshWorkingImage)
     EXPECT_EQ(img.m_bmpDisplay.GetBitsPerPixel(), 24);
     EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(12, 0));
-    EXPECT_FALSE(img.m_bSelection || img.m_bSelectionActive || img.m_bFloatDetached);
+    EXPECT_FALSE(img.SelectionOn() || img.SelectionActive() || img.FloatDetached());
     EXPECT_EQ(img.m_nColorMode, 2);
     EXPECT_EQ(img.m_dwColorResFlags, 0x10002u);
     EXPECT_EQ(img.GetHistoryCodes(), std::vector<int>{UNDO_ORIGINAL_IMAGE});

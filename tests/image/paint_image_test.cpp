@@ -134,7 +134,7 @@ TEST(PaintImage, CreateGivesAFreshWorkingImage)
     EXPECT_TRUE(img.m_bmpBase == img.m_bmpDisplay);
     ASSERT_TRUE(img.m_pMask);
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(28, 0));
-    EXPECT_FALSE(img.m_bSelection || img.m_bSelectionActive || img.m_bFloatDetached);
+    EXPECT_FALSE(img.SelectionOn() || img.SelectionActive() || img.FloatDetached());
     ASSERT_EQ(img.m_undoList.size(), 1u);
     EXPECT_EQ(img.m_undoList.front()->nCode, UNDO_NEW_IMAGE);
     EXPECT_EQ(img.m_nHistoryIndex, 0);
@@ -148,10 +148,7 @@ TEST(PaintImage, SetDisplayBitmapKeepsSizeBaseAndMasksTogether)
     CPaintImage img;
     MakePattern(img, 6, 5);
     FillMask(img, 1, 1, 4, 4, 255);
-    img.m_nFloatWidth = 3;
-    img.m_nFloatHeight = 3;
-    img.ExtractSelection(1, 1, 3, 3);
-    img.m_bSelection = TRUE;
+    ASSERT_TRUE(img.LiftBox(CRect(1, 1, 4, 4)));
     Bitmap next;
     ASSERT_EQ(next.Create(9, 2, 24), BITMAP_SUCCESS);
     next.Fill(RGB(1, 2, 3));
@@ -163,7 +160,7 @@ TEST(PaintImage, SetDisplayBitmapKeepsSizeBaseAndMasksTogether)
     EXPECT_EQ(img.m_pMask.Size(), 18u);
     EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(18, 0));
     EXPECT_FALSE(img.HasFloatingSelection());
-    EXPECT_FALSE(img.m_bSelection);
+    EXPECT_FALSE(img.SelectionOn());
 }
 
 TEST(PaintImage, CheckInvariantsNamesWhatIsBroken)
@@ -180,13 +177,18 @@ TEST(PaintImage, CheckInvariantsNamesWhatIsBroken)
              i.m_nFloatWidth = i.m_nFloatHeight = 2;
              i.m_pFloatMask.Allocate(2, 2);
          }},
-        {"selection active without", [](CPaintImage& i) { i.m_bSelectionActive = TRUE; }},
-        {"detached without", [](CPaintImage& i) { i.m_bFloatDetached = TRUE; }},
+        {"selection active without", [](CPaintImage& i) { ImageStateBreaker::SetSelectionActive(i, TRUE); }},
+        {"detached without", [](CPaintImage& i) { ImageStateBreaker::SetFloatDetached(i, TRUE); }},
         {"palette", [](CPaintImage& i) {
              static RGBQUAD foreign[2];
              i.m_pPalette = foreign;
          }},
         {"history index", [](CPaintImage& i) { i.m_nHistoryIndex = 5; }},
+        {"apart from the base", [](CPaintImage& i) {
+             i.CopyDisplayToBase(CRect()); // equal, and known to be
+             i.NoteDisplayDiffers(CRect(0, 0, 2, 2));
+             i.m_bmpDisplay.RowPtr(3)[5 * 3] ^= 1; // outside what may differ
+         }},
     };
     for (const Case& c : cases) {
         CPaintImage img;

@@ -55,7 +55,7 @@ TEST(TextMask, WithoutAntialiasingTheMaskIsTheGlyphs)
         }
     EXPECT_EQ(img.m_rcFloat, CRect(2, 1, 5, 4));
     EXPECT_TRUE(img.HasFloatingSelection());
-    EXPECT_FALSE(img.m_bFloatDetached);
+    EXPECT_FALSE(img.FloatDetached());
     EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_TEXT_MASK);
     EXPECT_IMAGE_COHERENT(img);
     ASSERT_TRUE(UndoLastStep(&img));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+
+#include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
@@ -43,7 +47,7 @@ State Capture(const CPaintImage& img, int fields)
     }
     if (fields & MASK) {
         s.mask = MaskBytes(img);
-        s.selection = img.m_bSelection;
+        s.selection = img.SelectionOn();
         s.hasFloat = img.HasFloatingSelection();
     }
     if (fields & FLOATING) {
@@ -78,7 +82,7 @@ TEST(Undo, EachStepKindRoundTripsExactly)
              i.SetDisplayBitmap(std::move(small));
          }},
         {"mask from empty", MASK, [](CPaintImage& i) { SaveUndoMask(&i, UNDO_SELECT_RECT); },
-         [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4)); i.m_bSelectionActive = TRUE; }},
+         [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4)); }},
         {"mask to empty", MASK, [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 5, 4), 200); SaveUndoMask(&i, UNDO_SELECT_NONE); },
          [](CPaintImage& i) { i.EndSelection(); }},
         {"bitmap (move)", PIXELS | MASK | FLOATING, [](CPaintImage& i) { SelectAndLift(i, CRect(1, 1, 3, 3)); SaveUndoBitmap(&i, UNDO_SELECT_MOVE); },
@@ -125,12 +129,12 @@ TEST(Undo, MaskStepFromEmptySelection)
     SelectAndLift(img, CRect(2, 1, 4, 3));
     ASSERT_TRUE(UndoLastStep(&img));
     EXPECT_FALSE(img.HasFloatingSelection());
-    EXPECT_FALSE(img.m_bSelection);
+    EXPECT_FALSE(img.SelectionOn());
     int x1, y1, x2, y2;
     EXPECT_FALSE(img.GetMaskBounds(x1, y1, x2, y2));
     ASSERT_TRUE(RedoLastStep(&img));
     ASSERT_TRUE(img.HasFloatingSelection()) << "redo lifts the selection again";
-    EXPECT_TRUE(img.m_bSelection && img.m_bSelectionActive);
+    EXPECT_TRUE(img.SelectionOn() && img.SelectionActive());
     EXPECT_EQ(img.m_rcFloat, CRect(2, 1, 4, 3));
     EXPECT_EQ(img.m_bmpFloat.GetPixelColor(0, 0), img.m_bmpDisplay.GetPixelColor(1, 2));
 }
@@ -367,4 +371,132 @@ TEST(Undo, EveryObserverHearsEachChangeAndMayDetachMidCall)
     img.RemoveObserver(&first);
     RedoLastStep(&img);
     EXPECT_EQ(first.current, 0);
+}
+
+namespace {
+
+// An observer that runs out of memory at one kind of news.
+struct RefusingObserver : ImageObserver {
+    enum What { kArea, kSize, kRow } what = kArea;
+    void OnAreaChanged(const CRect&) override { Refuse(kArea); }
+    void OnImageResized(int, int) override { Refuse(kSize); }
+    void OnHistoryIndexChanged(int) override { Refuse(kRow); }
+    void Refuse(What at) const
+    {
+        if (at == what)
+            throw std::bad_alloc();
+    }
+};
+
+} // namespace
+
+// An observer short of memory while an undo, a redo or a History jump tells
+// of it does not make the step look refused: the step moves, the picture
+// follows it, the observers after it are still told, and the next step goes
+// on from there rather than putting the change back.
+TEST(Undo, AnObserverShortOfMemoryLeavesStepAndPictureAgreeing)
+{
+    using Make = void (*)(CPaintImage&, int);
+    const struct {
+        const char* name;
+        Make make; // one history step, k = 1 or 2
+    } kinds[] = {
+        {"pixels",
+         [](CPaintImage& i, int k) {
+             ASSERT_TRUE(SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_PENCIL));
+             Scribble(i, k, 1, k + 3, 3, BYTE(90 * k));
+         }},
+        {"whole picture, new size",
+         [](CPaintImage& i, int k) {
+             ASSERT_TRUE(SaveUndoImage(&i, UNDO_CROP));
+             Bitmap smaller;
+             ASSERT_EQ(smaller.Create(i.m_nWidth - k, i.m_nHeight - 1, 24), BITMAP_SUCCESS);
+             smaller.Fill(RGB(10 * k, 20, 30));
+             i.SetDisplayBitmap(std::move(smaller));
+         }},
+        {"selection",
+         [](CPaintImage& i, int k) {
+             ASSERT_TRUE(SaveUndoMask(&i, UNDO_SELECT_RECT));
+             SelectAndLift(i, CRect(k, 1, k + 2, 3));
+         }},
+        {"colour mode",
+         [](CPaintImage& i, int k) {
+             ASSERT_TRUE(imagecmd::ConvertColorMode(i, k == 1 ? imagecmd::MODE_GRAY : imagecmd::MODE_BITMAP, 0,
+                                                    UNDO_COLOR_MODE));
+         }},
+    };
+    // Each goes from row 2 (or 0) and comes out at the row after, then goes on.
+    const struct {
+        const char* name;
+        int from;
+        std::function<BOOL(CPaintImage&)> go, goOn;
+    } ops[] = {
+        {"undo", 2, [](CPaintImage& i) { return UndoLastStep(&i); }, [](CPaintImage& i) { return UndoLastStep(&i); }},
+        {"redo", 0, [](CPaintImage& i) { return RedoLastStep(&i); }, [](CPaintImage& i) { return RedoLastStep(&i); }},
+        {"history jump", 2, [](CPaintImage& i) { return JumpToHistoryRow(&i, 1); },
+         [](CPaintImage& i) { return JumpToHistoryRow(&i, 0); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& op : ops) {
+            for (const auto what : {RefusingObserver::kArea, RefusingObserver::kSize, RefusingObserver::kRow}) {
+                SCOPED_TRACE(testing::Message() << kind.name << ", " << op.name << ", refused at " << int(what));
+                CPaintImage img;
+                MakePattern(img, 8, 5);
+                ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
+                std::vector<std::unique_ptr<ImageSnapshot>> rows;
+                rows.push_back(std::make_unique<ImageSnapshot>(img));
+                for (int k = 1; k <= 2; ++k) {
+                    kind.make(img, k);
+                    rows.push_back(std::make_unique<ImageSnapshot>(img));
+                }
+                if (op.from == 0) {
+                    ASSERT_TRUE(JumpToHistoryRow(&img, 0));
+                }
+                RefusingObserver refusing;
+                refusing.what = what;
+                RecordingObserver after;
+                img.AddObserver(&refusing);
+                img.AddObserver(&after);
+                const int step = op.from == 0 ? 1 : -1;
+                EXPECT_TRUE(op.go(img)) << "the step moved";
+                EXPECT_EQ(img.m_nHistoryIndex, op.from + step);
+                EXPECT_EQ(after.current, op.from + step) << "the observers after it are told";
+                // History codes are the rows'; the index is the row's own.
+                auto expectRow = [&](int row) {
+                    const ImageSnapshot& want = *rows[std::size_t(row)];
+                    EXPECT_TRUE(img.m_bmpDisplay == want.display);
+                    EXPECT_EQ(img.m_nWidth, want.width);
+                    EXPECT_EQ(img.m_nColorMode, want.mode);
+                    EXPECT_EQ(MaskBytes(img), want.mask);
+                    EXPECT_EQ(img.SelectionActive(), want.flags[0]);
+                    EXPECT_IMAGE_COHERENT(img);
+                };
+                expectRow(op.from + step);
+                EXPECT_TRUE(op.goOn(img));
+                EXPECT_EQ(img.m_nHistoryIndex, op.from + 2 * step);
+                expectRow(op.from + 2 * step);
+            }
+        }
+    }
+}
+
+// A recorded operation that runs out of memory is taken back although an
+// observer is short of memory too: false, the picture and History as before.
+TEST(Undo, RunRecordedTakesTheStepBackPastAnObserverShortOfMemory)
+{
+    CPaintImage img;
+    MakePattern(img, 8, 5);
+    ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
+    const ImageSnapshot before(img);
+    RefusingObserver refusing;
+    img.AddObserver(&refusing);
+    const bool done = RunRecorded(
+        img, [&] { ASSERT_TRUE(SaveUndoRect(&img, 0, 0, img.m_nWidth, img.m_nHeight, UNDO_PENCIL)); },
+        [&] {
+            Scribble(img, 1, 1, 5, 4, 7);
+            throw std::bad_alloc(); // out of memory half way
+        });
+    EXPECT_FALSE(done);
+    before.ExpectSame(img);
+    EXPECT_IMAGE_COHERENT(img);
 }

@@ -77,7 +77,7 @@ TEST(StringTable, NamesMatchTheirRows)
         {IDS_HORIZONTAL_DIRECTION, 10104, "수평 방향(&H)"},
         {IDS_VERTICAL_DIRECTION, 10105, "수직 방향(&V)"},
         {IDS_VERTICAL, 10182, "수직(&V)"},
-        {IDS_OUT_OF_MEMORY, 61003, "메모리가 부족하여 작업을 마치지 못했습니다.\n이미지는 바뀌지 않았습니다."},
+        {IDS_OUT_OF_MEMORY, 61003, "메모리가 부족하여 작업을 마치지 못했습니다."},
         {IDS_PROMPT_FILE_NEW, ID_FILE_NEW, "새로운 이미지를 만듭니다.\n새 이미지"},
     };
     for (const Row& r : rows) {

@@ -9,6 +9,7 @@
 #include "image/global_colors.h"
 #include "image/image_commands.h"
 #include "image/text_mask.h"
+#include "../image/image_fixtures.h"
 #include "selection_fixture.h"
 #include "tools/move_crop_tools.h"
 #include "tools/selection_commands.h"
@@ -157,21 +158,21 @@ TEST(MoveTool, NothingToMoveAndAClickFirst)
     CMoveTool move;
     const std::size_t steps = f.Steps();
     const Bitmap shown = f.image.m_bmpDisplay;
-    f.image.m_bSelectionActive = TRUE; // the flag claims a selection that is not there
+    ImageStateBreaker::SetSelectionActive(f.image, TRUE); // the flag claims a selection that is not there
     EXPECT_NE(f.image.CheckInvariants(), "");
     move.OnLButtonDown(&f.host, MK_LBUTTON, {5, 5});
     move.OnMouseMove(&f.host, MK_LBUTTON, {9, 9});
     move.OnLButtonUp(&f.host, 0, {9, 9});
     EXPECT_EQ(f.Steps(), steps);
     EXPECT_TRUE(f.image.m_bmpDisplay == shown);
-    f.image.m_bSelectionActive = FALSE;
+    ImageStateBreaker::SetSelectionActive(f.image, FALSE);
 
     // A click without a drag does not stop the next drag from clearing the source.
     g_crBackground() = RGB(255, 255, 255);
     LiftSquare(f, 2, 2);
     move.OnLButtonDown(&f.host, MK_LBUTTON, {3, 3});
     move.OnLButtonUp(&f.host, 0, {3, 3});
-    EXPECT_FALSE(f.image.m_bFloatDetached);
+    EXPECT_FALSE(f.image.FloatDetached());
     move.OnLButtonDown(&f.host, MK_LBUTTON, {3, 3});
     move.OnMouseMove(&f.host, MK_LBUTTON, {13, 3});
     move.OnLButtonUp(&f.host, 0, {13, 3});
@@ -251,7 +252,7 @@ TEST(MoveTool, WhatLiesUnderAPieceSurvivesUndoRedoAndHistoryJumps)
         ASSERT_EQ(f.image.m_nFloatX, 10);
         CPoint first(-1, -1);
         EXPECT_EQ(WrongPixels(f, expected, &first), 0) << "first at " << first.x << "," << first.y;
-        EXPECT_TRUE(f.image.m_bFloatDetached);
+        EXPECT_TRUE(f.image.FloatDetached());
         EXPECT_EQ(f.image.CheckInvariants(), "");
     }
 }
@@ -331,7 +332,7 @@ TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
             ASSERT_EQ(f.Steps(), rows);
             EXPECT_TRUE(f.image.m_bmpDisplay == before);
             ASSERT_TRUE(f.image.HasFloatingSelection());
-            EXPECT_TRUE(f.image.m_bFloatDetached);
+            EXPECT_TRUE(f.image.FloatDetached());
             EXPECT_EQ(f.image.m_nFloatX, at);
 
             DragRight(f, at + 1, 10 - at);
@@ -341,7 +342,7 @@ TEST(MoveTool, APieceSurvivesEverySelectionAndWholePictureStepUndone)
             EXPECT_TRUE(f.image.m_bmpDisplay == before) << "the move undone";
             ASSERT_TRUE(RedoLastStep(&f.image));
             EXPECT_EQ(WrongPixels(f, expected), 0) << "the move redone";
-            EXPECT_TRUE(f.image.m_bFloatDetached);
+            EXPECT_TRUE(f.image.FloatDetached());
             EXPECT_EQ(f.image.CheckInvariants(), "");
     };
     for (const auto& start : starts)

@@ -68,7 +68,7 @@ public:
     COLORREF Pixel(int x, int y) const { return image.m_bmpDisplay.GetPixelColor(y, x); }
     bool Flags(int active, int lifted, int has) const
     {
-        return image.m_bSelectionActive == active && image.m_bFloatDetached == lifted && image.m_bSelection == has;
+        return image.SelectionActive() == active && image.FloatDetached() == lifted && image.SelectionOn() == has;
     }
 
     ScopedAppState appState;

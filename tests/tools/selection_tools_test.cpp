@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../image/image_fixtures.h"
 #include "selection_fixture.h"
 #include "tools/mask_ops.h"
 #include "tools/selection_tools.h"
@@ -272,7 +273,7 @@ TEST(PolygonSelect, VerticesThenDoubleClickCloseOneStep)
 {
     SelectionFixture f(30, 30);
     f.SetMask(25, 25, 30, 30, 255);
-    f.image.m_bSelection = TRUE;
+    ImageStateBreaker::SetSelectionOn(f.image, TRUE);
     CPolygonSelectTool tool;
     const std::size_t steps = f.Steps();
     for (CPoint p : {CPoint{2, 2}, CPoint{22, 2}, CPoint{2, 22}}) {

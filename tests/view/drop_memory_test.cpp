@@ -63,7 +63,7 @@ TEST(ViewDrop, APictureWithoutRoomSaysOutOfMemory)
         }
         ASSERT_SOON(!sink.entries.empty(), 10000);
         ASSERT_EQ(sink.entries.size(), 1u);
-        EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_OUT_OF_MEMORY));
+        EXPECT_EQ(sink.entries[0].text, OutOfMemoryText(true));
         EXPECT_TRUE(image.m_bmpDisplay == before);
         EXPECT_EQ(image.GetHistoryCodes(), history);
         EXPECT_FALSE(image.HasFloatingSelection());

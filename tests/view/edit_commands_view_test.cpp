@@ -129,7 +129,7 @@ TEST(ViewEditCommands, CopyThenPasteIntoASmallerImage)
     EXPECT_EQ(img.m_nFloatWidth, 10);
     EXPECT_EQ(img.m_bmpFloat.GetHeight(), 10);
     EXPECT_EQ(img.m_rcFloat, CRect(0, 0, 5, 5));
-    EXPECT_TRUE(img.m_bFloatDetached);
+    EXPECT_TRUE(img.FloatDetached());
     EXPECT_EQ(img.m_bmpDisplay.GetPixelColor(4, 4), copied.GetPixelColor(4, 4));
     EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_PASTE);
     ASSERT_TRUE(small.view->OnCommand(ID_EDIT_UNDO));
@@ -176,7 +176,7 @@ TEST(ViewEditCommands, TextInsertionMakesTheLettersTheSelection)
     CPaintImage& img = *s.image;
     EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_TEXT_MASK);
     EXPECT_TRUE(img.HasFloatingSelection());
-    EXPECT_FALSE(img.m_bFloatDetached);
+    EXPECT_FALSE(img.FloatDetached());
     int selected = 0;
     for (int i = 0; i < img.m_nWidth * img.m_nHeight; ++i) {
         EXPECT_TRUE(img.m_pMask[i] == 0 || img.m_pMask[i] == 255);

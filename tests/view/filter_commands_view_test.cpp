@@ -178,6 +178,7 @@ TEST(ViewFilterCommands, ColourCountShowsTheNumberOfColours)
         s.image->m_bmpDisplay.Fill(RGB(10, 20, 30));
         if (c.colours == 2)
             s.image->m_bmpDisplay.PutPixelColor(3, 5, RGB(10, 20, 31));
+        s.image->m_bmpBase = s.image->m_bmpDisplay; // the picture, not a change shown over it
         sink.entries.clear();
         EXPECT_TRUE(s.Update(ID_IMAGE_COLOR_COUNT).m_bEnabled);
         ASSERT_TRUE(s.view->OnCommand(ID_IMAGE_COLOR_COUNT));

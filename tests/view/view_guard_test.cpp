@@ -91,7 +91,7 @@ TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
                 ++told;
                 EXPECT_TRUE(image->m_bmpDisplay == before);
                 ASSERT_EQ(sink.entries.size(), 1u) << "a command that did nothing says why";
-                EXPECT_TRUE(sink.entries[0].text == LoadStringRes(IDS_OUT_OF_MEMORY)
+                EXPECT_TRUE(sink.entries[0].text == OutOfMemoryText(true)
                             || sink.entries[0].text == LoadStringRes(IDS_IMAGING_NO_MEMORY))
                     << sink.entries[0].text;
             } else {
@@ -121,7 +121,7 @@ struct PieceScene : ViewScene {
 // Whether the user was told that memory ran out.
 bool ToldOutOfMemory(const RecordingMessageSink& sink)
 {
-    return sink.entries.size() == 1 && sink.entries[0].text == LoadStringRes(IDS_OUT_OF_MEMORY);
+    return sink.entries.size() == 1 && sink.entries[0].text == OutOfMemoryText(true);
 }
 
 } // namespace
@@ -258,7 +258,7 @@ TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
         EXPECT_TRUE(refuse.Failed());
     }
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_OUT_OF_MEMORY));
+    EXPECT_EQ(sink.entries[0].text, OutOfMemoryText(true));
     resized.ExpectSame(*image);
     EXPECT_EQ(image->CheckInvariants(), "");
     ASSERT_TRUE(scene.Enabled(ID_EDIT_UNDO)) << "the step is still there";
@@ -282,7 +282,7 @@ TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
     redone.ExpectSame(*image);
     EXPECT_EQ(history.List()->currentRow(), 1);
     ASSERT_EQ(sink.entries.size(), 2u);
-    EXPECT_EQ(sink.entries[1].text, LoadStringRes(IDS_OUT_OF_MEMORY));
+    EXPECT_EQ(sink.entries[1].text, OutOfMemoryText(true));
     history.OnSelChange(0);
     EXPECT_EQ(image->m_nWidth, 600);
 }

@@ -340,7 +340,7 @@ TEST_F(ViewInput, PastedPieceMovedAfterASelectionStepUndoneUncoversTheImage)
         ASSERT_TRUE(XDo({"key", "--clearmodifiers", "ctrl+z"}));
         ASSERT_EQ(image->m_nHistoryIndex, pasteRow);
         ASSERT_TRUE(image->HasFloatingSelection());
-        EXPECT_TRUE(image->m_bFloatDetached) << "still a pasted piece";
+        EXPECT_TRUE(image->FloatDetached()) << "still a pasted piece";
         ASSERT_TRUE(view->OnCommand(ID_TOOL_MOVE));
         const CPoint middle = pasted.middle;
         ASSERT_TRUE(DragLine(view, {middle.x, middle.y}, {middle.x + 50, middle.y}));

@@ -1,0 +1,77 @@
+// The real program with C++ allocations refused in its worker threads (an
+// operator new preloaded into it that throws in threads named "paint-..."):
+// with the browser panel on a folder of photos, the program keeps running,
+// answers keys and quits as usual. (An exception that left a worker once
+// ended it within seconds.)
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTemporaryDir>
+
+#include "../real_paint.h"
+
+using namespace realpaint;
+
+namespace {
+
+class WorkerRefusals : public WindowManagerTest {};
+
+// A photo-like picture: gradients and a few shapes, saved as a JPEG.
+bool WritePhoto(const QString& path, int seed)
+{
+    QImage img(1600, 1200, QImage::Format_RGB32);
+    QPainter p(&img);
+    QRadialGradient sky(QPointF(400 + 200 * seed, 300), 1400);
+    sky.setColorAt(0, QColor(250, 220 - 30 * seed, 150));
+    sky.setColorAt(1, QColor(30, 60, 120 + 30 * seed));
+    p.fillRect(img.rect(), sky);
+    p.setBrush(QColor(40 + 50 * seed, 120, 60));
+    p.drawEllipse(QRectF(200 * seed, 700, 900, 600));
+    p.end();
+    return img.save(path, "JPG", 90);
+}
+
+} // namespace
+
+TEST_F(WorkerRefusals, TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded";
+#endif
+    const struct {
+        int from, to;
+    } ranges[] = {{100, 2000}, {2000, 20000}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(QStringLiteral("allocations of %1 to %2 bytes refused").arg(range.from).arg(range.to).toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString home = dir.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(WritePhoto(QStringLiteral("%1/photo%2.jpg").arg(home).arg(i), i));
+        const QString refusals = dir.filePath(QStringLiteral("refusals"));
+        Program paint(&dir);
+        // The browser panel shows at a first start, on the home folder.
+        ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home,
+                                     QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_REFUSE_WORKERS_LIB),
+                                     QStringLiteral("PAINT_REFUSE_FROM=%1").arg(range.from),
+                                     QStringLiteral("PAINT_REFUSE_TO=%1").arg(range.to),
+                                     QStringLiteral("PAINT_REFUSALS_FILE=") + refusals}));
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo(refusals).size() > 0 || !paint.Running(); }, 60000))
+            << "the workers asked for memory";
+        // The thumbnails end, made or empty, and the program lives on.
+        ASSERT_TRUE(WaitUntil([&] { return !paint.Running() || !DecodeThreadRunning(paint.Pid(), "paint-thumb"); },
+                              60000));
+        ASSERT_TRUE(paint.Running()) << "exit status " << paint.ExitStatus() << ", code " << paint.ExitCode();
+        EXPECT_GT(QFileInfo(refusals).size(), 0);
+        ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000));
+        ExpectTheProgramAnswers();
+        ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+        Key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(paint.WaitFinished(30000));
+        EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
