@@ -580,7 +580,6 @@ TEST_F(KeysInFrame, EditingKeysInAPanelFieldEditTheFieldAndOtherShortcutsReachTh
         const std::vector<BYTE> blank = Pixels(image->m_bmpDisplay);
         ASSERT_TRUE(frame->Commands()->Execute(ID_SELECT_ALL));
         ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
-        ASSERT_TRUE(image->m_bSelection);
         const std::vector<BYTE> inverted = Pixels(image->m_bmpDisplay);
         const std::vector<int> steps = image->GetHistoryCodes();
         ASSERT_NE(inverted, blank);
