@@ -17,6 +17,7 @@
 #include "../controls/wait_for.h"
 #include "tools/paint_tool.h"
 #include "view/paint_view.h"
+#include "../real_paint.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     {
         QCoreApplication::processEvents(); // a picture for people: nothing reads it
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame->winId()).toImage();
-        shot.save(QDir::current().filePath(QString::fromLatin1(name)));
+        shot.save(realpaint::ShotPath(QString::fromLatin1(name)));
         EXPECT_FALSE(shot.isNull());
     }
 };

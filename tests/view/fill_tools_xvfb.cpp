@@ -13,6 +13,7 @@
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
+#include "../real_paint.h"
 
 using FillToolsInFrame = MouseInFrameTest;
 
@@ -69,7 +70,7 @@ TEST_F(FillToolsInFrame, GradientDragBucketClickAndEyedropper)
     const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
         return (s.pixel(probe.x, probe.y) & 0xFFFFFF) == (qRgb(255, 0, 0) & 0xFFFFFF);
     });
-    shot.save(QDir::current().filePath(QStringLiteral("fill_tools_in_frame.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("fill_tools_in_frame.png")));
     auto screenAt = [&](int x, int y) {
         const CPoint c = view->ImageToClient({x, y});
         return shot.pixel(c.x, c.y) & 0xFFFFFF;

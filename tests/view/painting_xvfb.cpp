@@ -15,6 +15,7 @@
 #include "image/paint_image.h"
 #include "models/brush_library.h"
 #include "view/paint_view.h"
+#include "../real_paint.h"
 
 using PaintingInFrame = MouseInFrameTest;
 
@@ -59,7 +60,7 @@ TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
     const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
         return (s.pixel(probe.x, probe.y) & 0xFFFFFF) == (qRgb(0, 0, 220) & 0xFFFFFF);
     });
-    shot.save(QDir::current().filePath(QStringLiteral("painting_in_frame.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("painting_in_frame.png")));
     auto screenAt = [&](int x, int y) {
         const CPoint c = view->ImageToClient({x, y});
         return shot.pixel(c.x, c.y) & 0xFFFFFF;

@@ -16,6 +16,7 @@
 #include "models/brush_shapes.h"
 #include "tools/clone_stamp.h"
 #include "view/paint_view.h"
+#include "../real_paint.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(RetouchInFrame, CloneStampAndBlurChangeWhatTheMouseDrags)
         return (s.pixel(first.x, first.y) & 0xFFFFFF) ==
                (qRgb(GetRValue(firstWant), GetGValue(firstWant), GetBValue(firstWant)) & 0xFFFFFF);
     });
-    shot.save(QDir::current().filePath(QStringLiteral("retouch_in_frame.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("retouch_in_frame.png")));
     for (int x : {170, 190}) {
         const CPoint c = view->ImageToClient({x, 40});
         const COLORREF want = Scene(x - 130, 40);

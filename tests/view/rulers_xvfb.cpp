@@ -15,6 +15,7 @@
 #include "image/paint_image.h"
 #include "view/paint_view.h"
 #include "view/ruler_bar.h"
+#include "../real_paint.h"
 
 class RulersOnScreen : public ShellTest {};
 
@@ -69,7 +70,7 @@ TEST_F(RulersOnScreen, GuidesDraggedOutOfTheRulersShowOverTheImage)
                             return (s.pixel(inFrame(QPoint(o.x + 10, o.y + 50))) & 0xFFFFFF) == guide &&
                                    (s.pixel(inFrame(QPoint(o.x + 80, o.y + 150))) & 0xFFFFFF) == guide;
                         }).convertToFormat(QImage::Format_RGB32);
-    shot.save(QDir::current().filePath(QStringLiteral("rulers_guides.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("rulers_guides.png")));
     auto onScreen = [&](QPoint viewClient) { return shot.pixel(inFrame(viewClient)) & 0xFFFFFF; };
     EXPECT_EQ(onScreen(QPoint(o.x + 10, o.y + 50)), guide);
     EXPECT_EQ(onScreen(QPoint(o.x + 80, o.y + 150)), guide);

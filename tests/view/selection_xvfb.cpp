@@ -14,6 +14,7 @@
 #include "image/paint_image.h"
 #include "tools/selection_tools.h"
 #include "view/paint_view.h"
+#include "../real_paint.h"
 
 using SelectionInFrame = MouseInFrameTest;
 
@@ -50,7 +51,7 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
     const QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
         return (s.pixel(at.x, at.y) & 0xFFFFFF) == (qRgb(220, 0, 0) & 0xFFFFFF);
     });
-    shot.save(QDir::current().filePath(QStringLiteral("selection_moved.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("selection_moved.png")));
     EXPECT_EQ(shot.pixel(at.x, at.y) & 0xFFFFFF, qRgb(220, 0, 0) & 0xFFFFFF);
 
     // A crop frame round the moved square, then a click inside it.
@@ -67,7 +68,7 @@ TEST_F(SelectionInFrame, SelectMoveAndCropWithTheMouse)
 
     QCoreApplication::processEvents(); // a picture for people: nothing reads it
     const QImage cropped = QGuiApplication::primaryScreen()->grabWindow(view->viewport()->winId()).toImage();
-    cropped.save(QDir::current().filePath(QStringLiteral("selection_cropped.png")));
+    cropped.save(realpaint::ShotPath(QStringLiteral("selection_cropped.png")));
 }
 
 // Ctrl pressed over the view and let go while another window has the keys

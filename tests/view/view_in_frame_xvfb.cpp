@@ -14,6 +14,7 @@
 #include "controls/view_option_panels.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
+#include "../real_paint.h"
 
 class ViewInFrame : public ShellTest {};
 
@@ -47,7 +48,7 @@ TEST_F(ViewInFrame, ZoomsScrollsAndPrintsInADocumentWindow)
     QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
         return (s.pixel(origin.x + 10, origin.y + 20) & 0xFFFFFF) == (qRgb(10, 20, 128) & 0xFFFFFF);
     });
-    shot.save(QDir::current().filePath(QStringLiteral("view_in_frame.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("view_in_frame.png")));
     EXPECT_EQ(shot.pixel(origin.x + 10, origin.y + 20) & 0xFFFFFF, qRgb(10, 20, 128) & 0xFFFFFF);
     EXPECT_EQ(shot.pixel(origin.x - 1, origin.y) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF);
 

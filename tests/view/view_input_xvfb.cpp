@@ -316,7 +316,7 @@ TEST_F(ViewInput, PastedPieceMovedAgainAfterUndoUncoversTheImage)
         const CPoint at = view->ImageToClient(middle);
         return (s.pixel(at.x, at.y) & 0xFFFFFF) == 0xFFFFFF;
     });
-    shot.save(QDir::current().filePath(QStringLiteral("pasted_piece_moved_again.png")));
+    shot.save(realpaint::ShotPath(QStringLiteral("pasted_piece_moved_again.png")));
 }
 
 // Select None (Ctrl+D) or Select All (Ctrl+A) while a pasted piece floats,

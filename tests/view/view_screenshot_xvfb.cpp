@@ -8,6 +8,7 @@
 
 #include "view_test_support.h"
 #include "../controls/wait_for.h"
+#include "../real_paint.h"
 
 TEST(ViewOnScreen, ShowsTheImageCentredAndZoomed)
 {
@@ -24,7 +25,7 @@ TEST(ViewOnScreen, ShowsTheImageCentredAndZoomed)
         QImage shot = GrabUntil(view->viewport(), [&](const QImage& s) {
                           return s.rect().contains(probe) && (s.pixel(probe) & 0xFFFFFF) == (want & 0xFFFFFF);
                       }).convertToFormat(QImage::Format_RGB32);
-        shot.save(QDir::current().filePath(QString::fromLatin1(name)));
+        shot.save(realpaint::ShotPath(QString::fromLatin1(name)));
         return shot;
     };
     QImage shot = shoot("view_screenshot_100.png", QPoint(199, 124), qRgb(99, 49, 0));
