@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <ctime>
+#include <unistd.h>
 
 #include "image/image_decoder.h"
 #include "platform/bitmap.h"
@@ -34,16 +36,40 @@ long PeakKb(qint64 pid)
     return -1;
 }
 
-// The CPU time the program has used so far, in clock ticks.
-long long CpuTicks(qint64 pid)
+// The CPU time a process (or, with a path under /proc/PID/task, one of its
+// threads) has used so far, in clock ticks.
+long long CpuTicksAt(const QString& statPath)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(statPath);
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray line = stat.readAll();
     // The fields after the command's name, which may hold spaces, in brackets.
     const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
+}
+
+long long CpuTicks(qint64 pid) { return CpuTicksAt(QStringLiteral("/proc/%1/stat").arg(pid)); }
+
+// The CPU time the program's open decode has used so far, in clock ticks; -1
+// once it has ended.
+long long DecodeCpuTicks(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "paint-open")
+            return CpuTicksAt(tasks.filePath(tid + QStringLiteral("/stat")));
+    }
+    return -1;
+}
+
+// This process's CPU time, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Starts the program and opens path through its Open dialog, whose decode
@@ -112,22 +138,37 @@ TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
     constexpr std::uint32_t kSide = 12000;
     ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
     qint64 wholeMs = 0;
+    double wholeCpuMs = 0;
     {
         Bitmap pixels;
         ImageSourceInfo info;
         QElapsedTimer decoding;
         decoding.start();
+        const double cpu0 = ProcessCpuMs();
         ASSERT_EQ(DecodeImageFile(png.toStdString(), pixels, info), BITMAP_SUCCESS);
+        wholeCpuMs = ProcessCpuMs() - cpu0;
         pixels.Free();
         wholeMs = decoding.elapsed();
     }
     ASSERT_NO_FATAL_FAILURE(StartOpening(paint, png));
-    ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
-    QElapsedTimer cancelling;
-    cancelling.start();
+    const long long ticksAtEscape = DecodeCpuTicks(paint.Pid());
+    ASSERT_GE(ticksAtEscape, 0) << "the decode runs";
+    // The decode's own CPU time after Escape, not the wall clock: busy cores
+    // stretch the latter as much as they like.
+    long long lastTicks = ticksAtEscape;
     ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
-    EXPECT_TRUE(WaitUntil([&] { return !DecodeThreadRunning(paint.Pid()); }, 30000)) << "the decode stopped";
-    EXPECT_LT(cancelling.elapsed(), wholeMs / 3) << "ms from Escape to the decode's end";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const long long t = DecodeCpuTicks(paint.Pid());
+            if (t < 0)
+                return true;
+            lastTicks = t;
+            return false;
+        },
+        60000))
+        << "the decode stopped";
+    const double afterMs = double(lastTicks - ticksAtEscape) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    EXPECT_LT(afterMs, wholeCpuMs / 3) << "CPU ms the decode spent after Escape";
     ASSERT_TRUE(paint.Running());
 
     ASSERT_TRUE(OpenThroughTheDialog(png));
