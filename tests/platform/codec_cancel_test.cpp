@@ -16,6 +16,7 @@
 #include "platform/parallel_rows.h"
 #include "codec_test_util.h"
 #include "jpeg_writer.h"
+#include "../cpu_time.h"
 #include "../crafted_files.h"
 
 namespace {
@@ -41,17 +42,20 @@ struct TimedLoad {
     int rc = 0;
     bool kept = false;
     double seconds = 0;
+    double cpu = 0; // seconds of the process's CPU
 };
 
 TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
 {
     Bitmap out;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu0 = cputime::Process();
     TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
     l.kept = out.IsAllocated();
     out.Free(); // counted in: a cancelled load frees what it made before it returns
     l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    l.cpu = cputime::Process() - cpu0;
     return l;
 }
 
@@ -180,10 +184,12 @@ TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
 namespace {
 
 // How long a decode of bytes runs on, once cancelled at part of its whole
-// length (measured first on the same bytes: the quicker of two runs).
+// length (measured first on the same bytes: the quicker of two runs), in
+// CPU seconds, which busy cores do not stretch.
 struct MidDecodeCancel {
-    double whole = 0;   // seconds of the decode left alone
-    double after = 0;   // seconds from the cancel to its end
+    double whole = 0;    // seconds of the decode left alone
+    double wholeCpu = 0; // its CPU seconds
+    double after = 0;    // CPU seconds from the cancel to its end
     int rc = 0;
     bool kept = false;
 };
@@ -194,6 +200,7 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
     for (int run = 0; run < 2; ++run) {
         const TimedLoad whole = Decode(bytes, ext);
         m.whole = run == 0 ? whole.seconds : std::min(m.whole, whole.seconds);
+        m.wholeCpu = run == 0 ? whole.cpu : std::min(m.wholeCpu, whole.cpu);
         if (whole.rc != BITMAP_SUCCESS)
             return m;
     }
@@ -202,22 +209,25 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
     std::condition_variable ended;
     bool done = false;
     TimedLoad cut;
+    double endCpu = 0;
     const auto start = std::chrono::steady_clock::now();
     std::thread worker([&] {
         CancelScope scope(&cancel);
         const TimedLoad l = Decode(bytes, ext);
+        const double cpu = cputime::Process();
         std::lock_guard<std::mutex> hold(lock);
         cut = l;
+        endCpu = cpu;
         done = true;
         ended.notify_all();
     });
     std::unique_lock<std::mutex> hold(lock);
     // Until that part of its length has passed (or it ended sooner, which fails below).
     ended.wait_until(hold, start + std::chrono::duration<double>(m.whole * part), [&] { return done; });
-    const auto cancelled = std::chrono::steady_clock::now();
+    const double cancelledCpu = cputime::Process();
     cancel = true;
     ended.wait(hold, [&] { return done; });
-    m.after = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
+    m.after = endCpu - cancelledCpu;
     hold.unlock();
     worker.join();
     m.rc = cut.rc;
@@ -267,6 +277,6 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
             EXPECT_EQ(m.rc, BITMAP_ERROR_CANCELLED);
             EXPECT_FALSE(m.kept);
             // (A quarter of a second at least: freeing a large picture takes a moment of its own.)
-            EXPECT_LT(m.after, std::max(m.whole / 4, 0.25)) << "whole " << m.whole << " s";
+            EXPECT_LT(m.after, std::max(m.wholeCpu / 4, 0.25)) << "whole " << m.wholeCpu << " s of CPU";
         }
 }
