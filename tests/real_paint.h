@@ -105,10 +105,11 @@ inline void Key(const QString& keys) { Xdo({"key", "--clearmodifiers", keys}); }
 inline void Type(const QString& text) { Xdo({"type", "--clearmodifiers", "--delay", "20", text}); }
 
 // Activates the first visible window matching the pattern; false when there is none.
-inline bool Activate(const QString& pattern)
+// (Waits for the window: a search made as another window goes away can miss it.)
+inline bool Activate(const QString& pattern, int ms = 10000)
 {
-    const QStringList ids = Windows(pattern);
-    if (ids.isEmpty())
+    QStringList ids;
+    if (!WaitUntil([&] { return !(ids = Windows(pattern)).isEmpty(); }, ms))
         return false;
     Xdo({"windowactivate", "--sync", ids.front()});
     return true;

@@ -141,15 +141,13 @@ bool WaitWithProgress(DecodeJob& job)
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
     progress.show();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job.Done() || progress.wasCanceled())
-            loop.quit();
-    });
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-    poll.start(20);
-    loop.exec();
+    // Polled, with no connections of our own: memory refused inside a
+    // connection left the objects unsafe to destroy.
+    while (!progress.wasCanceled()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (job.WaitDone(std::chrono::milliseconds(15)))
+            break;
+    }
     return !progress.wasCanceled() && job.Done();
 }
 
