@@ -145,12 +145,12 @@ std::function<bool(const std::string&)> Write(Bytes bytes)
 // decoder leaves to ImageMagick).
 Bytes ProgressiveJpeg(int w, int h, J_COLOR_SPACE input = JCS_RGB)
 {
-    codec_test::JpegSpec spec;
-    spec.input = input;
-    spec.width = w;
-    spec.height = h;
-    spec.progressive = true;
-    return codec_test::WriteJpeg(spec, [input](int, int, std::uint8_t* p) {
+    codec_test::JpegShape shape;
+    shape.input = input;
+    shape.width = w;
+    shape.height = h;
+    shape.progressive = true;
+    return codec_test::WriteJpeg(shape, [input](int, int, std::uint8_t* p) {
         p[0] = 90;
         p[1] = 160;
         if (input != JCS_UNKNOWN)

@@ -250,7 +250,7 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
     GTEST_SKIP() << "timed against the decode, which the sanitizer slows unevenly";
 #endif
     constexpr std::uint32_t kSide = 8192;
-    codec_test::JpegSpec progressive;
+    codec_test::JpegShape progressive;
     progressive.width = progressive.height = int(kSide);
     progressive.progressive = true;
     const struct Case {

@@ -18,12 +18,12 @@ namespace {
 using codec_test::Bytes;
 using codec_test::Load;
 
-using codec_test::JpegSpec;
+using codec_test::JpegShape;
 using codec_test::WriteJpeg;
 
 Bytes JpegPhoto(bool progressive = false)
 {
-    JpegSpec s;
+    JpegShape s;
     s.progressive = progressive;
     return WriteJpeg(s, [](int x, int y, std::uint8_t* p) {
         p[0] = std::uint8_t(x * 4);
@@ -100,7 +100,7 @@ TEST(Jpeg, CmykAndYcckShowTheirColours)
     } cases[] = {{"CMYK, inverted", JCS_CMYK, true}, {"YCCK, inverted", JCS_YCCK, true},
                  {"CMYK, plain", JCS_CMYK, false}};
     for (const Case& c : cases) {
-        JpegSpec s;
+        JpegShape s;
         s.width = 16 * n;
         s.height = 16;
         s.input = JCS_CMYK;

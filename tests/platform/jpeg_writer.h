@@ -10,7 +10,7 @@
 
 namespace codec_test {
 
-struct JpegSpec {
+struct JpegShape {
     int width = 64, height = 48;
     J_COLOR_SPACE input = JCS_RGB; // JCS_RGB, JCS_CMYK, or JCS_UNKNOWN of components channels
     int components = 2;
@@ -20,7 +20,7 @@ struct JpegSpec {
 };
 
 // pixel(x, y, out) fills the input components of one pixel.
-inline std::vector<std::uint8_t> WriteJpeg(const JpegSpec& s, const std::function<void(int, int, std::uint8_t*)>& pixel)
+inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::function<void(int, int, std::uint8_t*)>& pixel)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;

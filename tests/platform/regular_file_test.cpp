@@ -28,9 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A folder of one file of each kind, and links to them.
-struct FolderOfSpecialFiles {
-    fs::path dir = scratch::Folder() / "special";
-    FolderOfSpecialFiles()
+struct FolderOfFifoLinks {
+    fs::path dir = scratch::Folder() / "fifo-links";
+    FolderOfFifoLinks()
     {
         fs::remove_all(dir);
         fs::create_directories(dir / "folder.png");
@@ -40,13 +40,13 @@ struct FolderOfSpecialFiles {
         fs::create_symlink("plain.png", dir / "plain-link.png");
         fs::create_symlink("/dev/zero", dir / "zero.bmp");
     }
-    ~FolderOfSpecialFiles() { fs::remove_all(dir); }
+    ~FolderOfFifoLinks() { fs::remove_all(dir); }
     std::string operator()(const char* name) const { return (dir / name).string(); }
 };
 
 TEST(RegularFile, OnlyARegularFileOpensAndNothingBlocks)
 {
-    const FolderOfSpecialFiles at;
+    const FolderOfFifoLinks at;
     const struct {
         const char* name;
         bool regular;
@@ -72,7 +72,7 @@ TEST(RegularFile, OnlyARegularFileOpensAndNothingBlocks)
 // ceiling is let go by a writer opening the FIFO, and fails the test.
 TEST(RegularFile, EveryReaderOfAUsersFileRefusesAFifoAtOnce)
 {
-    const FolderOfSpecialFiles at;
+    const FolderOfFifoLinks at;
     const std::string fifo = at("pipe.jpg");
     const struct {
         const char* what;

@@ -29,7 +29,7 @@ void ClickTheSplashAway()
 
 // Makes folder hold a small picture, a FIFO and links to it named as
 // pictures of the kinds the browser lists.
-void FillWithSpecialFiles(const QString& folder)
+void FillWithFifoLinks(const QString& folder)
 {
     ASSERT_TRUE(QDir().mkpath(folder));
     QImage small(32, 24, QImage::Format_RGB32);
@@ -41,13 +41,13 @@ void FillWithSpecialFiles(const QString& folder)
 }
 
 // The real program, its home folder (where the browser starts) such a folder.
-class SpecialFiles : public WindowManagerTest {
+class FifoLinks : public WindowManagerTest {
 protected:
     void SetUp() override
     {
         WindowManagerTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        ASSERT_NO_FATAL_FAILURE(FillWithSpecialFiles(Home()));
+        ASSERT_NO_FATAL_FAILURE(FillWithFifoLinks(Home()));
     }
 
     QString Home() const { return dir.filePath(QStringLiteral("home")); }
@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(SpecialFiles, ABrowsedFolderOfLinksToAFifoLeavesTheProgramAnsweringAndItQuits)
+TEST_F(FifoLinks, ABrowsedFolderOfLinksToAFifoLeavesTheProgramAnsweringAndItQuits)
 {
     ASSERT_TRUE(Start()) << "the main window appears";
     ClickTheSplashAway();
@@ -80,17 +80,17 @@ TEST_F(SpecialFiles, ABrowsedFolderOfLinksToAFifoLeavesTheProgramAnsweringAndItQ
 
 // File > Open in the frame of this program, chosen with keys in its real
 // dialog: the message the frame gives is the one recorded.
-class OpeningSpecialFiles : public ShellTest {
+class OpeningFifoLinks : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         ASSERT_TRUE(SharedWindowManager().Running());
-        ASSERT_NO_FATAL_FAILURE(FillWithSpecialFiles(Path(QStringLiteral("home"))));
+        ASSERT_NO_FATAL_FAILURE(FillWithFifoLinks(Path(QStringLiteral("home"))));
     }
 };
 
-TEST_F(OpeningSpecialFiles, OpeningAFifoSaysWhyItCannotBeOpened)
+TEST_F(OpeningFifoLinks, OpeningAFifoSaysWhyItCannotBeOpened)
 {
     ASSERT_NO_FATAL_FAILURE(ShowActiveFrame());
     theApp.EnsureDocManager();
