@@ -137,18 +137,14 @@ TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
     const QString png = dir.filePath(QStringLiteral("large.png"));
     constexpr std::uint32_t kSide = 12000;
     ASSERT_TRUE(crafted::WriteBytes(png.toStdString(), crafted::Png(kSide, kSide, 8, 6, kSide * (1 + kSide * 4))));
-    qint64 wholeMs = 0;
     double wholeCpuMs = 0;
     {
         Bitmap pixels;
         ImageSourceInfo info;
-        QElapsedTimer decoding;
-        decoding.start();
         const double cpu0 = ProcessCpuMs();
         ASSERT_EQ(DecodeImageFile(png.toStdString(), pixels, info), BITMAP_SUCCESS);
         wholeCpuMs = ProcessCpuMs() - cpu0;
         pixels.Free();
-        wholeMs = decoding.elapsed();
     }
     ASSERT_NO_FATAL_FAILURE(StartOpening(paint, png));
     const long long ticksAtEscape = DecodeCpuTicks(paint.Pid());
@@ -173,13 +169,24 @@ TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
 
     ASSERT_TRUE(OpenThroughTheDialog(png));
     ASSERT_TRUE(WaitForWindow(kProgress));
-    QElapsedTimer quitting;
-    quitting.start();
+    const long long ticksAtSecondEscape = DecodeCpuTicks(paint.Pid());
+    ASSERT_GE(ticksAtSecondEscape, 0) << "the second decode runs";
+    long long lastQuitTicks = ticksAtSecondEscape;
     ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const long long t = DecodeCpuTicks(paint.Pid());
+            if (t < 0)
+                return true;
+            lastQuitTicks = t;
+            return false;
+        },
+        30000));
     EXPECT_TRUE(paint.WaitFinished(30000));
-    EXPECT_LT(quitting.elapsed(), wholeMs / 2) << "ms from Escape to the program's end";
+    const double quitMs = double(lastQuitTicks - ticksAtSecondEscape) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    EXPECT_LT(quitMs, wholeCpuMs / 2) << "CPU ms the decode spent between Escape and the program's end";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
 }
 
