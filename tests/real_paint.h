@@ -409,7 +409,9 @@ public:
     }
 
     bool Running() const { return m_proc.state() != QProcess::NotRunning; }
-    bool WaitFinished(int ms = 30000) { return m_proc.waitForFinished(ms); }
+    // (A program that ended while the test's event loop turned is finished
+    // already: QProcess's own wait says false for it.)
+    bool WaitFinished(int ms = 30000) { return !Running() || m_proc.waitForFinished(ms); }
     int ExitCode() const { return m_proc.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_proc.exitStatus(); }
     qint64 Pid() const { return m_proc.processId(); }

@@ -9,12 +9,13 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <ctime>
+#include <functional>
 #include <unistd.h>
 
 #include "image/image_decoder.h"
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
+#include "../cpu_time.h"
 #include "../crafted_files.h"
 #include "../real_paint.h"
 
@@ -64,13 +65,7 @@ long long DecodeCpuTicks(qint64 pid)
     return -1;
 }
 
-// This process's CPU time, in milliseconds.
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+double TicksToMs(long long ticks) { return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK)); }
 
 // Starts the program and opens path through its Open dialog, whose decode
 // takes long enough to show the progress window.
@@ -90,6 +85,49 @@ void CancelTheOpen(const QString& document)
     Key(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitWindowGone(kProgress, 10000)) << "Escape cancelled the open";
     EXPECT_TRUE(Windows(document).isEmpty()) << "no document was opened";
+}
+
+// The CPU time of the open's decode around a cancel, in ms: what it had
+// spent when the program took the Escape, and what it spent after, until it
+// ended. Counted from the program taking the key (its progress window gone),
+// not from the key being sent: busy cores can hold a key back for seconds
+// while the decode works on.
+struct DecodeAroundACancel {
+    double beforeMs = 0;
+    double afterMs = 0;
+};
+
+// Opens path in the running program and gives the open up with Escape;
+// thenDo runs at once after, while the decode winds down.
+void OpenAndCancel(Program& paint, const QString& path, const QString& document, DecodeAroundACancel& cost,
+                   const std::function<void(const DecodeAroundACancel&)>& thenDo)
+{
+    ASSERT_TRUE(OpenThroughTheDialog(path));
+    ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+    ASSERT_TRUE(Activate(kProgress));
+    const long long atKey = DecodeCpuTicks(paint.Pid());
+    ASSERT_GE(atKey, 0) << "the decode runs";
+    Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitWindowGone(kProgress, 20000)) << "Escape cancelled the open";
+    const long long atCancel = DecodeCpuTicks(paint.Pid());
+    EXPECT_TRUE(Windows(document).isEmpty()) << "no document was opened";
+    // A decode already gone had spent at least what it had at the key, and nothing after.
+    cost.beforeMs = TicksToMs(atCancel >= 0 ? atCancel : atKey);
+    cost.afterMs = 0;
+    thenDo(cost);
+    long long last = atCancel;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const long long t = DecodeCpuTicks(paint.Pid());
+            if (t < 0)
+                return true;
+            last = t;
+            return false;
+        },
+        60000))
+        << "the decode stopped";
+    if (atCancel >= 0)
+        cost.afterMs = TicksToMs(last - atCancel);
 }
 
 // Each test's own folder for its file, and the program under a window manager.
@@ -130,8 +168,8 @@ TEST_F(OpenProgress, ALoopingPostScriptFileCanBeCancelledWhileTheProgramAnswers)
 
 // A large legal picture (transparent, so read row by row through libpng):
 // Escape on the progress window stops its decode within a part of the
-// decode's whole length (measured here first), and Ctrl+Q right after a
-// second cancel ends the program as soon.
+// decode's whole CPU time (measured here first), and so does Ctrl+Q right
+// after a second cancel, the program then ending.
 TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
 {
     const QString png = dir.filePath(QStringLiteral("large.png"));
@@ -141,52 +179,33 @@ TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
     {
         Bitmap pixels;
         ImageSourceInfo info;
-        const double cpu0 = ProcessCpuMs();
+        const double cpu0 = cputime::Process();
         ASSERT_EQ(DecodeImageFile(png.toStdString(), pixels, info), BITMAP_SUCCESS);
-        wholeCpuMs = ProcessCpuMs() - cpu0;
+        wholeCpuMs = (cputime::Process() - cpu0) * 1000.0;
         pixels.Free();
     }
-    ASSERT_NO_FATAL_FAILURE(StartOpening(paint, png));
-    const long long ticksAtEscape = DecodeCpuTicks(paint.Pid());
-    ASSERT_GE(ticksAtEscape, 0) << "the decode runs";
-    // The decode's own CPU time after Escape, not the wall clock: busy cores
-    // stretch the latter as much as they like.
-    long long lastTicks = ticksAtEscape;
-    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const long long t = DecodeCpuTicks(paint.Pid());
-            if (t < 0)
-                return true;
-            lastTicks = t;
-            return false;
-        },
-        60000))
-        << "the decode stopped";
-    const double afterMs = double(lastTicks - ticksAtEscape) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-    EXPECT_LT(afterMs, wholeCpuMs / 3) << "CPU ms the decode spent after Escape";
-    ASSERT_TRUE(paint.Running());
-
-    ASSERT_TRUE(OpenThroughTheDialog(png));
-    ASSERT_TRUE(WaitForWindow(kProgress));
-    const long long ticksAtSecondEscape = DecodeCpuTicks(paint.Pid());
-    ASSERT_GE(ticksAtSecondEscape, 0) << "the second decode runs";
-    long long lastQuitTicks = ticksAtSecondEscape;
-    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.png")));
-    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
-    Key(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const long long t = DecodeCpuTicks(paint.Pid());
-            if (t < 0)
-                return true;
-            lastQuitTicks = t;
-            return false;
-        },
-        30000));
-    EXPECT_TRUE(paint.WaitFinished(30000));
-    const double quitMs = double(lastQuitTicks - ticksAtSecondEscape) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-    EXPECT_LT(quitMs, wholeCpuMs / 2) << "CPU ms the decode spent between Escape and the program's end";
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    // A decode that ran on after the Escape would spend the rest of the whole:
+    // that shows only when the program took the key in the first half.
+    const auto telling = [&](const DecodeAroundACancel& cost) { return cost.beforeMs < wholeCpuMs / 2; };
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "cancel, then Ctrl+Q" : "cancel");
+        DecodeAroundACancel cost;
+        // Busy cores can hold the key back that long: then the open is tried again.
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || !telling(cost)); ++attempt)
+            ASSERT_NO_FATAL_FAILURE(OpenAndCancel(paint, png, QStringLiteral("large\\.png"), cost,
+                                                  [&](const DecodeAroundACancel& now) {
+                                                      if (!quit || !telling(now))
+                                                          return;
+                                                      ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
+                                                      Key(QStringLiteral("ctrl+q"));
+                                                  }));
+        ASSERT_TRUE(telling(cost)) << "CPU ms the decode had spent when the program took Escape: "
+                                   << cost.beforeMs << " of " << wholeCpuMs;
+        EXPECT_LT(cost.afterMs, wholeCpuMs / 3) << "CPU ms the decode spent after the program took Escape";
+    }
+    EXPECT_TRUE(paint.WaitFinished(30000)) << "Ctrl+Q ended the program";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
 }
 
