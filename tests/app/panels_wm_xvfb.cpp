@@ -105,9 +105,17 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
                           {"^명령 사용 내역$", {1070, 286}},
                           {"^브러시 상자$", {1070, 426}},
                           {"^이미지 탐색 상자$", {35, 824}}};
+            // Read until it is there: a query made while the panels are
+            // still being shown and placed can come back empty.
             for (const auto& p : places) {
-                const WId id = Windows(QString::fromUtf8(p.title)).value(0).toULongLong();
-                EXPECT_EQ(ScreenPosition(id), p.at) << p.title;
+                QPoint at;
+                WaitUntil(
+                    [&] {
+                        at = ScreenPosition(Windows(QString::fromUtf8(p.title)).value(0).toULongLong());
+                        return at == p.at;
+                    },
+                    10000);
+                EXPECT_EQ(at, p.at) << p.title;
             }
         }
         EXPECT_PANELS_IN_FRONT("at start");
@@ -122,7 +130,10 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         Xdo({"windowraise", frame});
         EXPECT_PANELS_IN_FRONT("after a raise of the frame");
 
-        // A modal dialog, and the frame after it; OK makes a document.
+        // A modal dialog, and the frame after it; OK makes a document. Keys
+        // go to the frame once the window manager has given it the focus,
+        // which under busy cores comes a while after the click.
+        Xdo({"windowactivate", "--sync", frame});
         Key(QStringLiteral("ctrl+n"));
         ASSERT_TRUE(WaitForWindow(kNewImageTitle)) << "Ctrl+N opens the new-image dialog";
         EXPECT_PANELS_IN_FRONT("with a modal dialog open");
@@ -137,6 +148,7 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         const QImage before = QImage(shot).convertToFormat(QImage::Format_RGB32);
         for (int step = 0; step < 2; ++step) {
             const int windows = WindowCount(paint.Pid());
+            Xdo({"windowactivate", "--sync", frame});
             Key(QStringLiteral("alt+v"));
             ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the View menu opened";
             EXPECT_PANELS_IN_FRONT("with a menu open");
@@ -148,6 +160,7 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         EXPECT_PANELS_IN_FRONT("after zooming with the window following");
 
         // Closing saves the layout the next start reads.
+        Xdo({"windowactivate", "--sync", frame});
         Key(QStringLiteral("ctrl+q"));
         if (!paint.WaitFinished(20000)) {
             Key(QStringLiteral("n")); // a question about the picture: do not save
