@@ -93,18 +93,18 @@ inline QStringList MoveTo(CPaintView* view, CPoint imagePoint)
     return {"mousemove", QString::number(g.x()), QString::number(g.y())};
 }
 
-// A left-button drag through image points.
+// A left-button drag through image points, each reached before the next is
+// sent: Qt keeps only the last of the moves a busy program has not yet read,
+// and a lasso would lose its corners.
 inline bool Drag(CPaintView* view, const std::vector<CPoint>& points)
 {
-    QStringList args;
+    bool ok = true;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        args << MoveTo(view, points[i]);
+        ok = XDo(MoveTo(view, points[i])) && ok;
         if (i == 0)
-            args << "mousedown" << "1";
-        args << "sleep" << "0.05";
+            ok = XDo({"mousedown", "1"}) && ok;
     }
-    args << "mouseup" << "1";
-    return XDo(args);
+    return XDo({"mouseup", "1"}) && ok;
 }
 
 // A straight drag in four steps.
