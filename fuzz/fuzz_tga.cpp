@@ -1,15 +1,8 @@
-// TGA files: our own reader of every kind it decodes, after the header probe
-// as the Open path runs it.
+// TGA files: our own reader of every kind it decodes.
 #include "fuzz_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ImageFileInfo probe;
-    probe.format = FILE_TGA;
-    if (codec::ProbeHeader(data, size, FILE_TGA, probe) != BITMAP_SUCCESS || !fuzz::Fits(probe.width, probe.height))
-        return 0;
-    Bitmap out;
-    ImageFileInfo info = probe;
-    codec::ReadTga(data, size, probe, out, info);
+    fuzz::ReadAfterProbe(data, size, FILE_TGA, codec::ReadTga);
     return 0;
 }
