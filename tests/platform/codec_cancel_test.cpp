@@ -263,15 +263,16 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
         {"grey PNG, then widened to 24 bits", "png", crafted::Png(kSide, kSide, 8, 0, std::size_t(kSide) * (1 + kSide))},
         {"TIFF of one deflated strip", "tif", crafted::TiffOneDeflatedStrip(kSide, kSide)},
         {"tall run-length BMP, then widened to 24 bits", "bmp", crafted::RleBmp(1, std::uint32_t(1) << 26)},
-        // Packets of three pixels, read in order whatever the cores.
-        {"run-length TGA", "tga",
+        // The slowest kinds of our TGA and SGI readers: packets read in order
+        // whatever the cores, each pixel's levels scaled or laid over white.
+        {"run-length TGA of 16 bits with an alpha bit", "tga",
          crafted::Tga(
-             crafted::TgaShape{10, 24}, kSide, kSide,
-             [](std::uint64_t i, std::uint8_t* p) { p[0] = p[1] = std::uint8_t(i / 3), p[2] = std::uint8_t(i / 7); },
+             crafted::TgaShape{10, 16, 1}, kSide, kSide,
+             [](std::uint64_t i, std::uint8_t* p) { p[0] = std::uint8_t(i / 3), p[1] = std::uint8_t(i / 7); },
              [](unsigned, std::uint8_t*) {})},
-        {"run-length SGI of four channels", "sgi",
-         crafted::SgiPicture(crafted::SgiShape{true, 1, 4}, kSide, kSide,
-                             [](unsigned c, unsigned x, unsigned y) { return (x / 8 + y + c) & 0xFF; })},
+        {"run-length SGI of four 16-bit channels", "sgi",
+         crafted::SgiPicture(crafted::SgiShape{true, 2, 4}, kSide, kSide,
+                             [](unsigned c, unsigned x, unsigned y) { return ((x / 8 + y + c) * 257) & 0xFFFF; })},
         // Every scan is read before the first row comes out.
         {"progressive JPEG", "jpg", codec_test::WriteJpeg(progressive, [](int x, int y, std::uint8_t* p) {
              p[0] = std::uint8_t(x);
