@@ -169,6 +169,17 @@ TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
     EXPECT_EQ(codec::ReadBmp(bmp.data(), bmp.size(), out, info), BITMAP_ERROR_CANCELLED) << "plain rows";
     EXPECT_EQ(codec::ReadTiff(tiff.data(), tiff.size(), ImageFileInfo{}, out, info), BITMAP_ERROR_CANCELLED);
     EXPECT_EQ(codec::ReadCut(cut.data(), cut.size(), &pal, out, info), BITMAP_ERROR_CANCELLED);
+    const crafted::Bytes tga = crafted::Tga(
+        crafted::TgaShape{10, 24}, 300, 200, [](std::uint64_t i, std::uint8_t* p) { p[0] = std::uint8_t(i / 5); },
+        [](unsigned, std::uint8_t*) {});
+    const crafted::Bytes sgi = crafted::SgiPicture(crafted::SgiShape{true, 1, 3}, 300, 200,
+                                                   [](unsigned c, unsigned x, unsigned) { return (x + c) & 0xFF; });
+    for (const auto& [read, bytes] : {std::pair{&codec::ReadTga, &tga}, std::pair{&codec::ReadSgi, &sgi}}) {
+        ImageFileInfo probe;
+        probe.width = 300;
+        probe.height = 200;
+        EXPECT_EQ(read(bytes->data(), bytes->size(), probe, out, info), BITMAP_ERROR_CANCELLED);
+    }
     // The conversions leave the picture as it was.
     EXPECT_EQ(tall8.ColorRes(24, CRF_BYTEORDERBGR), BITMAP_ERROR_CANCELLED);
     EXPECT_EQ(tall8.GetBitsPerPixel(), 8);
