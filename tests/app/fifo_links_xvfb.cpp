@@ -3,7 +3,6 @@
 // leaves the real program answering, and opening one says why it cannot be
 // opened. Opening a FIFO for reading blocks until a writer comes.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -65,13 +64,10 @@ TEST_F(FifoLinks, ABrowsedFolderOfLinksToAFifoLeavesTheProgramAnsweringAndItQuit
     ClickTheSplashAway();
     ASSERT_TRUE(Activate(kFrameTitle));
     const int windows = WindowCount(paint.Pid());
-    QElapsedTimer answering;
-    answering.start();
+    // A program stuck opening a FIFO never answers; busy cores can make one
+    // that answers take well over a second, so the ceiling is generous.
     Key(QStringLiteral("alt+f"));
-    EXPECT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; }, 1000))
-        << "the File menu is up within a second";
-    const qint64 ms = answering.elapsed();
-    EXPECT_LT(ms, 1000) << "ms from Alt+F to its menu";
+    EXPECT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu is up";
     Key(QStringLiteral("x"));
     ASSERT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);

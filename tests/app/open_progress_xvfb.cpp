@@ -38,8 +38,9 @@ long PeakKb(qint64 pid)
 }
 
 // The CPU time a process (or, with a path under /proc/PID/task, one of its
-// threads) has used so far, in clock ticks.
-long long CpuTicksAt(const QString& statPath)
+// threads) has used so far, in clock ticks: in its own code, and unless
+// withKernel is false, in the kernel for it.
+long long CpuTicksAt(const QString& statPath, bool withKernel = true)
 {
     QFile stat(statPath);
     if (!stat.open(QIODevice::ReadOnly))
@@ -47,20 +48,21 @@ long long CpuTicksAt(const QString& statPath)
     const QByteArray line = stat.readAll();
     // The fields after the command's name, which may hold spaces, in brackets.
     const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
+    return f.size() > 12 ? f[11].toLongLong() + (withKernel ? f[12].toLongLong() : 0) : -1;
 }
 
 long long CpuTicks(qint64 pid) { return CpuTicksAt(QStringLiteral("/proc/%1/stat").arg(pid)); }
 
-// The CPU time the program's open decode has used so far, in clock ticks; -1
-// once it has ended.
+// The CPU time the program's open decode has spent in its own code so far,
+// in clock ticks, as cputime::Process counts (the kernel's share, freeing
+// and faulting pages, is uneven on a loaded machine); -1 once it has ended.
 long long DecodeCpuTicks(qint64 pid)
 {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "paint-open")
-            return CpuTicksAt(tasks.filePath(tid + QStringLiteral("/stat")));
+            return CpuTicksAt(tasks.filePath(tid + QStringLiteral("/stat")), false);
     }
     return -1;
 }
