@@ -135,10 +135,12 @@ double OursMs(const PictureFolder& pictures, int shown)
 }
 
 // The peers on the first n files, thumbnails written to a scratch folder in
-// memory. The files are named by a pattern the shell expands (a list of
-// 10,000 paths is longer than one argument may be).
+// memory, each run in the folder on the files' names (all of them by a
+// pattern the shell expands: a list of 10,000 paths is longer than one
+// argument may be).
 struct Peers {
     fs::path out;
+    std::string folder;
     std::string files;
     Peers(const PictureFolder& pictures, int n)
     {
@@ -146,19 +148,20 @@ struct Peers {
         out = (fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "paint_bench_thumbs_out";
         fs::remove_all(out);
         fs::create_directories(out);
-        files = "cd " + pictures.dir.string() + " &&";
+        folder = "cd " + pictures.dir.string() + " && ";
         if (n == pictures.count) {
-            files += " " + pictures.stem + "*.jpg";
+            files = " " + pictures.stem + "*.jpg";
         } else {
             for (int i = 0; i < n; ++i)
                 files += " " + pictures.File(i).filename().string();
         }
     }
     ~Peers() { fs::remove_all(out); }
-    double VipsMs() const { return RunMs(files + " vipsthumbnail -s 150 -o " + out.string() + "/%s.jpg"); }
+    double VipsMs() const { return RunMs(folder + "vipsthumbnail -s 150" + files + " -o " + out.string() + "/%s.jpg"); }
     double MagickMs() const
     {
-        return RunMs(files + " mogrify-im6.q16 -path " + out.string() + " -define jpeg:size=300x300 -thumbnail 150x150");
+        return RunMs(folder + "mogrify-im6.q16 -path " + out.string() + " -define jpeg:size=300x300 -thumbnail 150x150" +
+                     files);
     }
 };
 
