@@ -53,7 +53,7 @@ TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
     TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
     l.kept = out.IsAllocated();
-    out.Free(); // counted in: a cancelled load frees what it made before it returns
+    out.Free(); // as a cancelled load frees what it made before it returns
     l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     l.cpu = cputime::Process() - cpu0;
     return l;
