@@ -416,6 +416,15 @@ const Kernels& TheKernels()
     return plain;
 }
 
+// The causal sums of a group of `steps` steps start on a cache line: a
+// kernel reads a sum back as soon as it is stored, and a vector stored
+// across two lines cannot be handed straight on to that load.
+std::size_t SumsScratch(int steps) { return static_cast<std::size_t>(steps) * kGroupLanes + 8; }
+double* AlignedSums(double* scratch)
+{
+    return reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(scratch) + 63) & ~std::uintptr_t(63));
+}
+
 // The filter over any number of lanes, a group at a time, so that the
 // causal sums of a group (sp: steps * kGroupLanes doubles) stay near the core
 // between the forward and the backward pass.
@@ -518,8 +527,8 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     constexpr int kStrip = 4 * kBand;
     const int strips = (w + kStrip - 1) / kStrip;
     const auto columns = [&](int s0, int s1) {
-        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(h) * kGroupLanes);
-        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(SumsScratch(h));
+        double* sp = AlignedSums(spLease.data());
         ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
         double* ring = ringLease.data();
         ThreadScratch<BYTE, GaussianScratchSlot<5>> compactLease(static_cast<std::size_t>(h) * kStrip * 3);
@@ -567,8 +576,8 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
         BYTE* in = inLease.data();
         ThreadScratch<BYTE, GaussianScratchSlot<3>> outLease(n);
         BYTE* out = outLease.data();
-        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(w) * kGroupLanes);
-        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(SumsScratch(w));
+        double* sp = AlignedSums(spLease.data());
         ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
         double* ring = ringLease.data();
         ThreadScratch<BYTE, GaussianScratchSlot<4>> rowsOutLease(static_cast<std::size_t>(rowBytes) * kRows);
