@@ -418,24 +418,35 @@ void ReadInPlace(Magick::Image& img, const std::uint8_t* data, std::size_t size,
 // transparent parts show over white, as an editor without layers shows
 // them, with the library's own arithmetic of that. In bands, so that a
 // cancelled load stops soon.
+// The library's own scaling of a quantum to a byte, looked up.
+const std::vector<std::uint8_t>& QuantumToByte()
+{
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(std::size_t(QuantumRange) + 1);
+        for (std::size_t q = 0; q < t.size(); ++q)
+            t[q] = MagickCore::ScaleQuantumToChar(Quantum(q));
+        return t;
+    }();
+    return table;
+}
+
+constexpr double kRange = double(QuantumRange);
+
+// A quantum c at opacity a (1 opaque) over white, as a byte.
+std::uint8_t OverWhiteQuantum(double c, double a)
+{
+    const double v = a * c + (1.0 - a) * kRange + 0.5;
+    return QuantumToByte()[std::size_t(v >= kRange ? kRange : v)];
+}
+
 int ExportOverWhite(Magick::Image& img, Bitmap& out)
 {
     using MagickCore::PixelPacket;
-    // The library's own scaling of a quantum to a byte, looked up.
-    static const std::vector<std::uint8_t> toByte = [] {
-        std::vector<std::uint8_t> table(std::size_t(QuantumRange) + 1);
-        for (std::size_t q = 0; q < table.size(); ++q)
-            table[q] = MagickCore::ScaleQuantumToChar(Quantum(q));
-        return table;
-    }();
+    const std::vector<std::uint8_t>& toByte = QuantumToByte();
     const int w = out.GetWidth(), h = out.GetHeight();
     const bool matte = img.matte();
     constexpr int kBand = 256;
-    constexpr double kRange = double(QuantumRange);
-    const auto over = [](double c, double a) {
-        const double v = a * c + (1.0 - a) * kRange + 0.5;
-        return toByte[std::size_t(v >= kRange ? kRange : v)];
-    };
+    const auto over = OverWhiteQuantum;
     for (int y = 0; y < h; y += kBand) {
         if (CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;
@@ -779,6 +790,26 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
+}
+
+std::uint8_t MagickOverWhite(unsigned c, unsigned alpha)
+{
+    // (Every pair, worked out once as the library's pixels would be.)
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(256 * 256);
+        for (unsigned a = 0; a < 256; ++a) {
+            const double opacity = double(QuantumRange - FromChar(a));
+            for (unsigned v = 0; v < 256; ++v)
+                t[a * 256 + v] = OverWhiteQuantum(double(FromChar(v)), 1.0 - opacity / kRange);
+        }
+        return t;
+    }();
+    return table[(alpha & 0xFF) * 256 + (c & 0xFF)];
+}
+
+int DpiOf(double resolution, bool perCentimetre)
+{
+    return Dpi(resolution, perCentimetre ? Magick::PixelsPerCentimeterResolution : Magick::PixelsPerInchResolution);
 }
 
 MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings)
