@@ -24,23 +24,11 @@ struct WpgRecord {
 // The record at at, false when its length runs past the file.
 bool RecordAt(const Reader& r, std::size_t at, WpgRecord& rec)
 {
-    if (!r.Has(at, 2))
+    std::size_t len = 0;
+    if (!r.Has(at, 1))
         return false;
     rec.type = r.U8(at++);
-    std::size_t len = r.U8(at++);
-    if (len == 0xFF) {
-        if (!r.Has(at, 2))
-            return false;
-        len = r.U16(at);
-        at += 2;
-        if (len & 0x8000) {
-            if (!r.Has(at, 2))
-                return false;
-            len = ((len & 0x7FFF) << 16) | r.U16(at);
-            at += 2;
-        }
-    }
-    if (!r.Has(at, len))
+    if (!WpgLength(r, at, len) || !r.Has(at, len))
         return false;
     rec.body = at;
     rec.end = at + len;
@@ -139,6 +127,26 @@ void PutRecord(std::vector<std::uint8_t>& out, std::uint8_t type, const std::vec
 }
 
 } // namespace
+
+bool WpgLength(const Reader& r, std::size_t& pos, std::size_t& len)
+{
+    if (!r.Has(pos, 1))
+        return false;
+    len = r.U8(pos++);
+    if (len != 0xFF)
+        return true;
+    if (!r.Has(pos, 2))
+        return false;
+    len = r.U16(pos);
+    pos += 2;
+    if (len & 0x8000) {
+        if (!r.Has(pos, 2))
+            return false;
+        len = ((len & 0x7FFF) << 16) | r.U16(pos);
+        pos += 2;
+    }
+    return true;
+}
 
 int ReadWpg(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
             ImageFileInfo& info)

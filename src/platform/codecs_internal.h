@@ -148,6 +148,11 @@ int ReadGif(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pro
 int ReadWpg(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
             ImageFileInfo& info);
 
+// A WordPerfect graphics record's length at pos, in the code both levels
+// use (a byte, else a word, else two words); pos goes past it. False when
+// the file ends first.
+bool WpgLength(const Reader& r, std::size_t& pos, std::size_t& len);
+
 // How an indexed picture of colours (at most 256, a transparent one already
 // over white) comes out of such a read: at 1, 4 or 8 bits by how many
 // colours the table has and the depth the file stores (storedBits), its

@@ -270,8 +270,8 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
              p[2] = std::uint8_t(x ^ y);
          })},
     };
-    // The formats ImageMagick once read for us, at a side of 4096 (the files are made whole here).
-    constexpr unsigned kMid = 4096;
+    // The formats ImageMagick once read for us, at a side of 6144 (the files are made whole here).
+    constexpr unsigned kMid = 6144;
     const auto patches = [](unsigned y, unsigned p, unsigned i) { return std::uint8_t((y / 3) * 7 + p * 50 + i / 5); };
     const auto colour = [](unsigned, unsigned, unsigned i) { return std::uint8_t(i * 5); };
     crafted::PcxShape pcx24{kMid, kMid, 8, 3};
