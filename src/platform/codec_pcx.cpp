@@ -158,6 +158,7 @@ int ReadPcx(const std::uint8_t* data, std::size_t size, int format, const ImageF
         if (rc != BITMAP_SUCCESS)
             return rc;
         const bool alpha = planes == 4;
+        const std::uint8_t* overWhite = ByteOverWhiteTable();
         for (int y = 0; y < h; ++y) {
             if (y % kBand == 0 && CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
@@ -167,9 +168,10 @@ int ReadPcx(const std::uint8_t* data, std::size_t size, int format, const ImageF
             std::uint8_t* d = out.RowPtr(y);
             for (int x = 0; x < w; ++x, d += 3) {
                 if (alpha) {
-                    d[0] = MagickOverWhite(B[x], A[x]);
-                    d[1] = MagickOverWhite(G[x], A[x]);
-                    d[2] = MagickOverWhite(R[x], A[x]);
+                    const std::uint8_t* o = overWhite + A[x] * 256;
+                    d[0] = o[B[x]];
+                    d[1] = o[G[x]];
+                    d[2] = o[R[x]];
                 } else {
                     d[0] = B[x];
                     d[1] = G[x];

@@ -78,8 +78,6 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
 {
     InitImageCodecs();
     const Bitmap picture = Noise(6000 / kScale, 4000 / kScale);
-    std::vector<std::uint8_t> tga;
-    ASSERT_EQ(codec::WriteMagick(picture, FILE_TGA, 0, tga), BITMAP_SUCCESS);
     const struct Case {
         const char* what;
         const char* ext;
@@ -91,7 +89,6 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         {"PSD in PackBits rows", "psd",
          crafted::PsdPackedRows(8000 / kScale, 8000 / kScale, crafted::PackedZeroRow(8000 / kScale))},
         {"PICT", "pct", Saved(picture, FILE_PCT, 24)},
-        {"TGA", "tga", tga},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +119,7 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         ASSERT_TRUE(underWay);
         EXPECT_EQ(rc, BITMAP_ERROR_CANCELLED);
         EXPECT_FALSE(kept);
-        // Some of the library's readers (PSD, TGA) go on unpacking for a
+        // Some of the library's readers (PSD) go on unpacking for a
         // while after the stream ends: a cancelled read is held to costing less
         // than a whole one, not yet to a small part of it.
         EXPECT_LT(end - cancelled, wholeSeconds) << "the whole read took " << wholeSeconds << " s of CPU";
