@@ -311,6 +311,20 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // kinds the library reads in ways of its own
             r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
+    case FILE_PCX:
+    case FILE_DCX:
+    case FILE_GIF:
+    case FILE_WPG:
+        // Our readers, for the kinds they know; ImageMagick reads the rest.
+        r = format == FILE_GIF   ? codec::ReadGif(data, size, probe, bmp, info)
+            : format == FILE_WPG ? codec::ReadWpg(data, size, probe, bmp, info)
+                                 : codec::ReadPcx(data, size, format, probe, bmp, info);
+        if (r == BITMAP_ERROR_NOT_SUPPORTED) {
+            bmp.Free();
+            info = probe;
+            r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
+        }
+        break;
     default: r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels); break;
     }
     } catch (const std::bad_alloc&) {
