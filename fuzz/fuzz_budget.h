@@ -30,4 +30,18 @@ inline bool WithinBudget(const std::uint8_t* data, std::size_t size, int format)
     return Fits(info.width, info.height);
 }
 
+// One of our readers that take the probe on the bytes, after the header
+// probe as the Open path runs it (a refused header goes no further).
+using ProbedReader = int (*)(const std::uint8_t*, std::size_t, const ImageFileInfo&, Bitmap&, ImageFileInfo&);
+inline void ReadAfterProbe(const std::uint8_t* data, std::size_t size, int format, ProbedReader read)
+{
+    ImageFileInfo probe;
+    probe.format = format;
+    if (codec::ProbeHeader(data, size, format, probe) != BITMAP_SUCCESS || !Fits(probe.width, probe.height))
+        return;
+    Bitmap out;
+    ImageFileInfo info = probe;
+    read(data, size, probe, out, info);
+}
+
 } // namespace fuzz

@@ -168,6 +168,29 @@ int main(int argc, char** argv)
     Seed("probe", "level2.wpg", crafted::Wpg2Bitmap(128, 32, 64));
     Seed("wpg", "level2.wpg", crafted::Wpg2Bitmap(128, 32, 64));
 
+    // TGA of each kind and SGI of each shape our readers decode.
+    const auto tgaPixel = [](std::uint64_t i, std::uint8_t* p) {
+        for (int k = 0; k < 4; ++k)
+            p[k] = std::uint8_t(i / 3 * 37 + std::uint64_t(k) * 11);
+    };
+    const auto tgaEntry = [](unsigned i, std::uint8_t* p) {
+        for (int k = 0; k < 4; ++k)
+            p[k] = std::uint8_t(i * 29 + unsigned(k) * 7);
+    };
+    for (const crafted::TgaShape& s : {crafted::TgaShape{2, 24}, crafted::TgaShape{10, 32, 8},
+                                      crafted::TgaShape{10, 16, 1}, crafted::TgaShape{11, 8},
+                                      crafted::TgaShape{9, 8, 0, 3, 32, 2, 200, 0}}) {
+        const std::string name = "type" + std::to_string(s.type) + "-" + std::to_string(s.bits) + ".tga";
+        Seed("tga", name, crafted::Tga(s, 9, 5, tgaPixel, tgaEntry));
+    }
+    for (const bool rle : {false, true})
+        for (const unsigned bpc : {1u, 2u})
+            for (const unsigned channels : {1u, 3u, 4u}) {
+                const Bytes sgi = crafted::SgiPicture(crafted::SgiShape{rle, bpc, channels}, 9, 5,
+                                                      [](unsigned c, unsigned x, unsigned y) { return (x / 2 + y * 40 + c) * 97; });
+                Seed("sgi", std::string(rle ? "rle" : "raw") + std::to_string(bpc) + "x" + std::to_string(channels) + ".sgi", sgi);
+            }
+
     // Probe: a PNG whose text chunk claims 2 GiB, and a DOS EPS whose preview
     // is itself.
     Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',

@@ -2,17 +2,20 @@
 // cores stretch the wall clock as much as they like, not the work's own time.
 #pragma once
 
-#include <ctime>
+#include <sys/resource.h>
 
 namespace cputime {
 
-// Seconds of CPU this process has used, all its threads together (a reader
-// may spread its rows over the row pool).
+// Seconds of CPU this process has spent in its own code, all its threads
+// together (a reader may spread its rows over the row pool). The kernel's
+// time is left out: on a loaded machine a page fault may stop to compact
+// memory for a huge page, which costs the faulting thread an uneven share
+// that says nothing of whether the work went on.
 inline double Process()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
 }
 
 } // namespace cputime

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -324,6 +325,155 @@ inline Bytes Sgi(unsigned w, unsigned h)
     B16(b, h);
     B16(b, 3);
     b.resize(512 + 1000, 0);
+    return b;
+}
+
+// A TGA of w x h whose stored pixels (bytes = (bits + 7) / 8 each, in the
+// order the file holds them) pixel(i, p) writes, i counting from the first;
+// run-length packets (type 9 to 11) run across rows. Colour-mapped types get
+// mapLength entries from map(i, p). With extensionAlpha >= 0 the file ends
+// in the version 2 footer and an extension area holding that alpha type.
+struct TgaShape {
+    unsigned type = 2, bits = 24, attributes = 0, idLength = 0;
+    unsigned mapBits = 0, mapFirst = 0, mapLength = 0;
+    int extensionAlpha = -1;
+};
+
+template <class Pixel, class Entry>
+Bytes Tga(const TgaShape& s, unsigned w, unsigned h, Pixel pixel, Entry entry)
+{
+    const unsigned bytes = (s.bits + 7) / 8, mapBytes = (s.mapBits + 7) / 8;
+    Bytes b = {std::uint8_t(s.idLength), std::uint8_t(s.mapLength || s.mapBits ? 1 : 0), std::uint8_t(s.type)};
+    P16(b, s.mapFirst);
+    P16(b, s.mapLength);
+    b.push_back(std::uint8_t(s.mapBits));
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, w);
+    P16(b, h);
+    b.insert(b.end(), {std::uint8_t(s.bits), std::uint8_t(s.attributes)});
+    b.resize(b.size() + s.idLength, 'i');
+    for (unsigned i = 0; i < s.mapLength; ++i) {
+        std::uint8_t p[4] = {};
+        entry(s.mapFirst + i, p);
+        b.insert(b.end(), p, p + mapBytes);
+    }
+    const std::uint64_t n = std::uint64_t(w) * h;
+    const auto at = [&](std::uint64_t i) {
+        std::array<std::uint8_t, 4> p{};
+        pixel(i, p.data());
+        return p;
+    };
+    if (!(s.type & 8)) {
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const auto p = at(i);
+            b.insert(b.end(), p.begin(), p.begin() + bytes);
+        }
+    } else {
+        for (std::uint64_t i = 0; i < n;) {
+            const auto first = at(i);
+            std::uint64_t run = 1;
+            while (i + run < n && run < 128 && at(i + run) == first)
+                ++run;
+            if (run > 1) {
+                b.push_back(std::uint8_t(0x80 | (run - 1)));
+                b.insert(b.end(), first.begin(), first.begin() + bytes);
+                i += run;
+                continue;
+            }
+            std::uint64_t lit = 1;
+            while (i + lit < n && lit < 128 && !(i + lit + 1 < n && at(i + lit) == at(i + lit + 1)))
+                ++lit;
+            b.push_back(std::uint8_t(lit - 1));
+            for (std::uint64_t k = 0; k < lit; ++k) {
+                const auto p = at(i + k);
+                b.insert(b.end(), p.begin(), p.begin() + bytes);
+            }
+            i += lit;
+        }
+    }
+    if (s.extensionAlpha >= 0) {
+        const std::uint32_t ext = std::uint32_t(b.size());
+        P16(b, 495);
+        b.resize(ext + 494, 0);
+        b.push_back(std::uint8_t(s.extensionAlpha));
+        P32(b, ext);
+        P32(b, 0);
+        const char sig[] = "TRUEVISION-XFILE.";
+        b.insert(b.end(), sig, sig + 18);
+    }
+    return b;
+}
+
+// An SGI picture of w x h with channels channels of bpc bytes, the value
+// of channel c at (x, y) from value(c, x, y) (y counted from the bottom,
+// as stored). Run-length rows end early (a zero count) at x == stopAt.
+struct SgiShape {
+    bool rle = false;
+    unsigned bpc = 1, channels = 3;
+    unsigned stopAt = ~0u;
+};
+
+template <class Value>
+Bytes SgiPicture(const SgiShape& s, unsigned w, unsigned h, Value value)
+{
+    Bytes b;
+    B16(b, 0x01DA);
+    b.insert(b.end(), {std::uint8_t(s.rle ? 1 : 0), std::uint8_t(s.bpc)});
+    B16(b, s.channels == 1 ? 2 : 3);
+    B16(b, w);
+    B16(b, h);
+    B16(b, s.channels);
+    B32(b, 0);
+    B32(b, s.bpc == 2 ? 65535 : 255);
+    b.resize(512, 0);
+    const auto put = [&](Bytes& to, unsigned v) {
+        if (s.bpc == 2)
+            to.push_back(std::uint8_t(v >> 8));
+        to.push_back(std::uint8_t(v));
+    };
+    const std::size_t rows = std::size_t(h) * s.channels;
+    if (!s.rle) {
+        for (unsigned c = 0; c < s.channels; ++c)
+            for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x)
+                    put(b, value(c, x, y));
+        return b;
+    }
+    std::vector<std::uint32_t> starts(rows), lengths(rows);
+    Bytes packed;
+    for (unsigned c = 0; c < s.channels; ++c)
+        for (unsigned y = 0; y < h; ++y) {
+            const std::size_t begin = packed.size();
+            const unsigned end = std::min(w, s.stopAt);
+            for (unsigned x = 0; x < end;) {
+                const unsigned v = value(c, x, y);
+                unsigned run = 1;
+                while (x + run < end && run < 127 && value(c, x + run, y) == v)
+                    ++run;
+                if (run > 1) {
+                    put(packed, run);
+                    put(packed, v);
+                    x += run;
+                    continue;
+                }
+                unsigned lit = 1;
+                while (x + lit < end && lit < 127 && value(c, x + lit, y) != value(c, x + lit - 1, y))
+                    ++lit;
+                put(packed, 0x80 | lit);
+                for (unsigned k = 0; k < lit; ++k)
+                    put(packed, value(c, x + k, y));
+                x += lit;
+            }
+            put(packed, 0);
+            starts[std::size_t(c) * h + y] = std::uint32_t(512 + rows * 8 + begin);
+            lengths[std::size_t(c) * h + y] = std::uint32_t(packed.size() - begin);
+        }
+    for (const std::uint32_t v : starts)
+        B32(b, v);
+    for (const std::uint32_t v : lengths)
+        B32(b, v);
+    b.insert(b.end(), packed.begin(), packed.end());
     return b;
 }
 

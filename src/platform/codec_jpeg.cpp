@@ -106,6 +106,16 @@ void OnMessage(j_common_ptr cinfo, int level)
         err->missingData = true;
 }
 
+// The library's errors leave through err's jump, its warnings are noted.
+jpeg_error_mgr* UseErrorManager(ErrorManager& err)
+{
+    jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.endOfData = err.missingData = false;
+    return pub;
+}
+
 int Dpi(int unit, int density)
 {
     if (density <= 0)
@@ -288,10 +298,7 @@ std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eig
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    err.endOfData = err.missingData = false;
+    cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return -1;
@@ -333,10 +340,7 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    err.endOfData = err.missingData = false;
+    cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
@@ -706,10 +710,7 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
     jpeg_compress_struct cinfo;
     ErrorManager err;
     FileDestination dest;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    err.endOfData = err.missingData = false;
+    cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         return BITMAP_ERROR_FILE_WRITE;
@@ -814,9 +815,7 @@ int EncodeBand(const Bitmap& bmp, int quality, int y0, int y1, EncodedBand& out)
     dest.pub.term_destination = EndBand;
     // A photo at usual qualities comes to well under a quarter of its bytes.
     out.capacity = std::max<std::size_t>(4096, std::size_t(y1 - y0) * std::size_t(bmp.GetBytesPerLine()) / 4);
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
+    cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         return out.outOfMemory ? BITMAP_ERROR_NO_MEMORY : BITMAP_ERROR_FILE_WRITE;

@@ -418,24 +418,35 @@ void ReadInPlace(Magick::Image& img, const std::uint8_t* data, std::size_t size,
 // transparent parts show over white, as an editor without layers shows
 // them, with the library's own arithmetic of that. In bands, so that a
 // cancelled load stops soon.
+// The library's own scaling of a quantum to a byte, looked up.
+const std::vector<std::uint8_t>& ToByte()
+{
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(std::size_t(QuantumRange) + 1);
+        for (std::size_t q = 0; q < t.size(); ++q)
+            t[q] = MagickCore::ScaleQuantumToChar(Quantum(q));
+        return t;
+    }();
+    return table;
+}
+
+constexpr double kRange = double(QuantumRange);
+
+// A colour over white at opacity a (1 opaque), as the library's arithmetic has it.
+inline std::uint8_t Over(const std::vector<std::uint8_t>& toByte, double c, double a)
+{
+    const double v = a * c + (1.0 - a) * kRange + 0.5;
+    return toByte[std::size_t(v >= kRange ? kRange : v)];
+}
+
 int ExportOverWhite(Magick::Image& img, Bitmap& out)
 {
     using MagickCore::PixelPacket;
-    // The library's own scaling of a quantum to a byte, looked up.
-    static const std::vector<std::uint8_t> toByte = [] {
-        std::vector<std::uint8_t> table(std::size_t(QuantumRange) + 1);
-        for (std::size_t q = 0; q < table.size(); ++q)
-            table[q] = MagickCore::ScaleQuantumToChar(Quantum(q));
-        return table;
-    }();
+    const std::vector<std::uint8_t>& toByte = ToByte();
     const int w = out.GetWidth(), h = out.GetHeight();
     const bool matte = img.matte();
     constexpr int kBand = 256;
-    constexpr double kRange = double(QuantumRange);
-    const auto over = [](double c, double a) {
-        const double v = a * c + (1.0 - a) * kRange + 0.5;
-        return toByte[std::size_t(v >= kRange ? kRange : v)];
-    };
+    const auto over = [&toByte](double c, double a) { return Over(toByte, c, a); };
     for (int y = 0; y < h; y += kBand) {
         if (CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;
@@ -469,6 +480,34 @@ int ExportOverWhite(Magick::Image& img, Bitmap& out)
 }
 
 } // namespace
+
+std::uint8_t QuantumByte(unsigned quantum)
+{
+    return ToByte()[std::min<std::size_t>(quantum, std::size_t(QuantumRange))];
+}
+
+std::uint8_t PixelOverWhite(unsigned colour, unsigned opacity)
+{
+    return Over(ToByte(), double(colour), 1.0 - double(opacity) / kRange);
+}
+
+std::uint8_t EntryOverWhite(unsigned colour, unsigned opacity)
+{
+    const double a = 1.0 - double(opacity) / QuantumRange;
+    return Q8(double(colour) * a + double(QuantumRange) * (1.0 - a));
+}
+
+const std::uint8_t* ByteOverWhiteTable()
+{
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(256 * 256);
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c)
+                t[a * 256 + c] = PixelOverWhite(257u * c, unsigned(QuantumRange) - 257u * a); // (a byte's quantum)
+        return t;
+    }();
+    return table.data();
+}
 
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
                ImageFileInfo& info, std::int64_t maxPixels)
@@ -631,8 +670,8 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
             const MagickCore::PixelPacket* table = img.matte() ? img.constImage()->colormap : nullptr;
             for (int i = 0; i < colors; ++i) {
                 const Magick::Color c = img.colorMap(std::size_t(i));
-                const double a = table ? 1.0 - double(table[i].opacity) / QuantumRange : 1.0;
-                const auto over = [a](double q) { return Q8(q * a + double(QuantumRange) * (1.0 - a)); };
+                const unsigned opacity = table ? unsigned(table[i].opacity) : 0;
+                const auto over = [opacity](double q) { return EntryOverWhite(unsigned(q), opacity); };
                 pal[i] = RGBQUAD{over(c.blueQuantum()), over(c.greenQuantum()), over(c.redQuantum()), 0};
             }
             r = out.Create(w, h, bits, pal.data(), int(pal.size()));

@@ -305,6 +305,12 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // CMYK and other rare kinds
             r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
+    case FILE_TGA:
+    case FILE_SGI:
+        r = format == FILE_TGA ? codec::ReadTga(data, size, probe, bmp, info) : codec::ReadSgi(data, size, probe, bmp, info);
+        if (r == BITMAP_ERROR_NOT_SUPPORTED) // kinds the library reads in ways of its own
+            r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
+        break;
     default: r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels); break;
     }
     } catch (const std::bad_alloc&) {

@@ -108,6 +108,17 @@ constexpr int kMaxJpegScans = 100;
 // coded data between them skipped), counted up to one past most.
 int JpegScanCount(const std::uint8_t* data, std::size_t size, int most = kMaxJpegScans);
 
+// The bytes a picture read through ImageMagick gets, for our own readers of
+// the same formats to give the same: a 16-bit quantum as a byte, and a
+// colour quantum laid over white at an opacity quantum (0 opaque, 65535
+// clear), as a pixel and as a palette entry (the two differ by rounding).
+// The table holds the pixel for 8-bit colour c at 8-bit alpha a at
+// [a * 256 + c].
+std::uint8_t QuantumByte(unsigned quantum);
+std::uint8_t PixelOverWhite(unsigned colour, unsigned opacity);
+std::uint8_t EntryOverWhite(unsigned colour, unsigned opacity);
+const std::uint8_t* ByteOverWhiteTable();
+
 // Decoders: out gets 1/4/8-bit indexed or 24-bit BGR pixels.
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
                ImageFileInfo& info, std::int64_t maxPixels = Bitmap::kMaxPixels);
@@ -136,6 +147,15 @@ struct MagickCeilings {
     std::uint64_t memory = 0, map = 0, disk = 0;
 };
 MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings);
+// Our own readers of two formats the library reads too, giving the same
+// bytes and info as ReadMagick (the header probed first); TGA: colour-mapped,
+// true-colour and grey, raw or run-length; SGI: 1-4 channels of 8 or 16
+// bits, verbatim or run-length. BITMAP_ERROR_NOT_SUPPORTED for any other
+// kind (ReadMagick decides those).
+int ReadTga(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
+            ImageFileInfo& info);
+int ReadSgi(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
+            ImageFileInfo& info);
 // 8-bit RGB, grey and palette TIFF in strips; BITMAP_ERROR_NOT_SUPPORTED for
 // any other kind and any file libtiff finds fault with (ReadMagick decides those).
 int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,

@@ -51,7 +51,7 @@ protected:
     }
 
     // The picture in a file of each kind the program decodes itself or
-    // through its libraries (ImageMagick's for PCX, PSD, SGI, PICT).
+    // through its libraries (ImageMagick's for PCX, PSD, PICT).
     std::vector<std::string> PictureFiles()
     {
         const Bitmap bmp = Picture();
@@ -69,10 +69,16 @@ protected:
             paths.push_back(Path(k.name).toStdString());
             EXPECT_EQ(SaveBitmapFile(paths.back(), bmp, k.format, k.bits, 30), BITMAP_SUCCESS) << k.name;
         }
+        // (Files the program opens but does not save.)
         const crafted::Bytes png = crafted::Png(kW, kH, 8, 2, std::size_t(kH) * (1 + kW * 3));
-        paths.push_back(Path("p.png").toStdString());
-        std::ofstream(paths.back(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        const crafted::Bytes tga = crafted::Tga(
+            crafted::TgaShape{}, kW, kH, [](std::uint64_t i, std::uint8_t* p) { p[0] = p[1] = p[2] = std::uint8_t(i); },
+            [](unsigned, std::uint8_t*) {});
+        for (const auto& [name, bytes] : {std::pair{"p.png", &png}, std::pair{"p.tga", &tga}}) {
+            paths.push_back(Path(name).toStdString());
+            std::ofstream(paths.back(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        }
         return paths;
     }
 

@@ -53,7 +53,7 @@ TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
     TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
     l.kept = out.IsAllocated();
-    out.Free(); // counted in: a cancelled load frees what it made before it returns
+    out.Free(); // as a cancelled load frees what it made before it returns
     l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     l.cpu = cputime::Process() - cpu0;
     return l;
@@ -169,6 +169,17 @@ TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
     EXPECT_EQ(codec::ReadBmp(bmp.data(), bmp.size(), out, info), BITMAP_ERROR_CANCELLED) << "plain rows";
     EXPECT_EQ(codec::ReadTiff(tiff.data(), tiff.size(), ImageFileInfo{}, out, info), BITMAP_ERROR_CANCELLED);
     EXPECT_EQ(codec::ReadCut(cut.data(), cut.size(), &pal, out, info), BITMAP_ERROR_CANCELLED);
+    const crafted::Bytes tga = crafted::Tga(
+        crafted::TgaShape{10, 24}, 300, 200, [](std::uint64_t i, std::uint8_t* p) { p[0] = std::uint8_t(i / 5); },
+        [](unsigned, std::uint8_t*) {});
+    const crafted::Bytes sgi = crafted::SgiPicture(crafted::SgiShape{true, 1, 3}, 300, 200,
+                                                   [](unsigned c, unsigned x, unsigned) { return (x + c) & 0xFF; });
+    for (const auto& [read, bytes] : {std::pair{&codec::ReadTga, &tga}, std::pair{&codec::ReadSgi, &sgi}}) {
+        ImageFileInfo probe;
+        probe.width = 300;
+        probe.height = 200;
+        EXPECT_EQ(read(bytes->data(), bytes->size(), probe, out, info), BITMAP_ERROR_CANCELLED);
+    }
     // The conversions leave the picture as it was.
     EXPECT_EQ(tall8.ColorRes(24, CRF_BYTEORDERBGR), BITMAP_ERROR_CANCELLED);
     EXPECT_EQ(tall8.GetBitsPerPixel(), 8);
@@ -263,6 +274,16 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
         {"grey PNG, then widened to 24 bits", "png", crafted::Png(kSide, kSide, 8, 0, std::size_t(kSide) * (1 + kSide))},
         {"TIFF of one deflated strip", "tif", crafted::TiffOneDeflatedStrip(kSide, kSide)},
         {"tall run-length BMP, then widened to 24 bits", "bmp", crafted::RleBmp(1, std::uint32_t(1) << 26)},
+        // The slowest kinds of our TGA and SGI readers: packets read in order
+        // whatever the cores, each pixel's levels scaled or laid over white.
+        {"run-length TGA of 16 bits with an alpha bit", "tga",
+         crafted::Tga(
+             crafted::TgaShape{10, 16, 1}, kSide, kSide,
+             [](std::uint64_t i, std::uint8_t* p) { p[0] = std::uint8_t(i / 3), p[1] = std::uint8_t(i / 7); },
+             [](unsigned, std::uint8_t*) {})},
+        {"run-length SGI of four 16-bit channels", "sgi",
+         crafted::SgiPicture(crafted::SgiShape{true, 2, 4}, kSide, kSide,
+                             [](unsigned c, unsigned x, unsigned y) { return ((x / 8 + y + c) * 257) & 0xFFFF; })},
         // Every scan is read before the first row comes out.
         {"progressive JPEG", "jpg", codec_test::WriteJpeg(progressive, [](int x, int y, std::uint8_t* p) {
              p[0] = std::uint8_t(x);

@@ -81,8 +81,6 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
     Bitmap grey;
     ASSERT_EQ(grey.Copy(picture), BITMAP_SUCCESS);
     ASSERT_EQ(grey.GrayScale(8), BITMAP_SUCCESS);
-    std::vector<std::uint8_t> tga;
-    ASSERT_EQ(codec::WriteMagick(picture, FILE_TGA, 0, tga), BITMAP_SUCCESS);
     const struct Case {
         const char* what;
         const char* ext;
@@ -94,7 +92,6 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
          crafted::PsdPackedRows(8000 / kScale, 8000 / kScale, crafted::PackedZeroRow(8000 / kScale))},
         {"PICT", "pct", Saved(picture, FILE_PCT, 24)},
         {"WPG", "wpg", Saved(grey, FILE_WPG, 8)},
-        {"TGA", "tga", tga},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +122,7 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         ASSERT_TRUE(underWay);
         EXPECT_EQ(rc, BITMAP_ERROR_CANCELLED);
         EXPECT_FALSE(kept);
-        // Some of the library's readers (WPG, PSD, TGA) go on unpacking for a
+        // Some of the library's readers (WPG, PSD) go on unpacking for a
         // while after the stream ends: a cancelled read is held to costing less
         // than a whole one, not yet to a small part of it.
         EXPECT_LT(end - cancelled, wholeSeconds) << "the whole read took " << wholeSeconds << " s of CPU";
