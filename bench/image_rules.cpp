@@ -1,6 +1,6 @@
 // What the check of the image's rules, run after every command, adds to a
-// whole-picture step on the 12-megapixel photo: the same step with and
-// without it, beside the peers' nearest command.
+// whole-picture step on the 12-megapixel photo: the same step without it and
+// with it, beside the peers' nearest command.
 #include <benchmark/benchmark.h>
 
 #include <new>
@@ -25,8 +25,8 @@ CPaintImage& RulesImage()
 }
 
 // A menu filter as the view runs it: the whole picture recorded, filtered,
-// the base brought level; then, when asked, the rules checked.
-void WholePictureStep(benchmark::State& state, UINT id, bool check, const std::string& vips, const std::string& im)
+// the base brought level; then the rules checked with rowStep (0: not).
+void WholePictureStep(benchmark::State& state, UINT id, int rowStep, const std::string& vips, const std::string& im)
 {
     CPaintImage& img = RulesImage();
     const auto record = [](CPaintImage& i, int code) {
@@ -36,7 +36,7 @@ void WholePictureStep(benchmark::State& state, UINT id, bool check, const std::s
     std::size_t broken = 0;
     for (auto _ : state) {
         filters::RunSimpleFilterCommand(img, id, record);
-        if (check)
+        if (rowStep > 0)
             broken += img.CheckInvariants().size();
         state.PauseTiming();
         FreeUndoList(&img, 1, img.m_undoList);
@@ -47,26 +47,36 @@ void WholePictureStep(benchmark::State& state, UINT id, bool check, const std::s
     AddPeerCounters(state, vips, im);
 }
 
-void CheckAlone(benchmark::State& state)
+void CheckAlone(benchmark::State& state, int rowStep)
 {
     const CPaintImage& img = RulesImage();
     for (auto _ : state)
         benchmark::DoNotOptimize(img.CheckInvariants());
+    (void)rowStep;
 }
 
 void Register()
 {
-    for (const bool check : {false, true}) {
-        const std::string suffix = check ? "/checked" : "/unchecked";
-        benchmark::RegisterBenchmark(("WholePictureStep/invert" + suffix).c_str(), [check](benchmark::State& s) {
-            WholePictureStep(s, ID_COLOR_INVERT, check, "invert IN OUT.v", "IN -negate OUT.ppm");
+    const struct {
+        const char* name;
+        int rowStep;
+    } checks[] = {{"unchecked", 0}, {"every-row", 1}};
+    for (const auto& c : checks) {
+        const int rowStep = c.rowStep;
+        benchmark::RegisterBenchmark((std::string("WholePictureStep/invert/") + c.name).c_str(), [rowStep](benchmark::State& s) {
+            WholePictureStep(s, ID_COLOR_INVERT, rowStep, "invert IN OUT.v", "IN -negate OUT.ppm");
         })->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("WholePictureStep/blur" + suffix).c_str(), [check](benchmark::State& s) {
-            WholePictureStep(s, ID_FILTER_BLUR, check, "conv IN OUT.v " + VipsMask("blur3", "3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n"),
+        benchmark::RegisterBenchmark((std::string("WholePictureStep/blur/") + c.name).c_str(), [rowStep](benchmark::State& s) {
+            WholePictureStep(s, ID_FILTER_BLUR, rowStep,
+                             "conv IN OUT.v " + VipsMask("blur3", "3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n"),
                              "IN -define convolve:scale=! -morphology Convolve Square:1 OUT.ppm");
         })->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (rowStep > 0)
+            benchmark::RegisterBenchmark((std::string("CheckInvariants/12MP/") + c.name).c_str(),
+                                         [rowStep](benchmark::State& s) { CheckAlone(s, rowStep); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("CheckInvariants/12MP", CheckAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 const bool registered = (Register(), true);
