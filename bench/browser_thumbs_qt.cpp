@@ -1,7 +1,8 @@
-// The image browser on a folder of 200 12-megapixel JPEGs: the time until the
-// first 20 thumbnails are shown and until all are, beside vipsthumbnail and
-// ImageMagick's mogrify -thumbnail (with its reduced JPEG decode) on the same
-// files.
+// The image browser on a folder of 200 12-megapixel JPEGs (the time until the
+// first 20 thumbnails are shown and until all are) and on a folder of 10,000
+// small ones (until all are), beside vipsthumbnail and ImageMagick's mogrify
+// -thumbnail (with its reduced JPEG decode) on the same files. Each peer is
+// one process over the files, as a user would run it on a folder.
 //
 // Each round runs the three once, the order rotated by one each round (a
 // shared machine's speed drifts by more than the gaps measured); figures are
@@ -34,7 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFiles = 200;
+constexpr int kPhotos = 200;
+constexpr int kSmallPictures = 10000;
 constexpr int kRounds = 5;
 
 QApplication& App()
@@ -50,23 +52,46 @@ QApplication& App()
     return *app;
 }
 
-// The folder of photos, written once per machine.
-const fs::path& Folder()
+// A folder of count copies of one JPEG, named stem0.jpg, stem1.jpg, ...
+struct PictureFolder {
+    fs::path dir;
+    std::string stem;
+    int count = 0;
+    fs::path File(int i) const { return dir / (stem + std::to_string(i) + ".jpg"); }
+};
+
+// Written once per machine.
+PictureFolder MakeFolder(const char* name, const char* stem, int count, const QImage& picture, int quality)
 {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / "paint_bench_thumbs";
-        const fs::path last = d / ("photo" + std::to_string(kFiles - 1) + ".jpg");
-        if (!fs::exists(last)) {
-            fs::create_directories(d);
-            const QImage photo = BitmapToImage(BenchPhoto());
-            const fs::path first = d / "photo0.jpg";
-            photo.save(QString::fromStdString(first.string()), "JPG", 90);
-            for (int i = 1; i < kFiles; ++i)
-                fs::copy_file(first, d / ("photo" + std::to_string(i) + ".jpg"), fs::copy_options::overwrite_existing);
-        }
-        return d;
+    PictureFolder folder{fs::temp_directory_path() / name, stem, count};
+    if (!fs::exists(folder.File(count - 1))) {
+        fs::create_directories(folder.dir);
+        picture.save(QString::fromStdString(folder.File(0).string()), "JPG", quality);
+        for (int i = 1; i < count; ++i)
+            fs::copy_file(folder.File(0), folder.File(i), fs::copy_options::overwrite_existing);
+    }
+    return folder;
+}
+
+const PictureFolder& Photos()
+{
+    static const PictureFolder folder =
+        MakeFolder("paint_bench_thumbs", "photo", kPhotos, BitmapToImage(BenchPhoto()), 90);
+    return folder;
+}
+
+// Small pictures: each decodes in next to no time, so what is measured is
+// the panel's own work per file.
+const PictureFolder& SmallPictures()
+{
+    static const PictureFolder folder = [] {
+        QImage tiny(32, 24, QImage::Format_RGB32);
+        for (int y = 0; y < tiny.height(); ++y)
+            for (int x = 0; x < tiny.width(); ++x)
+                tiny.setPixel(x, y, qRgb(x * 8, y * 10, 128));
+        return MakeFolder("paint_bench_small_pictures", "s", kSmallPictures, tiny, 90);
     }();
-    return dir;
+    return folder;
 }
 
 double MsSince(std::chrono::steady_clock::time_point t0)
@@ -90,9 +115,9 @@ double Median(std::vector<double> v)
 
 // The browser panel until shown thumbnails are in; the decodes left when it
 // closes have stopped before the time is returned (they would slow the next program).
-double OursMs(int shown)
+double OursMs(const PictureFolder& pictures, int shown)
 {
-    const QString folder = QString::fromStdString(Folder().string());
+    const QString folder = QString::fromStdString(pictures.dir.string());
     double ms = 0;
     {
         CDlgBrowserPane pane;
@@ -109,34 +134,44 @@ double OursMs(int shown)
     return ms;
 }
 
-// The peers on the first n files, thumbnails written to a scratch folder in memory.
+// The peers on the first n files, thumbnails written to a scratch folder in
+// memory, each run in the folder on the files' names (all of them by a
+// pattern the shell expands: a list of 10,000 paths is longer than one
+// argument may be).
 struct Peers {
     fs::path out;
+    std::string folder;
     std::string files;
-    explicit Peers(int n)
+    Peers(const PictureFolder& pictures, int n)
     {
         const fs::path shm("/dev/shm");
         out = (fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "paint_bench_thumbs_out";
         fs::remove_all(out);
         fs::create_directories(out);
-        for (int i = 0; i < n; ++i)
-            files += " " + (Folder() / ("photo" + std::to_string(i) + ".jpg")).string();
+        folder = "cd " + pictures.dir.string() + " && ";
+        if (n == pictures.count) {
+            files = " " + pictures.stem + "*.jpg";
+        } else {
+            for (int i = 0; i < n; ++i)
+                files += " " + pictures.File(i).filename().string();
+        }
     }
     ~Peers() { fs::remove_all(out); }
-    double VipsMs() const { return RunMs("vipsthumbnail -s 150" + files + " -o " + out.string() + "/%s.jpg"); }
+    double VipsMs() const { return RunMs(folder + "vipsthumbnail -s 150" + files + " -o " + out.string() + "/%s.jpg"); }
     double MagickMs() const
     {
-        return RunMs("mogrify-im6.q16 -path " + out.string() + " -define jpeg:size=300x300 -thumbnail 150x150" +
+        return RunMs(folder + "mogrify-im6.q16 -path " + out.string() + " -define jpeg:size=300x300 -thumbnail 150x150" +
                      files);
     }
 };
 
-void BrowseUntil(benchmark::State& state, int shown)
+void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int shown)
 {
     App();
-    const Peers peers(shown);
-    const std::vector<std::function<double()>> programs = {
-        [shown] { return OursMs(shown); }, [&peers] { return peers.VipsMs(); }, [&peers] { return peers.MagickMs(); }};
+    const Peers peers(pictures, shown);
+    const std::vector<std::function<double()>> programs = {[&pictures, shown] { return OursMs(pictures, shown); },
+                                                           [&peers] { return peers.VipsMs(); },
+                                                           [&peers] { return peers.MagickMs(); }};
     for (const auto& run : programs) // every file read once before timing
         run();
     std::vector<double> times[3];
@@ -158,10 +193,12 @@ void BrowseUntil(benchmark::State& state, int shown)
         state.counters["vips_over_ours"] = Median(times[1]) / ours;
 }
 
-void BM_BrowserFirst20(benchmark::State& state) { BrowseUntil(state, 20); }
-void BM_BrowserAll200(benchmark::State& state) { BrowseUntil(state, kFiles); }
+void BM_BrowserFirst20(benchmark::State& state) { BrowseUntil(state, Photos(), 20); }
+void BM_BrowserAll200(benchmark::State& state) { BrowseUntil(state, Photos(), kPhotos); }
+void BM_BrowserTenThousandSmall(benchmark::State& state) { BrowseUntil(state, SmallPictures(), kSmallPictures); }
 
 } // namespace
 
 BENCHMARK(BM_BrowserFirst20)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowserAll200)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserTenThousandSmall)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);

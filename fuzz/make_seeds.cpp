@@ -165,6 +165,22 @@ int main(int argc, char** argv)
     ico.insert(ico.end(), entry.begin(), entry.end());
     Seed("probe", "png-entry.ico", ico);
     Seed("probe", "clipped.pct", crafted::Pict(crafted::PictShape{12, 8, 10, 6, 12, 8, 8}));
+    // PCX, DCX and GIF of the kinds our readers take, and a WPG of FF runs and repeated rows.
+    const auto noise = [](unsigned y, unsigned p, unsigned i) { return std::uint8_t((y * 7 + p * 5 + i) * 37 >> 2); };
+    for (const unsigned planes : {1u, 3u, 4u})
+        Seed("pcx", "planes" + std::to_string(planes) + ".pcx",
+             crafted::PcxOf(crafted::PcxShape{9, 5, 8, planes}, noise, noise));
+    Seed("pcx", "ega.pcx", crafted::PcxOf(crafted::PcxShape{13, 4, 1, 4, 2}, noise, noise));
+    Seed("pcx", "two.dcx", crafted::DcxOf({crafted::PcxOf(crafted::PcxShape{5, 3, 2, 1}, noise, noise),
+                                           crafted::PcxOf(crafted::PcxShape{4, 2}, noise, noise)}));
+    const auto small = [](unsigned y, unsigned, unsigned x) { return std::uint8_t((x + y) & 3); };
+    Seed("gif", "plain.gif", crafted::GifOf(crafted::GifShape{9, 6, 2, 0, 2}, small, noise));
+    Seed("gif", "interlaced.gif", crafted::GifOf(crafted::GifShape{9, 11, 8, 2, 2, true, 3, true}, small, noise));
+    Seed("gif", "lzw.gif", crafted::GifOnePixelFrame(4));
+    crafted::WpgShape wpgShape;
+    wpgShape.w = 29;
+    wpgShape.h = 6;
+    Seed("wpg", "runs.wpg", crafted::WpgOf(wpgShape, {0x00, 1, 0x80, 29, 0x83, 5, 0x9A, 7, 0x00, 3}, noise));
     Seed("probe", "level2.wpg", crafted::Wpg2Bitmap(128, 32, 64));
     Seed("wpg", "level2.wpg", crafted::Wpg2Bitmap(128, 32, 64));
 

@@ -980,6 +980,232 @@ inline bool WriteSparse(const std::string& path, const SparseBytes& s)
     return std::fclose(f) == 0 && ok;
 }
 
+// Pictures of the formats ImageMagick once read for us, of any shape, their
+// pixels given as bytes by a function of the row, plane (or colour map) and
+// place: for the readers' tests beside ImageMagick's read.
+using ByteAt = std::uint8_t (*)(unsigned y, unsigned plane, unsigned i);
+
+// A PCX: planes rows of lineBytes (0: the least that holds a row) each
+// picture row, raw or in runs that go on across rows; the header's sixteen
+// colours and, for 256, those after the rows, from colour(0, 0, i) and
+// colour(0, 1, i).
+struct PcxShape {
+    unsigned w = 1, h = 1, bits = 8, planes = 1, version = 5, lineBytes = 0;
+    bool runs = true;
+    bool endColours = true; // 769 bytes of colours after the rows
+};
+
+inline Bytes PcxOf(const PcxShape& s, ByteAt byte, ByteAt colour)
+{
+    const unsigned line = s.lineBytes ? s.lineBytes : (s.w * s.bits + 7) / 8;
+    Bytes b = {0x0A, std::uint8_t(s.version), std::uint8_t(s.runs ? 1 : 0), std::uint8_t(s.bits)};
+    P16(b, 0);
+    P16(b, 0);
+    P16(b, s.w - 1);
+    P16(b, s.h - 1);
+    P16(b, 300);
+    P16(b, 150);
+    for (unsigned i = 0; i < 48; ++i)
+        b.push_back(colour(0, 0, i));
+    b.push_back(0);
+    b.push_back(std::uint8_t(s.planes));
+    P16(b, line);
+    P16(b, 1);
+    b.resize(128, 0);
+    Bytes raw;
+    raw.reserve(std::size_t(line) * s.planes * s.h);
+    for (unsigned y = 0; y < s.h; ++y)
+        for (unsigned p = 0; p < s.planes; ++p)
+            for (unsigned i = 0; i < line; ++i)
+                raw.push_back(byte(y, p, i));
+    if (!s.runs) {
+        b.insert(b.end(), raw.begin(), raw.end());
+    } else {
+        for (std::size_t i = 0; i < raw.size();) {
+            std::size_t n = 1;
+            while (i + n < raw.size() && n < 63 && raw[i + n] == raw[i])
+                ++n;
+            if (n > 1 || raw[i] >= 0xC0)
+                b.push_back(std::uint8_t(0xC0 | n));
+            b.push_back(raw[i]);
+            i += n;
+        }
+    }
+    if (s.endColours) {
+        b.push_back(0x0C);
+        for (unsigned i = 0; i < 768; ++i)
+            b.push_back(colour(0, 1, i));
+    }
+    return b;
+}
+
+// A DCX of the pages, its page table first.
+inline Bytes DcxOf(const std::vector<Bytes>& pages)
+{
+    Bytes b;
+    P32(b, 0x3ADE68B1u);
+    std::uint32_t at = std::uint32_t(8 + 4 * pages.size());
+    for (const Bytes& p : pages) {
+        P32(b, at);
+        at += std::uint32_t(p.size());
+    }
+    P32(b, 0);
+    for (const Bytes& p : pages)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+// A GIF of one frame (a second after it, of other indices, when second),
+// its codes stored without compression: a clear code before every run of
+// literals short enough that the code width never grows. Colour tables of
+// 2^bits entries (0: none) from colour(0, 0, i) (global) and colour(0, 1, i)
+// (local); indices from byte(y, 0, x).
+struct GifShape {
+    unsigned w = 1, h = 1, globalBits = 8, localBits = 0, codeSize = 8;
+    bool interlaced = false;
+    int transparent = -1; // in a graphic control extension before the frame
+    bool second = false;
+    std::size_t dataLimit = ~std::size_t(0); // the frame's data cut off after so many bytes
+};
+
+inline void GifCodes(Bytes& b, unsigned codeSize, const Bytes& indices, std::size_t limit)
+{
+    const unsigned width = codeSize + 1, clear = 1u << codeSize, perClear = (1u << codeSize) - 2;
+    Bytes packed;
+    std::uint64_t acc = 0;
+    unsigned count = 0;
+    const auto put = [&](unsigned code) {
+        acc |= std::uint64_t(code) << count;
+        count += width;
+        while (count >= 8) {
+            packed.push_back(std::uint8_t(acc));
+            acc >>= 8;
+            count -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % perClear == 0)
+            put(clear);
+        put(indices[i]);
+    }
+    put(clear + 1);
+    if (count)
+        packed.push_back(std::uint8_t(acc));
+    if (packed.size() > limit)
+        packed.resize(limit);
+    b.push_back(std::uint8_t(codeSize));
+    for (std::size_t i = 0; i < packed.size(); i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, packed.size() - i);
+        b.push_back(std::uint8_t(n));
+        b.insert(b.end(), packed.begin() + std::ptrdiff_t(i), packed.begin() + std::ptrdiff_t(i + n));
+    }
+    if (limit == ~std::size_t(0))
+        b.push_back(0);
+}
+
+inline Bytes GifOf(const GifShape& s, ByteAt byte, ByteAt colour)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    P16(b, s.w);
+    P16(b, s.h);
+    b.push_back(std::uint8_t(s.globalBits ? 0x80 | (s.globalBits - 1) : 0));
+    b.insert(b.end(), {0, 0});
+    for (unsigned i = 0; s.globalBits && i < 3u << s.globalBits; ++i)
+        b.push_back(colour(0, 0, i));
+    b.insert(b.end(), {0x21, 0xFE, 3, 'h', 'i', '!', 0}); // a comment
+    if (s.transparent >= 0)
+        b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, std::uint8_t(s.transparent), 0});
+    for (int frame = 0; frame < (s.second ? 2 : 1); ++frame) {
+        b.push_back(0x2C);
+        P16(b, 0);
+        P16(b, 0);
+        P16(b, s.w);
+        P16(b, s.h);
+        b.push_back(std::uint8_t((s.localBits ? 0x80 | (s.localBits - 1) : 0) | (s.interlaced ? 0x40 : 0)));
+        for (unsigned i = 0; s.localBits && i < 3u << s.localBits; ++i)
+            b.push_back(colour(0, 1, i));
+        // Rows in the order stored: interlaced, every eighth from 0, from 4, every fourth from 2, every second from 1.
+        Bytes indices;
+        indices.reserve(std::size_t(s.w) * s.h);
+        const auto row = [&](unsigned y) {
+            for (unsigned x = 0; x < s.w; ++x)
+                indices.push_back(std::uint8_t(frame ? 0 : byte(y, 0, x)));
+        };
+        if (!s.interlaced) {
+            for (unsigned y = 0; y < s.h; ++y)
+                row(y);
+        } else {
+            const unsigned start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (unsigned y = start[pass]; y < s.h; y += step[pass])
+                    row(y);
+        }
+        GifCodes(b, s.codeSize, indices, frame ? ~std::size_t(0) : s.dataLimit);
+        if (s.dataLimit != ~std::size_t(0))
+            return b;
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+// A WPG record: its type, then its length in the short, long or longest form.
+inline void WpgRecord(Bytes& b, std::uint8_t type, const Bytes& body)
+{
+    b.push_back(type);
+    const std::size_t n = body.size();
+    if (n < 0xFF) {
+        b.push_back(std::uint8_t(n));
+    } else if (n < 0x8000) {
+        b.push_back(0xFF);
+        P16(b, unsigned(n));
+    } else {
+        b.push_back(0xFF);
+        P16(b, unsigned(0x8000 | (n >> 16)));
+        P16(b, unsigned(n & 0xFFFF));
+    }
+    b.insert(b.end(), body.begin(), body.end());
+}
+
+// A level 1 WPG: its start record, a colour map of entries first..count
+// (none when count is 0) from colour(0, 0, i), and one bitmap record (type
+// 0x0B, or 0x14 with its frame) whose rows are runs as given.
+struct WpgShape {
+    unsigned w = 1, h = 1, bits = 8, first = 0, count = 256, type = 0x0B, horz = 300, vert = 300;
+    unsigned turn = 0; // a type 0x14 bitmap's rotation and flips
+};
+
+inline Bytes WpgOf(const WpgShape& s, const Bytes& runs, ByteAt colour, const Bytes& after = {})
+{
+    Bytes b = {0xFF, 'W', 'P', 'C'};
+    P32(b, 16);
+    b.insert(b.end(), {1, 0x16, 1, 0, 0, 0, 0, 0});
+    WpgRecord(b, 0x0F, {1, 0, 0xB0, 0x04, 0xB0, 0x04});
+    if (s.count) {
+        Bytes map;
+        P16(map, s.first);
+        P16(map, s.count);
+        for (unsigned i = 3 * s.first; i < 3 * s.count; ++i)
+            map.push_back(colour(0, 0, i));
+        WpgRecord(b, 0x0E, map);
+    }
+    Bytes body;
+    if (s.type == 0x14) {
+        P16(body, s.turn);
+        for (int i = 0; i < 4; ++i)
+            P16(body, 0);
+    }
+    P16(body, s.w);
+    P16(body, s.h);
+    P16(body, s.bits);
+    P16(body, s.horz);
+    P16(body, s.vert);
+    body.insert(body.end(), runs.begin(), runs.end());
+    WpgRecord(b, std::uint8_t(s.type), body);
+    b.insert(b.end(), after.begin(), after.end());
+    WpgRecord(b, 0x10, {});
+    return b;
+}
+
 inline bool WriteBytes(const std::string& path, const Bytes& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -88,6 +88,9 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent)
         theApp.m_bImageSupplied = FALSE;
     };
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, &CDlgBrowserPane::OnFolderSelChanged);
+    m_progressTick.setSingleShot(true);
+    m_progressTick.setInterval(16);
+    connect(&m_progressTick, &QTimer::timeout, this, &CDlgBrowserPane::UpdateProgress);
 }
 
 CDlgBrowserPane::~CDlgBrowserPane()
@@ -100,6 +103,7 @@ void CDlgBrowserPane::CancelLoading()
     ++m_nGeneration;
     if (m_cancel)
         DecodeTurns::Thumbnails().Cancel(*m_cancel);
+    m_queue.reset(); // its workers leave with what they decode
     m_cancel.reset();
     m_nInFlight = 0;
 }
@@ -197,14 +201,16 @@ void CDlgBrowserPane::SubmitMore()
         const int index = m_nSubmitted++;
         if (m_done[std::size_t(index)])
             continue;
-        if (!m_cancel)
+        if (!m_queue) {
             m_cancel = std::make_shared<std::atomic<bool>>(false);
+            m_queue = std::make_unique<PreviewQueue>(kThumbThreadName, turns, m_cancel);
+        }
         const QString path = JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[index]);
         const int generation = m_nGeneration;
         QPointer<CDlgBrowserPane> self(this);
         const QSize box(kThumbnailBox, kThumbnailBox);
-        const bool started = StartPreviewDecode(
-            kThumbThreadName, turns, m_cancel, [path, box] { return ImagePreviewCost(path, box); },
+        const bool started = m_queue->Push(
+            [path, box] { return ImagePreviewCost(path, box); },
             [path, box] { return DecodeImagePreview(path, box); },
             [self, generation, index](const ImagePreviewResult& result) {
                 if (self)
@@ -212,7 +218,7 @@ void CDlgBrowserPane::SubmitMore()
             });
         if (started) {
             ++m_nInFlight;
-        } else { // no thread to spare: an empty cell
+        } else { // no room or no thread to spare: an empty cell
             m_done[std::size_t(index)] = true;
             m_pGrid->ThumbnailLoaded(index, QImage());
         }
@@ -226,8 +232,11 @@ void CDlgBrowserPane::OnThumbnailLoaded(int generation, int index, const QImage&
     --m_nInFlight;
     m_done[std::size_t(index)] = true;
     m_pGrid->ThumbnailLoaded(index, image); // a file that failed stays an empty cell
-    UpdateProgress();
     SubmitMore();
+    if (!m_pGrid->IsLoading())
+        UpdateProgress(); // the bar goes with the last one
+    else if (!m_progressTick.isActive())
+        m_progressTick.start();
 }
 
 void CDlgBrowserPane::UpdateProgress()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "controls/splitter_bar.h"
 
 class CThumbViewWnd;
+class PreviewQueue;
 class QLabel;
 
 // The box a thumbnail is fitted into (never enlarged), decoded as the Open
@@ -74,6 +76,10 @@ private:
     int m_nInFlight = 0;
     std::vector<bool> m_done; // a file's thumbnail came (or failed)
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
+    std::unique_ptr<PreviewQueue> m_queue;       // their workers, under m_cancel
+    // The bar repaints at once when it moves: while thumbnails pour in it
+    // follows them at a frame's pace, not at each one.
+    QTimer m_progressTick;
 };
 
 class CBrowserBar : public CSizingControlBarG {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <new>
 
@@ -237,23 +238,137 @@ private:
 
 } // namespace
 
+namespace {
+
+// A queued decode and its report, made before the decode.
+struct PreviewJob {
+    std::function<std::int64_t()> cost;
+    std::function<ImagePreviewResult()> decode;
+    std::unique_ptr<PreviewReport> report;
+};
+
+} // namespace
+
+// How long a worker with nothing to do waits for more before it leaves: the
+// panel queues the next file once a report has come to it, and a thread
+// started anew for each costs more than a small picture's decode.
+constexpr std::chrono::milliseconds kWorkerLinger(250);
+
+// Shared by the queue and its workers: whichever goes last frees the jobs
+// left (cancelled ones).
+struct PreviewQueue::State {
+    State(const char* n, DecodeTurns& t, std::shared_ptr<std::atomic<bool>> c)
+        : name(n), turns(t), cancel(std::move(c))
+    {
+    }
+    const char* name;
+    DecodeTurns& turns;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    std::mutex lock;
+    std::condition_variable more;
+    std::deque<std::unique_ptr<PreviewJob>> jobs; // under lock
+    int workers = 0;                              // under lock
+    int idle = 0;                                 // of them waiting for a job, under lock
+    bool closed = false;                          // no job comes any more, under lock
+
+    // Under lock: the next job, after a wait for one (the cancel flag may be
+    // set by someone who does not know the queue, the program's end, and is
+    // seen at the next look); null when the worker is to leave.
+    std::unique_ptr<PreviewJob> Next(std::unique_lock<std::mutex>& hold)
+    {
+        const auto until = std::chrono::steady_clock::now() + kWorkerLinger;
+        ++idle;
+        while (jobs.empty() && !closed && !cancel->load() && std::chrono::steady_clock::now() < until)
+            more.wait_for(hold, std::chrono::milliseconds(50));
+        --idle;
+        if (jobs.empty() || cancel->load())
+            return nullptr;
+        std::unique_ptr<PreviewJob> job = std::move(jobs.front());
+        jobs.pop_front();
+        return job;
+    }
+
+    // A worker: decodes what is queued until nothing comes for a while, or
+    // the queue is cancelled. Nothing here allocates but the decode itself,
+    // whose failure DecodeOnTurn turns into an empty result.
+    void Serve()
+    {
+        for (;;) {
+            std::unique_ptr<PreviewJob> job;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                job = Next(hold);
+                if (!job) {
+                    --workers;
+                    return;
+                }
+            }
+            if (DecodeOnTurn(turns, cancel, job->cost, job->decode, job->report->result) && !cancel->load())
+                PreviewInbox::Post(std::move(job->report));
+        }
+    }
+};
+
+PreviewQueue::PreviewQueue(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel)
+    : m_state(std::make_shared<State>(name, turns, std::move(cancel)))
+{
+}
+
+PreviewQueue::~PreviewQueue()
+{
+    // The workers waiting for a job leave at once.
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        m_state->closed = true;
+    }
+    m_state->more.notify_all();
+}
+
+bool PreviewQueue::Push(std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
+                        std::function<void(const ImagePreviewResult&)> done)
+{
+    State& state = *m_state;
+    bool startWorker = false;
+    try {
+        if (!PreviewInbox::Ensure())
+            return false;
+        auto job = std::make_unique<PreviewJob>();
+        job->cost = std::move(cost);
+        job->decode = std::move(decode);
+        job->report = std::make_unique<PreviewReport>(std::move(done));
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.jobs.push_back(std::move(job));
+        // One waiting takes it; else a new one while there are turns for it.
+        if (state.idle < int(state.jobs.size()) && state.workers < state.turns.Turns()) {
+            ++state.workers;
+            startWorker = true;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    state.more.notify_one();
+    if (!startWorker)
+        return true;
+    if (DocStartDecodeThread(state.name, [held = m_state] { held->Serve(); }, state.cancel))
+        return true;
+    std::lock_guard<std::mutex> hold(state.lock);
+    --state.workers;
+    if (state.workers > 0)
+        return true; // one of those serves it
+    // Nobody left to serve it (those before it were served: a worker leaves
+    // only an empty queue).
+    state.jobs.clear();
+    return false;
+}
+
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
                         std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done)
 {
-    std::shared_ptr<std::unique_ptr<PreviewReport>> report;
     try {
-        if (!PreviewInbox::Ensure())
-            return false;
-        report = std::make_shared<std::unique_ptr<PreviewReport>>(std::make_unique<PreviewReport>(std::move(done)));
+        PreviewQueue queue(name, turns, std::move(cancel));
+        return queue.Push(std::move(cost), std::move(decode), std::move(done));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return DocStartDecodeThread(
-        name,
-        [&turns, cancel, cost = std::move(cost), decode = std::move(decode), report] {
-            if (DecodeOnTurn(turns, cancel, cost, decode, (*report)->result) && !cancel->load())
-                PreviewInbox::Post(std::move(*report));
-        },
-        cancel);
 }

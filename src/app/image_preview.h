@@ -105,11 +105,31 @@ private:
 bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& cancel,
                   const std::function<std::int64_t()>& cost, const std::function<ImagePreviewResult()>& decode,
                   ImagePreviewResult& result);
-// Runs decode on a thread of its own (named name in the system's thread
-// list, counted among the program's decodes) once turns has one free for
-// what cost() tells, under cancel; a result not cancelled meanwhile goes to
-// done on the user-interface thread (a decode that failed for want of memory
-// gives an empty result). False when no thread could be started.
+// Decodes queued for a few workers of their own, never more than turns has
+// turns: each is started as any decode is (named name in the system's thread
+// list, counted among the program's decodes, cancel its flag) and leaves once
+// the queue is empty, so that a folder of thousands starts a few threads, not
+// one per file. A decode whose cancel flag is set before its turn never starts.
+class PreviewQueue {
+public:
+    PreviewQueue(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel);
+    ~PreviewQueue();
+    PreviewQueue(const PreviewQueue&) = delete;
+    PreviewQueue& operator=(const PreviewQueue&) = delete;
+    // Queues decode, run under a turn for what cost() tells; a result not
+    // cancelled meanwhile goes to done on the user-interface thread (a decode
+    // that failed for want of memory gives an empty result: its report is
+    // made here, before the decode). False when it could not be queued or no
+    // worker could be started for it.
+    bool Push(std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
+              std::function<void(const ImagePreviewResult&)> done);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// One decode on a queue of its own (see PreviewQueue::Push).
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
                         std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done);

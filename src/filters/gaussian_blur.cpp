@@ -289,7 +289,10 @@ static void TransposeTile(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, 
 namespace avx2 {
 struct Lane {
     static constexpr int N = 4;
-    static constexpr int kGroup = 16;
+    // Eight vectors keep both the multipliers and the adders busy; a band
+    // or block of 48 lanes is one such group and one of four vectors.
+    static constexpr int kGroup = 32;
+    static constexpr int kSmallGroup = 16;
     typedef double V __attribute__((vector_size(32)));
     static LANE_INLINE V LoadBytes(const BYTE* p)
     {
@@ -308,6 +311,14 @@ struct Lane {
         const int word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i, i), i));
         std::memcpy(p, &word, 4);
     }
+    // The same for four vectors, in one store of 16 bytes.
+    static LANE_INLINE void StoreBytes4(BYTE* p, V a, V b, V c, V d)
+    {
+        const auto words = [](V v) { return _mm256_cvttpd_epi32(reinterpret_cast<__m256d>(v)); };
+        const __m128i lo = _mm_packus_epi32(words(a), words(b));
+        const __m128i hi = _mm_packus_epi32(words(c), words(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
+    }
 };
 #include "filters/gaussian_iir_kernel.inc"
 
@@ -315,6 +326,12 @@ static void IirGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t in
                      std::ptrdiff_t outStride, int steps, int lanes, double* sp, double* ring)
 {
     IirGroupBody(k, in, inStride, out, outStride, steps, lanes, sp, ring);
+}
+
+static void IirSmallGroup(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride, BYTE* out,
+                          std::ptrdiff_t outStride, int steps, double* sp, double*)
+{
+    IirFullGroupOf<Lane::kSmallGroup / Lane::N>(k, in, inStride, out, outStride, steps, sp);
 }
 
 // A 16 x 16 tile of 3-byte pixels turned over (as the AVX-512 one), in four
@@ -371,6 +388,10 @@ struct Kernels {
     void (*fullGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
                       double*) = nullptr;
     int fullLanes = 0;
+    // Fewer lanes of the same kind, for what is left after the full groups.
+    void (*smallGroup)(const IirCoefficients&, const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t, int, double*,
+                       double*) = nullptr;
+    int smallLanes = 0;
     void (*transposeTile)(const BYTE*, std::ptrdiff_t, BYTE*, std::ptrdiff_t) = nullptr;
     std::size_t (*unsharpRow)(const BYTE*, BYTE*, std::size_t, double, double) = nullptr;
 };
@@ -379,10 +400,11 @@ struct Kernels {
 const Kernels& TheKernels()
 {
     static const Kernels plain;
-    static const Kernels avx2{avx2::IirGroup, avx2::IirFullGroup, avx2::Lane::kGroup, avx2::TransposeTile,
+    static const Kernels avx2{avx2::IirGroup,      avx2::IirFullGroup,      avx2::Lane::kGroup,
+                              avx2::IirSmallGroup, avx2::Lane::kSmallGroup, avx2::TransposeTile,
                               avx2::UnsharpRow};
-    static const Kernels avx512{avx512::IirGroup, avx512::IirFullGroup, avx512::Lane::kGroup, avx512::TransposeTile,
-                                avx512::UnsharpRow};
+    static const Kernels avx512{avx512::IirGroup, avx512::IirFullGroup, avx512::Lane::kGroup, nullptr, 0,
+                                avx512::TransposeTile, avx512::UnsharpRow};
     switch (UsableVectorSet()) {
     case VectorSet::Avx512:
         return avx512;
@@ -394,6 +416,15 @@ const Kernels& TheKernels()
     return plain;
 }
 
+// The causal sums of a group of `steps` steps start on a cache line: a
+// kernel reads a sum back as soon as it is stored, and a vector stored
+// across two lines cannot be handed straight on to that load.
+std::size_t SumsScratch(int steps) { return static_cast<std::size_t>(steps) * kGroupLanes + 8; }
+double* AlignedSums(double* scratch)
+{
+    return reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(scratch) + 63) & ~std::uintptr_t(63));
+}
+
 // The filter over any number of lanes, a group at a time, so that the
 // causal sums of a group (sp: steps * kGroupLanes doubles) stay near the core
 // between the forward and the backward pass.
@@ -402,9 +433,13 @@ void IirLanes(const IirCoefficients& k, const BYTE* in, std::ptrdiff_t inStride,
 {
     const Kernels& kernels = TheKernels();
     int g = 0;
-    if (kernels.fullGroup != nullptr && steps >= 8)
+    if (kernels.fullGroup != nullptr && steps >= 8) {
         for (; lanes - g >= kernels.fullLanes; g += kernels.fullLanes)
             kernels.fullGroup(k, in + g, inStride, out + g, outStride, steps, sp, ring);
+        if (kernels.smallGroup != nullptr)
+            for (; lanes - g >= kernels.smallLanes; g += kernels.smallLanes)
+                kernels.smallGroup(k, in + g, inStride, out + g, outStride, steps, sp, ring);
+    }
     for (; g < lanes; g += kGroupLanes)
         kernels.group(k, in + g, inStride, out + g, outStride, steps, std::min(kGroupLanes, lanes - g), sp, ring);
 }
@@ -454,6 +489,9 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
 {
     constexpr int kBand = 16; // pixels of a column band
     constexpr int kRows = 16; // rows of a row block
+    // Strips and blocks are claimed a few at a time: on a busy machine a
+    // thread that stalls in a long band holds up the join of every pass.
+    constexpr int kBandsPerThread = 16;
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(w) * 3;
     // Written in full by the column pass, which touches its pages first.
     ScratchBuffer scratch(store == nullptr ? static_cast<std::size_t>(rowBytes) * h : 0);
@@ -488,9 +526,9 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     // then filtered in bands of kBand pixels.
     constexpr int kStrip = 4 * kBand;
     const int strips = (w + kStrip - 1) / kStrip;
-    filters::ParallelRows(strips, static_cast<std::int64_t>(h) * kStrip * 3 * 8, [&](int s0, int s1) {
-        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(h) * kGroupLanes);
-        double* sp = spLease.data();
+    const auto columns = [&](int s0, int s1) {
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(SumsScratch(h));
+        double* sp = AlignedSums(spLease.data());
         ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
         double* ring = ringLease.data();
         ThreadScratch<BYTE, GaussianScratchSlot<5>> compactLease(static_cast<std::size_t>(h) * kStrip * 3);
@@ -526,19 +564,20 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             }
         }
         _mm_sfence(); // the streamed bytes reach memory before the row pass
-    });
+    };
+    filters::ParallelRows(strips, static_cast<std::int64_t>(h) * kStrip * 3 * 8, columns, kBandsPerThread);
 
     // Rows: blocks of kRows rows, whose pixels the column pass left side by
     // side; the results are turned back into rows.
     const int blocks = (h + kRows - 1) / kRows;
-    filters::ParallelRows(blocks, rowBytes * kRows * 8, [&](int b0, int b1) {
+    const auto rowBlocks = [&](int b0, int b1) {
         const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
         ThreadScratch<BYTE, GaussianScratchSlot<2>> inLease(n);
         BYTE* in = inLease.data();
         ThreadScratch<BYTE, GaussianScratchSlot<3>> outLease(n);
         BYTE* out = outLease.data();
-        ThreadScratch<double, GaussianScratchSlot<0>> spLease(static_cast<std::size_t>(w) * kGroupLanes);
-        double* sp = spLease.data();
+        ThreadScratch<double, GaussianScratchSlot<0>> spLease(SumsScratch(w));
+        double* sp = AlignedSums(spLease.data());
         ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
         double* ring = ringLease.data();
         ThreadScratch<BYTE, GaussianScratchSlot<4>> rowsOutLease(static_cast<std::size_t>(rowBytes) * kRows);
@@ -567,7 +606,8 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
             for (int r = 0; r < rows; ++r)
                 emit(y0 + r, made + r * madeStride);
         }
-    });
+    };
+    filters::ParallelRows(blocks, rowBytes * kRows * 8, rowBlocks, kBandsPerThread);
 }
 
 } // namespace

@@ -820,6 +820,11 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
     }
 }
 
+int DpiOf(double resolution, bool perCentimetre)
+{
+    return Dpi(resolution, perCentimetre ? Magick::PixelsPerCentimeterResolution : Magick::PixelsPerInchResolution);
+}
+
 MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings)
 {
     std::lock_guard<std::mutex> hold(s_ceilingLock);

@@ -311,6 +311,20 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // kinds the library reads in ways of its own
             r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
+    case FILE_PCX:
+    case FILE_DCX:
+    case FILE_GIF:
+    case FILE_WPG:
+        // Our readers, for the kinds they know; ImageMagick reads the rest.
+        r = format == FILE_GIF   ? codec::ReadGif(data, size, probe, bmp, info)
+            : format == FILE_WPG ? codec::ReadWpg(data, size, probe, bmp, info)
+                                 : codec::ReadPcx(data, size, format, probe, bmp, info);
+        if (r == BITMAP_ERROR_NOT_SUPPORTED) {
+            bmp.Free();
+            info = probe;
+            r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
+        }
+        break;
     default: r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels); break;
     }
     } catch (const std::bad_alloc&) {
@@ -344,6 +358,31 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
 
 namespace {
 
+// Decodes the bytes of the file at path (read or mapped by the caller).
+int LoadFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, Bitmap& out,
+                  ImageFileInfo* info, int bits, std::int64_t maxPixels, int boxWidth, int boxHeight)
+{
+    const std::string ext = LowerFileExtension(path);
+    std::vector<std::uint8_t> pal;
+    const std::vector<std::uint8_t>* sidecar = nullptr;
+    if (codec::DetectFormat(data, size, ext) == FILE_CUT) {
+        // The colours of a CUT picture are in NAME.pal (either case) beside it.
+        const std::string stem = path.substr(0, path.size() - ext.size());
+        for (const char* pe : {"pal", "PAL", "Pal"}) {
+            std::vector<std::uint8_t> candidate;
+            if (ReadWholeFile(stem + pe, candidate) == BITMAP_SUCCESS && candidate.size() < (1u << 20)) {
+                pal.swap(candidate);
+                sidecar = &pal;
+                break;
+            }
+        }
+    }
+    const int r = codec::LoadImpl(data, size, ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight);
+    if (r == BITMAP_SUCCESS)
+        out.SetFileName(path);
+    return r;
+}
+
 int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits, std::int64_t maxPixels,
              std::int64_t maxFileBytes, int boxWidth = 0, int boxHeight = 0)
 {
@@ -358,29 +397,12 @@ int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits
     }
     if (r != BITMAP_SUCCESS)
         return r;
-    const std::string ext = LowerFileExtension(path);
-    std::vector<std::uint8_t> pal;
-    const std::vector<std::uint8_t>* sidecar = nullptr;
-    if (codec::DetectFormat(file.Data(), file.Size(), ext) == FILE_CUT) {
-        // The colours of a CUT picture are in NAME.pal (either case) beside it.
-        const std::string stem = path.substr(0, path.size() - ext.size());
-        for (const char* pe : {"pal", "PAL", "Pal"}) {
-            std::vector<std::uint8_t> candidate;
-            if (ReadWholeFile(stem + pe, candidate) == BITMAP_SUCCESS && candidate.size() < (1u << 20)) {
-                pal.swap(candidate);
-                sidecar = &pal;
-                break;
-            }
-        }
-    }
-    r = codec::LoadImpl(file.Data(), file.Size(), ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight);
+    r = LoadFileBytes(path, file.Data(), file.Size(), out, info, bits, maxPixels, boxWidth, boxHeight);
     if (file.Damaged()) {
         // Cut short while it was read: what came of it is not the picture.
         out.Free();
         return BITMAP_ERROR_FILE_READ;
     }
-    if (r == BITMAP_SUCCESS)
-        out.SetFileName(path);
     return r;
 }
 
@@ -492,6 +514,12 @@ int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& o
         info = probe;
         return BITMAP_ERROR_TOO_LARGE;
     }
+    // A small file is all in the head already: mapped again, it would cost
+    // more than its decode (and a mapping's end stalls every thread of the
+    // program for a moment).
+    if (head.whole)
+        return LoadFileBytes(path, head.bytes.data(), head.bytes.size(), out, &info, 24, maxPixels, boxWidth,
+                             boxHeight);
     return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight);
 }
 

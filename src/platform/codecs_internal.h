@@ -147,6 +147,9 @@ struct MagickCeilings {
     std::uint64_t memory = 0, map = 0, disk = 0;
 };
 MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings);
+// Rows our readers decode between looks at the cancel flag.
+constexpr int kCancelBandRows = 256;
+
 // Our own readers of two formats the library reads too, giving the same
 // bytes and info as ReadMagick (the header probed first); TGA: colour-mapped,
 // true-colour and grey, raw or run-length; SGI: 1-4 channels of 8 or 16
@@ -156,6 +159,43 @@ int ReadTga(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pro
             ImageFileInfo& info);
 int ReadSgi(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
             ImageFileInfo& info);
+// Our readers of formats ImageMagick once read for us give what its read
+// gave (ReadMagick): the same depth, table, pixels and facts about the file,
+// so that opening a file changes nothing a user sees. They decode straight
+// into the picture's rows, in bands, looking at the cancel flag between
+// them. BITMAP_ERROR_NOT_SUPPORTED for the kinds they leave to ReadMagick.
+int ReadPcx(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
+            ImageFileInfo& info);
+int ReadGif(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
+            ImageFileInfo& info);
+int ReadWpg(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,
+            ImageFileInfo& info);
+
+// A WordPerfect graphics record's length at pos, in the code both levels
+// use (a byte, else a word, else two words); pos goes past it. False when
+// the file ends first.
+bool WpgLength(const Reader& r, std::size_t& pos, std::size_t& len);
+
+// How an indexed picture of colours (at most 256, a transparent one already
+// over white) comes out of such a read: at 1, 4 or 8 bits by how many
+// colours the table has and the depth the file stores (storedBits), its
+// index rows filled by PackIndices. Tells info what ReadMagick tells of it.
+class IndexedPicture {
+public:
+    IndexedPicture(const std::vector<RGBQUAD>& colours, int storedBits);
+    int Create(Bitmap& out, int w, int h) const;
+    // w indices, one a byte, into row; an index beyond the table is the
+    // first colour, and false says there was one.
+    bool PackIndices(std::uint8_t* idx, int w, std::uint8_t* row) const;
+    void Tell(const ImageFileInfo& probe, ImageFileInfo& info) const;
+
+private:
+    std::vector<RGBQUAD> m_colours;
+    int m_bits;
+};
+// A resolution as ReadMagick takes it from the library: 0 when there is none.
+int DpiOf(double resolution, bool perCentimetre);
+
 // 8-bit RGB, grey and palette TIFF in strips; BITMAP_ERROR_NOT_SUPPORTED for
 // any other kind and any file libtiff finds fault with (ReadMagick decides those).
 int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& probe, Bitmap& out,

@@ -615,25 +615,7 @@ int ProbeWpg(const Reader& r, ImageFileInfo& info)
         return BITMAP_ERROR_TRUNCATED;
     const bool level2 = r.U8(10) == 2;
     std::size_t at = r.U32(4);
-    // The length code both levels use: a byte, else a word, else two words.
-    auto length = [&](std::size_t& pos, std::size_t& len) {
-        if (!r.Has(pos, 1))
-            return false;
-        len = r.U8(pos++);
-        if (len != 0xFF)
-            return true;
-        if (!r.Has(pos, 2))
-            return false;
-        len = r.U16(pos);
-        pos += 2;
-        if (len & 0x8000) {
-            if (!r.Has(pos, 2))
-                return false;
-            len = ((len & 0x7FFF) << 16) | r.U16(pos);
-            pos += 2;
-        }
-        return true;
-    };
+    const auto length = [&](std::size_t& pos, std::size_t& len) { return WpgLength(r, pos, len); };
     for (int records = 0; records < 1000000; ++records) {
         if (!r.Has(at, level2 ? 2 : 1))
             return BITMAP_ERROR_TRUNCATED;

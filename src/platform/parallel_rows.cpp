@@ -154,7 +154,7 @@ int ParallelThreadCount()
     return n;
 }
 
-void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn)
+void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn, int nBandsPerThread)
 {
     if (nRows <= 0)
         return;
@@ -172,7 +172,8 @@ void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(
     }
     // A few bands per thread even out cores that a shared machine slows down;
     // work that can be cancelled goes in bands on one thread too.
-    const int bands = std::min(nRows, (threads > 1 ? threads : 4) * 4);
+    const int bands = static_cast<int>(
+        std::min<std::int64_t>(nRows, std::int64_t(threads > 1 ? threads : 4) * std::max(nBandsPerThread, 1)));
     Job job;
     job.fn = &fn;
     job.cancel = cancel;

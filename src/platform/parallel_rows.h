@@ -66,8 +66,10 @@ private:
 // overlap, so a row-independent fn gives the same bytes as one thread. The
 // caller works on bands itself, so nested and concurrent calls are safe. An
 // exception thrown by fn in any band (out of memory) is rethrown here once
-// every band has finished.
-void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn);
+// every band has finished. Work of many even rows that a late or stalled
+// thread must not hold up asks for more bands per thread (nBandsPerThread).
+void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn,
+                  int nBandsPerThread = 4);
 
 // Most threads a call uses, the caller included (tests lower it; 0 = all cores).
 void SetParallelThreadLimit(int nThreads);

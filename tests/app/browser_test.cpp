@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,18 +216,20 @@ TEST(ThumbView, HandOverCellsLabelFontAndHighlightFromTheSettings)
 
 namespace {
 
-// The browser's decoding threads alive in this process.
-int ThumbDecodeThreads()
+// The browser's decoding threads alive in this process, by id.
+QStringList ThumbDecodeThreadIds()
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
-    int n = 0;
+    QStringList ids;
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "paint-thumb")
-            ++n;
+            ids.push_back(tid);
     }
-    return n;
+    return ids;
 }
+
+int ThumbDecodeThreads() { return int(ThumbDecodeThreadIds().size()); }
 
 } // namespace
 
@@ -365,8 +368,9 @@ TEST(ThumbView, AThumbnailThatComesPaintsItsOwnCellOnly)
 }
 
 // Ten thousand small pictures: all shown within the ceiling (painting every
-// cell at each one took minutes), the cells in view and those scrolled to
-// painted, and the process idle once they are in.
+// cell at each one took minutes) by a few workers (not a thread per file),
+// the cells in view and those scrolled to painted, and the process idle
+// once they are in.
 TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
 {
     namespace fs = std::filesystem;
@@ -391,7 +395,17 @@ TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
     CThumbViewWnd* grid = pane.Grid();
     ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
     ASSERT_EQ(grid->m_nFiles, kFiles);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 60000)) << grid->m_nLoaded << " loaded";
+    QSet<QString> workers; // every one seen while they load
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& id : ThumbDecodeThreadIds())
+                workers.insert(id);
+            return !grid->IsLoading();
+        },
+        60000))
+        << grid->m_nLoaded << " loaded";
+    // (One that found nothing to do for a while leaves, and another may come.)
+    EXPECT_LE(workers.size(), 4 * DecodeTurns::Thumbnails().Turns()) << "threads that decoded";
     EXPECT_EQ(std::count_if(grid->m_thumbs.begin(), grid->m_thumbs.end(), [](const QImage& i) { return !i.isNull(); }),
               kFiles);
     ASSERT_TRUE(QTest::qWaitFor([] { return ThumbDecodeThreads() == 0; }, 60000));

@@ -146,9 +146,10 @@ TEST(GaussianBlur, EveryVectorSetGivesThePlainFormulasBytes)
         ~Restore() { LimitVectorSet(VectorSet::Avx512); }
     } restore;
     // Odd and tiny sizes, partial column bands and row blocks (lane counts
-    // that are no multiple of a vector), whole and partial 16 x 16 tiles.
-    const int sizes[][2] = {{1, 1}, {2, 5}, {7, 3}, {16, 16}, {17, 31}, {33, 16}, {47, 50}, {64, 64}, {101, 37},
-                            {130, 131}};
+    // that are no multiple of a vector, or that leave the smaller vector
+    // group and a rest), whole and partial 16 x 16 tiles.
+    const int sizes[][2] = {{1, 1},  {2, 5},   {7, 3},   {16, 16},  {17, 31},  {33, 16},
+                            {23, 40}, {47, 50}, {64, 64}, {101, 37}, {130, 131}};
     for (const auto& sz : sizes)
         for (int radius : {0, 1, 5, 50}) {
             const Bitmap pic = Noise(sz[0], sz[1], static_cast<unsigned>(sz[0] * 7 + sz[1] * 3 + radius));

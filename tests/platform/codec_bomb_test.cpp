@@ -319,8 +319,9 @@ TEST(MagickLimits, ReadsKeepTheirCacheInMemoryAndRefusalsAreTooLarge)
     Bitmap photo;
     ASSERT_EQ(photo.Create(120, 80, 24), BITMAP_SUCCESS);
     photo.Fill(RGB(10, 200, 30));
-    const std::string path = (scratch::Folder() / "limits.pcx").string();
-    ASSERT_EQ(SaveBitmapFile(path, photo, FILE_PCX, 24, 0), BITMAP_SUCCESS);
+    // (A PSD: the library reads it.)
+    const std::string path = (scratch::Folder() / "limits.psd").string();
+    ASSERT_EQ(SaveBitmapFile(path, photo, FILE_PSD, 24, 0), BITMAP_SUCCESS);
     Bitmap back;
     ASSERT_EQ(LoadBitmapFile(path, back), BITMAP_SUCCESS);
     expectProgramLimits();

@@ -291,8 +291,34 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
              p[2] = std::uint8_t(x ^ y);
          })},
     };
+    // The formats ImageMagick once read for us, at a side of 6144 (the files are made whole here).
+    constexpr unsigned kMid = 6144;
+    const auto patches = [](unsigned y, unsigned p, unsigned i) { return std::uint8_t((y / 3) * 7 + p * 50 + i / 5); };
+    const auto colour = [](unsigned, unsigned, unsigned i) { return std::uint8_t(i * 5); };
+    crafted::PcxShape pcx24{kMid, kMid, 8, 3};
+    crafted::Bytes wpgRows(std::size_t(kMid) * kMid), wpgRuns;
+    for (std::size_t i = 0; i < wpgRows.size(); ++i)
+        wpgRows[i] = std::uint8_t((i / kMid / 3) * 7 + i % kMid / 5);
+    codec::EncodeByteRuns(wpgRows.data(), int(wpgRows.size()), wpgRuns);
+    crafted::Bytes().swap(wpgRows);
+    crafted::WpgShape wpg;
+    wpg.w = wpg.h = kMid;
+    crafted::GifShape gif;
+    gif.w = gif.h = kMid;
+    const Case more[] = {
+        {"PCX of 24 bits in runs", "pcx", crafted::PcxOf(pcx24, patches, colour)},
+        {"DCX of 8 bits in runs", "dcx", crafted::DcxOf({crafted::PcxOf(crafted::PcxShape{kMid, kMid}, patches, colour)})},
+        {"GIF, then widened to 24 bits", "gif", crafted::GifOf(gif, patches, colour)},
+        {"WPG, then widened to 24 bits", "wpg", crafted::WpgOf(wpg, wpgRuns, colour)},
+    };
+    std::vector<const Case*> all;
     for (const Case& c : cases)
+        all.push_back(&c);
+    for (const Case& c : more)
+        all.push_back(&c);
+    for (const Case* pc : all)
         for (const double part : {0.15, 0.5}) {
+            const Case& c = *pc;
             SCOPED_TRACE(std::string(c.what) + ", cancelled at " + std::to_string(part));
             const MidDecodeCancel m = CancelPartWay(c.bytes, c.ext, part);
             EXPECT_EQ(m.rc, BITMAP_ERROR_CANCELLED);

@@ -78,20 +78,17 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
 {
     InitImageCodecs();
     const Bitmap picture = Noise(6000 / kScale, 4000 / kScale);
-    Bitmap grey;
-    ASSERT_EQ(grey.Copy(picture), BITMAP_SUCCESS);
-    ASSERT_EQ(grey.GrayScale(8), BITMAP_SUCCESS);
     const struct Case {
         const char* what;
         const char* ext;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"PCX", "pcx", Saved(picture, FILE_PCX, 24)},
+        // (The PCX and WPG files we write are read by our own readers:
+        // DecodeCancel times those.)
         {"PSD", "psd", Saved(picture, FILE_PSD, 24)},
         {"PSD in PackBits rows", "psd",
          crafted::PsdPackedRows(8000 / kScale, 8000 / kScale, crafted::PackedZeroRow(8000 / kScale))},
         {"PICT", "pct", Saved(picture, FILE_PCT, 24)},
-        {"WPG", "wpg", Saved(grey, FILE_WPG, 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +119,7 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         ASSERT_TRUE(underWay);
         EXPECT_EQ(rc, BITMAP_ERROR_CANCELLED);
         EXPECT_FALSE(kept);
-        // Some of the library's readers (WPG, PSD) go on unpacking for a
+        // Some of the library's readers (PSD) go on unpacking for a
         // while after the stream ends: a cancelled read is held to costing less
         // than a whole one, not yet to a small part of it.
         EXPECT_LT(end - cancelled, wholeSeconds) << "the whole read took " << wholeSeconds << " s of CPU";
