@@ -21,6 +21,7 @@ inline std::atomic<long> allocsLeft{-1};        // -1: never fail by count
 inline std::atomic<std::size_t> refuseFrom{0}; // 0: refuse no size
 inline std::atomic<bool> failed{false};
 inline std::atomic<const char*> threadPrefix{nullptr}; // null: every thread counts
+inline std::atomic<bool> refuseOnceFailed{false};       // every allocation after a refused one is refused too
 
 // Whether an allocation on this thread counts: every thread, or only those
 // whose name (as the system's thread list has it) starts with threadPrefix.
@@ -41,8 +42,9 @@ void* operator new(std::size_t n)
 {
     using namespace out_of_memory;
     const std::size_t from = refuseFrom.load();
-    if (((allocsLeft.load() >= 0 || from) && ThisThreadCounts())
-        && ((allocsLeft.load() >= 0 && allocsLeft.fetch_sub(1) == 0) || (from && n >= from))) {
+    const bool afterFailed = refuseOnceFailed.load() && failed.load();
+    if (((allocsLeft.load() >= 0 || from || afterFailed) && ThisThreadCounts())
+        && (afterFailed || (allocsLeft.load() >= 0 && allocsLeft.fetch_sub(1) == 0) || (from && n >= from))) {
         failed = true;
         throw std::bad_alloc();
     }
@@ -92,6 +94,14 @@ public:
     FailAllocation& operator=(const FailAllocation&) = delete;
     // An allocation was refused.
     bool Failed() const { return failed; }
+};
+
+// Fails the n-th allocation (0-based) made while it lives and every one after
+// it: what a cleanup after the failure needs must not be asked for then.
+class FailAllocationsFrom : public FailAllocation {
+public:
+    explicit FailAllocationsFrom(long n) : FailAllocation(n) { refuseOnceFailed = true; }
+    ~FailAllocationsFrom() { refuseOnceFailed = false; }
 };
 
 // Refuses every block of at least bytes while it lives.

@@ -238,8 +238,15 @@ BOOL TransformCanvas(CPaintImage& image, CanvasOp op)
         [&] {
             if (TransformBitmap(image.m_bmpDisplay, turned, op) != BITMAP_SUCCESS)
                 throw std::bad_alloc();
+            // All the memory first: refused, the image keeps its shapes, so
+            // the step's take-back needs none.
+            Mask cleared;
+            if (!image.m_pMask.Fits(turned.GetWidth(), turned.GetHeight()))
+                cleared.Allocate(turned.GetWidth(), turned.GetHeight());
             // The base is replaced whole: reuse its buffer for the copy.
             image.m_bmpBase = turned;
+            if (cleared)
+                image.m_pMask = std::move(cleared);
             image.m_bmpDisplay = std::move(turned);
             image.m_nWidth = image.m_bmpDisplay.GetWidth();
             image.m_nHeight = image.m_bmpDisplay.GetHeight();

@@ -22,7 +22,7 @@ void CPaintImage::DropFloatingSelection()
 
 bool CPaintImage::CopyBox(const CRect& box, Bitmap& pixels, Mask& mask) const
 {
-    const int x = box.left, y = box.top, width = box.Width(), height = box.Height();
+    const int width = box.Width(), height = box.Height();
     if (width <= 0 || height <= 0)
         return false;
     Bitmap floating;
@@ -34,20 +34,38 @@ bool CPaintImage::CopyBox(const CRect& box, Bitmap& pixels, Mask& mask) const
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // Only the part inside the image is copied; the rest stays black with mask 0.
-    const int c1 = std::max(0, -x);
-    const int c2 = std::min(width, m_nWidth - x);
-    for (int r = 0; r < height && c2 > c1; ++r) {
-        const int sy = y + r;
-        const BYTE* src = m_bmpDisplay.RowPtr(sy);
-        if (!src || sy >= m_nHeight)
-            continue;
-        std::memcpy(floating.RowPtr(r) + std::size_t(c1) * 3, src + std::size_t(x + c1) * 3, std::size_t(c2 - c1) * 3);
-        if (m_pMask)
-            std::memcpy(bytes + std::size_t(r) * width + c1, m_pMask + std::size_t(sy) * m_nWidth + x + c1, std::size_t(c2 - c1));
-    }
+    CopyBoxInto(box, floating, bytes);
     pixels = std::move(floating);
     mask = std::move(bytes);
+    return true;
+}
+
+bool CPaintImage::CopyBoxInto(const CRect& box, Bitmap& pixels, Mask& mask) const noexcept
+{
+    const int x = box.left, y = box.top, width = box.Width(), height = box.Height();
+    if (width <= 0 || height <= 0 || pixels.GetWidth() != width || pixels.GetHeight() != height
+        || pixels.GetBitsPerPixel() != 24 || !mask.Fits(width, height))
+        return false;
+    // Only the part inside the image is copied; the rest becomes black with mask 0.
+    const int c1 = std::clamp(-x, 0, width);
+    const int c2 = std::clamp(m_nWidth - x, c1, width);
+    for (int r = 0; r < height; ++r) {
+        const int sy = y + r;
+        BYTE* row = pixels.RowPtr(r);
+        BYTE* bytes = mask + std::size_t(r) * width;
+        const BYTE* src = sy < m_nHeight ? m_bmpDisplay.RowPtr(sy) : nullptr;
+        if (!src || c2 == c1) {
+            std::memset(row, 0, std::size_t(width) * 3);
+            std::memset(bytes, 0, std::size_t(width));
+            continue;
+        }
+        std::memset(row, 0, std::size_t(c1) * 3);
+        std::memcpy(row + std::size_t(c1) * 3, src + std::size_t(x + c1) * 3, std::size_t(c2 - c1) * 3);
+        std::memset(row + std::size_t(c2) * 3, 0, std::size_t(width - c2) * 3);
+        std::memset(bytes, 0, std::size_t(width));
+        if (m_pMask)
+            std::memcpy(bytes + c1, m_pMask + std::size_t(sy) * m_nWidth + x + c1, std::size_t(c2 - c1));
+    }
     return true;
 }
 
@@ -267,9 +285,9 @@ bool CPaintImage::BaseMatchesDisplayShape() const
 
 void CPaintImage::CopyDisplayToBase(const CRect& rc)
 {
-    if (!m_bDiffersKnown || !BaseMatchesDisplayShape()) {
+    if (!BaseMatchesDisplayShape()) {
         m_bmpBase = m_bmpDisplay;
-    } else {
+    } else { // in place, the whole image when where they differ is not known
         CopyBlock(m_bmpBase, m_bmpDisplay, DisplayDiffers());
         CopyBlock(m_bmpBase, m_bmpDisplay, rc);
     }

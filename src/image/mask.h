@@ -22,9 +22,11 @@ public:
     // image still has a mask to point at).
     void Allocate(int width, int height)
     {
-        m_nWidth = std::max(0, width);
-        m_nHeight = std::max(0, height);
-        m_data = std::make_unique<BYTE[]>(std::max<std::size_t>(1, Size()));
+        const int w = std::max(0, width), h = std::max(0, height);
+        // Made before anything changes: refused, the mask stays as it was.
+        m_data = std::make_unique<BYTE[]>(std::max<std::size_t>(1, std::size_t(w) * std::size_t(h)));
+        m_nWidth = w;
+        m_nHeight = h;
     }
     // Allocates width x height and copies as many bytes of data as fit.
     void Assign(const BYTE* data, std::size_t count, int width, int height)

@@ -108,7 +108,10 @@ void CPaintImage::ApplyColorModeRule(const ImageSourceInfo& info)
 
 void CPaintImage::ResetMask()
 {
-    m_pMask.Allocate(m_nWidth, m_nHeight);
+    if (m_pMask.Fits(m_nWidth, m_nHeight))
+        std::memset(m_pMask, 0, m_pMask.Size()); // in place: asks for no memory
+    else
+        m_pMask.Allocate(m_nWidth, m_nHeight);
     m_bMaskEmpty = TRUE;
     m_bMaskBoxValid = TRUE;
     m_nMaskX1 = 0;
@@ -119,9 +122,25 @@ void CPaintImage::ResetMask()
 
 void CPaintImage::AdoptDisplayBitmap()
 {
-    m_nWidth = m_bmpDisplay.GetWidth();
-    m_nHeight = m_bmpDisplay.GetHeight();
-    m_bmpBase = m_bmpDisplay;
+    const int w = m_bmpDisplay.GetWidth(), h = m_bmpDisplay.GetHeight();
+    // All the memory first: refused, base, mask and size are as they were,
+    // so a recorded step's take-back needs none.
+    const bool baseFits = m_bmpBase.GetWidth() == w && m_bmpBase.GetHeight() == h
+                          && m_bmpBase.GetBitsPerPixel() == m_bmpDisplay.GetBitsPerPixel();
+    Bitmap base;
+    Mask cleared;
+    if (!baseFits)
+        base = m_bmpDisplay;
+    if (!m_pMask.Fits(w, h))
+        cleared.Allocate(w, h);
+    if (baseFits)
+        m_bmpBase = m_bmpDisplay; // into the pixels it holds
+    else
+        m_bmpBase = std::move(base);
+    if (cleared)
+        m_pMask = std::move(cleared);
+    m_nWidth = w;
+    m_nHeight = h;
     m_rcDisplayDiffers = CRect();
     m_bDiffersKnown = TRUE;
     ResetMask();

@@ -215,6 +215,9 @@ public:
     // mask 0) into pixels and mask; false, both untouched, for an empty box
     // or when memory runs out.
     bool CopyBox(const CRect& box, Bitmap& pixels, Mask& mask) const;
+    // The same into pixels (24 bits) and mask that already have box's size,
+    // asking for no memory; false, both untouched, when they do not.
+    bool CopyBoxInto(const CRect& box, Bitmap& pixels, Mask& mask) const noexcept;
     // Frees the floating bitmap and mask.
     void DropFloatingSelection();
     // The base becomes the displayed image with the selection moved toward

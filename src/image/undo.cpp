@@ -10,21 +10,56 @@
 
 namespace {
 
+int TakeBackRectStep(CPaintImage& image, RectPayload& payload);
+int TakeBackMaskStep(CPaintImage& image, MaskPayload& payload, Bitmap& pixels, Mask& mask);
+int TakeBackBitmapStep(CPaintImage& image, BitmapSnapshot& payload);
+// Puts a whole-state payload into the image, moving its parts in; asks for no
+// memory. emptyMask: a mask of the payload's size for when the payload keeps
+// none and the image's does not fit; newBase: the base for when the image's
+// does not fit the payload's shape (else the display is copied into it).
+void PutSnapshot(CPaintImage& image, BitmapSnapshot& p, Mask& emptyMask, Bitmap& newBase) noexcept;
+CRect MaskPayloadBox(const CPaintImage& image, const MaskPayload& payload);
+
 struct RectStep : UndoStep {
     RectPayload payload;
     int Restore(CPaintImage& image, int) override { return RestoreRectStep(image, payload); }
+    int TakeBack(CPaintImage& image) override { return TakeBackRectStep(image, payload); }
     void Release(int) override { UninitBytes().swap(payload.pixels); }
 };
 
 struct MaskStep : UndoStep {
     MaskPayload payload;
+    // The floating piece the take-back lifts again: the operation may have
+    // put the one there was down.
+    Bitmap spare;
+    Mask spareMask;
     int Restore(CPaintImage& image, int) override { return RestoreMaskStep(image, payload); }
-    void Release(int) override { std::vector<BYTE>().swap(payload.bytes); }
+    void Reserve(const CPaintImage& image) override
+    {
+        const CRect box = MaskPayloadBox(image, payload);
+        if (box.IsRectEmpty())
+            return;
+        if (spare.Create(box.Width(), box.Height(), 24) != BITMAP_SUCCESS)
+            throw std::bad_alloc();
+        spareMask.Allocate(box.Width(), box.Height());
+    }
+    int TakeBack(CPaintImage& image) override { return TakeBackMaskStep(image, payload, spare, spareMask); }
+    void Unreserve() noexcept override
+    {
+        spare.Free();
+        spareMask.Free();
+    }
+    void Release(int) override
+    {
+        std::vector<BYTE>().swap(payload.bytes);
+        Unreserve();
+    }
 };
 
 struct BitmapStep : UndoStep {
     BitmapSnapshot payload;
     int Restore(CPaintImage& image, int) override { return RestoreBitmapStep(image, payload); }
+    int TakeBack(CPaintImage& image) override { return TakeBackBitmapStep(image, payload); }
     void Release(int) override { payload = BitmapSnapshot(); }
 };
 
@@ -134,11 +169,51 @@ void SwapRectPixels(CPaintImage& image, RectPayload& p, const CRect& rc)
 
 // ------------------------------------------------------------ restore operations
 
+namespace {
+
+// The payload's rectangle: the image has the size it had when the step was
+// recorded; clipped anyway.
+CRect RectOf(const CPaintImage& image, const RectPayload& p)
+{
+    return CRect(std::clamp(p.left, 0, image.m_nWidth), std::clamp(p.top, 0, image.m_nHeight),
+                 std::clamp(p.right, 0, image.m_nWidth), std::clamp(p.bottom, 0, image.m_nHeight));
+}
+
+int TakeBackRectStep(CPaintImage& image, RectPayload& p)
+{
+    const CRect rc = RectOf(image, p);
+    const bool floating = image.HasFloatingSelection() != FALSE;
+    const bool detached = floating && image.FloatDetached();
+    const CRect box(image.m_nFloatX, image.m_nFloatY, image.m_nFloatX + image.m_nFloatWidth,
+                    image.m_nFloatY + image.m_nFloatHeight);
+    // The floating piece is lifted again into its own buffers, the base
+    // follows in place; where they no longer fit, the swap's own way.
+    const bool floatFits = !floating || box.IsRectEmpty()
+                           || (image.m_bmpFloat.GetWidth() == box.Width() && image.m_bmpFloat.GetHeight() == box.Height()
+                               && image.m_bmpFloat.GetBitsPerPixel() == 24
+                               && image.m_pFloatMask.Fits(box.Width(), box.Height()));
+    if (!floatFits || (!detached && !image.BaseMatchesDisplayShape()))
+        return RestoreRectStep(image, p);
+    SwapRectPixels(image, p, rc);
+    if (detached)
+        image.NoteDisplayDiffers(rc);
+    else
+        image.CopyDisplayToBase(rc);
+    if (floating) {
+        if (box.IsRectEmpty())
+            image.DropFloatingSelection();
+        else
+            (void)image.CopyBoxInto(box, image.m_bmpFloat, image.m_pFloatMask);
+    }
+    image.NotifyAreaChanged(rc);
+    return 1;
+}
+
+} // namespace
+
 int RestoreRectStep(CPaintImage& image, RectPayload& p)
 {
-    // The image has the size it had when the step was recorded; clip anyway.
-    const CRect rc(std::clamp(p.left, 0, image.m_nWidth), std::clamp(p.top, 0, image.m_nHeight),
-                   std::clamp(p.right, 0, image.m_nWidth), std::clamp(p.bottom, 0, image.m_nHeight));
+    const CRect rc = RectOf(image, p);
     const bool floating = image.HasFloatingSelection() != FALSE;
     // Under a pasted or moved selection the base keeps what lies under the
     // piece: no step recorded this way changes the base while one floats.
@@ -169,6 +244,91 @@ int RestoreRectStep(CPaintImage& image, RectPayload& p)
     return 1;
 }
 
+namespace {
+
+// Writes a payload's bytes into the image's cleared mask (of the image's
+// size) and sets the cached box.
+void PutMaskPayload(CPaintImage& image, const MaskPayload& from)
+{
+    const int W = image.m_nWidth;
+    const int H = image.m_nHeight;
+    std::memset(image.m_pMask, 0, MaskSize(image));
+    if (from.hasBytes) {
+        const int cx1 = std::max(0, from.left);
+        const int cx2 = std::min(W, from.left + from.width);
+        for (int r = 0; r < from.height; ++r) {
+            const int y = from.top + r;
+            if (y >= 0 && y < H && cx2 > cx1)
+                std::memcpy(image.m_pMask + std::size_t(y) * W + cx1,
+                            from.bytes.data() + std::size_t(r) * from.width + (cx1 - from.left),
+                            std::size_t(cx2 - cx1));
+        }
+        const CRect box = MaskPayloadBox(image, from);
+        image.m_bMaskEmpty = FALSE;
+        image.m_nMaskX1 = box.left;
+        image.m_nMaskY1 = box.top;
+        image.m_nMaskX2 = box.right;
+        image.m_nMaskY2 = box.bottom;
+    } else {
+        image.m_bMaskEmpty = TRUE;
+        image.m_nMaskX1 = 0;
+        image.m_nMaskY1 = 0;
+        image.m_nMaskX2 = W;
+        image.m_nMaskY2 = H;
+    }
+    image.m_bMaskBoxValid = TRUE;
+}
+
+CRect MaskPayloadBox(const CPaintImage& image, const MaskPayload& p)
+{
+    if (!p.hasBytes)
+        return CRect();
+    const int W = image.m_nWidth, H = image.m_nHeight;
+    return CRect(std::clamp(p.left, 0, W), std::clamp(p.top, 0, H), std::clamp(p.left + p.width, 0, W),
+                 std::clamp(p.top + p.height, 0, H));
+}
+
+int TakeBackMaskStep(CPaintImage& image, MaskPayload& p, Bitmap& spare, Mask& spareMask)
+{
+    const CRect box = MaskPayloadBox(image, p);
+    const int bw = box.Width(), bh = box.Height();
+    const auto fits = [&](const Bitmap& pixels, const Mask& mask) {
+        return pixels.GetWidth() == bw && pixels.GetHeight() == bh && pixels.GetBitsPerPixel() == 24
+               && mask.Fits(bw, bh);
+    };
+    // The piece is lifted again into buffers at hand: the floating piece's
+    // own or the ones set aside when the step was recorded.
+    Bitmap* pixels = nullptr;
+    Mask* mask = nullptr;
+    if (!box.IsRectEmpty()) {
+        if (fits(image.m_bmpFloat, image.m_pFloatMask)) {
+            pixels = &image.m_bmpFloat;
+            mask = &image.m_pFloatMask;
+        } else if (fits(spare, spareMask)) {
+            pixels = &spare;
+            mask = &spareMask;
+        } else {
+            return RestoreMaskStep(image, p);
+        }
+    }
+    if (!image.m_pMask.Fits(image.m_nWidth, image.m_nHeight))
+        return RestoreMaskStep(image, p);
+    PutMaskPayload(image, p);
+    if (pixels) {
+        Bitmap lifted = std::move(*pixels);
+        Mask liftedMask = std::move(*mask);
+        (void)image.CopyBoxInto(box, lifted, liftedMask);
+        image.PlaceFloating(std::move(lifted), std::move(liftedMask), box.left, box.top, FALSE);
+    } else {
+        image.EndSelection();
+        image.ForgetFloating(CRect(0, 0, image.m_nWidth, image.m_nHeight), FALSE);
+    }
+    image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+    return 1;
+}
+
+} // namespace
+
 int RestoreMaskStep(CPaintImage& image, MaskPayload& p)
 {
     const int W = image.m_nWidth;
@@ -189,33 +349,7 @@ int RestoreMaskStep(CPaintImage& image, MaskPayload& p)
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // Writes a payload's bytes into the cleared mask and sets the cached box.
-    const auto put = [&](const MaskPayload& from) {
-        std::memset(image.m_pMask, 0, MaskSize(image));
-        if (from.hasBytes) {
-            const int cx1 = std::max(0, from.left);
-            const int cx2 = std::min(W, from.left + from.width);
-            for (int r = 0; r < from.height; ++r) {
-                const int y = from.top + r;
-                if (y >= 0 && y < H && cx2 > cx1)
-                    std::memcpy(image.m_pMask + std::size_t(y) * W + cx1,
-                                from.bytes.data() + std::size_t(r) * from.width + (cx1 - from.left),
-                                std::size_t(cx2 - cx1));
-            }
-            image.m_bMaskEmpty = FALSE;
-            image.m_nMaskX1 = std::clamp(from.left, 0, W);
-            image.m_nMaskY1 = std::clamp(from.top, 0, H);
-            image.m_nMaskX2 = std::clamp(from.left + from.width, 0, W);
-            image.m_nMaskY2 = std::clamp(from.top + from.height, 0, H);
-        } else {
-            image.m_bMaskEmpty = TRUE;
-            image.m_nMaskX1 = 0;
-            image.m_nMaskY1 = 0;
-            image.m_nMaskX2 = W;
-            image.m_nMaskY2 = H;
-        }
-        image.m_bMaskBoxValid = TRUE;
-    };
+    const auto put = [&](const MaskPayload& from) { PutMaskPayload(image, from); };
     for (int r = 0; r < current.height && current.hasBytes; ++r)
         std::memcpy(current.bytes.data() + std::size_t(r) * current.width,
                     image.m_pMask + std::size_t(y1 + r) * W + x1, std::size_t(current.width));
@@ -266,10 +400,20 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     }
 
     // 2. Nothing allocates from here on: swap the state in.
-    const int oldWidth = image.m_nWidth, oldHeight = image.m_nHeight;
     current.display = std::move(image.m_bmpDisplay);
     current.floating = std::move(image.m_bmpFloat);
     current.floatMask = std::move(image.m_pFloatMask);
+    PutSnapshot(image, p, emptyMask, newBase);
+    p = std::move(current);
+    return 1;
+}
+
+namespace {
+
+void PutSnapshot(CPaintImage& image, BitmapSnapshot& p, Mask& emptyMask, Bitmap& newBase) noexcept
+{
+    const int W = p.display.GetWidth(), H = p.display.GetHeight();
+    const int oldWidth = image.m_nWidth, oldHeight = image.m_nHeight;
     image.m_bmpDisplay = std::move(p.display);
     image.m_nWidth = W;
     image.m_nHeight = H;
@@ -313,12 +457,28 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
         // The floating position may be stale: take the box from the mask.
         image.InvalidateMaskBounds();
     }
-    p = std::move(current);
     if (W != oldWidth || H != oldHeight)
         image.NotifyImageResized();
     image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
+}
+
+int TakeBackBitmapStep(CPaintImage& image, BitmapSnapshot& p)
+{
+    const int W = p.display.GetWidth(), H = p.display.GetHeight();
+    // The mask and the base are written in place; where they no longer fit
+    // the recorded size, the swap's own way.
+    const bool maskFits = p.mask.Fits(W, H) || image.m_pMask.Fits(W, H) || !image.m_pMask;
+    const bool baseFits = image.m_bmpBase.GetWidth() == W && image.m_bmpBase.GetHeight() == H
+                          && image.m_bmpBase.GetBitsPerPixel() == p.display.GetBitsPerPixel();
+    if (!maskFits || !baseFits)
+        return RestoreBitmapStep(image, p);
+    Mask noMask;
+    Bitmap noBase;
+    PutSnapshot(image, p, noMask, noBase);
     return 1;
 }
+
+} // namespace
 
 // ------------------------------------------------------------ recording
 
@@ -471,28 +631,56 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
     return image->m_undoList.front().get();
 }
 
-BOOL DiscardLastStep(CPaintImage* image)
+namespace {
+
+// Forgets the newest step (after its data went back, or with nothing to put
+// back) and tells the observers: its History row goes.
+void DropNewestStep(CPaintImage& image) noexcept
 {
-    if (!image || image->m_undoList.empty() || !UndoLastStep(image))
-        return FALSE;
-    image->m_redoList.front()->Release(1);
-    image->m_redoList.pop_front();
-    const int rows = static_cast<int>(image->m_undoList.size() + image->m_redoList.size());
-    image->TellObservers([rows](ImageObserver& o) { o.OnHistoryRowsTruncated(rows); });
-    return TRUE;
+    image.m_undoList.front()->Release(1);
+    image.m_undoList.pop_front();
+    image.m_nHistoryIndex = static_cast<int>(image.m_undoList.size()) - 1;
+    image.TellHeldChanges();
+    const int index = image.m_nHistoryIndex;
+    const int rows = static_cast<int>(image.m_undoList.size() + image.m_redoList.size());
+    image.TellObservers([&](ImageObserver& o) { o.OnHistoryIndexChanged(index); });
+    image.TellObservers([&](ImageObserver& o) { o.OnHistoryRowsTruncated(rows); });
 }
+
+} // namespace
 
 bool TakeBackLastStep(CPaintImage& image) noexcept
 {
-    if (DiscardLastStep(&image))
+    if (image.m_undoList.empty())
+        return false;
+    // Observers hear of it once the step is gone, as with an undo.
+    image.HoldChanges();
+    int restored = 0;
+    try {
+        restored = image.m_undoList.front()->TakeBack(image);
+    } catch (const std::bad_alloc&) {
+        restored = 0; // a take-back changes nothing before it can fail
+    }
+    if (restored) {
+        DropNewestStep(image);
         return true;
+    }
+    image.DropHeldChanges();
     const CRect whole(0, 0, image.m_nWidth, image.m_nHeight);
     image.NoteDisplayDiffers(whole);
     image.TellObservers([&](ImageObserver& o) { o.OnAreaChanged(whole); });
     return false;
 }
 
-const UndoStep* NewestUndoStep(const CPaintImage& image)
+void ForgetLastStep(CPaintImage& image) noexcept
+{
+    if (image.m_undoList.empty())
+        return;
+    image.HoldChanges();
+    DropNewestStep(image);
+}
+
+UndoStep* NewestUndoStep(const CPaintImage& image)
 {
     return image.m_undoList.empty() ? nullptr : image.m_undoList.front().get();
 }

@@ -95,35 +95,52 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
 // The step SaveUndoRect records, of bitmap's pixels (the rectangle already
 // clamped); throws std::bad_alloc.
 std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int top, int right, int bottom);
-// Takes back the newest step: restores what it saved and forgets it (no redo).
-BOOL DiscardLastStep(CPaintImage* image);
-// Takes back the step recorded for an operation that then ran out of memory.
-// Should the take-back be refused too, the step stays to be undone later and
-// the observers hear that the whole image may have changed; false then.
-// Never throws.
+// Takes back the step recorded for an operation that then ran out of memory
+// (UndoStep::TakeBack, which asks for no memory while the image keeps its
+// shapes). Should the take-back be refused all the same, the step stays to
+// be undone later and the observers hear that the whole image may have
+// changed; false then. Never throws.
 bool TakeBackLastStep(CPaintImage& image) noexcept;
+// Drops the newest step without putting anything back: for a step whose
+// operation has not begun. Never throws.
+void ForgetLastStep(CPaintImage& image) noexcept;
 // The newest step of the undo list, null when it is empty.
-const UndoStep* NewestUndoStep(const CPaintImage& image);
+UndoStep* NewestUndoStep(const CPaintImage& image);
 // Runs record, then operation. When memory runs out in either, the result
 // is false and a step recorded on the way is taken back (TakeBackLastStep),
-// so the image and its history are as they were. Only when that take-back is
-// refused as well does the step stay, to be undone later: a caller tells the
+// so the image and its history are as they were: the step reserves what its
+// take-back needs before the operation runs. Only an operation that leaves
+// the image in shapes the step did not record can have its take-back refused
+// as well; the step then stays, to be undone later, and a caller tells the
 // two apart by whether NewestUndoStep is still the one from before. (A
 // template: wrapping the callables could itself run out of memory.)
 template <class Record, class Operation>
 bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 {
     const UndoStep* before = NewestUndoStep(image);
+    UndoStep* recorded = nullptr;
+    bool operating = false;
     try {
         record();
+        if (UndoStep* now = NewestUndoStep(image); now && now != before) {
+            recorded = now;
+            recorded->Reserve(image);
+        }
+        operating = true;
         operation();
     } catch (const std::bad_alloc&) {
-        // A step recorded on the way holds the pixels from before: swap them
-        // back and forget it.
-        if (const UndoStep* now = NewestUndoStep(image); now && now != before)
-            TakeBackLastStep(image);
+        // A step recorded on the way holds the pixels from before: put them
+        // back and forget it. Before the operation there is nothing to put back.
+        if (const UndoStep* now = NewestUndoStep(image); now && now != before) {
+            if (operating || now != recorded)
+                TakeBackLastStep(image);
+            else
+                ForgetLastStep(image);
+        }
         return false;
     }
+    if (recorded)
+        recorded->Unreserve();
     return true;
 }
 

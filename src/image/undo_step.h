@@ -24,4 +24,16 @@ struct UndoStep {
     // Frees the saved data early; reason 0 when the document ends, 1 for redo
     // and trimmed steps. The destructor frees whatever is left.
     virtual void Release(int reason) { (void)reason; }
+
+    // Taking back the step just recorded for an operation that ran out of
+    // memory, when the step is forgotten next (no redo). Reserve runs after
+    // the step is recorded and before the operation changes anything: it
+    // sets aside what TakeBack will need (throws std::bad_alloc). TakeBack
+    // puts the saved data back one way, reusing the image's own buffers, so
+    // that while the image keeps the shapes it had when the step was recorded
+    // it asks for no memory; 1, or 0 and nothing changed. Unreserve gives the
+    // room back once the operation is done.
+    virtual void Reserve(const CPaintImage& image) { (void)image; }
+    virtual int TakeBack(CPaintImage& image) { return Restore(image, 0); }
+    virtual void Unreserve() noexcept {}
 };

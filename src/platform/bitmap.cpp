@@ -9,17 +9,27 @@
 #include <new>
 #include <sys/mman.h>
 
+void* AllocateHugeAdvised(std::size_t bytes) noexcept
+{
+    constexpr std::size_t kHuge = PixelAllocator<std::uint8_t>::kHuge;
+    if (bytes > ~std::size_t(0) - kHuge)
+        return nullptr;
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = std::aligned_alloc(kHuge, rounded);
+    if (p)
+        ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
 template <class T>
 T* PixelAllocator<T>::allocate(std::size_t n)
 {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < 4 * kHuge)
         return static_cast<T*>(::operator new(bytes));
-    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, rounded);
+    void* p = AllocateHugeAdvised(bytes);
     if (!p)
         throw std::bad_alloc();
-    ::madvise(p, rounded, MADV_HUGEPAGE);
     return static_cast<T*>(p);
 }
 

@@ -67,6 +67,10 @@ constexpr std::uint32_t SIZE_BICUBIC = 4;    // cubic interpolation (Catmull-Rom
 // Allocator of pixel buffers. Large buffers are aligned to 2 MiB and asked
 // to be backed by huge pages: first touching fresh memory page by page is the
 // dominant cost of loading a large picture.
+// A large block of pixel memory so aligned and advised, released with
+// std::free; null when there is no room.
+void* AllocateHugeAdvised(std::size_t bytes) noexcept;
+
 template <class T>
 struct PixelAllocator {
     using value_type = T;

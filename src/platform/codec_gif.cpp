@@ -15,7 +15,7 @@
 namespace codec {
 namespace {
 
-constexpr int kBand = 64; // rows between looks at the cancel flag
+constexpr int kGifBandRows = 64; // rows between looks at the cancel flag
 constexpr unsigned kMaxCode = 4096;
 constexpr unsigned kMaxBits = 12;
 
@@ -279,7 +279,7 @@ int ReadGif(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pro
     RowOrder order(h, (flags & 0x40) != 0);
     std::vector<std::uint8_t> idx(std::size_t(w) + 8);
     for (int y = 0; y < h; ++y) {
-        if (y % kBand == 0 && CancelScope::Cancelled())
+        if (y % kGifBandRows == 0 && CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;
         for (int x = 0; x < w; ++x) {
             const int c = lzw.Byte();

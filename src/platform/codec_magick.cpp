@@ -102,10 +102,26 @@ MagickCeilings Ceilings()
     return s_ceilings;
 }
 
+// The library's pixel cache (a large picture's is hundreds of megabytes) in
+// huge pages, as our own pixels are: first touching fresh memory 4 KiB at a
+// time costs seconds of CPU on a loaded machine, and the library clears the
+// whole cache before it reads a row, beyond the reach of a cancel.
+void* AcquireLibraryMemory(std::size_t size, std::size_t alignment)
+{
+    if (size >= 4 * PixelBytes::allocator_type::kHuge)
+        return AllocateHugeAdvised(size);
+    void* p = nullptr;
+    return ::posix_memalign(&p, std::max(alignment, sizeof(void*)), size) == 0 ? p : nullptr;
+}
+
+void RelinquishLibraryMemory(void* p) { std::free(p); }
+
 void InitMagick()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // (Before the library takes any: every block is released by the one it came from.)
+        MagickCore::SetMagickAlignedMemoryMethods(AcquireLibraryMemory, RelinquishLibraryMemory);
         if (!LoadOwnPolicy())
             Magick::InitializeMagick(nullptr);
         // A picture beyond these fails instead of swapping the machine to death.

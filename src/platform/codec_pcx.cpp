@@ -15,7 +15,7 @@ namespace codec {
 namespace {
 
 constexpr std::uint32_t kDcxMagic = 987654321u;
-constexpr int kBand = 64; // rows between looks at the cancel flag
+constexpr int kPcxBandRows = 64; // rows between looks at the cancel flag
 
 // The rows' bytes, one after another, from raw data or runs (a byte with
 // its top two bits set repeats the next byte its low six times; a run
@@ -160,7 +160,7 @@ int ReadPcx(const std::uint8_t* data, std::size_t size, int format, const ImageF
         const bool alpha = planes == 4;
         const std::uint8_t* overWhite = ByteOverWhiteTable();
         for (int y = 0; y < h; ++y) {
-            if (y % kBand == 0 && CancelScope::Cancelled())
+            if (y % kPcxBandRows == 0 && CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
             if (!rows.Next(line.data(), line.size()))
                 return BITMAP_ERROR_TRUNCATED;
@@ -188,7 +188,7 @@ int ReadPcx(const std::uint8_t* data, std::size_t size, int format, const ImageF
         if (rc != BITMAP_SUCCESS)
             return rc;
         for (int y = 0; y < h; ++y) {
-            if (y % kBand == 0 && CancelScope::Cancelled())
+            if (y % kPcxBandRows == 0 && CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
             if (!rows.Next(line.data(), line.size()))
                 return BITMAP_ERROR_TRUNCATED;

@@ -16,8 +16,6 @@
 namespace codec {
 namespace {
 
-constexpr int kBand = 256;
-
 struct SgiHead {
     bool rle;
     unsigned bpc, width, height, channels;
@@ -164,10 +162,10 @@ int ReadSgi(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pro
             }
         }
     };
-    for (int y = 0; y < h; y += kBand) {
+    for (int y = 0; y < h; y += kCancelBandRows) {
         if (CancelScope::Cancelled())
             return BITMAP_ERROR_CANCELLED;
-        const int n = std::min(kBand, h - y);
+        const int n = std::min(kCancelBandRows, h - y);
         ParallelRows(n, std::int64_t(w) * 4 * z, [&](int a, int b) { band(y + a, y + b); });
         if (damaged.load())
             return BITMAP_ERROR_BAD_DATA;

@@ -17,8 +17,6 @@
 namespace codec {
 namespace {
 
-constexpr int kBand = 256;
-
 struct TgaHead {
     unsigned idLength, mapType, type, mapFirst, mapLength, mapBits, width, height, bits, attributes;
     bool rle() const { return (type & 8) != 0; }
@@ -207,20 +205,20 @@ int ReadTga(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pro
     const std::size_t rowBytes = std::size_t(w) * bytes;
     if (!t.rle() && !mapped) {
         // Stored as they lie: converted in place, bands across the cores.
-        for (int y = 0; y < h; y += kBand) {
+        for (int y = 0; y < h; y += kCancelBandRows) {
             if (CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
-            const int rows = std::min(kBand, h - y);
+            const int rows = std::min(kCancelBandRows, h - y);
             const std::uint8_t* src = data + at + std::size_t(y) * rowBytes;
             ParallelRows(rows, std::int64_t(w) * 6, [&](int a, int b) { convert(src, y, y + a, y + b); });
         }
     } else {
         PixelStream stream(r, at, bytes, t.rle());
-        std::vector<std::uint8_t> band(rowBytes * std::size_t(std::min(kBand, h)));
-        for (int y = 0; y < h; y += kBand) {
+        std::vector<std::uint8_t> band(rowBytes * std::size_t(std::min(kCancelBandRows, h)));
+        for (int y = 0; y < h; y += kCancelBandRows) {
             if (CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
-            const int rows = std::min(kBand, h - y);
+            const int rows = std::min(kCancelBandRows, h - y);
             if (!stream.Next(band.data(), std::size_t(rows) * std::size_t(w)))
                 return BITMAP_ERROR_TRUNCATED;
             if (!mapped) {

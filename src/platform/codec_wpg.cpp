@@ -13,7 +13,7 @@
 namespace codec {
 namespace {
 
-constexpr int kBand = 64; // rows between looks at the cancel flag
+constexpr int kWpgBandRows = 64; // rows between looks at the cancel flag
 
 // A record at at: its type, and where its body starts and ends.
 struct WpgRecord {
@@ -73,8 +73,8 @@ int UnpackWpgRows(const Reader& r, std::size_t at, std::size_t end, std::size_t 
             }
         }
     };
-    for (int looked = -kBand; y < h;) {
-        if (y - looked >= kBand) {
+    for (int looked = -kWpgBandRows; y < h;) {
+        if (y - looked >= kWpgBandRows) {
             if (CancelScope::Cancelled())
                 return BITMAP_ERROR_CANCELLED;
             looked = y;

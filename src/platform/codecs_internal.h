@@ -147,6 +147,9 @@ struct MagickCeilings {
     std::uint64_t memory = 0, map = 0, disk = 0;
 };
 MagickCeilings SetMagickCeilings(const MagickCeilings& ceilings);
+// Rows our readers decode between looks at the cancel flag.
+constexpr int kCancelBandRows = 256;
+
 // Our own readers of two formats the library reads too, giving the same
 // bytes and info as ReadMagick (the header probed first); TGA: colour-mapped,
 // true-colour and grey, raw or run-length; SGI: 1-4 channels of 8 or 16

@@ -225,7 +225,7 @@ void CDlgBlend::accept()
     const int joinRow = static_cast<int>((m_ptJoin.y() - m_place2.top) * s2);
     if (!imagecmd::ComposeImages(m_first.data(), w1, h1, m_second.data(), w2, h2, overlap, joinRow, m_nOpacity,
                                  m_result)) {
-        AfxMessageBox(LoadQString(IDS_SIZE_NO_MEMORY).toStdString(), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(true); // the composite is made apart from both pictures
         return;
     }
     QDialog::accept();

@@ -15,6 +15,7 @@
 #include "controls/num_edit.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
@@ -246,7 +247,8 @@ void CDlgCanvasSize::accept()
         QDialog::accept();
         return;
     }
+    const UndoStep* newestBefore = NewestUndoStep(*m_pImage);
     const int result = imagecmd::RebuildCanvas(*m_pImage, m_nNewWidth, m_nNewHeight, m_nPicture % 9, m_crBackground);
-    if (dlg::SizeCommandDone(result))
+    if (dlg::SizeCommandDone(result, NewestUndoStep(*m_pImage) == newestBefore))
         QDialog::accept();
 }

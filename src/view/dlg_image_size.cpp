@@ -14,6 +14,7 @@
 
 #include "image/image_commands.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
@@ -273,7 +274,8 @@ void CDlgImageSize::accept()
         QDialog::accept();
         return;
     }
+    const UndoStep* newestBefore = NewestUndoStep(*m_pImage);
     const int result = imagecmd::ResizeImage(*m_pImage, w, h, SizeFlagFor(m_nResample));
-    if (dlg::SizeCommandDone(result))
+    if (dlg::SizeCommandDone(result, NewestUndoStep(*m_pImage) == newestBefore))
         QDialog::accept();
 }

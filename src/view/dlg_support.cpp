@@ -78,11 +78,14 @@ bool ParseFloat(const QString& text, float& value)
     return true;
 }
 
-bool SizeCommandDone(int result)
+bool SizeCommandDone(int result, bool imageUnchanged)
 {
-    if (result == imagecmd::CMD_BAD_SIZE || result == imagecmd::CMD_NO_MEMORY) {
-        AfxMessageBox(LoadStringRes(result == imagecmd::CMD_BAD_SIZE ? IDS_BAD_IMAGE_SIZE : IDS_SIZE_NO_MEMORY),
-                      MB_OK | MB_ICONWARNING);
+    if (result == imagecmd::CMD_BAD_SIZE) {
+        AfxMessageBox(LoadStringRes(IDS_BAD_IMAGE_SIZE), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (result == imagecmd::CMD_NO_MEMORY) {
+        ReportOutOfMemory(imageUnchanged);
         return false;
     }
     return true;

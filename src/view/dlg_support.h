@@ -29,8 +29,9 @@ bool ParseFloat(const QString& text, float& value);
 std::string RangeMessage(long long low, long long high);
 
 // True when a size command (image size, canvas size) succeeded; otherwise
-// tells the user why it did not and the dialog stays open.
-bool SizeCommandDone(int result);
+// tells the user why it did not (whether the image is as it was, when memory
+// ran out) and the dialog stays open.
+bool SizeCommandDone(int result, bool imageUnchanged);
 
 // The object name the tests find a control by: its control id.
 void SetId(QWidget* w, int id);

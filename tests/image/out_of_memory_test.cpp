@@ -16,6 +16,8 @@
 #include "image/paint_image.h"
 #include "image/text_mask.h"
 #include "image/undo.h"
+#include "image/canvas_transform.h"
+#include "tools/selection_commands.h"
 #include "image_fixtures.h"
 #include "../out_of_memory.h"
 #include "../test_bitmaps.h"
@@ -24,17 +26,19 @@ namespace {
 
 using namespace image_test;
 using out_of_memory::FailAllocation;
+using out_of_memory::FailAllocationsFrom;
 
-// Runs op with the n-th allocation failing, for n = 0, 1, ... until op makes
-// no allocation that fails; after each failed run check(result) is called.
-template <class Op, class Check>
+// Runs op with the n-th allocation failing (with Fail = FailAllocationsFrom,
+// every one after it too), for n = 0, 1, ... until op makes no allocation
+// that fails; after each failed run check(result) is called.
+template <class Fail = FailAllocation, class Op, class Check>
 int EveryFailurePoint(Op&& op, Check&& check)
 {
     for (long n = 0; n < 10000; ++n) {
         bool result;
         bool failed;
         {
-            FailAllocation fail(n);
+            Fail fail(n);
             result = op();
             failed = fail.Failed();
         }
@@ -258,4 +262,66 @@ TEST(OutOfMemory, OutlineTraceSaysWhichArrayCouldNotGrow)
         }
         chequer.FreeOutline();
     }).join();
+}
+
+// A step refused part way while every later allocation is refused too: its
+// take-back asks for no memory, so the result is false and the picture, its
+// selection and its History are as they were, for every kind of step
+// recorded and taken back this way, with no selection, a lifted one and a
+// pasted one.
+TEST(OutOfMemory, ARefusedStepIsTakenBackWithoutAskingForMemory)
+{
+    TextSamples text;
+    text.width = 3;
+    text.height = 2;
+    text.covered = {1, 0, 1, 1, 1, 0};
+    const auto record = [](CPaintImage& i, int code) {
+        if (!SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, code))
+            throw std::bad_alloc();
+    };
+    using Op = std::function<bool(CPaintImage&)>;
+    const struct {
+        const char* name;
+        Op op;
+    } ops[] = {
+        {"filter",
+         [&](CPaintImage& i) {
+             bool oom = false;
+             return filters::RunSimpleFilterCommand(i, 30002u /* blur */, record, &oom) && !oom;
+         }},
+        {"fill", [](CPaintImage& i) { return imagecmd::FillImage(i, RGB(1, 2, 3), 0, 60); }},
+        {"clear", [](CPaintImage& i) { return ClearToBackground(i, RGB(10, 20, 30), FALSE) != FALSE; }},
+        {"cut", [](CPaintImage& i) { return CutToBackground(i, RGB(10, 20, 30), FALSE) != FALSE; }},
+        {"paste", [](CPaintImage& i) { return PasteAsFloating(i, test_bitmaps::Solid(4, 3, RGB(1, 2, 3)), nullptr, TRUE) != FALSE; }},
+        {"rotate", [](CPaintImage& i) { return TransformCanvas(i, CanvasOp::RotateRight) != FALSE; }},
+        {"flip", [](CPaintImage& i) { return TransformCanvas(i, CanvasOp::FlipVert) != FALSE; }},
+        {"image size", [](CPaintImage& i) { return imagecmd::ResizeImage(i, 15, 11, SIZE_RESAMPLE) == imagecmd::CMD_DONE; }},
+        {"canvas size",
+         [](CPaintImage& i) { return imagecmd::RebuildCanvas(i, 15, 11, 4, RGB(7, 8, 9)) == imagecmd::CMD_DONE; }},
+        {"colour mode", [](CPaintImage& i) { return imagecmd::ConvertColorMode(i, imagecmd::MODE_GRAY, 0, UNDO_COLOR_MODE); }},
+        {"text", [&](CPaintImage& i) { return InsertTextSelection(i, 5, 4, text) != FALSE; }},
+        {"select all", [](CPaintImage& i) { return SelectAllImage(i) != FALSE; }},
+        {"inverse", [](CPaintImage& i) { return InverseSelection(i) != FALSE; }},
+        {"mask move", [](CPaintImage& i) { return i.OffsetMask(2, 1) != FALSE; }},
+    };
+    for (const int selection : {0, 1, 2}) {
+        for (const auto& o : ops) {
+            SCOPED_TRACE(testing::Message() << o.name << (selection == 0 ? "" : selection == 1 ? ", lifted" : ", pasted"));
+            CPaintImage img;
+            MakePattern(img, 12, 9);
+            ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
+            if (selection == 1) {
+                SelectAndLift(img, CRect(2, 2, 7, 6));
+            } else if (selection == 2) {
+                ASSERT_TRUE(PasteAsFloating(img, test_bitmaps::Solid(3, 3, RGB(200, 100, 0)), nullptr, TRUE));
+            }
+            const ImageSnapshot before(img);
+            EveryFailurePoint<FailAllocationsFrom>([&] { return o.op(img); },
+                                                   [&](bool ok) {
+                                                       EXPECT_FALSE(ok) << "a failure is not a success";
+                                                       before.ExpectSame(img);
+                                                       EXPECT_IMAGE_COHERENT(img);
+                                                   });
+        }
+    }
 }

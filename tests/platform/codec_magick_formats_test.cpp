@@ -15,7 +15,8 @@
 #include "platform/codecs_internal.h"
 #include "codec_test_util.h"
 
-namespace {
+// (A namespace of its own: batched builds compile several test files as one.)
+namespace magick_formats {
 
 using crafted::Bytes;
 
@@ -284,7 +285,6 @@ std::vector<Case> Cases()
     return c;
 }
 
-} // namespace
 
 TEST(MagickFormats, OurReadersGiveWhatTheLibrarysReadGave)
 {
@@ -350,3 +350,5 @@ TEST(MagickFormats, DamagedFilesOpenAsBeforeOrFailAsDamaged)
     }
     EXPECT_GT(damaged, 20);
 }
+
+} // namespace magick_formats

@@ -4,6 +4,7 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -70,10 +71,12 @@ std::vector<std::uint8_t> Saved(const Bitmap& picture, int format, int bits)
 } // namespace
 
 // A large picture in formats ImageMagick reads, its read cancelled once the
-// library holds the picture's pixel cache (which these readers take before
-// they decode): the read gives up, says so and keeps nothing, and costs
-// less CPU time than the whole read (readers that unpack a whole picture
-// before storing a row once went on to their end and past it).
+// library holds the picture's pixel cache (which these readers take, and
+// clear, before they decode): the read gives up, says so and keeps nothing,
+// and costs at most half a second of CPU, or a small part of the whole read,
+// after the cancel (readers that unpack a whole picture before storing a
+// row once went on to their end; clearing a cache of fresh 4 KiB pages once
+// cost seconds on a loaded machine).
 TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
 {
     InitImageCodecs();
@@ -119,9 +122,7 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         ASSERT_TRUE(underWay);
         EXPECT_EQ(rc, BITMAP_ERROR_CANCELLED);
         EXPECT_FALSE(kept);
-        // Some of the library's readers (PSD) go on unpacking for a
-        // while after the stream ends: a cancelled read is held to costing less
-        // than a whole one, not yet to a small part of it.
-        EXPECT_LT(end - cancelled, wholeSeconds) << "the whole read took " << wholeSeconds << " s of CPU";
+        EXPECT_LT(end - cancelled, std::max(0.5, wholeSeconds / 8))
+            << "the whole read took " << wholeSeconds << " s of CPU";
     }
 }

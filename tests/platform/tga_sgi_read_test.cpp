@@ -11,7 +11,8 @@
 #include "platform/codecs_internal.h"
 #include "codec_test_util.h"
 
-namespace {
+// (A namespace of its own: batched builds compile several test files as one.)
+namespace tga_sgi_read {
 
 using crafted::Bytes;
 
@@ -275,4 +276,4 @@ TEST(OwnSgiReader, DamagedRunsAreRefused)
     }
 }
 
-} // namespace
+} // namespace tga_sgi_read

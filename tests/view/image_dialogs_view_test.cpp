@@ -31,6 +31,8 @@
 #include "view/dlg_image_size.h"
 #include "view_test_support.h"
 #include "../scoped_profile.h"
+#define OUT_OF_MEMORY_CONTROLS_ONLY
+#include "../out_of_memory.h"
 
 namespace {
 
@@ -222,6 +224,52 @@ TEST(SizeDialogs, ExtremeTypedSizesAreRefusedAndChangeNothing)
         }
         EXPECT_EQ(s.image->m_bmpDisplay, original);
         EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
+    }
+}
+
+// A size the memory cannot hold: both size dialogs say it in the one
+// out-of-memory message, that the image is as it was, and stay open.
+TEST(SizeDialogs, ASizeWithoutRoomSaysOutOfMemoryAndChangesNothing)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    ImageDialogScene s(100, 100);
+    const Bitmap original = s.image->m_bmpDisplay;
+    const struct {
+        UINT command;
+        std::function<void(QDialog&)> typeSize; // 400 x 400: 480,000 bytes a bitmap
+    } dialogs[] = {
+        {ID_IMAGE_RESIZE,
+         [](QDialog& d) {
+             Retype(Child<QLineEdit>(d, 24336), "400");
+             Retype(Child<QLineEdit>(d, 24337), "400");
+         }},
+        {ID_IMAGE_CANVAS_SIZE,
+         [](QDialog& d) {
+             Retype(Child<QLineEdit>(d, 24041), "400");
+             Retype(Child<QLineEdit>(d, 24042), "400");
+         }},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.command);
+        sink.entries.clear();
+        bool stayed = false;
+        OnNextDialog<QDialog>([&](QDialog& d) {
+            dialog.typeSize(d);
+            {
+                out_of_memory::RefuseBlocksFrom refuse(200000);
+                Click(d, 1);
+            }
+            stayed = d.isVisible();
+            Click(d, 2);
+        });
+        ASSERT_TRUE(s.view->OnCommand(dialog.command));
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, OutOfMemoryText(true));
+        EXPECT_EQ(s.image->m_bmpDisplay, original);
+        EXPECT_EQ(s.image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
+        EXPECT_EQ(s.image->CheckInvariants(), "");
     }
 }
 
