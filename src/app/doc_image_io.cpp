@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
@@ -125,13 +126,13 @@ private:
 constexpr char kDecodeThreadName[] = "paint-open";
 
 // Most files decode at once; only a slow one shows the progress window.
-constexpr std::chrono::milliseconds kQuietWait(300);
+std::chrono::milliseconds g_quietWait(300);
 
 // Keeps the program answering while the decode runs: a progress window with
 // Cancel, the event loop turning behind it. False when the user cancelled.
 bool WaitWithProgress(DecodeJob& job)
 {
-    if (job.WaitDone(kQuietWait))
+    if (job.WaitDone(g_quietWait))
         return true;
     QProgressDialog progress(QStringLiteral("파일을 열고 있습니다..."), QStringLiteral("취소"), 0, 0,
                              QApplication::activeWindow());
@@ -152,6 +153,11 @@ bool WaitWithProgress(DecodeJob& job)
 }
 
 } // namespace
+
+std::chrono::milliseconds DocSetProgressDelay(std::chrono::milliseconds delay)
+{
+    return std::exchange(g_quietWait, delay);
+}
 
 bool DocLoadImage(CPaintImage& image, const std::string& path)
 {

@@ -14,6 +14,9 @@ class CPaintImage;
 // decode runs off the user-interface thread; a slow one shows a progress
 // window whose Cancel ends the open (false, and no message).
 bool DocLoadImage(CPaintImage& image, const std::string& path);
+// How long an open waits before it shows its progress window; returns the
+// delay before. (Tests that refuse memory keep the window out of their walk.)
+std::chrono::milliseconds DocSetProgressDelay(std::chrono::milliseconds delay);
 // Waits until no decode runs: at the program's end, for the workers of
 // cancelled opens and previews still winding down. False when the ceiling
 // passed first.

@@ -11,11 +11,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/child_frame.h"
+#include "app/doc_image_io.h"
 #include "image/paint_image.h"
 #include "platform/clipboard.h"
 #include "platform/codecs.h"
@@ -138,6 +140,13 @@ TEST_F(ShortOfMemoryTest, OpeningAPictureWithoutRoomSaysOutOfMemory)
 TEST_F(ShortOfMemoryTest, EveryRefusedAllocationOfAnOpenIsNamed)
 {
     CDocManager* mgr = theApp.EnsureDocManager(); // no frame: the walk stops short of the windows
+    // Nor does a decode slowed by a busy machine bring up the progress window:
+    // a refusal inside the toolkit's own objects is not survivable.
+    const std::chrono::milliseconds delay = DocSetProgressDelay(std::chrono::hours(1));
+    struct Restore {
+        std::chrono::milliseconds delay;
+        ~Restore() { DocSetProgressDelay(delay); }
+    } restore{delay};
     for (const std::string& file : PictureFiles()) {
         SCOPED_TRACE(file);
         const QString path = QString::fromStdString(file);
