@@ -42,16 +42,16 @@ void MergeFloatingResult(CPaintImage& image)
 {
     if (image.m_pFloatMask == nullptr) {
         // The operation wrote the whole displayed image.
-        if (image.m_bmpBase.Copy(image.m_bmpDisplay) == BITMAP_SUCCESS) {
-            image.m_rcDisplayDiffers = CRect();
-            image.m_bDiffersKnown = TRUE;
-        }
+        image.m_bmpBase.Share(image.m_bmpDisplay);
+        image.m_rcDisplayDiffers = CRect();
+        image.m_bDiffersKnown = TRUE;
         return;
     }
     const FloatOnImage f = ClipFloatToImage(image);
     if (f.Empty())
         return;
     const int fw = image.m_nFloatWidth;
+    image.m_bmpDisplay.Unshare(); // before the bands write it
     ParallelRows(f.height, static_cast<std::int64_t>(f.width) * 3, [&](int r0, int r1) {
         std::vector<BYTE> row(static_cast<std::size_t>(f.width) * 3);
         for (int r = r0; r < r1; ++r) {

@@ -238,8 +238,7 @@ BOOL TransformCanvas(CPaintImage& image, CanvasOp op)
         [&] {
             if (TransformBitmap(image.m_bmpDisplay, turned, op) != BITMAP_SUCCESS)
                 throw std::bad_alloc();
-            // The base is replaced whole: reuse its buffer for the copy.
-            image.m_bmpBase = turned;
+            image.m_bmpBase.Share(turned);
             image.m_bmpDisplay = std::move(turned);
             image.m_nWidth = image.m_bmpDisplay.GetWidth();
             image.m_nHeight = image.m_bmpDisplay.GetHeight();

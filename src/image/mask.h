@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/wintypes.h"
 
@@ -22,9 +24,16 @@ public:
     // image still has a mask to point at).
     void Allocate(int width, int height)
     {
+        // calloc: a large mask comes as zero pages the system maps in only
+        // where something is selected, so an empty one costs no memory.
+        BYTE* bytes = static_cast<BYTE*>(std::calloc(std::max<std::size_t>(1, std::size_t(std::max(0, width)) *
+                                                                                 std::size_t(std::max(0, height))),
+                                                     1));
+        if (!bytes)
+            throw std::bad_alloc();
+        m_data.reset(bytes);
         m_nWidth = std::max(0, width);
         m_nHeight = std::max(0, height);
-        m_data = std::make_unique<BYTE[]>(std::max<std::size_t>(1, Size()));
     }
     // Allocates width x height and copies as many bytes of data as fit.
     void Assign(const BYTE* data, std::size_t count, int width, int height)
@@ -37,6 +46,18 @@ public:
     {
         Allocate(width, height);
         std::fill_n(m_data.get(), Size(), value);
+    }
+    // Every byte 0, writing only the pages that are not: the pages of a
+    // mask nothing was ever selected in stay unmapped.
+    void Clear() noexcept
+    {
+        constexpr std::size_t kPage = 4096;
+        BYTE* p = m_data.get();
+        for (std::size_t at = 0, n = Size(); p && at < n; at += kPage) {
+            const std::size_t len = std::min(kPage, n - at);
+            if (std::any_of(p + at, p + at + len, [](BYTE b) { return b != 0; }))
+                std::fill_n(p + at, len, BYTE(0));
+        }
     }
     void Free()
     {
@@ -53,7 +74,10 @@ public:
     operator BYTE*() const { return m_data.get(); }
 
 private:
-    std::unique_ptr<BYTE[]> m_data;
+    struct Release {
+        void operator()(BYTE* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<BYTE[], Release> m_data;
     int m_nWidth = 0;
     int m_nHeight = 0;
 };

@@ -121,7 +121,7 @@ void CPaintImage::AdoptDisplayBitmap()
 {
     m_nWidth = m_bmpDisplay.GetWidth();
     m_nHeight = m_bmpDisplay.GetHeight();
-    m_bmpBase = m_bmpDisplay;
+    m_bmpBase.Share(m_bmpDisplay);
     m_rcDisplayDiffers = CRect();
     m_bDiffersKnown = TRUE;
     ResetMask();
@@ -212,7 +212,7 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     Mask mask;
     UndoList first;
     try {
-        base = pixels;
+        base.Share(pixels); // the base is the picture until either changes
         mask.Allocate(pixels.GetWidth(), pixels.GetHeight());
         // The first step is never undone: it marks the history's first row
         // and keeps no pixels, so a new picture costs its display, base and

@@ -13,7 +13,11 @@ namespace {
 struct RectStep : UndoStep {
     RectPayload payload;
     int Restore(CPaintImage& image, int) override { return RestoreRectStep(image, payload); }
-    void Release(int) override { UninitBytes().swap(payload.pixels); }
+    void Release(int) override
+    {
+        UninitBytes().swap(payload.pixels);
+        payload.whole.Free();
+    }
 };
 
 struct MaskStep : UndoStep {
@@ -134,8 +138,43 @@ void SwapRectPixels(CPaintImage& image, RectPayload& p, const CRect& rc)
 
 // ------------------------------------------------------------ restore operations
 
+namespace {
+
+// The whole-picture step: the pixel memories trade places, and the base
+// follows the display whole (as a rectangle step over everything makes it),
+// except under a detached piece.
+int RestoreWholeStep(CPaintImage& image, RectPayload& p)
+{
+    const CRect whole(0, 0, image.m_nWidth, image.m_nHeight);
+    if (!image.m_bmpDisplay.SwapPixels(p.whole))
+        return 0;
+    const bool floating = image.HasFloatingSelection() != FALSE;
+    const bool detached = floating && image.FloatDetached();
+    try {
+        if (floating
+            && !image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight))
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        image.m_bmpDisplay.SwapPixels(p.whole);
+        return 0;
+    }
+    if (detached) {
+        image.NoteDisplayDiffers(whole);
+    } else {
+        image.m_bmpBase.Share(image.m_bmpDisplay);
+        image.m_rcDisplayDiffers = CRect();
+        image.m_bDiffersKnown = TRUE;
+    }
+    image.NotifyAreaChanged(whole);
+    return 1;
+}
+
+} // namespace
+
 int RestoreRectStep(CPaintImage& image, RectPayload& p)
 {
+    if (p.whole.IsAllocated())
+        return RestoreWholeStep(image, p);
     // The image has the size it had when the step was recorded; clip anyway.
     const CRect rc(std::clamp(p.left, 0, image.m_nWidth), std::clamp(p.top, 0, image.m_nHeight),
                    std::clamp(p.right, 0, image.m_nWidth), std::clamp(p.bottom, 0, image.m_nHeight));
@@ -143,12 +182,17 @@ int RestoreRectStep(CPaintImage& image, RectPayload& p)
     // Under a pasted or moved selection the base keeps what lies under the
     // piece: no step recorded this way changes the base while one floats.
     const bool detached = floating && image.FloatDetached();
+    try {
+        image.m_bmpDisplay.Unshare(); // the swap writes it in place
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     SwapRectPixels(image, p, rc);
     // What needs memory comes next; when it runs out, the pixels go back.
     Bitmap base; // the whole display, only when the base cannot follow in place
     try {
         if (!detached && (!image.m_bDiffersKnown || !image.BaseMatchesDisplayShape()))
-            base = image.m_bmpDisplay;
+            base.Share(image.m_bmpDisplay);
         if (floating
             && !image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight))
             throw std::bad_alloc();
@@ -257,8 +301,12 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
             emptyMask.Allocate(W, H);
         const bool baseFits = image.m_bmpBase.GetWidth() == W && image.m_bmpBase.GetHeight() == H
                               && image.m_bmpBase.GetBitsPerPixel() == p.display.GetBitsPerPixel();
-        if (!baseFits)
+        if (!baseFits && p.rcBase.IsRectEmpty())
+            newBase.Share(p.display);
+        else if (!baseFits)
             newBase = p.display;
+        else if (!p.rcBase.IsRectEmpty())
+            image.m_bmpBase.Unshare(); // written in place below
     } catch (const std::bad_alloc&) {
         if (current.mask)
             image.m_pMask = std::move(current.mask);
@@ -283,6 +331,8 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     }
     if (newBase.IsAllocated())
         image.m_bmpBase = std::move(newBase);
+    else if (p.rcBase.IsRectEmpty())
+        image.m_bmpBase.Share(image.m_bmpDisplay);
     else
         (void)image.m_bmpBase.Combine(image.m_bmpDisplay, W, H, 0, 0, 0, 0);
     // Where the two differed, the base gets back what lay under the selection.
@@ -330,6 +380,12 @@ std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int t
     p.top = top;
     p.right = std::max(left, right);
     p.bottom = std::max(top, bottom);
+    if (left == 0 && top == 0 && p.right == bitmap.GetWidth() && p.bottom == bitmap.GetHeight()
+        && bitmap.GetBitsPerPixel() == 24 && bitmap.IsAllocated()) {
+        p.whole.Share(bitmap);
+        step->nBytes = p.whole.DataSize();
+        return step;
+    }
     const std::size_t stride = std::size_t(p.right - p.left) * 3;
     p.pixels.resize(stride * std::size_t(p.bottom - p.top));
     // Bytes the bitmap does not have (a rectangle past its edge) are black.
@@ -369,6 +425,10 @@ BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, 
     std::unique_ptr<UndoStep> step;
     try {
         step = MakeRectUndoStep(image->m_bmpDisplay, left, top, right, bottom);
+        // The change that follows writes pixels the display holds alone,
+        // made here where running short is a refusal (the step and the base
+        // may keep the old ones between them).
+        image->m_bmpDisplay.Unshare();
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
@@ -421,7 +481,11 @@ BOOL SaveUndoBitmap(CPaintImage* image, int code)
         step = std::make_unique<BitmapStep>();
         BitmapSnapshot& snap = step->payload;
         SnapshotSelection(*image, snap, true);
-        snap.display = image->m_bmpDisplay;
+        snap.display.Share(image->m_bmpDisplay);
+        image->m_bmpDisplay.Unshare(); // as for a rectangle step
+        // A piece afloat is moved or cleared next: the base is written too.
+        if (image->HasFloatingSelection())
+            image->m_bmpBase.Unshare();
         if (image->m_bmpFloat.IsAllocated())
             snap.floating = image->m_bmpFloat;
     } catch (const std::bad_alloc&) {

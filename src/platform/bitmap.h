@@ -6,8 +6,10 @@
 // Operations return BITMAP_SUCCESS (1) or a negative error code, never throw.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,8 +94,27 @@ public:
     // copy does with our allocator, costs several times a load's decode.)
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
-    Bitmap(Bitmap&&) noexcept = default;
-    Bitmap& operator=(Bitmap&&) noexcept = default;
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+
+    // Becomes other (size, depth, palette, resolution, pixels) holding the
+    // same pixel memory, so an equal copy costs nothing: the first access
+    // that may write, through either bitmap, gives that one pixels of its
+    // own (and throws std::bad_alloc when there is no room for them). Take
+    // that access before handing rows to ParallelRows (Unshare), so the copy
+    // is made, and may fail, on the calling thread. Throws std::bad_alloc
+    // only for the palette.
+    void Share(const Bitmap& other);
+    // Pixels of its own from here on; std::bad_alloc when there is no room.
+    void Unshare() { (void)Data(); }
+    // Trades pixel memory with a bitmap of the same size and depth (the
+    // rest of each stays); false, nothing changed, for another shape.
+    bool SwapPixels(Bitmap& other) noexcept;
+    // True while its pixel memory is another bitmap's too.
+    bool SharesPixelsWith(const Bitmap& other) const;
+    // How many times pixels were made one's own inside a band of
+    // ParallelRows (which must not happen; tests watch it).
+    static long UnsharedInParallelRows();
 
     // Allocates width x height at bits (1, 4, 8, 16, 24 or 32), zero-filled.
     // Indexed depths get the palette given, else a grey ramp.
@@ -109,9 +130,14 @@ public:
     // Direct row access (row 0 is the top row); nullptr when out of range.
     std::uint8_t* RowPtr(int row);
     const std::uint8_t* RowPtr(int row) const;
-    std::uint8_t* Data() { return m_data.data(); }
-    const std::uint8_t* Data() const { return m_data.data(); }
-    std::size_t DataSize() const { return m_data.size(); }
+    std::uint8_t* Data()
+    {
+        if (m_shared.load(std::memory_order_acquire))
+            TakeOwnPixels();
+        return m_ptr.load(std::memory_order_relaxed);
+    }
+    const std::uint8_t* Data() const { return m_ptr.load(std::memory_order_acquire); }
+    std::size_t DataSize() const { return IsAllocated() ? std::size_t(m_stride) * std::size_t(m_height) : 0; }
 
     // Copy up to bytes of a row into or out of buf; the count is clipped to the
     // row. Returns the number of bytes copied, or a negative error code.
@@ -199,7 +225,16 @@ private:
     int m_stride = 0;
     int m_xRes = 96;
     int m_yRes = 96;
-    PixelBytes m_data;
+    // The pixels, and a pointer to them for the row accessors. While
+    // m_shared is set another bitmap may hold them too (see Share); the
+    // pointer is atomic so that a copy made late, under a lock, inside a
+    // band still leaves the other bands reading a valid pointer.
+    std::shared_ptr<PixelBytes> m_pixels;
+    std::atomic<std::uint8_t*> m_ptr{nullptr};
+    mutable std::atomic<bool> m_shared{false};
     std::vector<RGBQUAD> m_palette;
     std::string m_fileName;
+
+    void TakeOwnPixels();
+    void AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept;
 };

@@ -68,6 +68,10 @@ private:
 // exception thrown by fn in any band (out of memory) is rethrown here once
 // every band has finished.
 void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn);
+// True on a thread while it runs a band of ParallelRows (the caller's own
+// bands too, and the single band of a call that uses one thread), where
+// nothing shared may be set up lazily.
+bool InParallelRows();
 
 // Most threads a call uses, the caller included (tests lower it; 0 = all cores).
 void SetParallelThreadLimit(int nThreads);
