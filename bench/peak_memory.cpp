@@ -13,10 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "filters/filter_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "platform/codecs.h"
@@ -28,23 +30,28 @@ namespace {
 
 std::string Temp(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
-// The child's work: what the editor holds for one open picture (displayed
-// and base bitmaps), a filter applied with its undo step, then the save.
+// The child's work: the picture opened into the image object (display,
+// base and mask), a filter applied with its undo step as the filter
+// dialogs apply it, then the save.
 int OpenFilterSave(const char* in, const char* out)
 {
-    Bitmap loaded;
-    if (LoadBitmapFile(in, loaded, nullptr, 24) != BITMAP_SUCCESS)
-        return 1;
     CPaintImage image;
-    image.m_nWidth = loaded.GetWidth();
-    image.m_nHeight = loaded.GetHeight();
-    image.m_nBitsPerPixel = 24;
-    image.m_bmpBase = loaded;
-    image.m_bmpDisplay = std::move(loaded);
-    image.SetHistoryDepth(0);
-    if (!SaveUndoRect(&image, 0, 0, image.m_nWidth, image.m_nHeight, UNDO_BRUSH))
+    if (!image.LoadFromFile(in))
         return 1;
-    image.GaussianBlur(nullptr, nullptr, 0, 0, image.m_nWidth, image.m_nHeight, 5, TRUE);
+    image.SetHistoryDepth(0);
+    const int w = image.m_nWidth, h = image.m_nHeight;
+    const bool applied = RunRecorded(
+        image,
+        [&] {
+            if (!SaveUndoRect(&image, 0, 0, w, h, UNDO_BRUSH))
+                throw std::bad_alloc();
+        },
+        [&] {
+            image.GaussianBlur(nullptr, nullptr, 0, 0, w, h, 5, TRUE);
+            filters::MergeFloatingResult(image);
+        });
+    if (!applied)
+        return 1;
     return SaveBitmapFile(out, image.m_bmpDisplay, FILE_JPEG, 24, 30) == BITMAP_SUCCESS ? 0 : 1;
 }
 

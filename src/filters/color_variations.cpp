@@ -246,6 +246,7 @@ void ColorVariations::ApplyToImage(CPaintImage& image) const
     if (!m_bTouched[0] && !m_bTouched[1] && !m_bTouched[2])
         return;
     // Every pixel on its own: row bands may run in parallel.
+    target.Unshare();
     ParallelRows(h, static_cast<std::int64_t>(w) * 3, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             CorrectRow(target.RowPtr(y), w);

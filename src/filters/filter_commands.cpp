@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "filters/filter_support.h"
@@ -42,21 +43,22 @@ void MergeFloatingResult(CPaintImage& image)
 {
     if (image.m_pFloatMask == nullptr) {
         // The operation wrote the whole displayed image.
-        if (image.m_bmpBase.Copy(image.m_bmpDisplay) == BITMAP_SUCCESS) {
-            image.m_rcDisplayDiffers = CRect();
-            image.m_bDiffersKnown = TRUE;
-        }
+        image.m_bmpBase.Share(image.m_bmpDisplay);
+        image.m_rcDisplayDiffers = CRect();
+        image.m_bDiffersKnown = TRUE;
         return;
     }
     const FloatOnImage f = ClipFloatToImage(image);
     if (f.Empty())
         return;
     const int fw = image.m_nFloatWidth;
+    image.m_bmpDisplay.Unshare(); // before the bands write it
     ParallelRows(f.height, static_cast<std::int64_t>(f.width) * 3, [&](int r0, int r1) {
         std::vector<BYTE> row(static_cast<std::size_t>(f.width) * 3);
         for (int r = r0; r < r1; ++r) {
-            const BYTE* base = image.m_bmpBase.RowPtr(f.top + r) + 3 * f.left;
-            const BYTE* flt = image.m_bmpFloat.RowPtr(f.oy + r) + 3 * f.ox;
+            // Read through const access: a base sharing pixels stays as it is.
+            const BYTE* base = std::as_const(image.m_bmpBase).RowPtr(f.top + r) + 3 * f.left;
+            const BYTE* flt = std::as_const(image.m_bmpFloat).RowPtr(f.oy + r) + 3 * f.ox;
             const BYTE* mask = image.m_pFloatMask + static_cast<std::size_t>(f.oy + r) * fw + f.ox;
             for (int c = 0; c < f.width; ++c) {
                 const int t = mask[c] * 255 + 128;

@@ -41,6 +41,8 @@ FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pb
         const Bitmap* in = (input == ApplyInput::Display || pbmpSrc == nullptr) ? &image.m_bmpDisplay : pbmpSrc;
         if (!Is24(in) || !Is24(&image.m_bmpDisplay))
             return pass;
+        // Rows of its own before the bands write them (std::bad_alloc here).
+        image.m_bmpDisplay.Unshare();
         pass.pIn = in;
         pass.pOut = &image.m_bmpDisplay;
         pass.nWidth = std::min(in->GetWidth(), image.m_bmpDisplay.GetWidth());
@@ -52,6 +54,7 @@ FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pb
         return pass;
     ClipTo(*pbmpSrc, nX, nY, nWidth, nHeight);
     ClipTo(*pbmpDst, nX, nY, nWidth, nHeight);
+    pbmpDst->Unshare();
     pass.pIn = pbmpSrc;
     pass.pOut = pbmpDst;
     pass.nX = nX;

@@ -243,8 +243,8 @@ BOOL TransformCanvas(CPaintImage& image, CanvasOp op)
             Mask cleared;
             if (!image.m_pMask.Fits(turned.GetWidth(), turned.GetHeight()))
                 cleared.Allocate(turned.GetWidth(), turned.GetHeight());
-            // The base is replaced whole: reuse its buffer for the copy.
-            image.m_bmpBase = turned;
+            // The base is the new picture until either changes.
+            image.m_bmpBase.Share(turned);
             if (cleared)
                 image.m_pMask = std::move(cleared);
             image.m_bmpDisplay = std::move(turned);

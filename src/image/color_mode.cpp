@@ -150,7 +150,7 @@ bool ConvertColorMode(CPaintImage& image, int mode, std::uint32_t flags, int his
                 image.m_dwColorResFlags = flags;
             SetImageColors(colors, g_pImagePalette());
             image.m_bmpDisplay = std::move(reduced);
-            image.m_bmpBase = image.m_bmpDisplay;
+            image.m_bmpBase.Share(image.m_bmpDisplay);
             image.m_rcDisplayDiffers = CRect();
             image.m_bDiffersKnown = TRUE;
             if (image.m_pFloatMask) {

@@ -27,7 +27,7 @@ void FillWhole(CPaintImage& image, COLORREF crBackground)
 {
     // Callers hold an allocated 24-bit display: the fill cannot fail.
     (void)image.m_bmpDisplay.Fill(crBackground);
-    image.m_bmpBase = image.m_bmpDisplay;
+    image.m_bmpBase.Share(image.m_bmpDisplay);
     image.m_rcDisplayDiffers = CRect();
     image.m_bDiffersKnown = TRUE;
 }

@@ -175,8 +175,7 @@ void CPaintImage::EndSelection() noexcept
     m_bSelectionActive = FALSE;
     m_bFloatDetached = FALSE;
     m_bSelection = FALSE;
-    if (m_pMask)
-        std::memset(m_pMask, 0, m_pMask.Size());
+    m_pMask.Clear();
     InvalidateMaskBounds();
 }
 
@@ -252,8 +251,8 @@ CRect Bounding(const CRect& a, const CRect& b)
 void CopyBlock(Bitmap& dst, const Bitmap& src, const CRect& rc)
 {
     // Display and base have one size and depth: a clipped copy that
-    // allocates nothing and cannot fail.
-    if (!rc.IsRectEmpty())
+    // allocates nothing and cannot fail. Pixels shared are equal already.
+    if (!rc.IsRectEmpty() && !dst.SharesPixelsWith(src))
         (void)dst.Combine(src, rc.Width(), rc.Height(), rc.left, rc.top, rc.left, rc.top);
 }
 
@@ -286,8 +285,9 @@ bool CPaintImage::BaseMatchesDisplayShape() const
 void CPaintImage::CopyDisplayToBase(const CRect& rc)
 {
     if (!BaseMatchesDisplayShape()) {
-        m_bmpBase = m_bmpDisplay;
-    } else { // in place, the whole image when where they differ is not known
+        m_bmpBase.Share(m_bmpDisplay);
+    } else if (!m_bmpBase.SharesPixelsWith(m_bmpDisplay)) {
+        // in place, the whole image when where they differ is not known
         CopyBlock(m_bmpBase, m_bmpDisplay, DisplayDiffers());
         CopyBlock(m_bmpBase, m_bmpDisplay, rc);
     }
@@ -302,6 +302,13 @@ BOOL CPaintImage::CompositeSelection(int fx, int fy, int fw, int fh, int opacity
     const int opacity = static_cast<int>(std::clamp(opacityPercent, 0, 100) * 255.0 / 100.0);
     const int ox = fx < 0 ? -fx : 0;
     const int oy = fy < 0 ? -fy : 0;
+    // The piece is drawn into pixels the display holds alone; without room
+    // for them the display stays as it is and the piece is not shown.
+    try {
+        m_bmpDisplay.Unshare();
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
 
     const CRect whole(0, 0, m_nWidth, m_nHeight);
     CRect rc;

@@ -29,7 +29,7 @@ BOOL CPaintImage::ApplyCrop()
         trimmed = m_bmpDisplay;
         if (trimmed.Trim(clipped.left, clipped.top, clipped.Width(), clipped.Height()) != BITMAP_SUCCESS)
             return FALSE;
-        base = trimmed;
+        base.Share(trimmed);
         mask.Allocate(clipped.Width(), clipped.Height());
     } catch (const std::bad_alloc&) {
         return FALSE;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
 
+#include "platform/thread_memory.h"
 #include "platform/wintypes.h"
 
 class Mask {
@@ -23,8 +25,13 @@ public:
     void Allocate(int width, int height)
     {
         const int w = std::max(0, width), h = std::max(0, height);
+        const std::size_t n = std::max<std::size_t>(1, std::size_t(w) * std::size_t(h));
         // Made before anything changes: refused, the mask stays as it was.
-        m_data = std::make_unique<BYTE[]>(std::max<std::size_t>(1, std::size_t(w) * std::size_t(h)));
+        // Its pages are mapped in only where something is selected: an
+        // empty mask of a large picture costs no memory.
+        std::unique_ptr<BYTE[]> bytes(new BYTE[n]);
+        ClearLeavingPagesUnmapped(bytes.get(), n);
+        m_data = std::move(bytes);
         m_nWidth = w;
         m_nHeight = h;
     }
@@ -39,6 +46,18 @@ public:
     {
         Allocate(width, height);
         std::fill_n(m_data.get(), Size(), value);
+    }
+    // Every byte 0, writing only the pages that are not: the pages of a
+    // mask nothing was ever selected in stay unmapped.
+    void Clear() noexcept
+    {
+        constexpr std::size_t kPage = 4096;
+        BYTE* p = m_data.get();
+        for (std::size_t at = 0, n = Size(); p && at < n; at += kPage) {
+            const std::size_t len = std::min(kPage, n - at);
+            if (std::any_of(p + at, p + at + len, [](BYTE b) { return b != 0; }))
+                std::fill_n(p + at, len, BYTE(0));
+        }
     }
     void Free()
     {

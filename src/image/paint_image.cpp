@@ -109,7 +109,7 @@ void CPaintImage::ApplyColorModeRule(const ImageSourceInfo& info)
 void CPaintImage::ResetMask()
 {
     if (m_pMask.Fits(m_nWidth, m_nHeight))
-        std::memset(m_pMask, 0, m_pMask.Size()); // in place: asks for no memory
+        m_pMask.Clear(); // in place: asks for no memory
     else
         m_pMask.Allocate(m_nWidth, m_nHeight);
     m_bMaskEmpty = TRUE;
@@ -124,19 +124,14 @@ void CPaintImage::AdoptDisplayBitmap()
 {
     const int w = m_bmpDisplay.GetWidth(), h = m_bmpDisplay.GetHeight();
     // All the memory first: refused, base, mask and size are as they were,
-    // so a recorded step's take-back needs none.
-    const bool baseFits = m_bmpBase.GetWidth() == w && m_bmpBase.GetHeight() == h
-                          && m_bmpBase.GetBitsPerPixel() == m_bmpDisplay.GetBitsPerPixel();
+    // so a recorded step's take-back needs none. The base is the picture
+    // until either changes.
     Bitmap base;
     Mask cleared;
-    if (!baseFits)
-        base = m_bmpDisplay;
+    base.Share(m_bmpDisplay);
     if (!m_pMask.Fits(w, h))
         cleared.Allocate(w, h);
-    if (baseFits)
-        m_bmpBase = m_bmpDisplay; // into the pixels it holds
-    else
-        m_bmpBase = std::move(base);
+    m_bmpBase = std::move(base);
     if (cleared)
         m_pMask = std::move(cleared);
     m_nWidth = w;
@@ -231,7 +226,7 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     Mask mask;
     UndoList first;
     try {
-        base = pixels;
+        base.Share(pixels); // the base is the picture until either changes
         mask.Allocate(pixels.GetWidth(), pixels.GetHeight());
         // The first step is never undone: it marks the history's first row
         // and keeps no pixels, so a new picture costs its display, base and

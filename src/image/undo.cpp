@@ -24,7 +24,11 @@ struct RectStep : UndoStep {
     RectPayload payload;
     int Restore(CPaintImage& image, int) override { return RestoreRectStep(image, payload); }
     int TakeBack(CPaintImage& image) override { return TakeBackRectStep(image, payload); }
-    void Release(int) override { UninitBytes().swap(payload.pixels); }
+    void Release(int) override
+    {
+        UninitBytes().swap(payload.pixels);
+        payload.whole.Free();
+    }
 };
 
 struct MaskStep : UndoStep {
@@ -62,11 +66,6 @@ struct BitmapStep : UndoStep {
     int TakeBack(CPaintImage& image) override { return TakeBackBitmapStep(image, payload); }
     void Release(int) override { payload = BitmapSnapshot(); }
 };
-
-std::size_t MaskSize(const CPaintImage& image)
-{
-    return std::size_t(std::max(0, image.m_nWidth)) * std::size_t(std::max(0, image.m_nHeight));
-}
 
 // The box of the pixels where the base differs from the display; empty when
 // they are equal. Looked for inside the rectangle where they may differ,
@@ -152,12 +151,14 @@ std::size_t SnapshotBytes(const BitmapSnapshot& snap)
 
 // Swaps the rectangle's pixels between the display and the payload; doing it
 // twice changes nothing.
-void SwapRectPixels(CPaintImage& image, RectPayload& p, const CRect& rc)
+// pixels: the display's, writable without a copy.
+void SwapRectPixels(CPaintImage& image, BYTE* pixels, RectPayload& p, const CRect& rc)
 {
     const std::size_t stride = std::size_t(std::max(0, p.right - p.left)) * 3;
     const std::size_t bytes = std::size_t(std::max(0, rc.Width())) * 3;
+    const std::size_t line = std::size_t(image.m_bmpDisplay.GetBytesPerLine());
     for (int y = rc.top; y < rc.bottom; ++y) {
-        BYTE* row = image.m_bmpDisplay.RowPtr(y);
+        BYTE* row = y >= 0 && y < image.m_bmpDisplay.GetHeight() ? pixels + std::size_t(y) * line : nullptr;
         const std::size_t off = std::size_t(y - p.top) * stride + std::size_t(rc.left - p.left) * 3;
         if (!row || off + bytes > p.pixels.size())
             break;
@@ -179,9 +180,28 @@ CRect RectOf(const CPaintImage& image, const RectPayload& p)
                  std::clamp(p.right, 0, image.m_nWidth), std::clamp(p.bottom, 0, image.m_nHeight));
 }
 
+// The display's pixels to swap a rectangle into with no copy: its own, or
+// those it shares with a base that follows it (both show the swap); null
+// when a copy would be needed.
+BYTE* DisplayInPlace(CPaintImage& image, bool detached) noexcept
+{
+    if (image.m_bmpDisplay.PixelHolders() == 1)
+        return image.m_bmpDisplay.DataAlongWith(image.m_bmpDisplay);
+    return detached ? nullptr : image.m_bmpDisplay.DataAlongWith(image.m_bmpBase);
+}
+
+// The base, once more the display's equal, holds the display's pixels.
+void BaseSharesDisplay(CPaintImage& image) noexcept
+{
+    (void)image.m_bmpBase.SharePixels(image.m_bmpDisplay);
+    image.m_rcDisplayDiffers = CRect();
+    image.m_bDiffersKnown = TRUE;
+}
+
 int TakeBackRectStep(CPaintImage& image, RectPayload& p)
 {
-    const CRect rc = RectOf(image, p);
+    const bool whole = p.whole.IsAllocated();
+    const CRect rc = whole ? CRect(0, 0, image.m_nWidth, image.m_nHeight) : RectOf(image, p);
     const bool floating = image.HasFloatingSelection() != FALSE;
     const bool detached = floating && image.FloatDetached();
     const CRect box(image.m_nFloatX, image.m_nFloatY, image.m_nFloatX + image.m_nFloatWidth,
@@ -192,11 +212,24 @@ int TakeBackRectStep(CPaintImage& image, RectPayload& p)
                            || (image.m_bmpFloat.GetWidth() == box.Width() && image.m_bmpFloat.GetHeight() == box.Height()
                                && image.m_bmpFloat.GetBitsPerPixel() == 24
                                && image.m_pFloatMask.Fits(box.Width(), box.Height()));
-    if (!floatFits || (!detached && !image.BaseMatchesDisplayShape()))
+    // A whole-picture step trades pixel memories; a rectangle goes into
+    // pixels written in place, which must need no copy (a base sharing them
+    // that must keep its own would).
+    BYTE* pixels = whole ? nullptr : DisplayInPlace(image, detached);
+    const bool baseInPlace = detached || image.m_bmpBase.PixelHolders() <= 1
+                             || image.m_bmpBase.SharesPixelsWith(image.m_bmpDisplay);
+    if (!floatFits || (!detached && !image.BaseMatchesDisplayShape()) || (!whole && (!pixels || !baseInPlace)))
         return RestoreRectStep(image, p);
-    SwapRectPixels(image, p, rc);
+    if (whole) {
+        if (!image.m_bmpDisplay.SwapPixels(p.whole))
+            return RestoreRectStep(image, p);
+    } else {
+        SwapRectPixels(image, pixels, p, rc);
+    }
     if (detached)
         image.NoteDisplayDiffers(rc);
+    else if (whole)
+        BaseSharesDisplay(image);
     else
         image.CopyDisplayToBase(rc);
     if (floating) {
@@ -209,26 +242,67 @@ int TakeBackRectStep(CPaintImage& image, RectPayload& p)
     return 1;
 }
 
+// The whole-picture step: the pixel memories trade places, and the base
+// follows the display whole (as a rectangle step over everything makes it),
+// except under a detached piece.
+int RestoreWholeStep(CPaintImage& image, RectPayload& p)
+{
+    const CRect whole(0, 0, image.m_nWidth, image.m_nHeight);
+    if (!image.m_bmpDisplay.SwapPixels(p.whole))
+        return 0;
+    const bool floating = image.HasFloatingSelection() != FALSE;
+    const bool detached = floating && image.FloatDetached();
+    try {
+        if (floating
+            && !image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight))
+            throw std::bad_alloc();
+        if (!detached && !image.BaseMatchesDisplayShape())
+            image.m_bmpBase.Share(image.m_bmpDisplay);
+    } catch (const std::bad_alloc&) {
+        image.m_bmpDisplay.SwapPixels(p.whole);
+        return 0;
+    }
+    if (detached)
+        image.NoteDisplayDiffers(whole);
+    else
+        BaseSharesDisplay(image);
+    image.NotifyAreaChanged(whole);
+    return 1;
+}
+
 } // namespace
 
 int RestoreRectStep(CPaintImage& image, RectPayload& p)
 {
+    if (p.whole.IsAllocated())
+        return RestoreWholeStep(image, p);
     const CRect rc = RectOf(image, p);
     const bool floating = image.HasFloatingSelection() != FALSE;
     // Under a pasted or moved selection the base keeps what lies under the
     // piece: no step recorded this way changes the base while one floats.
     const bool detached = floating && image.FloatDetached();
-    SwapRectPixels(image, p, rc);
+    // The swap writes the display in place: pixels of its own, unless a
+    // base that follows it may see the swap too.
+    BYTE* pixels = DisplayInPlace(image, detached);
+    try {
+        if (!pixels)
+            pixels = image.m_bmpDisplay.Data();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    SwapRectPixels(image, pixels, p, rc);
     // What needs memory comes next; when it runs out, the pixels go back.
     Bitmap base; // the whole display, only when the base cannot follow in place
     try {
         if (!detached && (!image.m_bDiffersKnown || !image.BaseMatchesDisplayShape()))
-            base = image.m_bmpDisplay;
+            base.Share(image.m_bmpDisplay);
+        else if (!detached && !image.m_bmpBase.SharesPixelsWith(image.m_bmpDisplay))
+            image.m_bmpBase.Unshare(); // followed in place below
         if (floating
             && !image.ExtractSelection(image.m_nFloatX, image.m_nFloatY, image.m_nFloatWidth, image.m_nFloatHeight))
             throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
-        SwapRectPixels(image, p, rc);
+        SwapRectPixels(image, pixels, p, rc);
         return 0;
     }
     if (detached) {
@@ -252,7 +326,7 @@ void PutMaskPayload(CPaintImage& image, const MaskPayload& from)
 {
     const int W = image.m_nWidth;
     const int H = image.m_nHeight;
-    std::memset(image.m_pMask, 0, MaskSize(image));
+    image.m_pMask.Clear();
     if (from.hasBytes) {
         const int cx1 = std::max(0, from.left);
         const int cx2 = std::min(W, from.left + from.width);
@@ -391,8 +465,12 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& p)
             emptyMask.Allocate(W, H);
         const bool baseFits = image.m_bmpBase.GetWidth() == W && image.m_bmpBase.GetHeight() == H
                               && image.m_bmpBase.GetBitsPerPixel() == p.display.GetBitsPerPixel();
-        if (!baseFits)
+        if (!baseFits && p.rcBase.IsRectEmpty())
+            newBase.Share(p.display);
+        else if (!baseFits)
             newBase = p.display;
+        else if (!p.rcBase.IsRectEmpty())
+            image.m_bmpBase.Unshare(); // written in place below
     } catch (const std::bad_alloc&) {
         if (current.mask)
             image.m_pMask = std::move(current.mask);
@@ -422,11 +500,12 @@ void PutSnapshot(CPaintImage& image, BitmapSnapshot& p, Mask& emptyMask, Bitmap&
     } else {
         if (emptyMask.Fits(W, H))
             image.m_pMask = std::move(emptyMask);
-        if (image.m_pMask)
-            std::memset(image.m_pMask, 0, image.m_pMask.Size());
+        image.m_pMask.Clear();
     }
     if (newBase.IsAllocated())
         image.m_bmpBase = std::move(newBase);
+    else if (p.rcBase.IsRectEmpty() && image.m_bmpBase.SharePixels(image.m_bmpDisplay))
+        ; // the base is the display until either changes
     else
         (void)image.m_bmpBase.Combine(image.m_bmpDisplay, W, H, 0, 0, 0, 0);
     // Where the two differed, the base gets back what lay under the selection.
@@ -470,7 +549,12 @@ int TakeBackBitmapStep(CPaintImage& image, BitmapSnapshot& p)
     const bool maskFits = p.mask.Fits(W, H) || image.m_pMask.Fits(W, H) || !image.m_pMask;
     const bool baseFits = image.m_bmpBase.GetWidth() == W && image.m_bmpBase.GetHeight() == H
                           && image.m_bmpBase.GetBitsPerPixel() == p.display.GetBitsPerPixel();
-    if (!maskFits || !baseFits)
+    // A base written in place must need no copy: it shares its pixels with
+    // nothing but the display, which goes.
+    const long holders = image.m_bmpBase.PixelHolders();
+    const bool baseInPlace = p.rcBase.IsRectEmpty() || holders <= 1
+                             || (holders == 2 && image.m_bmpBase.SharesPixelsWith(image.m_bmpDisplay));
+    if (!maskFits || !baseFits || !baseInPlace)
         return RestoreBitmapStep(image, p);
     Mask noMask;
     Bitmap noBase;
@@ -490,6 +574,12 @@ std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int t
     p.top = top;
     p.right = std::max(left, right);
     p.bottom = std::max(top, bottom);
+    if (left == 0 && top == 0 && p.right == bitmap.GetWidth() && p.bottom == bitmap.GetHeight()
+        && bitmap.GetBitsPerPixel() == 24 && bitmap.IsAllocated()) {
+        p.whole.Share(bitmap);
+        step->nBytes = p.whole.DataSize();
+        return step;
+    }
     const std::size_t stride = std::size_t(p.right - p.left) * 3;
     p.pixels.resize(stride * std::size_t(p.bottom - p.top));
     // Bytes the bitmap does not have (a rectangle past its edge) are black.
@@ -529,6 +619,10 @@ BOOL SaveUndoRect(CPaintImage* image, int left, int top, int right, int bottom, 
     std::unique_ptr<UndoStep> step;
     try {
         step = MakeRectUndoStep(image->m_bmpDisplay, left, top, right, bottom);
+        // The change that follows writes pixels the display holds alone,
+        // made here where running short is a refusal (the step and the base
+        // may keep the old ones between them).
+        image->m_bmpDisplay.Unshare();
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
@@ -581,7 +675,11 @@ BOOL SaveUndoBitmap(CPaintImage* image, int code)
         step = std::make_unique<BitmapStep>();
         BitmapSnapshot& snap = step->payload;
         SnapshotSelection(*image, snap, true);
-        snap.display = image->m_bmpDisplay;
+        snap.display.Share(image->m_bmpDisplay);
+        image->m_bmpDisplay.Unshare(); // as for a rectangle step
+        // A piece afloat is moved or cleared next: the base is written too.
+        if (image->HasFloatingSelection())
+            image->m_bmpBase.Unshare();
         if (image->m_bmpFloat.IsAllocated())
             snap.floating = image->m_bmpFloat;
     } catch (const std::bad_alloc&) {

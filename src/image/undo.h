@@ -33,6 +33,9 @@ struct RectPayload {
     // Rows of (right - left) * 3 bytes. A stroke records the whole image
     // this way, so the bytes are not cleared before they are copied in.
     UninitBytes pixels;
+    // A step over the whole picture keeps it here instead, holding the
+    // picture's own memory until either of them changes.
+    Bitmap whole;
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 // Mask step (SaveUndoMask: the selection commands and tools while no

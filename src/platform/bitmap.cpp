@@ -3,10 +3,14 @@
 #include "platform/string_table.h"
 #include "string_ids.h"
 
+#include "platform/parallel_rows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <sys/mman.h>
 
 void* AllocateHugeAdvised(std::size_t bytes) noexcept
@@ -77,7 +81,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
         return BITMAP_ERROR_TOO_LARGE;
     const int stride = static_cast<int>((std::int64_t(width) * bits + 7) / 8);
     try {
-        PixelBytes data(std::size_t(stride) * height, 0);
+        auto data = std::make_shared<PixelBytes>(std::size_t(stride) * height, 0);
         std::vector<RGBQUAD> pal;
         if (bits <= 8) {
             const int entries = 1 << bits;
@@ -91,7 +95,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
                 }
             }
         }
-        m_data.swap(data);
+        AdoptPixels(std::move(data));
         m_palette.swap(pal);
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
@@ -105,7 +109,7 @@ int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int 
 
 void Bitmap::Free()
 {
-    PixelBytes().swap(m_data);
+    AdoptPixels(nullptr);
     m_palette.clear();
     m_width = m_height = m_stride = 0;
 }
@@ -114,14 +118,139 @@ std::uint8_t* Bitmap::RowPtr(int row)
 {
     if (row < 0 || row >= m_height)
         return nullptr;
-    return m_data.data() + std::size_t(row) * m_stride;
+    return Data() + std::size_t(row) * m_stride;
 }
 
 const std::uint8_t* Bitmap::RowPtr(int row) const
 {
     if (row < 0 || row >= m_height)
         return nullptr;
-    return m_data.data() + std::size_t(row) * m_stride;
+    return Data() + std::size_t(row) * m_stride;
+}
+
+namespace {
+std::atomic<long> s_unsharedInBands{0};
+} // namespace
+
+void Bitmap::AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept
+{
+    m_pixels = std::move(pixels);
+    m_ptr.store(m_pixels ? m_pixels->data() : nullptr, std::memory_order_release);
+    m_shared.store(false, std::memory_order_release);
+}
+
+void Bitmap::TakeOwnPixels()
+{
+    // One lock for all bitmaps: only the first write after a Share comes
+    // here, and inside a band every other band waits for the one copy.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    if (!m_shared.load(std::memory_order_relaxed))
+        return;
+    if (m_pixels && m_pixels.use_count() > 1) {
+        if (InParallelRows())
+            ++s_unsharedInBands;
+        auto own = std::make_shared<PixelBytes>(m_pixels->size());
+        std::memcpy(own->data(), m_pixels->data(), own->size());
+        AdoptPixels(std::move(own));
+        return;
+    }
+    m_shared.store(false, std::memory_order_release);
+}
+
+long Bitmap::UnsharedInParallelRows() { return s_unsharedInBands.load(); }
+
+void Bitmap::Share(const Bitmap& other)
+{
+    if (this == &other)
+        return;
+    // Colours and name into what is held where they fit (as when the base
+    // shares the display again), so that asks for no memory; else copies
+    // made first, so that running short changes nothing.
+    if (m_palette.size() == other.m_palette.size() && m_fileName.capacity() >= other.m_fileName.size()) {
+        std::copy(other.m_palette.begin(), other.m_palette.end(), m_palette.begin());
+        m_fileName.assign(other.m_fileName);
+    } else {
+        std::vector<RGBQUAD> palette = other.m_palette;
+        std::string fileName = other.m_fileName;
+        m_palette.swap(palette);
+        m_fileName.swap(fileName);
+    }
+    m_pixels = other.m_pixels;
+    m_ptr.store(other.m_ptr.load(std::memory_order_relaxed), std::memory_order_release);
+    const bool shared = m_pixels != nullptr;
+    m_shared.store(shared, std::memory_order_release);
+    if (shared)
+        other.m_shared.store(true, std::memory_order_release);
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_bits = other.m_bits;
+    m_stride = other.m_stride;
+    m_xRes = other.m_xRes;
+    m_yRes = other.m_yRes;
+}
+
+bool Bitmap::SwapPixels(Bitmap& other) noexcept
+{
+    if (m_width != other.m_width || m_height != other.m_height || m_bits != other.m_bits)
+        return false;
+    std::shared_ptr<PixelBytes> mine = std::move(m_pixels);
+    const bool mineShared = m_shared.load(std::memory_order_acquire);
+    const bool theirsShared = other.m_shared.load(std::memory_order_acquire);
+    AdoptPixels(std::move(other.m_pixels));
+    m_shared.store(theirsShared, std::memory_order_release);
+    other.AdoptPixels(std::move(mine));
+    other.m_shared.store(mineShared, std::memory_order_release);
+    return true;
+}
+
+bool Bitmap::SharePixels(const Bitmap& other) noexcept
+{
+    if (this == &other)
+        return true;
+    if (!other.m_pixels || m_width != other.m_width || m_height != other.m_height || m_bits != other.m_bits
+        || m_palette.size() != other.m_palette.size())
+        return false;
+    std::copy(other.m_palette.begin(), other.m_palette.end(), m_palette.begin());
+    m_pixels = other.m_pixels;
+    m_ptr.store(other.m_ptr.load(std::memory_order_relaxed), std::memory_order_release);
+    m_shared.store(true, std::memory_order_release);
+    other.m_shared.store(true, std::memory_order_release);
+    return true;
+}
+
+bool Bitmap::SharesPixelsWith(const Bitmap& other) const
+{
+    return m_pixels && m_pixels == other.m_pixels;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : m_width(std::exchange(other.m_width, 0)), m_height(std::exchange(other.m_height, 0)), m_bits(other.m_bits),
+      m_stride(std::exchange(other.m_stride, 0)), m_xRes(other.m_xRes), m_yRes(other.m_yRes),
+      m_palette(std::move(other.m_palette)), m_fileName(std::move(other.m_fileName))
+{
+    AdoptPixels(std::move(other.m_pixels));
+    m_shared.store(other.m_shared.load(std::memory_order_acquire), std::memory_order_release);
+    other.AdoptPixels(nullptr);
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    const bool shared = other.m_shared.load(std::memory_order_acquire);
+    AdoptPixels(std::move(other.m_pixels));
+    m_shared.store(shared, std::memory_order_release);
+    other.AdoptPixels(nullptr);
+    m_palette = std::move(other.m_palette);
+    m_fileName = std::move(other.m_fileName);
+    m_width = std::exchange(other.m_width, 0);
+    m_height = std::exchange(other.m_height, 0);
+    m_stride = std::exchange(other.m_stride, 0);
+    m_bits = other.m_bits;
+    m_xRes = other.m_xRes;
+    m_yRes = other.m_yRes;
+    return *this;
 }
 
 int Bitmap::GetRow(std::uint8_t* buf, int row, int bytes) const
@@ -233,25 +362,31 @@ Bitmap::Bitmap(const Bitmap& other)
     : m_width(other.m_width), m_height(other.m_height), m_bits(other.m_bits), m_stride(other.m_stride),
       m_xRes(other.m_xRes), m_yRes(other.m_yRes), m_palette(other.m_palette), m_fileName(other.m_fileName)
 {
-    m_data.resize(other.m_data.size());
-    if (!m_data.empty())
-        std::memcpy(m_data.data(), other.m_data.data(), m_data.size());
+    if (other.m_pixels) {
+        auto own = std::make_shared<PixelBytes>(other.m_pixels->size());
+        if (!own->empty())
+            std::memcpy(own->data(), other.m_pixels->data(), own->size());
+        AdoptPixels(std::move(own));
+    }
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other)
 {
     if (this == &other)
         return *this;
-    if (other.m_data.size() > m_data.capacity()) {
+    const std::size_t bytes = other.m_pixels ? other.m_pixels->size() : 0;
+    const bool own = m_pixels && !m_shared.load(std::memory_order_acquire);
+    if (!own || bytes > m_pixels->capacity()) {
         Bitmap copy(other); // nothing changes unless the whole copy is had
         return *this = std::move(copy);
     }
     // Into the pixels already held, as the vector's own assignment does.
     std::vector<RGBQUAD> palette = other.m_palette;
     std::string fileName = other.m_fileName;
-    m_data.resize(other.m_data.size());
-    if (!m_data.empty())
-        std::memcpy(m_data.data(), other.m_data.data(), m_data.size());
+    m_pixels->resize(bytes);
+    if (bytes > 0)
+        std::memcpy(m_pixels->data(), other.m_pixels->data(), bytes);
+    m_ptr.store(m_pixels->data(), std::memory_order_release);
     m_palette.swap(palette);
     m_fileName.swap(fileName);
     m_width = other.m_width;
@@ -311,7 +446,8 @@ int Bitmap::GetColors(int first, int count, RGBQUAD* out) const
 bool Bitmap::operator==(const Bitmap& other) const
 {
     return m_width == other.m_width && m_height == other.m_height && m_bits == other.m_bits &&
-           m_data == other.m_data && m_palette == other.m_palette;
+           DataSize() == other.DataSize() && (DataSize() == 0 || std::memcmp(Data(), other.Data(), DataSize()) == 0) &&
+           m_palette == other.m_palette;
 }
 
 std::string BitmapErrorText(int code)
@@ -405,7 +541,7 @@ int Bitmap::Combine(const Bitmap& src, int width, int height, int dstX, int dstY
 
 int Bitmap::GetIndex(int row, int col) const
 {
-    const std::uint8_t* p = m_data.data() + std::size_t(row) * m_stride;
+    const std::uint8_t* p = Data() + std::size_t(row) * m_stride;
     switch (m_bits) {
     case 8: return p[col];
     case 4: return (col & 1) ? (p[col / 2] & 0x0F) : (p[col / 2] >> 4);
@@ -416,7 +552,7 @@ int Bitmap::GetIndex(int row, int col) const
 
 void Bitmap::SetIndex(int row, int col, int index)
 {
-    std::uint8_t* p = m_data.data() + std::size_t(row) * m_stride;
+    std::uint8_t* p = Data() + std::size_t(row) * m_stride;
     switch (m_bits) {
     case 8: p[col] = std::uint8_t(index); break;
     case 4: {

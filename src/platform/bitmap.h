@@ -6,8 +6,10 @@
 // Operations return BITMAP_SUCCESS (1) or a negative error code, never throw.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,8 +98,44 @@ public:
     // copy does with our allocator, costs several times a load's decode.)
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
-    Bitmap(Bitmap&&) noexcept = default;
-    Bitmap& operator=(Bitmap&&) noexcept = default;
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+
+    // Becomes other (size, depth, palette, resolution, pixels) holding the
+    // same pixel memory, so an equal copy costs nothing: the first access
+    // that may write, through either bitmap, gives that one pixels of its
+    // own (and throws std::bad_alloc when there is no room for them). Take
+    // that access before handing rows to ParallelRows (Unshare), so the copy
+    // is made, and may fail, on the calling thread. Throws std::bad_alloc
+    // only for the palette and name, and not when those it holds are as
+    // large.
+    void Share(const Bitmap& other);
+    // Pixels of its own from here on; std::bad_alloc when there is no room.
+    void Unshare() { (void)Data(); }
+    // Trades pixel memory with a bitmap of the same size and depth (the
+    // rest of each stays); false, nothing changed, for another shape.
+    bool SwapPixels(Bitmap& other) noexcept;
+    // Holds other's pixel memory and colours in place of its own, as Share
+    // does, but only for a bitmap of the same size and depth: it asks for no
+    // memory. False, nothing changed, for another shape.
+    bool SharePixels(const Bitmap& other) noexcept;
+    // True while its pixel memory is another bitmap's too.
+    bool SharesPixelsWith(const Bitmap& other) const;
+    // How many bitmaps hold its pixel memory (0 without pixels); one means
+    // a write makes no copy.
+    long PixelHolders() const noexcept { return m_pixels ? m_pixels.use_count() : 0; }
+    // The pixels this bitmap holds with follower and with no other, for
+    // writing in place what both are to show: no copy is made and follower
+    // sees every write. Null when anyone else holds them too.
+    std::uint8_t* DataAlongWith(const Bitmap& follower) noexcept
+    {
+        if (PixelHolders() == 1)
+            return m_ptr.load(std::memory_order_relaxed);
+        return PixelHolders() == 2 && SharesPixelsWith(follower) ? m_ptr.load(std::memory_order_relaxed) : nullptr;
+    }
+    // How many times pixels were made one's own inside a band of
+    // ParallelRows (which must not happen; tests watch it).
+    static long UnsharedInParallelRows();
 
     // Allocates width x height at bits (1, 4, 8, 16, 24 or 32), zero-filled.
     // Indexed depths get the palette given, else a grey ramp.
@@ -113,9 +151,14 @@ public:
     // Direct row access (row 0 is the top row); nullptr when out of range.
     std::uint8_t* RowPtr(int row);
     const std::uint8_t* RowPtr(int row) const;
-    std::uint8_t* Data() { return m_data.data(); }
-    const std::uint8_t* Data() const { return m_data.data(); }
-    std::size_t DataSize() const { return m_data.size(); }
+    std::uint8_t* Data()
+    {
+        if (m_shared.load(std::memory_order_acquire))
+            TakeOwnPixels();
+        return m_ptr.load(std::memory_order_relaxed);
+    }
+    const std::uint8_t* Data() const { return m_ptr.load(std::memory_order_acquire); }
+    std::size_t DataSize() const { return IsAllocated() ? std::size_t(m_stride) * std::size_t(m_height) : 0; }
 
     // Copy up to bytes of a row into or out of buf; the count is clipped to the
     // row. Returns the number of bytes copied, or a negative error code.
@@ -203,7 +246,16 @@ private:
     int m_stride = 0;
     int m_xRes = 96;
     int m_yRes = 96;
-    PixelBytes m_data;
+    // The pixels, and a pointer to them for the row accessors. While
+    // m_shared is set another bitmap may hold them too (see Share); the
+    // pointer is atomic so that a copy made late, under a lock, inside a
+    // band still leaves the other bands reading a valid pointer.
+    std::shared_ptr<PixelBytes> m_pixels;
+    std::atomic<std::uint8_t*> m_ptr{nullptr};
+    mutable std::atomic<bool> m_shared{false};
     std::vector<RGBQUAD> m_palette;
     std::string m_fileName;
+
+    void TakeOwnPixels();
+    void AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept;
 };

@@ -12,6 +12,7 @@
 #include "platform/cpu_features.h"
 
 #include <immintrin.h>
+#include <utility>
 
 namespace {
 
@@ -263,7 +264,7 @@ try {
             CancelPoll cancelled(width);
             for (int y = y0; y < y1 && !cancelled(); ++y) {
                 const int sy = int((std::int64_t(y) * 2 + 1) * m_height / (std::int64_t(height) * 2));
-                const std::uint8_t* s = RowPtr(sy);
+                const std::uint8_t* s = std::as_const(*this).RowPtr(sy);
                 std::uint8_t* d = out.RowPtr(y);
                 if (m_bits >= 8) {
                     for (int x = 0; x < width; ++x)
@@ -310,7 +311,7 @@ try {
                 const std::size_t slot = std::size_t(sy) % ringRows;
                 std::int16_t* mid = ring.data() + slot * midStride;
                 if (held[slot] != sy) {
-                    taps.Row(RowPtr(sy), mid);
+                    taps.Row(std::as_const(*this).RowPtr(sy), mid);
                     held[slot] = sy;
                 }
                 rows[k] = mid;

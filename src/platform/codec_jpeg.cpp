@@ -14,6 +14,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
 #include "platform/uninit_bytes.h"
 
@@ -406,6 +407,10 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
                                                            JDIMENSION(w) * 4, 1)
                              : nullptr;
     jpeg_start_decompress(&cinfo);
+    // Every scan of a progressive file is in the decoder's store by now:
+    // the file's pages are not needed while the rows come out.
+    if (jpeg_has_multiple_scans(&cinfo))
+        MappedFile::DoneWith(data, data + size);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
         if (y % 256 == 0 && CancelScope::Cancelled()) {

@@ -16,6 +16,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
 
 namespace codec {
@@ -150,6 +151,10 @@ struct StripLayout {
     std::size_t rowBytes = 0;
     std::uint32_t rowsPerStrip = 0;
     tstrip_t strips = 0;
+    // The file's bytes, when its strips are stored as they are: a large
+    // strip's rows are let go of once read (see MappedFile::DoneWith).
+    const std::uint8_t* plainFile = nullptr;
+    std::size_t fileSize = 0;
 };
 
 // Has tif hand over the horizontal differences as they are stored, for
@@ -194,6 +199,7 @@ constexpr tmsize_t kWholeStripBytes = tmsize_t(4) << 20;
 bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout& l, tstrip_t s0, tstrip_t s1)
 {
     CancelPoll cancelled(std::int64_t(l.rowsPerStrip) * l.w);
+    std::uint64_t readFrom = 0, readTo = 0; // strips read, not yet let go of
     for (tstrip_t s = s0; s < s1; ++s) {
         if (cancelled())
             return false;
@@ -205,17 +211,42 @@ bool DecodeStrips(TIFF* tif, const bool& failed, Bitmap& bmp, const StripLayout&
             if (TIFFReadEncodedStrip(tif, s, p, want) != want || failed)
                 return false;
             FinishRows(p, rows, l);
+            if (l.plainFile) {
+                // Let go of the strips read so far a few megabytes at a time.
+                const std::uint64_t from = TIFFGetStrileOffset(tif, s);
+                const std::uint64_t to = std::min<std::uint64_t>(from + TIFFGetStrileByteCount(tif, s), l.fileSize);
+                if (from != readTo || to < from) {
+                    if (readFrom < readTo)
+                        MappedFile::DoneWith(l.plainFile + readFrom, l.plainFile + readTo);
+                    readFrom = from;
+                }
+                readTo = std::max(from, to);
+                if (readTo - readFrom >= (std::uint64_t(4) << 20) || s + 1 == s1) {
+                    MappedFile::DoneWith(l.plainFile + readFrom, l.plainFile + readTo);
+                    readFrom = readTo;
+                }
+            }
             continue;
         }
         // A large strip (a whole picture in one, as some writers make it) a
         // row at a time, so that a cancel stops it part way.
         CancelPoll rowCancelled(l.w);
+        const std::uint64_t at = l.plainFile ? TIFFGetStrileOffset(tif, s) : 0;
+        const std::size_t releaseEvery = std::max<std::size_t>(1, (std::size_t(4) << 20) / l.rowBytes);
+        std::uint32_t released = 0;
         for (std::uint32_t r = 0; r < rows; ++r, p += l.rowBytes) {
             if (rowCancelled())
                 return false;
             if (TIFFReadScanline(tif, p, y0 + r, 0) != 1 || failed)
                 return false;
             FinishRows(p, 1, l);
+            if (l.plainFile && (r + 1 - released >= releaseEvery || r + 1 == rows)) {
+                const std::uint64_t from = at + std::uint64_t(released) * l.rowBytes;
+                const std::uint64_t to = std::min<std::uint64_t>(at + std::uint64_t(r + 1) * l.rowBytes, l.fileSize);
+                if (from < to)
+                    MappedFile::DoneWith(l.plainFile + from, l.plainFile + to);
+                released = r + 1;
+            }
         }
     }
     return true;
@@ -331,6 +362,10 @@ int ReadTiff(const std::uint8_t* data, std::size_t size, const ImageFileInfo& pr
     l.strips = TIFFNumberOfStrips(tif);
     if (l.strips != (h + l.rowsPerStrip - 1) / l.rowsPerStrip)
         return kNotOurs;
+    if (compression == COMPRESSION_NONE) {
+        l.plainFile = data;
+        l.fileSize = size;
+    }
     if (failed || !DecodeAllStrips(data, size, tif, failed, bmp, l))
         return CancelScope::Cancelled() ? BITMAP_ERROR_CANCELLED : kNotOurs;
 

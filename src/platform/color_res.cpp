@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/clamp_byte.h"
 #include "platform/parallel_rows.h"
@@ -648,7 +649,7 @@ int Bitmap::ColorRes(int bits, std::uint32_t flags, const RGBQUAD* palette, int 
             ParallelRows(pieces, kPiece * 4, [&](int p0, int p1) {
                 for (int p = p0; p < p1 && !CancelScope::Cancelled(); ++p) {
                     const std::int64_t from = p * kPiece, n = std::min(kPiece, total - from);
-                    const std::uint8_t* s = Data() + std::size_t(from) * in;
+                    const std::uint8_t* s = std::as_const(*this).Data() + std::size_t(from) * in;
                     std::uint8_t* d = rgb.Data() + std::size_t(from) * 3;
                     if (m_bits == 8) {
                         for (std::int64_t i = 0; i < n; ++i, d += 3)

@@ -145,6 +145,22 @@ bool MappedFile::Damaged() const
     return m_slot >= 0 && s_mappings[m_slot].damaged.load(std::memory_order_relaxed);
 }
 
+void MappedFile::DoneWith(const std::uint8_t* from, const std::uint8_t* to)
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(to);
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (a + page - 1) & ~(page - 1), last = b & ~(page - 1);
+    if (first >= last)
+        return;
+    for (const MappingSlot& slot : s_mappings) {
+        const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+        if (begin != 0 && first >= begin && last <= slot.end.load(std::memory_order_relaxed)) {
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+            return;
+        }
+    }
+}
+
 int MappedFile::DescriptorOf(const std::uint8_t* data, std::size_t size)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(data);

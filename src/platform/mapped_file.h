@@ -32,6 +32,10 @@ public:
 
     // The descriptor of the mapped file whose bytes are exactly these, or -1.
     static int DescriptorOf(const std::uint8_t* data, std::size_t size);
+    // A reader is done with the bytes [from, to) for now: when they lie in
+    // a mapped file, its whole pages there leave this process's memory (a
+    // later read maps them in again from the file). Nothing for other bytes.
+    static void DoneWith(const std::uint8_t* from, const std::uint8_t* to);
 
 private:
     const std::uint8_t* m_data = nullptr;

@@ -14,6 +14,16 @@ namespace {
 
 std::atomic<int> s_threadLimit{0};
 
+thread_local int t_bandDepth = 0;
+
+// Marks the thread as running a band while it lives.
+struct InBand {
+    InBand() { ++t_bandDepth; }
+    ~InBand() { --t_bandDepth; }
+    InBand(const InBand&) = delete;
+    InBand& operator=(const InBand&) = delete;
+};
+
 int CoreCount()
 {
     static const int n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -46,6 +56,7 @@ struct Job {
             const int r0 = b * band;
             const int r1 = std::min(nRows, r0 + band);
             try {
+                InBand inBand;
                 (*fn)(r0, r1);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(errorLock);
@@ -143,6 +154,8 @@ Pool& ThePool()
 
 } // namespace
 
+bool InParallelRows() { return t_bandDepth > 0; }
+
 void SetParallelThreadLimit(int nThreads) { s_threadLimit = std::max(nThreads, 0); }
 
 int ParallelThreadCount()
@@ -167,6 +180,7 @@ void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(
         threads = std::min(threads, ThePool().Workers() + 1);
     const std::atomic<bool>* cancel = CancelScope::Flag();
     if (threads <= 1 && !cancel) {
+        InBand inBand;
         fn(0, nRows);
         return;
     }

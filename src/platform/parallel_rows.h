@@ -70,6 +70,10 @@ private:
 // thread must not hold up asks for more bands per thread (nBandsPerThread).
 void ParallelRows(int nRows, std::int64_t nWorkPerRow, const std::function<void(int, int)>& fn,
                   int nBandsPerThread = 4);
+// True on a thread while it runs a band of ParallelRows (the caller's own
+// bands too, and the single band of a call that uses one thread), where
+// nothing shared may be set up lazily.
+bool InParallelRows();
 
 // Most threads a call uses, the caller included (tests lower it; 0 = all cores).
 void SetParallelThreadLimit(int nThreads);

@@ -18,3 +18,8 @@ constexpr std::size_t kOwnMappingFrom = std::size_t(128) << 10;
 // once freed, and each refused step leaves the address space it took.
 // Call first thing in main, before any other thread runs.
 void ShareOneAllocationArena();
+
+// Sets n bytes at p to zero. The whole pages of a large block are handed
+// back to the system instead of written, so they come back as zero pages
+// mapped in only when touched: a block mostly left zero costs no memory.
+void ClearLeavingPagesUnmapped(void* p, std::size_t n) noexcept;

@@ -24,7 +24,7 @@ void CWriteBackStrokeTool::CommitStroke()
 {
     CPaintImage& image = *m_pImage;
     if (!image.HasFloatingSelection()) {
-        image.m_bmpBase = image.m_bmpDisplay;
+        image.m_bmpBase.Share(image.m_bmpDisplay);
         return;
     }
     Bitmap& fl = image.m_bmpFloat;

@@ -101,7 +101,7 @@ void CStrokeTool::Deactivate()
 void CStrokeTool::CommitStroke()
 {
     if (!m_pImage->HasFloatingSelection())
-        m_pImage->m_bmpBase = m_pImage->m_bmpDisplay;
+        m_pImage->m_bmpBase.Share(m_pImage->m_bmpDisplay);
 }
 
 void CStrokeTool::EndStroke()

@@ -234,7 +234,8 @@ TEST(ViewGuard, UndoRedoAndHistoryJumpShortOfMemoryCompleteOrChangeNothing)
 
 // The undo of a whole-picture cut needs no block the size of the picture. A
 // refused undo keeps its step: tried again once memory is there, it brings
-// the picture back (the undo of Image Size, with no such block to be had).
+// the picture back (the undo of Image Size, with no block the size of the
+// larger picture's mask to be had; its pixels are the step's own).
 TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
 {
     RecordingMessageSink sink;
@@ -253,7 +254,7 @@ TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
     ASSERT_EQ(imagecmd::ResizeImage(*image, 300, 200, SIZE_NORMAL), imagecmd::CMD_DONE);
     const image_test::ImageSnapshot resized(*image);
     {
-        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 19);
+        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 17);
         scene.view->OnCommand(ID_EDIT_UNDO);
         EXPECT_TRUE(refuse.Failed());
     }
@@ -275,7 +276,7 @@ TEST(ViewGuard, ARefusedUndoKeepsItsStepToBeTriedAgain)
     scene.view->OnCommand(ID_EDIT_REDO);
     const image_test::ImageSnapshot redone(*image);
     {
-        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 19);
+        out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 17);
         history.OnSelChange(0);
         EXPECT_TRUE(refuse.Failed());
     }
