@@ -27,18 +27,24 @@ Bitmap Picture(int w, int h)
     return b;
 }
 
+// Each kind of step recorded over the whole picture or a part of it.
+using Record = std::function<BOOL(CPaintImage&)>;
+const std::vector<std::pair<std::string, Record>>& RecordKinds()
+{
+    static const std::vector<std::pair<std::string, Record>> kinds = {
+        {"whole rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_BRUSH); }},
+        {"part rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight / 2, UNDO_BRUSH); }},
+        {"whole state", [](CPaintImage& i) { return SaveUndoImage(&i, UNDO_BRUSH); }},
+    };
+    return kinds;
+}
+
 // Every kind of recorded step over a picture just opened: afterwards the
 // base shares the display again, undo and redo give back the exact pixels,
 // and each time the base follows without a copy of its own.
 TEST(SharedPixels, BaseAndHistoryHoldThePictureWithoutCopiesOfTheirOwn)
 {
-    using Record = std::function<BOOL(CPaintImage&)>;
-    const std::vector<std::pair<std::string, Record>> steps = {
-        {"whole rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_BRUSH); }},
-        {"part rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight / 2, UNDO_BRUSH); }},
-        {"whole state", [](CPaintImage& i) { return SaveUndoImage(&i, UNDO_BRUSH); }},
-    };
-    for (const auto& [name, record] : steps) {
+    for (const auto& [name, record] : RecordKinds()) {
         SCOPED_TRACE(name);
         CPaintImage img;
         Bitmap opened = Picture(96, 64);
@@ -87,13 +93,7 @@ TEST(SharedPixels, BaseAndHistoryHoldThePictureWithoutCopiesOfTheirOwn)
 // kind of step, and base and display are the picture from before, held once.
 TEST(SharedPixels, ARefusalAfterTheBaseSharedTheResultIsTakenBackWithoutMemory)
 {
-    using Record = std::function<BOOL(CPaintImage&)>;
-    const std::vector<std::pair<std::string, Record>> steps = {
-        {"whole rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_BRUSH); }},
-        {"part rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight / 2, UNDO_BRUSH); }},
-        {"whole state", [](CPaintImage& i) { return SaveUndoImage(&i, UNDO_BRUSH); }},
-    };
-    for (const auto& [name, record] : steps) {
+    for (const auto& [name, record] : RecordKinds()) {
         SCOPED_TRACE(name);
         CPaintImage img;
         Bitmap opened = Picture(96, 64);
