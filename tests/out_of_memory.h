@@ -38,7 +38,7 @@ inline bool ThisThreadCounts()
 } // namespace out_of_memory
 
 #ifndef OUT_OF_MEMORY_CONTROLS_ONLY
-void* operator new(std::size_t n)
+inline bool RefuseAllocation(std::size_t n)
 {
     using namespace out_of_memory;
     const std::size_t from = refuseFrom.load();
@@ -46,31 +46,11 @@ void* operator new(std::size_t n)
     if (((allocsLeft.load() >= 0 || from || afterFailed) && ThisThreadCounts())
         && (afterFailed || (allocsLeft.load() >= 0 && allocsLeft.fetch_sub(1) == 0) || (from && n >= from))) {
         failed = true;
-        throw std::bad_alloc();
+        return true;
     }
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    return false;
 }
-void* operator new[](std::size_t n) { return ::operator new(n); }
-// The nothrow forms are failure points too, and their blocks come from the
-// same malloc, so the one free below returns every block.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "refusing_new.h"
 #endif
 
 namespace out_of_memory {

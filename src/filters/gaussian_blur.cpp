@@ -289,9 +289,10 @@ static void TransposeTile(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, 
 namespace avx2 {
 struct Lane {
     static constexpr int N = 4;
-    // Eight vectors keep both the multipliers and the adders busy; a band
-    // or block of 48 lanes is one such group and one of four vectors.
-    static constexpr int kGroup = 32;
+    // A whole band or block of 48 lanes, twelve vectors: more independent
+    // sums a step ran one thread some 8-10 % faster than eight did, and
+    // twenty-four slower again. A part band or block takes groups of four.
+    static constexpr int kGroup = 48;
     static constexpr int kSmallGroup = 16;
     typedef double V __attribute__((vector_size(32)));
     static LANE_INLINE V LoadBytes(const BYTE* p)

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -18,7 +17,9 @@ std::size_t SizeFromEnvironment(const char* name)
     return value ? std::strtoull(value, nullptr, 10) : 0;
 }
 
-bool Refused(std::size_t n)
+} // namespace
+
+bool RefuseAllocation(std::size_t n)
 {
     static const std::size_t from = SizeFromEnvironment("PAINT_REFUSE_FROM");
     static const std::size_t to = SizeFromEnvironment("PAINT_REFUSE_TO");
@@ -38,27 +39,4 @@ bool Refused(std::size_t n)
     return true;
 }
 
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (Refused(n))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "../refusing_new.h"
