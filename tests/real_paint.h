@@ -115,24 +115,31 @@ inline bool Activate(const QString& pattern, int ms = 10000)
     return true;
 }
 
+// Types a file name into the file dialog of that title and confirms it, until
+// the dialog goes: the dialog lists its folder first and may take the field
+// back while it does.
+inline bool TypeIntoFileDialog(const QString& title, const QString& path)
+{
+    if (!WaitForWindow(title))
+        return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Activate(title);
+        Key(QStringLiteral("ctrl+a"));
+        Type(path);
+        Key(QStringLiteral("Return"));
+        if (WaitUntil([&] { return Windows(title).isEmpty(); }, 5000))
+            return true;
+    }
+    return false;
+}
+
 // Chooses path in the Open dialog of the program's main window.
 inline bool OpenThroughTheDialog(const QString& path)
 {
     if (!Activate(QStringLiteral("^벨루믹스 페인트")))
         return false;
     Key(QStringLiteral("ctrl+o"));
-    if (!WaitForWindow(kOpenTitle))
-        return false;
-    // The dialog lists its folder first and may take the field back meanwhile.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Activate(kOpenTitle);
-        Key(QStringLiteral("ctrl+a"));
-        Type(path);
-        Key(QStringLiteral("Return"));
-        if (WaitUntil([] { return Windows(kOpenTitle).isEmpty(); }, 5000))
-            return true;
-    }
-    return false;
+    return TypeIntoFileDialog(kOpenTitle, path);
 }
 
 // Ctrl+N and Return in the program's frame: a new picture, its frame active.

@@ -420,7 +420,9 @@ const Kernels& TheKernels()
 // The causal sums of a group of `steps` steps start on a cache line: a
 // kernel reads a sum back as soon as it is stored, and a vector stored
 // across two lines cannot be handed straight on to that load.
-std::size_t SumsScratch(int steps) { return static_cast<std::size_t>(steps) * kGroupLanes + 8; }
+// The AVX2 kernel keeps its converted inputs after them, as many again; the
+// other kernels leave that half untouched.
+std::size_t SumsScratch(int steps) { return 2 * static_cast<std::size_t>(steps) * kGroupLanes + 8; }
 double* AlignedSums(double* scratch)
 {
     return reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(scratch) + 63) & ~std::uintptr_t(63));

@@ -217,13 +217,25 @@ TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
 // then ends the program cleanly after that decode, not under it.
 TEST_F(OpenProgress, ACancelledImageMagickReadGivesTheWindowBackAndTheProgramQuitsCleanly)
 {
-    const QString psd = dir.filePath(QStringLiteral("large.psd"));
     constexpr std::uint32_t kSide = 8000;
-    ASSERT_TRUE(crafted::WriteBytes(psd.toStdString(),
-                                    crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide))));
-    ASSERT_NO_FATAL_FAILURE(StartOpening(paint, psd));
-    ASSERT_TRUE(DecodeThreadRunning(paint.Pid()));
-    ASSERT_NO_FATAL_FAILURE(CancelTheOpen(QStringLiteral("large\\.psd")));
+    const crafted::Bytes picture = crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide));
+    ASSERT_TRUE(paint.Start());
+    ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
+    // Busy cores can hold the key back until the read has ended and the
+    // picture opened: then the open is tried again, under another name. A
+    // cancel that never takes opens the picture every time.
+    bool cancelled = false;
+    for (int attempt = 0; attempt < 3 && !cancelled; ++attempt) {
+        const QString name = QStringLiteral("large%1.psd").arg(attempt);
+        ASSERT_TRUE(crafted::WriteBytes(dir.filePath(name).toStdString(), picture));
+        ASSERT_TRUE(OpenThroughTheDialog(dir.filePath(name)));
+        ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+        if (Activate(kProgress, 2000))
+            Key(QStringLiteral("Escape"));
+        ASSERT_TRUE(WaitWindowGone(kProgress, 20000)) << "Escape cancelled the open, or the read ended";
+        cancelled = Windows(QRegularExpression::escape(name)).isEmpty();
+    }
+    ASSERT_TRUE(cancelled) << "Escape gave the open up, and no picture opened";
     ExpectTheProgramAnswers();
 
     // Ctrl+Q, most likely while the decode still winds down.

@@ -15,43 +15,18 @@ using namespace realpaint;
 
 namespace {
 
-// There is no window manager: keys go to the window given the focus.
-bool Focus(const QString& pattern)
-{
-    const QStringList ids = Windows(pattern);
-    if (ids.isEmpty())
-        return false;
-    Xdo({"windowfocus", "--sync", ids.front()});
-    return true;
-}
-
+// Keys to the window the window manager has made active, as a user's go.
 void Keys(const QString& keys, const QString& window = kMainTitle)
 {
-    Focus(window);
-    Xdo({"key", "--clearmodifiers", keys});
+    Activate(window);
+    Key(keys);
 }
 
-// Types a file name into the file dialog of that title and confirms it, until
-// the dialog goes: the dialog lists its folder first and may take the field
-// back while it does.
-bool TypeIntoDialog(const QString& title, const QString& text)
-{
-    if (!WaitForWindow(title, 15000))
-        return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Focus(title);
-        Xdo({"key", "ctrl+a"});
-        Xdo({"type", "--delay", "15", text});
-        Xdo({"key", "Return"});
-        if (WaitUntil([&] { return Windows(title).isEmpty(); }, 5000))
-            return true;
-    }
-    return false;
-}
+class SaveFlow : public WindowManagerTest {};
 
 } // namespace
 
-TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
+TEST_F(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -70,8 +45,7 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
 
     // Open the photo, invert it, close its window: the question comes.
-    Keys(QStringLiteral("ctrl+o"), QStringLiteral("^벨루믹스 페인트"));
-    ASSERT_TRUE(TypeIntoDialog(kOpenTitle, photo));
+    ASSERT_TRUE(OpenThroughTheDialog(photo));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("photo\\.jpg"))) << "the photo opened";
     Keys(QStringLiteral("ctrl+i"));
     Keys(QStringLiteral("ctrl+w"));
@@ -87,8 +61,8 @@ TEST(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
     const int windows = WindowCount(paint.Pid());
     Keys(QStringLiteral("alt+f"));
     ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu opened";
-    Xdo({"key", "a"});
-    ASSERT_TRUE(TypeIntoDialog(QStringLiteral("^다른 이름으로 저장$"), copy));
+    Key(QStringLiteral("a"));
+    ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^다른 이름으로 저장$"), copy));
     ASSERT_TRUE(WaitForWindow(QStringLiteral("copy\\.jpg"), 5000)) << "the title follows Save As";
     const QByteArray saved = ReadAll(copy);
     EXPECT_FALSE(saved.isEmpty());
