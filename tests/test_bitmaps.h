@@ -15,6 +15,18 @@ inline Bitmap Solid(int w, int h, COLORREF c)
 
 inline Bitmap Grey(int w, int h, int level) { return Solid(w, h, RGB(level, level, level)); }
 
+// A true-colour picture whose neighbouring pixels all differ, so any pixel
+// moved, lost or shared by mistake shows.
+inline Bitmap Ramp(int w, int h)
+{
+    Bitmap b;
+    b.Create(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.PutPixelColor(y, x, RGB(x & 255, y & 255, (x + y) & 255));
+    return b;
+}
+
 // Fills a true-colour bitmap with busy bytes in lo .. lo + span - 1, the same
 // for a seed, so every filter has something to change.
 inline void FillNoise(Bitmap& b, unsigned seed, int lo = 30, int span = 191)

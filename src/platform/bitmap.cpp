@@ -158,6 +158,16 @@ void Bitmap::TakeOwnPixels()
     m_shared.store(false, std::memory_order_release);
 }
 
+void Bitmap::TakeShapeOf(const Bitmap& other) noexcept
+{
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_bits = other.m_bits;
+    m_stride = other.m_stride;
+    m_xRes = other.m_xRes;
+    m_yRes = other.m_yRes;
+}
+
 long Bitmap::UnsharedInParallelRows() { return s_unsharedInBands.load(); }
 
 void Bitmap::Share(const Bitmap& other)
@@ -182,12 +192,7 @@ void Bitmap::Share(const Bitmap& other)
     m_shared.store(shared, std::memory_order_release);
     if (shared)
         other.m_shared.store(true, std::memory_order_release);
-    m_width = other.m_width;
-    m_height = other.m_height;
-    m_bits = other.m_bits;
-    m_stride = other.m_stride;
-    m_xRes = other.m_xRes;
-    m_yRes = other.m_yRes;
+    TakeShapeOf(other);
 }
 
 bool Bitmap::SwapPixels(Bitmap& other) noexcept
@@ -389,12 +394,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
     m_ptr.store(m_pixels->data(), std::memory_order_release);
     m_palette.swap(palette);
     m_fileName.swap(fileName);
-    m_width = other.m_width;
-    m_height = other.m_height;
-    m_bits = other.m_bits;
-    m_stride = other.m_stride;
-    m_xRes = other.m_xRes;
-    m_yRes = other.m_yRes;
+    TakeShapeOf(other);
     return *this;
 }
 

@@ -258,4 +258,6 @@ private:
 
     void TakeOwnPixels();
     void AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept;
+    // Size, depth, stride and resolution as other's; the pixels are not touched.
+    void TakeShapeOf(const Bitmap& other) noexcept;
 };

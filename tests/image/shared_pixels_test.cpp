@@ -12,19 +12,17 @@
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
+#include "../test_bitmaps.h"
 #define OUT_OF_MEMORY_CONTROLS_ONLY
 #include "../out_of_memory.h"
 
 namespace {
 
-Bitmap Picture(int w, int h)
+// The picture opened into img, as the Open path hands a decode over.
+bool OpenInto(CPaintImage& img, const Bitmap& picture)
 {
-    Bitmap b;
-    EXPECT_EQ(b.Create(w, h, 24), BITMAP_SUCCESS);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.PutPixelColor(y, x, RGB(x * 7, y * 5, x + y));
-    return b;
+    Bitmap decoded = picture;
+    return img.FinishLoad("picture.bmp", BITMAP_SUCCESS, decoded, ImageSourceInfo{});
 }
 
 // Each kind of step recorded over the whole picture or a part of it.
@@ -47,9 +45,8 @@ TEST(SharedPixels, BaseAndHistoryHoldThePictureWithoutCopiesOfTheirOwn)
     for (const auto& [name, record] : RecordKinds()) {
         SCOPED_TRACE(name);
         CPaintImage img;
-        Bitmap opened = Picture(96, 64);
-        const Bitmap before = opened;
-        ASSERT_TRUE(img.FinishLoad("picture.bmp", BITMAP_SUCCESS, opened, ImageSourceInfo{}));
+        const Bitmap before = test_bitmaps::Ramp(96, 64);
+        ASSERT_TRUE(OpenInto(img, before));
         img.SetHistoryDepth(0);
         EXPECT_TRUE(img.m_bmpBase.SharesPixelsWith(img.m_bmpDisplay));
 
@@ -96,9 +93,8 @@ TEST(SharedPixels, ARefusalAfterTheBaseSharedTheResultIsTakenBackWithoutMemory)
     for (const auto& [name, record] : RecordKinds()) {
         SCOPED_TRACE(name);
         CPaintImage img;
-        Bitmap opened = Picture(96, 64);
-        const Bitmap before = opened;
-        ASSERT_TRUE(img.FinishLoad("picture.bmp", BITMAP_SUCCESS, opened, ImageSourceInfo{}));
+        const Bitmap before = test_bitmaps::Ramp(96, 64);
+        ASSERT_TRUE(OpenInto(img, before));
         const std::vector<int> history = img.GetHistoryCodes();
         std::optional<out_of_memory::FailAllocationsFrom> refuse;
         const bool done = RunRecorded(
@@ -133,9 +129,8 @@ TEST(SharedPixels, ARefusalAfterTheBaseSharedTheResultIsTakenBackWithoutMemory)
 TEST(SharedPixels, AFloatingPieceIsDrawnIntoTheDisplayAloneAndTheBaseStays)
 {
     CPaintImage img;
-    Bitmap opened = Picture(64, 48);
-    const Bitmap before = opened;
-    ASSERT_TRUE(img.FinishLoad("picture.bmp", BITMAP_SUCCESS, opened, ImageSourceInfo{}));
+    const Bitmap before = test_bitmaps::Ramp(64, 48);
+    ASSERT_TRUE(OpenInto(img, before));
     ASSERT_TRUE(img.m_bmpBase.SharesPixelsWith(img.m_bmpDisplay));
     image_test::SelectAndLift(img, CRect(4, 4, 20, 16));
     img.MoveFloatingTo(30, 20, RGB(255, 255, 255), FALSE, 100);

@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "../test_bitmaps.h"
 #include "platform/parallel_rows.h"
 
 namespace {
-
-Bitmap Ramp(int w, int h)
-{
-    Bitmap b;
-    EXPECT_EQ(b.Create(w, h, 24), BITMAP_SUCCESS);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.PutPixelColor(y, x, RGB(x & 255, y & 255, (x + y) & 255));
-    return b;
-}
 
 // Every way of writing takes pixels of its own for the bitmap written and
 // leaves the other as it was; reading through a const bitmap copies nothing.
@@ -39,7 +30,7 @@ TEST(SharedPixels, AWriteOfEitherGivesItsOwnPixelsAndLeavesTheOtherAlone)
              (void)other.Create(2, 2, 24);
              (void)b.Combine(other, 2, 2, 0, 0, 0, 0);
          }},
-        {"Copy-assign", [](Bitmap& b) { b = Ramp(5, 4); }},
+        {"Copy-assign", [](Bitmap& b) { b = test_bitmaps::Ramp(5, 4); }},
         {"Unshare then write", [](Bitmap& b) {
              b.Unshare();
              b.RowPtr(0)[0] ^= 0xFF;
@@ -48,7 +39,7 @@ TEST(SharedPixels, AWriteOfEitherGivesItsOwnPixelsAndLeavesTheOtherAlone)
     for (const auto& [name, write] : writes) {
         for (const bool writeTheCopy : {true, false}) {
             SCOPED_TRACE(name + (writeTheCopy ? " on the sharer" : " on the original"));
-            Bitmap original = Ramp(6, 5);
+            Bitmap original = test_bitmaps::Ramp(6, 5);
             const Bitmap before = original;
             Bitmap sharer;
             sharer.Share(original);
@@ -76,7 +67,7 @@ TEST(SharedPixels, OnlyACopyInsideABandIsCountedAndItStaysRight)
     const int h = 512, w = 1024;
     for (const bool unshareFirst : {true, false}) {
         SCOPED_TRACE(unshareFirst ? "unshared before the bands" : "unshared inside a band");
-        Bitmap original = Ramp(w, h);
+        Bitmap original = test_bitmaps::Ramp(w, h);
         const Bitmap before = original;
         Bitmap sharer;
         sharer.Share(original);
@@ -99,7 +90,7 @@ TEST(SharedPixels, OnlyACopyInsideABandIsCountedAndItStaysRight)
 
 TEST(SharedPixels, SwapPixelsTradesMemoryOfOneShapeOnly)
 {
-    Bitmap a = Ramp(4, 3), b = Ramp(4, 3);
+    Bitmap a = test_bitmaps::Ramp(4, 3), b = test_bitmaps::Ramp(4, 3);
     (void)b.Fill(RGB(1, 2, 3));
     const Bitmap wasA = a, wasB = b;
     Bitmap sharesA;
@@ -110,7 +101,7 @@ TEST(SharedPixels, SwapPixelsTradesMemoryOfOneShapeOnly)
     EXPECT_TRUE(b.SharesPixelsWith(sharesA));
     b.RowPtr(0)[0] ^= 1; // the sharing went along with the memory
     EXPECT_EQ(sharesA, wasA);
-    Bitmap other = Ramp(3, 4);
+    Bitmap other = test_bitmaps::Ramp(3, 4);
     EXPECT_FALSE(a.SwapPixels(other));
     EXPECT_EQ(a, wasB);
 }
