@@ -198,7 +198,6 @@ namespace {
 // length (measured first on the same bytes: the quicker of two runs), in
 // CPU seconds, which busy cores do not stretch.
 struct MidDecodeCancel {
-    double whole = 0;    // seconds of the decode left alone
     double wholeCpu = 0; // its CPU seconds
     double after = 0;    // CPU seconds from the cancel to its end
     int rc = 0;
@@ -210,7 +209,6 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
     MidDecodeCancel m;
     for (int run = 0; run < 2; ++run) {
         const TimedLoad whole = Decode(bytes, ext);
-        m.whole = run == 0 ? whole.seconds : std::min(m.whole, whole.seconds);
         m.wholeCpu = run == 0 ? whole.cpu : std::min(m.wholeCpu, whole.cpu);
         if (whole.rc != BITMAP_SUCCESS)
             return m;
@@ -221,7 +219,7 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
     bool done = false;
     TimedLoad cut;
     double endCpu = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double startCpu = cputime::Process();
     std::thread worker([&] {
         CancelScope scope(&cancel);
         const TimedLoad l = Decode(bytes, ext);
@@ -233,8 +231,11 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
         ended.notify_all();
     });
     std::unique_lock<std::mutex> hold(lock);
-    // Until that part of its length has passed (or it ended sooner, which fails below).
-    ended.wait_until(hold, start + std::chrono::duration<double>(m.whole * part), [&] { return done; });
+    // Until the decode has spent that part of its whole CPU time (or ended
+    // sooner, which fails below): the wall clock would cancel at another
+    // part of the work each time busy cores come and go.
+    while (!done && cputime::Process() - startCpu < m.wholeCpu * part)
+        ended.wait_for(hold, std::chrono::milliseconds(1));
     const double cancelledCpu = cputime::Process();
     cancel = true;
     ended.wait(hold, [&] { return done; });
