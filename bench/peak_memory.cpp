@@ -23,6 +23,8 @@
 #include "image/undo.h"
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "platform/cpu_features.h"
+#include "platform/thread_memory.h"
 #include "../tests/crafted_files.h"
 #include "../tests/folder_peak.h"
 
@@ -66,6 +68,11 @@ void BM_PeakOpenBlurSave(benchmark::State& state)
     for (auto _ : state)
         ours = ChildPeakMb({"/proc/self/exe", "--open-filter-save", in, Temp("paint_bench_peak_ours.jpg")});
     state.counters["ours_peak_mb"] = ours;
+    // The blur's AVX2 kernels keep more per thread: what a processor
+    // without AVX-512 needs.
+    if (MachineVectorSet() == VectorSet::Avx512)
+        state.counters["ours_avx2_peak_mb"] =
+            ChildPeakMb({"/proc/self/exe", "--open-filter-save", in, Temp("paint_bench_peak_ours.jpg"), "avx2"});
     state.counters["vips_peak_mb"] =
         ChildPeakMb({"vips", "gaussblur", in, Temp("paint_bench_peak_vips.jpg[Q=85]"), "1.8"});
     state.counters["imagemagick_peak_mb"] = ChildPeakMb(
@@ -337,12 +344,16 @@ int LoadOnly(const char* in, bool preview, bool refusedWanted)
 
 int main(int argc, char** argv)
 {
+    ShareOneAllocationArena(); // as the editor's main does first
     if ((argc == 3 || argc == 4) && (std::string(argv[1]) == "--load" || std::string(argv[1]) == "--preview"))
         return LoadOnly(argv[2], std::string(argv[1]) == "--preview", argc == 4);
     if (argc == 4 && std::string(argv[1]) == "--open" && std::string(argv[3]) == "--refused")
         return OpenIntoImage(argv[2]) == 0 ? 1 : 0;
-    if (argc == 4 && std::string(argv[1]) == "--open-filter-save")
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--open-filter-save") {
+        if (argc == 5 && std::string(argv[4]) == "avx2")
+            LimitVectorSet(VectorSet::Avx2);
         return OpenFilterSave(argv[2], argv[3]);
+    }
     if (argc == 3 && std::string(argv[1]) == "--open")
         return OpenIntoImage(argv[2]);
     if (argc == 5 && std::string(argv[1]) == "--make-ppm") {

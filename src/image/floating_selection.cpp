@@ -160,7 +160,7 @@ void CPaintImage::MaskFromFloating() noexcept
 {
     if (!m_pMask.Fits(m_nWidth, m_nHeight) || !m_pFloatMask)
         return;
-    std::memset(m_pMask, 0, m_pMask.Size());
+    m_pMask.Clear();
     const int fw = m_pFloatMask.Width();
     const int ox = std::max(0, -m_nFloatX), oy = std::max(0, -m_nFloatY);
     for (int r = 0; r < m_rcFloat.Height(); ++r)
@@ -486,7 +486,7 @@ void CPaintImage::PutMovedMask(const CRect& target, const std::vector<BYTE>& mov
     if (target.left < 0 || !m_pMask)
         return;
     const int w = target.Width(), h = target.Height();
-    std::memset(m_pMask, 0, std::size_t(m_nWidth) * m_nHeight);
+    m_pMask.Clear();
     if (w > 0 && h > 0) {
         for (int r = 0; r < h; ++r)
             std::memcpy(m_pMask + std::size_t(target.top + r) * m_nWidth + target.left, moved.data() + std::size_t(r) * w, std::size_t(w));

@@ -47,17 +47,13 @@ public:
         Allocate(width, height);
         std::fill_n(m_data.get(), Size(), value);
     }
-    // Every byte 0, writing only the pages that are not: the pages of a
-    // mask nothing was ever selected in stay unmapped.
+    // Every byte 0, its whole pages handed back rather than written or
+    // read: a page read maps memory in on some systems, and one written
+    // keeps it, so an emptied mask of a large picture costs none.
     void Clear() noexcept
     {
-        constexpr std::size_t kPage = 4096;
-        BYTE* p = m_data.get();
-        for (std::size_t at = 0, n = Size(); p && at < n; at += kPage) {
-            const std::size_t len = std::min(kPage, n - at);
-            if (std::any_of(p + at, p + at + len, [](BYTE b) { return b != 0; }))
-                std::fill_n(p + at, len, BYTE(0));
-        }
+        if (m_data)
+            ClearLeavingPagesUnmapped(m_data.get(), Size());
     }
     void Free()
     {

@@ -192,7 +192,7 @@ BOOL CSelectTool::ApplyNewShape(CPaintImage& image, int code, std::vector<BYTE>&
                [&] {
                    image.PutDownFloating();
                    if (op == MASK_COMBINE_NEW)
-                       std::memset(image.m_pMask, 0, image.m_pMask.Size());
+                       image.m_pMask.Clear();
                    ::FeatherMask(temp.data(), w, h, feather);
                    ::ChannelCombineMask(image.m_pMask, temp.data(), w, h, op, &image);
                    LiftMaskBox(image, margin);

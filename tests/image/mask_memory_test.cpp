@@ -1,0 +1,116 @@
+// An emptied selection mask gives its memory back: a large picture's mask
+// costs only the pages something is selected in.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "image/paint_image.h"
+#include "image/undo.h"
+#include "image_fixtures.h"
+
+namespace {
+
+// Whole pages of the n bytes at p that are in memory.
+int ResidentPages(const void* p, std::size_t n)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (at + page - 1) / page * page, last = (at + n) / page * page;
+    std::vector<unsigned char> in((last - first) / page);
+    if (mincore(reinterpret_cast<void*>(first), last - first, in.data()) != 0)
+        return -1;
+    int resident = 0;
+    for (unsigned char c : in)
+        resident += c & 1;
+    return resident;
+}
+
+constexpr int kSide = 1024; // a mask of 256 pages
+const CRect kKept(100, 200, 116, 216); // what stays selected, where a case keeps something
+
+// Every way the image empties its mask, each after every page of it was
+// written (a select-all, or a box selected after one); keeps is what stays
+// selected.
+struct Case {
+    std::string name;
+    std::function<void(CPaintImage&)> empty;
+    CRect keeps;
+};
+
+// Only kKept selected, on a mask whose every page was written.
+void SelectOnlyTheBox(CPaintImage& img)
+{
+    image_test::FillMask(img, 0, 0, kSide, kSide, 0);
+    image_test::FillMask(img, kKept.left, kKept.top, kKept.right, kKept.bottom, 255);
+}
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        {"a picture opened over it",
+         [](CPaintImage& img) {
+             Bitmap decoded = img.m_bmpDisplay;
+             ASSERT_TRUE(img.FinishLoad("picture.bmp", BITMAP_SUCCESS, decoded, ImageSourceInfo{}));
+         },
+         CRect()},
+        {"the selection ended", [](CPaintImage& img) { img.EndSelection(); }, CRect()},
+        {"a selection step taken back",
+         [](CPaintImage& img) {
+             // The step was recorded over an empty mask before the select-all.
+             ASSERT_TRUE(UndoLastStep(&img));
+         },
+         CRect()},
+        {"the selection moved",
+         [](CPaintImage& img) {
+             SelectOnlyTheBox(img);
+             ASSERT_TRUE(img.OffsetMask(10, 20));
+         },
+         CRect(kKept.left + 10, kKept.top + 20, kKept.right + 10, kKept.bottom + 20)},
+        {"the mask made from a lifted piece",
+         [](CPaintImage& img) {
+             SelectOnlyTheBox(img);
+             img.LiftBox(kKept);
+             img.MaskFromFloating();
+         },
+         kKept},
+    };
+    return cases;
+}
+
+TEST(MaskMemory, AnEmptiedMaskHoldsOnlyThePagesStillSelected)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        CPaintImage img;
+        image_test::MakePattern(img, kSide, kSide);
+        img.SetHistoryDepth(0);
+        ASSERT_TRUE(SaveUndoSelection(&img, UNDO_SELECT_RECT));
+        image_test::FillMask(img, 0, 0, kSide, kSide, 255);
+        const std::size_t n = img.m_pMask.Size();
+        ASSERT_GT(ResidentPages(img.m_pMask.get(), n), 250);
+
+        c.empty(img);
+
+        ASSERT_TRUE(img.m_pMask.Fits(kSide, kSide));
+        // Counted before the bytes are read: on some systems a read maps a
+        // page in. The kept box's 16 rows of 1 KB lie on a few pages.
+        EXPECT_LE(ResidentPages(img.m_pMask.get(), n), c.keeps.IsRectEmpty() ? 2 : 6);
+        const std::vector<BYTE> mask = image_test::MaskBytes(img);
+        int selected = 0, wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool in = c.keeps.PtInRect(CPoint(x, y)) != FALSE;
+                selected += mask[std::size_t(y) * kSide + x] != 0;
+                wrong += (mask[std::size_t(y) * kSide + x] != 0) != in;
+            }
+        EXPECT_EQ(wrong, 0) << selected << " bytes selected";
+        EXPECT_IMAGE_COHERENT(img);
+    }
+}
+
+} // namespace
