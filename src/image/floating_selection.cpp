@@ -166,7 +166,7 @@ void CPaintImage::MaskFromFloating() noexcept
     for (int r = 0; r < m_rcFloat.Height(); ++r)
         std::memcpy(m_pMask + std::size_t(m_rcFloat.top + r) * m_nWidth + m_rcFloat.left,
                     m_pFloatMask + std::size_t(oy + r) * fw + ox, std::size_t(m_rcFloat.Width()));
-    InvalidateMaskBounds();
+    FindMaskBox(m_rcFloat); // nothing outside it was written
 }
 
 void CPaintImage::EndSelection() noexcept
@@ -176,7 +176,7 @@ void CPaintImage::EndSelection() noexcept
     m_bFloatDetached = FALSE;
     m_bSelection = FALSE;
     m_pMask.Clear();
-    InvalidateMaskBounds();
+    NoteMaskEmpty();
 }
 
 void CPaintImage::PutDownFloating()
@@ -378,47 +378,49 @@ void CPaintImage::FlipSelectionVert()
         std::swap_ranges(m_bmpFloat.RowPtr(r), m_bmpFloat.RowPtr(r) + bytes, m_bmpFloat.RowPtr(h - 1 - r));
 }
 
+void CPaintImage::FindMaskBox(const CRect& within) noexcept
+{
+    CRect area;
+    area.IntersectRect(within, CRect(0, 0, m_nWidth, m_nHeight));
+    int bx1 = m_nWidth, by1 = m_nHeight, mx = -1, my = -1;
+    if (m_pMask && !area.IsRectEmpty()) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            const BYTE* row = m_pMask + std::size_t(y) * m_nWidth;
+            int first = -1, last = -1;
+            for (int x = area.left; x < area.right; ++x)
+                if (row[x]) {
+                    first = x;
+                    break;
+                }
+            if (first < 0)
+                continue;
+            for (int x = area.right - 1; x >= first; --x)
+                if (row[x]) {
+                    last = x;
+                    break;
+                }
+            bx1 = std::min(bx1, first);
+            mx = std::max(mx, last);
+            by1 = std::min(by1, y);
+            my = y;
+        }
+    }
+    if (mx < 0) {
+        NoteMaskEmpty();
+        return;
+    }
+    m_bMaskEmpty = FALSE;
+    m_nMaskX1 = bx1;
+    m_nMaskY1 = by1;
+    m_nMaskX2 = std::clamp(mx + 1, 0, m_nWidth);
+    m_nMaskY2 = std::clamp(my + 1, 0, m_nHeight);
+    m_bMaskBoxValid = TRUE;
+}
+
 BOOL CPaintImage::GetMaskBounds(int& x1, int& y1, int& x2, int& y2)
 {
-    if (!m_bMaskBoxValid) {
-        int bx1 = m_nWidth, by1 = m_nHeight, mx = -1, my = -1;
-        if (m_pMask) {
-            for (int y = 0; y < m_nHeight; ++y) {
-                const BYTE* row = m_pMask + std::size_t(y) * m_nWidth;
-                int first = -1, last = -1;
-                for (int x = 0; x < m_nWidth; ++x)
-                    if (row[x]) {
-                        first = x;
-                        break;
-                    }
-                if (first < 0)
-                    continue;
-                for (int x = m_nWidth - 1; x >= first; --x)
-                    if (row[x]) {
-                        last = x;
-                        break;
-                    }
-                bx1 = std::min(bx1, first);
-                mx = std::max(mx, last);
-                by1 = std::min(by1, y);
-                my = y;
-            }
-        }
-        if (mx < 0) {
-            m_bMaskEmpty = TRUE;
-            m_nMaskX1 = 0;
-            m_nMaskY1 = 0;
-            m_nMaskX2 = m_nWidth;
-            m_nMaskY2 = m_nHeight;
-        } else {
-            m_bMaskEmpty = FALSE;
-            m_nMaskX1 = bx1;
-            m_nMaskY1 = by1;
-            m_nMaskX2 = std::clamp(mx + 1, 0, m_nWidth);
-            m_nMaskY2 = std::clamp(my + 1, 0, m_nHeight);
-        }
-        m_bMaskBoxValid = TRUE;
-    }
+    if (!m_bMaskBoxValid)
+        FindMaskBox(CRect(0, 0, m_nWidth, m_nHeight));
     x1 = m_nMaskX1;
     y1 = m_nMaskY1;
     x2 = m_nMaskX2;
@@ -495,13 +497,9 @@ void CPaintImage::PutMovedMask(const CRect& target, const std::vector<BYTE>& mov
         m_nMaskY1 = target.top;
         m_nMaskX2 = target.right;
         m_nMaskY2 = target.bottom;
+        m_bMaskBoxValid = TRUE;
     } else {
-        m_bMaskEmpty = TRUE;
-        m_nMaskX1 = 0;
-        m_nMaskY1 = 0;
-        m_nMaskX2 = m_nWidth;
-        m_nMaskY2 = m_nHeight;
+        NoteMaskEmpty();
     }
-    m_bMaskBoxValid = TRUE;
     NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));
 }

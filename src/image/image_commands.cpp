@@ -133,8 +133,7 @@ int AdoptRecorded(CPaintImage& image, Bitmap& pixels, int code)
 void FinishSizeChange(CPaintImage& image)
 {
     // The same as adopting a new picture: base copy, empty mask, no selection.
-    image.AdoptDisplayBitmap();
-    image.InvalidateMaskBounds();
+    image.AdoptDisplayBitmap(); // leaves the mask empty, its box known
     image.NotifyImageResized();
     image.NotifyAreaChanged(CRect(0, 0, image.m_nWidth, image.m_nHeight));
 }

@@ -112,12 +112,7 @@ void CPaintImage::ResetMask()
         m_pMask.Clear(); // in place: asks for no memory
     else
         m_pMask.Allocate(m_nWidth, m_nHeight);
-    m_bMaskEmpty = TRUE;
-    m_bMaskBoxValid = TRUE;
-    m_nMaskX1 = 0;
-    m_nMaskY1 = 0;
-    m_nMaskX2 = m_nWidth;
-    m_nMaskY2 = m_nHeight;
+    NoteMaskEmpty();
 }
 
 void CPaintImage::AdoptDisplayBitmap()

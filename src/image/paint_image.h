@@ -246,6 +246,20 @@ public:
     void FlipSelectionVert();
     BOOL GetMaskBounds(int& x1, int& y1, int& x2, int& y2);
     void InvalidateMaskBounds() { m_bMaskBoxValid = FALSE; }
+    // The box of what is selected, found from the bytes within `within`
+    // alone: the caller knows nothing outside it is selected.
+    void FindMaskBox(const CRect& within) noexcept;
+    // The mask was just emptied: its box is known without reading it (a read
+    // of a large mask's pages would bring them into memory).
+    void NoteMaskEmpty() noexcept
+    {
+        m_bMaskEmpty = TRUE;
+        m_bMaskBoxValid = TRUE;
+        m_nMaskX1 = 0;
+        m_nMaskY1 = 0;
+        m_nMaskX2 = m_nWidth;
+        m_nMaskY2 = m_nHeight;
+    }
     BOOL IsSelected(int x, int y);
     // Moves the mask as one history step, a floating selection put down
     // first; FALSE, and nothing changed, when memory runs out.

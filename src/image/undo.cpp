@@ -344,11 +344,7 @@ void PutMaskPayload(CPaintImage& image, const MaskPayload& from)
         image.m_nMaskX2 = box.right;
         image.m_nMaskY2 = box.bottom;
     } else {
-        image.m_bMaskEmpty = TRUE;
-        image.m_nMaskX1 = 0;
-        image.m_nMaskY1 = 0;
-        image.m_nMaskX2 = W;
-        image.m_nMaskY2 = H;
+        image.NoteMaskEmpty();
     }
     image.m_bMaskBoxValid = TRUE;
 }

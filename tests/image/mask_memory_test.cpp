@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
@@ -59,6 +60,8 @@ const std::vector<Case>& Cases()
          },
          CRect()},
         {"the selection ended", [](CPaintImage& img) { img.EndSelection(); }, CRect()},
+        {"the picture's size changed",
+         [](CPaintImage& img) { ASSERT_EQ(imagecmd::ResizeImage(img, kSide - 16, kSide, 0), imagecmd::CMD_DONE); }, CRect()},
         {"a selection step taken back",
          [](CPaintImage& img) {
              // The step was recorded over an empty mask before the select-all.
@@ -91,22 +94,25 @@ TEST(MaskMemory, AnEmptiedMaskHoldsOnlyThePagesStillSelected)
         img.SetHistoryDepth(0);
         ASSERT_TRUE(SaveUndoSelection(&img, UNDO_SELECT_RECT));
         image_test::FillMask(img, 0, 0, kSide, kSide, 255);
-        const std::size_t n = img.m_pMask.Size();
-        ASSERT_GT(ResidentPages(img.m_pMask.get(), n), 250);
+        ASSERT_GT(ResidentPages(img.m_pMask.get(), img.m_pMask.Size()), 250);
 
         c.empty(img);
+        // As the view does on every repaint.
+        img.TraceBoundary(nullptr, nullptr);
 
-        ASSERT_TRUE(img.m_pMask.Fits(kSide, kSide));
+        const int w = img.m_nWidth, h = img.m_nHeight;
+        ASSERT_TRUE(img.m_pMask.Fits(w, h));
+        const std::size_t n = img.m_pMask.Size();
         // Counted before the bytes are read: on some systems a read maps a
         // page in. The kept box's 16 rows of 1 KB lie on a few pages.
         EXPECT_LE(ResidentPages(img.m_pMask.get(), n), c.keeps.IsRectEmpty() ? 2 : 6);
         const std::vector<BYTE> mask = image_test::MaskBytes(img);
         int selected = 0, wrong = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 const bool in = c.keeps.PtInRect(CPoint(x, y)) != FALSE;
-                selected += mask[std::size_t(y) * kSide + x] != 0;
-                wrong += (mask[std::size_t(y) * kSide + x] != 0) != in;
+                selected += mask[std::size_t(y) * w + x] != 0;
+                wrong += (mask[std::size_t(y) * w + x] != 0) != in;
             }
         EXPECT_EQ(wrong, 0) << selected << " bytes selected";
         EXPECT_IMAGE_COHERENT(img);
