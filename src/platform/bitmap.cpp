@@ -20,8 +20,14 @@ void* AllocateHugeAdvised(std::size_t bytes) noexcept
         return nullptr;
     const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
     void* p = std::aligned_alloc(kHuge, rounded);
-    if (p)
-        ::madvise(p, rounded, MADV_HUGEPAGE);
+    if (!p)
+        return nullptr;
+    // Advice only: failure is harmless. The last, part-filled huge page
+    // takes small pages, or writing the last rows would map all of it.
+    const std::size_t whole = bytes / kHuge * kHuge;
+    ::madvise(p, whole, MADV_HUGEPAGE);
+    if (rounded > whole)
+        ::madvise(static_cast<char*>(p) + whole, rounded - whole, MADV_NOHUGEPAGE);
     return p;
 }
 

@@ -6,30 +6,15 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "image_fixtures.h"
+#include "../resident_pages.h"
 
 namespace {
 
-// Whole pages of the n bytes at p that are in memory.
-int ResidentPages(const void* p, std::size_t n)
-{
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (at + page - 1) / page * page, last = (at + n) / page * page;
-    std::vector<unsigned char> in((last - first) / page);
-    if (mincore(reinterpret_cast<void*>(first), last - first, in.data()) != 0)
-        return -1;
-    int resident = 0;
-    for (unsigned char c : in)
-        resident += c & 1;
-    return resident;
-}
+using test_memory::ResidentPages;
 
 constexpr int kSide = 1024; // a mask of 256 pages
 const CRect kKept(100, 200, 116, 216); // what stays selected, where a case keeps something
