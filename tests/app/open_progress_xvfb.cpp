@@ -221,19 +221,24 @@ TEST_F(OpenProgress, ACancelledImageMagickReadGivesTheWindowBackAndTheProgramQui
     const crafted::Bytes picture = crafted::PsdPackedRows(kSide, kSide, crafted::PackedZeroRow(kSide));
     ASSERT_TRUE(paint.Start());
     ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
-    // Busy cores can hold the key back until the read has ended and the
-    // picture opened: then the open is tried again, under another name. A
-    // cancel that never takes opens the picture every time.
+    // Busy cores can hold the key back, or the look for the progress window,
+    // until the read has ended and the picture opened: then the open is tried
+    // again, under another name. A cancel that never takes opens the picture
+    // every time.
     bool cancelled = false;
     for (int attempt = 0; attempt < 3 && !cancelled; ++attempt) {
         const QString name = QStringLiteral("large%1.psd").arg(attempt);
+        const QString opened = QRegularExpression::escape(name);
         ASSERT_TRUE(crafted::WriteBytes(dir.filePath(name).toStdString(), picture));
         ASSERT_TRUE(OpenThroughTheDialog(dir.filePath(name)));
-        ASSERT_TRUE(WaitForWindow(kProgress)) << "the progress window";
+        ASSERT_TRUE(WaitUntil([&] { return !Windows(kProgress).isEmpty() || !Windows(opened).isEmpty(); }))
+            << "the progress window, or the picture read before it was seen";
+        if (!Windows(opened).isEmpty())
+            continue;
         if (Activate(kProgress, 2000))
             Key(QStringLiteral("Escape"));
         ASSERT_TRUE(WaitWindowGone(kProgress, 20000)) << "Escape cancelled the open, or the read ended";
-        cancelled = Windows(QRegularExpression::escape(name)).isEmpty();
+        cancelled = Windows(opened).isEmpty();
     }
     ASSERT_TRUE(cancelled) << "Escape gave the open up, and no picture opened";
     ExpectTheProgramAnswers();
