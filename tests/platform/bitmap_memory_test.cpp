@@ -4,13 +4,19 @@
 
 #include <cstring>
 
+#include "child_test.h"
 #include "platform/bitmap.h"
+#include "platform/thread_memory.h"
 #include "../resident_pages.h"
 
 namespace {
 
-TEST(PictureMemory, AWrittenPictureHoldsNoMoreThanItsOwnPages)
+// Run in a fresh process set up as the program's main sets itself up: each
+// large block is then mapped afresh, not taken from heap pages that earlier
+// tests of this process wrote.
+TEST(PictureMemoryChild, DISABLED_WrittenPictures)
 {
+    ShareOneAllocationArena();
     struct Size {
         int width, height, bits;
     };
@@ -29,6 +35,11 @@ TEST(PictureMemory, AWrittenPictureHoldsNoMoreThanItsOwnPages)
         ASSERT_GE(held, 0);
         EXPECT_LE(std::size_t(held), (bytes + page - 1) / page) << "of " << rounded / page << " pages";
     }
+}
+
+TEST(PictureMemory, AWrittenPictureHoldsNoMoreThanItsOwnPages)
+{
+    EXPECT_TRUE(child_test::Run("PictureMemoryChild.DISABLED_WrittenPictures", {}, {}));
 }
 
 } // namespace
