@@ -59,8 +59,10 @@ int OpenFilterSave(const char* in, const char* out)
 
 void BM_PeakOpenBlurSave(benchmark::State& state)
 {
+    // Written by a child: a spawned process counts this one's peak in its
+    // own, so the photo never comes into this process.
     const std::string in = Temp("paint_bench_peak_in.jpg");
-    if (SaveBitmapFile(in, BenchPhoto(), FILE_JPEG, 24, 30) != BITMAP_SUCCESS) {
+    if (ChildPeakMb({"/proc/self/exe", "--make-jpeg", in}) < 0) {
         state.SkipWithError("could not write the input");
         return;
     }
@@ -360,6 +362,8 @@ int main(int argc, char** argv)
         WritePpm(BenchPhotoOfSize(std::stoi(argv[3]), std::stoi(argv[4])), argv[2]);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--make-jpeg")
+        return SaveBitmapFile(argv[2], BenchPhoto(), FILE_JPEG, 24, 30) == BITMAP_SUCCESS ? 0 : 1;
     if (argc == 3 && std::string(argv[1]) == "--make-large-png")
         return MakeLargePng(argv[2]);
     benchmark::Initialize(&argc, argv);
