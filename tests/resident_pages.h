@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/thread_memory.h"
+
 namespace test_memory {
 
 inline std::size_t PageSize() { return std::size_t(sysconf(_SC_PAGESIZE)); }
@@ -18,8 +20,7 @@ inline std::size_t PageSize() { return std::size_t(sysconf(_SC_PAGESIZE)); }
 inline int ResidentPages(const void* p, std::size_t n)
 {
     const std::uintptr_t page = PageSize();
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (at + page - 1) / page * page, last = (at + n) / page * page;
+    const auto [first, last] = WholePagesWithin(p, static_cast<const std::uint8_t*>(p) + n);
     if (last <= first)
         return 0;
     std::vector<unsigned char> in((last - first) / page);

@@ -9,6 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/regular_file.h"
+#include "platform/thread_memory.h"
 
 namespace {
 
@@ -147,9 +148,7 @@ bool MappedFile::Damaged() const
 
 void MappedFile::DoneWith(const std::uint8_t* from, const std::uint8_t* to)
 {
-    const auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(to);
-    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (a + page - 1) & ~(page - 1), last = b & ~(page - 1);
+    const auto [first, last] = WholePagesWithin(from, to);
     if (first >= last)
         return;
     for (const MappingSlot& slot : s_mappings) {

@@ -14,6 +14,13 @@ void ShareOneAllocationArena()
     mallopt(M_MMAP_THRESHOLD, int(kOwnMappingFrom));
 }
 
+PageSpan WholePagesWithin(const void* from, const void* to) noexcept
+{
+    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(to);
+    return {(a + page - 1) / page * page, b / page * page};
+}
+
 void ClearLeavingPagesUnmapped(void* p, std::size_t n) noexcept
 {
     auto* bytes = static_cast<std::uint8_t*>(p);
@@ -22,9 +29,8 @@ void ClearLeavingPagesUnmapped(void* p, std::size_t n) noexcept
         std::memset(bytes, 0, n);
         return;
     }
-    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(bytes);
-    const std::uintptr_t first = (at + page - 1) / page * page, last = (at + n) / page * page;
+    const auto [first, last] = WholePagesWithin(bytes, bytes + n);
     std::memset(bytes, 0, first - at);
     std::memset(reinterpret_cast<std::uint8_t*>(last), 0, at + n - last);
     if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)

@@ -25,14 +25,22 @@ bool OpenInto(CPaintImage& img, const Bitmap& picture)
     return img.FinishLoad("picture.bmp", BITMAP_SUCCESS, decoded, ImageSourceInfo{});
 }
 
-// Each kind of step recorded over the whole picture or a part of it.
-using Record = std::function<BOOL(CPaintImage&)>;
-const std::vector<std::pair<std::string, Record>>& RecordKinds()
+// Each kind of step recorded over the whole picture or a part of it, with
+// a change inside what it recorded.
+struct RecordKind {
+    std::string name;
+    std::function<BOOL(CPaintImage&)> record;
+    std::function<void(CPaintImage&)> change;
+};
+const std::vector<RecordKind>& RecordKinds()
 {
-    static const std::vector<std::pair<std::string, Record>> kinds = {
-        {"whole rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_BRUSH); }},
-        {"part rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight / 2, UNDO_BRUSH); }},
-        {"whole state", [](CPaintImage& i) { return SaveUndoImage(&i, UNDO_BRUSH); }},
+    const auto invert = [](CPaintImage& i) { i.Invert(); };
+    static const std::vector<RecordKind> kinds = {
+        {"whole rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight, UNDO_BRUSH); },
+         invert},
+        {"part rectangle", [](CPaintImage& i) { return SaveUndoRect(&i, 0, 0, i.m_nWidth, i.m_nHeight / 2, UNDO_BRUSH); },
+         [](CPaintImage& i) { i.m_bmpDisplay.PutPixelColor(3, 5, RGB(1, 2, 3)); }},
+        {"whole state", [](CPaintImage& i) { return SaveUndoImage(&i, UNDO_BRUSH); }, invert},
     };
     return kinds;
 }
@@ -42,7 +50,7 @@ const std::vector<std::pair<std::string, Record>>& RecordKinds()
 // and each time the base follows without a copy of its own.
 TEST(SharedPixels, BaseAndHistoryHoldThePictureWithoutCopiesOfTheirOwn)
 {
-    for (const auto& [name, record] : RecordKinds()) {
+    for (const auto& [name, record, change] : RecordKinds()) {
         SCOPED_TRACE(name);
         CPaintImage img;
         const Bitmap before = test_bitmaps::Ramp(96, 64);
@@ -59,10 +67,7 @@ TEST(SharedPixels, BaseAndHistoryHoldThePictureWithoutCopiesOfTheirOwn)
                 EXPECT_FALSE(img.m_bmpDisplay.SharesPixelsWith(img.m_bmpBase));
             },
             [&] {
-                if (name == "part rectangle")
-                    img.m_bmpDisplay.PutPixelColor(3, 5, RGB(1, 2, 3));
-                else
-                    img.Invert();
+                change(img);
                 filters::MergeFloatingResult(img);
             });
         ASSERT_TRUE(done);
@@ -90,7 +95,7 @@ TEST(SharedPixels, BaseAndHistoryHoldThePictureWithoutCopiesOfTheirOwn)
 // kind of step, and base and display are the picture from before, held once.
 TEST(SharedPixels, ARefusalAfterTheBaseSharedTheResultIsTakenBackWithoutMemory)
 {
-    for (const auto& [name, record] : RecordKinds()) {
+    for (const auto& [name, record, change] : RecordKinds()) {
         SCOPED_TRACE(name);
         CPaintImage img;
         const Bitmap before = test_bitmaps::Ramp(96, 64);
@@ -104,10 +109,7 @@ TEST(SharedPixels, ARefusalAfterTheBaseSharedTheResultIsTakenBackWithoutMemory)
                     throw std::bad_alloc();
             },
             [&] {
-                if (name == "part rectangle")
-                    img.m_bmpDisplay.PutPixelColor(3, 5, RGB(1, 2, 3));
-                else
-                    img.Invert();
+                change(img);
                 filters::MergeFloatingResult(img);
                 ASSERT_TRUE(img.m_bmpBase.SharesPixelsWith(img.m_bmpDisplay));
                 refuse.emplace(0);
