@@ -2,6 +2,7 @@
 // manager: Edit > 브러시 편집 runs the brush tip editor, and the Colour
 // menu's items show their prompts in the status bar.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -70,18 +71,26 @@ TEST_F(ViewMenuPick, EditBrushRunsTheTipEditorModallyOnItsDefaults)
     bool seen = false, modal = false;
     QString title, size, hardness, angle, roundness;
     QTimer poll;
+    QElapsedTimer sinceClick;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dlg = dynamic_cast<CDlgBrushTip*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible() || seen)
+        if (!dlg || !dlg->isVisible())
             return;
-        seen = true;
-        modal = dlg->isModal();
-        title = dlg->windowTitle();
-        size = dlg->Field(CDlgBrushTip::IDC_SIZE_EDIT)->text();
-        hardness = dlg->Field(CDlgBrushTip::IDC_HARDNESS_EDIT)->text();
-        angle = dlg->Field(CDlgBrushTip::IDC_ANGLE_EDIT)->text();
-        roundness = dlg->Field(CDlgBrushTip::IDC_ROUNDNESS_EDIT)->text();
-        // Cancel with the mouse; nothing entered is kept.
+        if (!seen) {
+            seen = true;
+            modal = dlg->isModal();
+            title = dlg->windowTitle();
+            size = dlg->Field(CDlgBrushTip::IDC_SIZE_EDIT)->text();
+            hardness = dlg->Field(CDlgBrushTip::IDC_HARDNESS_EDIT)->text();
+            angle = dlg->Field(CDlgBrushTip::IDC_ANGLE_EDIT)->text();
+            roundness = dlg->Field(CDlgBrushTip::IDC_ROUNDNESS_EDIT)->text();
+        }
+        // Cancel with the mouse; nothing entered is kept. A click that busy
+        // cores let come before the window could take it is given again:
+        // the editor's own loop would otherwise never return.
+        if (sinceClick.isValid() && sinceClick.elapsed() < 1000)
+            return;
+        sinceClick.start();
         for (QPushButton* b : dlg->findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("취소"))
                 realpaint::ClickAt(b->mapToGlobal(b->rect().center()).x(), b->mapToGlobal(b->rect().center()).y());
