@@ -272,8 +272,11 @@ bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Shortcut:
-        // An override that went elsewhere: the key is lost rather than acted on.
-        if (HeldBack(static_cast<QShortcutEvent*>(event)->key()[0]))
+        // One of the actions' shortcuts after an override that went
+        // elsewhere: the key is lost rather than acted on. Other windows'
+        // shortcuts (a dialog's Esc) are theirs.
+        if (std::find(m_actions.begin(), m_actions.end(), watched) != m_actions.end()
+            && HeldBack(static_cast<QShortcutEvent*>(event)->key()[0]))
             return true;
         break;
     default: break;
