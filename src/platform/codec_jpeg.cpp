@@ -3,14 +3,12 @@
 // which makes a 12-megapixel photo several times faster both ways.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
 #include <jerror.h>
-#include <unistd.h>
 
 #include <immintrin.h>
 
@@ -360,18 +358,7 @@ void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, Image
 
 std::vector<std::uint8_t> JpegHeadersOf(int fd)
 {
-    return GatherHeaders([fd](std::uint64_t at, std::size_t n, std::uint8_t* to) {
-        std::size_t done = 0;
-        while (done < n) {
-            const ssize_t got = ::pread(fd, to + done, n - done, off_t(at + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            done += std::size_t(got);
-        }
-        return true;
-    });
+    return GatherHeaders([fd](std::uint64_t at, std::size_t n, std::uint8_t* to) { return ReadFileAt(fd, at, to, n); });
 }
 
 namespace {

@@ -63,23 +63,15 @@ int ReadWholeFile(const std::string& path, Buffer& bytes, std::int64_t maxBytes 
 }
 
 // Reads size bytes of path from offset on; false when the file holds fewer.
-bool ReadFileAt(const std::string& path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes)
+bool ReadPathAt(const std::string& path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes)
 {
     const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
     bytes.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
+    const bool ok = ::ReadFileAt(fd, offset, bytes.data(), size);
     ::close(fd);
-    return done == size;
+    return ok;
 }
 
 // Most writers put a TIFF's first directory after its pixels, beyond the
@@ -93,13 +85,13 @@ void ProbeTiffDirectory(const std::string& path, const std::vector<std::uint8_t>
     const codec::Reader r{head.data(), head.size()};
     const std::uint32_t at = be ? r.B32(4) : r.U32(4);
     std::vector<std::uint8_t> count;
-    if (!ReadFileAt(path, at, 2, count))
+    if (!ReadPathAt(path, at, 2, count))
         return;
     // As many entries as the probe looks at.
     const codec::Reader n{count.data(), count.size()};
     const std::size_t entries = std::min<std::size_t>(be ? n.B16(0) : n.U16(0), 1000);
     std::vector<std::uint8_t> directory;
-    if (!ReadFileAt(path, at, 2 + entries * 12, directory))
+    if (!ReadPathAt(path, at, 2 + entries * 12, directory))
         return;
     std::vector<std::uint8_t> bytes(head.begin(), head.begin() + 4);
     bytes.insert(bytes.end(), {0, 0, 0, 0});

@@ -102,6 +102,20 @@ std::int64_t ReadFilePieces(int fd, std::uint8_t* to, std::size_t size)
     return std::int64_t(done);
 }
 
+bool ReadFileAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, to + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 MappedFile::~MappedFile() { Close(); }
 
 int MappedFile::Open(const std::string& path, std::int64_t maxBytes, std::size_t headBytes)

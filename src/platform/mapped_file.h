@@ -13,6 +13,8 @@
 // so that a cancelled open stops soon: how many were read before the file's
 // end, or a negative BitmapResult (cancelled, or the read failed).
 std::int64_t ReadFilePieces(int fd, std::uint8_t* to, std::size_t size);
+// Reads size bytes of fd at offset into to; false when the file holds fewer.
+bool ReadFileAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t size);
 
 class MappedFile {
 public:

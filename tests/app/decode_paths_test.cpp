@@ -236,7 +236,8 @@ std::function<bool(const std::string&)> CutBesidePalette(std::uint64_t paletteBy
         }
         crafted::SparseBytes pal;
         pal.head = {'A', 'H'};
-        pal.gap = paletteBytes - 2;
+        pal.gap = paletteBytes - 3;
+        pal.tail = {0};
         return crafted::WriteBytes(path, cut) &&
                crafted::WriteSparse(fs::path(path).replace_extension(".pal").string(), pal);
     };
