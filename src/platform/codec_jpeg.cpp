@@ -324,7 +324,8 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
         std::memcpy(to, data + at, n);
         return true;
     });
-    if (seg.header.empty() || ScanDataStart(seg.header.data(), seg.header.size(), &seg.heightAt, &frame) != seg.header.size() ||
+    if (seg.header.empty() ||
+        ScanDataStart(seg.header.data(), seg.header.size(), &seg.heightAt, &frame) != seg.header.size() ||
         !FindRowSegments(data, size, mcuRows, seg))
         return false;
     const int nBands = (mcuRows + kDecodeBandMcuRows - 1) / kDecodeBandMcuRows;
@@ -363,7 +364,7 @@ std::vector<std::uint8_t> JpegHeadersOf(int fd)
 
 namespace {
 
-// Sets the reduction a started decompressor decodes at.
+// Sets the reduction a decompressor whose headers are read decodes at.
 void DecodeAt(jpeg_decompress_struct& cinfo, int eighths)
 {
     if (eighths >= 1 && eighths < 8) {

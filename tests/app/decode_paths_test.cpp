@@ -243,11 +243,11 @@ std::function<bool(const std::string&)> CutBesidePalette(std::uint64_t paletteBy
     };
 }
 
-// A PSD of layers 16 x 16 layers over its composite.
+// A 16 x 16 PSD of so many layers as large over its composite.
 Bytes LayeredPsd(int layers, bool merged)
 {
-    return crafted::PsdLayered(16, 16, std::vector<crafted::PsdLayer>(std::size_t(layers), crafted::PsdRgbLayer(16, 16)),
-                               merged);
+    const std::vector<crafted::PsdLayer> all(std::size_t(layers), crafted::PsdRgbLayer(16, 16));
+    return crafted::PsdLayered(16, 16, all, merged);
 }
 
 // The same ceilings on every path.

@@ -30,7 +30,10 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
     unsigned char* buf = nullptr;
     unsigned long len = 0;
     jpeg_mem_dest(&c, &buf, &len);
-    const int comps = s.input == JCS_CMYK ? 4 : s.input == JCS_UNKNOWN ? s.components : s.input == JCS_GRAYSCALE ? 1 : 3;
+    const int comps = s.input == JCS_CMYK      ? 4
+                      : s.input == JCS_UNKNOWN   ? s.components
+                      : s.input == JCS_GRAYSCALE ? 1
+                                                 : 3;
     c.image_width = JDIMENSION(s.width);
     c.image_height = JDIMENSION(s.height);
     c.input_components = comps;
