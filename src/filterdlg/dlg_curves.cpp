@@ -126,16 +126,6 @@ protected:
         m_dlg->OnGraphReleased();
         m_nChosen = SlotAt(x);
     }
-    void focusInEvent(QFocusEvent* e) override
-    {
-        update();
-        QWidget::focusInEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        update();
-        QWidget::focusOutEvent(e);
-    }
     static QPoint Graph(QMouseEvent* e)
     {
         const QPoint pt = e->position().toPoint();

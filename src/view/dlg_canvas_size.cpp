@@ -146,16 +146,6 @@ protected:
         }
         m_dlg->ChooseCell(3 * r + c);
     }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        update();
-        QWidget::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        update();
-        QWidget::focusOutEvent(event);
-    }
 
 private:
     CDlgCanvasSize* m_dlg;
