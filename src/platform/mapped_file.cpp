@@ -9,7 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/regular_file.h"
-#include "platform/thread_memory.h"
+#include "platform/memory_pages.h"
 
 namespace {
 
