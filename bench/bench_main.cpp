@@ -1,16 +1,10 @@
 // The main of the benchmarks without one of their own: memory is set up as
 // the editor's main sets it up, so that every figure is the editor's.
-#include <benchmark/benchmark.h>
-
+#include "bench_support.h"
 #include "platform/thread_memory.h"
 
 int main(int argc, char** argv)
 {
     ShareOneAllocationArena(); // before any thread starts
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

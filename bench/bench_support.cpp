@@ -463,6 +463,16 @@ double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::
     return use.ok ? use.peakMb : -1.0;
 }
 
+int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 int OpenIntoImage(const char* path)
 {
     CPaintImage image;

@@ -47,6 +47,10 @@ namespace benchmark {
 class State;
 }
 
+// Runs the benchmarks the arguments choose (Google Benchmark's own flags);
+// main's return value.
+int RunBenchmarks(int argc, char** argv);
+
 // The peers' own time for one operation on the photo of the given size, in
 // milliseconds without their file reading and writing: the median of a few
 // runs of the command minus the median of a plain copy. "IN" and "OUT" in the

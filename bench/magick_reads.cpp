@@ -121,8 +121,5 @@ int main(int argc, char** argv)
         return OpenIntoImage(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--make-input")
         return MakeInput(argv[2], std::stoi(argv[3]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

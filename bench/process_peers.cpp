@@ -281,10 +281,5 @@ int main(int argc, char** argv)
         return ChildSteps(argv[2], argv[3], argv[4]);
     }
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
