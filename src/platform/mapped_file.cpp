@@ -80,6 +80,8 @@ int TakeSlot()
 
 } // namespace
 
+void (*MappedFile::s_leaving)(const std::uint8_t*, std::size_t) = nullptr;
+
 MappedFile::~MappedFile() { Close(); }
 
 int MappedFile::Open(const std::string& path, std::int64_t maxBytes, std::size_t headBytes)
@@ -132,8 +134,11 @@ void MappedFile::Close()
         slot.taken.store(false, std::memory_order_release);
         m_slot = -1;
     }
-    if (m_data)
+    if (m_data) {
+        if (s_leaving)
+            s_leaving(m_data, m_mapped);
         ::munmap(const_cast<std::uint8_t*>(m_data), m_mapped);
+    }
     m_data = nullptr;
     m_size = m_mapped = 0;
     if (m_fd >= 0)
@@ -154,6 +159,8 @@ void MappedFile::DoneWith(const std::uint8_t* from, const std::uint8_t* to)
     for (const MappingSlot& slot : s_mappings) {
         const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
         if (begin != 0 && first >= begin && last <= slot.end.load(std::memory_order_relaxed)) {
+            if (s_leaving)
+                s_leaving(reinterpret_cast<const std::uint8_t*>(first), last - first);
             ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
             return;
         }

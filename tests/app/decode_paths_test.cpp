@@ -7,6 +7,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -23,9 +24,11 @@
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
+#include "platform/mapped_file.h"
 #include "../crafted_files.h"
 #include "../platform/child_test.h"
 #include "../platform/jpeg_writer.h"
+#include "../resident_pages.h"
 #include "../scratch_folder.h"
 
 namespace {
@@ -90,6 +93,17 @@ long long IoCount(const char* key)
         if (name == key)
             return value;
     return -1;
+}
+
+// Bytes of files read through mappings: each mapping's pages in this
+// process's memory as they leave it (reads through a mapping are no reads
+// to the system's count).
+std::atomic<long long> s_mappedBytes{0};
+
+void CountMappedPages(const std::uint8_t* from, std::size_t size)
+{
+    const long pages = test_memory::MappedPages(from, size);
+    s_mappedBytes += pages < 0 ? LLONG_MIN / 2 : pages * static_cast<long long>(test_memory::PageSize());
 }
 
 Cost DecodeInChild(const fs::path& file, int path)
@@ -211,11 +225,13 @@ TEST(DecodePathChild, DISABLED_Run)
     const auto decode = kDecodePaths[std::atoi(path)].prepare();
     const long long rss = child_test::StatusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    MappedFile::s_leaving = CountMappedPages;
     const long long read0 = IoCount("rchar:");
     const auto t0 = std::chrono::steady_clock::now();
     const int code = decode(file);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const long long read = IoCount("rchar:") - read0;
+    const long long read = IoCount("rchar:") - read0 + s_mappedBytes.load();
+    MappedFile::s_leaving = nullptr;
     const long long peak = (child_test::StatusKb("VmHWM:") - rss) * 1024;
     std::ofstream(result) << code << ' ' << peak << ' ' << read << ' ' << seconds << '\n';
 }
