@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
@@ -132,6 +133,11 @@ void InitMagick()
         Magick::ResourceLimits::map(kMagickMap);
         Magick::ResourceLimits::disk(kMagickDisk);
         Magick::ResourceLimits::listLength(kMagickListLength);
+        // The library's own threads (OpenMP's) start when it first runs a
+        // loop on them, and one that cannot start ends the whole process:
+        // short of address space for their stacks, a save or an open would
+        // end the program. It works on the calling thread only.
+        Magick::ResourceLimits::thread(1);
     });
 }
 
@@ -741,7 +747,20 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
     }
 }
 
-int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& outBytes)
+namespace {
+
+// What a refusal of the library means when it writes our own picture: it
+// never fails on the pixels, so a refused resource or allocation is memory;
+// the file's own refusals are told by the stream it wrote to.
+int WriteErrorFor(const Magick::Exception& e)
+{
+    return ErrorFor(e) == BITMAP_ERROR_FILE_FORMAT ? BITMAP_ERROR_FILE_WRITE : BITMAP_ERROR_NO_MEMORY;
+}
+
+// Writes bmp in format to out, which the library writes through as a file
+// of its own (never a blob in memory: a blob that cannot grow is dropped,
+// and the coder's next write then stops the program on an assertion).
+int EncodeMagick(const Bitmap& bmp, int format, int quality, std::FILE* out)
 {
     const char* coder = CoderName(format);
     if (!coder)
@@ -823,17 +842,73 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
             img.compressType(Magick::LZWCompression);
         if (format == FILE_PSD || format == FILE_BMP || format == FILE_PCT)
             img.compressType(Magick::NoCompression);
-        Magick::Blob blob;
         img.magick(coder);
-        img.write(&blob);
-        const auto* p = static_cast<const std::uint8_t*>(blob.data());
-        outBytes.assign(p, p + blob.length());
-        return outBytes.empty() ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+        {
+            // (The picture's settings hold the stream only while it is written.)
+            struct Detach {
+                Magick::Image& img;
+                ~Detach() { MagickCore::SetImageInfoFile(img.imageInfo(), nullptr); }
+            } detach{img};
+            MagickCore::SetImageInfoFile(img.imageInfo(), out);
+            img.write(std::string(coder) + ":");
+        }
+        return std::fflush(out) == 0 && !std::ferror(out) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
     } catch (const Magick::Exception& e) {
-        return ErrorFor(e) == BITMAP_ERROR_TOO_LARGE ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_FILE_WRITE;
+        return std::ferror(out) ? BITMAP_ERROR_FILE_WRITE : WriteErrorFor(e);
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
+}
+
+// The temporary file as a stdio stream that writes through it, so that
+// every byte the library writes is the file's to refuse.
+ssize_t WriteToFile(void* file, const char* data, std::size_t size)
+{
+    return static_cast<AtomicFile*>(file)->Write(reinterpret_cast<const std::uint8_t*>(data), size) ? ssize_t(size)
+                                                                                                  : ssize_t(0);
+}
+
+int SeekInFile(void* file, off64_t* offset, int whence)
+{
+    const std::int64_t at = static_cast<AtomicFile*>(file)->Seek(*offset, whence);
+    if (at < 0)
+        return -1;
+    *offset = off64_t(at);
+    return 0;
+}
+
+} // namespace
+
+int StreamMagick(const Bitmap& bmp, int format, int quality, AtomicFile& file)
+{
+    std::FILE* out = ::fopencookie(&file, "wb", cookie_io_functions_t{nullptr, WriteToFile, SeekInFile, nullptr});
+    if (!out)
+        return BITMAP_ERROR_NO_MEMORY;
+    const int r = EncodeMagick(bmp, format, quality, out);
+    return std::fclose(out) == 0 || r != BITMAP_SUCCESS ? r : BITMAP_ERROR_FILE_WRITE;
+}
+
+int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& outBytes)
+{
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&data, &size);
+    if (!out)
+        return BITMAP_ERROR_NO_MEMORY;
+    int r = EncodeMagick(bmp, format, quality, out);
+    if (std::fclose(out) != 0 && r == BITMAP_SUCCESS)
+        r = BITMAP_ERROR_NO_MEMORY; // (a stream in memory refuses only for want of it)
+    if (r == BITMAP_SUCCESS && size == 0)
+        r = BITMAP_ERROR_FILE_WRITE;
+    if (r == BITMAP_SUCCESS) {
+        try {
+            outBytes.assign(data, data + size);
+        } catch (const std::bad_alloc&) {
+            r = BITMAP_ERROR_NO_MEMORY;
+        }
+    }
+    std::free(data);
+    return r;
 }
 
 int DpiOf(double resolution, bool perCentimetre)
