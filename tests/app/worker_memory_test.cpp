@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 
 #include "app/browser_bar.h"
 #include "app/dlg_open_image.h"
+#include "app/doc_image_io.h"
 #include "app/image_preview.h"
 #include "app/thumb_view_wnd.h"
 #include "image/paint_image.h"
@@ -192,8 +194,8 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAnOpenDecodeSaysOutOfMemory)
     }
 }
 
-// A queue of one turn, each allocation of a push refused in turn (its job,
-// its report, its worker's place and thread): the push queues its job or
+// A queue of one turn, each allocation of a push that starts a worker
+// refused in turn (its job, its report, its worker's place and thread): the push queues its job or
 // says it could not, nothing leaves it, and the queue serves every job
 // pushed after. A count of workers left high starts no worker again.
 TEST_F(WorkerMemoryTest, EveryRefusalInAPushLeavesTheQueueServing)
@@ -218,6 +220,8 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAPushLeavesTheQueueServing)
     servesAgain(-1);
     long n = 0;
     for (; n <= kMostAllocations; ++n) {
+        // (No worker lingers for the job: the push starts one.)
+        ASSERT_TRUE(DocWaitForDecodes(std::chrono::seconds(30)));
         bool refused = false;
         {
             FailAllocation fail(n);
