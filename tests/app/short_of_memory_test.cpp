@@ -370,7 +370,9 @@ TEST_F(ShortOfMemoryTest, EverySaveRefusedForMemorySaysSoAndKeepsTheChange)
         const QString target = folder + QStringLiteral("/x.") + QLatin1String(ext);
         ChooseSaveTarget(target);
         long n = 0;
-        for (;; ++n) {
+        // Every allocation of the save's own steps; past those, the colour
+        // reduction of the 8-bit formats repeats its kinds hundreds of times.
+        for (;; n += n < 64 ? 1 : 5) {
             doc->SetModifiedFlag(TRUE);
             bool refused = false;
             {
