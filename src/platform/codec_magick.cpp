@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -888,26 +889,55 @@ int StreamMagick(const Bitmap& bmp, int format, int quality, AtomicFile& file)
     return std::fclose(out) == 0 || r != BITMAP_SUCCESS ? r : BITMAP_ERROR_FILE_WRITE;
 }
 
+namespace {
+
+// Bytes in memory as a stdio stream the library writes through, seeking
+// back as some coders do to fill in a header.
+struct ByteStream {
+    std::vector<std::uint8_t>* bytes;
+    std::size_t at = 0;
+};
+
+ssize_t WriteToBytes(void* stream, const char* data, std::size_t size)
+{
+    auto* s = static_cast<ByteStream*>(stream);
+    try {
+        if (s->bytes->size() < s->at + size)
+            s->bytes->resize(s->at + size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::memcpy(s->bytes->data() + s->at, data, size);
+    s->at += size;
+    return ssize_t(size);
+}
+
+int SeekInBytes(void* stream, off64_t* offset, int whence)
+{
+    auto* s = static_cast<ByteStream*>(stream);
+    const off64_t base = whence == SEEK_CUR ? off64_t(s->at) : whence == SEEK_END ? off64_t(s->bytes->size()) : 0;
+    if (base + *offset < 0)
+        return -1;
+    s->at = std::size_t(base + *offset);
+    *offset = off64_t(s->at);
+    return 0;
+}
+
+} // namespace
+
 int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& outBytes)
 {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = ::open_memstream(&data, &size);
+    outBytes.clear();
+    ByteStream stream{&outBytes};
+    std::FILE* out = ::fopencookie(&stream, "wb", cookie_io_functions_t{nullptr, WriteToBytes, SeekInBytes, nullptr});
     if (!out)
         return BITMAP_ERROR_NO_MEMORY;
     int r = EncodeMagick(bmp, format, quality, out);
-    if (std::fclose(out) != 0 && r == BITMAP_SUCCESS)
-        r = BITMAP_ERROR_NO_MEMORY; // (a stream in memory refuses only for want of it)
-    if (r == BITMAP_SUCCESS && size == 0)
+    // (Bytes in memory are refused only for want of it.)
+    if (std::fclose(out) != 0 || r == BITMAP_ERROR_FILE_WRITE)
+        r = BITMAP_ERROR_NO_MEMORY;
+    if (r == BITMAP_SUCCESS && outBytes.empty())
         r = BITMAP_ERROR_FILE_WRITE;
-    if (r == BITMAP_SUCCESS) {
-        try {
-            outBytes.assign(data, data + size);
-        } catch (const std::bad_alloc&) {
-            r = BITMAP_ERROR_NO_MEMORY;
-        }
-    }
-    std::free(data);
     return r;
 }
 
