@@ -311,9 +311,10 @@ std::vector<DecodeRow> Rows()
          {costly, costly, {}}},
         // Decoded in bands on every core, each band given what the decoder
         // reads of the headers only.
+        // (Each block's marker is a page of the file read: 4 MB of them.)
         {"a 2048 x 2048 JPEG with restart markers behind 64 MB of editors' blocks", "blocks.jpg",
          AfterBlocks(photo16, 64 << 20, 0xED),
-         {All(BITMAP_SUCCESS, 40 * kMB, 4 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 4 * kMB),
+         {All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB),
           All(BITMAP_SUCCESS, 60 * kMB, 16 * kMB)},
          2},
         // The scans counted in the bytes, before the first is decoded.
