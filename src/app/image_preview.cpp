@@ -12,7 +12,7 @@
 #include <mutex>
 #include <new>
 
-#include "app/doc_image_io.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
@@ -349,7 +349,7 @@ bool PreviewQueue::Push(std::function<std::int64_t()> cost, std::function<ImageP
     state.more.notify_one();
     if (!startWorker)
         return true;
-    if (DocStartDecodeThread(state.name, [held = m_state] { held->Serve(); }, state.cancel))
+    if (StartUserFileThread(state.name, [held = m_state] { held->Serve(); }, state.cancel))
         return true;
     std::lock_guard<std::mutex> hold(state.lock);
     --state.workers;

@@ -40,6 +40,7 @@
 #include "panels/gradient_editor_qt.h"
 #include "platform/command_router_qt.h"
 #include "platform/shell_commands_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/profile_qt.h"
@@ -641,6 +642,17 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         e->ignore();
         QPointer<CMainFrame> self(this);
         EndPendingCapture([self] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
+    // So would a picture's read waiting with its progress window: give it
+    // up, and close once the open has returned.
+    if (UserFileReadPending()) {
+        e->ignore();
+        QPointer<CMainFrame> self(this);
+        EndPendingUserFileRead([self] {
             if (self)
                 self->close();
         });
