@@ -636,23 +636,15 @@ bool CMainFrame::CloseAllDocuments()
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    // A capture waiting in its own event loop would return into a destroyed
-    // frame: end it, and close once it has returned.
-    if (CapturePending()) {
+    // A capture, or a picture's read with its progress window, waiting in its
+    // own event loop would return into a destroyed frame: end it, and close
+    // once it has returned.
+    if (const auto endPending = CapturePending() ? EndPendingCapture
+                                : UserFileReadPending() ? EndPendingUserFileRead
+                                                        : nullptr) {
         e->ignore();
         QPointer<CMainFrame> self(this);
-        EndPendingCapture([self] {
-            if (self)
-                self->close();
-        });
-        return;
-    }
-    // So would a picture's read waiting with its progress window: give it
-    // up, and close once the open has returned.
-    if (UserFileReadPending()) {
-        e->ignore();
-        QPointer<CMainFrame> self(this);
-        EndPendingUserFileRead([self] {
+        endPending([self] {
             if (self)
                 self->close();
         });
