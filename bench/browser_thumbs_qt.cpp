@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "app/browser_bar.h"
-#include "app/doc_image_io.h"
 #include "app/thumb_view_wnd.h"
 #include "bench_support.h"
 #include "platform/bitmap_qt.h"
+#include "platform/user_file_reads_qt.h"
 
 namespace fs = std::filesystem;
 
@@ -130,7 +130,7 @@ double OursMs(const PictureFolder& pictures, int shown)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ms = MsSince(t0);
     }
-    DocWaitForDecodes(std::chrono::seconds(60));
+    WaitForUserFileReads(std::chrono::seconds(60));
     return ms;
 }
 
