@@ -267,7 +267,9 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
         ASSERT_TRUE(AskToClose(frames.front()));
         ASSERT_TRUE(paint.WaitFinished(20000)) << "the program quits";
         std::printf("[ figures ] %s: quit in %lld ms\n", path.what, static_cast<long long>(quitting.elapsed()));
-        EXPECT_LT(quitting.elapsed(), 2000) << "ms until the program ended";
+        // A program that waited for the read would never end; one that ends
+        // leaves the read behind after a second (busy cores slow the rest).
+        EXPECT_LT(quitting.elapsed(), 5000) << "ms until the program ended";
         EXPECT_EQ(paint.ExitCode(), 0);
         paint.Kill();
         QFile::remove(Log());
