@@ -38,8 +38,11 @@ bool DocLoadImage(CPaintImage& image, const std::string& path)
             if (load->head == CPaintImage::LoadHead::Ready)
                 load->rc = CPaintImage::DecodeForLoad(path, load->target, load->pixels, load->info);
         } catch (const std::bad_alloc&) {
+            // Said as short of memory, not as a file that cannot be opened.
+            load->head = CPaintImage::LoadHead::Ready;
             load->rc = BITMAP_ERROR_NO_MEMORY;
         } catch (...) {
+            load->head = CPaintImage::LoadHead::Ready;
             load->rc = BITMAP_ERROR_BAD_DATA;
         }
         if (CancelScope::Cancelled()) {
