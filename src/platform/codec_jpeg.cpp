@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -847,6 +850,78 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
 // the markers inside it are numbered as in the whole picture.
 constexpr int kBandRows = 128;
 
+// The bands' buffers, kept from one save to the next. Each is larger than
+// the allocator's own-mapping size: made afresh, every save would map and
+// fault in a quarter of the picture's bytes and unmap it again, and each
+// unmapping stops every core the program runs on.
+class KeptBandBuffers {
+public:
+    // A malloc'd block of at least *capacity bytes (*capacity is set to its
+    // size): the smallest kept one that is large enough, else a new one
+    // (the largest kept one goes, so the kept ones follow the pictures
+    // saved); null when there is no memory.
+    std::uint8_t* Take(std::size_t* capacity)
+    {
+        std::pair<std::uint8_t*, std::size_t> kept{nullptr, 0};
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            auto pick = m_blocks.end();
+            for (auto i = m_blocks.begin(); i != m_blocks.end(); ++i) {
+                const bool fits = i->second >= *capacity;
+                if (pick == m_blocks.end() || (fits && (pick->second < *capacity || i->second < pick->second)) ||
+                    (!fits && pick->second < *capacity && i->second > pick->second))
+                    pick = i;
+            }
+            if (pick != m_blocks.end()) {
+                kept = *pick;
+                *pick = m_blocks.back();
+                m_blocks.pop_back();
+                m_bytes -= kept.second;
+            }
+        }
+        if (kept.first != nullptr && kept.second >= *capacity) {
+            *capacity = kept.second;
+            return kept.first;
+        }
+        std::free(kept.first);
+        return static_cast<std::uint8_t*>(std::malloc(*capacity));
+    }
+    // Keeps the block for the next save, or frees it once enough are kept.
+    void Give(std::uint8_t* data, std::size_t capacity) noexcept
+    {
+        if (data == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_bytes + capacity <= kKeepBytes && m_blocks.size() < m_blocks.capacity()) {
+                m_blocks.emplace_back(data, capacity);
+                m_bytes += capacity;
+                return;
+            }
+        }
+        std::free(data);
+    }
+private:
+    // A 40-megapixel picture's bands.
+    static constexpr std::size_t kKeepBytes = std::size_t(32) << 20;
+    static constexpr std::size_t kKeepBlocks = 256;
+    std::mutex m_lock;
+    // Reserved once, so keeping a block never allocates.
+    std::vector<std::pair<std::uint8_t*, std::size_t>> m_blocks = [] {
+        std::vector<std::pair<std::uint8_t*, std::size_t>> v;
+        v.reserve(kKeepBlocks);
+        return v;
+    }();
+    std::size_t m_bytes = 0;
+};
+
+// Never destroyed: the kept blocks go with the process, not one by one.
+KeptBandBuffers& BandBuffers()
+{
+    static KeptBandBuffers* kept = new KeptBandBuffers;
+    return *kept;
+}
+
 // One band's JPEG in malloc'd memory.
 struct EncodedBand {
     std::uint8_t* data = nullptr;
@@ -856,7 +931,7 @@ struct EncodedBand {
     EncodedBand() = default;
     EncodedBand(const EncodedBand&) = delete;
     EncodedBand& operator=(const EncodedBand&) = delete;
-    ~EncodedBand() { std::free(data); }
+    ~EncodedBand() { BandBuffers().Give(data, capacity); }
 };
 
 struct BandDestination {
@@ -869,7 +944,7 @@ void StartBand(j_compress_ptr cinfo)
     auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
     EncodedBand& b = *d->band;
     if (b.data == nullptr) {
-        b.data = static_cast<std::uint8_t*>(std::malloc(b.capacity));
+        b.data = BandBuffers().Take(&b.capacity);
         if (b.data == nullptr) {
             b.outOfMemory = true;
             ERREXIT(cinfo, JERR_OUT_OF_MEMORY);

@@ -12,7 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
 #include "platform/regular_file.h"
-#include "platform/thread_memory.h"
+#include "platform/memory_pages.h"
 
 namespace {
 
