@@ -267,6 +267,8 @@ TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     CDlgBrowserPane* pane = bar->Pane();
+    // the tree lists its start folder once it has read the way there
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->Tree()->IsBusy(); }, 30000));
     CThumbViewWnd* grid = pane->Grid();
     const QString folder = QString::fromStdString(dir.string());
     std::int64_t most = 0;
