@@ -29,10 +29,10 @@
 #include <sys/resource.h>
 
 #include "app/browser_bar.h"
-#include "app/doc_image_io.h"
 #include "app/thumb_view_wnd.h"
 #include "bench_support.h"
 #include "platform/bitmap_qt.h"
+#include "platform/user_file_reads_qt.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +133,7 @@ double OursMs(const PictureFolder& pictures, int shown)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks: a timed call returns at once when idle
         ms = MsSince(t0);
     }
-    DocWaitForDecodes(std::chrono::seconds(60));
+    WaitForUserFileReads(std::chrono::seconds(60));
     return ms;
 }
 

@@ -13,6 +13,7 @@
 #include "app/paint_settings.h"
 #include "app/thumb_view_wnd.h"
 #include "platform/fonts_qt.h"
+#include "platform/parallel_rows.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "platform/wintypes_qt.h"
@@ -22,6 +23,8 @@ namespace {
 
 // The name of a thumbnail's worker in the system's thread list.
 constexpr char kThumbThreadName[] = "paint-thumb";
+// The worker that reads the metafiles' headers of a listing.
+constexpr char kListThreadName[] = "paint-list";
 // Decodes a pane has started per thumbnail turn (all panes together take no
 // more turns than there are): one waiting behind each running one keeps
 // every core busy, and a cheap one may pass costly ones that wait for bytes.
@@ -96,6 +99,7 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent)
 CDlgBrowserPane::~CDlgBrowserPane()
 {
     CancelLoading(); // nobody will see those thumbnails
+    CancelListing();
 }
 
 void CDlgBrowserPane::CancelLoading()
@@ -174,6 +178,7 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     const QDir dir(folder);
     m_pGrid->Clear();
     CancelLoading();
+    CancelListing();
     m_nSubmitted = 0;
     m_done.clear();
     if (!dir.exists() || !dir.isReadable()) {
@@ -182,15 +187,63 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     }
     m_pGrid->m_folder = dir.absolutePath();
     const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names)
-        if (IsBrowsableImage(name, &WmfHeaderOk, dir.filePath(name)))
-            m_pGrid->AddFile(name);
+    // A metafile is listed for a usable header alone, which a worker reads
+    // (the folder may lie on a slow mount); the listing shows once all are known.
+    auto listed = std::make_shared<std::vector<char>>(std::size_t(names.size()), 0);
+    std::vector<int> metafiles;
+    for (int i = 0; i < int(names.size()); ++i) {
+        if (names[i].endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive))
+            metafiles.push_back(i);
+        else
+            (*listed)[std::size_t(i)] = IsBrowsableImage(names[i]);
+    }
+    if (metafiles.empty()) {
+        ShowListing(names, *listed);
+        return true;
+    }
+    m_listCancel = std::make_shared<std::atomic<bool>>(false);
+    const int listing = ++m_nListing;
+    const QString root = m_pGrid->m_folder;
+    QPointer<CDlgBrowserPane> self(this);
+    const bool started = StartPreviewDecode(
+        kListThreadName, DecodeTurns::Thumbnails(), m_listCancel, nullptr,
+        [listed, names, metafiles, root] {
+            for (const int i : metafiles) {
+                if (CancelScope::Cancelled())
+                    break;
+                (*listed)[std::size_t(i)] = WmfHeaderOk(JoinFolderPath(root, names[i]));
+            }
+            return ImagePreviewResult();
+        },
+        [self, listing, names, listed](const ImagePreviewResult&) {
+            if (self && listing == self->m_nListing)
+                self->ShowListing(names, *listed);
+        });
+    if (!started) // no thread to read them: the metafiles are left out
+        ShowListing(names, *listed);
+    else
+        UpdateProgress();
+    return true;
+}
+
+void CDlgBrowserPane::CancelListing()
+{
+    ++m_nListing;
+    if (m_listCancel)
+        DecodeTurns::Thumbnails().Cancel(*m_listCancel);
+    m_listCancel.reset();
+}
+
+void CDlgBrowserPane::ShowListing(const QStringList& names, const std::vector<char>& listed)
+{
+    for (int i = 0; i < int(names.size()); ++i)
+        if (listed[std::size_t(i)])
+            m_pGrid->AddFile(names[i]);
     m_pGrid->m_nFiles = m_pGrid->GetCount();
     m_done.assign(std::size_t(m_pGrid->m_nFiles), false);
     m_pGrid->viewport()->update();
     SubmitMore();
     UpdateProgress();
-    return true;
 }
 
 void CDlgBrowserPane::SubmitMore()

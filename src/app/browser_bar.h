@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,6 +61,10 @@ private:
     void OnThumbOpen(int index);
     void SubmitMore();
     void CancelLoading();
+    // The listing whose metafiles' headers are still being read is not shown.
+    void CancelListing();
+    // Fills the grid with the names listed and starts their thumbnails.
+    void ShowListing(const QStringList& names, const std::vector<char>& listed);
     void OnThumbnailLoaded(int generation, int index, const QImage& image);
     void UpdateProgress();
 
@@ -77,6 +82,8 @@ private:
     std::vector<bool> m_done; // a file's thumbnail came (or failed)
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
     std::unique_ptr<PreviewQueue> m_queue;       // their workers, under m_cancel
+    int m_nListing = 0; // the listing whose headers are being read
+    std::shared_ptr<std::atomic<bool>> m_listCancel;
     // The bar repaints at once when it moves: while thumbnails pour in it
     // follows them at a frame's pace, not at each one.
     QTimer m_progressTick;

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "image/metafile_dc.h"
+#include "app/browser_logic.h"
 #include "platform/fonts_qt.h"
 #include "platform/regular_file.h"
 #include "platform/string_table.h"
@@ -180,26 +180,25 @@ void CDlgImageFile::MakePreview(const QString& path)
     // The information box describes what the preview holds: nothing until
     // this file is loaded.
     m_last = ImagePreviewResult();
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("wmf")) {
-        CEnhMetaFileDC header;
-        header.ReadHeader(QFile::encodeName(path).toStdString());
-        if (header.m_nBoxWidth == 0 || header.m_nBoxHeight == 0 || header.m_nUnitsPerInch == 0) {
-            // Said in the preview: moving through a folder must not stop at a box.
-            m_pPreviewFrame->SetState(CPreviewFrame::State::NoPreview, QImage(),
-                                      QString::fromUtf8("올바른 파일 형식이 아닙니다."));
-            emit previewReady();
-            return;
-        }
-    }
     const int generation = m_nGeneration;
     const QSize box = m_pPreviewFrame->PreviewRect().size();
     auto decode = s_decode ? s_decode : DecodeImagePreview;
+    const bool metafile = QFileInfo(path).suffix().toLower() == QLatin1String("wmf");
     QPointer<CDlgImageFile> self(this);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
+    // The header too is read by the worker: the file may lie on a slow mount.
     const bool started = StartPreviewDecode(
         kPreviewThreadName, DecodeTurns::Preview(), cancel, [path, box] { return ImagePreviewCost(path, box); },
-        [decode, path, box] { return decode(path, box); },
+        [decode, path, box, metafile] {
+            if (metafile && !WmfHeaderOk(path)) {
+                // Said in the preview: moving through a folder must not stop at a box.
+                ImagePreviewResult unusable;
+                unusable.message = QString::fromUtf8("올바른 파일 형식이 아닙니다.");
+                return unusable;
+            }
+            return decode(path, box);
+        },
         [self, generation](const ImagePreviewResult& result) {
             if (self)
                 self->OnPreviewDecoded(generation, result);

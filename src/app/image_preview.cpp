@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/doc_image_io.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
@@ -409,7 +409,7 @@ bool PreviewQueue::Push(std::function<std::int64_t()> cost, std::function<ImageP
     bool started = false;
     try {
         const auto worker = std::make_shared<WorkerPlace>(std::move(*place));
-        started = DocStartDecodeThread(state.name, [worker] { worker->Serve(); }, state.cancel);
+        started = StartUserFileThread(state.name, [worker] { worker->Serve(); }, state.cancel);
     } catch (const std::bad_alloc&) {
     }
     // A worker that did not start has given its place back by now.

@@ -16,6 +16,7 @@
 #endif
 
 #include "app/doc_image_io.h"
+#include "platform/user_file_reads_qt.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
@@ -56,8 +57,8 @@ void SaveSettings(QSettingsProfile& profile)
 // the program put on the system clipboard to the clipboard manager.
 int EndAfterDecodes(std::unique_ptr<CPaintApplication>& app, int rc)
 {
-    DocCancelDecodes();
-    if (!DocWaitForDecodes(std::chrono::milliseconds(1500))) {
+    CancelUserFileReads();
+    if (!WaitForUserFileReads(std::chrono::milliseconds(1000))) {
         app.reset();
         std::fflush(nullptr);
         std::_Exit(rc);

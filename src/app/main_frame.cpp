@@ -40,6 +40,7 @@
 #include "panels/gradient_editor_qt.h"
 #include "platform/command_router_qt.h"
 #include "platform/shell_commands_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/profile_qt.h"
@@ -635,12 +636,15 @@ bool CMainFrame::CloseAllDocuments()
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    // A capture waiting in its own event loop would return into a destroyed
-    // frame: end it, and close once it has returned.
-    if (CapturePending()) {
+    // A capture, or a picture's read with its progress window, waiting in its
+    // own event loop would return into a destroyed frame: end it, and close
+    // once it has returned.
+    if (const auto endPending = CapturePending() ? EndPendingCapture
+                                : UserFileReadPending() ? EndPendingUserFileRead
+                                                        : nullptr) {
         e->ignore();
         QPointer<CMainFrame> self(this);
-        EndPendingCapture([self] {
+        endPending([self] {
             if (self)
                 self->close();
         });

@@ -5,12 +5,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 
 #include <cstdio>
 #include <new>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/doc_image_io.h"
 #include "app/doc_manager.h"
@@ -21,7 +19,6 @@
 #include "platform/file_name.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
-#include "platform/regular_file.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "res/menus/command_ids.h"
@@ -214,14 +211,6 @@ BOOL CPaintDoc::OnNewDocument()
 
 BOOL CPaintDoc::OnOpenDocument(const QString& path)
 {
-    // A FIFO or a device named like a picture would block the open for good.
-    const int probe = OpenRegularFile(path.toStdString());
-    if (probe < 0) {
-        const int id = errno == EINVAL ? IDS_FILE_NOT_REGULAR : IDS_FILE_OPEN_FAILED;
-        AfxMessageBox(Msg(id, QDir::toNativeSeparators(path)).toStdString(), MB_OK | MB_ICONERROR);
-        return FALSE;
-    }
-    ::close(probe);
     auto* image = new CPaintImage;
     if (!DocLoadImage(*image, path.toStdString()) || image->m_bmpDisplay.GetWidth() <= 0
         || image->m_bmpDisplay.GetHeight() <= 0) {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/doc_image_io.h"
+#include "platform/user_file_reads_qt.h"
 #include "res/menus/menus.h"
 
 // One sub-folder as the read found it.
@@ -336,7 +336,7 @@ bool CShellTreeCtrl::StartReading(QTreeWidgetItem* node)
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const bool started = DocStartDecodeThread(
+    const bool started = StartUserFileThread(
         kFolderThreadName,
         [inbox = m_inbox, read, path = record->Pidl().GetPath()] {
             // Short of memory, nothing is listed: the folder stays to be tried again.
@@ -441,7 +441,7 @@ void CShellTreeCtrl::SelectPath(const QString& path)
     std::vector<std::string> names;
     for (const QString& part : parts)
         names.push_back(part.toStdString());
-    const bool started = DocStartDecodeThread(
+    const bool started = StartUserFileThread(
         kFolderThreadName,
         [inbox = m_inbox, walk, names] {
             std::shared_ptr<std::vector<ShellFolderListing>> chain;

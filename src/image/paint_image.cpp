@@ -1,13 +1,16 @@
 #include "image/paint_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <new>
 
 #include "image/history_code.h"
 #include "image/image_decoder.h"
 #include "image/undo_step.h"
 #include "platform/message_sink.h"
+#include "platform/regular_file.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
 
@@ -327,36 +330,53 @@ BOOL CPaintImage::LoadFromFile(const std::string& path, int screenDpiX, int scre
 
 BOOL CPaintImage::PrepareLoad(const std::string& path, int screenDpiX, int screenDpiY, CSize& target)
 {
-    int targetWidth = 0;
-    int targetHeight = 0;
+    return ReportLoadHead(ReadLoadHead(path, screenDpiX, screenDpiY, target), path) ? TRUE : FALSE;
+}
+
+CPaintImage::LoadHead CPaintImage::ReadLoadHead(const std::string& path, int screenDpiX, int screenDpiY,
+                                                CSize& target)
+{
     target = CSize(0, 0);
-    const bool metafile = LowerFileExtension(path) == "wmf";
-    if (metafile) {
-        // The placeable header gives the picture's size in inches; at the
-        // screen's resolution that is its size in pixels.
-        const BOOL read = m_metaFile.ReadHeader(path);
-        const int boxW = m_metaFile.m_nBoxWidth;
-        const int boxH = m_metaFile.m_nBoxHeight;
-        const int upi = m_metaFile.m_nUnitsPerInch;
-        if (read && boxW > 0 && boxH > 0 && upi > 0) {
-            targetWidth = static_cast<int>(double(boxW) / upi * screenDpiX);
-            targetHeight = static_cast<int>(double(boxH) / upi * screenDpiY);
-        }
-        if (!read && m_metaFile.m_bFileError) {
-            // missing or unreadable: say so, not that the format is wrong
-            std::string text = LoadStringRes(IDS_FILE_OPEN_FAILED);
-            if (const std::size_t at = text.find("%1"); at != std::string::npos)
-                text.replace(at, 2, path);
-            AfxMessageBox(text, MB_OK | MB_ICONERROR);
-            return FALSE;
-        }
-        if (targetWidth <= 0 || targetHeight <= 0 || std::int64_t(targetWidth) * targetHeight > kMaxMetafilePixels) {
-            AfxMessageBox(LoadStringRes(IDS_BAD_FILE_FORMAT), MB_OK);
-            return FALSE;
-        }
-        target = CSize(targetWidth, targetHeight);
+    // A FIFO or a device named like a picture would block the open for good.
+    const int probe = OpenRegularFile(path);
+    if (probe < 0)
+        return errno == EINVAL ? LoadHead::NotRegular : LoadHead::Unreadable;
+    ::close(probe);
+    if (LowerFileExtension(path) != "wmf")
+        return LoadHead::Ready;
+    // The placeable header gives the picture's size in inches; at the
+    // screen's resolution that is its size in pixels.
+    CEnhMetaFileDC header;
+    const BOOL read = header.ReadHeader(path);
+    if (!read && header.m_bFileError)
+        return LoadHead::Unreadable; // missing or unreadable: not a wrong format
+    const int boxW = header.m_nBoxWidth, boxH = header.m_nBoxHeight, upi = header.m_nUnitsPerInch;
+    if (!read || boxW <= 0 || boxH <= 0 || upi <= 0)
+        return LoadHead::BadFormat;
+    const int targetWidth = static_cast<int>(double(boxW) / upi * screenDpiX);
+    const int targetHeight = static_cast<int>(double(boxH) / upi * screenDpiY);
+    if (targetWidth <= 0 || targetHeight <= 0 || std::int64_t(targetWidth) * targetHeight > kMaxMetafilePixels)
+        return LoadHead::BadFormat;
+    target = CSize(targetWidth, targetHeight);
+    return LoadHead::Ready;
+}
+
+bool CPaintImage::ReportLoadHead(LoadHead head, const std::string& path)
+{
+    switch (head) {
+    case LoadHead::Ready: return true;
+    case LoadHead::NotRegular:
+    case LoadHead::Unreadable: {
+        std::string text = LoadStringRes(head == LoadHead::NotRegular ? IDS_FILE_NOT_REGULAR : IDS_FILE_OPEN_FAILED);
+        if (const std::size_t at = text.find("%1"); at != std::string::npos)
+            text.replace(at, 2, path);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return false;
     }
-    return TRUE;
+    case LoadHead::BadFormat: break;
+    }
+    AfxMessageBox(LoadStringRes(IDS_BAD_FILE_FORMAT), MB_OK);
+    return false;
 }
 
 int CPaintImage::DecodeForLoad(const std::string& path, CSize target, Bitmap& pixels, ImageSourceInfo& info)

@@ -44,9 +44,14 @@ public:
     // Metafiles are sized with the screen resolution given. Failures show a
     // message and return FALSE; the image is then not usable.
     [[nodiscard]] BOOL LoadFromFile(const std::string& path, int screenDpiX = 96, int screenDpiY = 96);
-    // The same in three steps, so the slow middle one can run off the UI
-    // thread. The size a placeable metafile is drawn at (0 x 0 for other
-    // files); FALSE, after the message, when its header is unusable.
+    // The same in steps, so that the reads can run off the window's thread.
+    // What the file's head tells of its load (any thread, no message): the
+    // size a placeable metafile is drawn at in target (0 x 0 for other files).
+    enum class LoadHead { Ready, NotRegular, Unreadable, BadFormat };
+    static LoadHead ReadLoadHead(const std::string& path, int screenDpiX, int screenDpiY, CSize& target);
+    // The message for a head that is not Ready; true when it was Ready.
+    static bool ReportLoadHead(LoadHead head, const std::string& path);
+    // Both on this thread: FALSE, after the message, when the head is unusable.
     [[nodiscard]] BOOL PrepareLoad(const std::string& path, int screenDpiX, int screenDpiY, CSize& target);
     // Decodes the file (scaled to target when that is set). Touches no image.
     static int DecodeForLoad(const std::string& path, CSize target, Bitmap& pixels, ImageSourceInfo& info);

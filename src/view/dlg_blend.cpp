@@ -1,8 +1,9 @@
 #include "view/dlg_blend.h"
 
-#include <new>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include <QFileDialog>
 #include <QFrame>
@@ -19,9 +20,11 @@
 #include "image/paint_image.h"
 #include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
+#include "platform/parallel_rows.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
@@ -135,9 +138,23 @@ void CDlgBlend::SetJoinPoint(QPoint p)
 
 bool CDlgBlend::LoadSecondImage(const QString& path)
 {
-    Bitmap loaded;
-    loaded.SetFileName(path.toStdString());
-    const int result = loaded.Load(24);
+    // Read as File > Open reads: off the window's thread, a slow read with
+    // its progress window. One the user gave up changes nothing.
+    struct Read {
+        Bitmap loaded;
+        int result = BITMAP_ERROR_NO_MEMORY;
+    };
+    auto read = std::make_shared<Read>();
+    const std::string name = path.toStdString();
+    if (!ReadUserFile([read, name] {
+            read->loaded.SetFileName(name);
+            read->result = read->loaded.Load(24);
+            if (CancelScope::Cancelled())
+                read->loaded.Free();
+        }))
+        return false;
+    Bitmap loaded = std::move(read->loaded);
+    const int result = read->result;
     if (result != BITMAP_SUCCESS || !loaded.IsAllocated()) {
         // The previous second image stays: a failed load must not be composed.
         std::string text = LoadQString(IDS_SECOND_IMAGE_LOAD).toStdString();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <QDrag>
@@ -25,7 +26,9 @@
 #include "image/paint_image.h"
 #include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
+#include "platform/parallel_rows.h"
 #include "platform/string_table.h"
+#include "platform/user_file_reads_qt.h"
 #include "string_ids.h"
 #include "view/paint_view.h"
 
@@ -81,7 +84,8 @@ double ScreenDpi(bool horizontal)
     return dpi > 1.0 && std::isfinite(dpi) ? dpi : 96.0;
 }
 
-Bitmap FromFile(const QString& path)
+// Loads a dropped file (on a reader's thread: no screen is asked there).
+Bitmap FromFile(const QString& path, double dpiX, double dpiY)
 {
     Bitmap bmp;
     const std::string name = path.toStdString();
@@ -96,13 +100,39 @@ Bitmap FromFile(const QString& path)
         if (meta.ReadHeader(name) && meta.m_nBoxWidth > 0 && meta.m_nBoxHeight > 0 && meta.m_nUnitsPerInch > 0) {
             const double inchX = double(meta.m_nBoxWidth) / meta.m_nUnitsPerInch;
             const double inchY = double(meta.m_nBoxHeight) / meta.m_nUnitsPerInch;
-            const int w = int(inchX * std::trunc(ScreenDpi(true)));
-            const int h = int(inchY * std::trunc(ScreenDpi(false)));
+            const int w = int(inchX * std::trunc(dpiX));
+            const int h = int(inchY * std::trunc(dpiY));
             if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels && !Made(bmp.Size(w, h, SIZE_NORMAL)))
                 bmp.Free(); // as a file that could not be read
         }
     }
     return bmp;
+}
+
+// A dropped file is read as File > Open reads: off the window's thread,
+// with the progress window a slow one shows. Empty when it could not be
+// read or the user gave it up; std::bad_alloc when there was no room.
+Bitmap ReadDroppedFile(const QString& path)
+{
+    struct Read {
+        Bitmap picture;
+        bool noRoom = false;
+    };
+    auto read = std::make_shared<Read>();
+    const double dpiX = ScreenDpi(true), dpiY = ScreenDpi(false);
+    if (!ReadUserFile([read, path, dpiX, dpiY] {
+            try {
+                read->picture = FromFile(path, dpiX, dpiY);
+            } catch (const std::bad_alloc&) {
+                read->noRoom = true;
+            }
+            if (CancelScope::Cancelled())
+                read->picture.Free();
+        }))
+        return {};
+    if (read->noRoom)
+        throw std::bad_alloc();
+    return std::move(read->picture);
 }
 
 } // namespace
@@ -142,7 +172,7 @@ Bitmap PictureFromMimeData(const QMimeData* data)
         // Only the first file is pasted; files are read, never run.
         for (const QUrl& url : urls)
             if (url.isLocalFile())
-                return FromFile(url.toLocalFile());
+                return ReadDroppedFile(url.toLocalFile());
     }
     if (data->hasImage())
         return BitmapFromImage(qvariant_cast<QImage>(data->imageData()));

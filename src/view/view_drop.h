@@ -15,10 +15,11 @@ class QMimeData;
 // std::bad_alloc when there is no room for the copy.
 Bitmap BitmapFromImage(const QImage& image);
 
-// The picture dropped data carries: the first local file (loaded; a metafile
-// sized at the screen's resolution), else image data, else a packed DIB or BMP
-// file ("image/bmp"). Bounds-checked; an empty bitmap when none can be read,
-// std::bad_alloc when there is no room for it.
+// The picture dropped data carries: the first local file (read off the
+// window's thread as File > Open reads; a metafile sized at the screen's
+// resolution), else image data, else a packed DIB or BMP file ("image/bmp").
+// Bounds-checked; an empty bitmap when none can be read or the user gave the
+// read up, std::bad_alloc when there is no room for it.
 Bitmap PictureFromMimeData(const QMimeData* data);
 
 // Runs a drag out of the view; tests replace it (the real one blocks until

@@ -177,7 +177,8 @@ TEST_F(OpenImageDialogTest, MetafileWithoutASizeIsRefusedInThePreviewBeforeDecod
     ASSERT_TRUE(PreviewOf(dlg, Path("red.png")));
     ASSERT_EQ(dlg.m_last.width, 40);
     decoded = false;
-    dlg.OnFileNameChange(Path("empty.wmf"));
+    // (The header is read by the preview's worker too.)
+    ASSERT_TRUE(PreviewOf(dlg, Path("empty.wmf")));
     EXPECT_TRUE(sink.entries.empty()) << "never a box while moving through the list";
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::NoPreview);
     EXPECT_EQ(dlg.m_pPreviewFrame->Message(), QString::fromUtf8("올바른 파일 형식이 아닙니다."));

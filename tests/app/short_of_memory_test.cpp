@@ -22,6 +22,7 @@
 
 #include "app/child_frame.h"
 #include "app/doc_image_io.h"
+#include "platform/user_file_reads_qt.h"
 #include "image/paint_image.h"
 #include "platform/clipboard.h"
 #include "platform/codecs.h"
@@ -171,10 +172,10 @@ TEST_F(ShortOfMemoryTest, EveryRefusedAllocationOfAnOpenIsNamed)
     CDocManager* mgr = theApp.EnsureDocManager(); // no frame: the walk stops short of the windows
     // Nor does a decode slowed by a busy machine bring up the progress window:
     // a refusal inside the toolkit's own objects is not survivable.
-    const std::chrono::milliseconds delay = DocSetProgressDelay(std::chrono::hours(1));
+    const std::chrono::milliseconds delay = SetUserFileReadProgressDelay(std::chrono::hours(1));
     struct Restore {
         std::chrono::milliseconds delay;
-        ~Restore() { DocSetProgressDelay(delay); }
+        ~Restore() { SetUserFileReadProgressDelay(delay); }
     } restore{delay};
     for (const std::string& file : PictureFiles()) {
         SCOPED_TRACE(file);

@@ -18,12 +18,12 @@
 
 #include "app/browser_bar.h"
 #include "app/dlg_open_image.h"
-#include "app/doc_image_io.h"
 #include "app/image_preview.h"
 #include "app/thumb_view_wnd.h"
 #include "image/paint_image.h"
 #include "platform/codecs.h"
 #include "platform/string_table.h"
+#include "platform/user_file_reads_qt.h"
 #include "string_ids.h"
 #include "shell_fixture.h"
 #define OUT_OF_MEMORY_CONTROLS_ONLY
@@ -221,7 +221,7 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAPushLeavesTheQueueServing)
     long n = 0;
     for (; n <= kMostAllocations; ++n) {
         // (No worker lingers for the job: the push starts one.)
-        ASSERT_TRUE(DocWaitForDecodes(std::chrono::seconds(30)));
+        ASSERT_TRUE(WaitForUserFileReads(std::chrono::seconds(30)));
         bool refused = false;
         {
             FailAllocation fail(n);

@@ -1,0 +1,340 @@
+#include "platform/user_file_reads_qt.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "platform/parallel_rows.h"
+#include "platform/thread_entry.h"
+#include "res/menus/menus.h"
+
+#ifdef PAINT_HAVE_XFIXES
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+// From Xlib, whose macros would clash with Qt's names here.
+extern "C" unsigned long XInternAtom(Display* display, const char* name, int onlyIfExists);
+#endif
+
+namespace {
+
+// The threads still reading. A read the user gave up returns at once and
+// leaves its worker to wind down on its own (a library may read on for
+// seconds before it next asks whether to go on, a slow mount may not answer
+// at all); the program waits for them a while as it ends. Never destroyed: a
+// worker counts itself out last thing.
+class RunningReads {
+public:
+    using Flag = std::shared_ptr<std::atomic<bool>>;
+    static RunningReads& Get()
+    {
+        static auto* running = new RunningReads;
+        return *running;
+    }
+    // The read's place among the running, for Remove.
+    std::list<Flag>::iterator Add(Flag cancel)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (cancel && m_ending)
+            *cancel = true;
+        return m_flags.insert(m_flags.end(), std::move(cancel));
+    }
+    void Remove(std::list<Flag>::iterator at)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_flags.erase(at);
+        if (m_flags.empty())
+            m_none.notify_all();
+    }
+    bool WaitNone(std::chrono::milliseconds ms)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_none.wait_for(hold, ms, [this] { return m_flags.empty(); });
+    }
+    void CancelAll()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_ending = true;
+        for (const Flag& flag : m_flags)
+            if (flag)
+                *flag = true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_none;
+    std::list<Flag> m_flags; // one a running read, null when it has none
+    bool m_ending = false;
+};
+
+// One read off the window's thread. The worker owns a share of it, so a
+// read given up winds down into memory nobody else holds.
+struct ReadJob {
+    std::function<void()> read;
+    std::atomic<bool> cancel{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+
+    void Run()
+    {
+        {
+            CancelScope scope(&cancel);
+            // The read reports its own failures; nothing leaves the thread.
+            RunThreadBody(nullptr, read);
+        }
+        read = nullptr; // what it holds goes before anyone is told
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        finished.notify_all();
+    }
+    bool WaitDone(std::chrono::milliseconds ms)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return finished.wait_for(hold, ms, [this] { return done; });
+    }
+    bool Done()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return done;
+    }
+};
+
+constexpr char kReadThreadName[] = "paint-open";
+
+// Most files are read at once; only a slow one shows the progress window.
+std::chrono::milliseconds g_quietWait(300);
+
+// The read the window waits for now: what is to run once it has been given
+// up (a quit asked meanwhile), empty while nobody asked.
+struct PendingRead {
+    std::function<void()> then;
+};
+PendingRead* g_pending = nullptr;
+
+// The key the program quits with, from the one accelerator table.
+QKeySequence QuitKey()
+{
+    for (const auto& acc : menus::kAccel128)
+        if (acc.id == ID_APP_EXIT)
+            return QKeySequence(QString::fromLatin1(acc.key));
+    return QKeySequence(QKeySequence::Quit);
+}
+
+QMainWindow* MainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
+            return main;
+    return nullptr;
+}
+
+void CloseMainWindow()
+{
+    if (QMainWindow* main = MainWindow())
+        main->close();
+}
+
+// While the progress window is up the main window takes no input: the quit
+// key would reach the progress window, and the window manager's close
+// request is dropped by Qt. Both are taken here as a quit asked.
+class QuitWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit QuitWatch(PendingRead& pending) : m_pending(pending), m_key(QuitKey())
+    {
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+#ifdef PAINT_HAVE_XFIXES
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (Display* display = x11 ? x11->display() : nullptr) {
+            m_protocols = quint32(XInternAtom(display, "WM_PROTOCOLS", 1));
+            m_delete = quint32(XInternAtom(display, "WM_DELETE_WINDOW", 1));
+        }
+#endif
+    }
+    ~QuitWatch() override
+    {
+        qApp->removeNativeEventFilter(this);
+        qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && !m_key.isEmpty()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (QKeySequence(key->keyCombination()) == m_key) {
+                Ask();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+#ifdef PAINT_HAVE_XFIXES
+        if (type != "xcb_generic_event_t" || m_delete == 0)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_delete)
+            return false;
+        const QMainWindow* main = MainWindow();
+        if (main && main->internalWinId() == WId(client->window))
+            Ask();
+#else
+        (void)type;
+        (void)message;
+#endif
+        return false;
+    }
+
+private:
+    void Ask()
+    {
+        if (!m_pending.then)
+            m_pending.then = CloseMainWindow;
+    }
+
+    PendingRead& m_pending;
+    const QKeySequence m_key;
+    quint32 m_protocols = 0;
+    quint32 m_delete = 0;
+};
+
+// Runs then once the read given up for it has returned all the way: the
+// dialogs the read was made under are closed as by Cancel, and then runs in
+// the loop the first of them was started from. Dropped when they do not go
+// within some seconds (closing the documents under a dialog still running
+// would pull its picture away).
+void RunOnceUnwound(std::function<void()> then, int targetLevel, int tries = 500)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal && QThread::currentThread()->loopLevel() <= targetLevel) {
+        then();
+        return;
+    }
+    if (tries <= 0)
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else if (modal)
+        modal->close();
+    QTimer::singleShot(10, qApp, [then = std::move(then), targetLevel, tries] {
+        RunOnceUnwound(then, targetLevel, tries - 1);
+    });
+}
+
+// Keeps the program answering while the read runs: a progress window with
+// Cancel, the event loop turning behind it. False when the read was given up.
+bool WaitWithProgress(ReadJob& job, PendingRead& pending)
+{
+    if (job.WaitDone(g_quietWait))
+        return true;
+    QProgressDialog progress(QStringLiteral("파일을 열고 있습니다..."), QStringLiteral("취소"), 0, 0,
+                             QApplication::activeWindow());
+    progress.setWindowTitle(QStringLiteral("열기"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    progress.show();
+    const QuitWatch watch(pending);
+    // Polled, with no connections of our own: memory refused inside a
+    // connection left the objects unsafe to destroy.
+    while (!progress.wasCanceled() && !pending.then) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (job.WaitDone(std::chrono::milliseconds(15)))
+            break;
+    }
+    return !progress.wasCanceled() && !pending.then && job.Done();
+}
+
+} // namespace
+
+std::chrono::milliseconds SetUserFileReadProgressDelay(std::chrono::milliseconds delay)
+{
+    return std::exchange(g_quietWait, delay);
+}
+
+bool ReadUserFile(std::function<void()> read)
+{
+    auto job = std::make_shared<ReadJob>();
+    job->read = std::move(read);
+    if (!StartUserFileThread(
+            kReadThreadName,
+            [job]() mutable {
+                job->Run();
+                job.reset(); // a read given up goes with its last owner
+            },
+            std::shared_ptr<std::atomic<bool>>(job, &job->cancel)))
+        job->Run(); // no thread to spare: read here
+    PendingRead pending;
+    PendingRead* outer = std::exchange(g_pending, &pending);
+    const int level = QThread::currentThread()->loopLevel();
+    const bool underDialog = QApplication::activeModalWidget() != nullptr;
+    const bool finished = WaitWithProgress(*job, pending);
+    g_pending = outer;
+    if (finished)
+        return true;
+    job->cancel = true; // the read stops when it can and frees what it made
+    if (pending.then) {
+        // Asked again once whoever waited for the read has returned.
+        const int target = underDialog ? level - 1 : level;
+        QTimer::singleShot(0, qApp, [then = std::move(pending.then), target] { RunOnceUnwound(then, target); });
+    }
+    return false;
+}
+
+bool UserFileReadPending() { return g_pending != nullptr; }
+
+void EndPendingUserFileRead(std::function<void()> then)
+{
+    if (g_pending)
+        g_pending->then = std::move(then);
+    else if (then)
+        then();
+}
+
+bool WaitForUserFileReads(std::chrono::milliseconds ceiling) { return RunningReads::Get().WaitNone(ceiling); }
+
+void CancelUserFileReads() { RunningReads::Get().CancelAll(); }
+
+bool StartUserFileThread(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel)
+{
+    RunningReads& running = RunningReads::Get();
+    std::list<RunningReads::Flag>::iterator at;
+    try {
+        at = running.Add(std::move(cancel));
+    } catch (const std::bad_alloc&) {
+        return false; // no room to count it: it does not start
+    }
+    try {
+        std::thread([name, at, work = std::move(work)]() mutable {
+            // Nothing leaves the thread; the work reports its own failures.
+            RunThreadBody(name, work);
+            work = nullptr; // what it holds goes before the program may end
+            RunningReads::Get().Remove(at);
+        }).detach();
+    } catch (...) {
+        // No thread (std::system_error) or no room for its state (std::bad_alloc).
+        running.Remove(at);
+        return false;
+    }
+    return true;
+}

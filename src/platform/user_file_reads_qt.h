@@ -1,0 +1,42 @@
+// Reads of a user's files never run on the window's thread: a folder on a
+// slow network mount, or a picture whose decoder loops, would freeze the
+// window. Every read runs on a worker counted here, so that the program's
+// end waits for them (a while) and then leaves them behind.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Runs read on a thread of its own under a CancelScope, while the window
+// goes on answering. One that takes a while shows a progress window whose
+// Cancel (or Escape) gives it up; so does a quit asked meanwhile (the quit
+// key, the main window's close button), which goes on once the read has
+// been given up and its caller has returned. True when read finished; false
+// when it was given up, and read then winds down on its own: it must hold
+// whatever it touches by shared pointer and report to nobody.
+bool ReadUserFile(std::function<void()> read);
+
+// Whether ReadUserFile is waiting now (its progress window up or soon).
+bool UserFileReadPending();
+// Gives up the pending read; then runs once it has returned.
+void EndPendingUserFileRead(std::function<void()> then);
+
+// How long a read waits before it shows its progress window; returns the
+// delay before.
+std::chrono::milliseconds SetUserFileReadProgressDelay(std::chrono::milliseconds delay);
+
+// Runs work on a thread of its own, named name in the system's thread list
+// (15 characters at most), counted among the reads WaitForUserFileReads
+// waits for; cancel (may be null) is the flag its work watches, which
+// CancelUserFileReads sets. False when no thread could be started (work
+// has not run).
+bool StartUserFileThread(const char* name, std::function<void()> work,
+                         std::shared_ptr<std::atomic<bool>> cancel = nullptr);
+// Waits until no such thread runs (at the program's end, for cancelled
+// opens and previews winding down). False when the ceiling passed first.
+bool WaitForUserFileReads(std::chrono::milliseconds ceiling);
+// Sets the cancel flag of every such thread running and of any started
+// after (at the program's end: nobody will see what they read).
+void CancelUserFileReads();
