@@ -59,6 +59,7 @@ private:
     void OnFolderSelChanged();
     void OnThumbOpen(int index);
     void SubmitMore();
+    void Submit(int index);
     void CancelLoading();
     void OnThumbnailLoaded(int generation, int index, const QImage& image);
     void UpdateProgress();
@@ -74,7 +75,8 @@ private:
     int m_nGeneration = 0;
     int m_nSubmitted = 0; // the next file to look at
     int m_nInFlight = 0;
-    std::vector<bool> m_done; // a file's thumbnail came (or failed)
+    std::vector<bool> m_done;     // a file's thumbnail came (or failed)
+    std::vector<bool> m_decoding; // a file's decode is under way
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
     std::unique_ptr<PreviewQueue> m_queue;       // their workers, under m_cancel
     // The bar repaints at once when it moves: while thumbnails pour in it
