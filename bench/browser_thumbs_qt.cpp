@@ -21,9 +21,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "app/browser_bar.h"
 #include "app/doc_image_io.h"
@@ -127,7 +130,7 @@ double OursMs(const PictureFolder& pictures, int shown)
         pane.LoadFolder(folder);
         CThumbViewWnd* grid = pane.Grid();
         while (grid->m_nLoaded < std::min(shown, grid->m_nFiles))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks: a timed call returns at once when idle
         ms = MsSince(t0);
     }
     DocWaitForDecodes(std::chrono::seconds(60));
@@ -165,6 +168,23 @@ struct Peers {
     }
 };
 
+// CPU milliseconds (user and system, every thread) of this process and of
+// the children waited for.
+double CpuMs(int who)
+{
+    struct rusage u {};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream f("/proc/loadavg");
+    std::string a, b, c;
+    f >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
 void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int shown)
 {
     App();
@@ -174,12 +194,16 @@ void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int sho
                                                            [&peers] { return peers.MagickMs(); }};
     for (const auto& run : programs) // every file read once before timing
         run();
-    std::vector<double> times[3];
+    const std::string loadBefore = LoadAverage();
+    std::vector<double> times[3], cpu[3];
     int round = 0;
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) {
             const int which = (k + round) % 3;
+            const int who = which == 0 ? RUSAGE_SELF : RUSAGE_CHILDREN;
+            const double cpu0 = CpuMs(who);
             times[which].push_back(programs[std::size_t(which)]());
+            cpu[which].push_back(CpuMs(who) - cpu0);
         }
         ++round;
         state.SetIterationTime(times[0].back() / 1000.0);
@@ -191,6 +215,11 @@ void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int sho
     state.counters["imagemagick_ms"] = Median(times[2]);
     if (ours > 0)
         state.counters["vips_over_ours"] = Median(times[1]) / ours;
+    // CPU a file: ours counts the panel's every thread until the last decode stopped.
+    state.counters["ours_cpu_ms_per_file"] = Median(cpu[0]) / shown;
+    state.counters["vips_cpu_ms_per_file"] = Median(cpu[1]) / shown;
+    state.counters["imagemagick_cpu_ms_per_file"] = Median(cpu[2]) / shown;
+    state.SetLabel("load " + loadBefore + " before, " + LoadAverage() + " after");
 }
 
 void BM_BrowserFirst20(benchmark::State& state) { BrowseUntil(state, Photos(), 20); }

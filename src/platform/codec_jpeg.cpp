@@ -367,12 +367,18 @@ std::vector<std::uint8_t> JpegHeadersOf(int fd)
 
 namespace {
 
-// Sets the reduction a decompressor whose headers are read decodes at.
+// Sets the reduction a decompressor whose headers are read decodes at. A
+// reduced picture stands in for the photo (a thumbnail, a preview, a
+// picture too large to open whole): none of the finer work for what the
+// reduction drops anyway.
 void DecodeAt(jpeg_decompress_struct& cinfo, int eighths)
 {
     if (eighths >= 1 && eighths < 8) {
         cinfo.scale_num = unsigned(eighths);
         cinfo.scale_denom = 8;
+        cinfo.do_fancy_upsampling = FALSE;
+        cinfo.do_block_smoothing = FALSE;
+        cinfo.dct_method = JDCT_IFAST;
     }
     jpeg_calc_output_dimensions(&cinfo);
 }

@@ -244,9 +244,11 @@ int codec::PreviewEighths(const ImageFileInfo& probe, std::int64_t maxPixels, in
         eighths /= 2;
     }
     if (probe.format == FILE_JPEG && boxWidth > 0 && boxHeight > 0 && probe.width > 0 && probe.height > 0) {
+        // libjpeg scales by any number of eighths: the fewest that still
+        // cover the fitted size.
         const double fit = std::min(double(boxWidth) / probe.width, double(boxHeight) / probe.height);
-        while (eighths > 1 && (eighths / 2) / 8.0 >= fit)
-            eighths /= 2;
+        while (eighths > 1 && (eighths - 1) / 8.0 >= fit)
+            --eighths;
     }
     return eighths;
 }

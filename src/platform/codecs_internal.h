@@ -67,8 +67,8 @@ int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
              std::int64_t maxPixels = Bitmap::kMaxPixels, int boxWidth = 0, int boxHeight = 0,
              std::int64_t maxDecoderBytes = INT64_MAX);
 // The reduction a preview of at most maxPixels decodes a picture of probe's
-// size at, fitted into boxWidth x boxHeight: 8 (whole), 4, 2 or 1 eighths a
-// side (only a JPEG is decoded reduced); 0 when no reduction fits.
+// size at, fitted into boxWidth x boxHeight: 8 (whole) to 1 eighths a side
+// (only a JPEG is decoded reduced); 0 when no reduction fits.
 int PreviewEighths(const ImageFileInfo& probe, std::int64_t maxPixels, int boxWidth, int boxHeight);
 // What libjpeg allocates to decode the JPEG whose headers are in data at
 // eighths (8 = whole): its coefficient store (the whole picture's, whatever
@@ -135,7 +135,8 @@ constexpr std::int64_t kMagickCachePixelBytes = 8 + 2;
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
                ImageFileInfo& info, std::int64_t maxPixels = Bitmap::kMaxPixels);
 int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
-// eighths: the scale decoded at, 8 (whole), 4, 2 or 1 (an eighth a side);
+// eighths: the scale decoded at, 8 (whole) to 1 (an eighth a side), reduced
+// as for a preview (no smoothing, the fast integer transform, plain upsampling);
 // info tells the whole picture's size. A picture whose decode would take
 // more than maxBytes (see JpegDecodeBytes) is BITMAP_ERROR_TOO_LARGE.
 int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths = 8,

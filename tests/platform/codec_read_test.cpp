@@ -180,6 +180,38 @@ TEST(Gif, ThePictureIsTheFirstFrameNotTheScreen)
     EXPECT_EQ(preview.GetWidth(), 1);
 }
 
+// A JPEG previewed into a box comes out of the decoder at the fewest eighths
+// a side that still cover the box (libjpeg scales by any eighth), in its
+// colours; a picture within the box whole.
+TEST(Jpeg, PreviewsDecodeAtTheFewestEighthsThatCoverTheBox)
+{
+    const struct {
+        int w, h, box, wantW, wantH;
+    } cases[] = {{2400, 1600, 150, 300, 200},  // an eighth
+                 {640, 480, 150, 160, 120},    // two
+                 {200, 150, 150, 150, 113},    // six, not whole
+                 {300, 300, 150, 150, 150},    // four
+                 {120, 80, 150, 120, 80}};     // within the box: whole
+    for (const auto& c : cases) {
+        Bitmap b;
+        ASSERT_EQ(b.Create(c.w, c.h, 24), BITMAP_SUCCESS);
+        b.Fill(RGB(200, 60, 30));
+        const fs::path path = scratch::Folder() / ("fit" + std::to_string(c.w) + ".jpg");
+        ASSERT_EQ(SaveBitmapFile(path.string(), b, FILE_JPEG, 24, 30), BITMAP_SUCCESS);
+        Bitmap preview;
+        ImageFileInfo info;
+        ASSERT_EQ(LoadBitmapPreview(path.string(), std::int64_t(64) << 20, preview, info, c.box, c.box), BITMAP_SUCCESS)
+            << c.w;
+        EXPECT_EQ(preview.GetWidth(), c.wantW) << c.w;
+        EXPECT_EQ(preview.GetHeight(), c.wantH) << c.w;
+        EXPECT_EQ(info.width, c.w);
+        const COLORREF mid = preview.GetPixelColor(preview.GetHeight() / 2, preview.GetWidth() / 2);
+        EXPECT_NEAR(GetRValue(mid), 200, 4) << c.w;
+        EXPECT_NEAR(GetGValue(mid), 60, 4) << c.w;
+        EXPECT_NEAR(GetBValue(mid), 30, 4) << c.w;
+    }
+}
+
 // CMYK TIFF and PSD files store inks: red is no ink of cyan, full magenta and
 // yellow, and must open red, not as the inks read as red, green and blue.
 TEST(Cmyk, TiffAndPsdOpenInTheirColours)
