@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+#ifdef PAINT_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include "app/doc_image_io.h"
 #include "app/doc_manager.h"
 #include "app/main_frame.h"
@@ -67,6 +71,22 @@ bool NonEmptyEnv(const char* name)
     return v && *v;
 }
 
+// Whether an X server answers at $DISPLAY: a value naming no server (a
+// stale one from a remote login) is as good as none.
+bool XServerAnswers()
+{
+    if (!NonEmptyEnv("DISPLAY"))
+        return false;
+#ifdef PAINT_HAVE_XCB
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+#else
+    return true;
+#endif
+}
+
 // Whether the window system Qt is about to connect to is there. Without it
 // Qt aborts, advising to reinstall the program. Platforms other than X11 and
 // Wayland (offscreen, vnc, ...) are left to Qt.
@@ -77,7 +97,7 @@ bool DisplayAvailable(int argc, char** argv)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             platforms = argv[i + 1];
     if (platforms.empty())
-        return NonEmptyEnv("DISPLAY") || NonEmptyEnv("WAYLAND_DISPLAY");
+        return NonEmptyEnv("WAYLAND_DISPLAY") || XServerAnswers();
     // A list "a;b" is tried in order; a name may carry ":options".
     std::size_t start = 0;
     while (start <= platforms.size()) {
@@ -85,7 +105,7 @@ bool DisplayAvailable(int argc, char** argv)
         const std::string entry = platforms.substr(start, end - start);
         const std::string name = entry.substr(0, entry.find(':'));
         if (name == "xcb") {
-            if (NonEmptyEnv("DISPLAY"))
+            if (XServerAnswers())
                 return true;
         } else if (name.rfind("wayland", 0) == 0) {
             if (NonEmptyEnv("WAYLAND_DISPLAY"))

@@ -229,8 +229,8 @@ BOOL CMainFrame::LoadFrame()
     addAction(menuKey);
     qApp->installEventFilter(this);
     // The accelerators are application-wide (panels are windows of their
-    // own) but never act behind a modal dialog or its open list.
-    auto* gate = new ModalShortcutGate(this);
+    // own) but never act where the key belongs to another window.
+    auto* gate = new ShortcutGate(this);
     for (QAction* a : actions())
         gate->Watch(a);
     CreateDockingBars();

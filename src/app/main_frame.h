@@ -177,7 +177,8 @@ protected:
 
 private:
     QWidget* BarOfToggle(UINT id) const;
-    // A docked panel gets a usable extent (its floating size), never a strip.
+    // A docked panel gets a usable extent (its floating size across its
+    // area, its own size along it beside other panels), never a strip.
     void GiveDockedExtent(CSizingControlBarG* bar);
     void OnHelp();
     // The help window (made on first use).

@@ -213,12 +213,33 @@ void CMainFrame::GiveDockedExtent(CSizingControlBarG* bar)
     const Qt::DockWidgetArea area = dockWidgetArea(bar);
     if (area == Qt::NoDockWidgetArea)
         return;
+    const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    const Qt::Orientation across = side ? Qt::Horizontal : Qt::Vertical;
+    const Qt::Orientation along = side ? Qt::Vertical : Qt::Horizontal;
+    const auto extent = [](QSize size, Qt::Orientation o) { return o == Qt::Horizontal ? size.width() : size.height(); };
     const QSize want = bar->FloatingSize().isValid() ? bar->FloatingSize() : bar->GetDefaultSize();
-    const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
-    const int have = across ? bar->width() : bar->height();
-    const int need = across ? want.width() : want.height();
-    if (need > 0 && have < need)
-        resizeDocks({bar}, {need}, across ? Qt::Horizontal : Qt::Vertical);
+    if (extent(want, across) > 0 && extent(bar->size(), across) < extent(want, across))
+        resizeDocks({bar}, {extent(want, across)}, across);
+    // Along the area it shares the line with the panels docked there before
+    // it, which would leave it its caption only: each gets its own size, in
+    // proportion when the line is too short for all.
+    if (extent(bar->size(), along) >= extent(bar->GetDefaultSize(), along))
+        return;
+    const QRect line = bar->geometry();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (CSizingControlBarG* other : m_panels) {
+        if (!other || other->isFloating() || other->isHidden() || dockWidgetArea(other) != area)
+            continue;
+        const QRect g = other->geometry();
+        const bool sameLine = side ? g.left() < line.right() && line.left() < g.right()
+                                   : g.top() < line.bottom() && line.top() < g.bottom();
+        if (sameLine) {
+            docks << other;
+            sizes << extent(other->GetDefaultSize(), along);
+        }
+    }
+    resizeDocks(docks, sizes, along);
 }
 
 void CMainFrame::ShowHeldPanels()

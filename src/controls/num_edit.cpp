@@ -213,12 +213,14 @@ int CNumEdit::GetInt() const { return ReadLeadingInt(Text()); }
 namespace {
 
 // Whether a key press is one that arrives as a typed character: printable
-// text, Backspace, and the Ctrl+X / Ctrl+V editing characters.
+// text, Backspace, and the Ctrl+V editing character. A cut (Ctrl+X as
+// Shift+Delete) takes the text away as a deletion does, unchecked: a half
+// typed value is no value yet either.
 bool IsCharacterKey(const QKeyEvent* e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     if (e->key() == Qt::Key_Backspace) return !(mods & (Qt::ControlModifier | Qt::AltModifier));
-    if (mods == Qt::ControlModifier && (e->key() == Qt::Key_X || e->key() == Qt::Key_V)) return true;
+    if (mods == Qt::ControlModifier && e->key() == Qt::Key_V) return true;
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = e->text();
     if (t.isEmpty()) return false;

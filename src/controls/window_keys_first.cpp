@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include <algorithm>
-#include <iterator>
+#include "platform/command_router_qt.h"
 
 CWindowKeysFirst::CWindowKeysFirst(QObject* parent, std::function<const QWidget*()> window)
     : QObject(parent), m_window(std::move(window))
@@ -53,28 +52,7 @@ bool TakesText(const QObject* widget)
 
 bool CWindowKeysFirst::FieldEditingKey(const QObject* widget, const QKeyEvent& key)
 {
-    if (!TakesText(widget))
-        return false;
-    constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier, kCtrl = Qt::ControlModifier,
-                                    kBoth = Qt::ShiftModifier | Qt::ControlModifier;
-    // Caret moves (Shift selects, Ctrl goes by words), deletions, the
-    // clipboard keys in both their forms, and select-all.
-    struct EditKey {
-        int key;
-        Qt::KeyboardModifiers mods;
-    };
-    static const EditKey keys[] = {
-        {Qt::Key_Left, {}},       {Qt::Key_Left, kShift},   {Qt::Key_Left, kCtrl},       {Qt::Key_Left, kBoth},
-        {Qt::Key_Right, {}},      {Qt::Key_Right, kShift},  {Qt::Key_Right, kCtrl},      {Qt::Key_Right, kBoth},
-        {Qt::Key_Home, {}},       {Qt::Key_Home, kShift},   {Qt::Key_End, {}},           {Qt::Key_End, kShift},
-        {Qt::Key_Up, {}},         {Qt::Key_Up, kShift},     {Qt::Key_Down, {}},          {Qt::Key_Down, kShift},
-        {Qt::Key_Delete, {}},     {Qt::Key_Delete, kCtrl},  {Qt::Key_Delete, kShift},    {Qt::Key_Backspace, {}},
-        {Qt::Key_Backspace, kShift}, {Qt::Key_Backspace, kCtrl}, {Qt::Key_Insert, kCtrl}, {Qt::Key_Insert, kShift},
-        {Qt::Key_A, kCtrl},       {Qt::Key_C, kCtrl},       {Qt::Key_X, kCtrl},          {Qt::Key_V, kCtrl},
-    };
-    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    return std::any_of(std::begin(keys), std::end(keys),
-                       [&](const EditKey& k) { return k.key == key.key() && k.mods == mods; });
+    return TakesText(widget) && TextKey(key.keyCombination());
 }
 
 bool CWindowKeysFirst::eventFilter(QObject* watched, QEvent* event)

@@ -2,13 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QShortcutEvent>
+#include <QToolBar>
 #include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "platform/message_sink.h"
@@ -207,17 +212,98 @@ void CommandRouter::OnTriggered(UINT id)
 
 // ---------------------------------------------------------------- gate
 
-void ModalShortcutGate::Watch(QAction* action)
+ShortcutGate::ShortcutGate(QWidget* frame) : QObject(frame), m_frame(frame)
 {
-    if (action)
-        action->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
-bool ModalShortcutGate::Blocked() { return QApplication::activeModalWidget() != nullptr; }
-
-bool ModalShortcutGate::eventFilter(QObject* watched, QEvent* event)
+ShortcutGate::~ShortcutGate()
 {
-    if (event->type() == QEvent::Shortcut && Blocked())
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void ShortcutGate::Watch(QAction* action)
+{
+    if (!action)
+        return;
+    action->installEventFilter(this);
+    m_actions.emplace_back(action);
+}
+
+bool ShortcutGate::Watched(const QKeyCombination& key) const
+{
+    const QKeySequence pressed(key);
+    for (const QPointer<QAction>& a : m_actions)
+        if (a && a->isEnabled())
+            for (const QKeySequence& s : a->shortcuts())
+                if (s.matches(pressed) == QKeySequence::ExactMatch)
+                    return true;
+    return false;
+}
+
+bool ShortcutGate::OwnWindow(const QWidget* window) const
+{
+    if (window == m_frame)
         return true;
+    const bool bar = qobject_cast<const QDockWidget*>(window) || qobject_cast<const QToolBar*>(window);
+    return bar && window->parentWidget() && window->parentWidget()->window() == m_frame;
+}
+
+bool ShortcutGate::HeldBack(const QKeyCombination& key) const
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return true;
+    const QWidget* active = QApplication::activeWindow();
+    return active && !OwnWindow(active) && TextKey(key);
+}
+
+bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Accepted, the override sends the key on as a key press and no
+        // shortcut runs.
+        const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
+        if (Watched(key) && HeldBack(key)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Shortcut:
+        // One of the actions' shortcuts after an override that went
+        // elsewhere: the key is lost rather than acted on. Other windows'
+        // shortcuts (a dialog's Esc) are theirs.
+        if (std::find(m_actions.begin(), m_actions.end(), watched) != m_actions.end()
+            && HeldBack(static_cast<QShortcutEvent*>(event)->key()[0]))
+            return true;
+        break;
+    default: break;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool TextKey(const QKeyCombination& key)
+{
+    constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier, kCtrl = Qt::ControlModifier,
+                                    kBoth = Qt::ShiftModifier | Qt::ControlModifier;
+    struct EditKey {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    static const EditKey keys[] = {
+        {Qt::Key_Left, {}},       {Qt::Key_Left, kShift},   {Qt::Key_Left, kCtrl},       {Qt::Key_Left, kBoth},
+        {Qt::Key_Right, {}},      {Qt::Key_Right, kShift},  {Qt::Key_Right, kCtrl},      {Qt::Key_Right, kBoth},
+        {Qt::Key_Home, {}},       {Qt::Key_Home, kShift},   {Qt::Key_End, {}},           {Qt::Key_End, kShift},
+        {Qt::Key_Home, kCtrl},    {Qt::Key_Home, kBoth},    {Qt::Key_End, kCtrl},        {Qt::Key_End, kBoth},
+        {Qt::Key_Up, {}},         {Qt::Key_Up, kShift},     {Qt::Key_Down, {}},          {Qt::Key_Down, kShift},
+        {Qt::Key_PageUp, {}},     {Qt::Key_PageUp, kShift}, {Qt::Key_PageDown, {}},      {Qt::Key_PageDown, kShift},
+        {Qt::Key_Delete, {}},     {Qt::Key_Delete, kCtrl},  {Qt::Key_Delete, kShift},    {Qt::Key_Backspace, {}},
+        {Qt::Key_Backspace, kShift}, {Qt::Key_Backspace, kCtrl}, {Qt::Key_Insert, kCtrl}, {Qt::Key_Insert, kShift},
+        {Qt::Key_A, kCtrl},       {Qt::Key_C, kCtrl},       {Qt::Key_X, kCtrl},          {Qt::Key_V, kCtrl},
+    };
+    const Qt::KeyboardModifiers mods = key.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    return std::any_of(std::begin(keys), std::end(keys),
+                       [&](const EditKey& k) { return k.key == key.key() && k.mods == mods; });
 }

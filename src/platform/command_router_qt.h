@@ -109,17 +109,35 @@ private:
     CommandRouteProvider* m_provider;
 };
 
-// Holds back the shortcuts of the actions it watches while a modal window is
-// open. Qt lets application-wide shortcuts through while a pop-up (a combo
-// box's list) is open, even over a modal dialog; the window behind a dialog
-// must never act on a key meant for the dialog.
-class ModalShortcutGate : public QObject {
+// Holds back the shortcuts of the actions it watches where the key belongs
+// to another window than theirs: behind a modal dialog; while a pop-up (a
+// menu, a context menu, a list, a pop-up slider) is open; and, for the keys
+// a text view uses, in a window of its own that is not the frame's (the
+// help viewer, a modeless dialog). Qt lets application-wide shortcuts
+// through in all of these. A held key goes to the focused widget as a plain
+// key press.
+class ShortcutGate : public QObject {
 public:
-    explicit ModalShortcutGate(QObject* parent = nullptr) : QObject(parent) {}
+    // frame: the window the actions belong to; its floating panels and bars
+    // count as its own.
+    explicit ShortcutGate(QWidget* frame);
+    ~ShortcutGate() override;
     void Watch(QAction* action);
-    // Whether a modal window is open now.
-    static bool Blocked();
+    // Whether the watched shortcut for the key is held back now.
+    bool HeldBack(const QKeyCombination& key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Watched(const QKeyCombination& key) const;
+    bool OwnWindow(const QWidget* window) const;
+
+    QPointer<QWidget> m_frame;
+    std::vector<QPointer<QAction>> m_actions;
 };
+
+// Whether a text field or view edits, selects or moves with the key: the
+// caret and page keys (Shift selecting, Ctrl going by words), deletions, the
+// clipboard keys in both their forms and select-all.
+bool TextKey(const QKeyCombination& key);

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "controls/num_edit.h"
 #include "image/image_commands.h"
@@ -98,6 +100,64 @@ int CDlgCanvasSize::CellAt(QPoint p)
     return -1;
 }
 
+// The anchor grid: the picture, a cell chosen by a click or, with the
+// keyboard focus, moved by the arrow keys.
+class CDlgCanvasSize::CAnchorGrid : public QWidget {
+public:
+    explicit CAnchorGrid(CDlgCanvasSize* dlg) : QWidget(dlg), m_dlg(dlg)
+    {
+        setGeometry(kGridX, kGridY, kEdges[3], kEdges[3]);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, CanvasAnchorPicture(m_dlg->m_nPicture));
+        if (!hasFocus())
+            return;
+        const int cell = m_dlg->m_nPicture % 9, c = cell % 3, r = cell / 3;
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = QRect(kEdges[c], kEdges[r], kEdges[c + 1] - kEdges[c], kEdges[r + 1] - kEdges[r]).adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_dlg->ChooseCell(CellAt(mapToParent(event->position().toPoint())));
+        QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int cell = m_dlg->m_nPicture % 9;
+        int c = cell % 3, r = cell / 3;
+        if (event->modifiers() & ~Qt::KeypadModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        switch (event->key()) {
+        case Qt::Key_Left: c = std::max(c - 1, 0); break;
+        case Qt::Key_Right: c = std::min(c + 1, 2); break;
+        case Qt::Key_Up: r = std::max(r - 1, 0); break;
+        case Qt::Key_Down: r = std::min(r + 1, 2); break;
+        default: QWidget::keyPressEvent(event); return;
+        }
+        m_dlg->ChooseCell(3 * r + c);
+    }
+
+private:
+    CDlgCanvasSize* m_dlg;
+};
+
+void CDlgCanvasSize::ChooseCell(int cell)
+{
+    if (cell >= 0)
+        m_nPicture = 9 * imagecmd::CanvasGroup(m_nCurWidth, m_nCurHeight, m_nNewWidth, m_nNewHeight) + cell;
+    m_pAnchorGrid->update();
+}
+
 CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget* parent)
     : QDialog(parent), m_pImage(image), m_crBackground(background)
 {
@@ -138,6 +198,7 @@ CDlgCanvasSize::CDlgCanvasSize(CPaintImage* image, COLORREF background, QWidget*
     auto* anchor = new QLabel(LoadQString(IDS_ANCHOR_LABEL), this);
     anchor->setGeometry(Ltrb(20, 160, 75, 173));
     dlg::SetId(anchor, 24047);
+    m_pAnchorGrid = new CAnchorGrid(this); // after the fields in the Tab order, before the buttons
     dlg::AddOkCancel(this, Ltrb(235, 17, 305, 42), Ltrb(235, 55, 305, 80));
 
     for (CNumEdit* e : {m_editWidth, m_editHeight}) {
@@ -207,7 +268,7 @@ void CDlgCanvasSize::OnEditChanged()
     ComputeNewSize();
     const int group = imagecmd::CanvasGroup(m_nCurWidth, m_nCurHeight, m_nNewWidth, m_nNewHeight);
     m_nPicture = 9 * group + m_nPicture % 9; // the anchor stays where it was
-    update();
+    m_pAnchorGrid->update();
 }
 
 void CDlgCanvasSize::OnUnitChanged(bool widthAxis)
@@ -220,24 +281,6 @@ void CDlgCanvasSize::OnUnitChanged(bool widthAxis)
         m_labelHeight->setText(CurrentSizeText(false));
     }
     ComputeNewSize();
-}
-
-void CDlgCanvasSize::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    QPainter p(this);
-    p.drawImage(kGridX, kGridY, CanvasAnchorPicture(m_nPicture));
-}
-
-void CDlgCanvasSize::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        const int cell = CellAt(event->position().toPoint());
-        if (cell >= 0)
-            m_nPicture = 9 * imagecmd::CanvasGroup(m_nCurWidth, m_nCurHeight, m_nNewWidth, m_nNewHeight) + cell;
-        update();
-    }
-    QDialog::mouseReleaseEvent(event);
 }
 
 void CDlgCanvasSize::accept()

@@ -39,11 +39,10 @@ public:
     // The anchor cell under a client point, or -1.
     static int CellAt(QPoint p);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
+    class CAnchorGrid;
+    // The anchor cell chosen (-1: none, the anchor stays).
+    void ChooseCell(int cell);
     void ComputeNewSize();
     void OnEditChanged();
     void OnUnitChanged(bool widthAxis);
@@ -60,4 +59,5 @@ private:
     CNumEdit* m_editHeight = nullptr;
     QComboBox* m_listWidthUnit = nullptr;
     QComboBox* m_listHeightUnit = nullptr;
+    QWidget* m_pAnchorGrid = nullptr;
 };

@@ -138,6 +138,8 @@ void CDlgTextInput::OnInitDialog()
     connect(m_btnStrikeOut, &QAbstractButton::clicked, this, [this] { OnStrikeOut(); });
     connect(m_btnAntialias, &QCheckBox::clicked, this, [this] { OnAntialias(); });
     UpdatePreviewFont();
+    // What is typed first is the text, not a font name for the font list.
+    m_edText->setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgTextInput::OnSelChangeFont()

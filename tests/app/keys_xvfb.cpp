@@ -3,14 +3,16 @@
 // scanner search, nothing acting behind a modal dialog with its list open,
 // Return on a dialog's buttons, Tab in the option bar, keys after a tool
 // change, editing keys and the window's shortcut keys in the panels'
-// fields, F10 and Alt alone from a floating panel, and quitting while a
-// capture waits for its key.
+// fields, F10 and Alt alone from a floating panel, quitting while a
+// capture waits for its key, and keys for an open menu, list or pop-up
+// slider or for the help viewer staying there.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "../controls/wait_for.h"
 #include "app/app_capture.h"
 #include "app/child_frame.h"
+#include "app/hh_ctrl.h"
 #include "controls/gradient_option_panel.h"
 #include "controls/num_edit.h"
 #include "controls/option_panel.h"
@@ -30,6 +33,7 @@
 #include "controls/tool_box_bar.h"
 #include "controls/sizing_control_bar.h"
 #include "controls/tool_option_panels.h"
+#include "controls/view_option_panels.h"
 #include "image/paint_image.h"
 #include "panels/color_mixer_qt.h"
 #include "platform/shell_commands_qt.h"
@@ -679,5 +683,191 @@ TEST_F(KeysInFrame, F10AndAltAloneInAFloatingPanelReachTheMenuBar)
         ASSERT_SOON(QApplication::activePopupWidget() == nullptr, 10000);
         Key(QStringLiteral("Escape"));
         ASSERT_SOON(!menus->hasFocus(), 10000) << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+}
+
+namespace {
+
+// What the keys must leave alone: the pixels, the selection and History
+// (its steps to undo and to redo).
+struct PictureState {
+    std::vector<BYTE> pixels;
+    bool selection = false;
+    CRect place;
+    std::vector<int> history;
+    int historyIndex = 0;
+    bool operator==(const PictureState&) const = default;
+};
+
+PictureState StateOf(const CPaintImage& image)
+{
+    return {Pixels(image.m_bmpDisplay), image.SelectionOn() != FALSE, image.m_rcFloat, image.GetHistoryCodes(),
+            image.m_nHistoryIndex};
+}
+
+} // namespace
+
+// Delete, Ctrl+A, Ctrl+X and Ctrl+V go to an open menu, list or pop-up
+// slider, or to the help viewer, never to the picture behind: the picture
+// (with a part selected, a step to redo, an image on the clipboard) and its
+// History stay as they are, and no picture is pasted. The help viewer
+// selects and copies its own text.
+TEST_F(KeysInFrame, KeysForAPopupOrTheHelpViewerNeverReachThePicture)
+{
+    CTransparentDialogBar& bar = frame->m_wndOptionBar;
+    const auto popupOpen = [] { return QApplication::activePopupWidget() != nullptr; };
+    const auto menuOpen = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; };
+    CHHCtrl* help = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> start;   // may wait in an event loop of its own
+        std::function<bool()> reached; // asked until the keys' place is open (may click on the way)
+        std::function<void()> close;
+    };
+    // Each Escape once the one before it has been handled: one too many
+    // would reach the picture and drop its selection.
+    const auto escapeAll = [&] {
+        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            Key(QStringLiteral("Escape"));
+            QTest::qWaitFor([&] { return QApplication::activePopupWidget() != popup; }, 10000);
+        }
+        if (QWidget* dlg = QApplication::activeModalWidget()) {
+            Key(QStringLiteral("Escape"));
+            QTest::qWaitFor([&] { return !dlg->isVisible(); }, 10000);
+        }
+        if (frame->menuBar()->hasFocus()) {
+            Key(QStringLiteral("Escape"));
+            QTest::qWaitFor([&] { return !frame->menuBar()->hasFocus(); }, 10000);
+        }
+    };
+    bool dialogClicked = false;
+    const Case cases[] = {
+        {"a menu of the menu bar",
+         [&] {
+             QMenuBar* menus = frame->menuBar();
+             for (QAction* a : menus->actions())
+                 if (a->text().startsWith(QStringLiteral("선택")))
+                     ClickAt(OnScreen(menus, menus->actionGeometry(a).center()));
+         },
+         menuOpen, escapeAll},
+        {"a context menu",
+         [&] {
+             QWidget* bar = &frame->m_wndMainToolBar;
+             ClickAt(OnScreen(bar, QPoint(bar->width() - 4, bar->height() / 2)), 3);
+         },
+         menuOpen, escapeAll},
+        {"the zoom tool's list",
+         [&] {
+             ASSERT_TRUE(frame->Commands()->Execute(ID_TOOL_ZOOM));
+             ASSERT_SOON(bar.VisiblePanel() == bar.m_pZoomOpt, 10000);
+             QComboBox* list = bar.m_pZoomOpt->ZoomList();
+             ASSERT_SOON(list->isVisible(), 10000);
+             ClickAt(OnScreen(list, list->rect().center()));
+         },
+         popupOpen, escapeAll},
+        {"a dialog's list",
+         [&] {
+             dialogClicked = false;
+             frame->Commands()->Execute(ID_EDIT_FILL);
+         },
+         [&] {
+             QWidget* dlg = QApplication::activeModalWidget();
+             if (!dlg || !dlg->isVisible())
+                 return false;
+             if (!dialogClicked) {
+                 auto* combo = dlg->findChild<QComboBox*>();
+                 dlg->activateWindow();
+                 if (!combo || !QTest::qWaitForWindowActive(dlg))
+                     return false;
+                 dialogClicked = true;
+                 ClickAt(OnScreen(combo, combo->rect().center()));
+             }
+             return QApplication::activePopupWidget() != nullptr;
+         },
+         escapeAll},
+        {"the eraser's pop-up slider",
+         [&] {
+             ASSERT_TRUE(frame->Commands()->Execute(ID_TOOL_ERASER));
+             QWidget* drop = bar.m_pEraserOpt->Item(1469);
+             ASSERT_NE(drop, nullptr);
+             ASSERT_SOON(drop->isVisible(), 10000);
+             // Open while the button is held.
+             MoveTo(OnScreen(drop, drop->rect().center()));
+             ButtonDown();
+         },
+         popupOpen,
+         [&] {
+             Xdo({"key", "Escape"});
+             QTest::qWaitFor([&] { return !popupOpen(); }, 10000);
+             ButtonUp();
+         }},
+        {"the help viewer",
+         [&] {
+             help = nullptr;
+             frame->OnCommand(ID_HELP);
+         },
+         [&] {
+             for (CHHCtrl* c : frame->findChildren<CHHCtrl*>())
+                 if (c->window()->windowTitle() == QStringLiteral("벨루믹스 도움말"))
+                     help = c;
+             if (!help || !help->window()->isActiveWindow() || help->Browser()->toPlainText().trimmed().isEmpty())
+                 return false;
+             QWidget* text = help->Browser()->viewport();
+             ClickAt(OnScreen(text, text->rect().center()));
+             return QTest::qWaitFor([&] { return help->Browser()->hasFocus(); }, 5000);
+         },
+         [&] {
+             // The viewer's text is its own to select and copy.
+             QApplication::clipboard()->clear();
+             Key(QStringLiteral("ctrl+a"));
+             Key(QStringLiteral("ctrl+c"));
+             EXPECT_TRUE(QTest::qWaitFor([] { return ClipboardText().contains(QStringLiteral("벨루믹스")); }, 10000))
+                 << "the help text was not copied";
+             help->window()->close();
+             frame->activateWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.OnFileNew();
+        ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+        CPaintImage* image = Image();
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        ASSERT_TRUE(frame->Commands()->Execute(ID_EDIT_UNDO));
+        ASSERT_TRUE(image->LiftBox(CRect(20, 20, 120, 90)));
+        QApplication::clipboard()->setImage(QImage(16, 16, QImage::Format_RGB32));
+        const PictureState before = StateOf(*image);
+        ASSERT_TRUE(before.selection);
+
+        bool typed = false, busy = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (typed || busy)
+                return;
+            busy = true; // reached() may wait, turning the event loop
+            const bool ready = c.reached();
+            busy = false;
+            if (!ready)
+                return;
+            driver.stop();
+            typed = true;
+            // Without clearing modifiers: that lets go of a held button.
+            for (const char* key : {"Delete", "ctrl+a", "ctrl+x", "ctrl+v"})
+                Xdo({"key", QString::fromLatin1(key)});
+            // Closing comes after the keys, so they have been handled by then.
+            c.close();
+        });
+        driver.start(20);
+        c.start();
+        ASSERT_SOON(typed, 30000) << "the keys' place never opened";
+        ASSERT_SOON(!QApplication::activePopupWidget() && !QApplication::activeModalWidget()
+                        && QApplication::activeWindow() == frame,
+                    20000);
+        EXPECT_EQ(theApp.m_pDocManager->Documents().size(), 1u) << "a picture was pasted";
+        EXPECT_TRUE(StateOf(*image) == before) << "the picture, its selection or History changed";
+        for (int i = 0; i < 3 && !theApp.m_pDocManager->Documents().empty(); ++i)
+            CloseActiveDocument(frame);
     }
 }

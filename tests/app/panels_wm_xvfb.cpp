@@ -4,7 +4,9 @@
 // main window in the window manager's stacking order; a panel left partly
 // off the screen comes back at its first place, not over the menu bar, and
 // so does a docked panel floated by a double-click on its caption, which
-// lands wholly on the screen; the colour picker opens over its owner.
+// lands wholly on the screen; panels docked one after another by a
+// double-click each keep a usable size, also after a restart; the colour
+// picker opens over its owner.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -264,6 +266,50 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
         EXPECT_FALSE(floated.intersects(menuStrip));
         EXPECT_TRUE(available.contains(floated)) << "partly off the screen";
     }
+}
+
+// The colour box, then the History panel, docked by a double-click on their
+// captions: both lie in the right-hand column at no less than their own
+// sizes (the second one was left its caption only), and so they come back
+// after a restart, also from a layout saved with one squeezed to a strip.
+TEST_F(DockedPanel, PanelsDockedOneAfterAnotherByADoubleClickKeepTheirSizes)
+{
+    const UINT ids[] = {5001, 5004};
+    for (UINT id : ids) {
+        CSizingControlBarG* bar = frame->PanelOf(id);
+        ASSERT_NE(bar, nullptr);
+        SCOPED_TRACE(bar->windowTitle().toStdString());
+        ASSERT_SOON(bar->isFloating() && bar->isVisible(), 20000);
+        QWidget* caption = bar->titleBarWidget();
+        ASSERT_SOON(caption->isVisible() && caption->width() > 100, 10000);
+        MoveTo(OnScreen(caption, QPoint(caption->width() / 3, caption->height() / 2)));
+        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_SOON(!bar->isFloating() && frame->dockWidgetArea(bar) == Qt::RightDockWidgetArea, 10000)
+            << "the double-click docks the panel at the right";
+    }
+    const auto usable = [&] {
+        for (UINT id : ids) {
+            CSizingControlBarG* bar = frame->PanelOf(id);
+            if (bar->isFloating() || bar->width() < bar->GetDefaultSize().width()
+                || bar->height() < bar->GetDefaultSize().height())
+                return false;
+        }
+        return true;
+    };
+    const auto sizes = [&] {
+        std::string out;
+        for (UINT id : ids)
+            out += std::to_string(frame->PanelOf(id)->width()) + "x" + std::to_string(frame->PanelOf(id)->height()) + " ";
+        return out;
+    };
+    ASSERT_SOON(usable(), 10000) << sizes();
+
+    // Closed with the History squeezed to its caption, then started again.
+    frame->resizeDocks({frame->PanelOf(5004)}, {12}, Qt::Vertical);
+    ASSERT_SOON(frame->PanelOf(5004)->height() < frame->PanelOf(5004)->GetDefaultSize().height(), 10000);
+    CloseFrame();
+    ShowActiveFrame();
+    ASSERT_SOON(usable(), 10000) << "after a restart: " << sizes();
 }
 
 namespace {

@@ -68,18 +68,35 @@ TEST(Startup, EmbeddingSwitchEndsCleanlyWithoutAWindow)
                  QSettings(SettingsFile(dir), QSettings::IniFormat).contains("BarState/Layout"));
 }
 
+namespace {
+
+// A display number no X server listens at: neither its socket nor its lock is there.
+QString AbsentDisplay()
+{
+    for (int n = 4700;; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+}
+
+} // namespace
+
 // Without a window system to connect to, the program says in one line that
-// it needs a graphical session and ends with 1, before Qt aborts.
+// it needs a graphical session and ends with 1, before Qt aborts. A display
+// named but without a server there (a value left from a remote login) is none.
 TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
 {
     struct Case {
         const char* name;
         QStringList set; // besides the display variables, which are removed
     };
+    const QString absent = QStringLiteral("DISPLAY=") + AbsentDisplay();
     const Case cases[] = {
         {"no platform named", {}},
         {"X11 named", {"QT_QPA_PLATFORM=xcb"}},
         {"Wayland named", {"QT_QPA_PLATFORM=wayland"}},
+        {"absent display, no platform named", {absent}},
+        {"absent display, X11 named", {absent, "QT_QPA_PLATFORM=xcb"}},
+        {"absent display over TCP", {"DISPLAY=127.0.0.1" + absent.section(QLatin1Char('='), 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

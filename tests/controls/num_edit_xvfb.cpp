@@ -1,6 +1,6 @@
 // A numeric edit in a real window, fed through the X server: letters typed
 // with Alt held never enter it, and pasted text (keys, context menu, middle
-// button) meets the same check as typed text.
+// button) meets the same check as typed text, and both cut keys cut.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -155,4 +155,29 @@ TEST_F(NumEditOnScreen, PastedTextMeetsTheTypedCheck)
     edit->selectAll();
     Key(QStringLiteral("ctrl+v"));
     ASSERT_SOON(edit->text() == QStringLiteral("150"), 10000) << edit->text().toStdString();
+}
+
+// Ctrl+X cuts as Shift+Delete does: the text goes to the clipboard and
+// leaves the field, also when what is left is no number (yet).
+TEST_F(NumEditOnScreen, BothCutKeysCut)
+{
+    QClipboard* clip = QGuiApplication::clipboard();
+    for (const char* key : {"ctrl+x", "shift+Delete"}) {
+        SCOPED_TRACE(key);
+        struct Case {
+            const char* select; // the keys selecting what is cut
+            const char* left;
+            const char* cut;
+        };
+        for (const Case& c : {Case{"shift+Home", "", "35"}, Case{"shift+Left", "3", "5"}}) {
+            clip->setText(QStringLiteral("x"));
+            edit->setText(QStringLiteral("35"));
+            edit->end(false);
+            Key(QString::fromLatin1(c.select));
+            Key(QString::fromLatin1(key));
+            Settle();
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.left));
+            EXPECT_EQ(clip->text(), QString::fromLatin1(c.cut));
+        }
+    }
 }

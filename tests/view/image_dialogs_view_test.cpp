@@ -149,7 +149,9 @@ TEST(CanvasSizeDialog, UnitsAnchorGroupsAndTheRebuild)
         Click(d, 1); // a zero height is refused
         EXPECT_TRUE(d.isVisible());
         Retype(Child<QLineEdit>(d, 24042), "150");
-        QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(80 + 50, 160 + 50)); // bottom-right anchor
+        QWidget* grid = d.childAt(80 + 50, 160 + 50); // the bottom-right anchor
+        ASSERT_NE(grid, nullptr);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFrom(&d, QPoint(80 + 50, 160 + 50)));
         EXPECT_EQ(d.m_nPicture % 9, 8);
         Click(d, 1);
     });
