@@ -12,6 +12,7 @@
 #include "app/paint_app.h"
 #include "app/paint_settings.h"
 #include "app/thumb_view_wnd.h"
+#include "platform/preview_file.h"
 #include "platform/fonts_qt.h"
 #include "platform/parallel_rows.h"
 #include "platform/profile.h"
@@ -81,6 +82,8 @@ CDlgBrowserPane::CDlgBrowserPane(QWidget* parent) : QWidget(parent)
         m_pGrid->m_bPaused = true;
         UpdateProgress();
     });
+    // scrolled back to cells whose thumbnails were let go: decoded again
+    connect(m_pGrid, &CThumbViewWnd::viewMoved, this, &CDlgBrowserPane::SubmitMore);
     connect(m_pGrid, &CThumbViewWnd::scrollEnded, this, [this] {
         m_pGrid->m_bPaused = false;
         SubmitMore();
@@ -110,6 +113,7 @@ void CDlgBrowserPane::CancelLoading()
     m_queue.reset(); // its workers leave with what they decode
     m_cancel.reset();
     m_nInFlight = 0;
+    m_decoding.assign(m_decoding.size(), false);
 }
 
 void CDlgBrowserPane::SetLoadingActive(bool active)
@@ -181,6 +185,7 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     CancelListing();
     m_nSubmitted = 0;
     m_done.clear();
+    m_decoding.clear();
     if (!dir.exists() || !dir.isReadable()) {
         UpdateProgress();
         return false;
@@ -241,6 +246,7 @@ void CDlgBrowserPane::ShowListing(const QStringList& names, const std::vector<ch
             m_pGrid->AddFile(names[i]);
     m_pGrid->m_nFiles = m_pGrid->GetCount();
     m_done.assign(std::size_t(m_pGrid->m_nFiles), false);
+    m_decoding.assign(std::size_t(m_pGrid->m_nFiles), false);
     m_pGrid->viewport()->update();
     SubmitMore();
     UpdateProgress();
@@ -248,33 +254,46 @@ void CDlgBrowserPane::ShowListing(const QStringList& names, const std::vector<ch
 
 void CDlgBrowserPane::SubmitMore()
 {
-    DecodeTurns& turns = DecodeTurns::Thumbnails();
-    const int most = kThumbsInFlightPerTurn * turns.Turns();
-    while (m_bActive && !m_pGrid->m_bPaused && m_nInFlight < most && m_nSubmitted < m_pGrid->m_nFiles) {
+    const int most = kThumbsInFlightPerTurn * DecodeTurns::Thumbnails().Turns();
+    if (!m_bActive || m_pGrid->m_bPaused)
+        return;
+    // First the cells scrolled back to whose thumbnail was let go, then the
+    // files not looked at yet.
+    for (const int index : m_pGrid->DroppedNearView())
+        if (m_nInFlight < most && !m_decoding[std::size_t(index)])
+            Submit(index);
+    while (m_nInFlight < most && m_nSubmitted < m_pGrid->m_nFiles) {
         const int index = m_nSubmitted++;
-        if (m_done[std::size_t(index)])
-            continue;
-        if (!m_queue) {
-            m_cancel = std::make_shared<std::atomic<bool>>(false);
-            m_queue = std::make_unique<PreviewQueue>(kThumbThreadName, turns, m_cancel);
-        }
-        const QString path = JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[index]);
-        const int generation = m_nGeneration;
-        QPointer<CDlgBrowserPane> self(this);
-        const QSize box(kThumbnailBox, kThumbnailBox);
-        const bool started = m_queue->Push(
-            [path, box] { return ImagePreviewCost(path, box); },
-            [path, box] { return DecodeImagePreview(path, box); },
-            [self, generation, index](const ImagePreviewResult& result) {
-                if (self)
-                    self->OnThumbnailLoaded(generation, index, result.image);
-            });
-        if (started) {
-            ++m_nInFlight;
-        } else { // no room or no thread to spare: an empty cell
-            m_done[std::size_t(index)] = true;
-            m_pGrid->ThumbnailLoaded(index, QImage());
-        }
+        if (!m_done[std::size_t(index)] && !m_decoding[std::size_t(index)])
+            Submit(index);
+    }
+}
+
+void CDlgBrowserPane::Submit(int index)
+{
+    if (!m_queue) {
+        m_cancel = std::make_shared<std::atomic<bool>>(false);
+        m_queue = std::make_unique<PreviewQueue>(kThumbThreadName, DecodeTurns::Thumbnails(), m_cancel);
+    }
+    const QString path = JoinFolderPath(m_pGrid->m_folder, m_pGrid->m_names[index]);
+    const int generation = m_nGeneration;
+    QPointer<CDlgBrowserPane> self(this);
+    const QSize box(kThumbnailBox, kThumbnailBox);
+    // the file's head read once, for its cost and its decode
+    const auto file = std::make_shared<PreviewFile>(path.toStdString());
+    const bool started = m_queue->Push(
+        [file, box] { return PreviewFileCost(*file, box); },
+        [file, box] { return DecodePreviewFile(*file, box); },
+        [self, generation, index](const ImagePreviewResult& result) {
+            if (self)
+                self->OnThumbnailLoaded(generation, index, result.image);
+        });
+    if (started) {
+        ++m_nInFlight;
+        m_decoding[std::size_t(index)] = true;
+    } else { // no room or no thread to spare: an empty cell
+        m_done[std::size_t(index)] = true;
+        m_pGrid->ThumbnailLoaded(index, QImage());
     }
 }
 
@@ -284,6 +303,7 @@ void CDlgBrowserPane::OnThumbnailLoaded(int generation, int index, const QImage&
         return;
     --m_nInFlight;
     m_done[std::size_t(index)] = true;
+    m_decoding[std::size_t(index)] = false;
     m_pGrid->ThumbnailLoaded(index, image); // a file that failed stays an empty cell
     SubmitMore();
     if (!m_pGrid->IsLoading())

@@ -60,6 +60,7 @@ private:
     void OnFolderSelChanged();
     void OnThumbOpen(int index);
     void SubmitMore();
+    void Submit(int index);
     void CancelLoading();
     // The listing whose metafiles' headers are still being read is not shown.
     void CancelListing();
@@ -79,7 +80,8 @@ private:
     int m_nGeneration = 0;
     int m_nSubmitted = 0; // the next file to look at
     int m_nInFlight = 0;
-    std::vector<bool> m_done; // a file's thumbnail came (or failed)
+    std::vector<bool> m_done;     // a file's thumbnail came (or failed)
+    std::vector<bool> m_decoding; // a file's decode is under way
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
     std::unique_ptr<PreviewQueue> m_queue;       // their workers, under m_cancel
     int m_nListing = 0; // the listing whose headers are being read

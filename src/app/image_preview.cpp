@@ -18,14 +18,21 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
+#include "platform/preview_file.h"
 #include "platform/parallel_rows.h"
 
 ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
 {
+    PreviewFile file(path.toStdString());
+    return DecodePreviewFile(file, box);
+}
+
+ImagePreviewResult DecodePreviewFile(PreviewFile& file, const QSize& box)
+{
     ImagePreviewResult r;
     Bitmap bmp;
     ImageFileInfo info;
-    const int rc = LoadBitmapPreview(path.toStdString(), kPreviewMaxPixels, bmp, info, box.width(), box.height());
+    const int rc = file.Load(kPreviewMaxPixels, bmp, info, box.width(), box.height());
     r.code = rc;
     if (rc == BITMAP_ERROR_TOO_LARGE && info.width > 0 && info.height > 0) {
         r.message = QStringLiteral("%1 x %2\n").arg(info.width).arg(info.height) + QString::fromUtf8("미리보기 없음");
@@ -58,8 +65,14 @@ ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
 
 std::int64_t ImagePreviewCost(const QString& path, const QSize& box)
 {
+    PreviewFile file(path.toStdString());
+    return PreviewFileCost(file, box);
+}
+
+std::int64_t PreviewFileCost(PreviewFile& file, const QSize& box)
+{
     ImageFileInfo info;
-    return PreviewDecodeBytes(path.toStdString(), kPreviewMaxPixels, info, box.width(), box.height());
+    return file.DecodeBytes(kPreviewMaxPixels, info, box.width(), box.height());
 }
 
 namespace {

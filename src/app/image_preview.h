@@ -36,13 +36,18 @@ struct ImagePreviewResult {
 // its size and "미리보기 없음" (a JPEG is decoded reduced instead).
 constexpr std::int64_t kPreviewMaxPixels = std::int64_t(16) << 20;
 
+class PreviewFile;
+
 // Decodes path for a frame of box pixels, fitted and never enlarged (runs on
 // a worker thread; stops early once the thread's CancelScope is cancelled).
 ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box);
+// The same from a file whose head was read for its cost (read once in all).
+ImagePreviewResult DecodePreviewFile(PreviewFile& file, const QSize& box);
 
 // What the preview of path fitted into box takes of memory at its most (the
 // budget's measure for a decode; see PreviewDecodeBytes).
 std::int64_t ImagePreviewCost(const QString& path, const QSize& box);
+std::int64_t PreviewFileCost(PreviewFile& file, const QSize& box);
 
 // Decodes that cost no more than this run on a turn alone; a costlier one
 // also takes its bytes from the budget every kind of decode shares.

@@ -70,6 +70,7 @@ bool CThumbViewWnd::AddFile(const QString& name)
 {
     m_names.push_back(name);
     m_thumbs.push_back(QImage());
+    m_dropped.push_back(false);
     return true;
 }
 
@@ -82,6 +83,9 @@ void CThumbViewWnd::Clear()
 {
     m_names.clear();
     m_thumbs.clear();
+    m_dropped.clear();
+    m_kept.clear();
+    m_nThumbBytes = 0;
     m_nFiles = m_nLoaded = 0;
     m_bPaused = false;
     m_bScrolling = false;
@@ -95,11 +99,68 @@ void CThumbViewWnd::ThumbnailLoaded(int index, const QImage& image)
 {
     if (index < 0 || index >= m_thumbs.size())
         return;
+    const std::size_t at = std::size_t(index);
+    if (m_dropped[at])
+        m_dropped[at] = false; // decoded again: counted the first time
+    else
+        ++m_nLoaded;
+    if (!m_thumbs[index].isNull()) {
+        m_nThumbBytes -= m_thumbs[index].sizeInBytes();
+        m_kept.erase(index);
+    }
     m_thumbs[index] = image;
-    ++m_nLoaded;
+    if (!image.isNull()) {
+        m_nThumbBytes += image.sizeInBytes();
+        m_kept.insert(index);
+        Trim();
+    }
     UpdateCell(index);
     if (!IsLoading() && m_nSelected >= 0)
         UpdateCell(m_nSelected); // its highlight changes colour once all are in
+}
+
+void CThumbViewWnd::NearView(int& first, int& last) const
+{
+    const int cols = Columns();
+    first = last = 0;
+    if (cols == 0)
+        return;
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    m_layout.CellsIn(viewport()->rect().translated(scroll), cols, GetCount(), first, last);
+    const int screen = std::max(cols, (last - first + cols - 1) / cols * cols);
+    first = std::max(0, first - screen);
+    last = std::min(GetCount(), last + screen);
+}
+
+void CThumbViewWnd::Trim()
+{
+    if (m_nThumbBytes <= m_nCacheBytes)
+        return;
+    int first = 0, last = 0;
+    NearView(first, last);
+    while (m_nThumbBytes > m_nCacheBytes && !m_kept.empty()) {
+        // the farthest from the view goes first
+        const int low = *m_kept.begin(), high = *m_kept.rbegin();
+        const int below = high >= last ? high - last + 1 : 0, above = low < first ? first - low : 0;
+        if (below == 0 && above == 0)
+            break; // all near the view: kept whatever they take
+        const int drop = below >= above ? high : low;
+        m_nThumbBytes -= m_thumbs[drop].sizeInBytes();
+        m_thumbs[drop] = QImage();
+        m_kept.erase(drop);
+        m_dropped[std::size_t(drop)] = true;
+    }
+}
+
+std::vector<int> CThumbViewWnd::DroppedNearView() const
+{
+    int first = 0, last = 0;
+    NearView(first, last);
+    std::vector<int> cells;
+    for (int i = first; i < last; ++i)
+        if (m_dropped[std::size_t(i)])
+            cells.push_back(i);
+    return cells;
 }
 
 void CThumbViewWnd::UpdateCell(int index)
@@ -127,6 +188,7 @@ void CThumbViewWnd::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollSizes();
+    emit viewMoved();
 }
 
 int CThumbViewWnd::HitAt(QPoint p) const
@@ -225,4 +287,8 @@ void CThumbViewWnd::mouseDoubleClickEvent(QMouseEvent* event)
         emit openRequested(hit);
 }
 
-void CThumbViewWnd::scrollContentsBy(int, int) { viewport()->update(); }
+void CThumbViewWnd::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    emit viewMoved();
+}

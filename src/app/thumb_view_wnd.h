@@ -10,6 +10,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstdint>
+#include <set>
+#include <vector>
+
 #include "app/browser_logic.h"
 
 class CThumbViewWnd : public QAbstractScrollArea {
@@ -28,9 +32,14 @@ public:
     void Clear();
     int Columns() const { return m_layout.Columns(viewport()->width()); }
     bool IsLoading() const { return m_nLoaded < m_nFiles; }
-    // A file's thumbnail came (null when it failed): counted, and its cell
-    // alone painted again (the selected one too when it was the last).
+    // A file's thumbnail came (null when it failed): counted the first time,
+    // kept within the cache's bytes, and its cell alone painted again (the
+    // selected one too when it was the last).
     void ThumbnailLoaded(int index, const QImage& image);
+    // The cells in view and a screenful either side whose thumbnail was let
+    // go: the panel decodes them again.
+    std::vector<int> DroppedNearView() const;
+    std::int64_t ThumbBytes() const { return m_nThumbBytes; }
     // Paints cell index again, when it is in view.
     void UpdateCell(int index);
 
@@ -39,7 +48,11 @@ public:
     int m_nLoaded = 0; // n
     bool m_bPaused = false;
     QString m_folder;
-    QList<QImage> m_thumbs; // one per file; null until loaded or when it failed
+    QList<QImage> m_thumbs; // one per file; null until loaded, when it failed or was let go
+    // What the kept thumbnails take at most: past it those farthest from the
+    // view are let go (those in view and a screenful either side stay,
+    // whatever they take). A folder of 100,000 kept every one.
+    std::int64_t m_nCacheBytes = std::int64_t(64) << 20;
     QStringList m_names;
     int m_nSelected = -1;
     ThumbViewLayout m_layout;
@@ -48,6 +61,8 @@ signals:
     void openRequested(int index);
     void scrollStarted();
     void scrollEnded();
+    // Scrolled or resized: cells let go may have come into view.
+    void viewMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +75,10 @@ protected:
 
 private:
     void UpdateScrollSizes();
+    // The cells in view and a screenful either side, [first, last).
+    void NearView(int& first, int& last) const;
+    // Lets go of the thumbnails farthest from the view while over the bytes.
+    void Trim();
     int HitAt(QPoint viewportPoint) const;
     void BeginScroll();
     void EndScroll();
@@ -70,4 +89,7 @@ private:
     // so they end when the bar has been still for a moment.
     bool m_bScrolling = false;
     QTimer m_scrollIdle;
+    std::vector<bool> m_dropped; // per file: its thumbnail was let go
+    std::set<int> m_kept;        // the files whose thumbnail is held
+    std::int64_t m_nThumbBytes = 0;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/preview_file.h"
 #include "platform/file_name.h"
 #include "platform/mapped_file.h"
 #include "platform/regular_file.h"
@@ -510,27 +511,40 @@ std::int64_t DecodeBytesOf(const PreviewHead& head, std::int64_t maxPixels, int 
 
 } // namespace
 
-std::int64_t PreviewDecodeBytes(const std::string& path, std::int64_t maxPixels, ImageFileInfo& info, int boxWidth,
-                                int boxHeight)
+struct PreviewFile::Head : PreviewHead {};
+
+PreviewFile::PreviewFile(std::string path) : m_path(std::move(path)) {}
+
+PreviewFile::~PreviewFile() = default;
+
+int PreviewFile::ReadHead()
 {
-    info = ImageFileInfo{};
-    PreviewHead head;
-    if (ReadPreviewHead(path, head) != BITMAP_SUCCESS)
-        return 0;
-    info = head.probe;
-    return DecodeBytesOf(head, maxPixels, boxWidth, boxHeight);
+    if (!m_head) {
+        m_head = std::make_unique<Head>();
+        m_nHeadResult = ReadPreviewHead(m_path, *m_head);
+    }
+    return m_nHeadResult;
 }
 
-int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info,
-                      int boxWidth, int boxHeight, std::int64_t maxBytes)
+std::int64_t PreviewFile::DecodeBytes(std::int64_t maxPixels, ImageFileInfo& info, int boxWidth, int boxHeight)
+{
+    info = ImageFileInfo{};
+    if (ReadHead() != BITMAP_SUCCESS)
+        return 0;
+    info = m_head->probe;
+    return DecodeBytesOf(*m_head, maxPixels, boxWidth, boxHeight);
+}
+
+int PreviewFile::Load(std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info, int boxWidth, int boxHeight,
+                      std::int64_t maxBytes)
 {
     info = ImageFileInfo{};
     // The head first: most headers tell the picture's size in their first
     // bytes, and a picture beyond the budget costs no more than those.
-    PreviewHead head;
-    const int r = ReadPreviewHead(path, head);
+    const int r = ReadHead();
     if (r != BITMAP_SUCCESS)
         return r;
+    const PreviewHead& head = *m_head;
     const ImageFileInfo& probe = head.probe;
     // (A JPEG is decoded reduced; a GIF's picture is its first frame, which
     // may lie past the head.)
@@ -549,9 +563,21 @@ int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& o
     // more than its decode (and a mapping's end stalls every thread of the
     // program for a moment).
     if (head.whole)
-        return LoadFileBytes(path, head.bytes.data(), head.bytes.size(), out, &info, 24, maxPixels, boxWidth,
+        return LoadFileBytes(m_path, head.bytes.data(), head.bytes.size(), out, &info, 24, maxPixels, boxWidth,
                              boxHeight, decoderBytes);
-    return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight, decoderBytes);
+    return LoadFile(m_path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight, decoderBytes);
+}
+
+std::int64_t PreviewDecodeBytes(const std::string& path, std::int64_t maxPixels, ImageFileInfo& info, int boxWidth,
+                                int boxHeight)
+{
+    return PreviewFile(path).DecodeBytes(maxPixels, info, boxWidth, boxHeight);
+}
+
+int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& out, ImageFileInfo& info,
+                      int boxWidth, int boxHeight, std::int64_t maxBytes)
+{
+    return PreviewFile(path).Load(maxPixels, out, info, boxWidth, boxHeight, maxBytes);
 }
 
 int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)

@@ -14,12 +14,15 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "app/browser_bar.h"
@@ -431,5 +434,74 @@ TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
         window.exec();
     }
     EXPECT_LT(ProcessCpuMs() - cpu0, 200.0) << "ms of processor time in a second after all were shown";
+    fs::remove_all(dir);
+}
+
+// The thumbnails kept are bounded in bytes: past the bound those farthest
+// from the view are let go, decoded again once scrolled back to (counted
+// once), and each file is opened once for its cost and its decode.
+TEST(Browser, ThumbnailsKeptAreBoundedAndDecodedAgainOnScroll)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = scratch::MemoryFolder() / "bounded";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    QImage tiny(30, 30, QImage::Format_RGB32);
+    tiny.fill(qRgb(20, 200, 20));
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(tiny.save(QString::fromStdString((dir / ("t" + std::to_string(i) + ".bmp")).string())));
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_OPEN), 0);
+
+    CDlgBrowserPane pane;
+    pane.resize(700, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    CThumbViewWnd* grid = pane.Grid();
+    const std::int64_t one = QImage(30, 30, QImage::Format_RGB32).sizeInBytes();
+    grid->m_nCacheBytes = 60 * one;
+    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 60000));
+    EXPECT_EQ(grid->m_nLoaded, kFiles);
+    const auto kept = [&] {
+        return std::count_if(grid->m_thumbs.begin(), grid->m_thumbs.end(), [](const QImage& i) { return !i.isNull(); });
+    };
+    EXPECT_LT(kept(), kFiles);
+    EXPECT_EQ(grid->ThumbBytes(), kept() * one);
+    const int cols = grid->Columns();
+    ASSERT_GE(cols, 1);
+    const auto inView = [&] {
+        int first = 0, last = 0;
+        grid->m_layout.CellsIn(grid->viewport()->rect().translated(0, grid->verticalScrollBar()->value()), cols,
+                               grid->GetCount(), first, last);
+        for (int i = first; i < last; ++i)
+            if (grid->m_thumbs[i].isNull())
+                return false;
+        return last > first;
+    };
+    EXPECT_TRUE(inView());
+
+    // each file opened once
+    std::map<std::string, int> opens;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len > 0)
+                ++opens[e->name];
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(int(opens.size()), kFiles);
+    for (const auto& [name, count] : opens)
+        EXPECT_EQ(count, 1) << name;
+
+    // the last cells, let go while the first were in view, come again
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QTest::qWaitFor(inView, 30000));
+    EXPECT_EQ(grid->m_nLoaded, kFiles);
+    EXPECT_FALSE(grid->m_thumbs[kFiles - 1].isNull());
     fs::remove_all(dir);
 }
