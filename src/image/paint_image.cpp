@@ -205,6 +205,7 @@ BOOL CPaintImage::StartHistory(int code)
         return FALSE; // the old history stays
     }
     first.front()->nCode = code;
+    StandPushedStep(*this);
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);
     ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });
@@ -242,6 +243,7 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     m_pMask = std::move(mask);
     EndSelection();
 
+    StandPushedStep(*this);
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);
     ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });

@@ -488,6 +488,7 @@ public:
     int m_nFloatHeight = 0;
     std::list<std::unique_ptr<UndoStep>> m_undoList; // newest first
     std::list<std::unique_ptr<UndoStep>> m_redoList; // newest first
+    EndedRows m_endedRows; // set aside by a step that may yet be taken back
     int m_nHistoryIndex = 0;
 
     // Transform-frame state of the selection transform tools.
