@@ -1,6 +1,8 @@
 #include "image/paint_image.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -194,6 +196,29 @@ std::string CPaintImage::DisplayApartFromBase() const
             return "display is apart from the base outside the changed part, row " + std::to_string(y);
     }
     return {};
+}
+
+namespace {
+ImageRuleHandler s_ruleHandler;
+} // namespace
+
+void SetImageRuleHandler(ImageRuleHandler handler) { s_ruleHandler = std::move(handler); }
+
+void CheckImageRules(const CPaintImage* image)
+{
+    if (!image)
+        return;
+    const std::string broken = image->CheckInvariants();
+    if (broken.empty())
+        return;
+    if (s_ruleHandler) {
+        s_ruleHandler(broken);
+        return;
+    }
+    std::fprintf(stderr, "the image broke a rule: %s\n", broken.c_str());
+#ifndef NDEBUG
+    std::abort();
+#endif
 }
 
 BOOL CPaintImage::StartHistory(int code)

@@ -558,3 +558,11 @@ private:
     CRect m_rcHeldArea;
     bool m_bHeldResize = false;
 };
+
+// Told the first rule an image breaks after a command, a tool's step, a
+// History jump or a drop. Empty: debug builds stop and release builds log
+// the rule.
+using ImageRuleHandler = std::function<void(const std::string&)>;
+void SetImageRuleHandler(ImageRuleHandler handler);
+// Checks image's rules (CheckInvariants) and hands a broken one on as above.
+void CheckImageRules(const CPaintImage* image);
