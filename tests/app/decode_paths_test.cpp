@@ -1,13 +1,12 @@
 // Every way the program decodes a user's file (the browser's thumbnail, the
 // Open dialog's preview, File > Open) over crafted files: the code each
-// gives, and what each costs in time, peak memory and bytes read. Each
+// gives, and what each costs in CPU time, peak memory and bytes read. Each
 // decode runs in a fresh process of this program, so that its figures are
 // its own. A row is a file and what each path must do with it.
 #include <QSize>
 #include <QString>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
+#include "../cpu_time.h"
 #include "../crafted_files.h"
 #include "../platform/child_test.h"
 #include "../platform/jpeg_writer.h"
@@ -78,7 +78,7 @@ struct Cost {
     int code = INT_MIN + 1; // no answer from the child
     long long peakBytes = -1; // the most resident memory grew while it ran
     long long readBytes = -1;
-    double seconds = -1;
+    double seconds = -1; // of CPU
 };
 
 long long IoCount(const char* key)
@@ -131,7 +131,7 @@ struct DecodeRow {
     const char* name; // the file's name in the scratch folder
     std::function<bool(const std::string&)> write;
     Expect paths[kPathCount]; // thumbnail, preview, open
-    double seconds = 10;     // a generous ceiling for each decode, not a speed figure
+    double seconds = 10;     // of CPU: a generous ceiling for each decode, not a speed figure
 };
 
 std::function<bool(const std::string&)> Write(Bytes bytes)
@@ -212,9 +212,10 @@ TEST(DecodePathChild, DISABLED_Run)
     const long long rss = child_test::StatusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
     const long long read0 = IoCount("rchar:");
-    const auto t0 = std::chrono::steady_clock::now();
+    // CPU time, all threads: busy cores stretch the wall clock, not the work.
+    const double cpu0 = cputime::Process();
     const int code = decode(file);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = cputime::Process() - cpu0;
     const long long read = IoCount("rchar:") - read0;
     const long long peak = (child_test::StatusKb("VmHWM:") - rss) * 1024;
     std::ofstream(result) << code << ' ' << peak << ' ' << read << ' ' << seconds << '\n';
@@ -231,7 +232,7 @@ TEST(DecodePaths, EachFileCostsWhatItsPicturesNeedAndGivesItsTrueCode)
                 continue;
             const Cost got = DecodeInChild(file, p);
             const std::string where = std::string(row.what) + ", " + kDecodePaths[p].name;
-            std::printf("%s: code %d, %.3f s, peak %.1f MB, read %.2f MB\n", where.c_str(), got.code, got.seconds,
+            std::printf("%s: code %d, %.3f s of CPU, peak %.1f MB, read %.2f MB\n", where.c_str(), got.code, got.seconds,
                         double(got.peakBytes) / kMB, double(got.readBytes) / kMB);
             EXPECT_EQ(got.code, want.code) << where;
             if (!kFiguresApply)
