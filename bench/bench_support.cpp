@@ -417,8 +417,10 @@ void AddFilterRow(const FilterRow& row, int width, int height, int nThreads)
 
 extern char** environ;
 
-double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double* seconds)
+ChildUse RunChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                  const std::string& outPath)
 {
+    ChildUse use;
     const auto start = std::chrono::steady_clock::now();
     std::vector<char*> envp;
     for (const std::string& e : extraEnv)
@@ -432,21 +434,43 @@ double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return -1.0;
+        return use;
     int status = 0;
     struct rusage usage {};
     const bool ended = wait4(pid, &status, 0, &usage) == pid;
+    use.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    use.ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    use.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+    use.peakMb = double(usage.ru_maxrss) / 1024.0;
+    return use;
+}
+
+double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double* seconds)
+{
+    const ChildUse use = RunChild(args, extraEnv);
     if (seconds)
-        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return double(usage.ru_maxrss) / 1024.0;
+        *seconds = use.seconds;
+    return use.ok ? use.peakMb : -1.0;
+}
+
+int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 int OpenIntoImage(const char* path)

@@ -47,6 +47,10 @@ namespace benchmark {
 class State;
 }
 
+// Runs the benchmarks the arguments choose (Google Benchmark's own flags);
+// main's return value.
+int RunBenchmarks(int argc, char** argv);
+
 // The peers' own time for one operation on the photo of the given size, in
 // milliseconds without their file reading and writing: the median of a few
 // runs of the command minus the median of a plain copy. "IN" and "OUT" in the
@@ -81,11 +85,22 @@ struct FilterRow {
 // in wall and process CPU time, beside the peers (ImageMagick on all cores only).
 void AddFilterRow(const FilterRow& row, int width = 4000, int height = 3000, int nThreads = 0);
 
+// What a child process used, from its start to its end.
+struct ChildUse {
+    bool ok = false;      // it ran and exited 0
+    double seconds = 0;   // wall time
+    double cpuMs = 0;     // CPU of all its threads, user and system
+    double peakMb = 0;    // peak resident memory
+};
 // Runs args (the program first, looked up on PATH; extraEnv added to the
-// environment) to its end in a fresh process, its output dropped: its peak
-// resident megabytes, negative when it fails; seconds (when given) gets its
-// wall time. A child's peak counts its parent's pages as it starts, so a
-// benchmark that measures one keeps its own memory small.
+// environment) to its end in a fresh process, its standard output written
+// to outPath (dropped when empty) and its errors dropped.
+ChildUse RunChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                  const std::string& outPath = {});
+
+// The same: its peak resident megabytes, negative when it fails; seconds
+// (when given) gets its wall time. A child's peak counts its parent's pages
+// as it starts, so a benchmark that measures one keeps its own memory small.
 double ChildPeakMb(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                    double* seconds = nullptr);
 

@@ -18,6 +18,7 @@
 #include "bench_support.h"
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
+#include "platform/thread_memory.h"
 
 namespace {
 
@@ -115,12 +116,10 @@ PAINT_MAGICK_READ(ico, "ico", FILE_ICO);
 
 int main(int argc, char** argv)
 {
+    ShareOneAllocationArena(); // as the editor's main does first
     if (argc == 3 && std::string(argv[1]) == "--open")
         return OpenIntoImage(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--make-input")
         return MakeInput(argv[2], std::stoi(argv[3]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

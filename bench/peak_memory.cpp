@@ -366,8 +366,5 @@ int main(int argc, char** argv)
         return SaveBitmapFile(argv[2], BenchPhoto(), FILE_JPEG, 24, 30) == BITMAP_SUCCESS ? 0 : 1;
     if (argc == 3 && std::string(argv[1]) == "--make-large-png")
         return MakeLargePng(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

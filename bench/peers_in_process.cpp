@@ -5,21 +5,13 @@
 // work) and the Gaussian blur of radius 5 (standard deviation 1.8 for the
 // peers; ImageMagick's separable blur), the blur once more with our kernels
 // capped at AVX2, as on a processor without AVX-512. Each row runs on one
-// thread and on all cores, with warm memory and with cold.
+// thread and on all cores.
 //
-// Memory is the same for all three: every program allocates through the
-// same malloc under the same policy. The process runs with glibc's tunables
-// for huge pages and one arena (it starts itself again with them), so the
-// peers' large blocks get the 2 MiB pages ours asks for its pixels.
-//  - warm: freed memory stays mapped and is handed out again (no block is
-//    mapped on its own, nothing is given back), and every program has run
-//    twice before it is timed: its output lands in pages touched before.
-//    Ours writes its preview in place, which is warm too.
-//  - cold: every block of 64 KiB or more is a fresh mapping, and before
-//    each timed run all freed memory goes back to the system and the pages
-//    of ours' preview are dropped: every program pays the first touch of
-//    what it writes.
-// Inputs are resident in both. Outputs are freed after the clock stops.
+// Memory is set up as the editor's main sets it up, and only so: every
+// program allocates through the same malloc under the editor's policy, which
+// is what the editor's figures must be taken under. Every program has run
+// twice before it is timed. Inputs are resident; outputs are freed after the
+// clock stops.
 //
 // Each round runs every program once, the order rotated by one each round
 // (the speed of a shared core drifts by more than the gaps measured).
@@ -42,8 +34,6 @@
 #include <thread>
 #include <vector>
 
-#include <malloc.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +47,7 @@
 #include "platform/codecs_internal.h"
 #include "platform/cpu_features.h"
 #include "platform/parallel_rows.h"
+#include "platform/thread_memory.h"
 
 namespace {
 
@@ -71,32 +62,6 @@ constexpr int kBlurRadius = 5;
 constexpr double kBlurSigma = 1.8; // the standard deviation of our radius 5
 
 enum class Row { User5x5, BicubicHalf, JpegSave, Emboss, Gaussian, GaussianAvx2 };
-enum class Memory { Warm, Cold };
-
-// ------------------------------------------------------------------ memory
-
-void SetMemory(Memory m)
-{
-    if (m == Memory::Warm) {
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    } else {
-        mallopt(M_MMAP_MAX, 1 << 20);
-        mallopt(M_MMAP_THRESHOLD, 64 << 10);
-        mallopt(M_TRIM_THRESHOLD, 64 << 10);
-    }
-    malloc_trim(0);
-}
-
-// Drops the pages of a live buffer: the next touch maps fresh ones.
-void DropPages(void* p, std::size_t bytes)
-{
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t a = (std::uintptr_t(p) + page - 1) / page * page;
-    const std::uintptr_t b = (std::uintptr_t(p) + bytes) / page * page;
-    if (b > a)
-        madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
-}
 
 long MinorFaults()
 {
@@ -162,15 +127,10 @@ Ours& Us()
     return o;
 }
 
-Contender OursFor(Row row, Memory memory)
+Contender OursFor(Row row)
 {
     Ours& o = Us();
-    // The preview is written in place: cold, its pages are dropped first.
-    auto coldPreview = [&o, memory] {
-        if (memory == Memory::Cold)
-            DropPages(o.preview.Data(), o.preview.DataSize());
-    };
-    Contender c{"ours", 0, coldPreview, nullptr, [] {}};
+    Contender c{"ours", 0, [] {}, nullptr, [] {}};
     switch (row) {
     case Row::User5x5:
         c.run = [&o] {
@@ -191,10 +151,7 @@ Contender OursFor(Row row, Memory memory)
             return true;
         };
         if (row == Row::GaussianAvx2) {
-            c.prepare = [coldPreview] {
-                coldPreview();
-                LimitVectorSet(VectorSet::Avx2);
-            };
+            c.prepare = [] { LimitVectorSet(VectorSet::Avx2); };
             c.finish = [] { LimitVectorSet(VectorSet::Avx512); };
         }
         break;
@@ -204,7 +161,6 @@ Contender OursFor(Row row, Memory memory)
         c.finish = [&o] { o.sized.Free(); };
         break;
     case Row::JpegSave:
-        c.prepare = [] {};
         // Quality factor 30 is libjpeg's 85.
         c.run = [&o] { return codec::WriteJpeg(BenchPhoto(), 30, o.jpeg) == BITMAP_SUCCESS; };
         c.finish = [&o] { std::vector<std::uint8_t>().swap(o.jpeg); };
@@ -493,11 +449,9 @@ struct Runs {
     std::vector<double> ms, faults; // per round; -1 when that run failed
 };
 
-void RunOnce(const Contender& c, Memory memory, Runs& runs)
+void RunOnce(const Contender& c, Runs& runs)
 {
     c.prepare();
-    if (memory == Memory::Cold)
-        malloc_trim(0);
     const long f0 = MinorFaults();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = c.run();
@@ -517,14 +471,13 @@ std::vector<double> Valid(const std::vector<double>& v)
     return out;
 }
 
-void RunRow(benchmark::State& state, Row row, int threads, Memory memory, const std::string& name)
+void RunRow(benchmark::State& state, Row row, int threads, const std::string& name)
 {
-    SetMemory(memory);
     SetParallelThreadLimit(threads);
     const int peerThreads = threads > 0 ? threads : int(std::thread::hardware_concurrency());
     MagickPhoto();
     Magick::ResourceLimits::thread(peerThreads);
-    std::vector<Contender> contenders{OursFor(row, memory)};
+    std::vector<Contender> contenders{OursFor(row)};
 #ifdef PAINT_HAVE_VIPS
     if (VipsReady()) {
         vips_concurrency_set(peerThreads);
@@ -542,12 +495,12 @@ void RunRow(benchmark::State& state, Row row, int threads, Memory memory, const 
         for (std::size_t c = 0; c < n; ++c)
             for (int w = 0; w < kWarmUps; ++w) {
                 Runs ignored;
-                RunOnce(contenders[c], memory, ignored);
+                RunOnce(contenders[c], ignored);
             }
         for (int r = 0; r < kRounds; ++r)
             for (std::size_t k = 0; k < n; ++k) {
                 const std::size_t c = (std::size_t(r) + k) % n;
-                RunOnce(contenders[c], memory, runs[c]);
+                RunOnce(contenders[c], runs[c]);
             }
     }
 
@@ -596,19 +549,16 @@ void Register()
                 {"Gaussian5", Row::Gaussian},
                 {"Gaussian5/avx2", Row::GaussianAvx2}};
     for (const auto& r : rows)
-        for (int threads : {0, 1})
-            for (Memory memory : {Memory::Warm, Memory::Cold}) {
-                const std::string name = std::string("InProcess/") + r.name +
-                                         (threads == 1 ? "/one-thread" : "/all-cores") +
-                                         (memory == Memory::Warm ? "/warm" : "/cold");
-                const Row row = r.row;
-                benchmark::RegisterBenchmark(
-                    name.c_str(),
-                    [row, threads, memory, name](benchmark::State& s) { RunRow(s, row, threads, memory, name); })
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime()
-                    ->Iterations(1);
-            }
+        for (int threads : {0, 1}) {
+            const std::string name =
+                std::string("InProcess/") + r.name + (threads == 1 ? "/one-thread" : "/all-cores");
+            const Row row = r.row;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [row, threads, name](benchmark::State& s) { RunRow(s, row, threads, name); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
 }
 
 const int g_registered = (Register(), 0);
@@ -622,45 +572,21 @@ std::string RatioText(const Ratio& r)
     return s;
 }
 
-// glibc reads its tunables at start: start again with huge pages for every
-// malloc and one arena for all threads (a thread's own arena unmaps a heap
-// once all of it is free, which would make warm memory cold), unless the
-// caller chose otherwise.
-void StartWithSameMalloc(char** argv)
-{
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::string value = tunables ? tunables : "";
-    bool added = false;
-    for (const char* t : {"glibc.malloc.hugetlb=1", "glibc.malloc.arena_max=1"}) {
-        const std::string key(t, std::strchr(t, '=') + 1);
-        if (value.find(key) == std::string::npos) {
-            value += (value.empty() ? "" : ":") + std::string(t);
-            added = true;
-        }
-    }
-    if (!added)
-        return;
-    setenv("GLIBC_TUNABLES", value.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::fprintf(stderr, "could not start again with GLIBC_TUNABLES=%s\n", value.c_str());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    StartWithSameMalloc(argv);
+    ShareOneAllocationArena(); // as the editor's main does first, and nothing else
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
     const std::string loadBefore = LoadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n%d rounds, order rotated each round; ms: median of the rounds; ratios: median of the ratios of\n"
                 "the two runs in each round (quartiles); faults: page faults of one run (median).\n"
-                "GLIBC_TUNABLES=%s; cores %u; load average %s before, %s after.\n\n",
-                kRounds, tunables ? tunables : "", std::thread::hardware_concurrency(), loadBefore.c_str(),
+                "Memory set up as the editor's main does; cores %u; load average %s before, %s after.\n\n",
+                kRounds, std::thread::hardware_concurrency(), loadBefore.c_str(),
                 LoadAverage().c_str());
     std::printf("%-32s %8s %8s %11s  %-20s %-20s %-20s %20s  %s\n", "row", "ours", "libvips", "ImageMagick",
                 "libvips/ours", "IM/ours", "IM/libvips", "faults ours/vips/IM", "libvips as");

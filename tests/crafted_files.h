@@ -191,6 +191,15 @@ inline Bytes PsdZeroRows(std::uint32_t w, std::uint32_t h)
     return b;
 }
 
+// A w x h layer of black, its three colour channels in PackBits rows.
+inline PsdLayer PsdRgbLayer(std::int32_t w, std::int32_t h)
+{
+    PsdLayer l{0, 0, h, w, {}};
+    for (int id : {0, 1, 2})
+        l.channels.push_back({id, PsdZeroRows(std::uint32_t(w), std::uint32_t(h))});
+    return l;
+}
+
 // A w x h RGB PSD with layers and a raw composite of zeros. Unless merged,
 // the file says its composite is not the real picture: readers then build
 // the picture from the layers.

@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/thread_memory.h"
+#include "platform/memory_pages.h"
 
 namespace test_memory {
 

@@ -420,9 +420,7 @@ const Kernels& TheKernels()
 // The causal sums of a group of `steps` steps start on a cache line: a
 // kernel reads a sum back as soon as it is stored, and a vector stored
 // across two lines cannot be handed straight on to that load.
-// The AVX2 kernel keeps its converted inputs after them, as many again; the
-// other kernels leave that half untouched.
-std::size_t SumsScratch(int steps) { return 2 * static_cast<std::size_t>(steps) * kGroupLanes + 8; }
+std::size_t SumsScratch(int steps) { return static_cast<std::size_t>(steps) * kGroupLanes + 8; }
 double* AlignedSums(double* scratch)
 {
     return reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(scratch) + 63) & ~std::uintptr_t(63));
@@ -469,8 +467,27 @@ void TransposePixels(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::
     }
 }
 
-// Tells the blur's per-thread buffers apart.
-template <int> struct GaussianScratchSlot;
+struct GaussianScratch;
+
+// A thread's buffers for one pass of the blur, carved from one block it
+// keeps: the causal sums of `steps` steps, the ring, then `bytes` bytes.
+// One block, asked at the larger pass's size by both, is faulted in once,
+// on huge pages where it is large enough.
+class PassScratch {
+public:
+    PassScratch(int steps, std::size_t bytes) : m_lease(Doubles(steps, bytes)), m_steps(steps) {}
+    static std::size_t Doubles(int steps, std::size_t bytes)
+    {
+        return SumsScratch(steps) + 5 * kGroupLanes + (bytes + sizeof(double) - 1) / sizeof(double);
+    }
+    double* Sums() const { return AlignedSums(m_lease.data()); }
+    double* Ring() const { return m_lease.data() + SumsScratch(m_steps); }
+    BYTE* Bytes() const { return reinterpret_cast<BYTE*>(Ring() + 5 * kGroupLanes); }
+
+private:
+    ThreadScratch<double, GaussianScratch> m_lease;
+    int m_steps;
+};
 
 // Blurs w x h pixels, src rows at srcStride bytes: every column first, then
 // every row, as the reference does. Each finished row i (3 * w bytes, may be
@@ -529,15 +546,21 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     // then filtered in bands of kBand pixels.
     constexpr int kStrip = 4 * kBand;
     const int strips = (w + kStrip - 1) / kStrip;
+    // Each pass's bytes: the columns' strip and band, the rows' block in,
+    // out and made; both passes ask for the larger block.
+    const std::size_t columnBytes = static_cast<std::size_t>(h) * (kStrip + kBand) * 3;
+    const std::size_t blockBytes = static_cast<std::size_t>(w) * kRows * 3;
+    const std::size_t rowPassBytes = 2 * blockBytes + static_cast<std::size_t>(rowBytes) * kRows;
+    const std::size_t columnDoubles = PassScratch::Doubles(h, columnBytes);
+    const std::size_t rowDoubles = PassScratch::Doubles(w, rowPassBytes);
+    const std::size_t columnAsk = columnBytes + (std::max(columnDoubles, rowDoubles) - columnDoubles) * sizeof(double);
+    const std::size_t rowAsk = rowPassBytes + (std::max(columnDoubles, rowDoubles) - rowDoubles) * sizeof(double);
     const auto columns = [&](int s0, int s1) {
-        ThreadScratch<double, GaussianScratchSlot<0>> spLease(SumsScratch(h));
-        double* sp = AlignedSums(spLease.data());
-        ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
-        double* ring = ringLease.data();
-        ThreadScratch<BYTE, GaussianScratchSlot<5>> compactLease(static_cast<std::size_t>(h) * kStrip * 3);
-        BYTE* compact = compactLease.data();
-        ThreadScratch<BYTE, GaussianScratchSlot<6>> doneLease(static_cast<std::size_t>(h) * kBand * 3);
-        BYTE* done = doneLease.data();
+        const PassScratch scratch(h, columnAsk);
+        double* sp = scratch.Sums();
+        double* ring = scratch.Ring();
+        BYTE* compact = scratch.Bytes();
+        BYTE* done = compact + static_cast<std::size_t>(h) * kStrip * 3;
         BYTE tile[kBand * kRows * 3];
         for (int strip = s0; strip < s1; ++strip) {
             const int xs = strip * kStrip;
@@ -574,17 +597,12 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     // side; the results are turned back into rows.
     const int blocks = (h + kRows - 1) / kRows;
     const auto rowBlocks = [&](int b0, int b1) {
-        const std::size_t n = static_cast<std::size_t>(w) * kRows * 3;
-        ThreadScratch<BYTE, GaussianScratchSlot<2>> inLease(n);
-        BYTE* in = inLease.data();
-        ThreadScratch<BYTE, GaussianScratchSlot<3>> outLease(n);
-        BYTE* out = outLease.data();
-        ThreadScratch<double, GaussianScratchSlot<0>> spLease(SumsScratch(w));
-        double* sp = AlignedSums(spLease.data());
-        ThreadScratch<double, GaussianScratchSlot<1>> ringLease(5 * kGroupLanes);
-        double* ring = ringLease.data();
-        ThreadScratch<BYTE, GaussianScratchSlot<4>> rowsOutLease(static_cast<std::size_t>(rowBytes) * kRows);
-        BYTE* rowsOut = rowsOutLease.data();
+        const PassScratch scratch(w, rowAsk);
+        double* sp = scratch.Sums();
+        double* ring = scratch.Ring();
+        BYTE* in = scratch.Bytes();
+        BYTE* out = in + blockBytes;
+        BYTE* rowsOut = out + blockBytes;
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * kRows;
             const int rows = std::min(kRows, h - y0);

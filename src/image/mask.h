@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/thread_memory.h"
+#include "platform/memory_pages.h"
 #include "platform/wintypes.h"
 
 class Mask {

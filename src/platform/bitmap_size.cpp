@@ -10,11 +10,15 @@
 #include "platform/parallel_rows.h"
 #include "platform/clamp_byte.h"
 #include "platform/cpu_features.h"
+#include "platform/thread_scratch.h"
 
 #include <immintrin.h>
 #include <utility>
 
 namespace {
+
+// Tells the resize ring among a thread's kept buffers.
+struct ResizeRing;
 
 struct Contrib {
     int first = 0;
@@ -299,7 +303,12 @@ try {
     ParallelRows(height, std::int64_t(width) * channels * 4 * int(span), [&](int y0, int y1) {
         const std::size_t ringRows = span + 1;
         // Slack at the end: the vector stores write a little past a row.
-        std::vector<std::int16_t> ring(ringRows * midStride + 16);
+        // Kept by the thread: a ring of a wide picture is larger than the
+        // allocator's own-mapping size, and mapping it for every band costs
+        // more than the band's work on a busy machine. Every row is made
+        // before it is read.
+        ThreadScratch<std::int16_t, ResizeRing> ringLease(ringRows * midStride + 16);
+        std::int16_t* const ring = ringLease.data();
         std::vector<int> held(ringRows, -1);
         std::vector<const std::int16_t*> rows(span);
         std::vector<int> acc;
@@ -309,7 +318,7 @@ try {
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
                 const int sy = c.first + int(k);
                 const std::size_t slot = std::size_t(sy) % ringRows;
-                std::int16_t* mid = ring.data() + slot * midStride;
+                std::int16_t* mid = ring + slot * midStride;
                 if (held[slot] != sy) {
                     taps.Row(std::as_const(*this).RowPtr(sy), mid);
                     held[slot] = sy;

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -60,6 +63,51 @@ std::size_t ScanDataStart(const std::uint8_t* p, std::size_t n, std::size_t* hei
         if (marker == 0xDA)
             return *frame != 0 ? i : 0;
     }
+}
+
+// The segments a decoder reads before a scan's data: its tables and the
+// frame and scan headers. The others (colour profiles, editors' blocks,
+// comments) it passes over.
+bool DecoderReads(unsigned marker)
+{
+    return IsFrameMarker(marker) || marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDD ||
+           marker == 0xDA;
+}
+
+// A file of a million tiny segments is not followed to its end.
+constexpr int kMostSegmentsFollowed = 16384;
+
+// The segments a decoder reads, up to and with the first scan header, after
+// a start marker: followed from the file's start through read(offset, n,
+// to), which is false when the file holds fewer bytes there. Empty when the
+// segments do not lead to a scan.
+template <class Read>
+std::vector<std::uint8_t> GatherHeaders(const Read& read)
+{
+    std::vector<std::uint8_t> headers = {0xFF, 0xD8};
+    std::uint64_t at = 2;
+    for (int segments = 0; segments < kMostSegmentsFollowed; ++segments) {
+        std::uint8_t m[4];
+        if (!read(at, 4, m) || m[0] != 0xFF)
+            return {};
+        if (m[1] == 0xFF) { // a fill byte
+            ++at;
+            continue;
+        }
+        const std::size_t length = std::size_t(m[2] << 8 | m[3]);
+        if (length < 2)
+            return {};
+        if (DecoderReads(m[1])) {
+            headers.insert(headers.end(), m, m + 4);
+            headers.resize(headers.size() + length - 2);
+            if (!read(at + 4, length - 2, headers.data() + headers.size() - (length - 2)))
+                return {};
+            if (m[1] == 0xDA)
+                return headers;
+        }
+        at += 2 + length;
+    }
+    return {};
 }
 
 struct ErrorManager {
@@ -137,7 +185,10 @@ int Dpi(int unit, int density)
 // are the ones one decoder gives.
 struct RowSegments {
     std::size_t headerEnd = 0; // the scan's entropy-coded data starts here
-    std::size_t heightAt = 0;  // the frame header's height field
+    // The headers each band is given: only what the decoder reads of them
+    // (a photo may carry hundreds of megabytes of other blocks).
+    std::vector<std::uint8_t> header;
+    std::size_t heightAt = 0; // the frame header's height field in header
     std::vector<std::size_t> begin, end; // each MCU row's data
 };
 
@@ -187,15 +238,15 @@ bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, in
     const int h = out.GetHeight();
     const int f0 = std::max(0, r0 - 1), f1 = std::min(mcuRows, r1 + 1); // rows fed to the decoder
     const int top = f0 * mcuHeight, rows = std::min(h, f1 * mcuHeight) - top;
-    std::size_t size = seg.headerEnd + 2;
+    std::size_t size = seg.header.size() + 2;
     for (int r = f0; r < f1; ++r)
         size += seg.end[std::size_t(r)] - seg.begin[std::size_t(r)] + 2;
     UninitBytes file(size);
     std::uint8_t* d = file.data();
-    std::memcpy(d, p, seg.headerEnd);
+    std::memcpy(d, seg.header.data(), seg.header.size());
     d[seg.heightAt] = std::uint8_t(rows >> 8);
     d[seg.heightAt + 1] = std::uint8_t(rows & 0xFF);
-    d += seg.headerEnd;
+    d += seg.header.size();
     for (int r = f0; r < f1; ++r) {
         if (r > f0) {
             *d++ = 0xFF;
@@ -224,6 +275,9 @@ bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, in
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // (As the whole file's headers said: the band has none of its markers
+    // that tell the colour space.)
+    cinfo.jpeg_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     const int keep0 = r0 * mcuHeight, keep1 = std::min(h, r1 * mcuHeight);
@@ -262,9 +316,20 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
         return false;
     RowSegments seg;
     unsigned frame = 0;
+    std::size_t heightAt = 0;
     seg.headerEnd = std::size_t(cinfo.src->next_input_byte - data);
-    if (seg.headerEnd > size || ScanDataStart(data, seg.headerEnd, &seg.heightAt, &frame) != seg.headerEnd ||
-        (frame != 0xC0 && frame != 0xC1) || !FindRowSegments(data, size, mcuRows, seg))
+    if (seg.headerEnd > size || ScanDataStart(data, seg.headerEnd, &heightAt, &frame) != seg.headerEnd ||
+        (frame != 0xC0 && frame != 0xC1))
+        return false;
+    seg.header = GatherHeaders([data, end = seg.headerEnd](std::uint64_t at, std::size_t n, std::uint8_t* to) {
+        if (at > end || n > end - at)
+            return false;
+        std::memcpy(to, data + at, n);
+        return true;
+    });
+    if (seg.header.empty() ||
+        ScanDataStart(seg.header.data(), seg.header.size(), &seg.heightAt, &frame) != seg.header.size() ||
+        !FindRowSegments(data, size, mcuRows, seg))
         return false;
     const int nBands = (mcuRows + kDecodeBandMcuRows - 1) / kDecodeBandMcuRows;
     std::atomic<bool> ok{true};
@@ -295,27 +360,26 @@ void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, Image
 
 } // namespace
 
-std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eighths)
+std::vector<std::uint8_t> JpegHeadersOf(int fd)
 {
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = UseErrorManager(err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return -1;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    // Up to the first scan's header: the frame's sizes and sampling are set.
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || err.endOfData || cinfo.num_components < 1) {
-        jpeg_destroy_decompress(&cinfo);
-        return -1;
-    }
+    return GatherHeaders([fd](std::uint64_t at, std::size_t n, std::uint8_t* to) { return ReadFileAt(fd, at, to, n); });
+}
+
+namespace {
+
+// Sets the reduction a decompressor whose headers are read decodes at.
+void DecodeAt(jpeg_decompress_struct& cinfo, int eighths)
+{
     if (eighths >= 1 && eighths < 8) {
         cinfo.scale_num = unsigned(eighths);
         cinfo.scale_denom = 8;
     }
     jpeg_calc_output_dimensions(&cinfo);
+}
+
+// What libjpeg allocates to decode cinfo's picture at the output size set.
+std::int64_t DecoderBytes(const jpeg_decompress_struct& cinfo)
+{
     // More than one scan (progressive, or components in scans of their own):
     // every coefficient of the whole picture is kept until the last scan.
     const bool wholeStore = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
@@ -333,11 +397,35 @@ std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eig
     // The colour conversion's rows, the decoded picture (24 bits, or 32 for
     // the ink row of CMYK), and the library's tables.
     bytes += outW * 4 * cinfo.max_v_samp_factor * DCTSIZE * 2 + (outW * 3 + 3) / 4 * 4 * outH + (std::int64_t(1) << 20);
+    return bytes;
+}
+
+} // namespace
+
+std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eighths)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = UseErrorManager(err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    // Up to the first scan's header: the frame's sizes and sampling are set.
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || err.endOfData || cinfo.num_components < 1) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    DecodeAt(cinfo, eighths);
+    const std::int64_t bytes = DecoderBytes(cinfo);
     jpeg_destroy_decompress(&cinfo);
     return bytes;
 }
 
-int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths)
+int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths,
+             std::int64_t maxBytes)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -359,27 +447,36 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
         jpeg_destroy_decompress(&cinfo);
         return BITMAP_ERROR_FILE_FORMAT;
     }
-    const bool grey = cinfo.num_components == 1;
-    // Four-channel files are CMYK, or YCCK which the library turns into CMYK.
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    if (!grey && !cmyk && cinfo.num_components != 3) {
-        jpeg_destroy_decompress(&cinfo);
-        // Read elsewhere, out of reach of the count above: counted here.
-        return JpegScanCount(data, size) > kMaxJpegScans ? BITMAP_ERROR_BAD_DATA : BITMAP_ERROR_NOT_SUPPORTED;
-    }
     if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return cinfo.image_width > 0 && cinfo.image_height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
     }
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    const bool grey = cinfo.num_components == 1;
+    // Four-channel files are CMYK, or YCCK which the library turns into CMYK.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool ours = grey || cmyk || cinfo.num_components == 3;
+    if (ours)
+        cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
     // A reduced picture comes out of the decoder reduced (it skips the finer
     // frequencies), never through a whole-size picture.
     const bool reduced = eighths >= 1 && eighths < 8;
-    if (reduced) {
-        cinfo.scale_num = unsigned(eighths);
-        cinfo.scale_denom = 8;
+    DecodeAt(cinfo, eighths);
+    // The caller's budget, against the real headers (its estimate may not
+    // have reached them).
+    if (DecoderBytes(cinfo) > maxBytes) {
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_ERROR_TOO_LARGE;
     }
-    jpeg_calc_output_dimensions(&cinfo);
+    // Each scan is a pass over the whole picture: too many are refused
+    // before the first, counted in the bytes (also for the kinds read elsewhere).
+    if (jpeg_has_multiple_scans(&cinfo) && JpegScanCount(data, size) > kMaxJpegScans) {
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_ERROR_BAD_DATA;
+    }
+    if (!ours) {
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_ERROR_NOT_SUPPORTED;
+    }
     const int w = int(cinfo.output_width), h = int(cinfo.output_height);
     // Photo software writes CMYK inverted (0 is full ink) and says so with
     // its own marker; without that marker the values are plain ink amounts.
@@ -753,6 +850,78 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
 // the markers inside it are numbered as in the whole picture.
 constexpr int kBandRows = 128;
 
+// The bands' buffers, kept from one save to the next. Each is larger than
+// the allocator's own-mapping size: made afresh, every save would map and
+// fault in a quarter of the picture's bytes and unmap it again, and each
+// unmapping stops every core the program runs on.
+class KeptBandBuffers {
+public:
+    // A malloc'd block of at least *capacity bytes (*capacity is set to its
+    // size): the smallest kept one that is large enough, else a new one
+    // (the largest kept one goes, so the kept ones follow the pictures
+    // saved); null when there is no memory.
+    std::uint8_t* Take(std::size_t* capacity)
+    {
+        std::pair<std::uint8_t*, std::size_t> kept{nullptr, 0};
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            auto pick = m_blocks.end();
+            for (auto i = m_blocks.begin(); i != m_blocks.end(); ++i) {
+                const bool fits = i->second >= *capacity;
+                if (pick == m_blocks.end() || (fits && (pick->second < *capacity || i->second < pick->second)) ||
+                    (!fits && pick->second < *capacity && i->second > pick->second))
+                    pick = i;
+            }
+            if (pick != m_blocks.end()) {
+                kept = *pick;
+                *pick = m_blocks.back();
+                m_blocks.pop_back();
+                m_bytes -= kept.second;
+            }
+        }
+        if (kept.first != nullptr && kept.second >= *capacity) {
+            *capacity = kept.second;
+            return kept.first;
+        }
+        std::free(kept.first);
+        return static_cast<std::uint8_t*>(std::malloc(*capacity));
+    }
+    // Keeps the block for the next save, or frees it once enough are kept.
+    void Give(std::uint8_t* data, std::size_t capacity) noexcept
+    {
+        if (data == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_bytes + capacity <= kKeepBytes && m_blocks.size() < m_blocks.capacity()) {
+                m_blocks.emplace_back(data, capacity);
+                m_bytes += capacity;
+                return;
+            }
+        }
+        std::free(data);
+    }
+private:
+    // A 40-megapixel picture's bands.
+    static constexpr std::size_t kKeepBytes = std::size_t(32) << 20;
+    static constexpr std::size_t kKeepBlocks = 256;
+    std::mutex m_lock;
+    // Reserved once, so keeping a block never allocates.
+    std::vector<std::pair<std::uint8_t*, std::size_t>> m_blocks = [] {
+        std::vector<std::pair<std::uint8_t*, std::size_t>> v;
+        v.reserve(kKeepBlocks);
+        return v;
+    }();
+    std::size_t m_bytes = 0;
+};
+
+// Never destroyed: the kept blocks go with the process, not one by one.
+KeptBandBuffers& BandBuffers()
+{
+    static KeptBandBuffers* kept = new KeptBandBuffers;
+    return *kept;
+}
+
 // One band's JPEG in malloc'd memory.
 struct EncodedBand {
     std::uint8_t* data = nullptr;
@@ -762,7 +931,7 @@ struct EncodedBand {
     EncodedBand() = default;
     EncodedBand(const EncodedBand&) = delete;
     EncodedBand& operator=(const EncodedBand&) = delete;
-    ~EncodedBand() { std::free(data); }
+    ~EncodedBand() { BandBuffers().Give(data, capacity); }
 };
 
 struct BandDestination {
@@ -775,7 +944,7 @@ void StartBand(j_compress_ptr cinfo)
     auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
     EncodedBand& b = *d->band;
     if (b.data == nullptr) {
-        b.data = static_cast<std::uint8_t*>(std::malloc(b.capacity));
+        b.data = BandBuffers().Take(&b.capacity);
         if (b.data == nullptr) {
             b.outOfMemory = true;
             ERREXIT(cinfo, JERR_OUT_OF_MEMORY);

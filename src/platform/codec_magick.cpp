@@ -34,6 +34,9 @@ constexpr MagickCore::MagickSizeType kMagickMemory = MagickCore::MagickSizeType(
 constexpr MagickCore::MagickSizeType kMagickMap = MagickCore::MagickSizeType(2) << 30;
 constexpr MagickCore::MagickSizeType kMagickDisk = MagickCore::MagickSizeType(4) << 30;
 constexpr MagickCore::MagickSizeType kMagickListLength = 64;
+// The longest list a read may be allowed: a PSD's composite and its layers
+// (their count is a 16-bit signed number).
+constexpr MagickCore::MagickSizeType kMagickMostListLength = 32768 + 1;
 
 // Our limits, as a policy file ImageMagick reads ahead of the system's. The
 // library caps every limit set through its interface at the system policy's
@@ -63,7 +66,7 @@ bool LoadOwnPolicy()
                           "</policymap>\n",
                           pixels, pixels, pixels, static_cast<unsigned long long>(kMagickMemory),
                           static_cast<unsigned long long>(kMagickMap), static_cast<unsigned long long>(kMagickDisk),
-                          static_cast<unsigned long long>(kMagickListLength)) > 0;
+                          static_cast<unsigned long long>(kMagickMostListLength)) > 0;
         ok = std::fclose(f) == 0 && ok;
     }
     if (ok) {
@@ -140,12 +143,11 @@ void InitMagick()
 constexpr std::uint64_t kUnknownSizePixels = std::uint64_t(1) << 20;
 
 // What the library's pixel cache may hold for a picture of so many pixels:
-// the cache itself (8 bytes a pixel and 2 of colour index at our quantum
-// depth), once more for a working copy (the white canvas a transparent
-// picture is laid on, a layer), and a band for the reader's own rows.
+// the cache itself, once more for a working copy (the white canvas a
+// transparent picture is laid on, a layer), and a band for the reader's own rows.
 std::uint64_t CacheBytesFor(std::uint64_t pixels)
 {
-    constexpr std::uint64_t kPerPixel = 2 * (8 + 2), kBand = std::uint64_t(64) << 20;
+    constexpr std::uint64_t kPerPixel = 2 * kMagickCachePixelBytes, kBand = std::uint64_t(64) << 20;
     return pixels > (std::uint64_t(1) << 40) ? ~std::uint64_t(0) : pixels * kPerPixel + kBand;
 }
 
@@ -194,6 +196,10 @@ public:
         Magick::ResourceLimits::memory(MagickCore::MagickSizeType(std::min(cache, memory)));
         Magick::ResourceLimits::map(0);
         Magick::ResourceLimits::disk(0);
+        // (A PSD's reader counts its layers against the list's length even
+        // when it reads the composite only.)
+        Magick::ResourceLimits::listLength(
+            std::clamp(MagickCore::MagickSizeType(d.layers + 1), kMagickListLength, kMagickMostListLength));
         return cache < memory;
     }
 
@@ -207,6 +213,7 @@ private:
         Magick::ResourceLimits::memory(MagickCore::MagickSizeType(c.memory));
         Magick::ResourceLimits::map(MagickCore::MagickSizeType(c.map));
         Magick::ResourceLimits::disk(MagickCore::MagickSizeType(c.disk));
+        Magick::ResourceLimits::listLength(kMagickListLength);
     }
     static std::timed_mutex& Lock()
     {

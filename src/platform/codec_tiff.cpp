@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "platform/atomic_file.h"
@@ -466,83 +467,121 @@ std::size_t MinimumFileBytes(const TiffLayout& l)
     return l.rowBytes / 2 + 1;
 }
 
-// The compressed bytes of strips [first, first + count), each strip's run
-// at offsets[k]..offsets[k + 1] of bytes.
-struct EncodedStrips {
+// A handle of its own compressing strips into memory, each strip's bytes at
+// offsets[k]..offsets[k + 1]. It lives for the whole save and its file is
+// emptied down to the header between batches, so that its buffers and
+// libtiff's tables are allocated once a save.
+struct StripEncoder {
     std::vector<std::uint8_t> bytes;
     std::vector<std::size_t> offsets;
+    std::vector<std::uint8_t> strip; // the rows going in
+    MemoryFile file;
+    TIFF* tif = nullptr;
+    bool failed = false;
+    std::size_t headerBytes = 0;
+    StripEncoder() = default;
+    StripEncoder(const StripEncoder&) = delete;
+    StripEncoder& operator=(const StripEncoder&) = delete;
+    ~StripEncoder()
+    {
+        // Nothing more goes to this file: no directory.
+        if (tif)
+            TIFFCleanup(tif);
+    }
 };
 
-// Compresses strips [s0, s1) through a handle of their own: libtiff encodes
-// from (and may change) the strip buffer, so RGB rows go in turned from BGR,
-// a strip at a time. Each strip is compressed on its own (LZW and the
-// predictor restart at every strip), so the bytes are those one handle
-// writing every strip would give.
-bool EncodeStrips(const Bitmap& bmp, const TiffLayout& l, std::uint32_t s0, std::uint32_t s1, EncodedStrips& out)
+// The rows of a strip as the file stores them: RGB turned from BGR, and
+// horizontal differences taken (mod 256, as libtiff takes them) where the
+// file says so, in the one pass instead of a copy and a pass of libtiff's.
+void StripRows(const Bitmap& bmp, const TiffLayout& l, std::uint32_t y0, std::uint32_t rows, std::uint8_t* d)
 {
-    MemoryFile file;
-    file.bytes = &out.bytes;
-    // Room for the strips as they are (compressed, a photo takes about half):
-    // no copies as it grows.
-    out.bytes.reserve(std::size_t(s1 - s0) * l.rowsPerStrip * l.rowBytes + 4096);
-    bool failed = false;
-    TIFF* tif = Open(file, "w", &failed);
-    if (!tif)
-        return false;
-    SetTags(tif, bmp, l);
-    std::vector<std::uint8_t> strip(l.rowBytes * l.rowsPerStrip);
-    bool ok = true;
+    for (std::uint32_t r = 0; r < rows; ++r, d += l.rowBytes) {
+        const std::uint8_t* src = bmp.RowPtr(int(y0 + r));
+        if (l.depth == 24) {
+            std::uint8_t red = 0, green = 0, blue = 0;
+            for (int x = 0; x < l.w; ++x, src += 3) {
+                d[3 * x] = std::uint8_t(src[2] - red);
+                d[3 * x + 1] = std::uint8_t(src[1] - green);
+                d[3 * x + 2] = std::uint8_t(src[0] - blue);
+                red = src[2];
+                green = src[1];
+                blue = src[0];
+            }
+        } else if (l.ramp) {
+            std::uint8_t before = 0;
+            for (int x = 0; x < l.w; ++x) {
+                d[x] = std::uint8_t(src[x] - before);
+                before = src[x];
+            }
+        } else {
+            std::memcpy(d, src, l.rowBytes);
+        }
+    }
+}
+
+// Compresses strips [s0, s1) through the encoder's handle. Each strip is
+// compressed on its own (LZW restarts at every strip), so the bytes are
+// those one handle writing every strip would give.
+bool EncodeStrips(const Bitmap& bmp, const TiffLayout& l, std::uint32_t s0, std::uint32_t s1, StripEncoder& e)
+{
+    if (!e.tif) {
+        e.file.bytes = &e.bytes;
+        e.tif = Open(e.file, "w", &e.failed);
+        if (!e.tif)
+            return false;
+        SetTags(e.tif, bmp, l);
+        // The differences are taken above: this handle compresses them as they are.
+        TIFFSetField(e.tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+        e.strip.resize(l.rowBytes * l.rowsPerStrip);
+        e.headerBytes = e.bytes.size();
+    }
+    e.bytes.resize(e.headerBytes);
+    e.file.pos = e.headerBytes;
+    e.offsets.clear();
+    bool ok = !e.failed;
     for (std::uint32_t s = s0; s < s1 && ok; ++s) {
         const std::uint32_t y0 = s * l.rowsPerStrip;
         const std::uint32_t rows = std::min<std::uint32_t>(l.rowsPerStrip, std::uint32_t(l.h) - y0);
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            const std::uint8_t* src = bmp.RowPtr(int(y0 + r));
-            std::uint8_t* d = strip.data() + r * l.rowBytes;
-            if (l.depth == 24)
-                for (int x = 0; x < l.w; ++x, src += 3, d += 3) {
-                    d[0] = src[2];
-                    d[1] = src[1];
-                    d[2] = src[0];
-                }
-            else
-                std::memcpy(d, src, l.rowBytes);
-        }
+        StripRows(bmp, l, y0, rows, e.strip.data());
         // The strip is appended at the end of this handle's file.
-        out.offsets.push_back(out.bytes.size());
-        ok = TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(rows * l.rowBytes)) >= 0 && !failed;
+        e.offsets.push_back(e.bytes.size());
+        ok = TIFFWriteEncodedStrip(e.tif, s, e.strip.data(), tmsize_t(rows * l.rowBytes)) >= 0 && !e.failed;
     }
-    out.offsets.push_back(out.bytes.size());
-    // Nothing more goes to this file: no directory.
-    TIFFCleanup(tif);
+    e.offsets.push_back(e.bytes.size());
     return ok;
 }
 
-// The picture into tif (just opened for writing): strips compressed on all
-// cores, then written in order.
+// The picture into tif (just opened for writing), a batch of strips at a
+// time: each batch is compressed on all cores, then written out in order,
+// so that no more than a batch is ever held.
 int EncodeTiff(const Bitmap& bmp, const TiffLayout& l, TIFF* tif, const bool& failed)
 {
     SetTags(tif, bmp, l);
-    const int bands = std::max(1, std::min<int>(int(l.strips), ParallelThreadCount() * 4));
-    const std::uint32_t perBand = (l.strips + std::uint32_t(bands) - 1) / std::uint32_t(bands);
-    std::vector<EncodedStrips> parts(std::size_t(l.strips + perBand - 1) / perBand);
-    std::atomic<bool> encoded{true};
-    ParallelRows(int(parts.size()), std::int64_t(l.rowBytes) * l.rowsPerStrip * perBand * 8, [&](int p0, int p1) {
-        for (int p = p0; p < p1; ++p) {
-            const std::uint32_t s0 = std::uint32_t(p) * perBand;
-            if (!EncodeStrips(bmp, l, s0, std::min(l.strips, s0 + perBand), parts[std::size_t(p)]))
-                encoded = false;
-        }
-    });
-    if (!encoded)
-        return BITMAP_ERROR_FILE_WRITE;
-    for (std::uint32_t s = 0; s < l.strips; ++s) {
-        EncodedStrips& part = parts[s / perBand];
-        const std::size_t k = s % perBand;
-        const std::size_t n = part.offsets[k + 1] - part.offsets[k];
-        if (TIFFWriteRawStrip(tif, s, part.bytes.data() + part.offsets[k], tmsize_t(n)) != tmsize_t(n) || failed)
+    const std::uint32_t parts = std::uint32_t(std::max(1, ParallelThreadCount()));
+    const std::uint32_t perPart = 8; // some 512 KiB of rows a handle
+    std::vector<std::unique_ptr<StripEncoder>> encoders;
+    for (std::uint32_t p = 0; p < parts; ++p)
+        encoders.push_back(std::make_unique<StripEncoder>());
+    for (std::uint32_t first = 0; first < l.strips; first += parts * perPart) {
+        const std::uint32_t last = std::min(l.strips, first + parts * perPart);
+        const int n = int((last - first + perPart - 1) / perPart);
+        std::atomic<bool> ok{true};
+        ParallelRows(n, std::int64_t(l.rowBytes) * l.rowsPerStrip * perPart * 8, [&](int p0, int p1) {
+            for (int p = p0; p < p1; ++p) {
+                const std::uint32_t s0 = first + std::uint32_t(p) * perPart;
+                if (!EncodeStrips(bmp, l, s0, std::min(last, s0 + perPart), *encoders[std::size_t(p)]))
+                    ok = false;
+            }
+        });
+        if (!ok)
             return BITMAP_ERROR_FILE_WRITE;
-        if (k + 1 == part.offsets.size() - 1)
-            std::vector<std::uint8_t>().swap(part.bytes); // done with this part
+        for (std::uint32_t s = first; s < last; ++s) {
+            StripEncoder& e = *encoders[(s - first) / perPart];
+            const std::size_t k = (s - first) % perPart;
+            const std::size_t bytes = e.offsets[k + 1] - e.offsets[k];
+            if (TIFFWriteRawStrip(tif, s, e.bytes.data() + e.offsets[k], tmsize_t(bytes)) != tmsize_t(bytes) || failed)
+                return BITMAP_ERROR_FILE_WRITE;
+        }
     }
     if (!TIFFWriteDirectory(tif) || failed)
         return BITMAP_ERROR_FILE_WRITE;

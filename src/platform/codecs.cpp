@@ -53,45 +53,25 @@ int ReadWholeFile(const std::string& path, Buffer& bytes, std::int64_t maxBytes 
         ::close(fd);
         return BITMAP_ERROR_NO_MEMORY;
     }
-    // In pieces, so that a cancelled open of a large file stops soon.
-    constexpr std::size_t kPiece = std::size_t(16) << 20;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (CancelScope::Cancelled()) {
-            ::close(fd);
-            return BITMAP_ERROR_CANCELLED;
-        }
-        const ssize_t n = ::read(fd, bytes.data() + done, std::min(bytes.size() - done, kPiece));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return BITMAP_ERROR_FILE_READ;
-        }
-        done += std::size_t(n);
-    }
+    const std::int64_t got = ReadFilePieces(fd, bytes.data(), bytes.size());
     ::close(fd);
+    if (got < 0)
+        return int(got);
+    if (std::size_t(got) != bytes.size())
+        return BITMAP_ERROR_FILE_READ;
     return tooLarge ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
 }
 
 // Reads size bytes of path from offset on; false when the file holds fewer.
-bool ReadFileAt(const std::string& path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes)
+bool ReadPathAt(const std::string& path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& bytes)
 {
     const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
     bytes.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
+    const bool ok = ::ReadFileAt(fd, offset, bytes.data(), size);
     ::close(fd);
-    return done == size;
+    return ok;
 }
 
 // Most writers put a TIFF's first directory after its pixels, beyond the
@@ -105,19 +85,39 @@ void ProbeTiffDirectory(const std::string& path, const std::vector<std::uint8_t>
     const codec::Reader r{head.data(), head.size()};
     const std::uint32_t at = be ? r.B32(4) : r.U32(4);
     std::vector<std::uint8_t> count;
-    if (!ReadFileAt(path, at, 2, count))
+    if (!ReadPathAt(path, at, 2, count))
         return;
     // As many entries as the probe looks at.
     const codec::Reader n{count.data(), count.size()};
     const std::size_t entries = std::min<std::size_t>(be ? n.B16(0) : n.U16(0), 1000);
     std::vector<std::uint8_t> directory;
-    if (!ReadFileAt(path, at, 2 + entries * 12, directory))
+    if (!ReadPathAt(path, at, 2 + entries * 12, directory))
         return;
     std::vector<std::uint8_t> bytes(head.begin(), head.begin() + 4);
     bytes.insert(bytes.end(), {0, 0, 0, 0});
     bytes[be ? 7 : 4] = 8;
     bytes.insert(bytes.end(), directory.begin(), directory.end());
     codec::ProbeHeader(bytes.data(), bytes.size(), FILE_TIF, probe);
+}
+
+// A CUT palette holds a few hundred colours: a larger file beside the
+// picture is not its palette, and is not read.
+constexpr std::int64_t kMaxCutPaletteBytes = std::int64_t(1) << 20;
+
+// The colours of a CUT picture are in NAME.pal (either case) beside it: the
+// first of those that is a regular file, or empty. bytes gets its size.
+std::string CutPalettePath(const std::string& path, std::int64_t* bytes = nullptr)
+{
+    const std::string stem = path.substr(0, path.size() - LowerFileExtension(path).size());
+    for (const char* pe : {"pal", "PAL", "Pal"}) {
+        struct stat st {};
+        if (::stat((stem + pe).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (bytes)
+                *bytes = st.st_size;
+            return stem + pe;
+        }
+    }
+    return {};
 }
 
 void NormaliseInfo(ImageFileInfo& info, const Bitmap& bmp)
@@ -252,7 +252,7 @@ int codec::PreviewEighths(const ImageFileInfo& probe, std::int64_t maxPixels, in
 
 int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
                     const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* infoOut, int bits,
-                    std::int64_t maxPixels, int boxWidth, int boxHeight)
+                    std::int64_t maxPixels, int boxWidth, int boxHeight, std::int64_t maxDecoderBytes)
 {
     if (bits != 0 && bits != 1 && bits != 4 && bits != 8 && bits != 24)
         return BITMAP_ERROR_INV_PARAMETER;
@@ -301,7 +301,7 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
             r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
     case FILE_JPEG:
-        r = codec::ReadJpeg(data, size, bmp, info, eighths);
+        r = codec::ReadJpeg(data, size, bmp, info, eighths, maxDecoderBytes);
         if (r == BITMAP_ERROR_NOT_SUPPORTED) // CMYK and other rare kinds
             r = codec::ReadMagick(data, size, format, probe, bmp, info, maxPixels);
         break;
@@ -333,6 +333,8 @@ int codec::LoadImpl(const std::uint8_t* data, std::size_t size, const std::strin
     // A cancelled decode may have stopped anywhere: what it made is dropped.
     if (CancelScope::Cancelled())
         return BITMAP_ERROR_CANCELLED;
+    if (r == BITMAP_ERROR_TOO_LARGE)
+        return tooLarge();
     if (r != BITMAP_SUCCESS)
         return r;
     if (!bmp.IsAllocated())
@@ -360,31 +362,26 @@ namespace {
 
 // Decodes the bytes of the file at path (read or mapped by the caller).
 int LoadFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, Bitmap& out,
-                  ImageFileInfo* info, int bits, std::int64_t maxPixels, int boxWidth, int boxHeight)
+                  ImageFileInfo* info, int bits, std::int64_t maxPixels, int boxWidth, int boxHeight,
+                  std::int64_t maxDecoderBytes = INT64_MAX)
 {
     const std::string ext = LowerFileExtension(path);
     std::vector<std::uint8_t> pal;
     const std::vector<std::uint8_t>* sidecar = nullptr;
     if (codec::DetectFormat(data, size, ext) == FILE_CUT) {
-        // The colours of a CUT picture are in NAME.pal (either case) beside it.
-        const std::string stem = path.substr(0, path.size() - ext.size());
-        for (const char* pe : {"pal", "PAL", "Pal"}) {
-            std::vector<std::uint8_t> candidate;
-            if (ReadWholeFile(stem + pe, candidate) == BITMAP_SUCCESS && candidate.size() < (1u << 20)) {
-                pal.swap(candidate);
-                sidecar = &pal;
-                break;
-            }
-        }
+        const std::string palPath = CutPalettePath(path);
+        if (!palPath.empty() && ReadWholeFile(palPath, pal, kMaxCutPaletteBytes) == BITMAP_SUCCESS)
+            sidecar = &pal;
     }
-    const int r = codec::LoadImpl(data, size, ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight);
+    const int r =
+        codec::LoadImpl(data, size, ext, sidecar, out, info, bits, maxPixels, boxWidth, boxHeight, maxDecoderBytes);
     if (r == BITMAP_SUCCESS)
         out.SetFileName(path);
     return r;
 }
 
 int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits, std::int64_t maxPixels,
-             std::int64_t maxFileBytes, int boxWidth = 0, int boxHeight = 0)
+             std::int64_t maxFileBytes, int boxWidth = 0, int boxHeight = 0, std::int64_t maxDecoderBytes = INT64_MAX)
 {
     // Mapped, not read: the decoder's reads are all the file costs.
     MappedFile file;
@@ -397,7 +394,7 @@ int LoadFile(const std::string& path, Bitmap& out, ImageFileInfo* info, int bits
     }
     if (r != BITMAP_SUCCESS)
         return r;
-    r = LoadFileBytes(path, file.Data(), file.Size(), out, info, bits, maxPixels, boxWidth, boxHeight);
+    r = LoadFileBytes(path, file.Data(), file.Size(), out, info, bits, maxPixels, boxWidth, boxHeight, maxDecoderBytes);
     if (file.Damaged()) {
         // Cut short while it was read: what came of it is not the picture.
         out.Free();
@@ -421,8 +418,27 @@ struct PreviewHead {
     std::vector<std::uint8_t> bytes;
     std::int64_t fileBytes = 0;
     bool whole = false; // the head is the whole file
+    std::int64_t sideBytes = 0; // a file read beside it (a CUT's palette)
     ImageFileInfo probe;
 };
+
+// The segments of a JPEG whose headers run past the head, gathered by
+// seeks in the head's place (a large colour profile or editors' blocks
+// before the frame are not read), and what they tell.
+void GatherJpegHeaders(const std::string& path, PreviewHead& head)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return;
+    std::vector<std::uint8_t> headers = codec::JpegHeadersOf(fd);
+    ::close(fd);
+    if (headers.empty())
+        return;
+    head.bytes.swap(headers);
+    head.probe = ImageFileInfo{};
+    head.probe.format = FILE_JPEG;
+    codec::ProbeHeader(head.bytes.data(), head.bytes.size(), FILE_JPEG, head.probe);
+}
 
 int ReadPreviewHead(const std::string& path, PreviewHead& head)
 {
@@ -440,19 +456,30 @@ int ReadPreviewHead(const std::string& path, PreviewHead& head)
     codec::ProbeHeader(head.bytes.data(), head.bytes.size(), head.probe.format, head.probe);
     if (!head.whole && head.probe.format == FILE_TIF && (head.probe.width <= 0 || head.probe.height <= 0))
         ProbeTiffDirectory(path, head.bytes, head.probe);
+    if (!head.whole && head.probe.format == FILE_JPEG &&
+        codec::JpegDecodeBytes(head.bytes.data(), head.bytes.size(), 8) < 0)
+        GatherJpegHeaders(path, head);
+    std::int64_t palette = 0;
+    if (head.probe.format == FILE_CUT && !CutPalettePath(path, &palette).empty() && palette <= kMaxCutPaletteBytes)
+        head.sideBytes = palette;
     return BITMAP_SUCCESS;
 }
 
 // The bytes of a w x h picture at 24 bits, rows padded to four bytes.
 std::int64_t PictureBytes(std::int64_t w, std::int64_t h) { return (w * 3 + 3) / 4 * 4 * h; }
 
+// What a preview holds besides its decoder: the file's bytes and those read
+// beside it, the fitted copy and the form the frame shows it in.
+std::int64_t BesidesDecoder(const PreviewHead& head, int boxWidth, int boxHeight)
+{
+    const std::int64_t fitted = boxWidth > 0 && boxHeight > 0 ? std::int64_t(boxWidth) * boxHeight * 4 * 3 : 0;
+    return head.fileBytes + head.sideBytes + fitted;
+}
+
 std::int64_t DecodeBytesOf(const PreviewHead& head, std::int64_t maxPixels, int boxWidth, int boxHeight)
 {
     const ImageFileInfo& probe = head.probe;
-    // The fitted copy and the form the frame shows it in; then what the
-    // format's decoder holds besides the file's bytes.
-    const std::int64_t fitted =
-        boxWidth > 0 && boxHeight > 0 ? std::int64_t(boxWidth) * boxHeight * 4 * 3 : 0;
+    // What the format's decoder holds.
     std::int64_t decoder = 0;
     const std::int64_t w = probe.width, h = probe.height;
     const int eighths = codec::PreviewEighths(probe, maxPixels, boxWidth, boxHeight);
@@ -467,16 +494,16 @@ std::int64_t DecodeBytesOf(const PreviewHead& head, std::int64_t maxPixels, int 
             decoder = ((w + 7) / 8) * ((h + 7) / 8) * 4 * 128 + PictureBytes(w, h);
     } else {
         // The picture at its stored depth and at 24 bits; ImageMagick's
-        // readers build it first in their own cache (four 16-bit channels).
+        // readers build it first in their own cache.
         switch (probe.format) {
         case FILE_BMP: case FILE_DIB: case FILE_PNG: case FILE_TIF: case FILE_MSP:
         case FILE_CLP: case FILE_MAC: case FILE_CUT:
             decoder = 2 * PictureBytes(w, h);
             break;
-        default: decoder = 2 * PictureBytes(w, h) + w * h * 8; break;
+        default: decoder = 2 * PictureBytes(w, h) + w * h * codec::kMagickCachePixelBytes; break;
         }
     }
-    return head.fileBytes + decoder + fitted;
+    return BesidesDecoder(head, boxWidth, boxHeight) + decoder;
 }
 
 } // namespace
@@ -514,13 +541,15 @@ int LoadBitmapPreview(const std::string& path, std::int64_t maxPixels, Bitmap& o
         info = probe;
         return BITMAP_ERROR_TOO_LARGE;
     }
+    // The decoder checks its share again once it has read the real headers.
+    const std::int64_t decoderBytes = maxBytes - BesidesDecoder(head, boxWidth, boxHeight);
     // A small file is all in the head already: mapped again, it would cost
     // more than its decode (and a mapping's end stalls every thread of the
     // program for a moment).
     if (head.whole)
         return LoadFileBytes(path, head.bytes.data(), head.bytes.size(), out, &info, 24, maxPixels, boxWidth,
-                             boxHeight);
-    return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight);
+                             boxHeight, decoderBytes);
+    return LoadFile(path, out, &info, 24, maxPixels, kMaxPreviewFileBytes, boxWidth, boxHeight, decoderBytes);
 }
 
 int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)

@@ -60,10 +60,12 @@ int DetectFormat(const std::uint8_t* data, std::size_t size, const std::string& 
 // more than maxPixels is refused with BITMAP_ERROR_TOO_LARGE before it is
 // decoded (the size its header gives, else the size the decoder finds first).
 // A JPEG to be fitted into boxWidth x boxHeight is decoded at the smallest
-// eighth that still covers the fitted size.
+// eighth that still covers the fitted size. A JPEG whose decoder would hold
+// more than maxDecoderBytes is refused as too large once its headers are read.
 int LoadImpl(const std::uint8_t* data, std::size_t size, const std::string& ext,
              const std::vector<std::uint8_t>* sidecar, Bitmap& out, ImageFileInfo* info, int bits,
-             std::int64_t maxPixels = Bitmap::kMaxPixels, int boxWidth = 0, int boxHeight = 0);
+             std::int64_t maxPixels = Bitmap::kMaxPixels, int boxWidth = 0, int boxHeight = 0,
+             std::int64_t maxDecoderBytes = INT64_MAX);
 // The reduction a preview of at most maxPixels decodes a picture of probe's
 // size at, fitted into boxWidth x boxHeight: 8 (whole), 4, 2 or 1 eighths a
 // side (only a JPEG is decoded reduced); 0 when no reduction fits.
@@ -73,6 +75,11 @@ int PreviewEighths(const ImageFileInfo& probe, std::int64_t maxPixels, int boxWi
 // the reduction, when the file has more than one scan), its row buffers and
 // the decoded picture. -1 when the headers up to the first scan are not there.
 std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eighths);
+// The segments of the JPEG open at fd that JpegDecodeBytes needs (its
+// tables, frame and first scan header), followed by seeks from the file's
+// start past everything else (colour profiles, editors' blocks), as a JPEG
+// head of their own. Empty when they do not lead to a scan.
+std::vector<std::uint8_t> JpegHeadersOf(int fd);
 // Header probe: fills what the header tells (size, stored depth, palette);
 // an error when the header shows the file is cut off, or damaged where the
 // format's structure allows no doubt. The size is the picture a load gives
@@ -89,6 +96,7 @@ struct DeclaredPictures {
     std::int64_t width = 0, height = 0;
     std::uint64_t pixels = 0;
     std::uint64_t bufferBytes = 0;
+    std::uint64_t layers = 0; // pictures the reader lists besides the first (a PSD's layers)
 };
 DeclaredPictures DeclaredPicturesOf(const std::uint8_t* data, std::size_t size, int format,
                                     const ImageFileInfo& probe);
@@ -119,13 +127,19 @@ std::uint8_t PixelOverWhite(unsigned colour, unsigned opacity);
 std::uint8_t EntryOverWhite(unsigned colour, unsigned opacity);
 const std::uint8_t* ByteOverWhiteTable();
 
+// What ImageMagick's pixel cache holds a pixel in at our quantum depth: 8
+// bytes of colour and opacity, and 2 of colour index.
+constexpr std::int64_t kMagickCachePixelBytes = 8 + 2;
+
 // Decoders: out gets 1/4/8-bit indexed or 24-bit BGR pixels.
 int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const ImageFileInfo& probe, Bitmap& out,
                ImageFileInfo& info, std::int64_t maxPixels = Bitmap::kMaxPixels);
 int ReadBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 // eighths: the scale decoded at, 8 (whole), 4, 2 or 1 (an eighth a side);
-// info tells the whole picture's size.
-int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths = 8);
+// info tells the whole picture's size. A picture whose decode would take
+// more than maxBytes (see JpegDecodeBytes) is BITMAP_ERROR_TOO_LARGE.
+int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths = 8,
+             std::int64_t maxBytes = INT64_MAX);
 int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& out, ImageFileInfo& info);
 int ReadMsp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);
 int ReadClp(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info);

@@ -195,6 +195,8 @@ int PsdLayersCover(const Reader& r, std::uint64_t at, std::uint64_t end, std::ui
         return BITMAP_ERROR_TRUNCATED;
     const std::int64_t count = std::int16_t(r.B16(std::size_t(at)));
     const std::uint64_t layers = std::uint64_t(count < 0 ? -count : count);
+    if (pictures)
+        pictures->layers += layers;
     struct Channel {
         int id;
         std::uint64_t bytes;

@@ -1,6 +1,8 @@
 #include "platform/mapped_file.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <sys/mman.h>
@@ -8,8 +10,9 @@
 #include <unistd.h>
 
 #include "platform/bitmap.h"
+#include "platform/parallel_rows.h"
 #include "platform/regular_file.h"
-#include "platform/thread_memory.h"
+#include "platform/memory_pages.h"
 
 namespace {
 
@@ -80,6 +83,39 @@ int TakeSlot()
 
 } // namespace
 
+std::int64_t ReadFilePieces(int fd, std::uint8_t* to, std::size_t size)
+{
+    constexpr std::size_t kPiece = std::size_t(16) << 20;
+    std::size_t done = 0;
+    while (done < size) {
+        if (CancelScope::Cancelled())
+            return BITMAP_ERROR_CANCELLED;
+        const ssize_t n = ::read(fd, to + done, std::min(size - done, kPiece));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return BITMAP_ERROR_FILE_READ;
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return std::int64_t(done);
+}
+
+bool ReadFileAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, to + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 MappedFile::~MappedFile() { Close(); }
 
 int MappedFile::Open(const std::string& path, std::int64_t maxBytes, std::size_t headBytes)
@@ -100,17 +136,37 @@ int MappedFile::Open(const std::string& path, std::int64_t maxBytes, std::size_t
     const int result = tooLarge ? BITMAP_ERROR_TOO_LARGE : BITMAP_SUCCESS;
     if (size == 0)
         return result;
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+    if (p == MAP_FAILED) {
+        const int why = errno;
+        if (why == ENOMEM) {
+            Close();
+            return BITMAP_ERROR_NO_MEMORY;
+        }
+        // The file system maps nothing: the bytes are read (as far as the
+        // file goes: a sysfs file's size is a page whatever it holds).
+        std::int64_t got = BITMAP_ERROR_NO_MEMORY;
+        try {
+            m_read.resize(size);
+            got = ReadFilePieces(m_fd, m_read.data(), size);
+        } catch (const std::bad_alloc&) {
+        }
+        if (got < 0) {
+            Close();
+            return int(got);
+        }
+        m_read.resize(std::size_t(got));
+        m_data = m_read.data();
+        m_size = m_read.size();
+        return result;
+    }
     m_slot = TakeSlot();
     if (m_slot < 0) {
+        ::munmap(p, size);
         Close();
         return BITMAP_ERROR_NO_MEMORY;
     }
     GuardBusErrors();
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_fd, 0);
-    if (p == MAP_FAILED) {
-        Close();
-        return BITMAP_ERROR_NO_MEMORY;
-    }
     const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
     m_data = static_cast<const std::uint8_t*>(p);
     m_size = size;
@@ -132,8 +188,9 @@ void MappedFile::Close()
         slot.taken.store(false, std::memory_order_release);
         m_slot = -1;
     }
-    if (m_data)
+    if (m_data && m_mapped)
         ::munmap(const_cast<std::uint8_t*>(m_data), m_mapped);
+    UninitBytes().swap(m_read);
     m_data = nullptr;
     m_size = m_mapped = 0;
     if (m_fd >= 0)

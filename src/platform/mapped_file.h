@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/uninit_bytes.h"
+
+// Reads up to size bytes of fd from its current offset into to, in pieces
+// so that a cancelled open stops soon: how many were read before the file's
+// end, or a negative BitmapResult (cancelled, or the read failed).
+std::int64_t ReadFilePieces(int fd, std::uint8_t* to, std::size_t size);
+// Reads size bytes of fd at offset into to; false when the file holds fewer.
+bool ReadFileAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t size);
+
 class MappedFile {
 public:
     MappedFile() = default;
@@ -17,7 +26,9 @@ public:
     // Maps path. A file larger than maxBytes is mapped only as far as its
     // first headBytes, and then BITMAP_ERROR_TOO_LARGE (nothing mapped when
     // headBytes is 0). Anything but a regular file is refused, without
-    // waiting on it (a FIFO).
+    // waiting on it (a FIFO). A file its file system will not map (sysfs, a
+    // FUSE mount without caching) is read into memory instead; only a
+    // mapping refused for memory is BITMAP_ERROR_NO_MEMORY.
     int Open(const std::string& path, std::int64_t maxBytes, std::size_t headBytes = 0);
     void Close();
 
@@ -43,4 +54,5 @@ private:
     std::size_t m_mapped = 0; // whole pages
     int m_fd = -1;
     int m_slot = -1;
+    UninitBytes m_read; // the bytes of a file that could not be mapped
 };

@@ -1,5 +1,8 @@
 #include "platform/scratch_buffer.h"
 
+#include "platform/bitmap.h"
+#include "platform/thread_scratch.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -109,4 +112,11 @@ void ScratchBuffer::ReleaseCached()
         c.capacity = 0;
     }
     std::free(data);
+}
+
+void* AllocateThreadScratch(std::size_t bytes) noexcept
+{
+    if (bytes >= PixelAllocator<std::uint8_t>::kHuge)
+        return AllocateHugeAdvised(bytes);
+    return std::malloc(bytes == 0 ? 1 : bytes);
 }

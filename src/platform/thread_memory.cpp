@@ -1,10 +1,6 @@
 #include "platform/thread_memory.h"
 
-#include <cstdint>
-#include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 void ShareOneAllocationArena()
 {
@@ -12,27 +8,4 @@ void ShareOneAllocationArena()
     // A size set here stays: the allocator no longer raises it, nor the heap
     // top it keeps after a free.
     mallopt(M_MMAP_THRESHOLD, int(kOwnMappingFrom));
-}
-
-PageSpan WholePagesWithin(const void* from, const void* to) noexcept
-{
-    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(to);
-    return {(a + page - 1) / page * page, b / page * page};
-}
-
-void ClearLeavingPagesUnmapped(void* p, std::size_t n) noexcept
-{
-    auto* bytes = static_cast<std::uint8_t*>(p);
-    // A smaller block shares its pages with others: cleared in place.
-    if (n < kOwnMappingFrom) {
-        std::memset(bytes, 0, n);
-        return;
-    }
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(bytes);
-    const auto [first, last] = WholePagesWithin(bytes, bytes + n);
-    std::memset(bytes, 0, first - at);
-    std::memset(reinterpret_cast<std::uint8_t*>(last), 0, at + n - last);
-    if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
-        std::memset(reinterpret_cast<void*>(first), 0, last - first);
 }

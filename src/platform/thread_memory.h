@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // Blocks from this size up are mapped on their own and unmapped when freed.
 constexpr std::size_t kOwnMappingFrom = std::size_t(128) << 10;
@@ -19,14 +18,3 @@ constexpr std::size_t kOwnMappingFrom = std::size_t(128) << 10;
 // once freed, and each refused step leaves the address space it took.
 // Call first thing in main, before any other thread runs.
 void ShareOneAllocationArena();
-
-// The whole pages inside [from, to): first to last, empty when first >= last.
-struct PageSpan {
-    std::uintptr_t first = 0, last = 0;
-};
-PageSpan WholePagesWithin(const void* from, const void* to) noexcept;
-
-// Sets n bytes at p to zero. The whole pages of a large block are handed
-// back to the system instead of written, so they come back as zero pages
-// mapped in only when touched: a block mostly left zero costs no memory.
-void ClearLeavingPagesUnmapped(void* p, std::size_t n) noexcept;

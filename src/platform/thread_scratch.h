@@ -2,7 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
+
+// A block for ThreadScratch, released with std::free; null when there is no
+// room. From two megabytes up its whole huge pages are asked for: a thread's
+// first call faults its scratch in, and on a busy machine faulting it 4 KiB
+// at a time costs several times the pixel work.
+void* AllocateThreadScratch(std::size_t bytes) noexcept;
 
 // n values of T for the calling thread, kept for its next lease: the bands
 // ParallelRows runs on the pool's threads take their buffers this way, so
@@ -14,19 +23,21 @@
 // std::bad_alloc when the memory is not there.
 template <class T, class Tag>
 class ThreadScratch {
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     explicit ThreadScratch(std::size_t n)
     {
         Slot& slot = TheSlot();
         if (slot.busy) {
-            m_own.reset(new T[n]);
+            m_own = Allocate(n);
             m_data = m_own.get();
             return;
         }
         if (slot.capacity < n) {
             slot.data.reset(); // the old block goes before the new one comes
             slot.capacity = 0;
-            slot.data.reset(new T[n]);
+            slot.data = Allocate(n);
             slot.capacity = n;
         }
         slot.busy = true;
@@ -45,8 +56,20 @@ public:
     T& operator[](std::size_t i) const { return m_data[i]; }
 
 private:
+    struct Free {
+        void operator()(T* p) const noexcept { std::free(p); }
+    };
+    using Block = std::unique_ptr<T, Free>;
+    static Block Allocate(std::size_t n)
+    {
+        void* p = n <= ~std::size_t(0) / sizeof(T) ? AllocateThreadScratch(n * sizeof(T)) : nullptr;
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return Block(static_cast<T*>(p));
+    }
+
     struct Slot {
-        std::unique_ptr<T[]> data;
+        Block data;
         std::size_t capacity = 0;
         bool busy = false;
     };
@@ -57,6 +80,6 @@ private:
     }
 
     Slot* m_slot = nullptr;
-    std::unique_ptr<T[]> m_own;
+    Block m_own;
     T* m_data = nullptr;
 };

@@ -5,8 +5,17 @@
 #include <cstring>
 #include <new>
 
+// GCC 12's AVX-512 headers seed some results from a self-initialised
+// "undefined" vector and warn about it wherever those are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
+#include "platform/cpu_features.h"
 #include "platform/parallel_rows.h"
 
 void MatrixIdentity(TransformMatrix& matrix) { matrix = TransformMatrix{}; }
@@ -147,14 +156,18 @@ bool QuadToMatrix(const double X[4], const double Y[4], TransformMatrix& out)
 
 namespace {
 
-struct Sample {
-    int r, g, b, a;
+// The source as the sampling reads it: the bitmap's rows (blue, green, red)
+// and the mask, one byte a pixel.
+struct SourcePicture {
+    const BYTE* bits;
+    const BYTE* mask;
+    int width, height, stride;
 };
 
-// One destination pixel from the source around (sx, sy).
-inline void SamplePixel(const BYTE* rgb, const BYTE* mask, int fw, int fh, double sx, double sy, BYTE* outBgr,
-                        BYTE* outAlpha)
+// One destination pixel from the source around (sx, sy): the plain formula.
+inline void SamplePixel(const SourcePicture& s, double sx, double sy, BYTE* outBgr, BYTE* outAlpha)
 {
+    const int fw = s.width, fh = s.height;
     const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
     if (!(ix + 2 >= 0 && ix - 1 < fw && iy + 2 >= 0 && iy - 1 < fh)) {
         outBgr[0] = 0;
@@ -163,23 +176,25 @@ inline void SamplePixel(const BYTE* rgb, const BYTE* mask, int fw, int fh, doubl
         *outAlpha = 0;
         return;
     }
-    Sample block[4][4];
+    // Each tap's alpha and its premultiplied blue, green and red; outside
+    // the source nothing.
+    int alphaTaps[4][4], taps[3][4][4];
     for (int r = 0; r < 4; ++r) {
         const int y = iy - 1 + r;
         for (int k = 0; k < 4; ++k) {
             const int x = ix - 1 + k;
-            if (x >= 0 && y >= 0 && x < fw && y < fh) {
-                const BYTE* p = rgb + (std::size_t(y) * fw + x) * 3;
-                block[r][k] = {p[0], p[1], p[2], mask[std::size_t(y) * fw + x]};
-            } else {
-                block[r][k] = {255, 0, 0, 0};
-            }
+            const bool in = x >= 0 && y >= 0 && x < fw && y < fh;
+            const int a = in ? s.mask[std::size_t(y) * fw + x] : 0;
+            const BYTE* p = in ? s.bits + std::size_t(y) * s.stride + std::size_t(x) * 3 : nullptr;
+            alphaTaps[r][k] = a;
+            for (int c = 0; c < 3; ++c)
+                taps[c][r][k] = in ? a * p[c] : 0;
         }
     }
     const double dx = sx - ix, dy = sy - iy;
     int ar[4];
     for (int r = 0; r < 4; ++r)
-        ar[r] = static_cast<int>(CubicWeight(dx, block[r][0].a, block[r][1].a, block[r][2].a, block[r][3].a));
+        ar[r] = static_cast<int>(CubicWeight(dx, alphaTaps[r][0], alphaTaps[r][1], alphaTaps[r][2], alphaTaps[r][3]));
     const double a = CubicWeight(dy, ar[0], ar[1], ar[2], ar[3]);
     int alpha;
     double q;
@@ -193,21 +208,95 @@ inline void SamplePixel(const BYTE* rgb, const BYTE* mask, int fw, int fh, doubl
         alpha = static_cast<int>(std::floor(a + 0.5));
         q = 1 / a;
     }
-    int rgbOut[3];
     for (int c = 0; c < 3; ++c) {
         int br[4];
-        for (int r = 0; r < 4; ++r) {
-            auto ch = [&](const Sample& s) { return s.a * (c == 0 ? s.r : c == 1 ? s.g : s.b); };
-            br[r] = static_cast<int>(
-                CubicWeight(dx, ch(block[r][0]), ch(block[r][1]), ch(block[r][2]), ch(block[r][3])));
-        }
+        for (int r = 0; r < 4; ++r)
+            br[r] = static_cast<int>(CubicWeight(dx, taps[c][r][0], taps[c][r][1], taps[c][r][2], taps[c][r][3]));
         const int v = static_cast<int>(std::floor(CubicWeight(dy, br[0], br[1], br[2], br[3]) * q + 0.5));
-        rgbOut[c] = v <= 0 ? 0 : v > 255 ? 255 : v;
+        outBgr[c] = static_cast<BYTE>(v <= 0 ? 0 : v > 255 ? 255 : v);
     }
-    outBgr[0] = static_cast<BYTE>(rgbOut[2]);
-    outBgr[1] = static_cast<BYTE>(rgbOut[1]);
-    outBgr[2] = static_cast<BYTE>(rgbOut[0]);
     *outAlpha = static_cast<BYTE>(alpha);
+}
+
+void SampleRowPlain(const SourcePicture& s, const double* sx, const double* sy, int n, BYTE* outBgr, BYTE* outAlpha)
+{
+    for (int i = 0; i < n; ++i)
+        SamplePixel(s, sx[i], sy[i], outBgr + std::size_t(i) * 3, outAlpha + i);
+}
+
+// Eight pixels a step in the machine's vectors: the gathers of the taps and
+// the cubic's arithmetic, scalar doubles lane by lane before, were most of
+// the time. Their vector helpers are always inlined into the kernel of their
+// own target, so no vector crosses a call and the ABI note does not apply.
+#define SAMPLE_INLINE inline __attribute__((always_inline))
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq")
+namespace avx512 {
+typedef int VI __attribute__((vector_size(32)));
+typedef double VD __attribute__((vector_size(64)));
+static SAMPLE_INLINE VD Floor(VD v)
+{
+    return reinterpret_cast<VD>(
+        _mm512_roundscale_pd(reinterpret_cast<__m512d>(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+static SAMPLE_INLINE VD ToDouble(VI v) { return reinterpret_cast<VD>(_mm512_cvtepi32_pd(reinterpret_cast<__m256i>(v))); }
+static SAMPLE_INLINE VI Truncated(VD v) { return reinterpret_cast<VI>(_mm512_cvttpd_epi32(reinterpret_cast<__m512d>(v))); }
+#include "tools/transform_sample_kernel.inc"
+} // namespace avx512
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+typedef int VI __attribute__((vector_size(32)));
+typedef double VD __attribute__((vector_size(64)));
+static SAMPLE_INLINE VD Floor(VD v)
+{
+    __m256d h[2];
+    std::memcpy(h, &v, sizeof v);
+    h[0] = _mm256_round_pd(h[0], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    h[1] = _mm256_round_pd(h[1], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    std::memcpy(&v, h, sizeof v);
+    return v;
+}
+static SAMPLE_INLINE VD ToDouble(VI v)
+{
+    __m128i q[2];
+    std::memcpy(q, &v, sizeof v);
+    const __m256d h[2] = {_mm256_cvtepi32_pd(q[0]), _mm256_cvtepi32_pd(q[1])};
+    VD d;
+    std::memcpy(&d, h, sizeof d);
+    return d;
+}
+static SAMPLE_INLINE VI Truncated(VD v)
+{
+    __m256d h[2];
+    std::memcpy(h, &v, sizeof v);
+    const __m128i q[2] = {_mm256_cvttpd_epi32(h[0]), _mm256_cvttpd_epi32(h[1])};
+    VI i;
+    std::memcpy(&i, q, sizeof i);
+    return i;
+}
+#include "tools/transform_sample_kernel.inc"
+} // namespace avx2
+#pragma GCC pop_options
+#undef SAMPLE_INLINE
+
+using SampleRowKernel = void (*)(const SourcePicture&, const double*, const double*, int, BYTE*, BYTE*);
+
+SampleRowKernel TheSampleRow()
+{
+    switch (UsableVectorSet()) {
+    case VectorSet::Avx512:
+        return avx512::SampleRow;
+    case VectorSet::Avx2:
+        return avx2::SampleRow;
+    case VectorSet::Plain:
+        break;
+    }
+    return SampleRowPlain;
 }
 
 } // namespace
@@ -244,17 +333,8 @@ bool ResampleSelection(const Bitmap& source, const BYTE* mask, const TransformMa
     if (nw <= 0 || nh <= 0 || std::int64_t(nw) * nh > maxPixels)
         return false;
 
-    // The source in red, green, blue order, rows back to back.
-    std::vector<BYTE> rgb(std::size_t(fw) * fh * 3);
-    for (int y = 0; y < fh; ++y) {
-        const BYTE* row = source.RowPtr(y);
-        BYTE* dst = rgb.data() + std::size_t(y) * fw * 3;
-        for (int x = 0; x < fw; ++x) {
-            dst[x * 3] = row[x * 3 + 2];
-            dst[x * 3 + 1] = row[x * 3 + 1];
-            dst[x * 3 + 2] = row[x * 3];
-        }
-    }
+    const SourcePicture picture{source.Data(), mask, fw, fh, source.GetBytesPerLine()};
+    const SampleRowKernel sampleRow = TheSampleRow();
     ResampledSelection r;
     r.x1 = x1;
     r.y1 = y1;
@@ -263,14 +343,17 @@ bool ResampleSelection(const Bitmap& source, const BYTE* mask, const TransformMa
     r.bgr.resize(std::size_t(nw) * nh * 3);
     r.alpha.resize(std::size_t(nw) * nh);
     ParallelRows(nh, std::int64_t(nw) * 64, [&](int begin, int end) {
+        // A row's source points first: each adds the matrix's step to the
+        // one before (so they are the same however the rows are shared out).
+        std::vector<double> points(std::size_t(nw) * 2);
+        double* const xs = points.data();
+        double* const ys = points.data() + nw;
         for (int j = begin; j < end; ++j) {
             const int y = y1 + j;
             double tx = inv.m[0][0] * x1 + inv.m[0][1] * y + inv.m[0][2];
             double ty = inv.m[1][0] * x1 + inv.m[1][1] * y + inv.m[1][2];
             double tw = inv.m[2][0] * x1 + inv.m[2][1] * y + inv.m[2][2];
             double sx = 0, sy = 0;
-            BYTE* bgr = r.bgr.data() + std::size_t(j) * nw * 3;
-            BYTE* alpha = r.alpha.data() + std::size_t(j) * nw;
             for (int i = 0; i < nw; ++i) {
                 if (tw == 1) {
                     sx = tx;
@@ -279,11 +362,13 @@ bool ResampleSelection(const Bitmap& source, const BYTE* mask, const TransformMa
                     sx = tx / tw;
                     sy = ty / tw;
                 } // w exactly 0: the previous pixel's source point again
-                SamplePixel(rgb.data(), mask, fw, fh, sx, sy, bgr + std::size_t(i) * 3, alpha + i);
+                xs[i] = sx;
+                ys[i] = sy;
                 tx += inv.m[0][0];
                 ty += inv.m[1][0];
                 tw += inv.m[2][0];
             }
+            sampleRow(picture, xs, ys, nw, r.bgr.data() + std::size_t(j) * nw * 3, r.alpha.data() + std::size_t(j) * nw);
         }
     });
     out = std::move(r);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/uninit_bytes.h"
 #include "platform/wintypes.h"
 
 class Bitmap;
@@ -48,8 +49,8 @@ bool QuadToMatrix(const double x[4], const double y[4], TransformMatrix& out);
 struct ResampledSelection {
     int x1 = 0, y1 = 0;         // the transformed box's top-left, truncated toward zero
     int width = 0, height = 0;  // its size
-    std::vector<BYTE> bgr;      // width x height x 3, the bitmap's byte order
-    std::vector<BYTE> alpha;    // width x height
+    UninitBytes bgr;            // width x height x 3, the bitmap's byte order
+    UninitBytes alpha;          // width x height
 };
 
 // Samples source (24-bit) and its mask (same size) through the inverse of

@@ -7,6 +7,10 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/browser_bar.h"
 #include "app/dlg_open_image.h"
@@ -92,15 +97,18 @@ long long IoCount(const char* key)
     return -1;
 }
 
-Cost DecodeInChild(const fs::path& file, int path)
+Cost DecodeInChild(const fs::path& file, int path, bool unmappable)
 {
     static int serial = 0;
     const fs::path result = scratch::Folder() / ("decode-cost" + std::to_string(++serial));
     Cost c;
-    if (!child_test::Run("DecodePathChild.DISABLED_Run",
-                         {"PAINT_DECODE_FILE=" + file.string(), "PAINT_DECODE_PATH=" + std::to_string(path),
-                          "PAINT_DECODE_RESULT=" + result.string()},
-                         {"PAINT_DECODE_"}))
+    std::vector<std::string> vars = {"PAINT_DECODE_FILE=" + file.string(), "PAINT_DECODE_PATH=" + std::to_string(path),
+                                      "PAINT_DECODE_RESULT=" + result.string()};
+    if (unmappable) {
+        vars.push_back(std::string("LD_PRELOAD=") + PAINT_UNMAPPABLE_LIB);
+        vars.push_back("PAINT_UNMAPPABLE_FILE=" + fs::canonical(file).string());
+    }
+    if (!child_test::Run("DecodePathChild.DISABLED_Run", vars, {"PAINT_DECODE_", "LD_PRELOAD", "PAINT_UNMAPPABLE_"}))
         return c;
     std::ifstream(result) >> c.code >> c.peakBytes >> c.readBytes >> c.seconds;
     return c;
@@ -112,8 +120,10 @@ Cost DecodeInChild(const fs::path& file, int path)
 // freed a while: it checks the codes and leaves the figures to the ordinary build.
 #ifdef __SANITIZE_ADDRESS__
 constexpr bool kFiguresApply = false;
+constexpr bool kCanPreload = false; // the sanitizer's runtime must be the first library loaded
 #else
 constexpr bool kFiguresApply = true;
+constexpr bool kCanPreload = true;
 #endif
 
 // (Not a code: the codes are 1 for success and negative numbers for errors.)
@@ -132,6 +142,8 @@ struct DecodeRow {
     std::function<bool(const std::string&)> write;
     Expect paths[kPathCount]; // thumbnail, preview, open
     double seconds = 10;     // of CPU: a generous ceiling for each decode, not a speed figure
+    // Read as from a file system that maps nothing (its mmap fails with ENODEV).
+    bool unmappable = false;
 };
 
 std::function<bool(const std::string&)> Write(Bytes bytes)
@@ -158,6 +170,86 @@ Bytes ProgressiveJpeg(int w, int h, J_COLOR_SPACE input = JCS_RGB)
     });
 }
 
+// A JPEG of w x h in one colour: grey and progressive, or in colour with a
+// restart marker after every row of blocks (as we save large pictures).
+Bytes FlatJpeg(int w, int h, bool grey)
+{
+    codec_test::JpegShape shape;
+    shape.input = grey ? JCS_GRAYSCALE : JCS_RGB;
+    shape.width = w;
+    shape.height = h;
+    shape.progressive = grey;
+    shape.restarts = !grey;
+    return codec_test::WriteJpeg(shape, [grey](int, int, std::uint8_t* p) {
+        p[0] = 90;
+        if (!grey) {
+            p[1] = 160;
+            p[2] = 128;
+        }
+    });
+}
+
+// The JPEG with blockBytes of blocks of zeros (as colour profiles and
+// editors' blocks carry, marker's segments of at most 64 KB) between its
+// start marker and the rest, written sparse: only their markers take disk.
+std::function<bool(const std::string&)> AfterBlocks(Bytes jpeg, std::uint64_t blockBytes, std::uint8_t marker)
+{
+    return [jpeg = std::move(jpeg), blockBytes, marker](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        bool ok = ::pwrite(fd, jpeg.data(), 2, 0) == 2;
+        std::uint64_t at = 2;
+        for (std::uint64_t left = blockBytes; ok && left > 0;) {
+            const unsigned body = unsigned(std::min<std::uint64_t>(left, 65533));
+            const std::uint8_t head[4] = {0xFF, marker, std::uint8_t((body + 2) >> 8), std::uint8_t((body + 2) & 0xFF)};
+            ok = ::pwrite(fd, head, 4, off_t(at)) == 4;
+            at += 4 + body;
+            left -= body;
+        }
+        const std::size_t rest = jpeg.size() - 2;
+        ok = ok && ::pwrite(fd, jpeg.data() + 2, rest, off_t(at)) == ssize_t(rest);
+        return ::close(fd) == 0 && ok;
+    };
+}
+
+// The JPEG with count empty comments between its start marker and the rest.
+Bytes AfterEmptyComments(const Bytes& jpeg, int count)
+{
+    Bytes b(jpeg.begin(), jpeg.begin() + 2);
+    for (int i = 0; i < count; ++i)
+        b.insert(b.end(), {0xFF, 0xFE, 0, 2});
+    b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
+    return b;
+}
+
+// A 16 x 16 CUT picture beside a palette file of paletteBytes (sparse).
+std::function<bool(const std::string&)> CutBesidePalette(std::uint64_t paletteBytes)
+{
+    return [paletteBytes](const std::string& path) {
+        Bytes cut;
+        for (unsigned v : {16u, 16u, 0u})
+            crafted::P16(cut, v);
+        for (int y = 0; y < 16; ++y) {
+            crafted::P16(cut, 3);
+            cut.insert(cut.end(), {0x90, 0x55, 0x00}); // sixteen of index 0x55, the row's end
+        }
+        crafted::SparseBytes pal;
+        pal.head = {'A', 'H'};
+        pal.gap = paletteBytes - 3;
+        pal.tail = {0};
+        return crafted::WriteBytes(path, cut) &&
+               crafted::WriteSparse(fs::path(path).replace_extension(".pal").string(), pal);
+    };
+}
+
+// A 16 x 16 PSD of so many layers as large over its composite.
+Bytes LayeredPsd(int layers, bool merged)
+{
+    const std::vector<crafted::PsdLayer> all(std::size_t(layers), crafted::PsdRgbLayer(16, 16));
+    return crafted::PsdLayered(16, 16, all, merged);
+}
+
 // The same ceilings on every path.
 constexpr Expect All(int code, long long peak, long long read) { return {code, peak, read}; }
 
@@ -170,6 +262,9 @@ std::vector<DecodeRow> Rows()
     const Bytes photo = ProgressiveJpeg(2048, 1536);
     const Expect costly = All(BITMAP_ERROR_TOO_LARGE, 8 * kMB, kMB);
     const Expect photo50 = All(BITMAP_SUCCESS, 400 * kMB, 2 * kMB);
+    const Expect tiny = All(BITMAP_SUCCESS, 20 * kMB, kMB);
+    const Bytes square420 = BlankProgressiveJpeg(16384, 16384, true);
+    const Bytes photo16 = FlatJpeg(2048, 2048, false);
     return {
         {"a progressive JPEG of 2048 x 1536 (the harness works)", "photo.jpg", Write(photo),
          {small, small, All(BITMAP_SUCCESS, 60 * kMB, 2 * kMB)}},
@@ -192,7 +287,40 @@ std::vector<DecodeRow> Rows()
         {"a legal progressive JPEG of 16384 x 16384, 4:4:4", "square444.jpg",
          Write(BlankProgressiveJpeg(16384, 16384, false)), {costly, costly, {}}},
         {"a legal progressive JPEG of 16384 x 16384, 4:2:0", "square420.jpg",
-         Write(BlankProgressiveJpeg(16384, 16384, true)), {costly, costly, {}}},
+         Write(square420), {costly, costly, {}}},
+        // Photos carry colour profiles and editors' blocks before their
+        // frame: the head's 64 KB do not reach it. Followed by seeks; and
+        // where even those give up, the decoder checks once it has the frame.
+        {"the same behind 200 KB of colour profile", "profiled420.jpg", AfterBlocks(square420, 200 << 10, 0xE2),
+         {costly, costly, {}}},
+        {"the same behind 20,000 empty comments", "commented420.jpg", Write(AfterEmptyComments(square420, 20000)),
+         {costly, costly, {}}},
+        // Decoded in bands on every core, each band given what the decoder
+        // reads of the headers only.
+        {"a 2048 x 2048 JPEG with restart markers behind 64 MB of editors' blocks", "blocks.jpg",
+         AfterBlocks(photo16, 64 << 20, 0xED),
+         {All(BITMAP_SUCCESS, 40 * kMB, 4 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 4 * kMB),
+          All(BITMAP_SUCCESS, 60 * kMB, 16 * kMB)},
+         2},
+        // The scans counted in the bytes, before the first is decoded.
+        {"a grey progressive JPEG of 4096 x 4096 whose last scan repeats 500 times", "greyscans.jpg",
+         Write(RepeatLastScan(FlatJpeg(4096, 4096, true), 500)),
+         {All(BITMAP_ERROR_BAD_DATA, 8 * kMB, 2 * kMB), All(BITMAP_ERROR_BAD_DATA, 8 * kMB, 2 * kMB),
+          All(BITMAP_ERROR_BAD_DATA, 8 * kMB, 2 * kMB)},
+         0.5},
+        // Designers' files have scores of layers: the composite opens.
+        {"a PSD of 70 layers", "layers70.psd", Write(LayeredPsd(70, true)), {tiny, tiny, tiny}, 1},
+        {"a PSD of 1,000 layers and no composite of its own (built from them)", "layers1000.psd",
+         Write(LayeredPsd(1000, false)),
+         {All(BITMAP_SUCCESS, 100 * kMB, kMB), All(BITMAP_SUCCESS, 100 * kMB, kMB),
+          All(BITMAP_SUCCESS, 100 * kMB, kMB)},
+         2},
+        // What is beside a picture is refused from its size, not read.
+        {"a 16 x 16 CUT beside a 600 MB palette file", "side.cut", CutBesidePalette(std::uint64_t(600) << 20),
+         {tiny, tiny, tiny}, 0.5},
+        // Sysfs and FUSE without caching map nothing: the file is read.
+        {"a progressive JPEG of 2048 x 1536 on a file system that maps nothing", "unmapped.jpg",
+         AfterBlocks(photo, 200 << 10, 0xE1), {small, small, All(BITMAP_SUCCESS, 60 * kMB, 2 * kMB)}, 10, true},
         {"a legal progressive JPEG of 50 megapixels, 4:4:4", "photo50.jpg",
          Write(BlankProgressiveJpeg(8192, 6144, false)), {photo50, photo50, {}}},
     };
@@ -224,13 +352,15 @@ TEST(DecodePathChild, DISABLED_Run)
 TEST(DecodePaths, EachFileCostsWhatItsPicturesNeedAndGivesItsTrueCode)
 {
     for (const DecodeRow& row : Rows()) {
+        if (row.unmappable && !kCanPreload)
+            continue;
         const fs::path file = scratch::Folder() / row.name;
         ASSERT_TRUE(row.write(file.string())) << row.what;
         for (int p = 0; p < kPathCount; ++p) {
             const Expect& want = row.paths[p];
             if (want.code == kNotRun)
                 continue;
-            const Cost got = DecodeInChild(file, p);
+            const Cost got = DecodeInChild(file, p, row.unmappable);
             const std::string where = std::string(row.what) + ", " + kDecodePaths[p].name;
             std::printf("%s: code %d, %.3f s of CPU, peak %.1f MB, read %.2f MB\n", where.c_str(), got.code, got.seconds,
                         double(got.peakBytes) / kMB, double(got.readBytes) / kMB);

@@ -1,6 +1,6 @@
-// The filters whose bands keep their buffers per thread give the same bytes
-// whatever ran on those threads before: a wide busy picture in between leaves
-// its values in every buffer.
+// The filters and the image size, whose bands keep their buffers per
+// thread, give the same bytes whatever ran on those threads before: a wide
+// busy picture in between leaves its values in every buffer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,6 +26,7 @@ TEST(BandScratch, ResultsDoNotDependOnEarlierCalls)
          }},
         {"gaussian", [](Scene& s) { s.image.GaussianBlur(&s.preview, &s.source, 0, 0, s.W(), s.H(), 4, 1); }},
         {"unsharp", [](Scene& s) { s.image.UnsharpMask(&s.preview, &s.source, 0, 0, s.W(), s.H(), 4, 120, 3, 1); }},
+        {"image size", [](Scene& s) { (void)s.image.m_bmpDisplay.Size(2 * s.W() + 3, 2 * s.H() + 1, SIZE_BICUBIC); }},
     };
     for (const auto& f : filters) {
         const auto small = [&] {

@@ -27,15 +27,6 @@ namespace {
 using namespace crafted;
 namespace fs = std::filesystem;
 
-// An RGB layer at the top left of w x h, its channels filled.
-PsdLayer PsdRgbLayer(std::int32_t w, std::int32_t h)
-{
-    PsdLayer l{0, 0, h, w, {}};
-    for (int id : {0, 1, 2})
-        l.channels.push_back({id, PsdZeroRows(std::uint32_t(w), std::uint32_t(h))});
-    return l;
-}
-
 // A layer whose rectangle claims w x h while its channels hold a few rows.
 PsdLayer PsdThinLayer(std::int32_t w, std::int32_t h)
 {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <csignal>
+#include <iterator>
+#include <sys/resource.h>
 
 #include "platform/codecs.h"
 #include "codec_test_util.h"
@@ -195,6 +198,42 @@ TEST(Save, ReplacesWholeFilesAndNeverLeavesHalfWrittenOnes)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// Every writer that streams into the temporary file, stopped part way by a
+// write error (the file size limit, as a full disk would): the old file
+// stays as it was, and no temporary file is left.
+TEST(Save, StreamedSavesThatFailPartWayLeaveTheOldFile)
+{
+    Bitmap noise;
+    ASSERT_EQ(noise.Create(1200, 1000, 24), BITMAP_SUCCESS);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < noise.GetHeight(); ++y)
+        for (int i = 0; i < noise.GetBytesPerLine(); ++i)
+            noise.RowPtr(y)[i] = BYTE((seed = seed * 1664525u + 1013904223u) >> 24);
+    const struct {
+        int format;
+        const char* name;
+    } kinds[] = {{FILE_BMP, "pic.bmp"}, {FILE_JPEG, "pic.jpg"}, {FILE_TIF, "pic.tif"}};
+    for (const auto& k : kinds) {
+        const fs::path dir = scratch::Folder() / ("cut-" + std::string(k.name));
+        fs::create_directories(dir);
+        const fs::path path = dir / k.name;
+        ASSERT_EQ(SaveBitmapFile(path.string(), Photo(), k.format, 24, 30), BITMAP_SUCCESS) << k.name;
+        const auto before = ReadBytes(path);
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit cut = old;
+        cut.rlim_cur = 256 << 10;
+        void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        const int r = SaveBitmapFile(path.string(), noise, k.format, 24, 30);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(r, BITMAP_ERROR_FILE_WRITE) << k.name;
+        EXPECT_EQ(ReadBytes(path), before) << k.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << k.name;
+    }
 }
 
 TEST(Load, RefusesWhatIsNotAPictureOrTooLarge)

@@ -12,11 +12,12 @@ namespace codec_test {
 
 struct JpegShape {
     int width = 64, height = 48;
-    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB, JCS_CMYK, or JCS_UNKNOWN of components channels
+    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB, JCS_GRAYSCALE, JCS_CMYK, or JCS_UNKNOWN of components channels
     int components = 2;
     J_COLOR_SPACE stored = JCS_YCbCr;
     bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
     bool progressive = false;
+    bool restarts = false; // a restart marker after every row of blocks
 };
 
 // pixel(x, y, out) fills the input components of one pixel.
@@ -29,7 +30,10 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
     unsigned char* buf = nullptr;
     unsigned long len = 0;
     jpeg_mem_dest(&c, &buf, &len);
-    const int comps = s.input == JCS_CMYK ? 4 : s.input == JCS_UNKNOWN ? s.components : 3;
+    const int comps = s.input == JCS_CMYK      ? 4
+                      : s.input == JCS_UNKNOWN   ? s.components
+                      : s.input == JCS_GRAYSCALE ? 1
+                                                 : 3;
     c.image_width = JDIMENSION(s.width);
     c.image_height = JDIMENSION(s.height);
     c.input_components = comps;
@@ -42,6 +46,8 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
     }
     if (s.progressive)
         jpeg_simple_progression(&c);
+    if (s.restarts)
+        c.restart_in_rows = 1;
     jpeg_start_compress(&c, TRUE);
     std::vector<std::uint8_t> row(std::size_t(s.width) * comps);
     while (c.next_scanline < c.image_height) {

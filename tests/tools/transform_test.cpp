@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "platform/cpu_features.h"
+#include "platform/parallel_rows.h"
 #include "selection_fixture.h"
 #include "tools/selection_tools.h"
 #include "tools/transform_math.h"
@@ -140,6 +144,84 @@ TEST(TransformMath, ResamplingIdentityScaleAndOutside)
     TransformMatrix horizon; // w changes sign between the corners
     horizon.m[2][0] = -0.5;
     EXPECT_FALSE(ResampleSelection(src, mask.data(), horizon, 1 << 20, r));
+}
+
+// The resampled bytes of turns, scales, a shear and a perspective of a noisy
+// picture whose mask fades from 255 to 0 (with holes): the same under every
+// vector set and thread count, and the same as the plain formula gave before
+// its vector kernels were written (the hashes).
+TEST(TransformMath, ResamplingBytesUnderEveryVectorSetAndThreadCount)
+{
+    const int w = 233, h = 171;
+    Bitmap src;
+    ASSERT_EQ(src.Create(w, h, 24), BITMAP_SUCCESS);
+    std::vector<BYTE> mask(std::size_t(w) * h);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c)
+                src.RowPtr(y)[x * 3 + c] = BYTE(next());
+            const int fade = std::clamp(300 - (x + y), 0, 255);
+            mask[std::size_t(y) * w + x] = BYTE((x * 7 + y * 3) % 29 == 0 ? 0 : x > 150 && y > 100 ? next() : fade);
+        }
+    const auto turn = [&](double degrees, double scale) {
+        TransformMatrix m;
+        MatrixTranslate(m, -w / 2.0, -h / 2.0);
+        MatrixRotate(m, degrees * M_PI / 180);
+        MatrixScale(m, scale, scale);
+        MatrixTranslate(m, w / 2.0 + 0.25, h / 2.0);
+        return m;
+    };
+    TransformMatrix shear;
+    MatrixXShear(shear, 0.37);
+    MatrixTranslate(shear, 3.5, -2.25);
+    TransformMatrix squeeze;
+    MatrixScale(squeeze, 0.37, 0.61);
+    TransformMatrix quad, perspective;
+    const double qx[4] = {10, 250, -5, 260}, qy[4] = {0, 30, 190, 160};
+    ASSERT_TRUE(QuadToMatrix(qx, qy, quad));
+    MatrixScale(perspective, 1.0 / w, 1.0 / h); // pixels to the unit square first
+    MatrixMultiply(quad, perspective);
+    const struct {
+        const char* name;
+        TransformMatrix m;
+        std::uint64_t hash;
+    } cases[] = {{"17 degrees", turn(17, 1), 10521845186140191188ull},
+                 {"-73 degrees, 1.7 times", turn(-73, 1.7), 4538036329741368595ull},
+                 {"squeezed", squeeze, 8345251858361326867ull},
+                 {"sheared", shear, 18366517770745691208ull},
+                 {"perspective", perspective, 4777533682465136896ull}};
+    std::vector<VectorSet> sets{VectorSet::Plain};
+    if (MachineVectorSet() != VectorSet::Plain)
+        sets.push_back(VectorSet::Avx2);
+    if (MachineVectorSet() == VectorSet::Avx512)
+        sets.push_back(VectorSet::Avx512);
+    struct Restore {
+        ~Restore()
+        {
+            LimitVectorSet(VectorSet::Avx512);
+            SetParallelThreadLimit(0);
+        }
+    } restore;
+    for (const auto& c : cases)
+        for (VectorSet set : sets)
+            for (int threads : {1, 0}) {
+                LimitVectorSet(set);
+                SetParallelThreadLimit(threads);
+                ResampledSelection r;
+                ASSERT_TRUE(ResampleSelection(src, mask.data(), c.m, 1 << 22, r)) << c.name;
+                std::uint64_t hash = 1469598103934665603ull;
+                const auto add = [&hash](const auto& bytes) {
+                    for (BYTE b : bytes)
+                        hash = (hash ^ b) * 1099511628211ull;
+                };
+                add(r.bgr);
+                add(r.alpha);
+                for (int v : {r.x1, r.y1, r.width, r.height})
+                    hash = (hash ^ std::uint64_t(std::uint32_t(v))) * 1099511628211ull;
+                EXPECT_EQ(hash, c.hash) << c.name << ", set " << int(set) << ", threads " << threads;
+            }
 }
 
 TEST(TransformMath, FarOutsideSampleIsRed)

@@ -1,0 +1,285 @@
+// Whole processes side by side on one 12-megapixel photo: ours (this
+// program started again as a child, its memory set up as the editor's main
+// sets it up, that opens the photo as the editor does and takes one step
+// several times over) beside `vips` and `convert-im6.q16` taking the same
+// step once, each in a fresh process. A peer's figure is its process's CPU
+// less that of the same program only reading the photo; ours is the CPU of
+// the step itself, the first one after the start (first_ms) and the median
+// of the repeats (ms). Each round runs every process once, the one to go
+// first rotated each round; figures are medians of the rounds, ratios the
+// medians of the ratios within a round. CPU time, not wall: the machine is
+// shared. The load average is printed beside; last round's figures, where
+// one was taken the same way, are printed as last_*.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "bench_support.h"
+#include "filters/filter_commands.h"
+#include "image/canvas_transform.h"
+#include "image/paint_image.h"
+#include "platform/codecs.h"
+#include "platform/cpu_features.h"
+#include "platform/parallel_rows.h"
+#include "platform/thread_memory.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kRepeats = 5; // steps in one of our processes
+
+std::string Temp(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("paint_bench_peers_" + std::to_string(::getpid()) + name))
+        .string();
+}
+
+// The photo in the three programs' own inputs, written once.
+struct Inputs {
+    std::string bmp = Temp(".bmp"), ppm = Temp(".ppm"), v = Temp(".v");
+    bool ok = false;
+    Inputs()
+    {
+        WritePpm(BenchPhoto(), ppm);
+        ok = SaveBitmapFile(bmp, BenchPhoto(), FILE_BMP, 24, 0) == BITMAP_SUCCESS &&
+             RunChild({"vips", "copy", ppm, v}).ok;
+    }
+    ~Inputs()
+    {
+        std::error_code ec;
+        for (const std::string& f : {bmp, ppm, v})
+            std::filesystem::remove(f, ec);
+    }
+};
+
+const Inputs& TheInputs()
+{
+    static const Inputs inputs;
+    return inputs;
+}
+
+double CpuMs()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The child: opens the photo into the image object and takes the step
+// kRepeats times, printing the CPU of the first and the median of the rest.
+int ChildSteps(const std::string& step, const char* in, const char* out)
+{
+    CPaintImage image;
+    if (!image.LoadFromFile(in))
+        return 1;
+    image.SetHistoryDepth(0);
+    const int w = image.m_nWidth, h = image.m_nHeight;
+    std::function<bool()> run;
+    Bitmap sized;
+    std::function<void()> prepare = [] {};
+    if (step == "jpeg-save") {
+        run = [&] { return SaveBitmapFile(out, image.m_bmpDisplay, FILE_JPEG, 24, 30) == BITMAP_SUCCESS; };
+    } else if (step == "rotate90") {
+        run = [&] { return TransformCanvas(image, CanvasOp::RotateRight) != FALSE; };
+    } else if (step == "resize200") {
+        prepare = [&] { (void)sized.Copy(image.m_bmpDisplay); };
+        run = [&] { return sized.Size(2 * w, 2 * h, SIZE_BICUBIC) == BITMAP_SUCCESS; };
+    } else if (step == "gaussian5") {
+        run = [&] {
+            image.GaussianBlur(nullptr, nullptr, 0, 0, w, h, 5, TRUE);
+            filters::MergeFloatingResult(image);
+            return true;
+        };
+    } else {
+        return 1;
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < kRepeats; ++i) {
+        prepare();
+        const double c0 = CpuMs();
+        if (!run())
+            return 1;
+        ms.push_back(CpuMs() - c0);
+        sized.Free();
+    }
+    std::printf("%.3f %.3f\n", ms[0], Median(std::vector<double>(ms.begin() + 1, ms.end())));
+    return 0;
+}
+
+struct Step {
+    std::string name;     // ours: the child's step
+    std::vector<std::string> vips, vipsRead; // IN and OUT replaced
+    std::vector<std::string> im, imRead;
+    // Last round's figures (ms on all cores and on one thread, first_ms on
+    // all cores), -1 where none was taken the same way.
+    double lastMs = -1, lastOneThreadMs = -1, lastFirstMs = -1;
+};
+
+std::vector<std::string> Fill(std::vector<std::string> args, const std::string& in, const std::string& out)
+{
+    for (std::string& a : args) {
+        if (a == "IN")
+            a = in;
+        else if (a.rfind("OUT", 0) == 0)
+            a = out + a.substr(3);
+    }
+    return args;
+}
+
+void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
+{
+    const Inputs& in = TheInputs();
+    if (!in.ok) {
+        state.SkipWithError("could not write the inputs (is vips there?)");
+        return;
+    }
+    const std::string out = Temp("_out"), said = Temp("_said");
+    std::vector<std::string> ours = {"/proc/self/exe", "--child", step.name, in.bmp, out + ".jpg",
+                                     std::to_string(threads)};
+    if (avx2)
+        ours.push_back("avx2");
+    std::vector<std::string> vipsEnv;
+    if (threads == 1)
+        vipsEnv.push_back("VIPS_CONCURRENCY=1");
+    std::vector<std::string> im = Fill(step.im, in.ppm, out), imRead = Fill(step.imRead, in.ppm, out);
+    if (threads == 1) {
+        for (auto* a : {&im, &imRead})
+            a->insert(a->begin() + 1, {"-limit", "thread", "1"});
+    }
+    // 0 ours, 1 vips, 2 vips reading, 3 ImageMagick, 4 ImageMagick reading.
+    const std::function<ChildUse()> runs[5] = {
+        [&] { return RunChild(ours, {}, said); },
+        [&] { return RunChild(Fill(step.vips, in.v, out), vipsEnv); },
+        [&] { return RunChild(Fill(step.vipsRead, in.v, out), vipsEnv); },
+        [&] { return RunChild(im); },
+        [&] { return RunChild(imRead); },
+    };
+    std::vector<double> first, warm, vips, magick, vipsOverOurs, magickOverOurs;
+    bool failed = false;
+    for (auto _ : state)
+        for (int r = 0; r < kRounds; ++r) {
+            ChildUse use[5];
+            double f = -1, m = -1;
+            for (int k = 0; k < 5; ++k) {
+                const int i = (r + k) % 5;
+                use[i] = runs[i]();
+                if (i == 0 && use[0].ok)
+                    std::ifstream(said) >> f >> m;
+            }
+            if (!use[0].ok || m < 0) {
+                failed = true;
+                continue;
+            }
+            first.push_back(f);
+            warm.push_back(m);
+            if (use[1].ok && use[2].ok) {
+                vips.push_back(use[1].cpuMs - use[2].cpuMs);
+                vipsOverOurs.push_back(vips.back() / m);
+            }
+            if (use[3].ok && use[4].ok) {
+                magick.push_back(use[3].cpuMs - use[4].cpuMs);
+                magickOverOurs.push_back(magick.back() / m);
+            }
+        }
+    std::error_code ec;
+    for (const char* ext : {".jpg", ".v", ".ppm", ""})
+        std::filesystem::remove(out + ext, ec);
+    std::filesystem::remove(said, ec);
+    if (failed)
+        state.SkipWithError("a step of ours failed");
+    state.SetIterationTime(std::max(Median(warm), 0.0) / 1000.0);
+    state.counters["first_ms"] = Median(first);
+    state.counters["ms"] = Median(warm);
+    state.counters["first_over_ms"] = Median(first) / Median(warm);
+    state.counters["vips_ms"] = Median(vips);
+    state.counters["imagemagick_ms"] = Median(magick);
+    state.counters["vips_over_ours"] = Median(vipsOverOurs);
+    state.counters["imagemagick_over_ours"] = Median(magickOverOurs);
+    const double last = threads == 1 ? step.lastOneThreadMs : step.lastMs;
+    if (last > 0)
+        state.counters["last_ms"] = last;
+    if (threads == 0 && step.lastFirstMs > 0)
+        state.counters["last_first_ms"] = step.lastFirstMs;
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        state.counters["load"] = load[0];
+}
+
+void Register()
+{
+    // The peers' settings are the in-process benchmark's: quality 85, 4:2:0,
+    // Catmull-Rom, standard deviation 1.8 for our radius 5.
+    const std::vector<Step> steps = {
+        {"jpeg-save",
+         {"vips", "jpegsave", "IN", "OUT.jpg", "--Q", "85", "--strip"},
+         {"vips", "avg", "IN"},
+         {"convert-im6.q16", "IN", "-quality", "85", "-sampling-factor", "2x2,1x1,1x1", "OUT.jpg"},
+         {"convert-im6.q16", "IN", "null:"},
+         41, 39},
+        {"resize200",
+         {"vips", "resize", "IN", "OUT.v", "2", "--kernel", "cubic"},
+         {"vips", "avg", "IN"},
+         {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "null:"},
+         {"convert-im6.q16", "IN", "null:"}},
+        {"rotate90",
+         {"vips", "rot", "IN", "OUT.v", "d90"},
+         {"vips", "avg", "IN"},
+         {"convert-im6.q16", "IN", "-rotate", "90", "null:"},
+         {"convert-im6.q16", "IN", "null:"}},
+        {"gaussian5",
+         {"vips", "gaussblur", "IN", "OUT.v", "1.8"},
+         {"vips", "avg", "IN"},
+         {"convert-im6.q16", "IN", "-gaussian-blur", "0x1.8", "null:"},
+         {"convert-im6.q16", "IN", "null:"}},
+    };
+    for (const Step& step : steps)
+        for (int threads : {0, 1})
+            for (bool avx2 : {false, true}) {
+                if (avx2 && (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
+                    continue;
+                Step s = step;
+                // Last round's all-core Gaussian: the AVX2 kernels' first call and warm.
+                if (s.name == "gaussian5" && avx2) {
+                    s.lastFirstMs = 311;
+                    s.lastMs = 149;
+                }
+                const std::string name = "Peers/" + s.name + (threads == 1 ? "/one-thread" : "/all-cores") +
+                                         (avx2 ? "/avx2" : "");
+                benchmark::RegisterBenchmark(name.c_str(), [s, threads, avx2](benchmark::State& st) {
+                    RunStep(st, s, threads, avx2);
+                })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+            }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ShareOneAllocationArena(); // as the editor's main does first
+    if ((argc == 6 || argc == 7) && std::string(argv[1]) == "--child") {
+        SetParallelThreadLimit(std::stoi(argv[5]));
+        if (argc == 7 && std::string(argv[6]) == "avx2")
+            LimitVectorSet(VectorSet::Avx2);
+        return ChildSteps(argv[2], argv[3], argv[4]);
+    }
+    Register();
+    return RunBenchmarks(argc, argv);
+}
