@@ -43,13 +43,22 @@ std::string Temp(const std::string& name)
         .string();
 }
 
-// The photo in the three programs' own inputs, written once.
+// The photo in the three programs' own inputs, written once, and a policy
+// for ImageMagick that holds a picture four times the photo in memory (the
+// system's sends the resize's result to a file on disk, which costs it
+// minutes).
 struct Inputs {
-    std::string bmp = Temp(".bmp"), ppm = Temp(".ppm"), v = Temp(".v");
+    std::string bmp = Temp(".bmp"), ppm = Temp(".ppm"), v = Temp(".v"), policyDir = Temp("_policy");
     bool ok = false;
     Inputs()
     {
         WritePpm(BenchPhoto(), ppm);
+        std::filesystem::create_directories(policyDir);
+        std::ofstream(policyDir + "/policy.xml") << "<policymap>\n"
+                                                    "<policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
+                                                    "<policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                                                    "<policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
+                                                    "</policymap>\n";
         ok = SaveBitmapFile(bmp, BenchPhoto(), FILE_BMP, 24, 0) == BITMAP_SUCCESS &&
              RunChild({"vips", "copy", ppm, v}).ok;
     }
@@ -58,6 +67,7 @@ struct Inputs {
         std::error_code ec;
         for (const std::string& f : {bmp, ppm, v})
             std::filesystem::remove(f, ec);
+        std::filesystem::remove_all(policyDir, ec);
     }
 };
 
@@ -160,6 +170,7 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
     if (threads == 1)
         vipsEnv.push_back("VIPS_CONCURRENCY=1");
     std::vector<std::string> im = Fill(step.im, in.ppm, out), imRead = Fill(step.imRead, in.ppm, out);
+    const std::vector<std::string> imEnv = {"MAGICK_CONFIGURE_PATH=" + in.policyDir};
     if (threads == 1) {
         for (auto* a : {&im, &imRead})
             a->insert(a->begin() + 1, {"-limit", "thread", "1"});
@@ -169,8 +180,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
         [&] { return RunChild(ours, {}, said); },
         [&] { return RunChild(Fill(step.vips, in.v, out), vipsEnv); },
         [&] { return RunChild(Fill(step.vipsRead, in.v, out), vipsEnv); },
-        [&] { return RunChild(im); },
-        [&] { return RunChild(imRead); },
+        [&] { return RunChild(im, imEnv); },
+        [&] { return RunChild(imRead, imEnv); },
     };
     std::vector<double> first, warm, vips, magick, vipsOverOurs, magickOverOurs;
     bool failed = false;

@@ -11,6 +11,8 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "app/doc_image_io.h"
 #include "platform/bitmap.h"
@@ -254,6 +256,28 @@ struct PreviewJob {
 // started anew for each costs more than a small picture's decode.
 constexpr std::chrono::milliseconds kWorkerLinger(250);
 
+// A worker's place in the count of workers: taken under the queue's lock as
+// Push decides to start one, given back under it as the worker leaves, or
+// wherever the worker is dropped without leaving (never started, or ended
+// by a failure), so that the count is always the workers there are.
+class PreviewQueue::WorkerPlace {
+public:
+    // Under the queue's lock.
+    explicit WorkerPlace(std::shared_ptr<State> state);
+    WorkerPlace(WorkerPlace&& other) noexcept;
+    ~WorkerPlace();
+    WorkerPlace(const WorkerPlace&) = delete;
+    WorkerPlace& operator=(const WorkerPlace&) = delete;
+    WorkerPlace& operator=(WorkerPlace&&) = delete;
+    // Under the queue's lock.
+    void Leave();
+    void Serve();
+
+private:
+    std::shared_ptr<State> m_state;
+    bool m_counted = true;
+};
+
 // Shared by the queue and its workers: whichever goes last frees the jobs
 // left (cancelled ones).
 struct PreviewQueue::State {
@@ -290,8 +314,10 @@ struct PreviewQueue::State {
 
     // A worker: decodes what is queued until nothing comes for a while, or
     // the queue is cancelled. Nothing here allocates but the decode itself,
-    // whose failure DecodeOnTurn turns into an empty result.
-    void Serve()
+    // whose failure DecodeOnTurn turns into an empty result, and the post of
+    // its report: one that finds no room is dropped (its cell stays empty)
+    // and the worker goes on with the queue.
+    void Serve(WorkerPlace& place)
     {
         for (;;) {
             std::unique_ptr<PreviewJob> job;
@@ -299,15 +325,48 @@ struct PreviewQueue::State {
                 std::unique_lock<std::mutex> hold(lock);
                 job = Next(hold);
                 if (!job) {
-                    --workers;
+                    // (Under the lock that Push decides under: a job queued
+                    // from now on starts a worker of its own.)
+                    place.Leave();
                     return;
                 }
             }
-            if (DecodeOnTurn(turns, cancel, job->cost, job->decode, job->report->result) && !cancel->load())
-                PreviewInbox::Post(std::move(job->report));
+            if (DecodeOnTurn(turns, cancel, job->cost, job->decode, job->report->result) && !cancel->load()) {
+                try {
+                    PreviewInbox::Post(std::move(job->report));
+                } catch (const std::bad_alloc&) {
+                }
+            }
         }
     }
 };
+
+PreviewQueue::WorkerPlace::WorkerPlace(std::shared_ptr<State> state) : m_state(std::move(state))
+{
+    ++m_state->workers;
+}
+
+PreviewQueue::WorkerPlace::WorkerPlace(WorkerPlace&& other) noexcept
+    : m_state(other.m_state), m_counted(std::exchange(other.m_counted, false))
+{
+}
+
+PreviewQueue::WorkerPlace::~WorkerPlace()
+{
+    if (!m_counted)
+        return;
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    Leave();
+}
+
+void PreviewQueue::WorkerPlace::Leave()
+{
+    if (m_counted)
+        --m_state->workers;
+    m_counted = false;
+}
+
+void PreviewQueue::WorkerPlace::Serve() { m_state->Serve(*this); }
 
 PreviewQueue::PreviewQueue(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel)
     : m_state(std::make_shared<State>(name, turns, std::move(cancel)))
@@ -328,7 +387,7 @@ bool PreviewQueue::Push(std::function<std::int64_t()> cost, std::function<ImageP
                         std::function<void(const ImagePreviewResult&)> done)
 {
     State& state = *m_state;
-    bool startWorker = false;
+    std::optional<WorkerPlace> place;
     try {
         if (!PreviewInbox::Ensure())
             return false;
@@ -339,20 +398,25 @@ bool PreviewQueue::Push(std::function<std::int64_t()> cost, std::function<ImageP
         std::lock_guard<std::mutex> hold(state.lock);
         state.jobs.push_back(std::move(job));
         // One waiting takes it; else a new one while there are turns for it.
-        if (state.idle < int(state.jobs.size()) && state.workers < state.turns.Turns()) {
-            ++state.workers;
-            startWorker = true;
-        }
+        if (state.idle < int(state.jobs.size()) && state.workers < state.turns.Turns())
+            place.emplace(m_state);
     } catch (const std::bad_alloc&) {
         return false;
     }
     state.more.notify_one();
-    if (!startWorker)
+    if (!place)
         return true;
-    if (DocStartDecodeThread(state.name, [held = m_state] { held->Serve(); }, state.cancel))
+    bool started = false;
+    try {
+        const auto worker = std::make_shared<WorkerPlace>(std::move(*place));
+        started = DocStartDecodeThread(state.name, [worker] { worker->Serve(); }, state.cancel);
+    } catch (const std::bad_alloc&) {
+    }
+    // A worker that did not start has given its place back by now.
+    place.reset();
+    if (started)
         return true;
     std::lock_guard<std::mutex> hold(state.lock);
-    --state.workers;
     if (state.workers > 0)
         return true; // one of those serves it
     // Nobody left to serve it (those before it were served: a worker leaves

@@ -126,6 +126,7 @@ public:
 
 private:
     struct State;
+    class WorkerPlace;
     std::shared_ptr<State> m_state;
 };
 

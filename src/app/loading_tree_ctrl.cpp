@@ -26,6 +26,13 @@ void CLoadingTreeCtrl::OnCollapsed(QTreeWidgetItem* node)
         qDeleteAll(node->takeChildren());
 }
 
+namespace {
+
+// The type of the "Loading..." child, told apart from the derived class's items.
+constexpr int kPlaceholderType = QTreeWidgetItem::UserType + 1;
+
+} // namespace
+
 void CLoadingTreeCtrl::BeginLoading(QTreeWidgetItem* node)
 {
     QTreeWidgetItem* parent = node ? node : invisibleRootItem();
@@ -38,7 +45,7 @@ void CLoadingTreeCtrl::BeginLoading(QTreeWidgetItem* node)
     }
     m_hLoading = parent;
     setUpdatesEnabled(false);
-    m_hPlaceholder = new QTreeWidgetItem(parent, QStringList(m_strLoading));
+    new QTreeWidgetItem(parent, QStringList(m_strLoading), kPlaceholderType);
     m_nTotal = 1;
     m_nPos = 0;
 }
@@ -47,16 +54,51 @@ void CLoadingTreeCtrl::FinishLoading(QTreeWidgetItem* node)
 {
     if (!m_hLoading)
         return;
-    QTreeWidgetItem* parent = m_hLoading;
     m_hLoading = nullptr;
-    StartWorker();
+    if (StartReading(node)) {
+        setUpdatesEnabled(true); // the placeholder shows while they are read
+        return;
+    }
+    ItemRead(node);
+}
+
+bool CLoadingTreeCtrl::IsReading(const QTreeWidgetItem* node)
+{
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->type() == kPlaceholderType)
+            return true;
+    return false;
+}
+
+void CLoadingTreeCtrl::BeginPopulating(QTreeWidgetItem* placeholder)
+{
+    if (m_nPopulating++ > 0)
+        return;
+    StartWorker(placeholder);
     // no flicker while many items go in: the picture stays as it was
     setUpdatesEnabled(false);
     m_bFrozen = true;
-    delete m_hPlaceholder;
-    m_hPlaceholder = nullptr;
-    const bool ok = PopulateItem(node);
+}
+
+void CLoadingTreeCtrl::EndPopulating()
+{
+    if (--m_nPopulating > 0)
+        return;
     StopWorker();
+    m_bFrozen = false;
+    setUpdatesEnabled(true);
+}
+
+void CLoadingTreeCtrl::ItemRead(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* parent = node ? node : invisibleRootItem();
+    QTreeWidgetItem* placeholder = nullptr;
+    for (int i = 0; i < parent->childCount() && !placeholder; ++i)
+        if (parent->child(i)->type() == kPlaceholderType)
+            placeholder = parent->child(i);
+    BeginPopulating(placeholder);
+    delete placeholder;
+    const bool ok = PopulateItem(node);
     if (node) {
         const bool hasChild = node->childCount() > 0;
         if (ok) {
@@ -69,9 +111,14 @@ void CLoadingTreeCtrl::FinishLoading(QTreeWidgetItem* node)
             node->setExpanded(false);
         }
     }
-    m_bFrozen = false;
-    setUpdatesEnabled(true);
+    EndPopulating();
+    if (m_nPopulating > 0)
+        return; // one of many filled at once: their caller shows what it wants
     // bring the new children into view while the node itself stays visible
+    // (not those of a node closed while they were read: that would open it)
+    for (QTreeWidgetItem* up = node; up; up = up->parent())
+        if (!up->isExpanded())
+            return;
     for (int i = 0; i < parent->childCount(); ++i) {
         if (node && itemAt(0, 0) == node)
             break;
@@ -119,9 +166,9 @@ void CLoadingTreeCtrl::Signal(bool tick)
     m_wake.notify_one();
 }
 
-void CLoadingTreeCtrl::StartWorker()
+void CLoadingTreeCtrl::StartWorker(QTreeWidgetItem* placeholder)
 {
-    OnBeginLoading(m_hPlaceholder);
+    OnBeginLoading(placeholder);
     m_bStop = false;
     {
         // both start signalled: the hook runs once as a tick and once as progress

@@ -1,7 +1,9 @@
 // A tree whose nodes read their children the first time they are opened. A
 // placeholder child "Loading..." stands in until the derived class's
 // PopulateItem fills the node; a short-lived worker thread drives the
-// progress hook meanwhile. A node is read once, unless refreshed.
+// progress hook meanwhile. A node is read once, unless refreshed. A derived
+// class may read a node's children off the window's thread (StartReading):
+// the placeholder shows until it hands them over (ItemRead).
 #pragma once
 
 #include <QTreeWidget>
@@ -45,6 +47,22 @@ protected:
     }
     // Fills node (null for the invisible root); false keeps an empty node expandable.
     virtual bool PopulateItem(QTreeWidgetItem* node) = 0;
+    // Starts reading node's children off the window's thread; the derived
+    // class calls ItemRead(node) once they are in. False: nothing to wait
+    // for, PopulateItem runs at once.
+    virtual bool StartReading(QTreeWidgetItem* node)
+    {
+        (void)node;
+        return false;
+    }
+    // node's children are in: the placeholder goes and PopulateItem fills it.
+    void ItemRead(QTreeWidgetItem* node);
+    // Nodes filled between these two (nested calls count) share one progress
+    // worker and one frozen picture, and are not scrolled into view.
+    void BeginPopulating(QTreeWidgetItem* placeholder = nullptr);
+    void EndPopulating();
+    // Whether node shows the placeholder (its children are being read).
+    static bool IsReading(const QTreeWidgetItem* node);
 
     void BeginLoading(QTreeWidgetItem* node);
     void FinishLoading(QTreeWidgetItem* node);
@@ -52,7 +70,7 @@ protected:
 private:
     void OnExpanded(QTreeWidgetItem* node);
     void OnCollapsed(QTreeWidgetItem* node);
-    void StartWorker();
+    void StartWorker(QTreeWidgetItem* placeholder);
     void StopWorker();
     void WorkerLoop();
     void Signal(bool tick);
@@ -66,6 +84,6 @@ private:
     std::atomic<int> m_nTotal{1};
     std::atomic<int> m_nPos{0};
     bool m_bFrozen = false;
-    QTreeWidgetItem* m_hPlaceholder = nullptr;
+    int m_nPopulating = 0;
     QTreeWidgetItem* m_hLoading = nullptr;
 };

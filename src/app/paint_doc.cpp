@@ -109,17 +109,44 @@ void CPaintDoc::AdoptCreatedImage(CPaintImage* image)
 
 void CPaintDoc::UpdateAllViews(QObject* sender, long hint) { emit viewsNeedUpdate(sender, hint); }
 
-void CPaintDoc::SetPathName(const QString& path, bool addToRecent)
+CPaintDoc::DocumentName CPaintDoc::NameOf(const QString& path)
 {
-    m_strPathName = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    DocumentName name;
+    name.path = info.absoluteFilePath();
+    name.imagePath = name.path.toStdString();
+    name.title = info.fileName();
+    return name;
+}
+
+void CPaintDoc::TakeName(DocumentName& name, bool addToRecent)
+{
+    // Nothing here may fail for want of memory: after a save the document
+    // is the file written.
+    m_strPathName = name.path;
     if (m_pImage) {
         // The status bar shows the image's file name.
-        m_pImage->m_strPath = m_strPathName.toStdString();
-        m_pImage->m_bmpDisplay.SetFileName(m_pImage->m_strPath);
+        m_pImage->m_strPath.swap(name.imagePath);
+        try {
+            m_pImage->m_bmpDisplay.SetFileName(m_pImage->m_strPath);
+        } catch (const std::bad_alloc&) {
+            // (Only shown where the document has no name of its own.)
+        }
     }
-    SetTitle(QFileInfo(path).fileName());
-    if (addToRecent && m_pManager)
-        m_pManager->AddToRecentFileList(m_strPathName);
+    SetTitle(name.title);
+    if (addToRecent && m_pManager) {
+        try {
+            m_pManager->AddToRecentFileList(m_strPathName);
+        } catch (const std::bad_alloc&) {
+            // Left out of the recent files; the document has its name.
+        }
+    }
+}
+
+void CPaintDoc::SetPathName(const QString& path, bool addToRecent)
+{
+    DocumentName name = NameOf(path);
+    TakeName(name, addToRecent);
 }
 
 void CPaintDoc::SetTitle(const QString& title)
@@ -264,37 +291,63 @@ QStringList CPaintDoc::SaveFilters()
 
 BOOL CPaintDoc::SaveImageAs(const QString& path, int formatIndex, QString* written)
 {
+    return WriteImageFile(path, formatIndex, written) == BITMAP_SUCCESS;
+}
+
+int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* written)
+{
     if (formatIndex < 2 || formatIndex > 10 || !m_pImage || path.isEmpty())
-        return FALSE;
+        return BITMAP_ERROR_INV_PARAMETER;
     const SaveFormat& fmt = kFormats[formatIndex - 2];
     const QFileInfo info(TargetName(path, formatIndex));
     const QString target = info.absoluteFilePath();
-    // The temporary name keeps the extension, so a format that writes a side
-    // file (CUT's NAME.pal) names it after it.
-    AtomicFile file(target.toStdString(), "." + info.suffix().toStdString());
-    if (!file.Create())
-        return FALSE;
-    const QString tempPath = QString::fromStdString(file.TempPath());
-    const QFileInfo tempInfo(tempPath);
-    const QString tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
-    int rc = -1;
+    QString tempSide;
     try {
-        rc = s_writer ? s_writer(m_pImage->m_bmpDisplay, file.TempPath(), fmt.code, fmt.bits, fmt.quality) : -1;
-    } catch (...) {
-        rc = -1;
-    }
-    if (rc < 0 || QFileInfo(tempPath).size() <= 0 || !file.Commit()) {
-        QFile::remove(tempSide);
-        return FALSE;
-    }
-    if (QFileInfo::exists(tempSide)) {
-        const std::string side = (info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal")).toStdString();
-        ::chmod(tempSide.toStdString().c_str(), ModeForReplacing(side));
-        std::rename(tempSide.toStdString().c_str(), side.c_str());
+        // The temporary name keeps the extension, so a format that writes a
+        // side file (CUT's NAME.pal) names it after it.
+        AtomicFile file(target.toStdString(), "." + info.suffix().toStdString());
+        if (!file.Create())
+            return BITMAP_ERROR_FILE_WRITE;
+        const QString tempPath = QString::fromStdString(file.TempPath());
+        const QFileInfo tempInfo(tempPath);
+        tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
+        // What follows the rename is made first: once the file is in place
+        // nothing may fail for want of memory.
+        const std::string sideFrom = tempSide.toStdString();
+        const std::string sideTo =
+            (info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal")).toStdString();
+        int rc = s_writer ? s_writer(m_pImage->m_bmpDisplay, file.TempPath(), fmt.code, fmt.bits, fmt.quality)
+                          : BITMAP_ERROR_FILE_WRITE;
+        if (rc >= 0 && QFileInfo(tempPath).size() <= 0)
+            rc = BITMAP_ERROR_FILE_WRITE;
+        if (rc >= 0 && !file.Commit())
+            rc = BITMAP_ERROR_FILE_WRITE;
+        if (rc < 0) {
+            ::unlink(sideFrom.c_str());
+            return rc;
+        }
+        struct stat st {};
+        if (::stat(sideFrom.c_str(), &st) == 0) {
+            ::chmod(sideFrom.c_str(), ModeForReplacing(sideTo));
+            std::rename(sideFrom.c_str(), sideTo.c_str());
+        }
+    } catch (const std::bad_alloc&) {
+        if (!tempSide.isEmpty())
+            QFile::remove(tempSide);
+        return BITMAP_ERROR_NO_MEMORY;
     }
     if (written)
         *written = target;
-    return TRUE;
+    return BITMAP_SUCCESS;
+}
+
+void CPaintDoc::ReportSaveFailure(const QString& target, int code)
+{
+    // Short of memory it is memory, never the disk (as for any command).
+    if (code == BITMAP_ERROR_NO_MEMORY)
+        ReportOutOfMemory(false);
+    else
+        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(target)).toStdString(), MB_OK | MB_ICONERROR);
 }
 
 bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex)
@@ -336,14 +389,13 @@ BOOL CPaintDoc::OnSaveDocument(const QString& path)
             return FALSE;
         }
     }
-    QString written;
-    if (!SaveImageAs(path, index, &written)) {
-        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(TargetName(path, index))).toStdString(),
-                      MB_OK | MB_ICONERROR);
+    // The document now is the file actually written ("pic" saved as "pic.jpg").
+    DocumentName name = NameOf(TargetName(path, index));
+    if (const int rc = WriteImageFile(path, index); rc != BITMAP_SUCCESS) {
+        ReportSaveFailure(TargetName(path, index), rc);
         return FALSE;
     }
-    // The document now is the file actually written ("pic" saved as "pic.jpg").
-    SetPathName(written);
+    TakeName(name);
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -367,14 +419,21 @@ BOOL CPaintDoc::DoSave(const QString& path)
 
 BOOL CPaintDoc::DoFileSave()
 {
-    const QFileInfo info(m_strPathName);
-    if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable() || FormatIndexOfPath(m_strPathName) == 0) {
-        if (!m_strPathName.isEmpty() && info.exists() && !info.isWritable())
-            AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(m_strPathName)).toStdString(),
-                          MB_OK | MB_ICONWARNING);
-        return DoSave(QString());
+    // Short of memory anywhere on the way (the name, the file) the save
+    // says so, and the document stays as it was, changed.
+    try {
+        const QFileInfo info(m_strPathName);
+        if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable() || FormatIndexOfPath(m_strPathName) == 0) {
+            if (!m_strPathName.isEmpty() && info.exists() && !info.isWritable())
+                AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(m_strPathName)).toStdString(),
+                              MB_OK | MB_ICONWARNING);
+            return DoSave(QString());
+        }
+        return DoSave(m_strPathName);
+    } catch (const std::bad_alloc&) {
+        ReportSaveFailure(QString(), BITMAP_ERROR_NO_MEMORY);
+        return FALSE;
     }
-    return DoSave(m_strPathName);
 }
 
 void CPaintDoc::OnFileSave()
@@ -388,19 +447,22 @@ void CPaintDoc::OnFileSaveAs()
 {
     if (!m_pImage)
         return;
-    QString target;
-    int index = 0;
-    if (!PromptSaveTarget(m_strPathName.isEmpty() ? PromptName(m_strTitle) : m_strPathName, true, target, index))
-        return;
-    QString written;
-    if (!SaveImageAs(target, index, &written)) {
-        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(TargetName(target, index))).toStdString(),
-                      MB_OK | MB_ICONERROR);
-        return;
+    try {
+        QString target;
+        int index = 0;
+        if (!PromptSaveTarget(m_strPathName.isEmpty() ? PromptName(m_strTitle) : m_strPathName, true, target, index))
+            return;
+        // From now on the document is the file just written: the next Save goes there.
+        DocumentName name = NameOf(TargetName(target, index));
+        if (const int rc = WriteImageFile(target, index); rc != BITMAP_SUCCESS) {
+            ReportSaveFailure(TargetName(target, index), rc);
+            return;
+        }
+        TakeName(name);
+        SetModifiedFlag(FALSE);
+    } catch (const std::bad_alloc&) {
+        ReportSaveFailure(QString(), BITMAP_ERROR_NO_MEMORY);
     }
-    // From now on the document is the file just written: the next Save goes there.
-    SetPathName(written);
-    SetModifiedFlag(FALSE);
 }
 
 void CPaintDoc::OnCopyToClipboard()

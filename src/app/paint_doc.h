@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <list>
+#include <string>
 
 #include "image/image_observer.h"
 #include "platform/command_target.h"
@@ -39,6 +40,15 @@ public:
     // The document becomes the file at path: path, title, caption, the
     // image's file name and (when asked) the recent-file entry.
     void SetPathName(const QString& path, bool addToRecent = true);
+    // SetPathName in two steps: the name made (may throw std::bad_alloc),
+    // then taken, which asks for no memory (the recent files may miss it).
+    struct DocumentName {
+        QString path;
+        std::string imagePath;
+        QString title;
+    };
+    static DocumentName NameOf(const QString& path);
+    void TakeName(DocumentName& name, bool addToRecent = true);
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
     virtual BOOL IsModified() const { return m_bModified; }
@@ -62,6 +72,11 @@ public:
     // target keeps its mode, a new file gets the umask's. FALSE when nothing
     // was written; the old file is then untouched.
     BOOL SaveImageAs(const QString& path, int formatIndex, QString* written = nullptr);
+    // The same, giving what the save came to: BITMAP_SUCCESS, or the error
+    // (BITMAP_ERROR_NO_MEMORY when there was no room for it).
+    int WriteImageFile(const QString& path, int formatIndex, QString* written = nullptr);
+    // Tells the user that the save to target failed with code.
+    static void ReportSaveFailure(const QString& target, int code);
     // Asks for a file name until it names one of the save formats; a name
     // without extension gets the chosen filter's. False on cancel.
     bool PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex);

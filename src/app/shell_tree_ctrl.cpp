@@ -2,37 +2,116 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStorageInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "app/doc_image_io.h"
 #include "res/menus/menus.h"
+
+// One sub-folder as the read found it.
+struct ShellFolderEntry {
+    std::string name; // as the file system has it
+    QString text;     // as the tree shows it
+    bool link = false;
+    // It holds a sub-folder, or lies on removable media (which may be
+    // inserted later): it shows an expand button.
+    bool expandable = false;
+};
+
+struct ShellFolderListing {
+    bool ok = false;        // the folder could be read
+    bool removable = false; // it lies on removable media
+    std::vector<ShellFolderEntry> entries; // in natural order
+};
 
 namespace {
 
-constexpr QDir::Filters kFolderFilter = QDir::Dirs | QDir::NoDotAndDotDot; // hidden ones left out
+// The name of a folder read in the system's thread list.
+constexpr char kFolderThreadName[] = "paint-folders";
 
-bool HasSubfolder(const QString& path)
+// Whether a directory entry is listed as a folder, following a link; a
+// link to anything else (a file, a FIFO, a socket) or to nothing is left
+// out, as the grid leaves them out. Hidden ones (a leading dot) too.
+bool IsListedFolder(int dirFd, const dirent* e, bool* link)
 {
-    QDirIterator it(path, kFolderFilter);
-    return it.hasNext();
+    if (e->d_name[0] == '.')
+        return false;
+    unsigned char type = e->d_type;
+    struct stat st {};
+    if (type == DT_UNKNOWN) { // file systems that do not tell in the listing
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (link)
+        *link = type == DT_LNK;
+    if (type == DT_DIR)
+        return true;
+    return type == DT_LNK && ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Media mounted by the desktop can be inserted later: an empty listing there
-// keeps the node expandable.
-bool IsRemovableMount(const QString& path)
+bool HasSubfolder(int parentFd, const char* name, const std::atomic<bool>& cancel)
 {
-    const QStorageInfo storage(path);
-    const QString root = storage.rootPath();
-    return root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool found = false;
+    while (!found && !cancel.load(std::memory_order_relaxed))
+        if (const dirent* e = ::readdir(dir))
+            found = IsListedFolder(fd, e, nullptr);
+        else
+            break;
+    ::closedir(dir);
+    return found;
+}
+
+// The devices mounted on removable media (media mounted by the desktop,
+// which can be inserted later: an empty listing there keeps the node
+// expandable), from the kernel's table, read once per read of the tree.
+std::vector<dev_t> RemovableDevices()
+{
+    std::vector<dev_t> devices;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // id, parent id, major:minor, root, mount point (a blank and the like as \ooo)
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (!(fields >> id >> parent >> device >> root >> point))
+            continue;
+        if (point.rfind("/media/", 0) != 0 && point.rfind("/run/media/", 0) != 0)
+            continue;
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(device.c_str(), "%u:%u", &major, &minor) == 2)
+            devices.push_back(makedev(major, minor));
+    }
+    return devices;
 }
 
 // Natural order, as file managers sort: runs of digits compare by value,
@@ -133,10 +212,67 @@ QAction* FindMenuItem(QMenu* menu, const QString& text, QMenu** holder)
     return nullptr;
 }
 
+// Reads the sub-folders of the folder open as fd (taken over), sorted, each
+// with what its item shows (runs off the window's thread; stops early once
+// cancel is set).
+ShellFolderListing ReadFolderListing(int fd, const std::vector<dev_t>& removable, const std::atomic<bool>& cancel)
+{
+    ShellFolderListing listing;
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return listing;
+    }
+    const auto onRemovable = [&](int at, const char* name) {
+        struct stat st {};
+        return !removable.empty() && ::fstatat(at, name, &st, 0) == 0 &&
+               std::find(removable.begin(), removable.end(), st.st_dev) != removable.end();
+    };
+    while (!cancel.load(std::memory_order_relaxed)) {
+        const dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        ShellFolderEntry entry;
+        if (!IsListedFolder(fd, e, &entry.link))
+            continue;
+        entry.name = e->d_name;
+        entry.text = QString::fromStdString(entry.name);
+        listing.entries.push_back(std::move(entry));
+    }
+    // sorted once, before inserting
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const ShellFolderEntry& a, const ShellFolderEntry& b) { return NaturalLess(a.text, b.text); });
+    listing.removable = onRemovable(fd, ".");
+    for (ShellFolderEntry& entry : listing.entries) {
+        if (cancel.load(std::memory_order_relaxed))
+            break;
+        entry.expandable = onRemovable(fd, entry.name.c_str()) || HasSubfolder(fd, entry.name.c_str(), cancel);
+    }
+    ::closedir(dir);
+    listing.ok = true;
+    return listing;
+}
+
+int OpenFolder(int at, const std::string& name)
+{
+    return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace
 
-CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : CLoadingTreeCtrl(parent)
+// Where the reads hand their listings over: to the tree while it lives (its
+// destructor lets go of it under the lock, so a read that ends later hands
+// nothing over), and the flag that stops them.
+struct CShellTreeCtrl::Inbox {
+    std::mutex lock;
+    CShellTreeCtrl* tree = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+};
+
+CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : CLoadingTreeCtrl(parent), m_inbox(std::make_shared<Inbox>())
 {
+    m_inbox->tree = this;
     setColumnCount(1);
     header()->hide();
     // Names are never cut to "...": the column is as wide as its widest
@@ -149,37 +285,92 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : CLoadingTreeCtrl(parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+CShellTreeCtrl::~CShellTreeCtrl()
+{
+    const std::lock_guard<std::mutex> hold(m_inbox->lock);
+    m_inbox->tree = nullptr;
+    *m_inbox->cancel = true;
+}
+
 void CShellTreeCtrl::InitRoot(const QString& start)
 {
     clear();
-    InsertFolderItem(invisibleRootItem(), CShellPidl::FromPath("/"), QString(), 0);
+    InsertFolderItem(invisibleRootItem(), CShellPidl::FromPath("/"), nullptr, 0);
     SelectPath(start.isEmpty() ? QDir::homePath() : start);
 }
 
 CShellTreeItem* CShellTreeCtrl::InsertFolderItem(QTreeWidgetItem* parent, const CShellPidl& list,
-                                                 const QString& name, unsigned options)
+                                                 const ShellFolderEntry* entry, unsigned options)
 {
     CShellPidl absolute = list;
-    if (!name.isEmpty())
-        absolute.Set(list.Bytes(), CShellPidl::Element(name.toStdString()).Bytes());
+    if (entry)
+        absolute.Set(list.Bytes(), CShellPidl::Element(entry->name).Bytes());
     auto* item = new CShellTreeItem(absolute, options);
-    FillItemInfo(item);
-    parent->addChild(item);
+    FillItemInfo(item, entry);
+    if (parent)
+        parent->addChild(item);
     return item;
 }
 
-void CShellTreeCtrl::FillItemInfo(CShellTreeItem* item) const
+void CShellTreeCtrl::FillItemInfo(CShellTreeItem* item, const ShellFolderEntry* entry) const
 {
-    const QString path = QString::fromStdString(item->Pidl().GetPath());
-    const QString name = QString::fromStdString(item->Pidl().GetName());
-    item->setText(0, name.isEmpty() ? QStringLiteral("/") : name);
-    item->setToolTip(0, path);
-    static const QFileIconProvider icons;
-    const QFileInfo info(path);
-    const QIcon folder = icons.icon(QFileIconProvider::Folder);
-    item->setIcon(0, info.isSymLink() ? LinkIcon(folder) : folder);
-    item->setChildIndicatorPolicy(IsRemovableMount(path) || HasSubfolder(path) ? QTreeWidgetItem::ShowIndicator
-                                                                              : QTreeWidgetItem::DontShowIndicator);
+    // The read told all the item shows: nothing of the disk is asked here.
+    static const QIcon folder = QFileIconProvider().icon(QFileIconProvider::Folder);
+    static const QIcon linked = LinkIcon(folder);
+    item->setText(0, entry ? entry->text : QStringLiteral("/"));
+    item->setIcon(0, entry && entry->link ? linked : folder);
+    item->setChildIndicatorPolicy(!entry || entry->expandable ? QTreeWidgetItem::ShowIndicator
+                                                              : QTreeWidgetItem::DontShowIndicator);
+}
+
+bool CShellTreeCtrl::StartReading(QTreeWidgetItem* node)
+{
+    auto* record = dynamic_cast<CShellTreeItem*>(node);
+    if (!record)
+        return false;
+    const std::uint64_t read = ++m_nLastRead;
+    record->m_nRead = read;
+    record->m_listing.reset();
+    try {
+        m_reads.emplace(read, QPersistentModelIndex(indexFromItem(node)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool started = DocStartDecodeThread(
+        kFolderThreadName,
+        [inbox = m_inbox, read, path = record->Pidl().GetPath()] {
+            // Short of memory, nothing is listed: the folder stays to be tried again.
+            std::shared_ptr<const ShellFolderListing> listing;
+            try {
+                listing = std::make_shared<const ShellFolderListing>(
+                    ReadFolderListing(OpenFolder(AT_FDCWD, path), RemovableDevices(), *inbox->cancel));
+            } catch (const std::bad_alloc&) {
+            }
+            const std::lock_guard<std::mutex> hold(inbox->lock);
+            if (CShellTreeCtrl* tree = inbox->tree)
+                QMetaObject::invokeMethod(
+                    tree, [tree, read, listing] { tree->OnFolderRead(read, listing); }, Qt::QueuedConnection);
+        },
+        m_inbox->cancel);
+    if (!started)
+        m_reads.erase(read); // no thread to spare: the folder stays to be tried again
+    return started;
+}
+
+void CShellTreeCtrl::OnFolderRead(std::uint64_t read, std::shared_ptr<const ShellFolderListing> listing)
+{
+    const auto at = m_reads.find(read);
+    if (at == m_reads.end())
+        return;
+    const QPersistentModelIndex index = at->second;
+    m_reads.erase(at);
+    // (An item gone meanwhile, or read again since, takes nothing from it.)
+    auto* record = index.isValid() ? dynamic_cast<CShellTreeItem*>(itemFromIndex(index)) : nullptr;
+    if (record && record->m_nRead == read) {
+        record->m_nRead = 0;
+        record->m_listing = std::move(listing);
+        ItemRead(record);
+    }
 }
 
 bool CShellTreeCtrl::PopulateItem(QTreeWidgetItem* node)
@@ -188,50 +379,142 @@ bool CShellTreeCtrl::PopulateItem(QTreeWidgetItem* node)
     auto* record = dynamic_cast<CShellTreeItem*>(node);
     if (!record)
         return true;
-    if (!EnumerateFolder(node, record->Pidl(), record->Options()))
+    const std::shared_ptr<const ShellFolderListing> listing = record->m_listing;
+    if (!listing)
+        return false; // not read: kept for another try
+    if (!listing->ok) {
+        record->m_listing.reset();
         return true;
+    }
+    record->m_nFilled = 0;
+    EnumerateFolder(record);
     // an empty listing on removable media keeps the node expandable
-    return !IsRemovableMount(QString::fromStdString(record->Pidl().GetPath()));
+    return !listing->removable;
 }
 
-bool CShellTreeCtrl::EnumerateFolder(QTreeWidgetItem* parent, const CShellPidl& list, unsigned options)
+void CShellTreeCtrl::EnumerateFolder(CShellTreeItem* parent)
 {
-    const QDir dir(QString::fromStdString(list.GetPath()));
-    if (!dir.exists() || !dir.isReadable())
-        return false;
-    QStringList names = dir.entryList(kFolderFilter, QDir::NoSort);
-    SetProgress(0, 0);
-    // sorted once, before inserting
-    std::sort(names.begin(), names.end(), NaturalLess);
-    for (const QString& name : names) {
-        InsertFolderItem(parent, list, name, options);
+    // So many at a time: the rest go in at the next turns of the event loop,
+    // so that a folder of a hundred thousand never holds the window.
+    constexpr std::size_t kBatch = 2000;
+    const std::shared_ptr<const ShellFolderListing> listing = parent->m_listing;
+    const std::vector<ShellFolderEntry>& entries = listing->entries;
+    const std::size_t end = std::min(entries.size(), parent->m_nFilled + kBatch);
+    SetProgress(int(entries.size()), int(parent->m_nFilled));
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(end - parent->m_nFilled));
+    for (std::size_t i = parent->m_nFilled; i < end; ++i) {
+        items.append(InsertFolderItem(nullptr, parent->Pidl(), &entries[i], parent->Options()));
         OffsetProgress(1);
     }
-    SetProgress(1, 1);
-    return true;
+    parent->addChildren(items); // at once: one change of the tree, not one per folder
+    parent->m_nFilled = end;
+    if (end == entries.size()) {
+        parent->m_listing.reset();
+        SetProgress(1, 1);
+        return;
+    }
+    ++m_nFilling;
+    QMetaObject::invokeMethod(
+        this,
+        [this, index = QPersistentModelIndex(indexFromItem(parent)), listing] {
+            --m_nFilling;
+            // (not for an item gone meanwhile, or read again since)
+            auto* record = index.isValid() ? dynamic_cast<CShellTreeItem*>(itemFromIndex(index)) : nullptr;
+            if (!record || record->m_listing != listing)
+                return;
+            BeginPopulating();
+            EnumerateFolder(record);
+            EndPopulating();
+        },
+        Qt::QueuedConnection);
 }
 
-bool CShellTreeCtrl::SelectPath(const QString& path)
+void CShellTreeCtrl::SelectPath(const QString& path)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QTreeWidgetItem* item = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
-    if (!item)
-        return false;
-    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        item->setExpanded(true); // reads the children the first time
+    const QStringList parts =
+        QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const std::uint64_t walk = ++m_nLastRead;
+    m_nWalk = walk;
+    // The folders on the way are read in one go and come in at once: a
+    // path a thousand deep is one change of the tree, not a thousand.
+    std::vector<std::string> names;
+    for (const QString& part : parts)
+        names.push_back(part.toStdString());
+    const bool started = DocStartDecodeThread(
+        kFolderThreadName,
+        [inbox = m_inbox, walk, names] {
+            std::shared_ptr<std::vector<ShellFolderListing>> chain;
+            try {
+                chain = std::make_shared<std::vector<ShellFolderListing>>();
+                const std::vector<dev_t> removable = RemovableDevices();
+                // each folder opened from the one above it: a deep path is not walked again for each
+                int at = OpenFolder(AT_FDCWD, "/");
+                for (const std::string& name : names) {
+                    if (at < 0 || inbox->cancel->load())
+                        break;
+                    const int next = OpenFolder(at, name);
+                    chain->push_back(ReadFolderListing(at, removable, *inbox->cancel)); // closes at
+                    at = next;
+                    const std::vector<ShellFolderEntry>& entries = chain->back().entries;
+                    if (std::none_of(entries.begin(), entries.end(),
+                                     [&](const ShellFolderEntry& e) { return e.name == name; }))
+                        break;
+                }
+                if (at >= 0)
+                    ::close(at);
+            } catch (const std::bad_alloc&) {
+                chain.reset(); // the root is chosen
+            }
+            const std::lock_guard<std::mutex> hold(inbox->lock);
+            if (CShellTreeCtrl* tree = inbox->tree)
+                QMetaObject::invokeMethod(
+                    tree, [tree, walk, names, chain] { tree->OnPathRead(walk, names, chain.get()); },
+                    Qt::QueuedConnection);
+        },
+        m_inbox->cancel);
+    if (!started)
+        OnPathRead(walk, names, nullptr);
+}
+
+void CShellTreeCtrl::OnPathRead(std::uint64_t walk, const std::vector<std::string>& names,
+                                std::vector<ShellFolderListing>* chain)
+{
+    if (walk != m_nWalk || topLevelItemCount() == 0)
+        return; // left for the user's own choice, or for a later walk
+    m_nWalk = 0;
+    // Laid out once at the end: opened one by one, each folder on the way
+    // measured every row of the column again.
+    scheduleDelayedItemsLayout();
+    BeginPopulating();
+    QTreeWidgetItem* item = topLevelItem(0);
+    bool read = false; // item was filled from the chain
+    for (std::size_t k = 0; chain && k < chain->size() && k < names.size(); ++k) {
+        auto* record = dynamic_cast<CShellTreeItem*>(item);
+        read = record && (record->childCount() == 0 || IsReading(record));
+        if (read) {
+            // (a read of it under way hands nothing over: this one came first)
+            record->m_nRead = 0;
+            record->m_listing = std::make_shared<const ShellFolderListing>(std::move((*chain)[k]));
+            ItemRead(record);
+        }
+        if (item->childCount() > 0)
+            item->setExpanded(true);
         QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < item->childCount() && !next; ++i)
-            if (item->child(i)->text(0) == part)
-                next = item->child(i);
+        const QString part = QString::fromStdString(names[k]);
+        for (int c = 0; c < item->childCount() && !next; ++c)
+            if (item->child(c)->text(0) == part)
+                next = item->child(c);
         if (!next)
             break;
         item = next;
+        read = false;
     }
-    item->setExpanded(true);
+    EndPopulating();
+    if (!read)
+        item->setExpanded(true); // its own sub-folders are read now
     setCurrentItem(item);
     ShowItemName(item);
-    QString found;
-    return GetItemPath(item, found) && found == clean;
 }
 
 void CShellTreeCtrl::ShowItemName(QTreeWidgetItem* item)
@@ -337,8 +620,15 @@ void CShellTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
     menu->deleteLater();
 }
 
+void CShellTreeCtrl::mousePressEvent(QMouseEvent* event)
+{
+    m_nWalk = 0; // the user's choice wins over the start folder's
+    CLoadingTreeCtrl::mousePressEvent(event);
+}
+
 void CShellTreeCtrl::keyPressEvent(QKeyEvent* event)
 {
+    m_nWalk = 0;
     if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
         RefreshSelected();
         return;

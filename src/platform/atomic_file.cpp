@@ -50,7 +50,7 @@ bool AtomicFile::Create()
     if (fd < 0)
         return false;
     m_fd = fd;
-    m_temp = tmpl;
+    m_temp = std::move(tmpl); // (no copy: nothing allocated once the file exists)
     // mkstemp makes the file 0600; the replaced file keeps its own mode.
     if (::fchmod(m_fd, ModeForReplacing(m_target)) != 0)
         return false;
@@ -66,11 +66,19 @@ bool AtomicFile::Write(const std::uint8_t* data, std::size_t size)
         const ssize_t n = ::write(m_fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (m_writeError == 0)
+                m_writeError = n < 0 ? errno : ENOSPC;
             return false;
+        }
         done += std::size_t(n);
     }
     return true;
+}
+
+std::int64_t AtomicFile::Seek(std::int64_t offset, int whence)
+{
+    return m_fd < 0 ? -1 : std::int64_t(::lseek(m_fd, off_t(offset), whence));
 }
 
 bool AtomicFile::Commit()

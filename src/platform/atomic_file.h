@@ -32,6 +32,11 @@ public:
     int Descriptor() const { return m_fd; }
     // Appends bytes to the temporary file; false on a write error.
     bool Write(const std::uint8_t* data, std::size_t size);
+    // Moves where the next Write goes (lseek's whence); the new offset, -1 on failure.
+    std::int64_t Seek(std::int64_t offset, int whence);
+    // The file refused bytes (a full disk, an error of the device): the
+    // errno of its first refusal, 0 while it took every byte.
+    int WriteError() const { return m_writeError; }
     // Flushes, closes and renames the temporary file over the target.
     bool Commit();
 
@@ -40,6 +45,7 @@ private:
     std::string m_suffix;
     std::string m_temp;
     int m_fd = -1;
+    int m_writeError = 0;
     bool m_committed = false;
 };
 

@@ -850,88 +850,78 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
 // the markers inside it are numbered as in the whole picture.
 constexpr int kBandRows = 128;
 
-// The bands' buffers, kept from one save to the next. Each is larger than
-// the allocator's own-mapping size: made afresh, every save would map and
-// fault in a quarter of the picture's bytes and unmap it again, and each
-// unmapping stops every core the program runs on.
-class KeptBandBuffers {
+// The bands' buffers: one block for the whole picture, each run of bands
+// writing from its first row's place in it, kept from one save to the next.
+// Buffers made afresh were larger than the allocator's own-mapping size:
+// every save mapped them, faulted them in and unmapped them again, each
+// unmapping stopping every core the program runs on. (Huge pages would fault
+// the block in faster but hold all of it, where a save writes less than half.)
+class KeptBandBlock {
 public:
-    // A malloc'd block of at least *capacity bytes (*capacity is set to its
-    // size): the smallest kept one that is large enough, else a new one
-    // (the largest kept one goes, so the kept ones follow the pictures
-    // saved); null when there is no memory.
-    std::uint8_t* Take(std::size_t* capacity)
+    // A malloc'd block of at least n bytes (*capacity is set to its size),
+    // handed back with Give; null when there is no memory.
+    std::uint8_t* Take(std::size_t n, std::size_t* capacity)
     {
-        std::pair<std::uint8_t*, std::size_t> kept{nullptr, 0};
+        std::uint8_t* kept = nullptr;
+        std::size_t keptCapacity = 0;
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            auto pick = m_blocks.end();
-            for (auto i = m_blocks.begin(); i != m_blocks.end(); ++i) {
-                const bool fits = i->second >= *capacity;
-                if (pick == m_blocks.end() || (fits && (pick->second < *capacity || i->second < pick->second)) ||
-                    (!fits && pick->second < *capacity && i->second > pick->second))
-                    pick = i;
-            }
-            if (pick != m_blocks.end()) {
-                kept = *pick;
-                *pick = m_blocks.back();
-                m_blocks.pop_back();
-                m_bytes -= kept.second;
+            if (m_capacity >= n) {
+                kept = std::exchange(m_data, nullptr);
+                keptCapacity = std::exchange(m_capacity, 0);
             }
         }
-        if (kept.first != nullptr && kept.second >= *capacity) {
-            *capacity = kept.second;
-            return kept.first;
+        if (kept != nullptr) {
+            *capacity = keptCapacity;
+            return kept;
         }
-        std::free(kept.first);
-        return static_cast<std::uint8_t*>(std::malloc(*capacity));
+        *capacity = n;
+        return static_cast<std::uint8_t*>(std::malloc(n));
     }
-    // Keeps the block for the next save, or frees it once enough are kept.
+    // Keeps the larger of the block and the one kept, up to kKeepBytes.
     void Give(std::uint8_t* data, std::size_t capacity) noexcept
     {
-        if (data == nullptr)
-            return;
-        {
+        if (capacity <= kKeepBytes) {
             std::lock_guard<std::mutex> hold(m_lock);
-            if (m_bytes + capacity <= kKeepBytes && m_blocks.size() < m_blocks.capacity()) {
-                m_blocks.emplace_back(data, capacity);
-                m_bytes += capacity;
-                return;
+            if (capacity > m_capacity) {
+                std::swap(data, m_data);
+                std::swap(capacity, m_capacity);
             }
         }
         std::free(data);
     }
+
 private:
     // A 40-megapixel picture's bands.
     static constexpr std::size_t kKeepBytes = std::size_t(32) << 20;
-    static constexpr std::size_t kKeepBlocks = 256;
     std::mutex m_lock;
-    // Reserved once, so keeping a block never allocates.
-    std::vector<std::pair<std::uint8_t*, std::size_t>> m_blocks = [] {
-        std::vector<std::pair<std::uint8_t*, std::size_t>> v;
-        v.reserve(kKeepBlocks);
-        return v;
-    }();
-    std::size_t m_bytes = 0;
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_capacity = 0;
 };
 
-// Never destroyed: the kept blocks go with the process, not one by one.
-KeptBandBuffers& BandBuffers()
+// Never destroyed: the kept block goes with the process.
+KeptBandBlock& BandBlock()
 {
-    static KeptBandBuffers* kept = new KeptBandBuffers;
+    static KeptBandBlock* kept = new KeptBandBlock;
     return *kept;
 }
 
-// One band's JPEG in malloc'd memory.
+// One run of bands' JPEG: in its part of the shared block, or in a malloc'd
+// buffer of its own once that part is full.
 struct EncodedBand {
     std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t capacity = 0;
+    bool own = false;
     bool outOfMemory = false;
     EncodedBand() = default;
     EncodedBand(const EncodedBand&) = delete;
     EncodedBand& operator=(const EncodedBand&) = delete;
-    ~EncodedBand() { BandBuffers().Give(data, capacity); }
+    ~EncodedBand()
+    {
+        if (own)
+            std::free(data);
+    }
 };
 
 struct BandDestination {
@@ -943,13 +933,6 @@ void StartBand(j_compress_ptr cinfo)
 {
     auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
     EncodedBand& b = *d->band;
-    if (b.data == nullptr) {
-        b.data = BandBuffers().Take(&b.capacity);
-        if (b.data == nullptr) {
-            b.outOfMemory = true;
-            ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
-        }
-    }
     d->pub.next_output_byte = b.data;
     d->pub.free_in_buffer = b.capacity;
 }
@@ -959,12 +942,16 @@ boolean GrowBand(j_compress_ptr cinfo)
     // Called when the buffer is full, whatever free_in_buffer says.
     auto* d = reinterpret_cast<BandDestination*>(cinfo->dest);
     EncodedBand& b = *d->band;
-    auto* bigger = static_cast<std::uint8_t*>(std::realloc(b.data, b.capacity * 2));
+    auto* bigger = static_cast<std::uint8_t*>(b.own ? std::realloc(b.data, b.capacity * 2)
+                                                     : std::malloc(b.capacity * 2));
     if (bigger == nullptr) {
         b.outOfMemory = true;
         ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
     }
+    if (!b.own)
+        std::memcpy(bigger, b.data, b.capacity);
     b.data = bigger;
+    b.own = true;
     d->pub.next_output_byte = b.data + b.capacity;
     d->pub.free_in_buffer = b.capacity;
     b.capacity *= 2;
@@ -977,7 +964,8 @@ void EndBand(j_compress_ptr cinfo)
     d->band->size = d->band->capacity - d->pub.free_in_buffer;
 }
 
-// Rows [y0, y1) of bmp as a JPEG of their own, with restart markers.
+// Rows [y0, y1) of bmp as a JPEG of their own, with restart markers, into
+// out.data (out.capacity bytes, grown when full).
 int EncodeBand(const Bitmap& bmp, int quality, int y0, int y1, EncodedBand& out)
 {
     jpeg_compress_struct cinfo;
@@ -987,8 +975,6 @@ int EncodeBand(const Bitmap& bmp, int quality, int y0, int y1, EncodedBand& out)
     dest.pub.init_destination = StartBand;
     dest.pub.empty_output_buffer = GrowBand;
     dest.pub.term_destination = EndBand;
-    // A photo at usual qualities comes to well under a quarter of its bytes.
-    out.capacity = std::max<std::size_t>(4096, std::size_t(y1 - y0) * std::size_t(bmp.GetBytesPerLine()) / 4);
     cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
@@ -1022,10 +1008,25 @@ int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
     // for each band. pieces[b] holds the run that starts at band b.
     std::vector<EncodedBand> pieces(static_cast<std::size_t>(nBands));
     std::vector<int> results(static_cast<std::size_t>(nBands), BITMAP_SUCCESS);
+    // A photo at usual qualities comes to well under a quarter of its bytes;
+    // a band has a few kilobytes at least.
+    const std::size_t perRow = std::max<std::size_t>(std::size_t(bmp.GetBytesPerLine()) / 4, 32);
+    std::size_t blockCapacity = 0;
+    std::uint8_t* const block = BandBlock().Take(perRow * std::size_t(h), &blockCapacity);
+    if (block == nullptr)
+        return BITMAP_ERROR_NO_MEMORY;
+    struct GiveBack {
+        std::uint8_t* block;
+        std::size_t capacity;
+        ~GiveBack() { BandBlock().Give(block, capacity); }
+    } giveBack{block, blockCapacity};
     // Encoding costs some tens of times a copy of the band's bytes.
     ParallelRows(nBands, std::int64_t(bmp.GetBytesPerLine()) * kBandRows * 32, [&](int b0, int b1) {
-        results[std::size_t(b0)] = EncodeBand(bmp, quality, b0 * kBandRows, std::min(h, b1 * kBandRows),
-                                              pieces[std::size_t(b0)]);
+        const int y0 = b0 * kBandRows, y1 = std::min(h, b1 * kBandRows);
+        EncodedBand& piece = pieces[std::size_t(b0)];
+        piece.data = block + perRow * std::size_t(y0);
+        piece.capacity = perRow * std::size_t(y1 - y0);
+        results[std::size_t(b0)] = EncodeBand(bmp, quality, y0, y1, piece);
     });
     for (int r : results)
         if (r != BITMAP_SUCCESS)

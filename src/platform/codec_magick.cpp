@@ -16,11 +16,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
@@ -135,6 +137,11 @@ void InitMagick()
         Magick::ResourceLimits::map(kMagickMap);
         Magick::ResourceLimits::disk(kMagickDisk);
         Magick::ResourceLimits::listLength(kMagickListLength);
+        // The library's own threads (OpenMP's) start when it first runs a
+        // loop on them, and one that cannot start ends the whole process:
+        // short of address space for their stacks, a save or an open would
+        // end the program. It works on the calling thread only.
+        Magick::ResourceLimits::thread(1);
     });
 }
 
@@ -748,7 +755,20 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
     }
 }
 
-int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& outBytes)
+namespace {
+
+// What a refusal of the library means when it writes our own picture: it
+// never fails on the pixels, so a refused resource or allocation is memory;
+// the file's own refusals are told by the stream it wrote to.
+int WriteErrorFor(const Magick::Exception& e)
+{
+    return ErrorFor(e) == BITMAP_ERROR_FILE_FORMAT ? BITMAP_ERROR_FILE_WRITE : BITMAP_ERROR_NO_MEMORY;
+}
+
+// Writes bmp in format to out, which the library writes through as a file
+// of its own (never a blob in memory: a blob that cannot grow is dropped,
+// and the coder's next write then stops the program on an assertion).
+int EncodeMagick(const Bitmap& bmp, int format, int quality, std::FILE* out)
 {
     const char* coder = CoderName(format);
     if (!coder)
@@ -830,17 +850,102 @@ int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uin
             img.compressType(Magick::LZWCompression);
         if (format == FILE_PSD || format == FILE_BMP || format == FILE_PCT)
             img.compressType(Magick::NoCompression);
-        Magick::Blob blob;
         img.magick(coder);
-        img.write(&blob);
-        const auto* p = static_cast<const std::uint8_t*>(blob.data());
-        outBytes.assign(p, p + blob.length());
-        return outBytes.empty() ? BITMAP_ERROR_FILE_WRITE : BITMAP_SUCCESS;
+        {
+            // (The picture's settings hold the stream only while it is written.)
+            struct Detach {
+                Magick::Image& img;
+                ~Detach() { MagickCore::SetImageInfoFile(img.imageInfo(), nullptr); }
+            } detach{img};
+            MagickCore::SetImageInfoFile(img.imageInfo(), out);
+            img.write(std::string(coder) + ":");
+        }
+        return std::fflush(out) == 0 && !std::ferror(out) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
     } catch (const Magick::Exception& e) {
-        return ErrorFor(e) == BITMAP_ERROR_TOO_LARGE ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_FILE_WRITE;
+        return std::ferror(out) ? BITMAP_ERROR_FILE_WRITE : WriteErrorFor(e);
     } catch (const std::bad_alloc&) {
         return BITMAP_ERROR_NO_MEMORY;
     }
+}
+
+// The temporary file as a stdio stream that writes through it, so that
+// every byte the library writes is the file's to refuse.
+ssize_t WriteToFile(void* file, const char* data, std::size_t size)
+{
+    return static_cast<AtomicFile*>(file)->Write(reinterpret_cast<const std::uint8_t*>(data), size) ? ssize_t(size)
+                                                                                                  : ssize_t(0);
+}
+
+int SeekInFile(void* file, off64_t* offset, int whence)
+{
+    const std::int64_t at = static_cast<AtomicFile*>(file)->Seek(*offset, whence);
+    if (at < 0)
+        return -1;
+    *offset = off64_t(at);
+    return 0;
+}
+
+} // namespace
+
+int StreamMagick(const Bitmap& bmp, int format, int quality, AtomicFile& file)
+{
+    std::FILE* out = ::fopencookie(&file, "wb", cookie_io_functions_t{nullptr, WriteToFile, SeekInFile, nullptr});
+    if (!out)
+        return BITMAP_ERROR_NO_MEMORY;
+    const int r = EncodeMagick(bmp, format, quality, out);
+    return std::fclose(out) == 0 || r != BITMAP_SUCCESS ? r : BITMAP_ERROR_FILE_WRITE;
+}
+
+namespace {
+
+// Bytes in memory as a stdio stream the library writes through, seeking
+// back as some coders do to fill in a header.
+struct ByteStream {
+    std::vector<std::uint8_t>* bytes;
+    std::size_t at = 0;
+};
+
+ssize_t WriteToBytes(void* stream, const char* data, std::size_t size)
+{
+    auto* s = static_cast<ByteStream*>(stream);
+    try {
+        if (s->bytes->size() < s->at + size)
+            s->bytes->resize(s->at + size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::memcpy(s->bytes->data() + s->at, data, size);
+    s->at += size;
+    return ssize_t(size);
+}
+
+int SeekInBytes(void* stream, off64_t* offset, int whence)
+{
+    auto* s = static_cast<ByteStream*>(stream);
+    const off64_t base = whence == SEEK_CUR ? off64_t(s->at) : whence == SEEK_END ? off64_t(s->bytes->size()) : 0;
+    if (base + *offset < 0)
+        return -1;
+    s->at = std::size_t(base + *offset);
+    *offset = off64_t(s->at);
+    return 0;
+}
+
+} // namespace
+
+int WriteMagick(const Bitmap& bmp, int format, int quality, std::vector<std::uint8_t>& outBytes)
+{
+    outBytes.clear();
+    ByteStream stream{&outBytes};
+    std::FILE* out = ::fopencookie(&stream, "wb", cookie_io_functions_t{nullptr, WriteToBytes, SeekInBytes, nullptr});
+    if (!out)
+        return BITMAP_ERROR_NO_MEMORY;
+    int r = EncodeMagick(bmp, format, quality, out);
+    // (Bytes in memory are refused only for want of it.)
+    if (std::fclose(out) != 0 || r == BITMAP_ERROR_FILE_WRITE)
+        r = BITMAP_ERROR_NO_MEMORY;
+    if (r == BITMAP_SUCCESS && outBytes.empty())
+        r = BITMAP_ERROR_FILE_WRITE;
+    return r;
 }
 
 int DpiOf(double resolution, bool perCentimetre)

@@ -615,28 +615,50 @@ int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& bytes)
     return BITMAP_SUCCESS;
 }
 
+namespace {
+
+// The temporary file as libtiff's file: every byte goes through it, so that
+// a refusal of the file is told apart from libtiff's own (memory).
+tmsize_t FileRead(thandle_t, void*, tmsize_t) { return -1; }
+
+tmsize_t FileWrite(thandle_t h, void* buf, tmsize_t n)
+{
+    return n >= 0 && static_cast<AtomicFile*>(h)->Write(static_cast<const std::uint8_t*>(buf), std::size_t(n)) ? n : -1;
+}
+
+toff_t FileSeek(thandle_t h, toff_t off, int whence)
+{
+    const std::int64_t at = static_cast<AtomicFile*>(h)->Seek(std::int64_t(off), whence);
+    return at < 0 ? toff_t(-1) : toff_t(at);
+}
+
+toff_t FileSize(thandle_t h)
+{
+    auto* file = static_cast<AtomicFile*>(h);
+    const std::int64_t at = file->Seek(0, SEEK_CUR);
+    const std::int64_t end = file->Seek(0, SEEK_END);
+    file->Seek(at, SEEK_SET);
+    return end < 0 ? 0 : toff_t(end);
+}
+
+} // namespace
+
 int StreamTiff(const Bitmap& bmp, AtomicFile& file)
 {
     TiffLayout l;
     if (!LayoutOf(bmp, l))
         return kNotOurs;
-    // libtiff closes the descriptor it is given: it gets its own copy.
-    const int fd = ::dup(file.Descriptor());
-    if (fd < 0)
-        return BITMAP_ERROR_FILE_WRITE;
     bool failed = false;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFF* tif = nullptr;
-    if (opts) {
-        TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &failed);
-        TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
-        tif = TIFFFdOpenExt(fd, "file", "w", opts);
-        TIFFOpenOptionsFree(opts);
-    }
-    if (!tif) {
-        ::close(fd);
+    if (!opts)
+        return BITMAP_ERROR_NO_MEMORY;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &failed);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
+    TIFF* tif = TIFFClientOpenExt("file", "w", &file, FileRead, FileWrite, FileSeek, MemClose, FileSize, NoMap,
+                                  NoUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    if (!tif)
         return BITMAP_ERROR_FILE_WRITE;
-    }
     Closer closer{tif};
     const int r = EncodeTiff(bmp, l, tif, failed);
     if (r != BITMAP_SUCCESS)
@@ -645,7 +667,7 @@ int StreamTiff(const Bitmap& bmp, AtomicFile& file)
     closer.tif = nullptr;
     if (failed)
         return BITMAP_ERROR_FILE_WRITE;
-    const off_t end = ::lseek(file.Descriptor(), 0, SEEK_END);
+    const std::int64_t end = file.Seek(0, SEEK_END);
     if (end < 0)
         return BITMAP_ERROR_FILE_WRITE;
     if (std::size_t(end) < MinimumFileBytes(l)) {

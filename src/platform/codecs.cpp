@@ -633,22 +633,39 @@ bool FormatTakes(int format, int bits)
 namespace {
 
 // Writes a file through write(file) into a temporary file that replaces
-// path only once it is complete and flushed.
+// path only once it is complete and flushed. A writer fails only at the
+// file or for want of memory (the pictures are our own): one that failed
+// while the file took every byte had no room, whatever its library said.
 template <class Write>
 int SaveStreamed(const std::string& path, const Write& write)
 {
     AtomicFile file(path);
-    if (!file.Create())
-        return BITMAP_ERROR_FILE_WRITE;
     int r;
     try {
+        if (!file.Create())
+            return BITMAP_ERROR_FILE_WRITE;
         r = write(file);
     } catch (const std::bad_alloc&) {
-        return BITMAP_ERROR_NO_MEMORY;
+        r = BITMAP_ERROR_NO_MEMORY;
     }
+    if (r == BITMAP_ERROR_FILE_WRITE && file.WriteError() == 0)
+        r = BITMAP_ERROR_NO_MEMORY;
     if (r != BITMAP_SUCCESS)
         return r;
     return file.Commit() ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+}
+
+// A writer into memory, its bytes then written whole.
+template <class Encode>
+int SaveEncoded(const std::string& path, const Encode& encode)
+{
+    return SaveStreamed(path, [&](AtomicFile& f) -> int {
+        std::vector<std::uint8_t> bytes;
+        const int r = encode(bytes);
+        if (r != BITMAP_SUCCESS)
+            return r;
+        return f.Write(bytes.data(), bytes.size()) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+    });
 }
 
 } // namespace
@@ -712,39 +729,32 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         src = &work;
     }
 
-    // BMP, JPEG and our kinds of TIFF go straight to the temporary file.
-    if (format == FILE_BMP)
-        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamBmp(*src, f); });
-    if (format == FILE_JPEG)
-        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamJpeg(*src, quality, f); });
-    if (format == FILE_TIF && (src->GetBitsPerPixel() == 24 || src->GetBitsPerPixel() == 8))
-        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamTiff(*src, f); });
-    std::vector<std::uint8_t> bytes;
-    int r;
-    try {
-        switch (format) {
-        case FILE_TIF:
-            r = codec::WriteTiff(*src, bytes);
-            if (r == BITMAP_ERROR_NOT_SUPPORTED)
-                r = codec::WriteMagick(*src, format, quality, bytes);
-            break;
-        case FILE_WPG: r = codec::WriteWpg(*src, bytes); break;
-        case FILE_PCT: r = codec::WritePict(*src, bytes); break;
-        case FILE_CUT: {
-            std::vector<std::uint8_t> pal;
-            r = codec::WriteCut(*src, bytes, pal);
-            if (r == BITMAP_SUCCESS)
-                return WriteCutFiles(path, bytes, pal);
-            break;
+    // Every writer but CUT's (two files) goes to a temporary file; those of
+    // BMP, JPEG, our kinds of TIFF and ImageMagick's straight, with no copy
+    // of the whole file in memory.
+    switch (format) {
+    case FILE_BMP: return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamBmp(*src, f); });
+    case FILE_JPEG: return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamJpeg(*src, quality, f); });
+    case FILE_TIF:
+        if (src->GetBitsPerPixel() == 24 || src->GetBitsPerPixel() == 8)
+            return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamTiff(*src, f); });
+        return SaveEncoded(path, [&](std::vector<std::uint8_t>& bytes) -> int {
+            const int r = codec::WriteTiff(*src, bytes);
+            return r == BITMAP_ERROR_NOT_SUPPORTED ? codec::WriteMagick(*src, format, quality, bytes) : r;
+        });
+    case FILE_WPG: return SaveEncoded(path, [&](std::vector<std::uint8_t>& bytes) { return codec::WriteWpg(*src, bytes); });
+    case FILE_PCT: return SaveEncoded(path, [&](std::vector<std::uint8_t>& bytes) { return codec::WritePict(*src, bytes); });
+    case FILE_CUT:
+        try {
+            std::vector<std::uint8_t> bytes, pal;
+            const int r = codec::WriteCut(*src, bytes, pal);
+            return r == BITMAP_SUCCESS ? WriteCutFiles(path, bytes, pal) : r;
+        } catch (const std::bad_alloc&) {
+            return BITMAP_ERROR_NO_MEMORY;
         }
-        default: r = codec::WriteMagick(*src, format, quality, bytes); break;
-        }
-    } catch (const std::bad_alloc&) {
-        return BITMAP_ERROR_NO_MEMORY;
+    default:
+        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamMagick(*src, format, quality, f); });
     }
-    if (r != BITMAP_SUCCESS)
-        return r;
-    return WriteFileAtomic(path, bytes);
 }
 
 int Bitmap::Load(int bits)

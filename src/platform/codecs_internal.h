@@ -233,6 +233,7 @@ int WriteTiff(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int StreamBmp(const Bitmap& bmp, AtomicFile& file);
 int StreamJpeg(const Bitmap& bmp, int quality, AtomicFile& file);
 int StreamTiff(const Bitmap& bmp, AtomicFile& file); // BITMAP_ERROR_NOT_SUPPORTED as WriteTiff
+int StreamMagick(const Bitmap& bmp, int format, int quality, AtomicFile& file);
 int WriteCut(const Bitmap& bmp8, std::vector<std::uint8_t>& cut, std::vector<std::uint8_t>& pal);
 int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out);
 int WritePict(const Bitmap& bmp, std::vector<std::uint8_t>& out);

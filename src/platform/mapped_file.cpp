@@ -83,6 +83,8 @@ int TakeSlot()
 
 } // namespace
 
+void (*MappedFile::s_leaving)(const std::uint8_t*, std::size_t) = nullptr;
+
 std::int64_t ReadFilePieces(int fd, std::uint8_t* to, std::size_t size)
 {
     constexpr std::size_t kPiece = std::size_t(16) << 20;
@@ -188,8 +190,11 @@ void MappedFile::Close()
         slot.taken.store(false, std::memory_order_release);
         m_slot = -1;
     }
-    if (m_data && m_mapped)
+    if (m_data && m_mapped) {
+        if (s_leaving)
+            s_leaving(m_data, m_mapped);
         ::munmap(const_cast<std::uint8_t*>(m_data), m_mapped);
+    }
     UninitBytes().swap(m_read);
     m_data = nullptr;
     m_size = m_mapped = 0;
@@ -211,6 +216,8 @@ void MappedFile::DoneWith(const std::uint8_t* from, const std::uint8_t* to)
     for (const MappingSlot& slot : s_mappings) {
         const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
         if (begin != 0 && first >= begin && last <= slot.end.load(std::memory_order_relaxed)) {
+            if (s_leaving)
+                s_leaving(reinterpret_cast<const std::uint8_t*>(first), last - first);
             ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
             return;
         }

@@ -48,6 +48,11 @@ public:
     // later read maps them in again from the file). Nothing for other bytes.
     static void DoneWith(const std::uint8_t* from, const std::uint8_t* to);
 
+    // Test seam: told of mapped bytes about to leave this process's memory
+    // (a reader done with them, the mapping closed) while they are still
+    // mapped, so that a test can count what was read through mappings.
+    static void (*s_leaving)(const std::uint8_t* from, std::size_t size);
+
 private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;

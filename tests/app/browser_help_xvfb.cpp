@@ -50,7 +50,14 @@ TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
     frame->ShowControlBar(&frame->m_wndBrowserBox, TRUE, FALSE);
     CDlgBrowserPane* pane = frame->m_wndBrowserBox.Pane();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, 5000));
-    ASSERT_TRUE(pane->Tree()->SelectPath(QString::fromStdString(dir.string())));
+    pane->Tree()->SelectPath(QString::fromStdString(dir.string()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QString chosen;
+            return !pane->Tree()->IsBusy() && pane->Tree()->GetSelectedPath(chosen) &&
+                   chosen == QString::fromStdString(dir.string());
+        },
+        20000));
     CThumbViewWnd* grid = pane->Grid();
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetCount() == 4 && !grid->IsLoading(); }, 15000));
     for (int i = 0; i < 4; ++i)

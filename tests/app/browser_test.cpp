@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +266,8 @@ TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     CDlgBrowserPane* pane = bar->Pane();
+    // the tree lists its start folder once it has read the way there
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->Tree()->IsBusy(); }, 30000));
     CThumbViewWnd* grid = pane->Grid();
     const QString folder = QString::fromStdString(dir.string());
     std::int64_t most = 0;
@@ -395,17 +396,17 @@ TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
     CThumbViewWnd* grid = pane.Grid();
     ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
     ASSERT_EQ(grid->m_nFiles, kFiles);
-    QSet<QString> workers; // every one seen while they load
+    int most = 0; // threads alive at once while they load
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (const QString& id : ThumbDecodeThreadIds())
-                workers.insert(id);
+            most = std::max(most, ThumbDecodeThreads());
             return !grid->IsLoading();
         },
         60000))
         << grid->m_nLoaded << " loaded";
-    // (One that found nothing to do for a while leaves, and another may come.)
-    EXPECT_LE(workers.size(), 4 * DecodeTurns::Thumbnails().Turns()) << "threads that decoded";
+    // (A worker that found nothing to do for a while leaves, and a new one
+    // may start while it winds down: as many again at the most.)
+    EXPECT_LE(most, 2 * DecodeTurns::Thumbnails().Turns()) << "threads that decoded at once";
     EXPECT_EQ(std::count_if(grid->m_thumbs.begin(), grid->m_thumbs.end(), [](const QImage& i) { return !i.isNull(); }),
               kFiles);
     ASSERT_TRUE(QTest::qWaitFor([] { return ThumbDecodeThreads() == 0; }, 60000));

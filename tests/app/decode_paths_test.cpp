@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -27,10 +28,12 @@
 #include "image/paint_image.h"
 #include "platform/bitmap.h"
 #include "platform/codecs.h"
+#include "platform/mapped_file.h"
 #include "../cpu_time.h"
 #include "../crafted_files.h"
 #include "../platform/child_test.h"
 #include "../platform/jpeg_writer.h"
+#include "../resident_pages.h"
 #include "../scratch_folder.h"
 
 namespace {
@@ -95,6 +98,17 @@ long long IoCount(const char* key)
         if (name == key)
             return value;
     return -1;
+}
+
+// Bytes of files read through mappings: each mapping's pages in this
+// process's memory as they leave it (reads through a mapping are no reads
+// to the system's count).
+std::atomic<long long> s_mappedBytes{0};
+
+void CountMappedPages(const std::uint8_t* from, std::size_t size)
+{
+    const long pages = test_memory::MappedPages(from, size);
+    s_mappedBytes += pages < 0 ? LLONG_MIN / 2 : pages * static_cast<long long>(test_memory::PageSize());
 }
 
 Cost DecodeInChild(const fs::path& file, int path, bool unmappable)
@@ -297,9 +311,10 @@ std::vector<DecodeRow> Rows()
          {costly, costly, {}}},
         // Decoded in bands on every core, each band given what the decoder
         // reads of the headers only.
+        // (Each block's marker is a page of the file read: 4 MB of them.)
         {"a 2048 x 2048 JPEG with restart markers behind 64 MB of editors' blocks", "blocks.jpg",
          AfterBlocks(photo16, 64 << 20, 0xED),
-         {All(BITMAP_SUCCESS, 40 * kMB, 4 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 4 * kMB),
+         {All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB),
           All(BITMAP_SUCCESS, 60 * kMB, 16 * kMB)},
          2},
         // The scans counted in the bytes, before the first is decoded.
@@ -339,12 +354,14 @@ TEST(DecodePathChild, DISABLED_Run)
     const auto decode = kDecodePaths[std::atoi(path)].prepare();
     const long long rss = child_test::StatusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    MappedFile::s_leaving = CountMappedPages;
     const long long read0 = IoCount("rchar:");
     // CPU time, all threads: busy cores stretch the wall clock, not the work.
     const double cpu0 = cputime::Process();
     const int code = decode(file);
     const double seconds = cputime::Process() - cpu0;
-    const long long read = IoCount("rchar:") - read0;
+    const long long read = IoCount("rchar:") - read0 + s_mappedBytes.load();
+    MappedFile::s_leaving = nullptr;
     const long long peak = (child_test::StatusKb("VmHWM:") - rss) * 1024;
     std::ofstream(result) << code << ' ' << peak << ' ' << read << ' ' << seconds << '\n';
 }

@@ -5,6 +5,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -70,7 +76,30 @@ struct TreeFixture : ::testing::Test {
                 return item->child(i);
         return nullptr;
     }
+    static QStringList Names(QTreeWidgetItem* item)
+    {
+        QStringList names;
+        for (int i = 0; i < item->childCount(); ++i)
+            names << item->child(i)->text(0);
+        return names;
+    }
 };
+
+// Until the folders asked for are read and in the tree.
+bool Settle(const CShellTreeCtrl& tree) { return QTest::qWaitFor([&] { return !tree.IsBusy(); }, 30000); }
+
+// A socket bound at path (left there when the descriptor closes).
+bool MakeSocket(const fs::path& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
 
 } // namespace
 
@@ -78,6 +107,7 @@ TEST_F(TreeFixture, ReadsFoldersOnceSortedAndDropsEmptyButtons)
 {
     RecordingTree tree;
     tree.InitRoot(Path());
+    ASSERT_TRUE(Settle(tree));
     QString selected;
     ASSERT_TRUE(tree.GetSelectedPath(selected));
     EXPECT_EQ(selected, Path());
@@ -107,6 +137,7 @@ TEST_F(TreeFixture, ReadsFoldersOnceSortedAndDropsEmptyButtons)
         tree.hooks.clear();
     }
     a->setExpanded(true);
+    ASSERT_TRUE(Settle(tree));
     ASSERT_EQ(a->childCount(), 1);
     const std::lock_guard g(tree.lock);
     ASSERT_GE(tree.hooks.size(), 3u);
@@ -119,21 +150,25 @@ TEST_F(TreeFixture, FailedReadStaysExpandableAndRefreshPicksUpNewFolders)
 {
     RecordingTree tree;
     tree.InitRoot(Path());
+    ASSERT_TRUE(Settle(tree));
     QTreeWidgetItem* node = tree.currentItem();
     QTreeWidgetItem* b2 = Child(node, "B2");
     ASSERT_NE(b2, nullptr);
     b2->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     tree.failNext = true;
     b2->setExpanded(true);
+    ASSERT_TRUE(Settle(tree));
     EXPECT_FALSE(b2->isExpanded()); // collapsed again, button kept for another try
     EXPECT_EQ(b2->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     b2->setExpanded(true); // the next try reads the folder (empty: the button goes)
+    ASSERT_TRUE(Settle(tree));
     EXPECT_EQ(b2->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
 
     // F5 on the selected folder reads a new sub-folder
     fs::create_directories(root / "c-new");
     tree.setCurrentItem(node);
     QTest::keyClick(&tree, Qt::Key_F5);
+    ASSERT_TRUE(Settle(tree));
     EXPECT_NE(Child(node, "c-new"), nullptr);
     // on a node without children nothing happens
     const int populates = tree.m_nPopulates;
@@ -145,6 +180,7 @@ TEST_F(TreeFixture, ContextMenuPlacesTheFolderCommands)
 {
     CShellTreeCtrl tree;
     tree.InitRoot(Path());
+    ASSERT_TRUE(Settle(tree));
     QTreeWidgetItem* a = Child(tree.currentItem(), "a");
     ASSERT_NE(a, nullptr);
 
@@ -215,6 +251,7 @@ TEST_F(TreeFixture, DeepStartFolderShowsItsWholeNameInANarrowTree)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     CShellTreeCtrl* tree = pane.Tree();
     tree->InitRoot(QString::fromStdString(deep.string()));
+    ASSERT_TRUE(Settle(*tree));
     QTreeWidgetItem* item = tree->currentItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(0), QStringLiteral("photos_2026"));
@@ -253,4 +290,98 @@ TEST_F(TreeFixture, DeepStartFolderShowsItsWholeNameInANarrowTree)
     EXPECT_GE(r.left(), 0);
     EXPECT_LE(textRight, tree->viewport()->width());
     EXPECT_TRUE(rowIsInView());
+}
+
+// What the tree lists as a folder: folders and links to folders, each link
+// marked; a link to a FIFO, a socket, a file or nothing is left out as the
+// grid leaves it out, and a folder holding only such links shows no expand
+// button.
+TEST_F(TreeFixture, OnlyFoldersAndLinksToFoldersAreListed)
+{
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeSocket(root / "sock"));
+    fs::create_directories(root / "only-links");
+    fs::create_directories(root / "with-folder-link");
+    fs::create_symlink("../pipe", root / "only-links" / "to-pipe");
+    fs::create_symlink("../sock", root / "only-links" / "to-sock");
+    fs::create_symlink("../a", root / "with-folder-link" / "to-a");
+    struct Case {
+        const char* name;
+        const char* target; // a link to it; null: made above
+        bool listed;
+        bool expandable;
+    };
+    const Case cases[] = {
+        {"a", nullptr, true, true},
+        {"link-dir", "a", true, true},
+        {"link-fifo", "pipe", false, false},
+        {"link-sock", "sock", false, false},
+        {"link-file", "file.jpg", false, false},
+        {"link-none", "missing", false, false},
+        {"pipe", nullptr, false, false},
+        {"sock", nullptr, false, false},
+        {"only-links", nullptr, true, false},
+        {"with-folder-link", nullptr, true, true},
+    };
+    for (const Case& c : cases)
+        if (c.target)
+            fs::create_symlink(c.target, root / c.name);
+    CShellTreeCtrl tree;
+    tree.InitRoot(Path());
+    ASSERT_TRUE(Settle(tree));
+    QTreeWidgetItem* node = tree.currentItem();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* item = Child(node, c.name);
+        ASSERT_EQ(item != nullptr, c.listed);
+        if (item) {
+            EXPECT_EQ(item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, c.expandable);
+        }
+    }
+    EXPECT_NE(Child(node, "link-dir")->icon(0).cacheKey(), Child(node, "a")->icon(0).cacheKey())
+        << "a linked folder is marked";
+}
+
+// A folder is read off the window's thread: "Loading..." stands in until
+// its sub-folders come, and a folder of thousands goes in a part at a time,
+// the event loop turning between. A click in the tree while the start
+// folder is read keeps the user's choice.
+TEST_F(TreeFixture, FoldersAreReadOffTheWindowsThreadAndGoInAPartAtATime)
+{
+    constexpr int kMany = 5000;
+    const fs::path folders = scratch::MemoryFolder() / "many";
+    fs::remove_all(folders);
+    fs::create_directories(folders);
+    for (int i = 0; i < kMany; ++i)
+        fs::create_directory(folders / ("f" + std::to_string(i)));
+    fs::create_directory_symlink(folders, root / "many");
+    CShellTreeCtrl tree;
+    tree.resize(300, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.InitRoot(Path());
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(tree.currentItem(), nullptr) << "nothing is read before the event loop turns";
+    ASSERT_TRUE(Settle(tree));
+    QTreeWidgetItem* many = Child(tree.currentItem(), "many");
+    ASSERT_NE(many, nullptr);
+    int parts = 0;
+    QObject::connect(tree.model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent) { parts += parent.data().toString() == QLatin1String("many"); });
+    many->setExpanded(true);
+    ASSERT_EQ(many->childCount(), 1);
+    EXPECT_EQ(many->child(0)->text(0), tree.m_strLoading);
+    ASSERT_TRUE(Settle(tree));
+    ASSERT_EQ(many->childCount(), kMany);
+    EXPECT_GE(parts, 3) << "parts the folders went in";
+    EXPECT_EQ(Names(many).mid(0, 3), (QStringList{"f0", "f1", "f2"}));
+    EXPECT_EQ(many->child(10)->text(0), QStringLiteral("f10"));
+
+    // a click on the root while the start folder is read
+    tree.InitRoot(Path("a/inner"));
+    top = tree.topLevelItem(0);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(top).center());
+    ASSERT_TRUE(Settle(tree));
+    EXPECT_EQ(tree.currentItem(), top);
 }

@@ -11,7 +11,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,13 +25,16 @@
 #include "image/paint_image.h"
 #include "platform/clipboard.h"
 #include "platform/codecs.h"
+#include "platform/parallel_rows.h"
 #include "platform/string_table.h"
+#include "platform/thread_memory.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "menu_item.h"
 #include "shell_fixture.h"
 #include "../crafted_files.h"
 #include "../out_of_memory.h"
+#include "../platform/child_test.h"
 
 namespace {
 
@@ -87,7 +94,29 @@ protected:
     std::size_t DocumentCount() const { return theApp.m_pDocManager ? theApp.m_pDocManager->Documents().size() : 0; }
 
     bool Run(UINT id) { return RunMenuItem(*frame, id); }
+
+    // Save As chooses target from now on.
+    static void ChooseSaveTarget(const QString& target)
+    {
+        CPaintDoc::s_promptSaveName = [target](const QString&, int&, bool) { return target; };
+    }
 };
+
+// Every file of a folder, hidden ones too.
+QStringList FolderFiles(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Save As's formats, by the extension that picks each.
+const char* const kSaveExtensions[] = {"jpg", "bmp", "psd", "tif", "cut", "pct", "sgi", "wpg", "pcx"};
+
+// No address-space ceiling under the sanitizer, which reserves terabytes.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kCeilingApplies = false;
+#else
+constexpr bool kCeilingApplies = true;
+#endif
 
 } // namespace
 
@@ -323,4 +352,131 @@ TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
         }
     }
     EXPECT_GT(told, 20) << "commands that said so";
+}
+
+// Every save format, each allocation of a Save As of a changed picture
+// refused in turn: the user reads out of memory (never the disk), the
+// picture keeps its changed mark and the folder is as it was; once nothing
+// is refused the file is written.
+TEST_F(ShortOfMemoryTest, EverySaveRefusedForMemorySaysSoAndKeepsTheChange)
+{
+    CDocManager* mgr = theApp.EnsureDocManager();
+    CPaintDoc* doc = mgr->OpenDocumentFile(QString::fromStdString(PictureFiles().front()));
+    ASSERT_NE(doc, nullptr);
+    const QString folder = Path(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* ext : kSaveExtensions) {
+        SCOPED_TRACE(ext);
+        const QString target = folder + QStringLiteral("/x.") + QLatin1String(ext);
+        ChooseSaveTarget(target);
+        long n = 0;
+        // Every allocation of the save's own steps; past those, the colour
+        // reduction of the 8-bit formats repeats its kinds hundreds of times.
+        for (;; n += n < 64 ? 1 : 5) {
+            doc->SetModifiedFlag(TRUE);
+            bool refused = false;
+            {
+                FailAllocation fail(n);
+                try {
+                    doc->OnFileSaveAs();
+                } catch (const std::bad_alloc&) {
+                    ADD_FAILURE() << "the refusal of allocation " << n << " escaped the save";
+                }
+                refused = fail.Failed();
+            }
+            const std::vector<std::string> shown = TakeMessages();
+            if (QFileInfo::exists(target)) {
+                EXPECT_EQ(shown, std::vector<std::string>{}) << n;
+                EXPECT_FALSE(doc->IsModified()) << n;
+                for (const QString& file : FolderFiles(folder)) // (CUT's palette beside it too)
+                    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + file));
+            } else {
+                EXPECT_TRUE(refused) << n;
+                EXPECT_EQ(shown, std::vector<std::string>{OutOfMemoryText()}) << n;
+                EXPECT_TRUE(doc->IsModified()) << n;
+            }
+            EXPECT_EQ(FolderFiles(folder), QStringList{}) << n;
+            if (!refused || n > 50000)
+                break;
+        }
+        EXPECT_TRUE(n > 0 && n <= 50000) << "never completed";
+    }
+    mgr->RemoveDocument(doc);
+}
+
+// Run by the test below only, in a process of its own: Save As of a changed
+// 24-megapixel picture with little address space left.
+TEST_F(ShortOfMemoryTest, DISABLED_SaveAsUnderACeiling)
+{
+    const char* ext = std::getenv("PAINT_SAVE_EXTENSION");
+    const char* result = std::getenv("PAINT_SAVE_RESULT");
+    ASSERT_TRUE(ext && result);
+    // Set up as the program's main sets itself up, before the ceiling.
+    ShareOneAllocationArena();
+    ParallelRows(64, 1 << 20, [](int, int) {});
+    InitImageCodecs();
+    CPaintDoc* doc = NewBlankDocument(6000, 4000);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    const QString folder = Path(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/x.") + QLatin1String(ext);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    const rlim_t ceiling = rlim_t(child_test::StatusKb("VmSize:")) * 1024 + (rlim_t(16) << 20);
+    const rlimit limit{ceiling, before.rlim_max};
+    ChooseSaveTarget(target);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    doc->OnFileSaveAs();
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
+    const std::vector<std::string> shown = TakeMessages();
+    std::ofstream out(result);
+    out << (QFileInfo::exists(target) ? "saved" : "refused") << ' ' << (doc->IsModified() ? "changed" : "unchanged")
+        << ' ' << FolderFiles(folder).size() << '\n';
+    for (const std::string& text : shown)
+        out << text << '\n';
+}
+
+// The same refused for want of address space, in a process of its own: a
+// format that is not written says out of memory, keeps the changed mark
+// and leaves the folder as it was; nothing ends the process.
+TEST_F(ShortOfMemoryTest, EverySaveUnderAnAddressSpaceCeilingSaysOutOfMemory)
+{
+    if (!kCeilingApplies)
+        GTEST_SKIP() << "no address-space ceiling under the sanitizer";
+    const std::string result = Path(QStringLiteral("save-result")).toStdString();
+    int refusals = 0;
+    for (const char* ext : kSaveExtensions) {
+        SCOPED_TRACE(ext);
+        std::remove(result.c_str());
+        ASSERT_TRUE(child_test::Run("ShortOfMemoryTest.DISABLED_SaveAsUnderACeiling",
+                                    {std::string("PAINT_SAVE_EXTENSION=") + ext, "PAINT_SAVE_RESULT=" + result},
+                                    {"PAINT_SAVE_"}))
+            << "the child ended before it wrote what came of the save";
+        std::ifstream in(result);
+        std::string outcome, mark, rest;
+        std::size_t files = 0;
+        in >> outcome >> mark >> files;
+        std::getline(in, rest);
+        std::vector<std::string> shown;
+        for (std::string line; std::getline(in, line);)
+            shown.push_back(line);
+        std::printf("%s: %s\n", ext, outcome.c_str());
+        if (outcome == "saved") {
+            EXPECT_EQ(mark, "unchanged");
+            EXPECT_EQ(files, std::string(ext) == "cut" ? 2u : 1u); // (CUT's palette beside it)
+            EXPECT_EQ(shown, std::vector<std::string>{});
+            continue;
+        }
+        ++refusals;
+        EXPECT_EQ(outcome, "refused");
+        EXPECT_EQ(mark, "changed");
+        EXPECT_EQ(files, 0u) << "files left in the folder";
+        // (The text is two lines.)
+        std::string text;
+        for (const std::string& line : shown)
+            text += (text.empty() ? "" : "\n") + line;
+        EXPECT_EQ(text, OutOfMemoryText());
+    }
+    EXPECT_GT(refusals, 0) << "no format was refused: the ceiling left room for every save";
 }

@@ -1,10 +1,21 @@
 // Starts the real program on the X server the test runs under, and without one.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 #include "../real_paint.h"
 
@@ -90,5 +101,117 @@ TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
         EXPECT_TRUE(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("그래픽 세션"))) << err.toStdString();
         EXPECT_TRUE(paint.readAllStandardOutput().isEmpty());
+    }
+}
+
+namespace {
+
+// Seconds of processor time the program's main thread (the window's) has
+// spent so far, from the kernel's record of the thread.
+double MainThreadCpu(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// A start folder 1,500 folders deep (each opened from the one above: the
+// whole path is near the system's limit); the deepest is returned.
+QString MakeDeep(const QString& base)
+{
+    int at = ::open(base.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 1500 && at >= 0; ++i) {
+        ::mkdirat(at, "d", 0700);
+        const int next = ::openat(at, "d", O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        at = next;
+    }
+    if (at < 0)
+        return QString();
+    ::close(at);
+    QString path = base;
+    for (int i = 0; i < 1500; ++i)
+        path += QStringLiteral("/d");
+    return path;
+}
+
+// A start folder holding 100,000 sub-folders.
+QString MakeWide(const QString& base)
+{
+    const int at = ::open(base.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 100000 && at >= 0; ++i)
+        if (::mkdirat(at, ("f" + std::to_string(i)).c_str(), 0700) != 0)
+            return QString();
+    ::close(at);
+    return base;
+}
+
+class StartFolder : public realpaint::WindowManagerTest {};
+
+} // namespace
+
+// The folder tree reads its folders off the window's thread: whatever the
+// start folder (the home folder) holds, the main window shows after no more
+// of that thread's time than a plain start takes, the tree filling in
+// behind it while the program answers keys and quits.
+TEST_F(StartFolder, MainWindowShowsAtOnceWhateverTheStartFolderHolds)
+{
+    using namespace realpaint;
+    struct Case {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    };
+    const Case cases[] = {{"1,500 levels deep", MakeDeep}, {"100,000 sub-folders", MakeWide}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // (in memory where the system has it: a hundred thousand folders
+        // take minutes to remove from a busy disk)
+        const QString memory = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        QTemporaryDir dir(memory + QStringLiteral("/paint-start-XXXXXX"));
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home"))));
+        const QString home = c.make(dir.filePath(QStringLiteral("home")));
+        ASSERT_FALSE(home.isEmpty());
+        Program paint(&dir);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(paint.Launch({}, {QStringLiteral("HOME=") + home}));
+        // The thread's time is taken before each look: the one that finds
+        // the window counts no more than what came before it showed.
+        double cpu = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                cpu = MainThreadCpu(paint.Pid());
+                return !Windows(kFrameTitle).isEmpty();
+            },
+            60000))
+            << "the main window appears";
+        std::cout << c.name << ": the main window after " << clock.elapsed() << " ms, " << cpu
+                  << " s of the window thread's time\n";
+        EXPECT_LT(cpu, 2.0) << "seconds of the window thread's time before the main window showed";
+        // the splash takes the keys while it shows
+        ClickAt(640, 512);
+        WaitWindowGone(kSplashTitle);
+        ExpectTheProgramAnswers();
+        ASSERT_TRUE(Activate(kFrameTitle));
+        const int windows = WindowCount(paint.Pid());
+        Key(QStringLiteral("alt+f"));
+        EXPECT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu is up";
+        Key(QStringLiteral("x"));
+        EXPECT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
+        paint.Kill();
     }
 }

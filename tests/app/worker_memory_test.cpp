@@ -7,13 +7,19 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <new>
 
 #include <string>
 #include <vector>
 
 #include "app/browser_bar.h"
 #include "app/dlg_open_image.h"
+#include "app/doc_image_io.h"
+#include "app/image_preview.h"
 #include "app/thumb_view_wnd.h"
 #include "image/paint_image.h"
 #include "platform/codecs.h"
@@ -186,4 +192,46 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAnOpenDecodeSaysOutOfMemory)
             }
         });
     }
+}
+
+// A queue of one turn, each allocation of a push that starts a worker
+// refused in turn (its job, its report, its worker's place and thread): the push queues its job or
+// says it could not, nothing leaves it, and the queue serves every job
+// pushed after. A count of workers left high starts no worker again.
+TEST_F(WorkerMemoryTest, EveryRefusalInAPushLeavesTheQueueServing)
+{
+    DecodeTurns turns(1);
+    PreviewQueue queue("paint-queue", turns, std::make_shared<std::atomic<bool>>(false));
+    int reported = 0;
+    const auto push = [&] {
+        try {
+            return queue.Push(nullptr, [] { return ImagePreviewResult(); },
+                              [&reported](const ImagePreviewResult&) { ++reported; });
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "a refusal left the push";
+            return false;
+        }
+    };
+    const auto servesAgain = [&](long n) {
+        const int before = reported;
+        ASSERT_TRUE(push()) << n;
+        ASSERT_TRUE(TurnUntil([&] { return reported > before; })) << "a job was never served after refusal " << n;
+    };
+    servesAgain(-1);
+    long n = 0;
+    for (; n <= kMostAllocations; ++n) {
+        // (No worker lingers for the job: the push starts one.)
+        ASSERT_TRUE(DocWaitForDecodes(std::chrono::seconds(30)));
+        bool refused = false;
+        {
+            FailAllocation fail(n);
+            push();
+            refused = fail.Failed();
+        }
+        servesAgain(n);
+        if (::testing::Test::HasFatalFailure() || !refused)
+            break;
+    }
+    EXPECT_GT(n, 0) << "the push allocated nothing";
+    EXPECT_LE(n, kMostAllocations) << "never ran whole";
 }
