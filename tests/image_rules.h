@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view/paint_view.h"
+#include "image/paint_image.h"
 
 inline void FailOnBrokenImageRules()
 {

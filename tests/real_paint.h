@@ -299,11 +299,15 @@ inline bool Screenshot(const QString& path)
 }
 
 // Where a test keeps a screenshot for a person to look at: the folder
-// PAINT_SHOTS names, else the temporary folder.
+// PAINT_SHOTS names, else a folder of the program's own in the temporary
+// folder, removed when the program ends.
 inline QString ShotPath(const QString& name)
 {
     const QString dir = qEnvironmentVariable("PAINT_SHOTS");
-    return QDir(dir.isEmpty() ? QDir::tempPath() : dir).filePath(name);
+    if (!dir.isEmpty())
+        return QDir(dir).filePath(name);
+    static const QTemporaryDir shots(QDir::temp().filePath(QStringLiteral("paint-shots-XXXXXX")));
+    return shots.filePath(name);
 }
 
 // Where a program started for dir keeps its settings: XDG_CONFIG_HOME, and

@@ -29,6 +29,7 @@
 #include "platform/profile_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/string_table_qt.h"
 #include "platform/message_sink.h"
 #include "platform/thread_memory.h"
 #include "platform/translations_qt.h"
@@ -43,7 +44,7 @@ void SaveSettings(QSettingsProfile& profile)
     if (profile.Sync())
         return;
     const QString path = QDir::toNativeSeparators(profile.Settings().fileName());
-    AfxMessageBox(QString::fromUtf8("설정을 저장하지 못했습니다.\n%1 파일에 쓸 수 없습니다.").arg(path).toStdString(),
+    AfxMessageBox(LoadQString(IDS_SETTINGS_NOT_SAVED).arg(path).toStdString(),
                   MB_OK | MB_ICONWARNING);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <new>
@@ -199,6 +201,29 @@ std::string CPaintImage::DisplayApartFromBase() const
     return {};
 }
 
+namespace {
+ImageRuleHandler s_ruleHandler;
+} // namespace
+
+void SetImageRuleHandler(ImageRuleHandler handler) { s_ruleHandler = std::move(handler); }
+
+void CheckImageRules(const CPaintImage* image)
+{
+    if (!image)
+        return;
+    const std::string broken = image->CheckInvariants();
+    if (broken.empty())
+        return;
+    if (s_ruleHandler) {
+        s_ruleHandler(broken);
+        return;
+    }
+    std::fprintf(stderr, "the image broke a rule: %s\n", broken.c_str());
+#ifndef NDEBUG
+    std::abort();
+#endif
+}
+
 BOOL CPaintImage::StartHistory(int code)
 {
     UndoList first;
@@ -208,6 +233,7 @@ BOOL CPaintImage::StartHistory(int code)
         return FALSE; // the old history stays
     }
     first.front()->nCode = code;
+    StandPushedStep(*this);
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);
     ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });
@@ -245,6 +271,7 @@ BOOL CPaintImage::AdoptNewSource(Bitmap& pixels, int historyCode, SetMode&& setM
     m_pMask = std::move(mask);
     EndSelection();
 
+    StandPushedStep(*this);
     FreeUndoList(this, 1, m_redoList);
     FreeUndoList(this, 0, m_undoList);
     ForEachObserver([](ImageObserver& o) { o.OnHistoryRowsTruncated(0); });

@@ -493,6 +493,7 @@ public:
     int m_nFloatHeight = 0;
     std::list<std::unique_ptr<UndoStep>> m_undoList; // newest first
     std::list<std::unique_ptr<UndoStep>> m_redoList; // newest first
+    EndedRows m_endedRows; // set aside by a step that may yet be taken back
     int m_nHistoryIndex = 0;
 
     // Transform-frame state of the selection transform tools.
@@ -562,3 +563,11 @@ private:
     CRect m_rcHeldArea;
     bool m_bHeldResize = false;
 };
+
+// Told the first rule an image breaks after a command, a tool's step, a
+// History jump or a drop. Empty: debug builds stop and release builds log
+// the rule.
+using ImageRuleHandler = std::function<void(const std::string&)>;
+void SetImageRuleHandler(ImageRuleHandler handler);
+// Checks image's rules (CheckInvariants) and hands a broken one on as above.
+void CheckImageRules(const CPaintImage* image);

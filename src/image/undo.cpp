@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -717,24 +718,73 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (!image->m_redoList.empty())
-        FreeUndoList(image, 1, image->m_redoList);
-    TrimUndoList(image);
+    EndedRows& ended = image->m_endedRows;
+    if (ended.scopes == 0) {
+        if (!image->m_redoList.empty())
+            FreeUndoList(image, 1, image->m_redoList);
+        TrimUndoList(image);
+        image->m_undoList.splice(image->m_undoList.begin(), node);
+        UpdateHistoryList(image);
+        return image->m_undoList.front().get();
+    }
+    // An earlier step of the scope stands once another follows it.
+    StandPushedStep(*image);
+    ended.redo.splice(ended.redo.begin(), image->m_redoList);
+    const int depth = image->GetHistoryDepth();
+    while (depth > 0 && image->m_undoList.size() > std::size_t(depth))
+        ended.oldest.splice(ended.oldest.begin(), image->m_undoList, std::prev(image->m_undoList.end()));
     image->m_undoList.splice(image->m_undoList.begin(), node);
-    UpdateHistoryList(image);
+    image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
+    ended.by = image->m_undoList.front().get();
     return image->m_undoList.front().get();
+}
+
+void StandPushedStep(CPaintImage& image) noexcept
+{
+    EndedRows& ended = image.m_endedRows;
+    if (!ended.by)
+        return;
+    ended.by = nullptr;
+    const std::size_t dropped = ended.oldest.size();
+    FreeUndoList(&image, 1, ended.redo);
+    FreeUndoList(&image, 1, ended.oldest);
+    for (std::size_t i = 0; i < dropped; ++i)
+        image.TellObservers([](ImageObserver& o) { o.OnHistoryFirstRowDropped(); });
+    const int rows = static_cast<int>(image.m_undoList.size());
+    const int code = image.m_undoList.front()->nCode;
+    image.TellObservers([&](ImageObserver& o) { o.OnHistoryRowsTruncated(rows - 1); });
+    image.TellObservers([&](ImageObserver& o) { o.OnHistoryRowAppended(code); });
+    image.TellObservers([&](ImageObserver& o) { o.OnHistoryIndexChanged(rows - 1); });
+}
+
+KeepEndedRows::KeepEndedRows(CPaintImage& image) noexcept : m_image(image) { ++m_image.m_endedRows.scopes; }
+
+KeepEndedRows::~KeepEndedRows()
+{
+    if (--m_image.m_endedRows.scopes == 0)
+        StandPushedStep(m_image);
 }
 
 namespace {
 
 // Forgets the newest step (after its data went back, or with nothing to put
-// back) and tells the observers: its History row goes.
+// back) and tells the observers: its History row goes. A step that has not
+// stood gives back the rows it ended, and the observers never heard of it.
 void DropNewestStep(CPaintImage& image) noexcept
 {
+    EndedRows& ended = image.m_endedRows;
+    const bool waiting = ended.by && ended.by == image.m_undoList.front().get();
     image.m_undoList.front()->Release(1);
     image.m_undoList.pop_front();
+    if (waiting) {
+        ended.by = nullptr;
+        image.m_redoList.splice(image.m_redoList.begin(), ended.redo);
+        image.m_undoList.splice(image.m_undoList.end(), ended.oldest);
+    }
     image.m_nHistoryIndex = static_cast<int>(image.m_undoList.size()) - 1;
     image.TellHeldChanges();
+    if (waiting)
+        return;
     const int index = image.m_nHistoryIndex;
     const int rows = static_cast<int>(image.m_undoList.size() + image.m_redoList.size());
     image.TellObservers([&](ImageObserver& o) { o.OnHistoryIndexChanged(index); });
@@ -783,6 +833,7 @@ BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int dire
 {
     if (!image || from.empty())
         return FALSE;
+    StandPushedStep(*image);
     // Observers hear of the restore only once the step has moved: one that
     // runs out of memory must not make a restore that happened look refused.
     image->HoldChanges();

@@ -89,8 +89,37 @@ int RestoreBitmapStep(CPaintImage& image, BitmapSnapshot& payload);
 // down changes the base, which a mask step does not keep.
 [[nodiscard]] BOOL SaveUndoSelection(CPaintImage* image, int code);
 
+// The rows a new step ends (every redo row, and the oldest undo rows past
+// the depth) while the operation it was recorded for runs, inside a
+// KeepEndedRows: a take-back gives them back. The observers hear of the step
+// and of the rows it ended once it stands.
+struct EndedRows {
+    UndoList redo;   // the redo list as it was
+    UndoList oldest; // newest first: they go back at the end of the undo list
+    const UndoStep* by = nullptr; // the step that ended them; null when none waits
+    int scopes = 0;
+};
+// While one lives, a step pushed sets the rows it ends aside (EndedRows);
+// when the outermost ends, the newest such step stands: those rows are freed
+// and the observers told.
+class KeepEndedRows {
+public:
+    explicit KeepEndedRows(CPaintImage& image) noexcept;
+    ~KeepEndedRows();
+    KeepEndedRows(const KeepEndedRows&) = delete;
+    KeepEndedRows& operator=(const KeepEndedRows&) = delete;
+
+private:
+    CPaintImage& m_image;
+};
+// Frees the rows the waiting step set aside and tells the observers of it;
+// nothing when no step waits.
+void StandPushedStep(CPaintImage& image) noexcept;
+
 // Ends every redo, trims to the depth, links a step without data at the head
-// of the undo list and appends its History row. Returns the step.
+// of the undo list and appends its History row. Returns the step. Inside a
+// KeepEndedRows the ended rows are set aside instead, and the row appended
+// once the step stands.
 UndoStep* PushUndoStep(CPaintImage* image, int code);
 // The same for a step of the caller's own kind; its code is set to code.
 // Null, nothing changed, when memory runs out.
@@ -100,18 +129,18 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
 std::unique_ptr<UndoStep> MakeRectUndoStep(const Bitmap& bitmap, int left, int top, int right, int bottom);
 // Takes back the step recorded for an operation that then ran out of memory
 // (UndoStep::TakeBack, which asks for no memory while the image keeps its
-// shapes). Should the take-back be refused all the same, the step stays to
-// be undone later and the observers hear that the whole image may have
+// shapes); rows the step set aside come back with it (EndedRows). Should
+// the take-back be refused all the same, the step stays to be undone later and the observers hear that the whole image may have
 // changed; false then. Never throws.
 bool TakeBackLastStep(CPaintImage& image) noexcept;
-// Drops the newest step without putting anything back: for a step whose
-// operation has not begun. Never throws.
+// Drops the newest step without putting anything back (but the rows it set
+// aside): for a step whose operation has not begun. Never throws.
 void ForgetLastStep(CPaintImage& image) noexcept;
 // The newest step of the undo list, null when it is empty.
 UndoStep* NewestUndoStep(const CPaintImage& image);
 // Runs record, then operation. When memory runs out in either, the result
 // is false and a step recorded on the way is taken back (TakeBackLastStep),
-// so the image and its history are as they were: the step reserves what its
+// so the image and its history, redo rows and oldest row too, are as they were: the step reserves what its
 // take-back needs before the operation runs. Only an operation that leaves
 // the image in shapes the step did not record can have its take-back refused
 // as well; the step then stays, to be undone later, and a caller tells the
@@ -120,6 +149,8 @@ UndoStep* NewestUndoStep(const CPaintImage& image);
 template <class Record, class Operation>
 bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 {
+    // The rows the step ends come back with a take-back.
+    KeepEndedRows keep(image);
     const UndoStep* before = NewestUndoStep(image);
     UndoStep* recorded = nullptr;
     bool operating = false;

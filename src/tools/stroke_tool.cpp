@@ -41,20 +41,23 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     // without its undo step the stroke does not start, and a first dab that
     // cannot be laid takes the step back: the image is as before the press.
     bool recorded = false, ready = false;
-    try {
-        m_pStroke = CreateEngine();
-        m_pStroke->m_pImage = image;
-        m_pStroke->m_pHost = view;
-        m_pStroke->AllocateBuffers();
-        recorded = SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode) != FALSE;
-        if (recorded) {
-            const CPoint p = ImagePoint(view, point);
-            m_pStroke->Begin(nFlags, p.x, p.y);
-            ready = true;
+    {
+        KeepEndedRows keep(*image); // a take-back gives the redo rows back too
+        try {
+            m_pStroke = CreateEngine();
+            m_pStroke->m_pImage = image;
+            m_pStroke->m_pHost = view;
+            m_pStroke->AllocateBuffers();
+            recorded = SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode) != FALSE;
+            if (recorded) {
+                const CPoint p = ImagePoint(view, point);
+                m_pStroke->Begin(nFlags, p.x, p.y);
+                ready = true;
+            }
+        } catch (const std::bad_alloc&) {
+            if (recorded)
+                TakeBackLastStep(*image);
         }
-    } catch (const std::bad_alloc&) {
-        if (recorded)
-            TakeBackLastStep(*image);
     }
     if (!ready) {
         m_pStroke.reset();

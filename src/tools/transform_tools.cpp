@@ -192,18 +192,21 @@ void CSelTransformTool::OnLButtonDblClk(ToolHost* view, UINT, CPoint)
     view->Overlay().Clear(OverlayKey::kTransform);
     TransformMatrix m;
     bool done = false;
-    if (CommitMatrix(view, m) && SaveUndoBitmap(image, m_nUndoCode)) {
-        int minX = image->m_ptFrame[0].x, minY = image->m_ptFrame[0].y;
-        for (const CPoint& c : image->m_ptFrame) {
-            minX = std::min(minX, c.x);
-            minY = std::min(minY, c.y);
+    {
+        KeepEndedRows keep(*image); // a take-back gives the redo rows back too
+        if (CommitMatrix(view, m) && SaveUndoBitmap(image, m_nUndoCode)) {
+            int minX = image->m_ptFrame[0].x, minY = image->m_ptFrame[0].y;
+            for (const CPoint& c : image->m_ptFrame) {
+                minX = std::min(minX, c.x);
+                minY = std::min(minY, c.y);
+            }
+            const CPoint at = view->ClientToImage({minX, minY});
+            done = TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground(),
+                                              CurrentToolOptions().GetValue({"Move", "Keep"}) != 0,
+                                              CurrentToolOptions().GetValue({"Move", "Opacity"}));
+            if (!done)
+                TakeBackLastStep(*image);
         }
-        const CPoint at = view->ClientToImage({minX, minY});
-        done = TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground(),
-                                          CurrentToolOptions().GetValue({"Move", "Keep"}) != 0,
-                                          CurrentToolOptions().GetValue({"Move", "Opacity"}));
-        if (!done)
-            TakeBackLastStep(*image);
     }
     if (!done)
         view->MessageBox(kCannotTransform, MB_OK | MB_ICONWARNING);

@@ -355,29 +355,6 @@ bool CPaintView::OnCommand(UINT id)
 
 // ------------------------------------------------------------------ the rules after every command
 
-namespace {
-ImageRuleHandler s_ruleHandler;
-} // namespace
-
-void SetImageRuleHandler(ImageRuleHandler handler) { s_ruleHandler = std::move(handler); }
-
-void CheckImageRules(const CPaintImage* image)
-{
-    if (!image)
-        return;
-    const std::string broken = image->CheckInvariants();
-    if (broken.empty())
-        return;
-    if (s_ruleHandler)
-        s_ruleHandler(broken);
-    else
-#ifdef NDEBUG
-        qWarning("the image broke a rule: %s", broken.c_str());
-#else
-        qFatal("the image broke a rule: %s", broken.c_str());
-#endif
-}
-
 void CPaintView::CheckImageAfterCommand() const { CheckImageRules(GetViewImage()); }
 
 bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)

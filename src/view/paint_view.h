@@ -321,13 +321,6 @@ private:
     void CheckImageAfterCommand() const;
 };
 
-// Told the first rule an image breaks after a command, a tool's step, a
-// History jump or a drop. Empty: debug builds stop and release builds log
-// the rule.
-using ImageRuleHandler = std::function<void(const std::string&)>;
-void SetImageRuleHandler(ImageRuleHandler handler);
-// Checks image's rules (CheckInvariants) and hands a broken one on as above.
-void CheckImageRules(const CPaintImage* image);
 
 // Key flags bit of an auto-repeated key-down (the previous key state).
 constexpr UINT KF_REPEAT = 0x4000;

@@ -1,7 +1,7 @@
 // The image browser and the help viewer in the real main window on an X
 // server: a folder of pictures is listed with thumbnails, a double-click
 // opens one as a document, and Help shows a page of our own help file.
-// Screenshots stay in the temporary folder for a look.
+// Screenshots go where ShotPath says.
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,12 +15,13 @@
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 #include "../scratch_folder.h"
+#include "../real_paint.h"
 
 namespace {
 
 void Shot(const QString& name)
 {
-    const QString path = QDir::temp().filePath(name);
+    const QString path = realpaint::ShotPath(name);
     QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
 }

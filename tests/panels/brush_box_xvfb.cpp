@@ -1,6 +1,6 @@
 // The brush box on a real X server with the brush sets, textures and picture
 // brushes the build generated: both pages shown and photographed. Screenshots
-// land in the temporary folder.
+// go where ShotPath says.
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
@@ -56,7 +56,7 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     ASSERT_GT(lib.m_listTips.size(), 3u);
     ASSERT_TRUE(lib.m_pDabMask);
     const QImage library = bar.m_pLibrary->grab().toImage();
-    library.save(QDir::temp().filePath(QStringLiteral("brush_box_library.png")));
+    library.save(realpaint::ShotPath(QStringLiteral("brush_box_library.png")));
     // the dab picture and the gallery's tips are drawn in ink
     EXPECT_GT(DarkPixels(library, CDlgBrushLibrary::kDabPreview), 0);
     const QRect gallery = bar.m_pLibrary->Gallery()->geometry();
@@ -65,7 +65,7 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     bar.ShowLibraryPage(false);
     ASSERT_SOON(bar.m_pPictures->isVisible(), 5000);
     const QImage pictures = bar.m_pPictures->grab().toImage();
-    pictures.save(QDir::temp().filePath(QStringLiteral("brush_box_pictures.png")));
+    pictures.save(realpaint::ShotPath(QStringLiteral("brush_box_pictures.png")));
     EXPECT_FALSE(bar.m_pPictures->m_pPictureWnd->Pictures().empty());
     // the picture cells are coloured, not the page's plain grey
     const QRect cells = bar.m_pPictures->m_pPictureWnd->geometry().intersected(pictures.rect());

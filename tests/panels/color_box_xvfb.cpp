@@ -1,6 +1,6 @@
 // The colour box docked in the real main window on an X server, with the
 // textures and swatch library the build generated: both pages photographed
-// (the screenshots land in the temporary folder).
+// (the screenshots go where ShotPath says).
 #include <QDir>
 #include <QImage>
 #include <QScreen>
@@ -17,6 +17,7 @@
 #include "panels/color_wnd_qt.h"
 
 #include "../controls/wait_for.h"
+#include "../real_paint.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ TEST_F(ColorBoxOnScreen, DockedInTheFrameWithTheGeneratedData)
                                   mixer->m_rcHueField.Height())),
               50);
     EXPECT_EQ(page.pixel(10, 10), qRgb(40, 120, 200));
-    frame->grab().save(QDir::temp().filePath(QStringLiteral("color_box_mixer.png")));
+    frame->grab().save(realpaint::ShotPath(QStringLiteral("color_box_mixer.png")));
 
     box.m_wndTabs->SetCurSel(1);
     CColorWnd* grid = box.m_pPalette->m_pColorWnd;
     ASSERT_SOON(grid->isVisible() && Colours(grid->grab().toImage(), grid->rect()) > 40, 5000);
-    frame->grab().save(QDir::temp().filePath(QStringLiteral("color_box_swatches.png")));
+    frame->grab().save(realpaint::ShotPath(QStringLiteral("color_box_swatches.png")));
 }

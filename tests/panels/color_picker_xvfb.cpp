@@ -1,5 +1,5 @@
 // The colour picker on a real X server: a pick in the field, photographed
-// from the screen. Screenshots land in the temporary folder.
+// from the screen. Screenshots go where ShotPath says.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -11,6 +11,7 @@
 
 #include "controls/num_edit.h"
 #include "panels/dlg_color_picker_qt.h"
+#include "../real_paint.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(ColorPickerOnScreen, PickInTheFieldAndPhotograph)
     const QPoint client = dlg.mapToGlobal(QPoint(0, 0)) - dlg.frameGeometry().topLeft();
     auto at = [&](const QImage& img, int x, int y) { return img.pixelColor(client + QPoint(x, y)); };
     const QImage opened = ShootWindow(dlg, [&](const QImage& s) { return at(s, 290, 40).red() == 255; });
-    opened.save(QDir::temp().filePath(QStringLiteral("color_picker_opened.png")));
+    opened.save(realpaint::ShotPath(QStringLiteral("color_picker_opened.png")));
 
     // The saturation layout: value across, hues down; a press at V 78, hue 120.
     QTest::mouseClick(dlg.ChannelButton(PICKER_SATURATION), Qt::LeftButton);
@@ -56,7 +57,7 @@ TEST(ColorPickerOnScreen, PickInTheFieldAndPhotograph)
     EXPECT_EQ(dlg.Edit(PICKER_VALUE)->text(), "78%");
     const QColor now(dlg.m_nRed, dlg.m_nGreen, dlg.m_nBlue);
     const QImage picked = ShootWindow(dlg, [&](const QImage& s) { return at(s, 370, 35) == now; });
-    picked.save(QDir::temp().filePath(QStringLiteral("color_picker_picked.png")));
+    picked.save(realpaint::ShotPath(QStringLiteral("color_picker_picked.png")));
 
     EXPECT_EQ(at(picked, 370, 35), now);                 // the upper swatch follows
     EXPECT_EQ(at(picked, 370, 60), QColor(255, 0, 0));   // the lower keeps the opening colour

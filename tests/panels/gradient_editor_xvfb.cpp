@@ -1,6 +1,6 @@
 // The gradient editor opened from the gradient tool's panel in the real main
 // frame, on the gradient files the build generated: a split made with the
-// mouse reaches the tool after OK. The screenshot lands in the temporary folder.
+// mouse reaches the tool after OK. The screenshot goes where ShotPath says.
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -18,6 +18,7 @@
 #include "tools/paint_tool.h"
 
 #include "../controls/wait_for.h"
+#include "../real_paint.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(GradientEditorInFrame, OpensFromTheGradientPanelAndHandsBackTheEdit)
         QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(12, 284));
         QCoreApplication::processEvents(); // a picture for people: nothing reads it
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        shot.save(QDir::temp().filePath(QStringLiteral("gradient_editor.png")));
+        shot.save(realpaint::ShotPath(QStringLiteral("gradient_editor.png")));
         EXPECT_FALSE(shot.isNull());
         QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     });

@@ -194,9 +194,22 @@ TEST(DecodeCancel, OurDecodersAndTheConversionsStopAtTheirFirstRows)
 
 namespace {
 
+// The CPU seconds of a whole decode of bytes (the quicker of two runs),
+// which busy cores do not stretch; negative when it fails.
+double WholeDecodeCpu(const std::vector<std::uint8_t>& bytes, const std::string& ext)
+{
+    double cpu = -1;
+    for (int run = 0; run < 2; ++run) {
+        const TimedLoad whole = Decode(bytes, ext);
+        if (whole.rc != BITMAP_SUCCESS)
+            return -1;
+        cpu = run == 0 ? whole.cpu : std::min(cpu, whole.cpu);
+    }
+    return cpu;
+}
+
 // How long a decode of bytes runs on, once cancelled at part of its whole
-// length (measured first on the same bytes: the quicker of two runs), in
-// CPU seconds, which busy cores do not stretch.
+// length (wholeCpu, from WholeDecodeCpu), in CPU seconds.
 struct MidDecodeCancel {
     double wholeCpu = 0; // its CPU seconds
     double after = 0;    // CPU seconds from the cancel to its end
@@ -204,15 +217,11 @@ struct MidDecodeCancel {
     bool kept = false;
 };
 
-MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std::string& ext, double part)
+MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std::string& ext, double part,
+                              double wholeCpu)
 {
     MidDecodeCancel m;
-    for (int run = 0; run < 2; ++run) {
-        const TimedLoad whole = Decode(bytes, ext);
-        m.wholeCpu = run == 0 ? whole.cpu : std::min(m.wholeCpu, whole.cpu);
-        if (whole.rc != BITMAP_SUCCESS)
-            return m;
-    }
+    m.wholeCpu = wholeCpu;
     std::atomic<bool> cancel{false};
     std::mutex lock;
     std::condition_variable ended;
@@ -317,14 +326,20 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
         all.push_back(&c);
     for (const Case& c : more)
         all.push_back(&c);
-    for (const Case* pc : all)
+    for (const Case* pc : all) {
+        const Case& c = *pc;
+        // Measured once for both parts: each decode of these is large.
+        const double wholeCpu = WholeDecodeCpu(c.bytes, c.ext);
+        EXPECT_GT(wholeCpu, 0) << c.what << " decodes whole";
+        if (wholeCpu <= 0)
+            continue;
         for (const double part : {0.15, 0.5}) {
-            const Case& c = *pc;
             SCOPED_TRACE(std::string(c.what) + ", cancelled at " + std::to_string(part));
-            const MidDecodeCancel m = CancelPartWay(c.bytes, c.ext, part);
+            const MidDecodeCancel m = CancelPartWay(c.bytes, c.ext, part, wholeCpu);
             EXPECT_EQ(m.rc, BITMAP_ERROR_CANCELLED);
             EXPECT_FALSE(m.kept);
             // (A quarter of a second at least: freeing a large picture takes a moment of its own.)
             EXPECT_LT(m.after, std::max(m.wholeCpu / 4, 0.25)) << "whole " << m.wholeCpu << " s of CPU";
         }
+    }
 }
