@@ -1,8 +1,8 @@
 // Ours beside libvips and ImageMagick on the same 12-megapixel photo in CPU
 // time (every thread's, user and system): the turn by 17 degrees with
 // bicubic sampling and the LZW TIFF save, on one thread and on all cores.
-// Ours runs in this process under the editor's own memory set-up (main
-// calls ShareOneAllocationArena first, as the editor's does); each peer runs
+// Ours runs in this process under the editor's own memory set-up (the
+// benchmarks' shared main calls ShareOneAllocationArena first); each peer runs
 // its command line in a child process, and its figure is that command's CPU
 // less the CPU of its plain read (and write) of the same input in the same
 // round, which takes its start-up and its own file handling off.
@@ -29,7 +29,6 @@
 #include "bench_support.h"
 #include "platform/codecs.h"
 #include "platform/parallel_rows.h"
-#include "platform/thread_memory.h"
 #include "tools/transform_math.h"
 
 namespace {
@@ -204,14 +203,3 @@ BENCHMARK_CAPTURE(BM_Rotate17, one_thread, 1)->UseManualTime()->Iterations(1)->U
 BENCHMARK_CAPTURE(BM_Rotate17, all_cores, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TiffSaveLzw, one_thread, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TiffSaveLzw, all_cores, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    ShareOneAllocationArena(); // as the editor's main does first
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
