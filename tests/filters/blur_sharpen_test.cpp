@@ -9,6 +9,7 @@
 #include "filter_fixture.h"
 #include "filters/filter_tables.h"
 #include "platform/cpu_features.h"
+#include "../vector_sets.h"
 
 using namespace filtertest;
 
@@ -137,11 +138,7 @@ TEST(GaussianBlur, EqualsThePlainFormulaByteForByte)
 
 TEST(GaussianBlur, EveryVectorSetGivesThePlainFormulasBytes)
 {
-    std::vector<VectorSet> sets{VectorSet::Plain};
-    if (MachineVectorSet() != VectorSet::Plain)
-        sets.push_back(VectorSet::Avx2);
-    if (MachineVectorSet() == VectorSet::Avx512)
-        sets.push_back(VectorSet::Avx512);
+    const std::vector<VectorSet> sets = VectorSetsOfThisMachine();
     struct Restore {
         ~Restore() { LimitVectorSet(VectorSet::Avx512); }
     } restore;

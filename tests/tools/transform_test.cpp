@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/cpu_features.h"
+#include "../vector_sets.h"
 #include "platform/parallel_rows.h"
 #include "selection_fixture.h"
 #include "tools/selection_tools.h"
@@ -192,11 +193,7 @@ TEST(TransformMath, ResamplingBytesUnderEveryVectorSetAndThreadCount)
                  {"squeezed", squeeze, 8345251858361326867ull},
                  {"sheared", shear, 18366517770745691208ull},
                  {"perspective", perspective, 4777533682465136896ull}};
-    std::vector<VectorSet> sets{VectorSet::Plain};
-    if (MachineVectorSet() != VectorSet::Plain)
-        sets.push_back(VectorSet::Avx2);
-    if (MachineVectorSet() == VectorSet::Avx512)
-        sets.push_back(VectorSet::Avx512);
+    const std::vector<VectorSet> sets = VectorSetsOfThisMachine();
     struct Restore {
         ~Restore()
         {
