@@ -1,18 +1,31 @@
-// Running out of memory as a brush stroke starts: the stroke either starts
+// Running out of memory in a tool's gesture: a brush stroke either starts
 // with its undo step or leaves the image and its history exactly as they
-// were and says so.
+// were and says so, and every tool whose step is recorded at one event and
+// painted at later ones keeps every History row when it is refused.
 //
 // This program's operator new can be told to fail the n-th allocation; the
-// test walks n over every allocation the press makes.
+// tests walk n over every allocation the gesture makes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <new>
 
+#include "image/edit_ops.h"
+#include "image/image_commands.h"
 #include "image/paint_image.h"
+#include "image/undo.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
 #include "retouch_fixture.h"
 #include "tools/brush_tools.h"
+#include "tools/bucket_tool.h"
+#include "tools/gradient_tool.h"
+#include "tools/move_crop_tools.h"
+#include "tools/retouch_brushes.h"
+#include "tools/spray_brushes.h"
+#include "tools/transform_tools.h"
+#include "../image/image_fixtures.h"
 #include "../out_of_memory.h"
 
 namespace {
@@ -82,5 +95,143 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
         }
         EXPECT_GT(refused, 0) << "some failure points come before the step is whole";
         EXPECT_LT(n, 10000) << "the press completes with memory to spare";
+    }
+}
+
+namespace {
+
+// The panels' defaults, read without asking for memory: the walk is the tools'.
+class DefaultToolOptions : public ToolOptionValues {
+public:
+    int GetValue(ToolOptionId option) const override { return option.Def().defaultValue; }
+};
+
+// What the view does with an event: a failure that leaves a tool is shown.
+template <class Event>
+void Guarded(FakeToolHost& host, Event&& event)
+{
+    try {
+        event();
+    } catch (const std::bad_alloc&) {
+        host.messages.push_back(LoadStringRes(IDS_IMAGING_NO_MEMORY));
+    }
+}
+
+} // namespace
+
+// Every tool that records its step at the press (or at a commit) and paints
+// then or at later events (moves, a timer, the release), refused at each
+// allocation of its gesture in turn, with a short History, a redo row and a
+// full History: refused, the user is told and the picture, its selection
+// and every History row are as they were, the rows given back still undo
+// and redo, and the History panel never hears of the step; completed, it
+// is one step more and undoes to the picture from before.
+TEST_F(StrokeOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
+{
+    DefaultToolOptions defaults;
+    SetToolOptions(&defaults);
+    using Drive = std::function<void(CPaintTool&, FakeToolHost&)>;
+    const Drive drag = [](CPaintTool& tool, FakeToolHost& host) {
+        Guarded(host, [&] { tool.OnLButtonDown(&host, MK_LBUTTON, {3, 3}); });
+        Guarded(host, [&] { tool.OnMouseMove(&host, MK_LBUTTON, {6, 5}); });
+        Guarded(host, [&] { tool.OnTimer(&host, 1); }); // the airbrush sprays on
+        Guarded(host, [&] { tool.OnMouseMove(&host, MK_LBUTTON, {9, 7}); });
+        Guarded(host, [&] { tool.OnLButtonUp(&host, 0, {9, 7}); });
+    };
+    const Drive commit = [](CPaintTool& tool, FakeToolHost& host) {
+        Guarded(host, [&] { tool.OnLButtonDblClk(&host, MK_LBUTTON, {3, 3}); });
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CPaintTool>()> make;
+        const Drive& drive;
+        bool lifted; // the tool works on a lifted selection
+        bool frame;  // inside the transform frame
+        int code;
+    } gestures[] = {
+        {"bucket", [] { return std::make_unique<CPaintBucketTool>(); }, drag, false, false, UNDO_BUCKET},
+        {"gradient", [] { return std::make_unique<CGradientTool>(); }, drag, false, false, UNDO_GRADIENT},
+        {"brush", [] { return std::make_unique<CBrushTool>(); }, drag, false, false, UNDO_BRUSH},
+        {"blur", [] { return std::make_unique<CBlurTool>(); }, drag, false, false, UNDO_BLUR_BRUSH},
+        {"airbrush", [] { return std::make_unique<CAirbrushTool>(); }, drag, false, false, UNDO_AIRBRUSH},
+        {"move", [] { return std::make_unique<CMoveTool>(); }, drag, true, false, UNDO_SELECT_MOVE},
+        {"rotate", [] { return std::make_unique<CSelRotateTool>(); }, commit, true, true, UNDO_SEL_ROTATE},
+    };
+    enum class History { Short, Redo, Full };
+    for (const History history : {History::Short, History::Redo, History::Full}) {
+        for (const auto& g : gestures) {
+            SCOPED_TRACE(testing::Message() << g.name
+                                            << (history == History::Redo   ? ", a redo row"
+                                                : history == History::Full ? ", a full History"
+                                                                           : ""));
+            int refused = 0;
+            long n = 0;
+            for (; n < 10000; ++n) {
+                SCOPED_TRACE(n);
+                CPaintImage img;
+                img.SetHistoryDepth(3);
+                image_test::MakePattern(img, 12, 9);
+                ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
+                // Four fills after the first row: the undo list at its longest.
+                for (int i = 0; history == History::Full && i < 4; ++i)
+                    ASSERT_TRUE(imagecmd::FillImage(img, RGB(40 * i, 90, 200), 0, 50));
+                if (g.lifted)
+                    image_test::SelectAndLift(img, CRect(2, 2, 7, 6));
+                if (history == History::Redo) {
+                    ASSERT_TRUE(imagecmd::FillImage(img, RGB(90, 40, 20), 0, 50));
+                    ASSERT_TRUE(UndoLastStep(&img));
+                }
+                FakeToolHost host;
+                host.image = &img;
+                host.messages.reserve(4);
+                std::unique_ptr<CPaintTool> tool = g.make();
+                if (g.frame) {
+                    ASSERT_TRUE(SetUpTransformFrame(host, img));
+                }
+                image_test::RecordingObserver panel; // asks for no memory
+                panel.rows = img.GetHistoryCodes();
+                panel.rows.reserve(16);
+                panel.current = img.m_nHistoryIndex;
+                img.AddObserver(&panel);
+                const image_test::ImageSnapshot before(img);
+                bool failed = false;
+                {
+                    out_of_memory::FailAllocation fail(n);
+                    g.drive(*tool, host);
+                    failed = fail.Failed();
+                }
+                EXPECT_IMAGE_COHERENT(img);
+                if (img.GetHistoryCodes() == before.history) {
+                    // Refused: as before, said, and the rows given back still restore.
+                    ++refused;
+                    EXPECT_TRUE(failed);
+                    EXPECT_FALSE(host.messages.empty()) << "a refusal is said";
+                    before.ExpectSame(img);
+                    EXPECT_EQ(panel.rows, before.history);
+                    EXPECT_EQ(panel.current, before.index);
+                    if (history == History::Redo) {
+                        EXPECT_TRUE(RedoLastStep(&img));
+                        EXPECT_TRUE(UndoLastStep(&img));
+                    } else if (history == History::Full) {
+                        EXPECT_TRUE(JumpToHistoryRow(&img, 0));
+                        EXPECT_TRUE(JumpToHistoryRow(&img, before.index));
+                    }
+                    before.ExpectSame(img);
+                } else {
+                    // Done: one step more, which the panel heard of and which undoes.
+                    EXPECT_EQ(img.GetHistoryCodes().back(), g.code);
+                    EXPECT_EQ(panel.rows, img.GetHistoryCodes());
+                    EXPECT_EQ(panel.current, img.m_nHistoryIndex);
+                    EXPECT_TRUE(UndoLastStep(&img));
+                    EXPECT_TRUE(img.m_bmpDisplay == before.display);
+                }
+                img.RemoveObserver(&panel);
+                if (!failed)
+                    break;
+            }
+            fprintf(stderr, "DBG %s h%d n=%ld refused=%d\n", g.name, int(history), n, refused);
+            EXPECT_GT(refused, 0) << "some failure points refuse the gesture";
+            EXPECT_LT(n, 10000) << "the gesture completes with memory to spare";
+        }
     }
 }
