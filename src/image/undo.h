@@ -167,7 +167,6 @@ public:
     // The step stands: the rows it ended are freed and the observers told
     // (at once unless an outer KeepEndedRows still holds the image).
     void End() noexcept;
-    bool Pending() const noexcept { return m_image != nullptr; }
 
 private:
     // Takes the newest step back (putBack) or forgets it, when it is one

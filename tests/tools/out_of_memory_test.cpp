@@ -32,6 +32,7 @@ namespace {
 
 // The brush tests' colours, options and square tip.
 using StrokeOutOfMemory = retouch::BrushTest;
+using ToolOutOfMemory = retouch::BrushTest;
 
 } // namespace
 
@@ -126,7 +127,7 @@ void Guarded(FakeToolHost& host, Event&& event)
 // and every History row are as they were, the rows given back still undo
 // and redo, and the History panel never hears of the step; completed, it
 // is one step more and undoes to the picture from before.
-TEST_F(StrokeOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
+TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
 {
     DefaultToolOptions defaults;
     SetToolOptions(&defaults);
@@ -229,7 +230,6 @@ TEST_F(StrokeOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
                 if (!failed)
                     break;
             }
-            fprintf(stderr, "DBG %s h%d n=%ld refused=%d\n", g.name, int(history), n, refused);
             EXPECT_GT(refused, 0) << "some failure points refuse the gesture";
             EXPECT_LT(n, 10000) << "the gesture completes with memory to spare";
         }
