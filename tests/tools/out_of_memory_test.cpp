@@ -11,8 +11,6 @@
 #include <memory>
 #include <new>
 
-#include "image/edit_ops.h"
-#include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
 #include "platform/string_table.h"
@@ -25,7 +23,7 @@
 #include "tools/retouch_brushes.h"
 #include "tools/spray_brushes.h"
 #include "tools/transform_tools.h"
-#include "../image/image_fixtures.h"
+#include "../image/kept_history.h"
 #include "../out_of_memory.h"
 
 namespace {
@@ -158,30 +156,19 @@ TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
         {"move", [] { return std::make_unique<CMoveTool>(); }, drag, true, false, UNDO_SELECT_MOVE},
         {"rotate", [] { return std::make_unique<CSelRotateTool>(); }, commit, true, true, UNDO_SEL_ROTATE},
     };
-    enum class History { Short, Redo, Full };
-    for (const History history : {History::Short, History::Redo, History::Full}) {
+    for (const image_test::KeptHistory history : image_test::kKeptHistories) {
         for (const auto& g : gestures) {
-            SCOPED_TRACE(testing::Message() << g.name
-                                            << (history == History::Redo   ? ", a redo row"
-                                                : history == History::Full ? ", a full History"
-                                                                           : ""));
+            SCOPED_TRACE(testing::Message() << g.name << image_test::KeptHistoryName(history));
             int refused = 0;
             long n = 0;
             for (; n < 10000; ++n) {
                 SCOPED_TRACE(n);
                 CPaintImage img;
-                img.SetHistoryDepth(3);
-                image_test::MakePattern(img, 12, 9);
-                ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
-                // Four fills after the first row: the undo list at its longest.
-                for (int i = 0; history == History::Full && i < 4; ++i)
-                    ASSERT_TRUE(imagecmd::FillImage(img, RGB(40 * i, 90, 200), 0, 50));
-                if (g.lifted)
-                    image_test::SelectAndLift(img, CRect(2, 2, 7, 6));
-                if (history == History::Redo) {
-                    ASSERT_TRUE(imagecmd::FillImage(img, RGB(90, 40, 20), 0, 50));
-                    ASSERT_TRUE(UndoLastStep(&img));
-                }
+                ASSERT_NO_FATAL_FAILURE(image_test::MakeKeptHistory(
+                    img, history, [&](CPaintImage& i) {
+                        if (g.lifted)
+                            image_test::SelectAndLift(i, CRect(2, 2, 7, 6));
+                    }));
                 FakeToolHost host;
                 host.image = &img;
                 host.messages.reserve(4);
@@ -189,11 +176,8 @@ TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
                 if (g.frame) {
                     ASSERT_TRUE(SetUpTransformFrame(host, img));
                 }
-                image_test::RecordingObserver panel; // asks for no memory
-                panel.rows = img.GetHistoryCodes();
-                panel.rows.reserve(16);
-                panel.current = img.m_nHistoryIndex;
-                img.AddObserver(&panel);
+                image_test::RecordingObserver panel;
+                image_test::ListenAsPanel(img, panel);
                 const image_test::ImageSnapshot before(img);
                 bool failed = false;
                 {
@@ -203,21 +187,11 @@ TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
                 }
                 EXPECT_IMAGE_COHERENT(img);
                 if (img.GetHistoryCodes() == before.history) {
-                    // Refused: as before, said, and the rows given back still restore.
+                    // Refused: said, and as before with every row.
                     ++refused;
                     EXPECT_TRUE(failed);
                     EXPECT_FALSE(host.messages.empty()) << "a refusal is said";
-                    before.ExpectSame(img);
-                    EXPECT_EQ(panel.rows, before.history);
-                    EXPECT_EQ(panel.current, before.index);
-                    if (history == History::Redo) {
-                        EXPECT_TRUE(RedoLastStep(&img));
-                        EXPECT_TRUE(UndoLastStep(&img));
-                    } else if (history == History::Full) {
-                        EXPECT_TRUE(JumpToHistoryRow(&img, 0));
-                        EXPECT_TRUE(JumpToHistoryRow(&img, before.index));
-                    }
-                    before.ExpectSame(img);
+                    image_test::ExpectHistoryKept(img, before, panel, history);
                 } else {
                     // Done: one step more, which the panel heard of and which undoes.
                     EXPECT_EQ(img.GetHistoryCodes().back(), g.code);
