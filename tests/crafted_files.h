@@ -30,6 +30,43 @@ inline void PngChunk(Bytes& b, const char* type, const Bytes& data)
     B32(b, std::uint32_t(crc32(0, td.data(), uInt(td.size()))));
 }
 
+// zlib's stream of n zeros, made at once: after a full flush the deflater
+// starts afresh, so every whole mebibyte of zeros so ended deflates to the
+// same bytes, made once and repeated; the check sum of zeros is known.
+inline Bytes ZlibZeros(std::size_t n, int level)
+{
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    const Bytes zeros(std::min(n, kBlock), 0);
+    z_stream s{};
+    deflateInit(&s, level);
+    const auto deflated = [&](std::size_t size, int flush) {
+        Bytes part(deflateBound(&s, uLong(size)) + 64);
+        s.next_in = const_cast<Bytef*>(zeros.data());
+        s.avail_in = uInt(size);
+        s.next_out = part.data();
+        s.avail_out = uInt(part.size());
+        deflate(&s, flush);
+        part.resize(part.size() - s.avail_out);
+        return part;
+    };
+    Bytes out, again;
+    std::size_t left = n;
+    if (left > kBlock) {
+        out = deflated(kBlock, Z_FULL_FLUSH);
+        left -= kBlock;
+    }
+    if (left > kBlock) {
+        again = deflated(kBlock, Z_FULL_FLUSH);
+        for (; left > kBlock; left -= kBlock)
+            out.insert(out.end(), again.begin(), again.end());
+    }
+    const Bytes last = deflated(left, Z_FINISH);
+    deflateEnd(&s);
+    out.insert(out.end(), last.begin(), last.end() - 4);
+    B32(out, (std::uint32_t(n % 65521) << 16) | 1u); // Adler-32: sums 1 and n
+    return out;
+}
+
 // A complete PNG whose image data is zeros bytes of zeros, deflated.
 inline Bytes Png(std::uint32_t w, std::uint32_t h, int depth, int type, std::size_t zeroBytes = 300)
 {
@@ -39,12 +76,7 @@ inline Bytes Png(std::uint32_t w, std::uint32_t h, int depth, int type, std::siz
     B32(ihdr, h);
     ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(type), 0, 0, 0});
     PngChunk(b, "IHDR", ihdr);
-    const Bytes zeros(zeroBytes, 0);
-    uLongf n = compressBound(uLong(zeros.size()));
-    Bytes z(n);
-    compress2(z.data(), &n, zeros.data(), uLong(zeros.size()), 9);
-    z.resize(n);
-    PngChunk(b, "IDAT", z);
+    PngChunk(b, "IDAT", ZlibZeros(zeroBytes, 9));
     PngChunk(b, "IEND", {});
     return b;
 }
@@ -99,12 +131,9 @@ inline Bytes Tiff(std::uint32_t w, std::uint32_t h, unsigned spp, unsigned compr
 // An RGB TIFF of w x h whose one strip is the whole picture of zeros, deflated.
 inline Bytes TiffOneDeflatedStrip(std::uint32_t w, std::uint32_t h)
 {
-    const Bytes zeros(std::size_t(w) * h * 3, 0);
-    uLongf n = compressBound(uLong(zeros.size()));
-    Bytes z(n);
-    compress2(z.data(), &n, zeros.data(), uLong(zeros.size()), 6);
-    Bytes b = Tiff(w, h, 3, 8, n);
-    std::copy(z.begin(), z.begin() + std::ptrdiff_t(n), b.end() - std::ptrdiff_t(n));
+    const Bytes z = ZlibZeros(std::size_t(w) * h * 3, 6);
+    Bytes b = Tiff(w, h, 3, 8, z.size());
+    std::copy(z.begin(), z.end(), b.end() - std::ptrdiff_t(z.size()));
     return b;
 }
 

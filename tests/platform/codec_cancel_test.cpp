@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,24 +38,21 @@ Bitmap Stripes(int w, int h)
     return b;
 }
 
-// What a load gave and how long it took.
+// What a load gave and the CPU it took.
 struct TimedLoad {
     int rc = 0;
     bool kept = false;
-    double seconds = 0;
     double cpu = 0; // seconds of the process's CPU
 };
 
 TimedLoad Decode(const std::vector<std::uint8_t>& bytes, const std::string& ext)
 {
     Bitmap out;
-    const auto start = std::chrono::steady_clock::now();
     const double cpu0 = cputime::Process();
     TimedLoad l;
     l.rc = LoadBitmapMemory(bytes.data(), bytes.size(), ext, out, nullptr, 24);
     l.kept = out.IsAllocated();
     out.Free(); // as a cancelled load frees what it made before it returns
-    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     l.cpu = cputime::Process() - cpu0;
     return l;
 }
@@ -340,6 +338,8 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
             EXPECT_FALSE(m.kept);
             // (A quarter of a second at least: freeing a large picture takes a moment of its own.)
             EXPECT_LT(m.after, std::max(m.wholeCpu / 4, 0.25)) << "whole " << m.wholeCpu << " s of CPU";
+            std::printf("[ figures ] %s at %.2f: whole %.3f s of CPU, %.3f after the cancel\n", c.what, part,
+                        m.wholeCpu, m.after);
         }
     }
 }

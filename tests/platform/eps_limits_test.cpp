@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,9 @@ private:
 };
 
 // Children of this process whose command is gs.
-int InterpreterChildren()
+std::vector<pid_t> InterpreterPids()
 {
-    int n = 0;
+    std::vector<pid_t> pids;
     const std::string parent = std::to_string(::getpid());
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         std::ifstream status(e.path() / "status");
@@ -55,10 +56,13 @@ int InterpreterChildren()
             else if (line.rfind("PPid:", 0) == 0)
                 ppid = line.substr(line.find_first_not_of(" \t", 5));
         }
-        n += name == "gs" && ppid == parent;
+        if (name == "gs" && ppid == parent)
+            pids.push_back(pid_t(std::stoi(e.path().filename().string())));
     }
-    return n;
+    return pids;
 }
+
+int InterpreterChildren() { return int(InterpreterPids().size()); }
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds ceiling)
 {
@@ -73,37 +77,55 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds ceiling)
 
 const char kLoop[] = "{ 1 pop } loop";
 
+// CPU seconds of this process's children that have ended and been reaped.
+double ReapedChildrenCpu()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 TEST(EpsLimits, EndlessLoopIsStoppedAtTheTimeLimit)
 {
+    // (An endless loop ends only when it is killed.) The interpreter, one
+    // thread, can spend no more CPU than its second of time allows, however
+    // long busy cores make that second: a limit not applied costs the
+    // default ten seconds.
     TimeLimit limit(1000);
     Bitmap bmp;
-    const auto start = std::chrono::steady_clock::now();
+    const double before = ReapedChildrenCpu();
     EXPECT_EQ(Load(Eps(kLoop), "eps", bmp), BITMAP_ERROR_INTERPRETER);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(ReapedChildrenCpu() - before, 5.0) << "the interpreter's CPU seconds";
     EXPECT_FALSE(bmp.IsAllocated());
     EXPECT_EQ(InterpreterChildren(), 0) << "the interpreter was ended and reaped";
 }
 
 TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
 {
-    std::atomic<bool> cancel{false};
+    // Only the cancel can end the decode within the ceiling below.
+    TimeLimit limit(600000);
+    std::atomic<bool> cancel{false}, ended{false};
     std::atomic<int> rc{0};
     Bitmap bmp;
     const auto eps = Eps(kLoop);
     std::thread decode([&] {
         CancelScope scope(&cancel);
         rc = Load(eps, "eps", bmp);
+        ended = true;
     });
     // Cancel once the interpreter runs, as the user would while it works.
-    const bool started = WaitFor([] { return InterpreterChildren() > 0; }, std::chrono::seconds(20));
-    const auto cancelled = std::chrono::steady_clock::now();
+    const bool started = WaitFor([] { return InterpreterChildren() > 0; }, std::chrono::seconds(60));
     cancel = true;
+    const bool stopped = WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+    if (!stopped) // (a decode that missed its cancel would wait out its time limit)
+        for (const pid_t pid : InterpreterPids())
+            ::kill(pid, SIGKILL);
     decode.join();
     EXPECT_TRUE(started);
+    EXPECT_TRUE(stopped) << "the cancel ended the interpreter";
     EXPECT_EQ(rc.load(), BITMAP_ERROR_CANCELLED);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5)) << "well before the time limit";
     EXPECT_EQ(InterpreterChildren(), 0);
 
     // A cancelled scope stops a decode before it starts the interpreter.

@@ -4,7 +4,6 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -73,9 +72,9 @@ std::vector<std::uint8_t> Saved(const Bitmap& picture, int format, int bits)
 // A large picture in formats ImageMagick reads, its read cancelled once the
 // library holds the picture's pixel cache (which these readers take, and
 // clear, before they decode): the read gives up, says so and keeps nothing,
-// and costs at most half a second of CPU, or a small part of the whole read,
-// after the cancel (readers that unpack a whole picture before storing a
-// row once went on to their end; clearing a cache of fresh 4 KiB pages once
+// and costs at most half a second of CPU after the cancel (readers that
+// unpack a whole picture before storing a row once went on to their end,
+// seconds of CPU for the PICT; clearing a cache of fresh 4 KiB pages once
 // cost seconds on a loaded machine).
 TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
 {
@@ -96,12 +95,6 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.bytes.empty());
-        // CPU seconds, which busy cores do not stretch.
-        Bitmap whole;
-        const double start = cputime::Process();
-        ASSERT_EQ(LoadBitmapMemory(c.bytes.data(), c.bytes.size(), c.ext, whole, nullptr, 24), BITMAP_SUCCESS);
-        const double wholeSeconds = cputime::Process() - start;
-
         std::atomic<bool> cancel{false};
         int rc = 0;
         bool kept = true;
@@ -122,7 +115,7 @@ TEST(MagickCancel, AReadStopsSoonAfterTheOpenIsCancelled)
         ASSERT_TRUE(underWay);
         EXPECT_EQ(rc, BITMAP_ERROR_CANCELLED);
         EXPECT_FALSE(kept);
-        EXPECT_LT(end - cancelled, std::max(0.5, wholeSeconds / 8))
-            << "the whole read took " << wholeSeconds << " s of CPU";
+        // CPU seconds, which busy cores do not stretch.
+        EXPECT_LT(end - cancelled, 0.5);
     }
 }
