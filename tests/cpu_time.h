@@ -18,4 +18,13 @@ inline double Process()
     return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
 }
 
+// Seconds of CPU the calling thread has spent in its own code: taken from
+// Process(), what the other threads spent.
+inline double ThisThread()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+}
+
 } // namespace cputime

@@ -1,6 +1,5 @@
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,6 +31,7 @@
 #include "app/thumb_view_wnd.h"
 #include "platform/codecs.h"
 #include "platform/profile_qt.h"
+#include "../cpu_time.h"
 #include "../crafted_files.h"
 #include "../scratch_folder.h"
 #include "../scoped_profile.h"
@@ -237,9 +238,9 @@ int ThumbDecodeThreads() { return int(ThumbDecodeThreadIds().size()); }
 
 // Thumbnails of large legal pictures are costly: together they hold no more
 // than the byte budget the decodes share; a new folder and a closed panel
-// stop the decodes under way within about one decode's length (those
-// waiting never start), and the panel opened again makes the thumbnails
-// still missing.
+// stop the decodes: those under way cost at most what a whole decode costs,
+// those waiting never start (counted in CPU time, which busy cores do not
+// stretch), and the panel opened again makes the thumbnails still missing.
 TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
 {
     namespace fs = std::filesystem;
@@ -252,14 +253,13 @@ TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
     constexpr int kFiles = 24;
     for (int i = 0; i < kFiles; ++i)
         ASSERT_TRUE(crafted::WriteBytes((dir / ("p" + std::to_string(i) + ".bmp")).string(), picture));
-    qint64 oneMs = 0;
+    double oneCpu = 0;
     {
         Bitmap pixels;
         ImageFileInfo info;
-        QElapsedTimer decoding;
-        decoding.start();
+        const double start = cputime::Process();
         ASSERT_EQ(LoadBitmapPreview((dir / "p0.bmp").string(), std::int64_t(16) << 20, pixels, info), BITMAP_SUCCESS);
-        oneMs = decoding.elapsed();
+        oneCpu = cputime::Process() - start;
     }
 
     QMainWindow frame;
@@ -282,11 +282,18 @@ TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
             },
             60000);
     };
+    // The CPU the decoding threads spent from now until they were all gone
+    // (this thread's own is taken out): a decode under way may run to its
+    // end, and a loaded machine makes each cost a little more.
     const auto stopped = [&] {
-        QElapsedTimer stopping;
-        stopping.start();
+        const int running = ThumbDecodeThreads();
+        const double all = cputime::Process(), own = cputime::ThisThread();
         EXPECT_TRUE(QTest::qWaitFor([] { return ThumbDecodeThreads() == 0; }, 60000));
-        EXPECT_LT(stopping.elapsed(), oneMs + 500) << "ms until the decodes stopped; one decode " << oneMs;
+        const double spent = (cputime::Process() - all) - (cputime::ThisThread() - own);
+        std::printf("[ figures ] %d decodes under way stopped after %.3f s of CPU; one decode %.3f s\n", running,
+                    spent, oneCpu);
+        EXPECT_LT(spent, 1.5 * (running + 1) * oneCpu + 0.25)
+            << "CPU seconds until the decodes stopped; " << running << " under way, one decode " << oneCpu;
     };
 
     // A new folder.

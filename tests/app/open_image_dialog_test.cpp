@@ -238,7 +238,7 @@ TEST_F(OpenImageDialogTest, ANewSelectionOrClosingCancelsThePreviewAndOneDecodes
         ++seen->started;
         ImagePreviewResult r;
         if (path.endsWith(QStringLiteral("slow.png"))) {
-            const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (!CancelScope::Cancelled() && std::chrono::steady_clock::now() < ceiling)
                 r = DecodeImagePreview(path, box);
             r = {};

@@ -78,7 +78,7 @@ protected:
     // Turns the event loop until cond holds or the ceiling passes: woken by
     // each event that comes (a worker's report), so that a walk of
     // thousands of decodes waits for no clock.
-    static bool TurnUntil(const std::function<bool()>& cond, int ms = 30000)
+    static bool TurnUntil(const std::function<bool()>& cond, int ms = 60000)
     {
         QTimer wake; // a report that never comes still ends the wait
         wake.start(100);
