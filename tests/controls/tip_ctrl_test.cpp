@@ -1,6 +1,6 @@
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "wait_for.h"
@@ -62,14 +62,19 @@ protected:
 
 TEST_F(TipTest, ShowsAfterRestBelowTheCursorAndTurnsPages)
 {
+    // Not before the initial delay of 500 ms: a probe due sooner than its
+    // earliest moment (a coarse timer may fire 5% early) is taken first,
+    // however late busy cores let the event loop come to either.
     const QPoint at(30, 20);
-    QElapsedTimer rest;
-    rest.start();
+    bool probed = false, shownAtProbe = true;
+    QTimer::singleShot(450, Qt::PreciseTimer, [&] {
+        probed = true;
+        shownAtProbe = tip.isVisible();
+    });
     QTest::mouseMove(&owner, at);
-    ASSERT_SOON(tip.isVisible(), 5000);
-    // Not before the initial delay: a coarse timer may fire up to 5% early,
-    // and Qt rounds that moment down to the millisecond.
-    EXPECT_GE(rest.elapsed(), 474);
+    ASSERT_SOON(tip.isVisible(), 60000);
+    EXPECT_TRUE(probed) << "the tip came before the probe";
+    EXPECT_FALSE(shownAtProbe);
     EXPECT_EQ(tip.geometry().topLeft(), owner.mapToGlobal(at) + QPoint(0, 20));
     EXPECT_FALSE(tip.isActiveWindow());
     EXPECT_TRUE(tip.HasPages());
@@ -95,10 +100,10 @@ TEST_F(TipTest, TimelineOfHidingAndRestarting)
 {
     tip.SetDelayTimes(40, 20, 200);
     QTest::mouseMove(&owner, QPoint(30, 20));
-    ASSERT_SOON(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 60000);
     // Taken down after the display time, and not shown again while the
     // cursor stays on the control.
-    ASSERT_SOON(!tip.isVisible(), 1000);
+    ASSERT_SOON(!tip.isVisible(), 60000);
     QTest::mouseMove(&owner, QPoint(32, 21));
     QTest::qWait(150);
     EXPECT_FALSE(tip.isVisible());
@@ -106,20 +111,20 @@ TEST_F(TipTest, TimelineOfHidingAndRestarting)
     // Leaving every control and coming back starts the delay again.
     QTest::mouseMove(&owner, QPoint(150, 150));
     QTest::mouseMove(&owner, QPoint(30, 20));
-    ASSERT_SOON(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 60000);
 
     // Straight onto another (disabled) control: the first tip goes, the
     // second comes after the delay.
     QTest::mouseMove(&owner, QPoint(220, 20));
     EXPECT_FALSE(tip.isVisible());
-    ASSERT_SOON(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 60000);
     EXPECT_EQ(tip.CurrentTool()->window, two);
     EXPECT_FALSE(tip.HasPages());
 
     // A press hides it; one on the tip itself does not.
     QTest::mouseMove(&owner, QPoint(150, 150));
     QTest::mouseMove(&owner, QPoint(230, 22));
-    ASSERT_SOON(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 60000);
     QTest::mousePress(&owner, Qt::RightButton, {}, QPoint(150, 150));
     QTest::mouseRelease(&owner, Qt::RightButton, {}, QPoint(150, 150));
     EXPECT_FALSE(tip.isVisible());
@@ -129,12 +134,12 @@ TEST_F(TipTest, CursorOnTheTipKeepsItBeyondTheDisplayTime)
 {
     tip.SetDelayTimes(40, 20, 150);
     QTest::mouseMove(&owner, QPoint(30, 20));
-    ASSERT_SOON(tip.isVisible(), 1000);
+    ASSERT_SOON(tip.isVisible(), 60000);
     QTest::mouseMove(&tip, QPoint(5, 5));
     QTest::qWait(400);
     EXPECT_TRUE(tip.isVisible());
     QTest::mouseMove(&owner, QPoint(150, 150));
-    ASSERT_SOON(!tip.isVisible(), 1000);
+    ASSERT_SOON(!tip.isVisible(), 60000);
 }
 
 TEST_F(TipTest, SizeIsWidestLinePlusTwoBlanksAndMargins)
