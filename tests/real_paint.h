@@ -156,17 +156,22 @@ inline testing::AssertionResult NewPictureFromKeys()
     return testing::AssertionSuccess();
 }
 
-// Whether a thread of the program by that name (the open's worker
-// "paint-open", a preview's "paint-preview") is alive.
-inline bool DecodeThreadRunning(qint64 pid, const QByteArray& name = "paint-open")
+// The threads of the program by that name (the open's worker "paint-open",
+// a preview's "paint-preview", a thumbnail's "paint-thumb") alive now.
+inline int ThreadsNamed(qint64 pid, const QByteArray& name)
 {
+    int n = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            return true;
+        n += comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name;
     }
-    return false;
+    return n;
+}
+
+inline bool DecodeThreadRunning(qint64 pid, const QByteArray& name = "paint-open")
+{
+    return ThreadsNamed(pid, name) > 0;
 }
 
 // The program answers: Ctrl+N brings its New Image dialog, Escape closes it.

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <unistd.h>
 
@@ -68,6 +70,41 @@ long long DecodeCpuTicks(qint64 pid)
 }
 
 double TicksToMs(long long ticks) { return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK)); }
+
+// What the program spent on a quit, counted from its taking Ctrl+Q (its
+// window gone: busy cores may hold a key back for seconds while the work
+// goes on) until it ended; the last moments, after the last look, go
+// uncounted.
+struct QuitCost {
+    double cpu = -1;     // seconds of the program's CPU; -1: it did not end within a minute
+    int thumbThreads = 0; // thumbnail decodes under way when the window went
+};
+
+QuitCost CtrlQ(Program& paint)
+{
+    QuitCost cost;
+    const qint64 pid = paint.Pid();
+    if (!Activate(QStringLiteral("^벨루믹스 페인트")))
+        return cost;
+    Key(QStringLiteral("ctrl+q"));
+    if (!WaitWindowGone(QStringLiteral("^벨루믹스 페인트"), 60000))
+        return cost;
+    cost.thumbThreads = ThreadsNamed(pid, "paint-thumb");
+    // (In its own code, as cputime::Process counts: the kernel's share,
+    // giving back the memory, is uneven on a loaded machine.)
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+    const long long start = CpuTicksAt(stat, false);
+    long long last = start;
+    const bool ended = WaitUntil(
+        [&] {
+            last = std::max(last, CpuTicksAt(stat, false));
+            return !paint.Running();
+        },
+        60000);
+    if (ended && start >= 0)
+        cost.cpu = TicksToMs(last - start) / 1000.0;
+    return cost;
+}
 
 // Starts the program and opens path through its Open dialog, whose decode
 // takes long enough to show the progress window.
@@ -333,12 +370,10 @@ TEST_F(OpenProgress, TheBrowserPanelDecodesNoCostlyThumbnailAndTheProgramQuitsAt
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, kCeilingKb) << "the program's peak, in KB";
 
-    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
-    QElapsedTimer quitting;
-    quitting.start();
-    Key(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(paint.WaitFinished(30000));
-    EXPECT_LT(quitting.elapsed(), 5000) << "Ctrl+Q ended the program at once, in ms";
+    // A decode of either large picture at the end would cost seconds.
+    const QuitCost quitting = CtrlQ(paint);
+    EXPECT_GE(quitting.cpu, 0) << "Ctrl+Q ended the program";
+    EXPECT_LT(quitting.cpu, 2.0) << "CPU seconds from Ctrl+Q to the program's end";
 }
 
 // Ctrl+Q while the browser panel decodes the thumbnails of a folder of large
@@ -355,27 +390,30 @@ TEST_F(OpenProgress, QuittingWhileTheBrowserDecodesEndsAtOnce)
         ASSERT_TRUE(crafted::WriteBytes(QStringLiteral("%1/p%2.psd").arg(home).arg(i, 3, 10, QLatin1Char('0')).toStdString(),
                                         picture));
     InitImageCodecs();
-    qint64 oneMs = 0;
+    double oneCpu = 0;
     {
         Bitmap pixels;
         ImageFileInfo info;
-        QElapsedTimer decoding;
-        decoding.start();
+        const double start = cputime::Process();
         ASSERT_EQ(LoadBitmapPreview((home + QStringLiteral("/p000.psd")).toStdString(), std::int64_t(16) << 20,
                                     pixels, info),
                   BITMAP_SUCCESS);
         pixels.Free();
-        oneMs = decoding.elapsed();
+        oneCpu = cputime::Process() - start;
     }
     ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
     ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000)) << "the splash went";
     ASSERT_TRUE(WaitUntil([&] { return DecodeThreadRunning(paint.Pid(), "paint-thumb"); }, 30000))
         << "the thumbnails are being made";
-    ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
-    QElapsedTimer quitting;
-    quitting.start();
-    Key(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(paint.WaitFinished(120000));
-    // The end waits a moment for the decodes it cancelled, never for the folder.
-    EXPECT_LT(quitting.elapsed(), 2000 + oneMs) << "ms from Ctrl+Q to the program's end; one decode " << oneMs;
+    // The end waits a moment for the decodes it cancelled, never for the
+    // folder: each thread may end its decode under way and, before the
+    // cancel, one more (a loaded machine makes each cost a little more), not
+    // the two hundred.
+    const QuitCost quitting = CtrlQ(paint);
+    std::printf("[ figures ] the quit took %.3f s of CPU, %d decodes under way; one decode %.3f s\n", quitting.cpu,
+                quitting.thumbThreads, oneCpu);
+    EXPECT_GE(quitting.cpu, 0) << "Ctrl+Q ended the program";
+    EXPECT_LT(quitting.cpu, 1.0 + 3.0 * quitting.thumbThreads * oneCpu)
+        << "CPU seconds from Ctrl+Q to the program's end; " << quitting.thumbThreads
+        << " decoding threads, one decode " << oneCpu;
 }

@@ -3,7 +3,7 @@
 // clipboard manager, also when a decode still winding down makes the program
 // end without waiting for it.
 #include <QBuffer>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -98,11 +98,15 @@ private:
         XConvertSelection(d, XInternAtom(d, "CLIPBOARD", 0), XInternAtom(d, "image/png", 0), property, w,
                           CurrentTime);
         XFlush(d);
-        QElapsedTimer clock;
-        clock.start();
+        // Until the owner answers or is gone (a clipboard with no owner is
+        // never answered for), within a ceiling that only a wedged owner meets.
+        QDeadlineTimer ceiling(60000);
         XEvent e;
         while (!XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
-            if (clock.elapsed() > 4000)
+            const bool ownerGone = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", 0)) == None;
+            if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) // (came in with the owner's answer)
+                break;
+            if (ceiling.hasExpired() || ownerGone)
                 return {};
             pollfd p{ConnectionNumber(d), POLLIN, 0};
             ::poll(&p, 1, 20);

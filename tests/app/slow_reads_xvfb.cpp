@@ -129,13 +129,15 @@ public:
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // Ms from a key until the window shows its answer (-1: no answer in 20 s).
+    // Ms from a key until the window shows its answer (-1: no answer in a
+    // minute), for the figures only: the read never ends, so any answer at
+    // all shows the window is not waiting for it.
     static qint64 Answer(const QString& key, const std::function<bool()>& answered)
     {
         QElapsedTimer clock;
         clock.start();
         Key(key);
-        return WaitUntil(answered) ? clock.elapsed() : -1;
+        return WaitUntil(answered, 60000) ? clock.elapsed() : -1;
     }
 
     QTemporaryDir dir;
@@ -254,10 +256,9 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
             ms = Answer(QStringLiteral("alt+f"), [&] { return WindowCount(paint.Pid()) > windows; });
             Key(QStringLiteral("Escape"));
         }
+        // (A window waiting for the read never answers: the read never ends.)
         EXPECT_GE(ms, 0) << "the window answers";
-        // (A window waiting for the read never answers: the read never ends.
-        // Busy cores take a while to show a menu or take a window away.)
-        EXPECT_LT(ms, 2000) << "ms until the window answered a key";
+        EXPECT_GT(ThreadsNamed(paint.Pid(), Stuck().value(0).toUtf8()), 0) << "while its read still waits";
         std::printf("[ figures ] %s: the window answered in %lld ms\n", path.what, static_cast<long long>(ms));
 
         QStringList frames;
@@ -265,11 +266,9 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
         QElapsedTimer quitting;
         quitting.start();
         ASSERT_TRUE(AskToClose(frames.front()));
-        ASSERT_TRUE(paint.WaitFinished(20000)) << "the program quits";
+        // A program that waited for the read would never end.
+        ASSERT_TRUE(paint.WaitFinished(60000)) << "the program quits";
         std::printf("[ figures ] %s: quit in %lld ms\n", path.what, static_cast<long long>(quitting.elapsed()));
-        // A program that waited for the read would never end; one that ends
-        // leaves the read behind after a second (busy cores slow the rest).
-        EXPECT_LT(quitting.elapsed(), 5000) << "ms until the program ended";
         EXPECT_EQ(paint.ExitCode(), 0);
         paint.Kill();
         QFile::remove(Log());
@@ -303,7 +302,7 @@ TEST_F(SlowReads, AQuitAskedWhileAnOpenWaitsEndsTheOpenAndGoesOn)
         } else {
             Key(QStringLiteral("ctrl+q"));
         }
-        ASSERT_TRUE(paint.WaitFinished(20000)) << "the quit goes on";
+        ASSERT_TRUE(paint.WaitFinished(60000)) << "the quit goes on";
         EXPECT_EQ(paint.ExitCode(), 0);
         paint.Kill();
         QFile::remove(Log());
