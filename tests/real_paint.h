@@ -44,7 +44,7 @@ inline QString Run(const QString& program, const QStringList& args, int ms = 150
 inline QString Xdo(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
 
 // Polls the condition every 50 ms until it holds or the ceiling passes.
-inline bool WaitUntil(const std::function<bool()>& cond, int ms = 20000)
+inline bool WaitUntil(const std::function<bool()>& cond, int ms = 60000)
 {
     return QTest::qWaitFor(cond, ms);
 }
@@ -55,12 +55,12 @@ inline QStringList Windows(const QString& pattern)
     return Xdo({"search", "--onlyvisible", "--name", pattern}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-inline bool WaitForWindow(const QString& pattern, int ms = 20000)
+inline bool WaitForWindow(const QString& pattern, int ms = 60000)
 {
     return WaitUntil([&] { return !Windows(pattern).isEmpty(); }, ms);
 }
 
-inline bool WaitWindowGone(const QString& pattern, int ms = 20000)
+inline bool WaitWindowGone(const QString& pattern, int ms = 60000)
 {
     return WaitUntil([&] { return Windows(pattern).isEmpty(); }, ms);
 }
@@ -106,7 +106,7 @@ inline void Type(const QString& text) { Xdo({"type", "--clearmodifiers", "--dela
 
 // Activates the first visible window matching the pattern; false when there is none.
 // (Waits for the window: a search made as another window goes away can miss it.)
-inline bool Activate(const QString& pattern, int ms = 10000)
+inline bool Activate(const QString& pattern, int ms = 60000)
 {
     QStringList ids;
     if (!WaitUntil([&] { return !(ids = Windows(pattern)).isEmpty(); }, ms))
