@@ -122,12 +122,15 @@ inline bool TypeIntoFileDialog(const QString& title, const QString& path)
 {
     if (!WaitForWindow(title))
         return false;
+    // That dialog, not a window of the same title that its choice brings
+    // (an open's progress window, which Return would cancel).
+    const QString dialog = Windows(title).value(0);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        Activate(title);
+        Xdo({"windowactivate", "--sync", dialog});
         Key(QStringLiteral("ctrl+a"));
         Type(path);
         Key(QStringLiteral("Return"));
-        if (WaitUntil([&] { return Windows(title).isEmpty(); }, 5000))
+        if (WaitUntil([&] { return !Windows(title).contains(dialog); }, 5000))
             return true;
     }
     return false;
