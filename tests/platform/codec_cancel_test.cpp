@@ -213,6 +213,7 @@ struct MidDecodeCancel {
     double after = 0;    // CPU seconds from the cancel to its end
     int rc = 0;
     bool kept = false;
+    bool endedFirst = false; // it ended before the cancel came (cheaper than its measure)
 };
 
 MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std::string& ext, double part,
@@ -243,6 +244,7 @@ MidDecodeCancel CancelPartWay(const std::vector<std::uint8_t>& bytes, const std:
     // part of the work each time busy cores come and go.
     while (!done && cputime::Process() - startCpu < m.wholeCpu * part)
         ended.wait_for(hold, std::chrono::milliseconds(1));
+    m.endedFirst = done;
     const double cancelledCpu = cputime::Process();
     cancel = true;
     ended.wait(hold, [&] { return done; });
@@ -333,7 +335,12 @@ TEST(DecodeCancel, EveryOwnReaderStopsSoonAfterACancelMidDecode)
             continue;
         for (const double part : {0.15, 0.5}) {
             SCOPED_TRACE(std::string(c.what) + ", cancelled at " + std::to_string(part));
-            const MidDecodeCancel m = CancelPartWay(c.bytes, c.ext, part, wholeCpu);
+            // A loaded machine may make one decode far cheaper than the
+            // measure, and it ends before the cancel: it is made again.
+            MidDecodeCancel m;
+            for (int attempt = 0; attempt < 3 && (attempt == 0 || m.endedFirst); ++attempt)
+                m = CancelPartWay(c.bytes, c.ext, part, wholeCpu);
+            ASSERT_FALSE(m.endedFirst) << "three decodes ended before their cancel";
             EXPECT_EQ(m.rc, BITMAP_ERROR_CANCELLED);
             EXPECT_FALSE(m.kept);
             // (A quarter of a second at least: freeing a large picture takes a moment of its own.)
