@@ -75,7 +75,7 @@ TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
                 RecordingMessageSink sink;
                 ScopedMessageSink use(&sink);
                 RecordingObserver panel; // outlives the image
-                ViewScene scene(60, 40, 100, 80);
+                ViewScene scene(12, 9, 100, 80); // MakeKeptHistory paints it
                 CPaintImage* image = scene.image;
                 ASSERT_NO_FATAL_FAILURE(MakeKeptHistory(*image, history, [](CPaintImage& img) {
                     img.m_pMask[std::size_t(3) * 12 + 2] = 255;
@@ -97,14 +97,16 @@ TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
                     break;
                 SCOPED_TRACE(n);
                 ASSERT_LE(sink.entries.size(), 1u);
-                if (NewestUndoStep(*image) == newestBefore) {
+                if (!sink.entries.empty()) {
                     ++told;
-                    ExpectHistoryKept(*image, before, panel, history);
-                    ASSERT_EQ(sink.entries.size(), 1u) << "a command that did nothing says why";
                     EXPECT_TRUE(sink.entries[0].text == OutOfMemoryText(true)
                                 || sink.entries[0].text == LoadStringRes(IDS_IMAGING_NO_MEMORY))
                         << sink.entries[0].text;
+                    EXPECT_EQ(NewestUndoStep(*image), newestBefore) << "a refused step is taken back";
+                    ExpectHistoryKept(*image, before, panel, history);
                 } else {
+                    // The refusal was got round: the step stands.
+                    EXPECT_NE(NewestUndoStep(*image), newestBefore);
                     EXPECT_EQ(panel.rows, image->GetHistoryCodes());
                     EXPECT_EQ(panel.current, image->m_nHistoryIndex);
                 }
