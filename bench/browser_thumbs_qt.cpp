@@ -447,6 +447,13 @@ struct Peers {
     }
     ~Peers() { fs::remove_all(out); }
     double VipsMs() const { return RunMs(folder + "vipsthumbnail -s 150" + files + " -o " + out.string() + "/%s.jpg"); }
+    // Eight processes at once, each on an eighth of the files (for
+    // comparison: a user does not run it so on a folder).
+    double EightVipsMs(int n) const
+    {
+        return RunMs(folder + "printf '%s\\n'" + files + " | xargs -P 8 -n " + std::to_string((n + 7) / 8) +
+                     " vipsthumbnail -s 150 -o " + out.string() + "/%s.jpg");
+    }
     double MagickMs() const
     {
         return RunMs(folder + "mogrify-im6.q16 -path " + out.string() + " -define jpeg:size=300x300 -thumbnail 150x150" +
@@ -477,15 +484,17 @@ void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int sho
     const Peers peers(pictures, shown);
     const std::vector<std::function<double()>> programs = {[&pictures, shown] { return OursMs(pictures, shown); },
                                                            [&peers] { return peers.VipsMs(); },
-                                                           [&peers] { return peers.MagickMs(); }};
+                                                           [&peers] { return peers.MagickMs(); },
+                                                           [&peers, shown] { return peers.EightVipsMs(shown); }};
+    const int kinds = int(programs.size());
     for (const auto& run : programs) // every file read once before timing
         run();
     const std::string loadBefore = LoadAverage();
-    std::vector<double> times[3], cpu[3];
+    std::vector<double> times[4], cpu[4];
     int round = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 3; ++k) {
-            const int which = (k + round) % 3;
+        for (int k = 0; k < kinds; ++k) {
+            const int which = (k + round) % kinds;
             const int who = which == 0 ? RUSAGE_SELF : RUSAGE_CHILDREN;
             const double cpu0 = CpuMs(who);
             times[which].push_back(programs[std::size_t(which)]());
@@ -499,12 +508,16 @@ void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int sho
     state.counters["ours_median_ms"] = ours;
     state.counters["vips_ms"] = Median(times[1]);
     state.counters["imagemagick_ms"] = Median(times[2]);
-    if (ours > 0)
+    state.counters["eight_vips_ms"] = Median(times[3]);
+    if (ours > 0) {
         state.counters["vips_over_ours"] = Median(times[1]) / ours;
+        state.counters["eight_vips_over_ours"] = Median(times[3]) / ours;
+    }
     // CPU a file: ours counts the panel's every thread until the last decode stopped.
     state.counters["ours_cpu_ms_per_file"] = Median(cpu[0]) / shown;
     state.counters["vips_cpu_ms_per_file"] = Median(cpu[1]) / shown;
     state.counters["imagemagick_cpu_ms_per_file"] = Median(cpu[2]) / shown;
+    state.counters["eight_vips_cpu_ms_per_file"] = Median(cpu[3]) / shown;
     state.SetLabel("load " + loadBefore + " before, " + LoadAverage() + " after");
 }
 
@@ -513,22 +526,20 @@ void BrowseUntil(benchmark::State& state, const PictureFolder& pictures, int sho
 void BM_ThumbnailDecodeOneThread(benchmark::State& state)
 {
     const PictureFolder& photos = Photos();
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    double ms = 0;
     for (auto _ : state) {
-        for (int i = 0; i < photos.count; ++i) {
-            timespec a{}, b{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-            const ImagePreviewResult r =
-                DecodeImagePreview(QString::fromStdString(photos.File(i).string()), QSize(kThumbnailBox, kThumbnailBox));
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-            if (getenv("PAINT_BENCH_EACH")) {
-                const PhotoKind k = KindOf(i);
-                fprintf(stderr, "%d %dx%d q%d s%d%d p%d o%d g%.0f %lld bytes: %.1f ms ok=%d %dx%d\n", i, k.width, k.height,
-                        k.quality, k.hSamp, k.vSamp, k.progressive, k.optimized, k.grain,
-                        (long long)fs::file_size(photos.File(i)), (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) * 1e-6,
-                        r.ok, r.image.width(), r.image.height());
-            }
-        }
+        const double t0 = threadMs();
+        for (int i = 0; i < photos.count; ++i)
+            benchmark::DoNotOptimize(DecodeImagePreview(QString::fromStdString(photos.File(i).string()),
+                                                        QSize(kThumbnailBox, kThumbnailBox)));
+        ms += threadMs() - t0;
     }
+    state.counters["cpu_ms_per_file"] = ms / double(state.iterations()) / photos.count;
 }
 
 void BM_BrowserFirst20(benchmark::State& state) { BrowseUntil(state, Photos(), 20); }
