@@ -5,7 +5,9 @@
 // step once, each in a fresh process. A peer's figure is its process's CPU
 // less that of the same program only reading the photo; ours is the CPU of
 // the step itself, the first one after the start (first_ms) and the median
-// of the repeats (ms). Each round runs every process once, the one to go
+// of the repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
+// mostly fresh memory mapped and cleared, whose cost depends on what the
+// rest of the machine last freed). Each round runs every process once, the one to go
 // first rotated each round; figures are medians of the rounds, ratios the
 // medians of the ratios within a round. CPU time, not wall: the machine is
 // shared. The load average is printed beside; last round's figures, where
@@ -77,12 +79,16 @@ const Inputs& TheInputs()
     return inputs;
 }
 
-double CpuMs()
+// The process's CPU so far, and the part of it spent in the kernel.
+struct Cpu {
+    double ms = 0, sysMs = 0;
+};
+Cpu CpuNow()
 {
     struct rusage u {};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+    const double sys = double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) * 1e-3;
+    return {double(u.ru_utime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec) * 1e-3 + sys, sys};
 }
 
 double Median(std::vector<double> v)
@@ -94,7 +100,8 @@ double Median(std::vector<double> v)
 }
 
 // The child: opens the photo into the image object and takes the step
-// kRepeats times, printing the CPU of the first and the median of the rest.
+// kRepeats times, printing the CPU of the first and the median of the rest,
+// then the kernel's part of each (where fresh memory is mapped and cleared).
 int ChildSteps(const std::string& step, const char* in, const char* out)
 {
     CPaintImage image;
@@ -121,16 +128,19 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
     } else {
         return 1;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, sysMs;
     for (int i = 0; i < kRepeats; ++i) {
         prepare();
-        const double c0 = CpuMs();
+        const Cpu c0 = CpuNow();
         if (!run())
             return 1;
-        ms.push_back(CpuMs() - c0);
+        const Cpu c1 = CpuNow();
+        ms.push_back(c1.ms - c0.ms);
+        sysMs.push_back(c1.sysMs - c0.sysMs);
         sized.Free();
     }
-    std::printf("%.3f %.3f\n", ms[0], Median(std::vector<double>(ms.begin() + 1, ms.end())));
+    std::printf("%.3f %.3f %.3f %.3f\n", ms[0], Median(std::vector<double>(ms.begin() + 1, ms.end())), sysMs[0],
+                Median(std::vector<double>(sysMs.begin() + 1, sysMs.end())));
     return 0;
 }
 
@@ -183,24 +193,26 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
         [&] { return RunChild(im, imEnv); },
         [&] { return RunChild(imRead, imEnv); },
     };
-    std::vector<double> first, warm, vips, magick, vipsOverOurs, magickOverOurs;
+    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverOurs, magickOverOurs;
     bool failed = false;
     for (auto _ : state)
         for (int r = 0; r < kRounds; ++r) {
             ChildUse use[5];
-            double f = -1, m = -1;
+            double f = -1, m = -1, fs = -1, ms = -1;
             for (int k = 0; k < 5; ++k) {
                 const int i = (r + k) % 5;
                 use[i] = runs[i]();
                 if (i == 0 && use[0].ok)
-                    std::ifstream(said) >> f >> m;
+                    std::ifstream(said) >> f >> m >> fs >> ms;
             }
-            if (!use[0].ok || m < 0) {
+            if (!use[0].ok || ms < 0) {
                 failed = true;
                 continue;
             }
             first.push_back(f);
             warm.push_back(m);
+            firstSys.push_back(fs);
+            warmSys.push_back(ms);
             if (use[1].ok && use[2].ok) {
                 vips.push_back(use[1].cpuMs - use[2].cpuMs);
                 vipsOverOurs.push_back(vips.back() / m);
@@ -220,6 +232,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
     state.counters["first_ms"] = Median(first);
     state.counters["ms"] = Median(warm);
     state.counters["first_over_ms"] = Median(first) / Median(warm);
+    state.counters["first_sys_ms"] = Median(firstSys);
+    state.counters["sys_ms"] = Median(warmSys);
     state.counters["vips_ms"] = Median(vips);
     state.counters["imagemagick_ms"] = Median(magick);
     state.counters["vips_over_ours"] = Median(vipsOverOurs);

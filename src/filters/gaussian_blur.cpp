@@ -475,10 +475,18 @@ struct GaussianScratch;
 // on huge pages where it is large enough.
 class PassScratch {
 public:
-    PassScratch(int steps, std::size_t bytes) : m_lease(Doubles(steps, bytes)), m_steps(steps) {}
+    PassScratch(int steps, std::size_t bytes) : m_lease(WholePages(Doubles(steps, bytes))), m_steps(steps) {}
     static std::size_t Doubles(int steps, std::size_t bytes)
     {
         return SumsScratch(steps) + 5 * kGroupLanes + (bytes + sizeof(double) - 1) / sizeof(double);
+    }
+    // A last huge page more than half used is asked for whole: the part of
+    // one left over would be faulted in 4 KiB at a time, each fault on fresh
+    // memory dearer than the page's share of a huge one.
+    static std::size_t WholePages(std::size_t doubles)
+    {
+        constexpr std::size_t page = PixelAllocator<std::uint8_t>::kHuge / sizeof(double);
+        return doubles % page > page / 2 ? (doubles / page + 1) * page : doubles;
     }
     double* Sums() const { return AlignedSums(m_lease.data()); }
     double* Ring() const { return m_lease.data() + SumsScratch(m_steps); }
@@ -547,10 +555,11 @@ void BlurArea(const IirCoefficients& k, const BYTE* src, std::ptrdiff_t srcStrid
     constexpr int kStrip = 4 * kBand;
     const int strips = (w + kStrip - 1) / kStrip;
     // Each pass's bytes: the columns' strip and band, the rows' block in,
-    // out and made; both passes ask for the larger block.
+    // out and made (when not made at dst); both passes ask for the larger
+    // block.
     const std::size_t columnBytes = static_cast<std::size_t>(h) * (kStrip + kBand) * 3;
     const std::size_t blockBytes = static_cast<std::size_t>(w) * kRows * 3;
-    const std::size_t rowPassBytes = 2 * blockBytes + static_cast<std::size_t>(rowBytes) * kRows;
+    const std::size_t rowPassBytes = 2 * blockBytes + (dst != nullptr ? 0 : static_cast<std::size_t>(rowBytes) * kRows);
     const std::size_t columnDoubles = PassScratch::Doubles(h, columnBytes);
     const std::size_t rowDoubles = PassScratch::Doubles(w, rowPassBytes);
     const std::size_t columnAsk = columnBytes + (std::max(columnDoubles, rowDoubles) - columnDoubles) * sizeof(double);

@@ -82,6 +82,14 @@ struct PixelAllocator {
     PixelAllocator(const PixelAllocator<U>&) noexcept {}
     T* allocate(std::size_t n);
     void deallocate(T* p, std::size_t n) noexcept;
+    // Sized without a value, a vector leaves the new bytes unwritten: a copy
+    // over all of them follows, and clearing fresh memory first would write
+    // every page twice. A fill value is written as given.
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
     template <class U>
     bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
 };

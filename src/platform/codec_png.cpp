@@ -406,7 +406,7 @@ int ReadPng(const std::uint8_t* data, std::size_t size, int storedBits, Bitmap& 
     // as many rows as pixels.
     const bool intoPicture = (bits == 8 || bits == 24) && !alpha;
     if (!intoPicture)
-        d.rows.resize(rowBytes * std::size_t(h));
+        d.rows.resize(rowBytes * std::size_t(h), 0); // each interlaced pass writes only its own pixels
     const auto rowAt = [&](int y) -> png_bytep {
         return intoPicture ? out.RowPtr(y) : d.rows.data() + std::size_t(y) * rowBytes;
     };

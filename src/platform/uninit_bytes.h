@@ -18,17 +18,7 @@ struct UninitAllocator : PixelAllocator<T> {
     UninitAllocator() = default;
     template <class U>
     UninitAllocator(const UninitAllocator<U>&) noexcept {}
-    // Value-less construction default-initialises: no bytes are written.
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-    }
+    // Value-less construction default-initialises, as PixelAllocator's does.
 };
 
 using UninitBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
