@@ -202,7 +202,8 @@ void CPaintImage::MoveFloatingTo(int x, int y, COLORREF crBackground, BOOL keepS
     m_nFloatWidth = m_pFloatMask.Width();
     m_nFloatHeight = m_pFloatMask.Height();
     m_rcFloat.IntersectRect(CRect(x, y, x + m_nFloatWidth, y + m_nFloatHeight), CRect(0, 0, m_nWidth, m_nHeight));
-    (void)CompositeSelection(x, y, m_nFloatWidth, m_nFloatHeight, opacityPercent);
+    if (!CompositeSelection(x, y, m_nFloatWidth, m_nFloatHeight, opacityPercent))
+        throw std::bad_alloc(); // the piece has pixels and a base: only memory was short
 }
 
 void CPaintImage::ClearSelectionToBackground(COLORREF crBackground, BOOL keepCopy)

@@ -214,7 +214,8 @@ public:
     // The move tool's drag step: the floating selection to (x, y) (position,
     // size, clipped rectangle), composited at opacity. The first move of a
     // lifted selection clears where it came from toward crBackground (unless
-    // keepSource) and makes it detached.
+    // keepSource) and makes it detached. Throws std::bad_alloc when memory
+    // runs out part way: the step recorded before the drag takes it back.
     void MoveFloatingTo(int x, int y, COLORREF crBackground, BOOL keepSource, int opacityPercent);
     // The displayed pixels and mask bytes of box (outside the image black,
     // mask 0) into pixels and mask; false, both untouched, for an empty box

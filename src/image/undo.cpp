@@ -829,6 +829,34 @@ UndoStep* NewestUndoStep(const CPaintImage& image)
     return image.m_undoList.empty() ? nullptr : image.m_undoList.front().get();
 }
 
+void PendingStep::End() noexcept
+{
+    if (!m_image)
+        return;
+    // A step pushed under since keeps its room until it is freed.
+    if (m_reserved && NewestUndoStep(*m_image) == m_reserved)
+        m_reserved->Unreserve();
+    m_reserved = nullptr;
+    m_before = nullptr;
+    m_image = nullptr;
+    m_keep.reset();
+}
+
+void PendingStep::GiveUp(bool putBack) noexcept
+{
+    // Only a step that still waits is ours to take back: one that stood (an
+    // undo since, or a later step) keeps its place.
+    if (const UndoStep* now = NewestUndoStep(*m_image);
+        now && now != m_before && m_image->m_endedRows.by == now) {
+        m_reserved = nullptr;
+        if (putBack)
+            TakeBackLastStep(*m_image);
+        else
+            ForgetLastStep(*m_image);
+    }
+    End();
+}
+
 BOOL TransferUndoStep(CPaintImage* image, UndoList& from, UndoList& to, int direction)
 {
     if (!image || from.empty())

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,44 +139,97 @@ bool TakeBackLastStep(CPaintImage& image) noexcept;
 void ForgetLastStep(CPaintImage& image) noexcept;
 // The newest step of the undo list, null when it is empty.
 UndoStep* NewestUndoStep(const CPaintImage& image);
-// Runs record, then operation. When memory runs out in either, the result
-// is false and a step recorded on the way is taken back (TakeBackLastStep),
-// so the image and its history, redo rows and oldest row too, are as they were: the step reserves what its
-// take-back needs before the operation runs. Only an operation that leaves
-// the image in shapes the step did not record can have its take-back refused
-// as well; the step then stays, to be undone later, and a caller tells the
-// two apart by whether NewestUndoStep is still the one from before. (A
-// template: wrapping the callables could itself run out of memory.)
+// A step recorded at one event for an operation that runs then or at later
+// ones (a command; a tool's press, then its moves, timer, release or commit):
+// the one way a recorded step is made and taken back. While it is pending
+// the rows the step ends stay aside (KeepEndedRows), so a take-back gives
+// them back; End, or the destructor, lets it stand. A tool keeps one from
+// its press until the press ends, which is before its image goes.
+class PendingStep {
+public:
+    PendingStep() = default;
+    ~PendingStep() { End(); }
+    PendingStep(const PendingStep&) = delete;
+    PendingStep& operator=(const PendingStep&) = delete;
+
+    // Ends any step still pending, then runs record (std::bad_alloc when it
+    // cannot) and has a step it pushed reserve its take-back. When memory
+    // runs out, a step recorded on the way is taken back, nothing is pending
+    // and the result is false.
+    template <class Recorder>
+    bool Record(CPaintImage& image, Recorder&& record);
+    // Runs operation while a step is pending. When memory runs out in it
+    // (std::bad_alloc), the newest step, when pushed since Record and still
+    // pending, is taken back (TakeBackLastStep), nothing is pending any more
+    // and the result is false; false too with nothing pending.
+    template <class Operation>
+    bool Run(Operation&& operation);
+    // The step stands: the rows it ended are freed and the observers told
+    // (at once unless an outer KeepEndedRows still holds the image).
+    void End() noexcept;
+
+private:
+    // Takes the newest step back (putBack) or forgets it, when it is one
+    // pushed since Record that still waits, and ends.
+    void GiveUp(bool putBack) noexcept;
+
+    CPaintImage* m_image = nullptr;
+    const UndoStep* m_before = nullptr; // the newest step before Record
+    UndoStep* m_reserved = nullptr;
+    std::optional<KeepEndedRows> m_keep;
+};
+
+template <class Recorder>
+bool PendingStep::Record(CPaintImage& image, Recorder&& record)
+{
+    End();
+    m_keep.emplace(image);
+    m_image = &image;
+    m_before = NewestUndoStep(image);
+    bool recorded = false;
+    try {
+        record();
+        if (UndoStep* now = NewestUndoStep(image); now && now != m_before) {
+            recorded = true;
+            now->Reserve(image);
+            m_reserved = now;
+        }
+    } catch (const std::bad_alloc&) {
+        // A step whose reserve was refused has changed nothing yet.
+        GiveUp(!recorded);
+        return false;
+    }
+    return true;
+}
+
+template <class Operation>
+bool PendingStep::Run(Operation&& operation)
+{
+    if (!m_image)
+        return false;
+    try {
+        operation();
+    } catch (const std::bad_alloc&) {
+        GiveUp(true);
+        return false;
+    }
+    return true;
+}
+
+// Runs record, then operation (PendingStep). When memory runs out in either,
+// the result is false and a step recorded on the way is taken back
+// (TakeBackLastStep), so the image and its history, redo rows and oldest row
+// too, are as they were: the step reserves what its take-back needs before
+// the operation runs. Only an operation that leaves the image in shapes the
+// step did not record can have its take-back refused as well; the step then
+// stays, to be undone later, and a caller tells the two apart by whether
+// NewestUndoStep is still the one from before. (A template: wrapping the
+// callables could itself run out of memory.)
 template <class Record, class Operation>
 bool RunRecorded(CPaintImage& image, Record&& record, Operation&& operation)
 {
-    // The rows the step ends come back with a take-back.
-    KeepEndedRows keep(image);
-    const UndoStep* before = NewestUndoStep(image);
-    UndoStep* recorded = nullptr;
-    bool operating = false;
-    try {
-        record();
-        if (UndoStep* now = NewestUndoStep(image); now && now != before) {
-            recorded = now;
-            recorded->Reserve(image);
-        }
-        operating = true;
-        operation();
-    } catch (const std::bad_alloc&) {
-        // A step recorded on the way holds the pixels from before: put them
-        // back and forget it. Before the operation there is nothing to put back.
-        if (const UndoStep* now = NewestUndoStep(image); now && now != before) {
-            if (operating || now != recorded)
-                TakeBackLastStep(image);
-            else
-                ForgetLastStep(image);
-        }
-        return false;
-    }
-    if (recorded)
-        recorded->Unreserve();
-    return true;
+    PendingStep step;
+    return step.Record(image, record) && step.Run(operation);
 }
 
 // Undo and redo of the newest step; each moves m_nHistoryIndex one row and

@@ -13,21 +13,54 @@
 #include <utility>
 #include <sys/mman.h>
 
-void* AllocateHugeAdvised(std::size_t bytes) noexcept
+namespace {
+
+constexpr std::size_t kHuge = PixelAllocator<std::uint8_t>::kHuge;
+
+std::size_t WholeHugePages(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+
+// Advice only: failure is harmless. The last, part-filled huge page takes
+// small pages, or writing the last rows would map all of it.
+void AdviseHugePages(void* p, std::size_t bytes) noexcept
 {
-    constexpr std::size_t kHuge = PixelAllocator<std::uint8_t>::kHuge;
-    if (bytes > ~std::size_t(0) - kHuge)
-        return nullptr;
-    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, rounded);
-    if (!p)
-        return nullptr;
-    // Advice only: failure is harmless. The last, part-filled huge page
-    // takes small pages, or writing the last rows would map all of it.
-    const std::size_t whole = bytes / kHuge * kHuge;
+    const std::size_t whole = bytes / kHuge * kHuge, rounded = WholeHugePages(bytes);
     ::madvise(p, whole, MADV_HUGEPAGE);
     if (rounded > whole)
         ::madvise(static_cast<char*>(p) + whole, rounded - whole, MADV_NOHUGEPAGE);
+}
+
+// A picture's block in a mapping of its own, whatever size the allocator
+// keeps in its heap: its memory goes back to the system the moment the
+// picture goes (a refused step gives back what it took), and the heap stays
+// for short-lived buffers.
+void* MapPixelBlock(std::size_t bytes) noexcept
+{
+    if (bytes > ~std::size_t(0) - 2 * kHuge)
+        return nullptr;
+    const std::size_t rounded = WholeHugePages(bytes);
+    // One huge page more than asked for, to cut an aligned block out of.
+    void* mapped = ::mmap(nullptr, rounded + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (at + kHuge - 1) / kHuge * kHuge;
+    if (start > at)
+        ::munmap(mapped, start - at);
+    ::munmap(reinterpret_cast<void*>(start + rounded), at + kHuge - start);
+    void* p = reinterpret_cast<void*>(start);
+    AdviseHugePages(p, bytes);
+    return p;
+}
+
+} // namespace
+
+void* AllocateHugeAdvised(std::size_t bytes) noexcept
+{
+    if (bytes > ~std::size_t(0) - kHuge)
+        return nullptr;
+    void* p = std::aligned_alloc(kHuge, WholeHugePages(bytes));
+    if (p)
+        AdviseHugePages(p, bytes);
     return p;
 }
 
@@ -37,7 +70,7 @@ T* PixelAllocator<T>::allocate(std::size_t n)
     const std::size_t bytes = n * sizeof(T);
     if (bytes < 4 * kHuge)
         return static_cast<T*>(::operator new(bytes));
-    void* p = AllocateHugeAdvised(bytes);
+    void* p = MapPixelBlock(bytes);
     if (!p)
         throw std::bad_alloc();
     return static_cast<T*>(p);
@@ -46,10 +79,11 @@ T* PixelAllocator<T>::allocate(std::size_t n)
 template <class T>
 void PixelAllocator<T>::deallocate(T* p, std::size_t n) noexcept
 {
-    if (n * sizeof(T) < 4 * kHuge)
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < 4 * kHuge)
         ::operator delete(p);
     else
-        std::free(p);
+        ::munmap(p, WholeHugePages(bytes));
 }
 
 template struct PixelAllocator<std::uint8_t>;

@@ -906,7 +906,7 @@ public:
 
 private:
     // A 40-megapixel picture's bands.
-    static constexpr std::size_t kKeepBytes = std::size_t(32) << 20;
+    static constexpr std::size_t kKeepBytes = std::size_t(64) << 20;
     std::mutex m_lock;
     std::uint8_t* m_data = nullptr;
     std::size_t m_capacity = 0;
@@ -1021,9 +1021,11 @@ int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
     // for each band. pieces[b] holds the run that starts at band b.
     std::vector<EncodedBand> pieces(static_cast<std::size_t>(nBands));
     std::vector<int> results(static_cast<std::size_t>(nBands), BITMAP_SUCCESS);
-    // A photo at usual qualities comes to well under a quarter of its bytes;
-    // a band has a few kilobytes at least.
-    const std::size_t perRow = std::max<std::size_t>(std::size_t(bmp.GetBytesPerLine()) / 4, 32);
+    // A photo at usual qualities comes to well under half its bytes, though
+    // a detailed run of bands may come to more than a quarter (a band that
+    // outgrows its part is copied out); a band has a few kilobytes at least.
+    // Only the pages written are ever mapped in.
+    const std::size_t perRow = std::max<std::size_t>(std::size_t(bmp.GetBytesPerLine()) / 2, 32);
     std::size_t blockCapacity = 0;
     std::uint8_t* const block = BandBlock().Take(perRow * std::size_t(h), &blockCapacity);
     if (block == nullptr)

@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/thread_memory.h"
+namespace {
+constexpr std::size_t kHandBackFrom = std::size_t(128) << 10;
+} // namespace
 
 PageSpan WholePagesWithin(const void* from, const void* to) noexcept
 {
@@ -16,8 +18,8 @@ PageSpan WholePagesWithin(const void* from, const void* to) noexcept
 void ClearLeavingPagesUnmapped(void* p, std::size_t n) noexcept
 {
     auto* bytes = static_cast<std::uint8_t*>(p);
-    // A smaller block shares its pages with others: cleared in place.
-    if (n < kOwnMappingFrom) {
+    // A smaller block has few whole pages: cleared in place.
+    if (n < kHandBackFrom) {
         std::memset(bytes, 0, n);
         return;
     }

@@ -38,13 +38,20 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     const int w = image->m_bmpDisplay.GetWidth(), h = image->m_bmpDisplay.GetHeight();
-    try {
-        // Buffers first: when memory runs out nothing is recorded.
+    // The clamp admits the right and bottom border line, which lies outside
+    // the image: such a click finds no region.
+    const CPoint p = view->ClientToImage(ClampToImage(view, point));
+    // Buffers and region first: when memory runs out nothing is recorded.
+    // The step waits for the release's fill, which may yet take it back.
+    const bool recorded = m_step.Record(*image, [&] {
         m_pWork = BuildWorkImage(*image);
         m_pRegion.assign(std::size_t(w) * std::size_t(h), 0);
+        if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h)
+            GrowSoftRegion(m_pWork.data(), w, h, p.x, p.y, m_nThreshold, m_pRegion.data());
         if (!SaveUndoRect(image, 0, 0, w, h, UNDO_BUCKET))
             throw std::bad_alloc();
-    } catch (const std::bad_alloc&) {
+    });
+    if (!recorded) {
         std::vector<BYTE>().swap(m_pWork);
         std::vector<BYTE>().swap(m_pRegion);
         if (view->HasCapture())
@@ -57,11 +64,6 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = view;
     m_nImageWidth = w;
     m_nImageHeight = h;
-    // The clamp admits the right and bottom border line, which lies outside
-    // the image: such a click finds no region.
-    const CPoint p = view->ClientToImage(ClampToImage(view, point));
-    if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h)
-        GrowSoftRegion(m_pWork.data(), w, h, p.x, p.y, m_nThreshold, m_pRegion.data());
 }
 
 void CPaintBucketTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
@@ -105,20 +107,19 @@ void CPaintBucketTool::EndFill(bool fill)
     m_bButtonDown = FALSE;
     ToolHost* view = m_pView;
     if (fill && m_pImage) {
-        try {
+        // Refused, the step recorded at the press puts back any rows already filled.
+        const bool filled = m_step.Run([&] {
             FillRegion();
             if (!m_pImage->HasFloatingSelection())
                 m_pImage->CopyDisplayToBase(CRect(0, 0, m_nImageWidth, m_nImageHeight));
             m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-        } catch (const std::bad_alloc&) {
-            // The step recorded at the press puts back any rows already filled.
-            TakeBackLastStep(*m_pImage);
-            if (view)
-                view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
-        }
+        });
+        if (!filled && view)
+            view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         if (view)
             view->Invalidate();
     }
+    m_step.End();
     std::vector<BYTE>().swap(m_pWork);
     std::vector<BYTE>().swap(m_pRegion);
     m_pImage = nullptr;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "image/undo.h"
 #include "tools/paint_tool.h"
 
 class CPaintBucketTool : public CPaintTool {
@@ -32,4 +33,5 @@ public:
 private:
     void EndFill(bool fill);
     ToolHost* m_pView = nullptr;
+    PendingStep m_step; // from the press to the end of the fill
 };

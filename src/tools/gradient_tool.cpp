@@ -41,7 +41,19 @@ void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = view;
     m_nImageWidth = image->m_bmpDisplay.GetWidth();
     m_nImageHeight = image->m_bmpDisplay.GetHeight();
-    if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, UNDO_GRADIENT)) {
+    // The step waits for the release's fill, which may yet take it back.
+    const CPoint p = view->ClientToImage(ClampToImage(view, point));
+    const bool ready = m_step.Record(*image,
+                                     [&] {
+                                         if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, UNDO_GRADIENT))
+                                             throw std::bad_alloc();
+                                     })
+                       && m_step.Run([&] {
+                              m_pFill = std::make_unique<CGradientFill>();
+                              m_pFill->Init(image, p.x, p.y);
+                          });
+    if (!ready) {
+        m_pFill.reset();
         if (view->HasCapture())
             view->ReleaseCapture();
         m_pImage = nullptr;
@@ -52,9 +64,6 @@ void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_bButtonDown = TRUE;
     m_nStartX = m_nEndX = point.x;
     m_nStartY = m_nEndY = point.y;
-    const CPoint p = view->ClientToImage(ClampToImage(view, point));
-    m_pFill = std::make_unique<CGradientFill>();
-    m_pFill->Init(image, p.x, p.y);
 }
 
 void CGradientTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
@@ -79,17 +88,15 @@ void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
     if (host)
         host->Overlay().Clear(OverlayKey::kTool);
     if (m_pFill && (m_pFill->m_nStartX != m_pFill->m_nEndX || m_pFill->m_nStartY != m_pFill->m_nEndY)) {
-        try {
+        // Refused, the step recorded at the press puts back any rows already painted.
+        const bool painted = m_step.Run([&] {
             m_pFill->Apply();
             if (!m_pImage->HasFloatingSelection())
                 m_pImage->CopyDisplayToBase(CRect(0, 0, m_nImageWidth, m_nImageHeight));
             m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-        } catch (const std::bad_alloc&) {
-            // The step recorded at the press puts back any rows already painted.
-            TakeBackLastStep(*m_pImage);
-            if (host)
-                host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
-        }
+        });
+        if (!painted && host)
+            host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
     }
     if (host)
         host->Invalidate();
@@ -102,6 +109,7 @@ void CGradientTool::EndDrag()
         m_pView->Overlay().Clear(OverlayKey::kTool);
     m_bButtonDown = FALSE;
     m_pFill.reset();
+    m_step.End();
     m_pImage = nullptr;
     m_pView = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "image/undo.h"
 #include "tools/gradient_fill.h"
 #include "tools/paint_tool.h"
 
@@ -28,4 +29,5 @@ public:
 private:
     void EndDrag();
     ToolHost* m_pView = nullptr;
+    PendingStep m_step; // from the press to the end of the drag
 };

@@ -12,6 +12,12 @@
 
 // ------------------------------------------------------------------ move
 
+namespace {
+
+const char* const kCannotMove = "메모리가 부족하여 선택영역을 이동할 수 없습니다.";
+
+} // namespace
+
 CPoint CMoveTool::ToImage(ToolHost* view, CPoint client) const
 {
     // A drag that leaves the image stops moving the selection at its edge.
@@ -36,8 +42,12 @@ void CMoveTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     // claim one that an earlier step dropped.
     if (!image->HasFloatingSelection() || !image->m_bmpFloat.IsAllocated())
         return;
-    if (!SaveUndoBitmap(image, UNDO_SELECT_MOVE)) {
-        view->MessageBox("메모리가 부족하여 선택영역을 이동할 수 없습니다.", MB_OK | MB_ICONWARNING);
+    // The step waits for the drag, whose steps may yet take it back.
+    if (!m_step.Record(*image, [&] {
+            if (!SaveUndoBitmap(image, UNDO_SELECT_MOVE))
+                throw std::bad_alloc();
+        })) {
+        view->MessageBox(kCannotMove, MB_OK | MB_ICONWARNING);
         return;
     }
     m_bMoving = true;
@@ -56,9 +66,27 @@ void CMoveTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
     if (p == m_ptLast)
         return;
     ToolOptionValues& options = CurrentToolOptions();
-    image->MoveFloatingTo(image->m_nFloatX + p.x - m_ptLast.x, image->m_nFloatY + p.y - m_ptLast.y, g_crBackground(),
-                          options.GetValue({"Move", "Keep"}) ? TRUE : FALSE, options.GetValue({"Move", "Opacity"}));
+    if (!m_step.Run([&] {
+            image->MoveFloatingTo(image->m_nFloatX + p.x - m_ptLast.x, image->m_nFloatY + p.y - m_ptLast.y,
+                                  g_crBackground(), options.GetValue({"Move", "Keep"}) ? TRUE : FALSE,
+                                  options.GetValue({"Move", "Opacity"}));
+        })) {
+        Refuse(view);
+        return;
+    }
     m_ptLast = p; // the composite reported the area it changed
+}
+
+void CMoveTool::Refuse(ToolHost* view)
+{
+    // The drag was taken back: the piece is where the press found it.
+    m_bMoving = false;
+    m_ptLast = {-1, -1};
+    if (view->HasCapture())
+        view->ReleaseCapture();
+    view->ResumeMarquee();
+    view->Invalidate();
+    view->MessageBox(kCannotMove, MB_OK | MB_ICONWARNING);
 }
 
 void CMoveTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
@@ -75,15 +103,22 @@ void CMoveTool::Release(ToolHost* view)
     m_pView = nullptr;
     if (!m_bMoving)
         return;
-    m_bMoving = false;
     CPaintImage* image = m_pImage;
-    if (image->HasFloatingSelection()) {
-        // The whole mask follows the floating selection; what lies outside
-        // the image stays in the floating mask only.
-        if (!image->m_pMask.Fits(image->m_nWidth, image->m_nHeight))
-            image->ResetMask();
-        image->MaskFromFloating();
+    // The whole mask follows the floating selection; what lies outside the
+    // image stays in the floating mask only.
+    const bool done = m_step.Run([&] {
+        if (image->HasFloatingSelection()) {
+            if (!image->m_pMask.Fits(image->m_nWidth, image->m_nHeight))
+                image->ResetMask();
+            image->MaskFromFloating();
+        }
+    });
+    m_step.End();
+    if (!done) {
+        Refuse(view);
+        return;
     }
+    m_bMoving = false;
     m_ptLast = {-1, -1};
     view->ResumeMarquee();
     view->Invalidate();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image/history_code.h"
+#include "image/undo.h"
 #include "tools/paint_tool.h"
 
 enum : int {
@@ -29,8 +30,11 @@ public:
 private:
     CPoint ToImage(ToolHost* view, CPoint client) const;
     void Release(ToolHost* view);
+    // Ends a drag taken back for want of memory, and says so.
+    void Refuse(ToolHost* view);
     ToolHost* m_pView = nullptr;
     bool m_bMoving = false; // the press found a floating selection to move
+    PendingStep m_step;     // from the press to the release
 };
 
 class CCropTool : public CPaintTool {

@@ -118,8 +118,9 @@ void CAirbrushTool::StopSpray()
 
 void CAirbrushTool::OnTimer(ToolHost*, UINT)
 {
-    if (m_bStroking && m_pStroke)
-        m_pStroke->Dab(); // at the point of the last move
+    // At the point of the last move.
+    if (m_bStroking && m_pStroke && !PaintStroke([](CStrokeEngine& stroke) { stroke.Dab(); }))
+        StopSpray();
 }
 
 // ------------------------------------------------------------------ photo brush

@@ -38,37 +38,41 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_nImageWidth = image->m_bmpDisplay.GetWidth();
     m_nImageHeight = image->m_bmpDisplay.GetHeight();
     // The buffers come before the undo step, so a failure records nothing;
-    // without its undo step the stroke does not start, and a first dab that
-    // cannot be laid takes the step back: the image is as before the press.
-    bool recorded = false, ready = false;
-    {
-        KeepEndedRows keep(*image); // a take-back gives the redo rows back too
-        try {
-            m_pStroke = CreateEngine();
-            m_pStroke->m_pImage = image;
-            m_pStroke->m_pHost = view;
-            m_pStroke->AllocateBuffers();
-            recorded = SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode) != FALSE;
-            if (recorded) {
-                const CPoint p = ImagePoint(view, point);
-                m_pStroke->Begin(nFlags, p.x, p.y);
-                ready = true;
-            }
-        } catch (const std::bad_alloc&) {
-            if (recorded)
-                TakeBackLastStep(*image);
-        }
-    }
+    // without its undo step the stroke does not start. The step waits until
+    // the stroke ends: a dab that cannot be laid, now or later, takes it
+    // back, and the image is as before the press.
+    const bool ready = m_step.Record(*image,
+                                     [&] {
+                                         m_pStroke = CreateEngine();
+                                         m_pStroke->m_pImage = image;
+                                         m_pStroke->m_pHost = view;
+                                         m_pStroke->AllocateBuffers();
+                                         if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, m_nHistoryCode))
+                                             throw std::bad_alloc();
+                                     })
+                       && m_step.Run([&] {
+                              const CPoint p = ImagePoint(view, point);
+                              m_pStroke->Begin(nFlags, p.x, p.y);
+                          });
     if (!ready) {
-        m_pStroke.reset();
-        m_pImage = nullptr;
-        m_pView = nullptr;
-        if (view->HasCapture())
-            view->ReleaseCapture();
-        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        Refuse(view);
         return;
     }
     m_bStroking = TRUE;
+}
+
+void CStrokeTool::Refuse(ToolHost* view)
+{
+    m_bStroking = FALSE;
+    m_step.End();
+    m_pStroke.reset();
+    m_pImage = nullptr;
+    m_pView = nullptr;
+    if (!view)
+        return;
+    if (view->HasCapture())
+        view->ReleaseCapture();
+    view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
 }
 
 void CStrokeTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
@@ -76,11 +80,13 @@ void CStrokeTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
     if (!m_bStroking || !(nFlags & MK_LBUTTON) || !m_pStroke || view != m_pView)
         return;
     const CPoint p = ImagePoint(view, point);
-    m_pStroke->m_dCurX = p.x;
-    m_pStroke->m_dCurY = p.y;
-    m_pStroke->Motion();
-    m_pStroke->m_dLastX = m_pStroke->m_dCurX;
-    m_pStroke->m_dLastY = m_pStroke->m_dCurY;
+    PaintStroke([&](CStrokeEngine& stroke) {
+        stroke.m_dCurX = p.x;
+        stroke.m_dCurY = p.y;
+        stroke.Motion();
+        stroke.m_dLastX = stroke.m_dCurX;
+        stroke.m_dLastY = stroke.m_dCurY;
+    });
 }
 
 void CStrokeTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
@@ -109,13 +115,19 @@ void CStrokeTool::CommitStroke()
 
 void CStrokeTool::EndStroke()
 {
-    m_bStroking = FALSE;
     if (m_pStroke && m_pImage) {
-        CommitStroke();
-        m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-        if (m_pView)
-            m_pView->Invalidate();
+        ToolHost* view = m_pView;
+        const bool done = PaintStroke([&](CStrokeEngine&) {
+            CommitStroke();
+            m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
+        });
+        if (!done)
+            return; // taken back and ended
+        if (view)
+            view->Invalidate();
     }
+    m_bStroking = FALSE;
+    m_step.End();
     m_pStroke.reset();
     m_pImage = nullptr;
     m_pView = nullptr;

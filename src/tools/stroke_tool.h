@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "image/history_code.h"
+#include "image/undo.h"
 #include "tools/paint_tool.h"
 #include "tools/stroke_engine.h"
 
@@ -31,9 +32,23 @@ protected:
     // With a floating selection the stroke is in the floating bitmap already;
     // without one the base takes the displayed pixels.
     virtual void CommitStroke();
+    // Paints part of the stroke (a move, a timer's dab, the commit) under
+    // its step; when memory runs out the stroke is taken back and ends, and
+    // the user is told. False then.
+    template <class Paint>
+    bool PaintStroke(Paint&& paint)
+    {
+        if (m_step.Run([&] { paint(*m_pStroke); }))
+            return true;
+        Refuse(m_pView);
+        return false;
+    }
 
 private:
     void EndStroke();
+    // Ends a stroke that could not go on for want of memory, and says so.
+    void Refuse(ToolHost* view);
     CPoint ImagePoint(ToolHost* view, CPoint point) const;
     ToolHost* m_pView = nullptr; // the view the press began in
+    PendingStep m_step;          // from the press to the end of the stroke
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "image/global_colors.h"
 #include "image/paint_image.h"
@@ -191,23 +192,24 @@ void CSelTransformTool::OnLButtonDblClk(ToolHost* view, UINT, CPoint)
     m_nImageHeight = image->m_nHeight;
     view->Overlay().Clear(OverlayKey::kTransform);
     TransformMatrix m;
-    bool done = false;
-    {
-        KeepEndedRows keep(*image); // a take-back gives the redo rows back too
-        if (CommitMatrix(view, m) && SaveUndoBitmap(image, m_nUndoCode)) {
-            int minX = image->m_ptFrame[0].x, minY = image->m_ptFrame[0].y;
-            for (const CPoint& c : image->m_ptFrame) {
-                minX = std::min(minX, c.x);
-                minY = std::min(minY, c.y);
-            }
-            const CPoint at = view->ClientToImage({minX, minY});
-            done = TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground(),
-                                              CurrentToolOptions().GetValue({"Move", "Keep"}) != 0,
-                                              CurrentToolOptions().GetValue({"Move", "Opacity"}));
-            if (!done)
-                TakeBackLastStep(*image);
+    const auto record = [&] {
+        if (!SaveUndoBitmap(image, m_nUndoCode))
+            throw std::bad_alloc();
+    };
+    const auto transform = [&] {
+        int minX = image->m_ptFrame[0].x, minY = image->m_ptFrame[0].y;
+        for (const CPoint& c : image->m_ptFrame) {
+            minX = std::min(minX, c.x);
+            minY = std::min(minY, c.y);
         }
-    }
+        const CPoint at = view->ClientToImage({minX, minY});
+        const ToolOptionValues& options = CurrentToolOptions();
+        if (!TransformFloatingSelection(*image, m, at.x, at.y, g_crBackground(),
+                                        options.GetValue({"Move", "Keep"}) != 0,
+                                        options.GetValue({"Move", "Opacity"})))
+            throw std::bad_alloc(); // refused, nothing changed: the step goes too
+    };
+    const bool done = CommitMatrix(view, m) && RunRecorded(*image, record, transform);
     if (!done)
         view->MessageBox(kCannotTransform, MB_OK | MB_ICONWARNING);
     m_nHandle = 0;

@@ -19,6 +19,7 @@
 #include "image/canvas_transform.h"
 #include "tools/selection_commands.h"
 #include "image_fixtures.h"
+#include "kept_history.h"
 #include "../out_of_memory.h"
 #include "../test_bitmaps.h"
 
@@ -306,53 +307,27 @@ TEST(OutOfMemory, ARefusedStepIsTakenBackWithoutAskingForMemory)
         {"inverse", [](CPaintImage& i) { return InverseSelection(i) != FALSE; }},
         {"mask move", [](CPaintImage& i) { return i.OffsetMask(2, 1) != FALSE; }},
     };
-    enum class History { Short, Redo, Full };
-    for (const History history : {History::Short, History::Redo, History::Full}) {
-        for (const int selection : {0, 1, 2}) {
+    const std::function<void(CPaintImage&)> selections[] = {
+        nullptr,
+        [](CPaintImage& i) { SelectAndLift(i, CRect(2, 2, 7, 6)); },
+        [](CPaintImage& i) {
+            ASSERT_TRUE(PasteAsFloating(i, test_bitmaps::Solid(3, 3, RGB(200, 100, 0)), nullptr, TRUE));
+        },
+    };
+    for (const KeptHistory history : kKeptHistories) {
+        for (int selection = 0; selection < 3; ++selection) {
             for (const auto& o : ops) {
                 SCOPED_TRACE(testing::Message() << o.name << (selection == 0 ? "" : selection == 1 ? ", lifted" : ", pasted")
-                                                << (history == History::Redo   ? ", a redo row"
-                                                    : history == History::Full ? ", a full History"
-                                                                               : ""));
+                                                << KeptHistoryName(history));
                 CPaintImage img;
-                img.SetHistoryDepth(3);
-                MakePattern(img, 12, 9);
-                ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
-                // Four fills after the first row: the undo list at its longest
-                // (the depth and the newest step).
-                for (int i = 0; history == History::Full && i < 4; ++i)
-                    ASSERT_TRUE(imagecmd::FillImage(img, RGB(40 * i, 90, 200), 0, 50));
-                if (selection == 1) {
-                    SelectAndLift(img, CRect(2, 2, 7, 6));
-                } else if (selection == 2) {
-                    ASSERT_TRUE(PasteAsFloating(img, test_bitmaps::Solid(3, 3, RGB(200, 100, 0)), nullptr, TRUE));
-                }
-                if (history == History::Redo) {
-                    ASSERT_TRUE(imagecmd::FillImage(img, RGB(90, 40, 20), 0, 50));
-                    ASSERT_TRUE(UndoLastStep(&img));
-                }
-                RecordingObserver panel; // asks for no memory: the walk is the engine's
-                panel.rows = img.GetHistoryCodes();
-                panel.rows.reserve(16);
-                panel.current = img.m_nHistoryIndex;
-                img.AddObserver(&panel);
+                ASSERT_NO_FATAL_FAILURE(MakeKeptHistory(img, history, selections[selection]));
+                RecordingObserver panel; // the walk is the engine's
+                ListenAsPanel(img, panel);
                 const ImageSnapshot before(img);
                 EveryFailurePoint<FailAllocationsFrom>([&] { return o.op(img); },
                                                        [&](bool ok) {
                                                            EXPECT_FALSE(ok) << "a failure is not a success";
-                                                           before.ExpectSame(img);
-                                                           EXPECT_IMAGE_COHERENT(img);
-                                                           EXPECT_EQ(panel.rows, before.history);
-                                                           EXPECT_EQ(panel.current, before.index);
-                                                           // The rows given back still hold their pixels.
-                                                           if (history == History::Redo) {
-                                                               EXPECT_TRUE(RedoLastStep(&img));
-                                                               EXPECT_TRUE(UndoLastStep(&img));
-                                                           } else if (history == History::Full) {
-                                                               EXPECT_TRUE(JumpToHistoryRow(&img, 0));
-                                                               EXPECT_TRUE(JumpToHistoryRow(&img, before.index));
-                                                           }
-                                                           before.ExpectSame(img);
+                                                           ExpectHistoryKept(img, before, panel, history);
                                                        });
                 img.RemoveObserver(&panel);
             }

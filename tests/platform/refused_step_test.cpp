@@ -42,7 +42,7 @@ constexpr bool kCeilingApplies = true;
 // closed before them, and the room the ceiling leaves: more than one such
 // bitmap, less than two, so each step takes memory before it is refused.
 constexpr int kWidth = 2000, kHeight = 1500;
-constexpr rlim_t kHeadroom = rlim_t(13) << 20;
+constexpr rlim_t kHeadroom = rlim_t(12) << 20;
 
 // A step of the Edit, Image or Filter menu on image; clip is the picture a
 // paste brings. True when it was done, false when memory ran out.

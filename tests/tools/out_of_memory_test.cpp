@@ -1,24 +1,36 @@
-// Running out of memory as a brush stroke starts: the stroke either starts
+// Running out of memory in a tool's gesture: a brush stroke either starts
 // with its undo step or leaves the image and its history exactly as they
-// were and says so.
+// were and says so, and every tool whose step is recorded at one event and
+// painted at later ones keeps every History row when it is refused.
 //
 // This program's operator new can be told to fail the n-th allocation; the
-// test walks n over every allocation the press makes.
+// tests walk n over every allocation the gesture makes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <new>
 
 #include "image/paint_image.h"
+#include "image/undo.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
 #include "retouch_fixture.h"
 #include "tools/brush_tools.h"
+#include "tools/bucket_tool.h"
+#include "tools/gradient_tool.h"
+#include "tools/move_crop_tools.h"
+#include "tools/retouch_brushes.h"
+#include "tools/spray_brushes.h"
+#include "tools/transform_tools.h"
+#include "../image/kept_history.h"
 #include "../out_of_memory.h"
 
 namespace {
 
 // The brush tests' colours, options and square tip.
 using StrokeOutOfMemory = retouch::BrushTest;
+using ToolOutOfMemory = retouch::BrushTest;
 
 } // namespace
 
@@ -82,5 +94,118 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
         }
         EXPECT_GT(refused, 0) << "some failure points come before the step is whole";
         EXPECT_LT(n, 10000) << "the press completes with memory to spare";
+    }
+}
+
+namespace {
+
+// The panels' defaults, read without asking for memory: the walk is the tools'.
+class DefaultToolOptions : public ToolOptionValues {
+public:
+    int GetValue(ToolOptionId option) const override { return option.Def().defaultValue; }
+};
+
+// What the view does with an event: a failure that leaves a tool is shown.
+template <class Event>
+void Guarded(FakeToolHost& host, Event&& event)
+{
+    try {
+        event();
+    } catch (const std::bad_alloc&) {
+        host.messages.push_back(LoadStringRes(IDS_IMAGING_NO_MEMORY));
+    }
+}
+
+} // namespace
+
+// Every tool that records its step at the press (or at a commit) and paints
+// then or at later events (moves, a timer, the release), refused at each
+// allocation of its gesture in turn, with a short History, a redo row and a
+// full History: refused, the user is told and the picture, its selection
+// and every History row are as they were, the rows given back still undo
+// and redo, and the History panel never hears of the step; completed, it
+// is one step more and undoes to the picture from before.
+TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
+{
+    DefaultToolOptions defaults;
+    SetToolOptions(&defaults);
+    using Drive = std::function<void(CPaintTool&, FakeToolHost&)>;
+    const Drive drag = [](CPaintTool& tool, FakeToolHost& host) {
+        Guarded(host, [&] { tool.OnLButtonDown(&host, MK_LBUTTON, {3, 3}); });
+        Guarded(host, [&] { tool.OnMouseMove(&host, MK_LBUTTON, {6, 5}); });
+        Guarded(host, [&] { tool.OnTimer(&host, 1); }); // the airbrush sprays on
+        Guarded(host, [&] { tool.OnMouseMove(&host, MK_LBUTTON, {9, 7}); });
+        Guarded(host, [&] { tool.OnLButtonUp(&host, 0, {9, 7}); });
+    };
+    const Drive commit = [](CPaintTool& tool, FakeToolHost& host) {
+        Guarded(host, [&] { tool.OnLButtonDblClk(&host, MK_LBUTTON, {3, 3}); });
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CPaintTool>()> make;
+        const Drive& drive;
+        bool lifted; // the tool works on a lifted selection
+        bool frame;  // inside the transform frame
+        int code;
+    } gestures[] = {
+        {"bucket", [] { return std::make_unique<CPaintBucketTool>(); }, drag, false, false, UNDO_BUCKET},
+        {"gradient", [] { return std::make_unique<CGradientTool>(); }, drag, false, false, UNDO_GRADIENT},
+        {"brush", [] { return std::make_unique<CBrushTool>(); }, drag, false, false, UNDO_BRUSH},
+        {"blur", [] { return std::make_unique<CBlurTool>(); }, drag, false, false, UNDO_BLUR_BRUSH},
+        {"airbrush", [] { return std::make_unique<CAirbrushTool>(); }, drag, false, false, UNDO_AIRBRUSH},
+        {"move", [] { return std::make_unique<CMoveTool>(); }, drag, true, false, UNDO_SELECT_MOVE},
+        {"rotate", [] { return std::make_unique<CSelRotateTool>(); }, commit, true, true, UNDO_SEL_ROTATE},
+    };
+    for (const image_test::KeptHistory history : image_test::kKeptHistories) {
+        for (const auto& g : gestures) {
+            SCOPED_TRACE(testing::Message() << g.name << image_test::KeptHistoryName(history));
+            int refused = 0;
+            long n = 0;
+            for (; n < 10000; ++n) {
+                SCOPED_TRACE(n);
+                CPaintImage img;
+                ASSERT_NO_FATAL_FAILURE(image_test::MakeKeptHistory(
+                    img, history, [&](CPaintImage& i) {
+                        if (g.lifted)
+                            image_test::SelectAndLift(i, CRect(2, 2, 7, 6));
+                    }));
+                FakeToolHost host;
+                host.image = &img;
+                host.messages.reserve(4);
+                std::unique_ptr<CPaintTool> tool = g.make();
+                if (g.frame) {
+                    ASSERT_TRUE(SetUpTransformFrame(host, img));
+                }
+                image_test::RecordingObserver panel;
+                image_test::ListenAsPanel(img, panel);
+                const image_test::ImageSnapshot before(img);
+                bool failed = false;
+                {
+                    out_of_memory::FailAllocation fail(n);
+                    g.drive(*tool, host);
+                    failed = fail.Failed();
+                }
+                EXPECT_IMAGE_COHERENT(img);
+                if (img.GetHistoryCodes() == before.history) {
+                    // Refused: said, and as before with every row.
+                    ++refused;
+                    EXPECT_TRUE(failed);
+                    EXPECT_FALSE(host.messages.empty()) << "a refusal is said";
+                    image_test::ExpectHistoryKept(img, before, panel, history);
+                } else {
+                    // Done: one step more, which the panel heard of and which undoes.
+                    EXPECT_EQ(img.GetHistoryCodes().back(), g.code);
+                    EXPECT_EQ(panel.rows, img.GetHistoryCodes());
+                    EXPECT_EQ(panel.current, img.m_nHistoryIndex);
+                    EXPECT_TRUE(UndoLastStep(&img));
+                    EXPECT_TRUE(img.m_bmpDisplay == before.display);
+                }
+                img.RemoveObserver(&panel);
+                if (!failed)
+                    break;
+            }
+            EXPECT_GT(refused, 0) << "some failure points refuse the gesture";
+            EXPECT_LT(n, 10000) << "the gesture completes with memory to spare";
+        }
     }
 }
