@@ -5,6 +5,7 @@
 // test walks n over every allocation the operation makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <thread>
