@@ -34,16 +34,24 @@ BOOL CPaintImage::ApplyCrop()
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-    if (!SaveUndoImage(this, UNDO_CROP))
+    const bool done = RunRecorded(
+        *this,
+        [&] {
+            if (!SaveUndoImage(this, UNDO_CROP))
+                throw std::bad_alloc();
+        },
+        [&] {
+            m_bmpDisplay = std::move(trimmed);
+            m_bmpBase = std::move(base);
+            m_rcDisplayDiffers = CRect();
+            m_bDiffersKnown = TRUE;
+            m_nWidth = clipped.Width();
+            m_nHeight = clipped.Height();
+            m_pMask = std::move(mask);
+            EndSelection();
+        });
+    if (!done)
         return FALSE;
-    m_bmpDisplay = std::move(trimmed);
-    m_bmpBase = std::move(base);
-    m_rcDisplayDiffers = CRect();
-    m_bDiffersKnown = TRUE;
-    m_nWidth = clipped.Width();
-    m_nHeight = clipped.Height();
-    m_pMask = std::move(mask);
-    EndSelection();
     forgetFrame();
     NotifyImageResized();
     NotifyAreaChanged(CRect(0, 0, m_nWidth, m_nHeight));

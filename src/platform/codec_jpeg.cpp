@@ -17,6 +17,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/jpeg_dc.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
 #include "platform/uninit_bytes.h"
@@ -491,6 +492,12 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     if (r != BITMAP_SUCCESS) {
         jpeg_destroy_decompress(&cinfo);
         return r;
+    }
+    // A progressive photo for a thumbnail: its DC scans are all of it.
+    if (reduced && cinfo.progressive_mode && ReadJpegDcScans(data, size, cinfo, out)) {
+        Describe(cinfo, grey, out, info);
+        jpeg_destroy_decompress(&cinfo);
+        return BITMAP_SUCCESS;
     }
     bool banded = false;
     if (!cmyk && !reduced) {

@@ -3,6 +3,7 @@
 // image/canvas_transform and image/edit_ops; here the commands find their
 // image, the internal clipboard and the windows to refresh.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/canvas_transform.h"
@@ -157,20 +158,30 @@ void CPaintView::FlipSelectionCommand(bool horizontal)
         MessageBox(kNoSelectionMessage, MB_OK);
         return;
     }
+    const UndoStep* newestBefore = NewestUndoStep(*image);
+    bool done = false;
     {
         WaitCursor wait(*this);
-        if (!SaveUndoRect(image, 0, 0, image->m_nWidth, image->m_nHeight,
-                          horizontal ? UNDO_FLIP_SELECTION_HORZ : UNDO_FLIP_SELECTION_VERT)) {
-            ReportOutOfMemory(true); // nothing recorded, nothing changed
-            return;
-        }
-        if (horizontal)
-            image->FlipSelectionHorz();
-        else
-            image->FlipSelectionVert();
-        MergeFloatingResult();
+        // The merge can be refused too: the step is then taken back and the
+        // rows it ended come back with it.
+        done = RunRecorded(
+            *image,
+            [&] {
+                if (!SaveUndoRect(image, 0, 0, image->m_nWidth, image->m_nHeight,
+                                  horizontal ? UNDO_FLIP_SELECTION_HORZ : UNDO_FLIP_SELECTION_VERT))
+                    throw std::bad_alloc(); // no step, no change
+            },
+            [&] {
+                if (horizontal)
+                    image->FlipSelectionHorz();
+                else
+                    image->FlipSelectionVert();
+                MergeFloatingResult();
+            });
     }
     Invalidate();
+    if (!done)
+        ReportRefused(newestBefore);
 }
 
 void CPaintView::OnFlipSelectionHorz() { FlipSelectionCommand(true); }

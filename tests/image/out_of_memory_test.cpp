@@ -5,6 +5,7 @@
 // test walks n over every allocation the operation makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <thread>
@@ -306,6 +307,13 @@ TEST(OutOfMemory, ARefusedStepIsTakenBackWithoutAskingForMemory)
         {"select all", [](CPaintImage& i) { return SelectAllImage(i) != FALSE; }},
         {"inverse", [](CPaintImage& i) { return InverseSelection(i) != FALSE; }},
         {"mask move", [](CPaintImage& i) { return i.OffsetMask(2, 1) != FALSE; }},
+        {"crop",
+         [](CPaintImage& i) {
+             const int frame[4] = {1, 1, 8, 6};
+             std::copy(std::begin(frame), std::end(frame), i.m_rcCrop);
+             i.m_bCropPending = TRUE;
+             return i.ApplyCrop() != FALSE;
+         }},
     };
     const std::function<void(CPaintImage&)> selections[] = {
         nullptr,

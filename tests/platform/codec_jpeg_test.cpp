@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codecs.h"
+#include "platform/jpeg_dc.h"
 #include "codec_test_util.h"
 #include "jpeg_writer.h"
 
@@ -115,6 +116,90 @@ TEST(Jpeg, CmykAndYcckShowTheirColours)
         for (int i = 0; i < n; ++i)
             ExpectNear(bmp.GetPixelColor(8, 16 * i + 8), patches[i].rgb, std::string(c.what) + " patch " +
                                                                               std::to_string(i));
+    }
+}
+
+// A thumbnail of a progressive photo is read from its DC scans (and the
+// chroma's AC scans where libjpeg scales the chroma up 2 x 2): the bytes
+// libjpeg gives at an eighth a side, for every sampling; a file it does not
+// read so is left to libjpeg.
+TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
+{
+    struct Case {
+        const char* what;
+        int hSamp, vSamp; // 0: grey
+        bool progressive = true;
+        bool restarts = false;
+        int width = 333, height = 250, quality = 90;
+        std::size_t cutTo = 0; // bytes kept of the file, 0: all
+        bool read = true;
+    } cases[] = {
+        {"4:2:0", 2, 2},
+        {"4:2:0, restart markers, odd size", 2, 2, true, true, 517, 131},
+        {"4:2:0, quality 100", 2, 2, true, false, 333, 250, 100},
+        {"4:2:2", 2, 1},
+        {"4:4:0", 1, 2, true, true},
+        {"4:4:4", 1, 1},
+        {"4:1:1", 4, 1, true, false, 250, 333},
+        {"4:1:0", 4, 2},
+        {"grey", 0, 0, true, true, 99, 250, 75},
+        {"baseline", 2, 2, false, false, 333, 250, 90, 0, false},
+        {"cut short in its last scans", 2, 2, true, false, 333, 250, 90, 30000, false},
+        {"cut short in its first scan", 2, 2, true, false, 333, 250, 90, 1500, false},
+    };
+    for (const Case& k : cases) {
+        JpegShape shape;
+        shape.width = k.width;
+        shape.height = k.height;
+        shape.input = k.hSamp ? JCS_RGB : JCS_GRAYSCALE;
+        shape.hSamp = k.hSamp;
+        shape.vSamp = k.vSamp;
+        shape.progressive = k.progressive;
+        shape.restarts = k.restarts;
+        shape.quality = k.quality;
+        // Edges, gradients and grain: terms in every band.
+        Bytes file = WriteJpeg(shape, [](int x, int y, std::uint8_t* p) {
+            const unsigned grain = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 27;
+            p[0] = std::uint8_t((x / 23 + y / 17) % 2 ? 200 + grain : x + grain);
+            p[1] = std::uint8_t(y * 3 + grain);
+            p[2] = std::uint8_t((x * y) >> 6);
+        });
+        if (k.cutTo)
+            file.resize(std::min(file.size(), k.cutTo));
+        jpeg_decompress_struct c;
+        jpeg_error_mgr err;
+        c.err = jpeg_std_error(&err);
+        err.emit_message = [](j_common_ptr, int) {};
+        jpeg_create_decompress(&c);
+        jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+        ASSERT_EQ(jpeg_read_header(&c, TRUE), JPEG_HEADER_OK) << k.what;
+        const bool grey = k.hSamp == 0;
+        // As a thumbnail's decode sets it.
+        c.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+        c.scale_num = 1;
+        c.scale_denom = 8;
+        c.do_fancy_upsampling = FALSE;
+        c.do_block_smoothing = FALSE;
+        c.dct_method = JDCT_IFAST;
+        jpeg_calc_output_dimensions(&c);
+        const int w = int(c.output_width), h = int(c.output_height), bytes = grey ? w : 3 * w;
+        Bitmap ours;
+        ASSERT_EQ(ours.Create(w, h, grey ? 8 : 24), BITMAP_SUCCESS);
+        EXPECT_EQ(codec::ReadJpegDcScans(file.data(), file.size(), c, ours), k.read) << k.what;
+        if (k.read) {
+            jpeg_start_decompress(&c);
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(bytes));
+            int differ = 0;
+            while (c.output_scanline < c.output_height) {
+                const int y = int(c.output_scanline);
+                JSAMPROW r = row.data();
+                jpeg_read_scanlines(&c, &r, 1);
+                differ += std::memcmp(row.data(), ours.RowPtr(y), std::size_t(bytes)) != 0;
+            }
+            jpeg_finish_decompress(&c);
+            EXPECT_EQ(differ, 0) << k.what << ": rows unlike libjpeg's of " << h;
+        }
+        jpeg_destroy_decompress(&c);
     }
 }
 

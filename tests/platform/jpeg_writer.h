@@ -18,6 +18,8 @@ struct JpegShape {
     bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
     bool progressive = false;
     bool restarts = false; // a restart marker after every row of blocks
+    int hSamp = 0, vSamp = 0; // the first channel's sampling factors (0: the library's; 2 x 2 is 4:2:0 in colour)
+    int quality = 95;
 };
 
 // pixel(x, y, out) fills the input components of one pixel.
@@ -39,7 +41,11 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
     c.input_components = comps;
     c.in_color_space = s.input;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_set_quality(&c, s.quality, TRUE);
+    if (s.hSamp > 0 && s.vSamp > 0) {
+        c.comp_info[0].h_samp_factor = s.hSamp;
+        c.comp_info[0].v_samp_factor = s.vSamp;
+    }
     if (s.input == JCS_CMYK) {
         jpeg_set_colorspace(&c, s.stored);
         c.write_Adobe_marker = s.adobeMarker ? TRUE : FALSE;

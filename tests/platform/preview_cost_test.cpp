@@ -1,7 +1,9 @@
 // What a thumbnail's or preview's decode takes of memory is told before it
 // starts, from the file's head, and a picture that would take more than the
-// budget is refused unread: a progressive JPEG keeps every coefficient of
-// the whole picture however small the picture decoded. Each load runs in a
+// budget is refused unread: libjpeg keeps every coefficient of a progressive
+// JPEG however small the picture decoded (a thumbnail read from the DC scans
+// alone takes far less, but a damaged file goes back to libjpeg, so the
+// estimate is libjpeg's). Each load runs in a
 // process of its own with a ceiling a gigabyte above what it holds, and
 // reports the code, its peak and the estimate.
 #include <gtest/gtest.h>
@@ -101,10 +103,9 @@ TEST(PreviewCost, ProgressiveJpegsWithinTheBudgetOrRefusedFromTheirHead)
             continue;
         if (r.want == BITMAP_SUCCESS) {
             EXPECT_LE(o.estimate, kPreviewMaxBytes) << r.what;
-            // The estimate counts what the decode allocates (pages the
+            // The estimate bounds what the decode allocates (pages the
             // allocator kept from before aside).
             EXPECT_LE(o.grownKb, o.estimate / 1024 + 8 * 1024) << r.what;
-            EXPECT_GT(o.grownKb, o.estimate / 1024 / 2) << r.what;
         } else {
             EXPECT_GT(o.estimate, kPreviewMaxBytes) << r.what;
             EXPECT_LT(o.grownKb, 32 * 1024) << r.what;

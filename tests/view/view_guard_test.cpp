@@ -25,6 +25,7 @@
 #include "view_test_support.h"
 #include "../controls/wait_for.h"
 #include "../image/image_fixtures.h"
+#include "../image/kept_history.h"
 #include "../out_of_memory.h"
 #include "../test_bitmaps.h"
 
@@ -56,50 +57,63 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
 
-// Clear, Cut and Paste Into with each allocation refused in turn: the
-// program goes on, and either the command completed or the image and its
-// history are as they were and the user was told.
+// Clear, Cut, Paste Into and the selection flips with each allocation
+// refused in turn, below the History's depth, with a redo row and with a
+// full History: the program goes on, and either the command completed or the
+// image and every History row are as they were (the rows given back still
+// undo and redo) and the user was told.
 TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
 {
-    for (const UINT id : {UINT(ID_EDIT_ERASE), UINT(ID_EDIT_CUT), UINT(ID_EDIT_PASTE_INTO)}) {
-        SCOPED_TRACE(id);
-        int told = 0;
-        long n = 0;
-        for (; n < 100000; ++n) {
-            RecordingMessageSink sink;
-            ScopedMessageSink use(&sink);
-            ViewScene scene(60, 40, 100, 80);
-            CPaintImage* image = scene.image;
-            image->m_pMask[std::size_t(10) * 60 + 12] = 255;
-            image->m_pMask[std::size_t(11) * 60 + 13] = 255;
-            image->InvalidateMaskBounds();
-            ASSERT_TRUE(image->LiftBox(CRect(12, 10, 14, 12)));
-            ASSERT_TRUE(scene.view->OnCommand(ID_EDIT_COPY)); // the clipboard Paste Into takes
-            const Bitmap before = image->m_bmpDisplay;
-            const std::vector<int> history = image->GetHistoryCodes();
-            bool refused = false;
-            {
-                out_of_memory::FailAllocation fail(n);
-                scene.view->OnCommand(id);
-                refused = fail.Failed();
+    using namespace image_test;
+    for (const UINT id : {UINT(ID_EDIT_ERASE), UINT(ID_EDIT_CUT), UINT(ID_EDIT_PASTE_INTO),
+                          UINT(ID_IMAGE_FLIP_SELECTION_HORZ), UINT(ID_IMAGE_FLIP_SELECTION_VERT)}) {
+        for (const KeptHistory history : kKeptHistories) {
+            SCOPED_TRACE(testing::Message() << id << KeptHistoryName(history));
+            int told = 0;
+            long n = 0;
+            for (; n < 100000; ++n) {
+                RecordingMessageSink sink;
+                ScopedMessageSink use(&sink);
+                RecordingObserver panel; // outlives the image
+                ViewScene scene(12, 9, 100, 80); // MakeKeptHistory paints it
+                CPaintImage* image = scene.image;
+                ASSERT_NO_FATAL_FAILURE(MakeKeptHistory(*image, history, [](CPaintImage& img) {
+                    img.m_pMask[std::size_t(3) * 12 + 2] = 255;
+                    img.m_pMask[std::size_t(4) * 12 + 3] = 255;
+                    img.InvalidateMaskBounds();
+                    ASSERT_TRUE(img.LiftBox(CRect(2, 3, 4, 5)));
+                }));
+                ASSERT_TRUE(scene.view->OnCommand(ID_EDIT_COPY)); // the clipboard Paste Into takes
+                ListenAsPanel(*image, panel);
+                const ImageSnapshot before(*image);
+                const UndoStep* newestBefore = NewestUndoStep(*image);
+                bool refused = false;
+                {
+                    out_of_memory::FailAllocation fail(n);
+                    scene.view->OnCommand(id);
+                    refused = fail.Failed();
+                }
+                if (!refused)
+                    break;
+                SCOPED_TRACE(n);
+                ASSERT_LE(sink.entries.size(), 1u);
+                if (!sink.entries.empty()) {
+                    ++told;
+                    EXPECT_TRUE(sink.entries[0].text == OutOfMemoryText(true)
+                                || sink.entries[0].text == LoadStringRes(IDS_IMAGING_NO_MEMORY))
+                        << sink.entries[0].text;
+                    EXPECT_EQ(NewestUndoStep(*image), newestBefore) << "a refused step is taken back";
+                    ExpectHistoryKept(*image, before, panel, history);
+                } else {
+                    // The refusal was got round: the step stands.
+                    EXPECT_NE(NewestUndoStep(*image), newestBefore);
+                    EXPECT_EQ(panel.rows, image->GetHistoryCodes());
+                    EXPECT_EQ(panel.current, image->m_nHistoryIndex);
+                }
+                EXPECT_EQ(image->CheckInvariants(), "");
             }
-            if (!refused)
-                break;
-            SCOPED_TRACE(n);
-            ASSERT_LE(sink.entries.size(), 1u);
-            if (image->GetHistoryCodes() == history) {
-                ++told;
-                EXPECT_TRUE(image->m_bmpDisplay == before);
-                ASSERT_EQ(sink.entries.size(), 1u) << "a command that did nothing says why";
-                EXPECT_TRUE(sink.entries[0].text == OutOfMemoryText(true)
-                            || sink.entries[0].text == LoadStringRes(IDS_IMAGING_NO_MEMORY))
-                    << sink.entries[0].text;
-            } else {
-                EXPECT_EQ(image->GetHistoryCodes().size(), history.size() + 1);
-            }
-            EXPECT_EQ(image->CheckInvariants(), "");
+            EXPECT_GT(told, 0);
         }
-        EXPECT_GT(told, 0);
     }
 }
 
