@@ -274,13 +274,22 @@ TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
     CThumbViewWnd* grid = pane->Grid();
     const QString folder = QString::fromStdString(dir.string());
     std::int64_t most = 0;
+    // A minute for each next thumbnail, not for all: without optimisation
+    // and beside busy cores one decode takes seconds.
     const auto loaded = [&](int n) {
-        return QTest::qWaitFor(
-            [&] {
-                most = std::max(most, DecodeTurns::BudgetTaken());
-                return grid->m_nLoaded >= n;
-            },
-            60000);
+        for (;;) {
+            const int had = grid->m_nLoaded;
+            QTest::qWaitFor(
+                [&] {
+                    most = std::max(most, DecodeTurns::BudgetTaken());
+                    return grid->m_nLoaded >= n || grid->m_nLoaded != had;
+                },
+                60000);
+            if (grid->m_nLoaded >= n)
+                return true;
+            if (grid->m_nLoaded == had)
+                return false;
+        }
     };
     // The CPU the decoding threads spent from now until they were all gone
     // (this thread's own is taken out): a decode under way may run to its
