@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../tests/crafted_files.h"
+#include "../tests/platform/jpeg_writer.h"
 #include "models/brush_shapes.h"
 #include "platform/codecs_internal.h"
 
@@ -223,5 +224,29 @@ int main(int argc, char** argv)
     Seed("pbr", "round.pbr", SerializeBrushSet({MakeRoundTip(5, 1.0), MakeRoundTip(9, 0.0)}));
     Seed("pbr", "shapes.pbr", SerializeBrushSet({MakeSquareTip(3), MakeStarTip(11), MakeEllipseTip(9, 3, 45, 0.2)}));
     Seed("pbr", "empty.pbr", SerializeBrushSet({}));
+    // Progressive JPEGs of each sampling (the thumbnail reader takes their DC
+    // scans), one with restart markers, and a baseline one it leaves alone.
+    {
+        struct Kind { const char* name; int h, v; J_COLOR_SPACE input; bool progressive, restarts; };
+        for (const Kind& k : {Kind{"p420", 2, 2, JCS_RGB, true, false}, Kind{"p422", 2, 1, JCS_RGB, true, false},
+                              Kind{"p444", 1, 1, JCS_RGB, true, false}, Kind{"p420-restarts", 2, 2, JCS_RGB, true, true},
+                              Kind{"pgrey", 1, 1, JCS_GRAYSCALE, true, false}, Kind{"baseline", 2, 2, JCS_RGB, false, false}}) {
+            codec_test::JpegShape shape;
+            shape.width = 37;
+            shape.height = 29;
+            shape.input = k.input;
+            shape.hSamp = k.h;
+            shape.vSamp = k.v;
+            shape.progressive = k.progressive;
+            shape.restarts = k.restarts;
+            Seed("jpeg_dc", std::string(k.name) + ".jpg", codec_test::WriteJpeg(shape, [&](int x, int y, std::uint8_t* px) {
+                     px[0] = std::uint8_t(x * 7 + y);
+                     if (k.input == JCS_RGB) {
+                         px[1] = std::uint8_t(y * 9);
+                         px[2] = std::uint8_t((x ^ y) * 5);
+                     }
+                 }));
+        }
+    }
     return 0;
 }

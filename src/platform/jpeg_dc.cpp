@@ -34,6 +34,10 @@ struct HuffTable {
                 maxcode[std::size_t(len)] = -1;
             } else {
                 for (int i = 0; i < n; ++i, ++p, ++code) {
+                    // More codes than the length holds: a damaged table
+                    // (its lookup slot would lie past the end).
+                    if (code >= (1 << len))
+                        return false;
                     if (len <= kLookBits)
                         for (int fill = 0; fill < 1 << (kLookBits - len); ++fill)
                             look[std::size_t((code << (kLookBits - len)) | fill)] =

@@ -133,6 +133,7 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
         int width = 333, height = 250, quality = 90;
         std::size_t cutTo = 0; // bytes kept of the file, 0: all
         bool read = true;
+        bool crowdedTable = false; // the first Huffman table given more short codes than their length holds
     } cases[] = {
         {"4:2:0", 2, 2},
         {"4:2:0, restart markers, odd size", 2, 2, true, true, 517, 131},
@@ -146,6 +147,7 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
         {"baseline", 2, 2, false, false, 333, 250, 90, 0, false},
         {"cut short in its last scans", 2, 2, true, false, 333, 250, 90, 30000, false},
         {"cut short in its first scan", 2, 2, true, false, 333, 250, 90, 1500, false},
+        {"a Huffman table crowded at its shortest length", 2, 2, true, false, 333, 250, 90, 0, false, true},
     };
     for (const Case& k : cases) {
         JpegShape shape;
@@ -158,14 +160,33 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
         shape.restarts = k.restarts;
         shape.quality = k.quality;
         // Edges, gradients and grain: terms in every band.
-        Bytes file = WriteJpeg(shape, [](int x, int y, std::uint8_t* p) {
+        const bool colour = shape.input == JCS_RGB; // a grey row holds one byte a pixel
+        Bytes file = WriteJpeg(shape, [colour](int x, int y, std::uint8_t* p) {
             const unsigned grain = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 27;
             p[0] = std::uint8_t((x / 23 + y / 17) % 2 ? 200 + grain : x + grain);
-            p[1] = std::uint8_t(y * 3 + grain);
-            p[2] = std::uint8_t((x * y) >> 6);
+            if (colour) {
+                p[1] = std::uint8_t(y * 3 + grain);
+                p[2] = std::uint8_t((x * y) >> 6);
+            }
         });
         if (k.cutTo)
             file.resize(std::min(file.size(), k.cutTo));
+        if (k.crowdedTable) {
+            // Three codes a bit long, the count of the table unchanged.
+            bool crowded = false;
+            for (std::size_t i = 2; !crowded && i + 21 < file.size(); ++i) {
+                if (file[i] != 0xFF || file[i + 1] != 0xC4)
+                    continue;
+                std::uint8_t* counts = &file[i + 5];
+                for (int len = 1; len < 16 && !crowded; ++len)
+                    if (counts[len] >= 3) {
+                        counts[len] = std::uint8_t(counts[len] - 3);
+                        counts[0] = std::uint8_t(counts[0] + 3);
+                        crowded = true;
+                    }
+            }
+            ASSERT_TRUE(crowded);
+        }
         jpeg_decompress_struct c;
         jpeg_error_mgr err;
         c.err = jpeg_std_error(&err);
