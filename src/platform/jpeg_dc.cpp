@@ -462,7 +462,8 @@ private:
                 return nullptr;
             if (comps[0]->scaled == 1)
                 return NextMarker(headerEnd, m_end, true); // terms libjpeg does not use here
-            if (comps[0]->dcBits < 0 || (ah == 0 && (!tables[0] || !tables[0]->defined)))
+            // A refinement decodes its new terms with the table too.
+            if (comps[0]->dcBits < 0 || !tables[0] || !tables[0]->defined)
                 return nullptr;
         } else {
             if (se != 0)

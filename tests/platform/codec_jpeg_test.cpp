@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <jpeglib.h>
 #include <vector>
 
 #include "platform/codecs.h"
+#include "platform/codecs_internal.h"
 #include "platform/jpeg_dc.h"
 #include "codec_test_util.h"
 #include "jpeg_writer.h"
@@ -222,6 +225,36 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
         }
         jpeg_destroy_decompress(&c);
     }
+}
+
+
+// A progressive file the fuzzer made: an AC refinement scan naming a table
+// never given. A thumbnail's read leaves it to libjpeg, as it does every
+// file it cannot read as libjpeg would, and touches nothing outside.
+TEST(Jpeg, ARefinementScanWithoutItsTableIsLeftToLibjpeg)
+{
+    std::ifstream in(std::string(PAINT_TEST_DATA_DIR) + "/jpeg/ac-refinement-without-table.jpg", std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    Bitmap ours, theirs;
+    ImageFileInfo info;
+    const int r = codec::ReadJpeg(file.data(), file.size(), ours, info, 1);
+    // libjpeg's own answer: the same file at the same scale, the reader of ours out of the way.
+    jpeg_decompress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    ASSERT_EQ(jpeg_read_header(&c, TRUE), JPEG_HEADER_OK);
+    EXPECT_TRUE(c.progressive_mode);
+    c.out_color_space = c.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    jpeg_calc_output_dimensions(&c);
+    ASSERT_EQ(theirs.Create(int(c.output_width), int(c.output_height), c.num_components == 1 ? 8 : 24), BITMAP_SUCCESS);
+    EXPECT_FALSE(codec::ReadJpegDcScans(file.data(), file.size(), c, theirs));
+    jpeg_destroy_decompress(&c);
+    EXPECT_EQ(r, BITMAP_ERROR_FILE_FORMAT) << "libjpeg refuses a scan whose table was never given";
 }
 
 } // namespace
