@@ -6,10 +6,10 @@
 // (up to eight arenas a core) that never holds a picture: under an
 // address-space ceiling they crowd the pictures out, and an arena a thread
 // makes in the room a refused step gave back makes the next refusal likelier.
-// The mapping size is left to the allocator, which raises it to the largest
-// block freed: pictures take mappings of their own (PixelAllocator), so the
-// blocks it keeps in its heap are the short-lived buffers of a save or a
-// filter, reused from one call to the next instead of mapped, faulted in and
-// unmapped each time, each unmapping stopping every core the program runs on.
+// Pictures take mappings of their own (PixelAllocator). The heap's mapping
+// size (256 KB) and trimmed top (512 KB) are fixed from the start: measured
+// against the allocator's sliding sizes, a save or a rotation on all cores
+// costs about a tenth less, as much as with an arena a thread, and the peak
+// stays; larger fixed sizes were no faster and raised the peak.
 // Call first thing in main, before any other thread runs.
 void ShareOneAllocationArena();
