@@ -7,8 +7,10 @@
 // the step itself, the first one after the start (first_ms) and the median
 // of the repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
 // mostly fresh memory mapped and cleared, whose cost depends on what the
-// rest of the machine last freed). Each round runs every process once, the one to go
-// first rotated each round; figures are medians of the rounds, ratios the
+// rest of the machine last freed), and the median of the repeats in a child
+// whose allocator keeps its defaults (defaults_ms: what the editor's memory
+// set-up costs). Each round runs every process once, the one to go first
+// rotated each round; figures are medians of the rounds, ratios the
 // medians of the ratios within a round. CPU time, not wall: the machine is
 // shared. The load average is printed beside; last round's figures, where
 // one was taken the same way, are printed as last_*.
@@ -173,9 +175,11 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
     }
     const std::string out = Temp("_out"), said = Temp("_said");
     std::vector<std::string> ours = {"/proc/self/exe", "--child", step.name, in.bmp, out + ".jpg",
-                                     std::to_string(threads)};
-    if (avx2)
-        ours.push_back("avx2");
+                                     std::to_string(threads), avx2 ? "avx2" : "all"};
+    // The same step with the allocator as it comes: what the editor's own
+    // memory set-up costs.
+    std::vector<std::string> oursDefaults = ours;
+    oursDefaults.push_back("defaults");
     std::vector<std::string> vipsEnv;
     if (threads == 1)
         vipsEnv.push_back("VIPS_CONCURRENCY=1");
@@ -185,25 +189,31 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
         for (auto* a : {&im, &imRead})
             a->insert(a->begin() + 1, {"-limit", "thread", "1"});
     }
-    // 0 ours, 1 vips, 2 vips reading, 3 ImageMagick, 4 ImageMagick reading.
-    const std::function<ChildUse()> runs[5] = {
+    // 0 ours, 1 vips, 2 vips reading, 3 ImageMagick, 4 ImageMagick reading,
+    // 5 ours with the allocator's defaults.
+    constexpr int kRuns = 6;
+    const std::function<ChildUse()> runs[kRuns] = {
         [&] { return RunChild(ours, {}, said); },
         [&] { return RunChild(Fill(step.vips, in.v, out), vipsEnv); },
         [&] { return RunChild(Fill(step.vipsRead, in.v, out), vipsEnv); },
         [&] { return RunChild(im, imEnv); },
         [&] { return RunChild(imRead, imEnv); },
+        [&] { return RunChild(oursDefaults, {}, said + "_defaults"); },
     };
-    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverOurs, magickOverOurs;
+    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverOurs, magickOverOurs, defaults,
+        oursOverDefaults;
     bool failed = false;
     for (auto _ : state)
         for (int r = 0; r < kRounds; ++r) {
-            ChildUse use[5];
-            double f = -1, m = -1, fs = -1, ms = -1;
-            for (int k = 0; k < 5; ++k) {
-                const int i = (r + k) % 5;
+            ChildUse use[kRuns];
+            double f = -1, m = -1, fs = -1, ms = -1, df = -1, dm = -1;
+            for (int k = 0; k < kRuns; ++k) {
+                const int i = (r + k) % kRuns;
                 use[i] = runs[i]();
                 if (i == 0 && use[0].ok)
                     std::ifstream(said) >> f >> m >> fs >> ms;
+                if (i == 5 && use[5].ok)
+                    std::ifstream(said + "_defaults") >> df >> dm;
             }
             if (!use[0].ok || ms < 0) {
                 failed = true;
@@ -221,11 +231,16 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
                 magick.push_back(use[3].cpuMs - use[4].cpuMs);
                 magickOverOurs.push_back(magick.back() / m);
             }
+            if (use[5].ok && dm > 0) {
+                defaults.push_back(dm);
+                oursOverDefaults.push_back(m / dm);
+            }
         }
     std::error_code ec;
     for (const char* ext : {".jpg", ".v", ".ppm", ""})
         std::filesystem::remove(out + ext, ec);
     std::filesystem::remove(said, ec);
+    std::filesystem::remove(said + "_defaults", ec);
     if (failed)
         state.SkipWithError("a step of ours failed");
     state.SetIterationTime(std::max(Median(warm), 0.0) / 1000.0);
@@ -238,6 +253,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
     state.counters["imagemagick_ms"] = Median(magick);
     state.counters["vips_over_ours"] = Median(vipsOverOurs);
     state.counters["imagemagick_over_ours"] = Median(magickOverOurs);
+    state.counters["defaults_ms"] = Median(defaults);
+    state.counters["ours_over_defaults"] = Median(oursOverDefaults);
     const double last = threads == 1 ? step.lastOneThreadMs : step.lastMs;
     if (last > 0)
         state.counters["last_ms"] = last;
@@ -298,10 +315,12 @@ void Register()
 
 int main(int argc, char** argv)
 {
-    ShareOneAllocationArena(); // as the editor's main does first
-    if ((argc == 6 || argc == 7) && std::string(argv[1]) == "--child") {
+    const bool child = (argc == 7 || argc == 8) && std::string(argv[1]) == "--child";
+    if (!child || argc == 7)
+        ShareOneAllocationArena(); // as the editor's main does first
+    if (child) {
         SetParallelThreadLimit(std::stoi(argv[5]));
-        if (argc == 7 && std::string(argv[6]) == "avx2")
+        if (std::string(argv[6]) == "avx2")
             LimitVectorSet(VectorSet::Avx2);
         return ChildSteps(argv[2], argv[3], argv[4]);
     }
