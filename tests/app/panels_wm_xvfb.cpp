@@ -317,7 +317,34 @@ namespace {
 // Where the picker's window lies once the window manager has placed it,
 // opened by a double-click on the colour box's paint colour (invalid when
 // no picker came).
-QRect PickerPlaceFromADoubleClick(CDlgColorMixer* mixer)
+// What the colour box and its parts were sent of the mouse's presses.
+class PressLog : public QObject {
+public:
+    explicit PressLog(QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
+    ~PressLog() override { qApp->removeEventFilter(this); }
+    int presses = 0, doubleClicks = 0;
+    QString said;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if (!press && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w == nullptr || (w != m_box && !m_box->isAncestorOf(w)))
+            return false;
+        (press ? presses : doubleClicks) += 1;
+        const QPoint at = w->mapTo(m_box, static_cast<QMouseEvent*>(event)->position().toPoint());
+        said += QStringLiteral("%1 at %2,%3; ").arg(press ? "press" : "double click").arg(at.x()).arg(at.y());
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+};
+
+QRect PickerPlaceFromADoubleClick(CDlgColorMixer* mixer, QString* said)
 {
     QRect place;
     QTimer poll;
@@ -341,8 +368,17 @@ QRect PickerPlaceFromADoubleClick(CDlgColorMixer* mixer)
     });
     poll.start(20);
     MoveTo(mixer->mapToGlobal(QPoint(10, 10))); // the paint colour's box
-    Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
-    QTest::qWaitFor([&] { return place.isValid(); }, 20000);
+    // Two presses the X server stamped further apart than a double click
+    // (xdotool held up between them on a busy machine) are two clicks: the
+    // gesture is made again. A double click the box was sent must open it.
+    for (int attempt = 0; attempt < 3 && !place.isValid(); ++attempt) {
+        PressLog log(mixer);
+        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+        QTest::qWaitFor([&] { return place.isValid() || (log.presses >= 2 && log.doubleClicks == 0); }, 20000);
+        *said += log.said;
+        if (log.doubleClicks > 0 || log.presses < 2)
+            break;
+    }
     return place;
 }
 
@@ -387,8 +423,9 @@ TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
                     10000);
         for (int open = 0; open < 3; ++open) {
             SCOPED_TRACE(open + 1);
-            const QRect place = PickerPlaceFromADoubleClick(mixer);
-            ASSERT_TRUE(place.isValid()) << "no picker";
+            QString said;
+            const QRect place = PickerPlaceFromADoubleClick(mixer, &said);
+            ASSERT_TRUE(place.isValid()) << "no picker; the colour box was sent: " << said.toStdString();
             QRect want(QPoint(0, 0), place.size());
             want.moveCenter(owner->frameGeometry().center());
             want.moveLeft(std::clamp(want.left(), available.left(), available.right() + 1 - want.width()));
