@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../tests/crafted_files.h"
 #include "../tests/platform/jpeg_writer.h"
@@ -227,6 +229,7 @@ int main(int argc, char** argv)
     // Progressive JPEGs of each sampling (the thumbnail reader takes their DC
     // scans), one with restart markers, and a baseline one it leaves alone.
     {
+        std::vector<std::pair<std::string, Bytes>> jpegs;
         struct Kind { const char* name; int h, v; J_COLOR_SPACE input; bool progressive, restarts; };
         for (const Kind& k : {Kind{"p420", 2, 2, JCS_RGB, true, false}, Kind{"p422", 2, 1, JCS_RGB, true, false},
                               Kind{"p444", 1, 1, JCS_RGB, true, false}, Kind{"p420-restarts", 2, 2, JCS_RGB, true, true},
@@ -239,13 +242,54 @@ int main(int argc, char** argv)
             shape.vSamp = k.v;
             shape.progressive = k.progressive;
             shape.restarts = k.restarts;
-            Seed("jpeg_dc", std::string(k.name) + ".jpg", codec_test::WriteJpeg(shape, [&](int x, int y, std::uint8_t* px) {
-                     px[0] = std::uint8_t(x * 7 + y);
-                     if (k.input == JCS_RGB) {
-                         px[1] = std::uint8_t(y * 9);
-                         px[2] = std::uint8_t((x ^ y) * 5);
-                     }
-                 }));
+            jpegs.emplace_back(k.name, codec_test::WriteJpeg(shape, [&](int x, int y, std::uint8_t* px) {
+                                   px[0] = std::uint8_t(x * 7 + y);
+                                   if (k.input == JCS_RGB) {
+                                       px[1] = std::uint8_t(y * 9);
+                                       px[2] = std::uint8_t((x ^ y) * 5);
+                                   }
+                               }));
+        }
+        // Large enough to decode in bands on every core: restart markers
+        // after every row of blocks, in colour and grey.
+        for (const J_COLOR_SPACE input : {JCS_RGB, JCS_GRAYSCALE}) {
+            codec_test::JpegShape shape;
+            shape.width = 1024;
+            shape.height = 1024;
+            shape.input = input;
+            shape.restarts = true;
+            shape.quality = 50;
+            jpegs.emplace_back(input == JCS_RGB ? "banded" : "banded-grey",
+                               codec_test::WriteJpeg(shape, [input](int x, int y, std::uint8_t* px) {
+                                   px[0] = std::uint8_t((x / 64 + y / 64) * 40);
+                                   if (input == JCS_RGB) {
+                                       px[1] = std::uint8_t(y / 4);
+                                       px[2] = std::uint8_t(x / 4);
+                                   }
+                               }));
+        }
+        // A file ending in an empty scan header, and DC values summed and
+        // shifted past a coefficient's 16 bits (sixteen blocks of +32767 at
+        // bit 13, unrefined and refined).
+        jpegs.emplace_back("empty-scan-header", crafted::GreyDcJpeg(16, 16, 0, 1, false, {0xFF, 0xDA, 0, 2}));
+        jpegs.emplace_back("dc-past-16-bits", crafted::GreyDcJpeg(32, 32, 13, 32767, false, {0xFF, 0xD9}));
+        jpegs.emplace_back("dc-past-16-bits-refined", crafted::GreyDcJpeg(32, 32, 13, 32767, true, {0xFF, 0xD9}));
+        // Each whole, and cut short just past each of its markers and past
+        // each marker's length.
+        for (const auto& [name, jpeg] : jpegs) {
+            Seed("jpeg_dc", name + ".jpg", jpeg);
+            Seed("jpeg", name + ".jpg", jpeg);
+            for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+                if (jpeg[i] != 0xFF || jpeg[i + 1] == 0 || jpeg[i + 1] == 0xFF)
+                    continue;
+                for (std::size_t keep : {i + 2, i + 4}) {
+                    if (keep > jpeg.size())
+                        continue;
+                    const Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(keep));
+                    Seed("jpeg_dc", name + "-to" + std::to_string(keep) + ".jpg", cut);
+                    Seed("jpeg", name + "-to" + std::to_string(keep) + ".jpg", cut);
+                }
+            }
         }
     }
     return 0;

@@ -731,6 +731,52 @@ inline Bytes BlankProgressiveJpeg(unsigned w, unsigned h, bool subsampled)
     return b;
 }
 
+// A progressive grey JPEG of w x h whose first DC scan, at bit position al,
+// gives every block the difference diff (1 to 32767: a running sum that
+// grows block by block), its size's code the one code of a single bit; then
+// refinement scans of zeros down to bit 0 when refined. No AC scans and no
+// end marker: tail ends the file.
+inline Bytes GreyDcJpeg(unsigned w, unsigned h, int al, unsigned diff, bool refined, const Bytes& tail)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB};
+    B16(b, 67);
+    b.push_back(0);
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC2});
+    B16(b, 11);
+    b.push_back(8);
+    B16(b, h);
+    B16(b, w);
+    b.insert(b.end(), {1, 1, 0x11, 0});
+    unsigned size = 0;
+    while (size < 15 && (diff >> size) != 0)
+        ++size;
+    b.insert(b.end(), {0xFF, 0xC4});
+    B16(b, 2 + 17 + 1);
+    b.insert(b.end(), {0x00, 1});
+    b.insert(b.end(), 15, 0);
+    b.push_back(std::uint8_t(size));
+    const std::uint64_t blocks = std::uint64_t((w + 7) / 8) * ((h + 7) / 8);
+    const auto scan = [&](int ah, int bitAt) {
+        b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, std::uint8_t(ah << 4 | bitAt)});
+        JpegBits bits{b};
+        for (std::uint64_t i = 0; i < blocks; ++i) {
+            if (ah == 0) {
+                bits.Put(0, 1);
+                bits.Put(diff, int(size));
+            } else {
+                bits.Put(0, 1);
+            }
+        }
+        bits.Finish();
+    };
+    scan(0, al);
+    for (int bit = al - 1; refined && bit >= 0; --bit)
+        scan(bit + 1, bit);
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+}
+
 // The file and information headers of a w x h 8-bit run-length BMP and its
 // 256 colours (a spread of colours or the grey ramp); the runs follow.
 // (At 4 bits: 16 colours.)

@@ -2,6 +2,7 @@
 // blue-green-red rows without the 16-bit intermediate picture Magick++ builds,
 // which makes a 12-megapixel photo several times faster both ways.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include "platform/jpeg_dc.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
-#include "platform/uninit_bytes.h"
 
 namespace codec {
 namespace {
@@ -78,16 +78,95 @@ bool DecoderReads(unsigned marker)
 
 // A file of a million tiny segments is not followed to its end.
 constexpr int kMostSegmentsFollowed = 16384;
+// The most bytes of the segments a decoder reads (tables, frame, restart
+// interval) before the first scan: a real file's are a few kilobytes.
+constexpr std::uint64_t kMostHeaderBytes = 256 << 10;
+
+// The tables a decoder reads before its first scan, each at its last
+// definition (each replaces the one before under its number), and the
+// segments it reads once.
+struct HeaderTables {
+    std::array<std::vector<std::uint8_t>, 4> quant;    // precision and number, then the values
+    std::array<std::vector<std::uint8_t>, 8> huffman;  // class and number, the counts, then the symbols
+    std::array<std::vector<std::uint8_t>, 32> arith;   // class and number, then the conditioning
+    std::vector<std::uint8_t> restart, frame;          // whole segments, marker first
+
+    // Takes the tables of a segment's body; false where libjpeg would
+    // refuse it (a number past its tables, a short or overlong table).
+    bool Take(unsigned marker, const std::uint8_t* p, std::size_t n)
+    {
+        while (n > 0) {
+            std::size_t size = 0;
+            std::vector<std::uint8_t>* slot = nullptr;
+            if (marker == 0xDB) {
+                const unsigned precision = p[0] >> 4, number = p[0] & 15;
+                size = 1 + (precision ? 128 : 64);
+                if (precision > 1 || number >= quant.size())
+                    return false;
+                slot = &quant[number];
+            } else if (marker == 0xC4) {
+                if (n < 17)
+                    return false;
+                const unsigned kind = p[0] >> 4, number = p[0] & 15;
+                std::size_t symbols = 0;
+                for (int i = 1; i <= 16; ++i)
+                    symbols += p[i];
+                size = 17 + symbols;
+                if (kind > 1 || number >= 4 || symbols > 256)
+                    return false;
+                slot = &huffman[kind * 4 + number];
+            } else { // arithmetic conditioning
+                const unsigned kind = p[0] >> 4, number = p[0] & 15;
+                size = 2;
+                if (kind > 1)
+                    return false;
+                slot = &arith[kind * 16 + number];
+            }
+            if (size > n)
+                return false;
+            slot->assign(p, p + size);
+            p += size;
+            n -= size;
+        }
+        return true;
+    }
+
+    // The headers from the start marker: each table in a segment of its
+    // own, then the frame, then scan (a whole segment).
+    std::vector<std::uint8_t> Headers(const std::vector<std::uint8_t>& scan) const
+    {
+        std::vector<std::uint8_t> b = {0xFF, 0xD8};
+        const auto segment = [&b](unsigned marker, const std::vector<std::uint8_t>& body) {
+            if (body.empty())
+                return;
+            b.insert(b.end(), {0xFF, std::uint8_t(marker), std::uint8_t((body.size() + 2) >> 8),
+                               std::uint8_t((body.size() + 2) & 0xFF)});
+            b.insert(b.end(), body.begin(), body.end());
+        };
+        for (const auto& t : quant)
+            segment(0xDB, t);
+        for (const auto& t : huffman)
+            segment(0xC4, t);
+        for (const auto& t : arith)
+            segment(0xCC, t);
+        b.insert(b.end(), restart.begin(), restart.end());
+        b.insert(b.end(), frame.begin(), frame.end());
+        b.insert(b.end(), scan.begin(), scan.end());
+        return b;
+    }
+};
 
 // The segments a decoder reads, up to and with the first scan header, after
-// a start marker: followed from the file's start through read(offset, n,
-// to), which is false when the file holds fewer bytes there. Empty when the
-// segments do not lead to a scan.
+// a start marker, as a decoder keeps them (the last of each table): followed
+// from the file's start through read(offset, n, to), which is false when the
+// file holds fewer bytes there. Empty when the segments do not lead to a
+// scan, or hold more than a decoder's tables in reason.
 template <class Read>
 std::vector<std::uint8_t> GatherHeaders(const Read& read)
 {
-    std::vector<std::uint8_t> headers = {0xFF, 0xD8};
-    std::uint64_t at = 2;
+    HeaderTables tables;
+    std::vector<std::uint8_t> body;
+    std::uint64_t at = 2, total = 0;
     for (int segments = 0; segments < kMostSegmentsFollowed; ++segments) {
         std::uint8_t m[4];
         if (!read(at, 4, m) || m[0] != 0xFF)
@@ -100,12 +179,24 @@ std::vector<std::uint8_t> GatherHeaders(const Read& read)
         if (length < 2)
             return {};
         if (DecoderReads(m[1])) {
-            headers.insert(headers.end(), m, m + 4);
-            headers.resize(headers.size() + length - 2);
-            if (!read(at + 4, length - 2, headers.data() + headers.size() - (length - 2)))
+            total += length + 2;
+            if (total > kMostHeaderBytes)
+                return {};
+            body.assign(m, m + 4);
+            body.resize(length + 2);
+            if (!read(at + 4, length - 2, body.data() + 4))
                 return {};
             if (m[1] == 0xDA)
-                return headers;
+                return tables.frame.empty() ? std::vector<std::uint8_t>{} : tables.Headers(body);
+            if (IsFrameMarker(m[1])) {
+                if (!tables.frame.empty())
+                    return {}; // libjpeg's error
+                tables.frame = body;
+            } else if (m[1] == 0xDD) {
+                tables.restart = body;
+            } else if (!tables.Take(m[1], body.data() + 4, length - 2)) {
+                return {};
+            }
         }
         at += 2 + length;
     }
@@ -187,8 +278,9 @@ int Dpi(int unit, int density)
 // are the ones one decoder gives.
 struct RowSegments {
     std::size_t headerEnd = 0; // the scan's entropy-coded data starts here
-    // The headers each band is given: only what the decoder reads of them
-    // (a photo may carry hundreds of megabytes of other blocks).
+    // The headers every band reads, one copy for all: only the tables the
+    // decoder keeps and its frame and scan (a photo may carry hundreds of
+    // megabytes of other blocks).
     std::vector<std::uint8_t> header;
     std::size_t heightAt = 0; // the frame header's height field in header
     std::vector<std::size_t> begin, end; // each MCU row's data
@@ -233,33 +325,87 @@ bool FindRowSegments(const std::uint8_t* p, std::size_t n, int mcuRows, RowSegme
 
 constexpr int kDecodeBandMcuRows = 16;
 
+// A band's file as the decoder reads it, in pieces where they lie: the
+// headers every band shares, its own height, the rows' data in the mapped
+// file and the restart markers between them. Nothing is copied.
+struct Piece {
+    const std::uint8_t* p;
+    std::size_t n;
+};
+
+struct PieceSource {
+    jpeg_source_mgr pub;
+    const std::vector<Piece>* pieces;
+    std::size_t next = 0;
+};
+
+boolean FillFromPieces(j_decompress_ptr cinfo)
+{
+    static const std::uint8_t kEnd[2] = {0xFF, 0xD9};
+    auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+    while (src->next < src->pieces->size() && (*src->pieces)[src->next].n == 0)
+        ++src->next;
+    if (src->next < src->pieces->size()) {
+        const Piece& piece = (*src->pieces)[src->next++];
+        src->pub.next_input_byte = piece.p;
+        src->pub.bytes_in_buffer = piece.n;
+        return TRUE;
+    }
+    // Past the end, as libjpeg's own memory source: a warning and an end marker.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kEnd;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void SkipInPieces(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > long(src->bytes_in_buffer)) {
+        count -= long(src->bytes_in_buffer);
+        FillFromPieces(cinfo);
+    }
+    if (count > 0) {
+        src->next_input_byte += count;
+        src->bytes_in_buffer -= std::size_t(count);
+    }
+}
+
+void ReadFromPieces(jpeg_decompress_struct& cinfo, PieceSource& src, const std::vector<Piece>& pieces)
+{
+    src.pub.init_source = [](j_decompress_ptr) {};
+    src.pub.fill_input_buffer = FillFromPieces;
+    src.pub.skip_input_data = SkipInPieces;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = [](j_decompress_ptr) {};
+    src.pub.bytes_in_buffer = 0;
+    src.pub.next_input_byte = nullptr;
+    src.pieces = &pieces;
+    src.next = 0;
+    cinfo.src = &src.pub;
+}
+
 // Decodes MCU rows [r0, r1) into out's rows; false on any error or warning.
 bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, int mcuRows, int r0, int r1, bool grey,
                 Bitmap& out)
 {
+    static const std::uint8_t kRestarts[8][2] = {{0xFF, 0xD0}, {0xFF, 0xD1}, {0xFF, 0xD2}, {0xFF, 0xD3},
+                                                 {0xFF, 0xD4}, {0xFF, 0xD5}, {0xFF, 0xD6}, {0xFF, 0xD7}};
+    static const std::uint8_t kEnd[2] = {0xFF, 0xD9};
     const int h = out.GetHeight();
     const int f0 = std::max(0, r0 - 1), f1 = std::min(mcuRows, r1 + 1); // rows fed to the decoder
     const int top = f0 * mcuHeight, rows = std::min(h, f1 * mcuHeight) - top;
-    std::size_t size = seg.header.size() + 2;
-    for (int r = f0; r < f1; ++r)
-        size += seg.end[std::size_t(r)] - seg.begin[std::size_t(r)] + 2;
-    UninitBytes file(size);
-    std::uint8_t* d = file.data();
-    std::memcpy(d, seg.header.data(), seg.header.size());
-    d[seg.heightAt] = std::uint8_t(rows >> 8);
-    d[seg.heightAt + 1] = std::uint8_t(rows & 0xFF);
-    d += seg.header.size();
+    const std::uint8_t height[2] = {std::uint8_t(rows >> 8), std::uint8_t(rows & 0xFF)};
+    std::vector<Piece> pieces = {{seg.header.data(), seg.heightAt},
+                                 {height, 2},
+                                 {seg.header.data() + seg.heightAt + 2, seg.header.size() - seg.heightAt - 2}};
+    pieces.reserve(pieces.size() + 2 * std::size_t(f1 - f0) + 1);
     for (int r = f0; r < f1; ++r) {
-        if (r > f0) {
-            *d++ = 0xFF;
-            *d++ = std::uint8_t(0xD0 + (r - 1 - f0) % 8);
-        }
-        const std::size_t n = seg.end[std::size_t(r)] - seg.begin[std::size_t(r)];
-        std::memcpy(d, p + seg.begin[std::size_t(r)], n);
-        d += n;
+        if (r > f0)
+            pieces.push_back({kRestarts[(r - 1 - f0) % 8], 2});
+        pieces.push_back({p + seg.begin[std::size_t(r)], seg.end[std::size_t(r)] - seg.begin[std::size_t(r)]});
     }
-    *d++ = 0xFF;
-    *d++ = 0xD9;
+    pieces.push_back({kEnd, 2});
 
     std::vector<std::uint8_t> spare(std::size_t(out.GetBytesPerLine()));
     jpeg_decompress_struct cinfo;
@@ -275,7 +421,8 @@ bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, in
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    PieceSource source;
+    ReadFromPieces(cinfo, source, pieces);
     jpeg_read_header(&cinfo, TRUE);
     // (As the whole file's headers said: the band has none of its markers
     // that tell the colour space.)

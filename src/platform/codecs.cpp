@@ -472,11 +472,12 @@ int ReadPreviewHead(const std::string& path, PreviewHead& head)
 std::int64_t PictureBytes(std::int64_t w, std::int64_t h) { return (w * 3 + 3) / 4 * 4 * h; }
 
 // What a preview holds besides its decoder: the file's bytes and those read
-// beside it, the fitted copy and the form the frame shows it in.
+// beside it, its head (or the headers gathered in the head's place), the
+// fitted copy and the form the frame shows it in.
 std::int64_t BesidesDecoder(const PreviewHead& head, int boxWidth, int boxHeight)
 {
     const std::int64_t fitted = boxWidth > 0 && boxHeight > 0 ? std::int64_t(boxWidth) * boxHeight * 4 * 3 : 0;
-    return head.fileBytes + head.sideBytes + fitted;
+    return head.fileBytes + head.sideBytes + std::int64_t(head.bytes.size()) + fitted;
 }
 
 std::int64_t DecodeBytesOf(const PreviewHead& head, std::int64_t maxPixels, int boxWidth, int boxHeight)

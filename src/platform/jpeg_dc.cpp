@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -434,100 +435,162 @@ private:
 
     static int Extend(int v, int bits) { return bits && v < (1 << (bits - 1)) ? v - ((1 << bits) - 1) : v; }
 
+    // What a scan header says: its channels, their tables, the band of terms
+    // and the bit positions.
+    struct ScanHeader {
+        int count = 0;
+        std::array<Component*, 4> comps{};
+        std::array<const HuffTable*, 4> tables{};
+        int ss = 0, se = 0, ah = 0, al = 0;
+    };
+
+    // The scan header in [p, end); false unless it is whole and names the
+    // frame's channels.
+    bool ReadScanHeader(const std::uint8_t* p, const std::uint8_t* end, ScanHeader& s)
+    {
+        if (end - p < 1)
+            return false;
+        s.count = p[0];
+        if (s.count < 1 || s.count > 4 || end - p != 1 + 2 * s.count + 3)
+            return false;
+        s.ss = p[1 + 2 * s.count];
+        s.se = p[2 + 2 * s.count];
+        s.ah = p[3 + 2 * s.count] >> 4;
+        s.al = p[3 + 2 * s.count] & 15;
+        for (int i = 0; i < s.count; ++i) {
+            const int id = p[1 + 2 * i];
+            const auto found =
+                std::find_if(m_comps.begin(), m_comps.end(), [id](const Component& k) { return k.id == id; });
+            if (found == m_comps.end())
+                return false;
+            s.comps[std::size_t(i)] = &*found;
+            const unsigned slot = s.ss == 0 ? p[2 + 2 * i] >> 4 : p[2 + 2 * i] & 15;
+            s.tables[std::size_t(i)] = slot < 4 ? &(s.ss == 0 ? m_dcTables : m_acTables)[slot] : nullptr;
+        }
+        return s.al <= 13 && (s.ah == 0 || s.al == s.ah - 1);
+    }
+
     // A scan from its header at p (its segment ends at headerEnd): the DC
     // scans decoded, and the AC scans of the channels libjpeg transforms
     // 2 x 2; the others passed over. Where the next marker starts, or null.
     const std::uint8_t* Scan(const std::uint8_t* p, const std::uint8_t* headerEnd)
     {
-        const int count = p[0];
-        if (count < 1 || count > 4 || headerEnd - p != 1 + 2 * count + 3)
+        ScanHeader s;
+        if (!ReadScanHeader(p, headerEnd, s))
             return nullptr;
-        std::array<Component*, 4> comps{};
-        std::array<const HuffTable*, 4> tables{};
-        const int ss = p[1 + 2 * count], se = p[2 + 2 * count];
-        const int ah = p[3 + 2 * count] >> 4, al = p[3 + 2 * count] & 15;
-        for (int i = 0; i < count; ++i) {
-            const int id = p[1 + 2 * i];
-            const auto found = std::find_if(m_comps.begin(), m_comps.end(), [id](const Component& k) { return k.id == id; });
-            if (found == m_comps.end())
+        if (s.ss == 0) {
+            if (s.se != 0)
                 return nullptr;
-            comps[std::size_t(i)] = &*found;
-            const unsigned slot = ss == 0 ? p[2 + 2 * i] >> 4 : p[2 + 2 * i] & 15;
-            tables[std::size_t(i)] = slot < 4 ? &(ss == 0 ? m_dcTables : m_acTables)[slot] : nullptr;
+            return s.ah == 0 ? DcFirst(s, headerEnd) : DcRefine(s, headerEnd);
         }
-        if (al > 13 || (ah != 0 && al != ah - 1))
+        if (s.count != 1 || s.se < s.ss || s.se > 63)
             return nullptr;
-        if (ss != 0) {
-            if (count != 1 || se < ss || se > 63)
+        if (s.comps[0]->scaled == 1)
+            return NextMarker(headerEnd, m_end, true); // terms libjpeg does not use here
+        // A refinement decodes its new terms with the table too.
+        if (s.comps[0]->dcBits < 0 || !s.tables[0] || !s.tables[0]->defined)
+            return nullptr;
+        return s.ah == 0 ? AcFirst(s, headerEnd) : AcRefine(s, headerEnd);
+    }
+
+    // The first DC scan of its channels: a difference from the last block's
+    // value for each block.
+    const std::uint8_t* DcFirst(const ScanHeader& s, const std::uint8_t* data)
+    {
+        for (int i = 0; i < s.count; ++i)
+            if (s.comps[std::size_t(i)]->dcBits != -1 || !s.tables[std::size_t(i)] ||
+                !s.tables[std::size_t(i)]->defined)
                 return nullptr;
-            if (comps[0]->scaled == 1)
-                return NextMarker(headerEnd, m_end, true); // terms libjpeg does not use here
-            // A refinement decodes its new terms with the table too.
-            if (comps[0]->dcBits < 0 || !tables[0] || !tables[0]->defined)
-                return nullptr;
-        } else {
-            if (se != 0)
-                return nullptr;
-            for (int i = 0; i < count; ++i) {
-                const Component& k = *comps[std::size_t(i)];
-                if (ah == 0 ? k.dcBits != -1 : k.dcBits != ah)
-                    return nullptr;
-                if (ah == 0 && (!tables[std::size_t(i)] || !tables[std::size_t(i)]->defined))
-                    return nullptr;
-            }
-        }
-        BitReader bits(headerEnd, m_end);
         std::array<int, 4> pred{};
-        int eobRun = 0;
-        int restartsLeft = m_restartInterval, nextRestart = 0;
-        const int p1 = 1 << al, m1 = -p1;
-        // One block's part of the scan; false when the data is damaged.
-        const auto block = [&](int i, std::int16_t* coef) {
-            if (ss == 0 && ah != 0) {
+        const auto block = [&](BitReader& bits, int i, std::int16_t* coef) {
+            const int size = Decode(bits, *s.tables[std::size_t(i)]);
+            if (size < 0 || size > 15)
+                return false;
+            const int diff = Extend(bits.Get(size), size);
+            int& last = pred[std::size_t(i)];
+            // A sum past int is an error to libjpeg: it reads the file then.
+            if (diff > 0 ? last > INT_MAX - diff : last < INT_MIN - diff)
+                return false;
+            last += diff;
+            // libjpeg's shift: on the value's bits, kept to the coefficient's 16.
+            coef[0] = std::int16_t(std::uint32_t(last) << s.al);
+            return true;
+        };
+        const std::uint8_t* next = Blocks(s, data, block, [&] { pred.fill(0); });
+        if (next)
+            for (int i = 0; i < s.count; ++i)
+                s.comps[std::size_t(i)]->dcBits = s.al;
+        return next;
+    }
+
+    // A DC refinement: one more bit of each block's value.
+    const std::uint8_t* DcRefine(const ScanHeader& s, const std::uint8_t* data)
+    {
+        for (int i = 0; i < s.count; ++i)
+            if (s.comps[std::size_t(i)]->dcBits != s.ah)
+                return nullptr;
+        const int bit = 1 << s.al;
+        const std::uint8_t* next = Blocks(
+            s, data,
+            [bit](BitReader& bits, int, std::int16_t* coef) {
                 if (bits.Get(1))
-                    coef[0] = std::int16_t(coef[0] | p1);
+                    coef[0] = std::int16_t(coef[0] | bit);
+                return true;
+            },
+            [] {});
+        if (next)
+            for (int i = 0; i < s.count; ++i)
+                s.comps[std::size_t(i)]->dcBits = s.al;
+        return next;
+    }
+
+    // The first AC scan of a band of terms: runs of zeros, values, and runs
+    // of blocks with nothing in the band.
+    const std::uint8_t* AcFirst(const ScanHeader& s, const std::uint8_t* data)
+    {
+        const HuffTable& t = *s.tables[0];
+        const int p1 = 1 << s.al;
+        int eobRun = 0;
+        const auto block = [&](BitReader& bits, int, std::int16_t* coef) {
+            if (eobRun > 0) {
+                --eobRun;
                 return true;
             }
-            if (ss == 0) {
-                const int size = Decode(bits, *tables[std::size_t(i)]);
-                if (size < 0 || size > 15)
+            for (int k = s.ss; k <= s.se; ++k) {
+                const int rs = Decode(bits, t);
+                if (rs < 0)
                     return false;
-                pred[std::size_t(i)] += Extend(bits.Get(size), size);
-                coef[0] = std::int16_t(pred[std::size_t(i)] * p1);
-                return true;
-            }
-            const HuffTable& t = *tables[0];
-            int k = ss;
-            if (ah == 0) {
-                if (eobRun > 0) {
-                    --eobRun;
-                    return true;
+                const int run = rs >> 4, size = rs & 15;
+                if (size) {
+                    k += run; // at most 78: the order's table runs that far
+                    coef[kNaturalOrder[std::size_t(k)]] = std::int16_t(Extend(bits.Get(size), size) * p1);
+                } else if (run == 15) {
+                    k += 15;
+                } else {
+                    eobRun = (1 << run) + bits.Get(run) - 1;
+                    break;
                 }
-                for (; k <= se; ++k) {
-                    const int rs = Decode(bits, t);
-                    if (rs < 0)
-                        return false;
-                    const int run = rs >> 4, size = rs & 15;
-                    if (size) {
-                        k += run;
-                        coef[kNaturalOrder[std::size_t(k)]] = std::int16_t(Extend(bits.Get(size), size) * p1);
-                    } else if (run == 15) {
-                        k += 15;
-                    } else {
-                        eobRun = (1 << run) + bits.Get(run) - 1;
-                        break;
-                    }
-                }
-                return true;
             }
-            // A refinement: new terms of one bit, a correction bit for each
-            // term already there.
+            return true;
+        };
+        return Blocks(s, data, block, [&] { eobRun = 0; });
+    }
+
+    // An AC refinement: new terms of one bit, a correction bit for each term
+    // already there.
+    const std::uint8_t* AcRefine(const ScanHeader& s, const std::uint8_t* data)
+    {
+        const HuffTable& t = *s.tables[0];
+        const int p1 = 1 << s.al, m1 = -p1;
+        int eobRun = 0;
+        const auto block = [&](BitReader& bits, int, std::int16_t* coef) {
             const auto correct = [&](std::int16_t& c) {
                 if (bits.Get(1) && (c & p1) == 0)
                     c = std::int16_t(c + (c >= 0 ? p1 : m1));
             };
+            int k = s.ss;
             if (eobRun == 0) {
-                for (; k <= se; ++k) {
+                for (; k <= s.se; ++k) {
                     const int rs = Decode(bits, t);
                     if (rs < 0)
                         return false;
@@ -548,13 +611,13 @@ private:
                         else if (--run < 0)
                             break;
                         ++k;
-                    } while (k <= se);
-                    if (value)
+                    } while (k <= s.se);
+                    if (value) // k is at most 64 here
                         coef[kNaturalOrder[std::size_t(k)]] = std::int16_t(value);
                 }
             }
             if (eobRun > 0) {
-                for (; k <= se; ++k) {
+                for (; k <= s.se; ++k) {
                     std::int16_t& c = coef[kNaturalOrder[std::size_t(k)]];
                     if (c != 0)
                         correct(c);
@@ -563,6 +626,19 @@ private:
             }
             return true;
         };
+        return Blocks(s, data, block, [&] { eobRun = 0; });
+    }
+
+    // Walks a scan's blocks from its data at p, block(bits, i, coef) for
+    // each of channel i, with the restart markers between intervals
+    // (restarted() resets what a kind of scan carries from block to block).
+    // Where the next marker starts, or null when the data is damaged or cut.
+    template <class Block, class Restarted>
+    const std::uint8_t* Blocks(const ScanHeader& s, const std::uint8_t* p, const Block& block,
+                               const Restarted& restarted)
+    {
+        BitReader bits(p, m_end);
+        int restartsLeft = m_restartInterval, nextRestart = 0;
         const auto restart = [&]() -> bool {
             if (m_restartInterval == 0)
                 return true;
@@ -573,37 +649,33 @@ private:
                 bits.Restart(at + 2);
                 nextRestart = (nextRestart + 1) & 7;
                 restartsLeft = m_restartInterval;
-                pred.fill(0);
-                eobRun = 0;
+                restarted();
             }
             --restartsLeft;
             return true;
         };
-        if (count == 1) {
-            Component& k = *comps[0];
+        if (s.count == 1) {
+            Component& k = *s.comps[0];
             for (int row = 0; row < k.blocksHigh; ++row)
                 for (int col = 0; col < k.blocksWide; ++col)
-                    if (!restart() || !block(0, k.Block(row, col)))
+                    if (!restart() || !block(bits, 0, k.Block(row, col)))
                         return nullptr;
         } else {
             for (int mr = 0; mr < m_mcusHigh; ++mr)
                 for (int mc = 0; mc < m_mcusWide; ++mc) {
                     if (!restart())
                         return nullptr;
-                    for (int i = 0; i < count; ++i) {
-                        Component& k = *comps[std::size_t(i)];
+                    for (int i = 0; i < s.count; ++i) {
+                        Component& k = *s.comps[std::size_t(i)];
                         for (int by = 0; by < k.v; ++by)
                             for (int bx = 0; bx < k.h; ++bx)
-                                if (!block(i, k.Block(mr * k.v + by, mc * k.h + bx)))
+                                if (!block(bits, i, k.Block(mr * k.v + by, mc * k.h + bx)))
                                     return nullptr;
                     }
                 }
         }
         if (bits.Overrun())
             return nullptr;
-        if (ss == 0)
-            for (int i = 0; i < count; ++i)
-                comps[std::size_t(i)]->dcBits = al;
         return NextMarker(bits.Rest(), m_end, false);
     }
 

@@ -2,6 +2,10 @@
 // CMYK and YCCK files, and files really cut short.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +259,131 @@ TEST(Jpeg, ARefinementScanWithoutItsTableIsLeftToLibjpeg)
     EXPECT_FALSE(codec::ReadJpegDcScans(file.data(), file.size(), c, theirs));
     jpeg_destroy_decompress(&c);
     EXPECT_EQ(r, BITMAP_ERROR_FILE_FORMAT) << "libjpeg refuses a scan whose table was never given";
+}
+
+
+// A file's bytes laid so that the page after its last byte is not mapped:
+// a read past the end faults there and then, in any build.
+class BeforeAGuardPage {
+public:
+    explicit BeforeAGuardPage(const Bytes& b)
+    {
+        const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        m_span = (b.size() + page - 1) / page * page + page;
+        void* map = ::mmap(nullptr, m_span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            std::abort();
+        m_map = static_cast<std::uint8_t*>(map);
+        if (::mprotect(m_map + m_span - page, page, PROT_NONE) != 0)
+            std::abort();
+        m_data = m_map + m_span - page - b.size();
+        std::memcpy(m_data, b.data(), b.size());
+        m_size = b.size();
+    }
+    ~BeforeAGuardPage() { ::munmap(m_map, m_span); }
+    BeforeAGuardPage(const BeforeAGuardPage&) = delete;
+    BeforeAGuardPage& operator=(const BeforeAGuardPage&) = delete;
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::uint8_t* m_map = nullptr;
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_span = 0, m_size = 0;
+};
+
+struct JumpOnError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// libjpeg's own eighth of a grey file, set up as a thumbnail's decode; false
+// where it refuses the file.
+bool LibjpegGreyEighth(const std::uint8_t* data, std::size_t size, Bitmap& out)
+{
+    jpeg_decompress_struct c;
+    JumpOnError err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr ci) { std::longjmp(reinterpret_cast<JumpOnError*>(ci->err)->jump, 1); };
+    err.pub.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&c);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_GRAYSCALE;
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    c.do_fancy_upsampling = FALSE;
+    c.do_block_smoothing = FALSE;
+    c.dct_method = JDCT_IFAST;
+    jpeg_start_decompress(&c);
+    if (out.Create(int(c.output_width), int(c.output_height), 8) != BITMAP_SUCCESS)
+        std::abort();
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = out.RowPtr(int(c.output_scanline));
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return true;
+}
+
+// Progressive grey files made to break the thumbnail's reader of DC scans:
+// it reads no byte past the file, reads what it reads as libjpeg does, and
+// leaves the rest to libjpeg (whose answer the thumbnail then is).
+TEST(Jpeg, CraftedDcScansAreReadWithinTheFileAndAsLibjpeg)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool ours; // read by our reader, not left to libjpeg
+    } cases[] = {
+        {"a file ending in an empty scan header", crafted::GreyDcJpeg(16, 16, 0, 1, false, {0xFF, 0xDA, 0, 2}), false},
+        {"a file ending in a scan header's marker", crafted::GreyDcJpeg(16, 16, 0, 1, false, {0xFF, 0xDA}), false},
+        {"DC values summed and shifted past 16 bits, refined to bit 0",
+         crafted::GreyDcJpeg(32, 32, 13, 32767, true, {0xFF, 0xD9}), true},
+        {"the same never refined", crafted::GreyDcJpeg(32, 32, 13, 32767, false, {0xFF, 0xD9}), false},
+        {"a DC sum past int", crafted::GreyDcJpeg(2056, 2048, 0, 32767, false, {0xFF, 0xD9}), false},
+    };
+    for (const Case& k : cases) {
+        const BeforeAGuardPage file(k.file);
+        Bitmap theirs;
+        const bool libjpegReads = LibjpegGreyEighth(file.data(), file.size(), theirs);
+
+        jpeg_decompress_struct c;
+        jpeg_error_mgr err;
+        c.err = jpeg_std_error(&err);
+        err.emit_message = [](j_common_ptr, int) {};
+        jpeg_create_decompress(&c);
+        jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+        ASSERT_EQ(jpeg_read_header(&c, TRUE), JPEG_HEADER_OK) << k.what;
+        c.out_color_space = JCS_GRAYSCALE;
+        c.scale_num = 1;
+        c.scale_denom = 8;
+        c.do_fancy_upsampling = FALSE;
+        c.do_block_smoothing = FALSE;
+        c.dct_method = JDCT_IFAST;
+        jpeg_calc_output_dimensions(&c);
+        Bitmap ours;
+        ASSERT_EQ(ours.Create(int(c.output_width), int(c.output_height), 8), BITMAP_SUCCESS);
+        EXPECT_EQ(codec::ReadJpegDcScans(file.data(), file.size(), c, ours), k.ours) << k.what;
+        jpeg_destroy_decompress(&c);
+        if (k.ours) {
+            ASSERT_TRUE(libjpegReads) << k.what;
+            EXPECT_TRUE(codec_test::SamePixels(ours, theirs)) << k.what;
+        }
+        // The thumbnail's whole read: libjpeg's answer where ours left it.
+        Bitmap thumb;
+        ImageFileInfo info;
+        const int r = codec::ReadJpeg(file.data(), file.size(), thumb, info, 1);
+        EXPECT_EQ(r == BITMAP_SUCCESS, libjpegReads) << k.what << ": code " << r;
+        if (r == BITMAP_SUCCESS && libjpegReads) {
+            EXPECT_TRUE(codec_test::SamePixels(thumb, theirs)) << k.what;
+        }
+    }
 }
 
 } // namespace
