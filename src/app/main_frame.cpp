@@ -234,6 +234,18 @@ BOOL CMainFrame::LoadFrame()
     auto* gate = new ShortcutGate(this);
     for (QAction* a : actions())
         gate->Watch(a);
+    // The image browser shows files: the picture's keys do nothing there.
+    gate->SetDocumentCommand([this](const QAction* a) {
+        const UINT id = CShellCommands::IdOf(a);
+        CChildFrame* child = MDIGetActive();
+        if (!id || !child)
+            return false;
+        const auto* view = dynamic_cast<const CommandTarget*>(child->GetActiveView());
+        const CommandTarget* doc = child->GetDocument();
+        return (view && view->HasCommandHandler(id)) || (doc && doc->HasCommandHandler(id))
+               || child->HasCommandHandler(id);
+    });
+    gate->AddElsewhere(&m_wndBrowserBox);
     CreateDockingBars();
 
     // Panels follow the active document (history now; navigator and the like later).

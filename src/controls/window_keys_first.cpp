@@ -1,11 +1,8 @@
 #include "controls/window_keys_first.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QWidget>
 
 #include "platform/command_router_qt.h"
@@ -35,24 +32,9 @@ bool CWindowKeysFirst::WindowHasShortcut(const QWidget* window, const QKeyEvent&
     return false;
 }
 
-namespace {
-
-bool TakesText(const QObject* widget)
-{
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return !edit->isReadOnly();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
-        return !spin->isReadOnly();
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    return false;
-}
-
-} // namespace
-
 bool CWindowKeysFirst::FieldEditingKey(const QObject* widget, const QKeyEvent& key)
 {
-    return TakesText(widget) && TextKey(key.keyCombination());
+    return EditsText(qobject_cast<const QWidget*>(widget)) && TextKey(key.keyCombination());
 }
 
 bool CWindowKeysFirst::eventFilter(QObject* watched, QEvent* event)

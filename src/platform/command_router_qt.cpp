@@ -1,12 +1,19 @@
 #include "platform/command_router_qt.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcutEvent>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTimer>
 #include <QtGlobal>
@@ -231,15 +238,18 @@ void ShortcutGate::Watch(QAction* action)
     m_actions.emplace_back(action);
 }
 
-bool ShortcutGate::Watched(const QKeyCombination& key) const
+std::vector<const QAction*> ShortcutGate::Matching(const QKeyCombination& key) const
 {
+    std::vector<const QAction*> out;
     const QKeySequence pressed(key);
     for (const QPointer<QAction>& a : m_actions)
         if (a && a->isEnabled())
             for (const QKeySequence& s : a->shortcuts())
-                if (s.matches(pressed) == QKeySequence::ExactMatch)
-                    return true;
-    return false;
+                if (s.matches(pressed) == QKeySequence::ExactMatch) {
+                    out.push_back(a);
+                    break;
+                }
+    return out;
 }
 
 bool ShortcutGate::OwnWindow(const QWidget* window) const
@@ -250,12 +260,78 @@ bool ShortcutGate::OwnWindow(const QWidget* window) const
     return bar && window->parentWidget() && window->parentWidget()->window() == m_frame;
 }
 
-bool ShortcutGate::HeldBack(const QKeyCombination& key) const
+bool ShortcutGate::KeysTakenWhole() const
 {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return true;
     const QWidget* active = QApplication::activeWindow();
-    return active && !OwnWindow(active) && TextKey(key);
+    if (active && !OwnWindow(active))
+        return true;
+    // The menu bar has the focus exactly while it is in its keyboard mode.
+    return qobject_cast<const QMenuBar*>(QApplication::focusWidget()) != nullptr;
+}
+
+bool ShortcutGate::InElsewhere(const QWidget* widget) const
+{
+    for (const QPointer<QWidget>& place : m_elsewhere)
+        if (place && widget && (place == widget || place->isAncestorOf(widget)))
+            return true;
+    return false;
+}
+
+bool ShortcutGate::HeldBack(const QKeyCombination& key) const
+{
+    if (m_chordTaken || KeysTakenWhole())
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QAbstractItemView*>(focus) && ListKey(key))
+        return true;
+    if (EditsText(focus) && TextKey(key))
+        return true;
+    if (InElsewhere(focus) && m_isDocumentCommand) {
+        const std::vector<const QAction*> actions = Matching(key);
+        return std::any_of(actions.begin(), actions.end(), m_isDocumentCommand);
+    }
+    return false;
+}
+
+namespace {
+
+Qt::KeyboardModifiers ModifierOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return Qt::ShiftModifier;
+    case Qt::Key_Control: return Qt::ControlModifier;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: return Qt::MetaModifier;
+    default: return Qt::NoModifier;
+    }
+}
+
+} // namespace
+
+void ShortcutGate::TrackChord(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers own = ModifierOf(key.key());
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.type() == QEvent::KeyRelease) {
+        // The chord ends with its last modifier, however the server counts
+        // the one going up.
+        if (own && !(held & ~own))
+            m_chordTaken = false;
+        return;
+    }
+    if (own) {
+        // Alt in a menu closes it (and leaves the menu bar): Alt+Backspace
+        // there is the menu's to the end.
+        if (!m_chordTaken && KeysTakenWhole())
+            m_chordTaken = true;
+    } else if (!held) {
+        m_chordTaken = false; // a release lost on the way
+    }
 }
 
 bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
@@ -264,11 +340,26 @@ bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: {
         // Accepted, the override sends the key on as a key press and no
         // shortcut runs.
-        const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
-        if (Watched(key) && HeldBack(key)) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        TrackChord(*keyEvent);
+        const QKeyCombination key = keyEvent->keyCombination();
+        if (!Matching(key).empty() && HeldBack(key)) {
             event->accept();
             return true;
         }
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        if (!watched->isWidgetType())
+            break;
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        TrackChord(*keyEvent);
+        // The rest of a chord begun in a menu that has closed since is
+        // nobody's: not the picture's either, where the focus went back.
+        if (event->type() == QEvent::KeyPress && m_chordTaken && !KeysTakenWhole()
+            && !Matching(keyEvent->keyCombination()).empty())
+            return true;
         break;
     }
     case QEvent::Shortcut:
@@ -282,6 +373,40 @@ bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool EditsText(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+bool ListKey(const QKeyCombination& key)
+{
+    const Qt::KeyboardModifiers mods = key.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier));
+    case Qt::Key_Delete: return mods == Qt::NoModifier;
+    case Qt::Key_A: return mods == Qt::ControlModifier;
+    default: return false;
+    }
 }
 
 bool TextKey(const QKeyCombination& key)

@@ -14,12 +14,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "platform/command_target.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 
@@ -109,13 +111,17 @@ private:
     CommandRouteProvider* m_provider;
 };
 
-// Holds back the shortcuts of the actions it watches where the key belongs
-// to another window than theirs: behind a modal dialog; while a pop-up (a
-// menu, a context menu, a list, a pop-up slider) is open; and, for the keys
-// a text view uses, in a window of its own that is not the frame's (the
-// help viewer, a modeless dialog). Qt lets application-wide shortcuts
-// through in all of these. A held key goes to the focused widget as a plain
-// key press.
+// Decides who owns a key that is also one of the watched actions' shortcuts
+// (Qt lets application-wide shortcuts through everywhere). Every key belongs
+// to an open pop-up (a menu, a list, a pop-up slider), to a modal dialog, to
+// the menu bar in its keyboard mode and to a window of its own that is not
+// the frame's (the help viewer, a modeless dialog); a chord whose modifier
+// went down in one of these stays theirs after it has closed. In the frame
+// and its panels a focused list, tree or grid owns the keys it moves and
+// selects with, a text field its editing keys, and a place that shows
+// something other than the document (the image browser) the document's
+// commands. Elsewhere the shortcut acts. A held key goes to the focused
+// widget as a plain key press.
 class ShortcutGate : public QObject {
 public:
     // frame: the window the actions belong to; its floating panels and bars
@@ -123,6 +129,14 @@ public:
     explicit ShortcutGate(QWidget* frame);
     ~ShortcutGate() override;
     void Watch(QAction* action);
+    // Whether the action's command acts on the document (the picture, its
+    // selection, History, its window); asked for keys typed in an elsewhere place.
+    void SetDocumentCommand(std::function<bool(const QAction*)> isDocumentCommand)
+    {
+        m_isDocumentCommand = std::move(isDocumentCommand);
+    }
+    // A part of the frame whose keys are never the document's.
+    void AddElsewhere(QWidget* place) { m_elsewhere.emplace_back(place); }
     // Whether the watched shortcut for the key is held back now.
     bool HeldBack(const QKeyCombination& key) const;
 
@@ -130,12 +144,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Watched(const QKeyCombination& key) const;
+    // The watched, enabled actions the key is a shortcut of.
+    std::vector<const QAction*> Matching(const QKeyCombination& key) const;
     bool OwnWindow(const QWidget* window) const;
+    // A pop-up, a modal dialog, the menu bar or another window has every key.
+    bool KeysTakenWhole() const;
+    bool InElsewhere(const QWidget* widget) const;
+    void TrackChord(const QKeyEvent& key);
 
     QPointer<QWidget> m_frame;
     std::vector<QPointer<QAction>> m_actions;
+    std::vector<QPointer<QWidget>> m_elsewhere;
+    std::function<bool(const QAction*)> m_isDocumentCommand;
+    bool m_chordTaken = false; // a modifier went down where every key was taken
 };
+
+// Whether the widget is a field or view the user types text into.
+bool EditsText(const QWidget* widget);
+
+// Whether a list, tree or grid moves, selects or deletes with the key: the
+// caret and page keys (Shift extending), Delete and select-all.
+bool ListKey(const QKeyCombination& key);
 
 // Whether a text field or view edits, selects or moves with the key: the
 // caret and page keys (Shift selecting, Ctrl going by words), deletions, the

@@ -39,6 +39,7 @@
 #include "platform/shell_commands_qt.h"
 #include "../real_paint.h"
 #include "res/menus/command_ids.h"
+#include "picture_state.h"
 #include "shell_fixture.h"
 #include "view/paint_view.h"
 
@@ -197,8 +198,6 @@ protected:
 
     CPaintImage* Image() { return theApp.m_pDocManager->Documents().back()->GetImage(); }
 };
-
-std::vector<BYTE> Pixels(const Bitmap& bmp) { return std::vector<BYTE>(bmp.Data(), bmp.Data() + bmp.DataSize()); }
 
 } // namespace
 
@@ -685,27 +684,6 @@ TEST_F(KeysInFrame, F10AndAltAloneInAFloatingPanelReachTheMenuBar)
         ASSERT_SOON(!menus->hasFocus(), 10000) << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
 }
-
-namespace {
-
-// What the keys must leave alone: the pixels, the selection and History
-// (its steps to undo and to redo).
-struct PictureState {
-    std::vector<BYTE> pixels;
-    bool selection = false;
-    CRect place;
-    std::vector<int> history;
-    int historyIndex = 0;
-    bool operator==(const PictureState&) const = default;
-};
-
-PictureState StateOf(const CPaintImage& image)
-{
-    return {Pixels(image.m_bmpDisplay), image.SelectionOn() != FALSE, image.m_rcFloat, image.GetHistoryCodes(),
-            image.m_nHistoryIndex};
-}
-
-} // namespace
 
 // Delete, Ctrl+A, Ctrl+X and Ctrl+V go to an open menu, list or pop-up
 // slider, or to the help viewer, never to the picture behind: the picture

@@ -1,0 +1,505 @@
+// Who owns a key, as one table generated from the program itself: each key
+// of its accelerator table, typed through the X server, in every place the
+// keyboard can be: each focusable widget of the main window and of its
+// panels, each list those widgets drop, each menu of the menu bar, the menu
+// bar's keyboard mode (reached three ways) and each widget of the help
+// viewer. Where the place owns the key its command never runs; in the
+// picture and the main window's panels the keys the place does not use run
+// theirs. A command reached is recorded and stopped, so that a key let
+// through shows as itself and leaves nothing behind for the next one; the
+// picture (pixels, selection, History) is checked after each place besides.
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QDockWidget>
+#include <QToolBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../controls/wait_for.h"
+#include "../real_paint.h"
+#include "app/child_frame.h"
+#include "image/paint_image.h"
+#include "platform/command_router_qt.h"
+#include "platform/shell_commands_qt.h"
+#include "res/menus/command_ids.h"
+#include "picture_state.h"
+#include "shell_fixture.h"
+#include "view/paint_view.h"
+
+using namespace realpaint;
+
+namespace {
+
+// One key of the accelerator table: its command and how xdotool types it.
+struct AccelKey {
+    QKeyCombination key;
+    QString text; // as the table writes it
+    QString xdo;
+    UINT id;
+};
+
+QString XdoName(QKeyCombination k)
+{
+    QString name;
+    const int key = k.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        name = QChar(QLatin1Char('a' + (key - Qt::Key_A)));
+    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        name = QChar(QLatin1Char('0' + (key - Qt::Key_0)));
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    else if (key == Qt::Key_Delete)
+        name = QStringLiteral("Delete");
+    else if (key == Qt::Key_Insert)
+        name = QStringLiteral("Insert");
+    else if (key == Qt::Key_Backspace)
+        name = QStringLiteral("BackSpace");
+    else if (key == Qt::Key_Space)
+        name = QStringLiteral("space");
+    else
+        return {};
+    const Qt::KeyboardModifiers mods = k.keyboardModifiers();
+    if (mods & Qt::ShiftModifier)
+        name.prepend(QStringLiteral("shift+"));
+    if (mods & Qt::AltModifier)
+        name.prepend(QStringLiteral("alt+"));
+    if (mods & Qt::ControlModifier)
+        name.prepend(QStringLiteral("ctrl+"));
+    return name;
+}
+
+// Every key of the program's accelerator table, those without Alt first:
+// Alt closes an open menu, and the place is entered again after them.
+std::vector<AccelKey> AcceleratorKeys(CMainFrame* frame)
+{
+    std::vector<AccelKey> keys, withAlt;
+    for (const auto& [text, id] : frame->Commands()->AcceleratorTable()) {
+        const QKeySequence seq(text, QKeySequence::PortableText);
+        const AccelKey k{seq[0], text, XdoName(seq[0]), id};
+        EXPECT_FALSE(k.xdo.isEmpty()) << "no xdotool name for " << text.toStdString();
+        (k.key.keyboardModifiers() & Qt::AltModifier ? withAlt : keys).push_back(k);
+    }
+    keys.insert(keys.end(), withAlt.begin(), withAlt.end());
+    return keys;
+}
+
+// Sees each key come up (its press has been handled by then) and stops the
+// accelerators' commands, noting which ran. Installed after the program's
+// own filters on the actions, it sees the shortcuts they let through.
+class KeySpy {
+public:
+    explicit KeySpy(CMainFrame* frame) : m_releases(*this), m_commands(*this)
+    {
+        qApp->installEventFilter(&m_releases);
+        for (QAction* a : frame->actions())
+            if (CShellCommands::IdOf(a))
+                a->installEventFilter(&m_commands);
+    }
+    ~KeySpy() { qApp->removeEventFilter(&m_releases); }
+
+    int releases = 0;
+    std::set<UINT> ran;
+
+private:
+    struct Releases : QObject {
+        explicit Releases(KeySpy& s) : spy(s) {}
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyRelease && watched->isWidgetType()) {
+                const auto* k = static_cast<QKeyEvent*>(e);
+                // A release a widget ignores goes on to its parents: counted once.
+                const bool modifier = k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control
+                                      || k->key() == Qt::Key_Alt || k->key() == Qt::Key_Meta;
+                if (!modifier && !k->isAutoRepeat() && (k->timestamp() != last || k->key() != lastKey)) {
+                    last = k->timestamp();
+                    lastKey = k->key();
+                    ++spy.releases;
+                }
+            }
+            return false;
+        }
+        KeySpy& spy;
+        quint64 last = 0;
+        int lastKey = 0;
+    };
+    struct Commands : QObject {
+        explicit Commands(KeySpy& s) : spy(s) {}
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() != QEvent::Shortcut)
+                return false;
+            spy.ran.insert(CShellCommands::IdOf(qobject_cast<QAction*>(watched)));
+            return true;
+        }
+        KeySpy& spy;
+    };
+    Releases m_releases;
+    Commands m_commands;
+};
+
+enum class Expect { Owned, Runs, Either };
+
+// A place the keyboard can be: how to get there (again, after a key took
+// it away), whether it is there, and what each key should do there.
+struct Place {
+    std::string name;
+    std::function<void()> enter;
+    std::function<bool()> holds;
+    std::function<Expect(const AccelKey&)> expect;
+};
+
+std::string Describe(const QWidget* w)
+{
+    std::string s = w->metaObject()->className();
+    if (!w->objectName().isEmpty())
+        s += " " + w->objectName().toStdString();
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->windowTitle().isEmpty()) {
+            s += " in \"" + p->windowTitle().toStdString() + "\"";
+            break;
+        }
+    return s;
+}
+
+// The keys a list, tree or grid moves, selects and deletes with.
+bool ListUses(QKeyCombination k)
+{
+    const Qt::KeyboardModifiers mods = k.keyboardModifiers();
+    switch (k.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier));
+    case Qt::Key_Delete: return mods == Qt::NoModifier;
+    case Qt::Key_A: return mods == Qt::ControlModifier;
+    default: return false;
+    }
+}
+
+// A field or view the user types text into.
+bool TypesText(const QWidget* w)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return !spin->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->isEditable();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    return false;
+}
+
+// The widget that takes the focus when w is given it.
+QWidget* FocusTaker(QWidget* w)
+{
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
+// The widgets of the window that take the keyboard, once each.
+std::vector<QWidget*> Focusable(QWidget* window)
+{
+    std::vector<QWidget*> out;
+    std::set<QWidget*> seen;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus || w->window() != window
+            || qobject_cast<QMenuBar*>(w))
+            continue;
+        QWidget* taker = FocusTaker(w);
+        if (taker->isVisible() && taker->isEnabled() && seen.insert(taker).second)
+            out.push_back(taker);
+    }
+    return out;
+}
+
+class KeyOwner : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(SharedWindowManager().Running());
+        ShowActiveFrame();
+        // Every panel as at start: the browser floating among them.
+        for (std::size_t i = 0; i < CMainFrame::PanelTable().size(); ++i)
+            if (CSizingControlBarG* bar = frame->PanelOf(CMainFrame::PanelTable()[i].id))
+                bar->show();
+        // A picture with a part lifted, a step to undo and one to redo.
+        theApp.OnFileNew();
+        ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+        image = theApp.m_pDocManager->Documents().back()->GetImage();
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        ASSERT_TRUE(frame->Commands()->Execute(ID_EDIT_UNDO));
+        ASSERT_TRUE(image->LiftBox(CRect(20, 20, 120, 90)));
+        before = StateOf(*image);
+        keys = AcceleratorKeys(frame);
+        ASSERT_FALSE(keys.empty());
+        spy = std::make_unique<KeySpy>(frame);
+    }
+
+    void TearDown() override
+    {
+        spy.reset();
+        LeaveAll();
+        if (CPaintDoc* doc = frame ? frame->GetActiveDocument() : nullptr)
+            doc->SetModifiedFlag(FALSE);
+        ShellTest::TearDown();
+    }
+
+    // Closes pop-ups and the menu bar's keyboard mode, each Escape once the
+    // one before has been handled.
+    void LeaveAll()
+    {
+        for (int i = 0; i < 5 && (QApplication::activePopupWidget() || (frame && frame->menuBar()->hasFocus())); ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            const bool bar = !popup && frame->menuBar()->hasFocus();
+            Xdo({"key", "Escape"});
+            QTest::qWaitFor(
+                [&] { return popup ? QApplication::activePopupWidget() != popup : !frame->menuBar()->hasFocus(); },
+                10000);
+            (void)bar;
+        }
+    }
+
+    // Whether the key's command acts on the picture: the document window's
+    // view, document or frame handles it.
+    bool DocumentCommand(UINT id) const
+    {
+        CChildFrame* child = frame->MDIGetActive();
+        if (!child)
+            return false;
+        const auto* view = dynamic_cast<const CommandTarget*>(child->GetActiveView());
+        return (view && view->HasCommandHandler(id)) || child->GetDocument()->HasCommandHandler(id)
+               || child->HasCommandHandler(id);
+    }
+
+    // What a key should do with the focus on w, a widget of the main window
+    // or of one of its panels.
+    Expect InFrame(const QWidget* w, const AccelKey& k) const
+    {
+        const bool browser = frame->m_wndBrowserBox.isAncestorOf(w);
+        if (browser && DocumentCommand(k.id))
+            return Expect::Owned; // the browser shows files, not the picture
+        if (qobject_cast<const QAbstractItemView*>(w))
+            return ListUses(k.key) ? Expect::Owned : Expect::Runs;
+        if (TypesText(w))
+            // The other keys are the field's to keep or let through.
+            return TextKey(k.key) ? Expect::Owned : Expect::Either;
+        return Expect::Runs;
+    }
+
+    // Types every key in the place; the faults found are added to failures.
+    void TypeIn(const Place& p)
+    {
+        SCOPED_TRACE(p.name);
+        for (const AccelKey& k : keys) {
+            if (!p.holds()) {
+                LeaveAll();
+                p.enter();
+                if (!QTest::qWaitFor(p.holds, 20000)) {
+                    ADD_FAILURE() << p.name << ": the place cannot be reached";
+                    return;
+                }
+            }
+            const int releases = spy->releases;
+            spy->ran.clear();
+            Xdo({"key", k.xdo});
+            if (!QTest::qWaitFor([&] { return spy->releases > releases; }, 20000)) {
+                ADD_FAILURE() << p.name << ": " << k.text.toStdString() << " never came";
+                continue;
+            }
+            const bool ran = spy->ran.count(k.id) != 0;
+            const Expect e = p.expect(k);
+            if ((e == Expect::Owned && ran) || (e == Expect::Runs && !ran))
+                failures.push_back(p.name + ": " + k.text.toStdString() + (ran ? " ran its command" : " did nothing"));
+        }
+        LeaveAll();
+        if (!(StateOf(*image) == before))
+            failures.push_back(p.name + ": the picture, its selection or History changed");
+        before = StateOf(*image);
+    }
+
+    // The place of a widget given the focus in its (active) window.
+    Place FocusOn(QWidget* w, std::function<Expect(const AccelKey&)> expect)
+    {
+        QPointer<QWidget> guard(w);
+        return {Describe(w),
+                [guard] {
+                    if (!guard)
+                        return;
+                    QWidget* window = guard->window();
+                    if (!window->isActiveWindow()) {
+                        window->activateWindow();
+                        QTest::qWaitForWindowActive(window, 10000);
+                    }
+                    guard->setFocus(Qt::OtherFocusReason);
+                },
+                [guard] {
+                    return guard && guard->window()->isActiveWindow() && QApplication::focusWidget() == guard
+                           && !QApplication::activePopupWidget();
+                },
+                std::move(expect)};
+    }
+
+    // The main window and the windows of its floating panels and bars.
+    std::vector<QWidget*> FrameWindows() const
+    {
+        std::vector<QWidget*> out{frame};
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != frame && top->isVisible() && top->parentWidget() && top->parentWidget()->window() == frame
+                && (qobject_cast<QDockWidget*>(top) || qobject_cast<QToolBar*>(top)))
+                out.push_back(top);
+        return out;
+    }
+
+    void ExpectNoFaults()
+    {
+        std::string all;
+        for (const std::string& f : failures)
+            all += "\n  " + f;
+        EXPECT_TRUE(failures.empty()) << failures.size() << " keys went to the wrong owner:" << all;
+    }
+
+    CPaintImage* image = nullptr;
+    PictureState before;
+    std::vector<AccelKey> keys;
+    std::unique_ptr<KeySpy> spy;
+    std::vector<std::string> failures;
+};
+
+} // namespace
+
+// Every focusable widget of the main window and of its panels.
+TEST_F(KeyOwner, WidgetsOfTheMainWindowAndItsPanels)
+{
+    std::vector<QWidget*> widgets;
+    for (QWidget* window : FrameWindows())
+        for (QWidget* w : Focusable(window))
+            widgets.push_back(w);
+    ASSERT_TRUE(frame->m_wndBrowserBox.isFloating()) << "the browser floats as at start";
+    int walked = 0;
+    for (QWidget* w : widgets) {
+        Place p = FocusOn(w, [this, w](const AccelKey& k) { return InFrame(w, k); });
+        // One that hands the focus on (a document window to its view) is
+        // walked as the one that takes it.
+        p.enter();
+        QCoreApplication::processEvents();
+        if (!p.holds())
+            continue;
+        ++walked;
+        TypeIn(p);
+    }
+    EXPECT_GT(walked, 10);
+    ExpectNoFaults();
+}
+
+// Every list the main window's and its panels' widgets drop, and every menu
+// of the menu bar, opened by a click: they own every key.
+TEST_F(KeyOwner, ListsAndMenusOwnEveryKey)
+{
+    std::vector<Place> places;
+    const auto all = [](const AccelKey&) { return Expect::Owned; };
+    for (QWidget* window : FrameWindows())
+        for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+            if (!combo->isVisible() || !combo->isEnabled() || combo->window() != window)
+                continue;
+            QPointer<QComboBox> guard(combo);
+            places.push_back({Describe(combo) + " list",
+                              [guard] {
+                                  if (guard) // on the arrow: an editable one takes the focus elsewhere
+                                      ClickAt(OnScreen(guard, QPoint(guard->width() - 6, guard->height() / 2)));
+                              },
+                              [guard] { return guard && QApplication::activePopupWidget() == guard->view()->window(); },
+                              all});
+        }
+    QMenuBar* bar = frame->menuBar();
+    for (QAction* title : bar->actions()) {
+        QPointer<QMenu> menu = title->menu();
+        places.push_back({"menu " + title->text().toStdString(),
+                          [bar, title] { ClickAt(OnScreen(bar, bar->actionGeometry(title).center())); },
+                          [menu] { return menu && QApplication::activePopupWidget() == menu; }, all});
+    }
+    ASSERT_GT(places.size(), 3u);
+    for (const Place& p : places)
+        TypeIn(p);
+    ExpectNoFaults();
+}
+
+// The menu bar in its keyboard mode, no menu open, however it got there.
+TEST_F(KeyOwner, TheMenuBarsKeyboardModeOwnsEveryKey)
+{
+    QMenuBar* bar = frame->menuBar();
+    QAction* first = bar->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    const auto fromPicture = [this](const QString& key) {
+        return [this, key] {
+            if (!frame->isActiveWindow()) {
+                frame->activateWindow();
+                QTest::qWaitForWindowActive(frame, 10000);
+            }
+            frame->GetActiveView()->setFocus(Qt::OtherFocusReason);
+            Xdo({"key", key});
+        };
+    };
+    const auto holds = [bar] { return bar->hasFocus() && !QApplication::activePopupWidget(); };
+    const auto all = [](const AccelKey&) { return Expect::Owned; };
+    const Place places[] = {
+        {"menu bar after F10", fromPicture(QStringLiteral("F10")), holds, all},
+        {"menu bar after Alt alone", fromPicture(QStringLiteral("alt")), holds, all},
+        {"menu bar after Escape on a clicked menu",
+         [bar, first] {
+             ClickAt(OnScreen(bar, bar->actionGeometry(first).center()));
+             if (QTest::qWaitFor([&] { return QApplication::activePopupWidget() == first->menu(); }, 10000))
+                 Xdo({"key", "Escape"});
+         },
+         holds, all},
+    };
+    for (const Place& p : places)
+        TypeIn(p);
+    ExpectNoFaults();
+}
+
+// The help viewer, a window of its own over the picture: every widget of it
+// owns every key.
+TEST_F(KeyOwner, TheHelpViewerOwnsEveryKey)
+{
+    frame->OnCommand(ID_HELP);
+    QWidget* help = nullptr;
+    ASSERT_SOON((help = [this]() -> QWidget* {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->isVisible() && top->windowTitle() == QStringLiteral("벨루믹스 도움말"))
+                            return top;
+                    return nullptr;
+                }()) != nullptr,
+                30000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help, 30000));
+    const std::vector<QWidget*> widgets = Focusable(help);
+    ASSERT_FALSE(widgets.empty());
+    for (QWidget* w : widgets)
+        TypeIn(FocusOn(w, [](const AccelKey&) { return Expect::Owned; }));
+    help->close();
+    ExpectNoFaults();
+}
