@@ -185,6 +185,7 @@ void C2PtSlider::mousePressEvent(QMouseEvent* event)
     m_bDragging = true;
     m_bChanged = false;
     setFocus(Qt::MouseFocusReason);
+    m_grab.Begin();
     const QPoint pt = ToClient(event->position().toPoint());
     if (SetPosFromPoint(pt)) {
         const int dLow = std::abs(pt.x() - m_ptLow.x());
@@ -293,6 +294,8 @@ void CMultiSlider::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     const QPoint pt = ToClient(event->position().toPoint());
     if (!InnerRect().contains(pt)) return;
+    m_bDragging = true;
+    m_grab.Begin();
     const int xs[3] = {m_ptBlack.x(), m_ptGamma.x(), m_ptWhite.x()};
     int best = 500;
     for (int i = 0; i < 3; ++i) {
@@ -310,7 +313,7 @@ void CMultiSlider::mousePressEvent(QMouseEvent* event)
 void CMultiSlider::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pt = ToClient(event->position().toPoint());
-    if (!(event->buttons() & Qt::LeftButton) || !InnerRect().contains(pt)) {
+    if (!m_bDragging || !(event->buttons() & Qt::LeftButton) || !InnerRect().contains(pt)) {
         QAbstractSlider::mouseMoveEvent(event);
         return;
     }
@@ -323,5 +326,7 @@ void CMultiSlider::mouseMoveEvent(QMouseEvent* event)
 void CMultiSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     // Releasing ends the gesture without a notification of its own.
+    m_grab.End();
+    m_bDragging = false;
     event->accept();
 }

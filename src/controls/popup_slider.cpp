@@ -21,6 +21,8 @@ CPopupSlider::CPopupSlider(QWidget* parent) : CImageSlider(parent), m_pOwner(par
     setContentsMargins(3, 3, 3, 3);
     setSingleStep(1);
     setPageStep(10);
+    // The opening press was made on the drop button: the mouse is taken.
+    m_grab.SetHold(CMouseGrab::Mouse);
 }
 
 bool CPopupSlider::Create(const QRect& rect, QWidget* parent, UINT id)
@@ -77,7 +79,7 @@ bool CPopupSlider::SetPosFromPoint(QPoint point)
 void CPopupSlider::OnShow()
 {
     setFocus(Qt::PopupFocusReason);
-    grabMouse();
+    m_grab.Begin();
 }
 
 int CPopupSlider::OnKeyDown(UINT key, UINT, UINT)
@@ -87,10 +89,19 @@ int CPopupSlider::OnKeyDown(UINT key, UINT, UINT)
 
 int CPopupSlider::OnLButtonUp(UINT, QPoint)
 {
+    m_grab.End();
     m_bDragging = false;
     m_nGrabOffset = 0;
-    releaseMouse();
     return POPUP_ABORT;
+}
+
+void CPopupSlider::DragLost()
+{
+    CImageSlider::DragLost();
+    m_nGrabOffset = 0;
+    // Escape and the rest end the pop-up as a click elsewhere does.
+    if (auto* popup = qobject_cast<CPopup*>(parentWidget()))
+        popup->Close(true, true);
 }
 
 void CPopupSlider::paintEvent(QPaintEvent* event)

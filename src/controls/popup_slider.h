@@ -46,6 +46,7 @@ signals:
 
 protected:
     void NotifyParent(int code) override;
+    void DragLost() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

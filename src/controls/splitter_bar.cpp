@@ -20,7 +20,13 @@ SplitterLimits ComputeSplitterLimits(int parentLo, int parentHi, const QList<QPa
     return l;
 }
 
-CSplitterBarBase::CSplitterBarBase(Qt::Orientation axis, QWidget* parent) : QFrame(parent), m_axis(axis)
+CSplitterBarBase::CSplitterBarBase(Qt::Orientation axis, QWidget* parent) : QFrame(parent), m_axis(axis),
+      // The band is drawn over the dialog: the bar has the mouse and the
+      // keys wherever they go. Ended otherwise, the drag ends as a release.
+      m_grab(this, CMouseGrab::Mouse | CMouseGrab::Keyboard, [this] {
+          if (m_bDragging)
+              EndDrag();
+      })
 {
     setFrameStyle(QFrame::Box | QFrame::Sunken); // an etched frame, like the static it stands for
     setCursor(axis == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
@@ -115,8 +121,7 @@ void CSplitterBarBase::mousePressEvent(QMouseEvent* event)
         m_pBand = new QRubberBand(QRubberBand::Rectangle, m_pParent);
     m_pBand->setGeometry(m_rcDrag);
     m_pBand->show();
-    grabMouse();
-    grabKeyboard();
+    m_grab.Begin();
 }
 
 void CSplitterBarBase::mouseMoveEvent(QMouseEvent* event)
@@ -156,8 +161,7 @@ void CSplitterBarBase::keyPressEvent(QKeyEvent* event)
 void CSplitterBarBase::EndDrag()
 {
     m_bDragging = false;
-    releaseKeyboard();
-    releaseMouse();
+    m_grab.End();
     if (m_pBand)
         m_pBand->hide();
     const int offset = std::exchange(m_nOffset, 0);

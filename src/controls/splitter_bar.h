@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include "controls/mouse_grab.h"
+
 class QRubberBand;
 
 // Where the bar's leading edge may go along its axis, in the parent's
@@ -69,6 +71,7 @@ private:
     int m_nOffset = 0;
     SplitterLimits m_limits;
     QRubberBand* m_pBand = nullptr;
+    CMouseGrab m_grab;
 };
 
 class CXSplitterBar : public CSplitterBarBase {

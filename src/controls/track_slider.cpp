@@ -5,6 +5,11 @@
 
 #include "controls/slider_geometry.h"
 
+CTrackSlider::CTrackSlider(QWidget* parent)
+    : QAbstractSlider(parent), m_grab(this, CMouseGrab::Implicit, [this] { DragLost(); })
+{
+}
+
 void CTrackSlider::NotifyParent(int code)
 {
     if (!parentWidget())
@@ -22,6 +27,7 @@ void CTrackSlider::mousePressEvent(QMouseEvent* event)
     m_bDragging = true;
     m_bChanged = false;
     setFocus(Qt::MouseFocusReason);
+    m_grab.Begin();
     if (SetPosFromPoint(ToClient(event->position().toPoint()))) {
         m_bChanged = true;
         NotifyParent(TB_THUMBTRACK);
@@ -50,17 +56,29 @@ void CTrackSlider::mouseReleaseEvent(QMouseEvent* event)
         QAbstractSlider::mouseReleaseEvent(event);
         return;
     }
-    m_bDragging = false;
     if (SetPosFromPoint(ToClient(event->position().toPoint()))) {
         NotifyParent(TB_THUMBTRACK);
         m_bChanged = true;
     }
+    FinishDrag();
+    event->accept();
+}
+
+void CTrackSlider::FinishDrag()
+{
+    m_grab.End();
+    m_bDragging = false;
     if (m_bChanged) {
         NotifyParent(TB_THUMBPOSITION);
         m_bChanged = false;
     }
     repaint();
-    event->accept();
+}
+
+void CTrackSlider::DragLost()
+{
+    if (m_bDragging)
+        FinishDrag();
 }
 
 void CTrackSlider::keyPressEvent(QKeyEvent* event)

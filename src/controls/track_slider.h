@@ -6,10 +6,12 @@
 #include <QAbstractSlider>
 #include <QPoint>
 
+#include "controls/mouse_grab.h"
+
 class CTrackSlider : public QAbstractSlider {
     Q_OBJECT
 public:
-    explicit CTrackSlider(QWidget* parent = nullptr) : QAbstractSlider(parent) {}
+    explicit CTrackSlider(QWidget* parent = nullptr);
 
     // Moves the position under a point (client coordinates); true when it changed.
     virtual bool SetPosFromPoint(QPoint point) = 0;
@@ -40,7 +42,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A drag ended other than by its release (Escape, the focus lost, the
+    // slider hidden): it ends where the thumb is.
+    virtual void DragLost();
+    // Ends the drag as its release does.
+    void FinishDrag();
 
     bool m_bDragging = false;
     bool m_bChanged = false; // the drag moved the position
+    CMouseGrab m_grab;
 };

@@ -992,6 +992,7 @@ void CPaintView::EndToolPress()
     // The tool contract, enforced here: a press ends in Deactivate, and a
     // tool's figures do not outlive it.
     m_bCapture = false;
+    m_grab.End();
     m_bLButtonDown = 0;
     m_overlay.Clear(OverlayKey::kTool);
 }
@@ -1008,6 +1009,11 @@ void CPaintView::EndPressForClose()
         }
     }
     EndToolPress();
+}
+
+void CPaintView::GrabLost()
+{
+    Guarded([&] { EndPressForClose(); });
 }
 
 void CPaintView::SwitchTool(ToolId id)

@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include "controls/mouse_grab.h"
 #include "image/image_observer.h"
 #include "image/metafile_dc.h"
 #include "platform/command_target.h"
@@ -54,8 +55,16 @@ public:
     CRect GetClientRect() const override;
     CPoint GetScrollPosition() const override;
     void ScrollToPosition(CPoint p) override;
-    void SetCapture() override { m_bCapture = true; }
-    void ReleaseCapture() override { m_bCapture = false; }
+    void SetCapture() override
+    {
+        m_bCapture = true;
+        m_grab.Begin();
+    }
+    void ReleaseCapture() override
+    {
+        m_bCapture = false;
+        m_grab.End();
+    }
     bool HasCapture() const override { return m_bCapture; }
     void SetToolCursor(int cursorId) override;
     void BeginWaitCursor() override;
@@ -290,6 +299,8 @@ private:
     void EndToolPress();
     // Ends a press under way in this view (the window closes).
     void EndPressForClose();
+    // A press ended by the focus or the window going: as when it closes.
+    void GrabLost();
     void UpdateScrollSizes();
     void ContentChanged();
     void PaintImage(QPainter& painter, const QRect& dirty);
@@ -303,6 +314,9 @@ private:
     // or forth that follows has changed it.
     bool m_bResizedSinceRecord = false;
     bool m_bCapture = false;
+    // A press the focus or the window leaves ends as a release would; the
+    // tools' own keys (Escape among them) and releases stay theirs.
+    CMouseGrab m_grab{this, CMouseGrab::Implicit, [this] { GrabLost(); }, false};
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
     std::vector<std::string> m_messagesAfterPaint;

@@ -280,6 +280,8 @@ void CRulerBar::mousePressEvent(QMouseEvent* e)
 {
     const CPoint p(e->position().toPoint().x(), e->position().toPoint().y());
     if (e->button() == Qt::LeftButton) {
+        m_bDragging = true;
+        m_grab.Begin();
         if (m_rcCrossHotSpot.PtInRect(p)) {
             m_ptCross = p;
             RulerToViewLogical(m_ptCross);
@@ -300,7 +302,7 @@ void CRulerBar::mousePressEvent(QMouseEvent* e)
 
 void CRulerBar::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!(e->buttons() & Qt::LeftButton))
+    if (!m_bDragging || !(e->buttons() & Qt::LeftButton))
         return;
     CPoint p(e->position().toPoint().x(), e->position().toPoint().y());
     if (m_bCrossTracking) {
@@ -321,8 +323,10 @@ void CRulerBar::mouseMoveEvent(QMouseEvent* e)
 
 void CRulerBar::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton)
+    if (e->button() != Qt::LeftButton || !m_bDragging)
         return;
+    m_bDragging = false;
+    m_grab.End();
     if (m_bCrossTracking) {
         EraseCrosshair();
         m_bCrossTracking = FALSE;
@@ -332,6 +336,16 @@ void CRulerBar::mouseReleaseEvent(QMouseEvent* e)
     unsetCursor();
     AddGuide(Across(CPoint(e->position().toPoint().x(), e->position().toPoint().y())));
     InvalidateGuideBand();
+}
+
+void CRulerBar::DragLost()
+{
+    m_bDragging = false;
+    m_bCrossTracking = FALSE;
+    EraseCrosshair();
+    ErasePreviewLine();
+    unsetCursor();
+    update();
 }
 
 void CRulerBar::AddGuide(int c)
@@ -429,8 +443,18 @@ void CButtonBar::paintEvent(QPaintEvent*)
 
 void CButtonBar::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton)
-        setCursor(ToolCursor(15001));
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_bDragging = true;
+    m_grab.Begin();
+    setCursor(ToolCursor(15001));
+}
+
+void CButtonBar::DragLost()
+{
+    m_bDragging = false;
+    ShowCross(false);
+    unsetCursor();
 }
 
 void CButtonBar::ShowCross(bool show)
@@ -454,7 +478,8 @@ void CButtonBar::mouseMoveEvent(QMouseEvent* e)
 {
     // Only a plain left drag shows the crosshair.
     CPaintView* view = View();
-    if (!view || e->buttons() != Qt::LeftButton || (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+    if (!m_bDragging || !view || e->buttons() != Qt::LeftButton
+        || (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         return;
     m_ptCross = ToViewClient(this, view, e->position().toPoint());
     ShowCross(true);
@@ -469,8 +494,10 @@ void CButtonBar::ClearZero()
 
 void CButtonBar::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton)
+    if (e->button() != Qt::LeftButton || !m_bDragging)
         return;
+    m_bDragging = false;
+    m_grab.End();
     ClearZero();
     ShowCross(false);
     unsetCursor();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "controls/mouse_grab.h"
 #include "platform/wintypes.h"
 #include "view/view_document.h"
 
@@ -102,6 +103,9 @@ private:
     void DrawPreviewLine(int v);
     void ErasePreviewLine();
     void InvalidateGuideBand();
+    // A guide's or the crosshair's drag ended other than by its release:
+    // nothing is added.
+    void DragLost();
     // Along the ruler's axis and across it.
     int Along(CPoint p) const { return m_bVertical ? p.y : p.x; }
     int Across(CPoint p) const { return m_bVertical ? p.x : p.y; }
@@ -109,7 +113,9 @@ private:
     bool m_bVertical;
     bool m_bPreviewShown = false;
     bool m_bCrossShown = false;
+    bool m_bDragging = false;
     QPointer<CPaintView> m_pView;
+    CMouseGrab m_grab{this, CMouseGrab::Implicit, [this] { DragLost(); }};
 };
 
 class CRulerBarV : public CRulerBar {
@@ -143,7 +149,10 @@ private:
     CPaintView* View() const;
     void ShowCross(bool show);
     void ClearZero();
+    void DragLost();
     QPointer<CRulerBar> m_pTop;
     QPointer<CRulerBar> m_pLeft;
     bool m_bCrossShown = false;
+    bool m_bDragging = false;
+    CMouseGrab m_grab{this, CMouseGrab::Implicit, [this] { DragLost(); }};
 };

@@ -1,0 +1,216 @@
+// A drag holds the mouse until it ends, however it ends: the button let
+// go, Escape, another window made active, the control hidden, its window
+// closed. Afterwards nothing holds the mouse or the keys and a click opens
+// a menu of the menu bar. The controls are found in the program's own
+// widget tree: every shown widget that can hold the mouse, and every drop
+// button, whose press opens a slider that holds it.
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "../controls/wait_for.h"
+#include "../real_paint.h"
+#include "app/child_frame.h"
+#include "controls/drop_button.h"
+#include "controls/mouse_grab.h"
+#include "controls/paint_option_panels.h"
+#include "controls/popup.h"
+#include "controls/transparent_dialog_bar.h"
+#include "res/menus/command_ids.h"
+#include "shell_fixture.h"
+#include "view/paint_view.h"
+
+using namespace realpaint;
+
+namespace {
+
+class GrabsInFrame : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(SharedWindowManager().Running());
+        ShowActiveFrame();
+    }
+
+    // A picture with its rulers, the pencil chosen: the option bar shows the
+    // pencil's drop buttons.
+    void EnsurePicture()
+    {
+        if (theApp.m_pDocManager->Documents().empty())
+            theApp.OnFileNew();
+        ASSERT_FALSE(theApp.m_pDocManager->Documents().empty());
+        CChildFrame* child = frame->MDIGetActive();
+        ASSERT_NE(child, nullptr);
+        if (!child->RulersShown())
+            child->OnShowRulers();
+        ASSERT_TRUE(frame->Commands()->Execute(ID_TOOL_PENCIL));
+        CTransparentDialogBar& bar = frame->m_wndOptionBar;
+        ASSERT_SOON(child->RulersShown() && child->GetActiveView()->isVisible()
+                        && bar.VisiblePanel() == bar.m_pPencilOpt && bar.m_pPencilOpt->isVisible(),
+                    10000);
+    }
+
+    // One shown widget of each kind where a press can start a hold on the
+    // mouse, reachable by the pointer at its centre (a drop button lets its
+    // panel take the press).
+    static std::vector<QWidget*> PressPlaces()
+    {
+        std::vector<QWidget*> places;
+        std::set<QByteArray> kinds;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            QList<QWidget*> all = top->findChildren<QWidget*>();
+            all.prepend(top);
+            for (QWidget* w : all) {
+                if (!w->isVisible() || w->width() < 4 || w->height() < 4)
+                    continue;
+                if (!CMouseGrab::Of(w) && !qobject_cast<CDropButton*>(w))
+                    continue;
+                QWidget* at = QApplication::widgetAt(w->mapToGlobal(w->rect().center()));
+                if (!at || (at != w && !w->isAncestorOf(at) && !at->isAncestorOf(w)))
+                    continue;
+                if (kinds.insert(w->metaObject()->className()).second)
+                    places.push_back(w);
+            }
+        }
+        return places;
+    }
+
+    static QWidget* PlaceOf(const QByteArray& kind)
+    {
+        for (QWidget* w : PressPlaces())
+            if (kind == w->metaObject()->className())
+                return w;
+        return nullptr;
+    }
+
+    // A click on the menu bar's first menu opens it.
+    testing::AssertionResult AClickOpensAMenu()
+    {
+        QMenuBar* menus = frame->menuBar();
+        const QList<QAction*> actions = menus->actions();
+        if (actions.isEmpty())
+            return testing::AssertionFailure() << "no menus";
+        ClickAt(OnScreen(menus, menus->actionGeometry(actions.first()).center()));
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+                             10000))
+            return testing::AssertionFailure() << "a click on the menu bar opened no menu";
+        Key(QStringLiteral("Escape"));
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000))
+            return testing::AssertionFailure() << "the menu stayed open";
+        return testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
+{
+    EnsurePicture();
+    // Another window of the program, to take the activation mid-drag.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(200, 120);
+    ASSERT_TRUE(ShowTopLevel(other, QPoint(1000, 80)));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    std::vector<QByteArray> kinds;
+    for (QWidget* w : PressPlaces())
+        kinds.push_back(w->metaObject()->className());
+    // The walk reaches the picture, its rulers and the option bar's sliders.
+    for (const char* must : {"CPaintView", "CRulerBar", "CRulerBarV", "CDropButton"})
+        ASSERT_TRUE(std::find(kinds.begin(), kinds.end(), QByteArray(must)) != kinds.end())
+            << must << " not among " << QByteArrayList(kinds.begin(), kinds.end()).join(' ').constData();
+
+    struct End {
+        const char* name;
+        // Ends the drag held on `owner`; false when the way does not apply.
+        std::function<bool(QWidget* owner)> end;
+    };
+    const End ends[] = {
+        {"the button let go", [](QWidget*) { return true; }},
+        {"Escape",
+         [](QWidget*) {
+             // Without clearing modifiers: that lets go of the button.
+             Xdo({"key", "Escape"});
+             return true;
+         }},
+        {"another window made active",
+         [&](QWidget*) {
+             Xdo({"windowactivate", QString::number(other.winId())});
+             return QTest::qWaitFor([&] { return other.isActiveWindow(); }, 10000);
+         }},
+        {"the control hidden",
+         [](QWidget* owner) {
+             owner->hide();
+             return true;
+         }},
+        {"its window closed",
+         [&](QWidget* owner) {
+             if (auto* popup = qobject_cast<CPopup*>(owner->window())) {
+                 popup->close();
+                 return true;
+             }
+             for (QWidget* w = owner; w; w = w->parentWidget())
+                 if (auto* child = qobject_cast<CChildFrame*>(w)) {
+                     if (CPaintDoc* doc = frame->GetActiveDocument())
+                         doc->SetModifiedFlag(FALSE);
+                     child->close();
+                     return true;
+                 }
+             if (owner->window() != frame) {
+                 owner->window()->close();
+                 return true;
+             }
+             return false; // closing the main window ends the program
+         }},
+    };
+    int ran = 0;
+    for (const QByteArray& kind : kinds)
+        for (const End& e : ends) {
+            SCOPED_TRACE(kind.constData());
+            SCOPED_TRACE(e.name);
+            EnsurePicture();
+            QWidget* place = PlaceOf(kind);
+            ASSERT_NE(place, nullptr) << "no longer shown";
+            const QPoint at = OnScreen(place, place->rect().center());
+            MoveTo(at);
+            ButtonDown();
+            ASSERT_SOON(CMouseGrab::Current() != nullptr, 10000) << "the press took no hold";
+            QPointer<QWidget> owner = CMouseGrab::Current()->Owner();
+            QPointer<QWidget> window = owner->window();
+            const bool shownInPlace = !qobject_cast<CPopup*>(window.data());
+            MoveTo(at + QPoint(6, 6));
+            const bool applies = e.end(owner);
+            ButtonUp();
+            if (applies) {
+                ++ran;
+                ASSERT_SOON(!CMouseGrab::Current() && !QWidget::mouseGrabber() && !QWidget::keyboardGrabber()
+                                && !QApplication::activePopupWidget(),
+                            10000)
+                    << "still held";
+                EXPECT_TRUE(AClickOpensAMenu());
+            } else {
+                ASSERT_SOON(!CMouseGrab::Current(), 10000);
+            }
+            // Back as it was for the next case.
+            if (owner && shownInPlace && !owner->isVisible() && owner->window()->isVisible())
+                owner->show();
+            if (window && window != frame && shownInPlace && !window->isVisible()
+                && !qobject_cast<QMdiSubWindow*>(window.data()))
+                window->show();
+            frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        }
+    EXPECT_GT(ran, 0);
+}
