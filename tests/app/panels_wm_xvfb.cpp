@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -200,6 +201,70 @@ TEST(PanelsUnderAWindowManager, APanelLeftPartlyOffTheScreenComesBackAtItsFirstP
         Key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(paint.WaitFinished(20000));
         EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
+
+namespace {
+
+// The layout the program saved at its last quit, as stored.
+QByteArray SavedLayout(const QTemporaryDir& dir)
+{
+    return QSettings(SettingsFile(dir), QSettings::IniFormat).value("BarState/Layout").toByteArray();
+}
+
+} // namespace
+
+// Three panels docked on the right by double-clicks on their captions, then
+// ten starts without a touch: each start gives back the layout the one before
+// saved, to the pixel. (Read before the frame had its own size, the docked
+// panels' borders moved by several pixels at every start.)
+TEST(PanelsUnderAWindowManager, DockedPanelsComeBackExactlyAtEveryStart)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* const docked[] = {"^색상 상자$", "^명령 사용 내역$", "^브러시 상자$"};
+    QRect frameAt;
+    QByteArray first;
+    for (int run = 0; run <= 10; ++run) {
+        SCOPED_TRACE(run == 0 ? "docking" : "restart " + std::to_string(run));
+        Program paint(&dir);
+        ASSERT_TRUE(paint.Start());
+        ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
+        if (run == 0) {
+            for (const char* title : docked) {
+                const QString pattern = QString::fromUtf8(title);
+                ASSERT_TRUE(WaitForWindow(pattern)) << title;
+                const WId id = Windows(pattern).value(0).toULongLong();
+                QRect at;
+                ASSERT_TRUE(WaitUntil([&] { return (at = ScreenGeometry(id)).width() > 100; }, 10000)) << title;
+                MoveTo(at.topLeft() + QPoint(at.width() / 3, CSizingControlBarG::kCaptionSize / 2 + 2));
+                Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+                ASSERT_TRUE(WaitWindowGone(pattern, 10000)) << title << " is docked by the double-click";
+            }
+            ASSERT_TRUE(WaitUntil([&] { return (frameAt = ScreenGeometry(WId(Frame().toULongLong()))).isValid(); }));
+        } else {
+            // The frame at the size it had when the layout was saved.
+            EXPECT_TRUE(WaitUntil([&] { return ScreenGeometry(WId(Frame().toULongLong())) == frameAt; }, 20000));
+            for (const char* title : docked)
+                EXPECT_TRUE(Windows(QString::fromUtf8(title)).isEmpty()) << title << " stays docked";
+        }
+        ASSERT_TRUE(Activate(kFrameTitle));
+        Key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(paint.WaitFinished(20000));
+        EXPECT_EQ(paint.ExitCode(), 0);
+        const QByteArray saved = SavedLayout(dir);
+        ASSERT_FALSE(saved.isEmpty());
+        if (run == 0) {
+            first = saved;
+            continue;
+        }
+        qsizetype differs = 0;
+        while (differs < std::min(saved.size(), first.size()) && saved[differs] == first[differs])
+            ++differs;
+        ASSERT_TRUE(saved == first) << "the layout moved at this start: from byte " << differs << " of "
+                                    << first.size() << ": " << saved.mid(differs, 24).toHex().toStdString()
+                                    << " where the first start saved " << first.mid(differs, 24).toHex().toStdString();
     }
 }
 
