@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -22,9 +23,15 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "app/history_bar.h"
+#include "app/paint_app.h"
+#include "app/paint_doc.h"
 #include "controls/sizing_control_bar.h"
+#include "image/paint_image.h"
 #include "panels/color_mixer_qt.h"
 #include "panels/dlg_color_picker_qt.h"
+#include "platform/shell_commands_qt.h"
+#include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -499,5 +506,66 @@ TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
             EXPECT_LE((place.center() - want.center()).manhattanLength(), 48)
                 << "at " << place.x() << "," << place.y() << ", not about " << want.x() << "," << want.y();
         }
+    }
+}
+
+// A click in the History panel below its rows, plain and with Ctrl, and a
+// Ctrl+click on the current row undo nothing and leave that row highlighted
+// (the click below the rows took the highlight away).
+TEST_F(DockedPanel, AClickInTheHistoryBesideItsRowsKeepsTheCurrentStepHighlighted)
+{
+    theApp.OnFileNew();
+    ASSERT_NE(frame->GetActiveDocument(), nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+    CPaintImage* image = frame->GetActiveDocument()->GetImage();
+    const int current = image->m_nHistoryIndex;
+    CSizingControlBarG* bar = frame->PanelOf(5004);
+    ASSERT_NE(bar, nullptr);
+    CIconListBox* list = frame->m_wndHistoryBox.Dialog()->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_SOON(bar->isVisible() && list->isVisible() && list->count() == current + 1, 20000);
+    ASSERT_TRUE(ResizeTopLevel(*bar, QSize(bar->width(), 220)));
+    const QRect lastRow = list->visualItemRect(list->item(list->count() - 1));
+    ASSERT_LT(lastRow.bottom() + 30, list->viewport()->height()) << "room below the rows";
+    const auto highlighted = [&] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 && list->row(selected.front()) == current && list->currentRow() == current;
+    };
+    ASSERT_TRUE(highlighted());
+    const struct {
+        const char* name;
+        QPoint at;
+        const char* modifier;
+    } clicks[] = {
+        // (Each would leave the next nothing to take away: the one on the row first.)
+        {"Ctrl, on the current row", list->visualItemRect(list->item(current)).center(), "ctrl"},
+        {"below the rows", QPoint(lastRow.center().x(), lastRow.bottom() + 20), nullptr},
+        {"Ctrl, below the rows", QPoint(lastRow.center().x(), lastRow.bottom() + 20), "ctrl"},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        int releases = 0;
+        struct Count : QObject {
+            int* n;
+            explicit Count(int* to) : n(to) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                *n += e->type() == QEvent::MouseButtonRelease;
+                return false;
+            }
+        } count(&releases);
+        list->viewport()->installEventFilter(&count);
+        MoveTo(OnScreen(list->viewport(), c.at));
+        if (c.modifier)
+            Xdo({"keydown", c.modifier});
+        Xdo({"click", "1"});
+        if (c.modifier)
+            Xdo({"keyup", c.modifier});
+        ASSERT_SOON(releases > 0, 10000) << "the click reached the list";
+        QApplication::processEvents();
+        list->viewport()->removeEventFilter(&count);
+        EXPECT_EQ(image->m_nHistoryIndex, current) << "nothing is undone";
+        EXPECT_TRUE(highlighted()) << "selected rows: " << list->selectedItems().size();
     }
 }
