@@ -209,6 +209,15 @@ CIconListBox::CIconListBox(QWidget* parent) : QListWidget(parent)
     connect(this, &QListWidget::currentRowChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
+QItemSelectionModel::SelectionFlags CIconListBox::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    if (!index.isValid() || (flags & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
 int CIconListBox::AddString(const std::string& text, int icon)
 {
     auto* item = new QListWidgetItem(QString::fromStdString(text));

@@ -54,6 +54,12 @@ public:
     // The icon column's width (none without icons).
     int IconWidth() const { return m_pNormal && !m_pNormal->empty() ? 23 : 0; }
 
+protected:
+    // The highlight is the image's current step: only a row chosen moves it,
+    // nothing takes it away (a click below the rows, Ctrl+click, Ctrl+Space).
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     const std::vector<QPixmap>* m_pNormal = nullptr;
     const std::vector<QPixmap>* m_pGrey = nullptr;

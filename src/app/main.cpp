@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #ifdef PAINT_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
@@ -89,6 +93,33 @@ bool XServerAnswers()
 #endif
 }
 
+// Whether a Wayland compositor listens where the client library would look:
+// $WAYLAND_DISPLAY ("wayland-0" when empty), a name under $XDG_RUNTIME_DIR
+// or an absolute path. A socket handed over in $WAYLAND_SOCKET is taken as is.
+bool WaylandAnswers()
+{
+    if (NonEmptyEnv("WAYLAND_SOCKET"))
+        return true;
+    const std::string name = NonEmptyEnv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    std::string path = name;
+    if (name.front() != '/') {
+        if (!NonEmptyEnv("XDG_RUNTIME_DIR"))
+            return false;
+        path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
 // Whether the window system Qt is about to connect to is there. Without it
 // Qt aborts, advising to reinstall the program. Platforms other than X11 and
 // Wayland (offscreen, vnc, ...) are left to Qt.
@@ -98,8 +129,12 @@ bool DisplayAvailable(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             platforms = argv[i + 1];
-    if (platforms.empty())
-        return NonEmptyEnv("WAYLAND_DISPLAY") || XServerAnswers();
+    if (platforms.empty()) {
+        // Qt tries Wayland first in a Wayland session, then X11.
+        const char* session = std::getenv("XDG_SESSION_TYPE");
+        const bool wayland = NonEmptyEnv("WAYLAND_DISPLAY") || (session && std::strcmp(session, "wayland") == 0);
+        return (wayland && WaylandAnswers()) || XServerAnswers();
+    }
     // A list "a;b" is tried in order; a name may carry ":options".
     std::size_t start = 0;
     while (start <= platforms.size()) {
@@ -110,7 +145,7 @@ bool DisplayAvailable(int argc, char** argv)
             if (XServerAnswers())
                 return true;
         } else if (name.rfind("wayland", 0) == 0) {
-            if (NonEmptyEnv("WAYLAND_DISPLAY"))
+            if (WaylandAnswers())
                 return true;
         } else if (!name.empty()) {
             return true;
@@ -120,12 +155,25 @@ bool DisplayAvailable(int argc, char** argv)
     return false;
 }
 
+// The line said when no window system answers: the variables that are set
+// name the displays that did not answer; with none set there is no display.
+std::string NoDisplayLine()
+{
+    QStringList named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (NonEmptyEnv(name))
+            named << QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromLocal8Bit(std::getenv(name)));
+    if (named.isEmpty())
+        return LoadStringRes(IDS_NO_GRAPHICAL_SESSION);
+    return LoadQString(IDS_DISPLAY_NOT_ANSWERING).arg(named.join(QStringLiteral(", "))).toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!DisplayAvailable(argc, argv)) {
-        std::fprintf(stderr, "%s\n", LoadStringRes(IDS_NO_GRAPHICAL_SESSION).c_str());
+        std::fprintf(stderr, "%s\n", NoDisplayLine().c_str());
         return 1;
     }
     ShareOneAllocationArena(); // before any thread starts

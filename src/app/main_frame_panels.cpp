@@ -3,8 +3,10 @@
 #include "app/main_frame.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -80,6 +82,40 @@ QRect AvailableAreaUnder(const QRect& window)
     return best ? best->availableGeometry() : QRect();
 }
 
+// Calls back once, at the user's first key, button or wheel anywhere in the program.
+class FirstInputWatch : public QObject {
+public:
+    FirstInputWatch(QObject* parent, std::function<void()> seen) : QObject(parent), m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            if (m_seen) {
+                const std::function<void()> seen = std::move(m_seen);
+                m_seen = nullptr;
+                seen();
+                deleteLater();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
 } // namespace
 
 std::span<const CMainFrame::PanelInfo> CMainFrame::PanelTable() { return kPanels; }
@@ -145,8 +181,14 @@ void CMainFrame::CreateDockingBars()
         const QByteArray state = ToQByteArray(saved);
         // A layout naming a bar this build lacks is not applied.
         m_bRestoringLayout = true;
-        if (VerifyBarState(state) && !restoreState(state, kLayoutVersion))
-            restoreState(m_defaultState, kLayoutVersion);
+        if (VerifyBarState(state)) {
+            if (restoreState(state, kLayoutVersion)) {
+                m_startLayout = state;
+                KeepStartLayoutUntilInput();
+            } else {
+                restoreState(m_defaultState, kLayoutVersion);
+            }
+        }
         m_bRestoringLayout = false;
         // A layout saved with a panel docked as a strip gets it back at a usable size.
         QTimer::singleShot(0, this, [this] {
@@ -198,6 +240,32 @@ void CMainFrame::PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wan
     }
     if (bar->pos() != to)
         bar->move(to);
+}
+
+void CMainFrame::KeepStartLayoutUntilInput()
+{
+    new FirstInputWatch(this, [this] { m_startLayout.clear(); });
+}
+
+void CMainFrame::FitStartLayout()
+{
+    // Always from the saved bytes: each fit starts from what was saved, so
+    // the frame's sizes on the way to its own leave no trace.
+    m_bRestoringLayout = true;
+    restoreState(m_startLayout, kLayoutVersion);
+    m_bRestoringLayout = false;
+    KeepPanelsClearOfTheMenuBar();
+    QTimer::singleShot(0, this, [this] {
+        for (CSizingControlBarG* bar : m_panels)
+            GiveDockedExtent(bar);
+    });
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (!m_startLayout.isEmpty() && isVisible())
+        FitStartLayout();
 }
 
 void CMainFrame::SaveBarLayout()

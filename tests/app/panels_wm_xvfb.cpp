@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,9 +23,15 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "app/history_bar.h"
+#include "app/paint_app.h"
+#include "app/paint_doc.h"
 #include "controls/sizing_control_bar.h"
+#include "image/paint_image.h"
 #include "panels/color_mixer_qt.h"
 #include "panels/dlg_color_picker_qt.h"
+#include "platform/shell_commands_qt.h"
+#include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -200,6 +208,70 @@ TEST(PanelsUnderAWindowManager, APanelLeftPartlyOffTheScreenComesBackAtItsFirstP
         Key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(paint.WaitFinished(20000));
         EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
+
+namespace {
+
+// The layout the program saved at its last quit, as stored.
+QByteArray SavedLayout(const QTemporaryDir& dir)
+{
+    return QSettings(SettingsFile(dir), QSettings::IniFormat).value("BarState/Layout").toByteArray();
+}
+
+} // namespace
+
+// Three panels docked on the right by double-clicks on their captions, then
+// ten starts without a touch: each start gives back the layout the one before
+// saved, to the pixel. (Read before the frame had its own size, the docked
+// panels' borders moved by several pixels at every start.)
+TEST(PanelsUnderAWindowManager, DockedPanelsComeBackExactlyAtEveryStart)
+{
+    ASSERT_TRUE(SharedWindowManager().Running());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* const docked[] = {"^색상 상자$", "^명령 사용 내역$", "^브러시 상자$"};
+    QRect frameAt;
+    QByteArray first;
+    for (int run = 0; run <= 10; ++run) {
+        SCOPED_TRACE(run == 0 ? "docking" : "restart " + std::to_string(run));
+        Program paint(&dir);
+        ASSERT_TRUE(paint.Start());
+        ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
+        if (run == 0) {
+            for (const char* title : docked) {
+                const QString pattern = QString::fromUtf8(title);
+                ASSERT_TRUE(WaitForWindow(pattern)) << title;
+                const WId id = Windows(pattern).value(0).toULongLong();
+                QRect at;
+                ASSERT_TRUE(WaitUntil([&] { return (at = ScreenGeometry(id)).width() > 100; }, 10000)) << title;
+                MoveTo(at.topLeft() + QPoint(at.width() / 3, CSizingControlBarG::kCaptionSize / 2 + 2));
+                Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+                ASSERT_TRUE(WaitWindowGone(pattern, 10000)) << title << " is docked by the double-click";
+            }
+            ASSERT_TRUE(WaitUntil([&] { return (frameAt = ScreenGeometry(WId(Frame().toULongLong()))).isValid(); }));
+        } else {
+            // The frame at the size it had when the layout was saved.
+            EXPECT_TRUE(WaitUntil([&] { return ScreenGeometry(WId(Frame().toULongLong())) == frameAt; }, 20000));
+            for (const char* title : docked)
+                EXPECT_TRUE(Windows(QString::fromUtf8(title)).isEmpty()) << title << " stays docked";
+        }
+        ASSERT_TRUE(Activate(kFrameTitle));
+        Key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(paint.WaitFinished(20000));
+        EXPECT_EQ(paint.ExitCode(), 0);
+        const QByteArray saved = SavedLayout(dir);
+        ASSERT_FALSE(saved.isEmpty());
+        if (run == 0) {
+            first = saved;
+            continue;
+        }
+        qsizetype differs = 0;
+        while (differs < std::min(saved.size(), first.size()) && saved[differs] == first[differs])
+            ++differs;
+        ASSERT_TRUE(saved == first) << "the layout moved at this start: from byte " << differs << " of "
+                                    << first.size() << ": " << saved.mid(differs, 24).toHex().toStdString()
+                                    << " where the first start saved " << first.mid(differs, 24).toHex().toStdString();
     }
 }
 
@@ -434,5 +506,66 @@ TEST_F(DockedPanel, TheColourPickerOpensCentredOverItsOwner)
             EXPECT_LE((place.center() - want.center()).manhattanLength(), 48)
                 << "at " << place.x() << "," << place.y() << ", not about " << want.x() << "," << want.y();
         }
+    }
+}
+
+// A click in the History panel below its rows, plain and with Ctrl, and a
+// Ctrl+click on the current row undo nothing and leave that row highlighted
+// (the click below the rows took the highlight away).
+TEST_F(DockedPanel, AClickInTheHistoryBesideItsRowsKeepsTheCurrentStepHighlighted)
+{
+    theApp.OnFileNew();
+    ASSERT_NE(frame->GetActiveDocument(), nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+    CPaintImage* image = frame->GetActiveDocument()->GetImage();
+    const int current = image->m_nHistoryIndex;
+    CSizingControlBarG* bar = frame->PanelOf(5004);
+    ASSERT_NE(bar, nullptr);
+    CIconListBox* list = frame->m_wndHistoryBox.Dialog()->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_SOON(bar->isVisible() && list->isVisible() && list->count() == current + 1, 20000);
+    ASSERT_TRUE(ResizeTopLevel(*bar, QSize(bar->width(), 220)));
+    const QRect lastRow = list->visualItemRect(list->item(list->count() - 1));
+    ASSERT_LT(lastRow.bottom() + 30, list->viewport()->height()) << "room below the rows";
+    const auto highlighted = [&] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 && list->row(selected.front()) == current && list->currentRow() == current;
+    };
+    ASSERT_TRUE(highlighted());
+    const struct {
+        const char* name;
+        QPoint at;
+        const char* modifier;
+    } clicks[] = {
+        // (Each would leave the next nothing to take away: the one on the row first.)
+        {"Ctrl, on the current row", list->visualItemRect(list->item(current)).center(), "ctrl"},
+        {"below the rows", QPoint(lastRow.center().x(), lastRow.bottom() + 20), nullptr},
+        {"Ctrl, below the rows", QPoint(lastRow.center().x(), lastRow.bottom() + 20), "ctrl"},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        int releases = 0;
+        struct Count : QObject {
+            int* n;
+            explicit Count(int* to) : n(to) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                *n += e->type() == QEvent::MouseButtonRelease;
+                return false;
+            }
+        } count(&releases);
+        list->viewport()->installEventFilter(&count);
+        MoveTo(OnScreen(list->viewport(), c.at));
+        if (c.modifier)
+            Xdo({"keydown", c.modifier});
+        Xdo({"click", "1"});
+        if (c.modifier)
+            Xdo({"keyup", c.modifier});
+        ASSERT_SOON(releases > 0, 10000) << "the click reached the list";
+        QApplication::processEvents();
+        list->viewport()->removeEventFilter(&count);
+        EXPECT_EQ(image->m_nHistoryIndex, current) << "nothing is undone";
+        EXPECT_TRUE(highlighted()) << "selected rows: " << list->selectedItems().size();
     }
 }

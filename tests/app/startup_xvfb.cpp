@@ -4,13 +4,17 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -78,47 +82,169 @@ QString AbsentDisplay()
             return QStringLiteral(":%1").arg(n);
 }
 
+// A socket file no compositor listens at any more (one that ended without
+// removing it): bound, never listened on, closed.
+bool MakeDeadSocket(const QString& path)
+{
+    sockaddr_un address{};
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()) + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// The program with exactly these display variables (the others removed).
+struct Ended {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QString err, out;
+};
+
+Ended RunWithDisplayVariables(const QStringList& set, const QString& configHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    for (const QString& kv : set)
+        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    QProcess paint;
+    paint.setProcessEnvironment(env);
+    paint.start(QStringLiteral(PAINT_BINARY), {});
+    Ended e;
+    e.finished = paint.waitForFinished(60000);
+    if (!e.finished) {
+        paint.kill();
+        paint.waitForFinished(5000);
+    }
+    e.status = paint.exitStatus();
+    e.code = paint.exitCode();
+    e.err = QString::fromUtf8(paint.readAllStandardError());
+    e.out = QString::fromUtf8(paint.readAllStandardOutput());
+    return e;
+}
+
 } // namespace
 
 // Without a window system to connect to, the program says in one line that
 // it needs a graphical session and ends with 1, before Qt aborts. A display
-// named but without a server there (a value left from a remote login) is none.
+// named but without a server there (a value left from a remote login, a
+// compositor that has ended) is none, and the line names it.
 TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
 {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(MakeDeadSocket(runtime.filePath(QStringLiteral("wayland-ended"))));
+    QFile plain(runtime.filePath(QStringLiteral("not-a-socket")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString xdg = QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path();
+
     struct Case {
         const char* name;
         QStringList set; // besides the display variables, which are removed
+        QString names;   // what the line names; empty: it says none is set
     };
-    const QString absent = QStringLiteral("DISPLAY=") + AbsentDisplay();
+    const QString absent = AbsentDisplay();
     const Case cases[] = {
-        {"no platform named", {}},
-        {"X11 named", {"QT_QPA_PLATFORM=xcb"}},
-        {"Wayland named", {"QT_QPA_PLATFORM=wayland"}},
-        {"absent display, no platform named", {absent}},
-        {"absent display, X11 named", {absent, "QT_QPA_PLATFORM=xcb"}},
-        {"absent display over TCP", {"DISPLAY=127.0.0.1" + absent.section(QLatin1Char('='), 1)}},
+        {"no platform named", {}, {}},
+        {"X11 named", {"QT_QPA_PLATFORM=xcb"}, {}},
+        {"Wayland named", {"QT_QPA_PLATFORM=wayland"}, {}},
+        {"absent display, no platform named", {"DISPLAY=" + absent}, "DISPLAY=" + absent},
+        {"absent display, X11 named", {"DISPLAY=" + absent, "QT_QPA_PLATFORM=xcb"}, "DISPLAY=" + absent},
+        {"absent display over TCP", {"DISPLAY=127.0.0.1" + absent}, "DISPLAY=127.0.0.1" + absent},
+        {"ended compositor, no platform named", {"WAYLAND_DISPLAY=wayland-ended", xdg}, "WAYLAND_DISPLAY=wayland-ended"},
+        {"ended compositor, Wayland named",
+         {"WAYLAND_DISPLAY=wayland-ended", xdg, "QT_QPA_PLATFORM=wayland"},
+         "WAYLAND_DISPLAY=wayland-ended"},
+        {"no socket of that name", {"WAYLAND_DISPLAY=wayland-none", xdg}, "WAYLAND_DISPLAY=wayland-none"},
+        {"an absolute path to a plain file",
+         {"WAYLAND_DISPLAY=" + plain.fileName(), xdg},
+         "WAYLAND_DISPLAY=" + plain.fileName()},
+        {"a name without a runtime folder", {"WAYLAND_DISPLAY=wayland-ended"}, "WAYLAND_DISPLAY=wayland-ended"},
+        {"both stale",
+         {"DISPLAY=" + absent, "WAYLAND_DISPLAY=wayland-ended", xdg},
+         "DISPLAY=" + absent + ", WAYLAND_DISPLAY=wayland-ended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-        for (const QString& kv : c.set)
-            env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-        QProcess paint;
-        paint.setProcessEnvironment(env);
-        paint.start(QStringLiteral(PAINT_BINARY), {});
-        ASSERT_TRUE(paint.waitForFinished(60000));
-        EXPECT_EQ(paint.exitStatus(), QProcess::NormalExit) << "not an abort";
-        EXPECT_EQ(paint.exitCode(), 1);
-        const QString err = QString::fromUtf8(paint.readAllStandardError());
-        EXPECT_TRUE(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("그래픽 세션"))) << err.toStdString();
-        EXPECT_TRUE(paint.readAllStandardOutput().isEmpty());
+        const Ended e = RunWithDisplayVariables(c.set, dir.path());
+        ASSERT_TRUE(e.finished);
+        EXPECT_EQ(e.status, QProcess::NormalExit) << "not an abort";
+        EXPECT_EQ(e.code, 1);
+        EXPECT_TRUE(e.err.endsWith(QLatin1Char('\n')) && e.err.count(QLatin1Char('\n')) == 1) << e.err.toStdString();
+        EXPECT_TRUE(e.err.contains(QStringLiteral("그래픽 세션"))) << e.err.toStdString();
+        if (c.names.isEmpty())
+            EXPECT_TRUE(e.err.contains(QStringLiteral("비어 있음"))) << e.err.toStdString();
+        else
+            EXPECT_TRUE(e.err.contains(c.names) && !e.err.contains(QStringLiteral("비어 있음"))) << e.err.toStdString();
+        EXPECT_TRUE(e.out.isEmpty());
     }
+}
+
+// With only a Wayland compositor (a headless weston) and no X display, the
+// program starts under it, shows its window and ends by itself.
+TEST(Startup, UnderAWaylandCompositorWithoutX)
+{
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    ASSERT_FALSE(weston.isEmpty()) << "scripts/setup installs weston";
+    QTemporaryDir runtime; // made private to its owner, as a runtime folder must be
+    ASSERT_TRUE(runtime.isValid());
+    const QString socket = QStringLiteral("wayland-paint");
+    QProcess compositor;
+    QProcessEnvironment wenv = QProcessEnvironment::systemEnvironment();
+    wenv.remove(QStringLiteral("DISPLAY"));
+    wenv.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    wenv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    compositor.setProcessEnvironment(wenv);
+    compositor.setProcessChannelMode(QProcess::MergedChannels);
+    compositor.start(weston, {"--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0"});
+    ASSERT_TRUE(compositor.waitForStarted(10000));
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            p.terminate();
+            if (!p.waitForFinished(10000))
+                p.kill();
+        }
+    } stop{compositor};
+    // Ready once its socket takes a connection.
+    ASSERT_TRUE(realpaint::WaitUntil(
+        [&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(runtime.filePath(socket));
+            std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()) + 1);
+            const bool up = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);
+            return up || compositor.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_EQ(compositor.state(), QProcess::Running) << compositor.readAll().toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The screenshot switch quits the program once its window is up.
+    const Ended e = RunWithDisplayVariables({"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime.path(),
+                                             "PAINT_SCREENSHOT=" + dir.filePath("shot.png")},
+                                            realpaint::ConfigHome(dir));
+    ASSERT_TRUE(e.finished);
+    EXPECT_EQ(e.status, QProcess::NormalExit) << e.err.toStdString();
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    // The frame was made and closed: closing saved its layout.
+    QSettings ini(SettingsFile(dir), QSettings::IniFormat);
+    EXPECT_TRUE(ini.contains("BarState/Layout"));
 }
 
 namespace {
