@@ -3,6 +3,7 @@
 #include "platform/string_table.h"
 #include "string_ids.h"
 
+#include "platform/kept_blocks.h"
 #include "platform/parallel_rows.h"
 
 #include <algorithm>
@@ -39,7 +40,12 @@ void* MapPixelBlock(std::size_t bytes) noexcept
         return nullptr;
     const std::size_t rounded = WholeHugePages(bytes);
     // One huge page more than asked for, to cut an aligned block out of.
-    void* mapped = ::mmap(nullptr, rounded + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const auto map = [&] {
+        return ::mmap(nullptr, rounded + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    };
+    void* mapped = map();
+    if (mapped == MAP_FAILED && GiveBackKeptBlocks() > 0)
+        mapped = map();
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto at = reinterpret_cast<std::uintptr_t>(mapped);
@@ -59,6 +65,8 @@ void* AllocateHugeAdvised(std::size_t bytes) noexcept
     if (bytes > ~std::size_t(0) - kHuge)
         return nullptr;
     void* p = std::aligned_alloc(kHuge, WholeHugePages(bytes));
+    if (!p && GiveBackKeptBlocks() > 0)
+        p = std::aligned_alloc(kHuge, WholeHugePages(bytes));
     if (p)
         AdviseHugePages(p, bytes);
     return p;
@@ -115,13 +123,25 @@ int NearestEntry(const std::vector<RGBQUAD>& palette, COLORREF color)
 
 int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int paletteCount)
 {
+    return Make(width, height, bits, palette, paletteCount, true);
+}
+
+int Bitmap::CreateUnwritten(int width, int height, int bits, const RGBQUAD* palette, int paletteCount)
+{
+    return Make(width, height, bits, palette, paletteCount, false);
+}
+
+int Bitmap::Make(int width, int height, int bits, const RGBQUAD* palette, int paletteCount, bool clear)
+{
     if (width <= 0 || height <= 0 || !ValidDepth(bits))
         return BITMAP_ERROR_INV_PARAMETER;
     if (std::int64_t(width) * height > kMaxPixels)
         return BITMAP_ERROR_TOO_LARGE;
     const int stride = static_cast<int>((std::int64_t(width) * bits + 7) / 8);
     try {
-        auto data = std::make_shared<PixelBytes>(std::size_t(stride) * height, 0);
+        const std::size_t bytes = std::size_t(stride) * height;
+        // Sized without a value, the allocator leaves the bytes as they come.
+        auto data = clear ? std::make_shared<PixelBytes>(bytes, 0) : std::make_shared<PixelBytes>(bytes);
         std::vector<RGBQUAD> pal;
         if (bits <= 8) {
             const int entries = 1 << bits;
