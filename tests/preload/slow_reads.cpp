@@ -1,11 +1,26 @@
 // Loaded into the real program (LD_PRELOAD) by the tests: a folder on a mount
-// that stops answering. Opening a file directly inside PAINT_SLOW_FOLDER whose
-// name starts with "slow" blocks, as a read of a dead network mount does, until
-// the program ends; each such open first adds a line to the file
-// PAINT_SLOW_LOG naming the thread that made it.
+// that answers slowly or not at all, and a witness of which thread asked it.
+//
+// PAINT_SLOW_FOLDER: opening a file directly inside it whose name starts with
+// "slow" blocks, as a read of a dead network mount does, until the program
+// ends; each such open first adds a line to the file PAINT_SLOW_LOG naming
+// the thread that made it.
+//
+// PAINT_WATCH_FOLDER: every call on a path under it (the folder itself and
+// all below, hidden names left out: the desktop's own dot files are not a
+// user's pictures) adds a line to the file PAINT_WATCH_LOG,
+//     <main|worker> <thread name> <call> <path>
+// "main" when the window's thread made it, and then waits PAINT_WATCH_MS
+// milliseconds (only the calls named in the comma-separated list
+// PAINT_WATCH_SLOW when it is set) before it goes on, when it adds the line
+// again ending in " waited".
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,24 +42,121 @@ bool IsSlow(const char* path)
         && !std::strchr(path + n + 1, '/');
 }
 
+// Appends a line to the log an environment variable names (raw system calls:
+// nothing here may come back into the functions below).
+void AppendLine(const char* variable, const char* line, std::size_t len)
+{
+    const char* log = std::getenv(variable);
+    if (!log || !*log)
+        return;
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    if (fd < 0)
+        return;
+    static_cast<void>(::syscall(SYS_write, fd, line, len));
+    ::syscall(SYS_close, fd);
+}
+
+void Sleep(long ms)
+{
+    timespec left{ms / 1000, (ms % 1000) * 1000000};
+    while (::nanosleep(&left, &left) != 0) {
+    }
+}
+
 // Never returns.
 void Hang()
 {
-    if (const char* log = std::getenv("PAINT_SLOW_LOG")) {
-        const int fd = int(::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-        if (fd >= 0) {
-            char name[17] = {};
-            ::prctl(PR_GET_NAME, name);
-            char line[32];
-            const int len = std::snprintf(line, sizeof line, "%s\n", name);
-            static_cast<void>(::write(fd, line, std::size_t(len)));
-            ::close(fd);
-        }
+    char name[17] = {};
+    ::prctl(PR_GET_NAME, name);
+    char line[32];
+    const int len = std::snprintf(line, sizeof line, "%s\n", name);
+    AppendLine("PAINT_SLOW_LOG", line, std::size_t(len));
+    for (;;)
+        Sleep(1000);
+}
+
+// The absolute form of path as seen from the folder open as dir (AT_FDCWD:
+// the working folder) into out; false when it cannot be told.
+bool Absolute(int dir, const char* path, char* out, std::size_t size)
+{
+    if (!path)
+        return false;
+    if (path[0] == '/') {
+        std::snprintf(out, size, "%s", path);
+        return true;
     }
-    for (;;) {
-        const timespec second{1, 0};
-        ::nanosleep(&second, nullptr);
+    char base[4096];
+    long n = 0;
+    if (dir == AT_FDCWD) {
+        n = ::syscall(SYS_getcwd, base, sizeof base);
+        n = n > 0 ? long(std::strlen(base)) : -1;
+    } else {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+        n = ::syscall(SYS_readlinkat, AT_FDCWD, link, base, sizeof base - 1);
     }
+    if (n <= 0)
+        return false;
+    base[n] = '\0';
+    std::snprintf(out, size, "%s/%s", base, path);
+    return true;
+}
+
+// Whether a call named call is to be slowed (PAINT_WATCH_SLOW lists them).
+bool Slowed(const char* call)
+{
+    static const char* list = std::getenv("PAINT_WATCH_SLOW");
+    if (!list || !*list)
+        return true;
+    const std::size_t n = std::strlen(call);
+    for (const char* at = list; (at = std::strstr(at, call)) != nullptr; at += n)
+        if ((at == list || at[-1] == ',') && (at[n] == ',' || at[n] == '\0'))
+            return true;
+    return false;
+}
+
+// Whether a path ("/a/.b/c") names something hidden on its way ("." and
+// ".." are not).
+bool HasHiddenName(const char* path)
+{
+    for (const char* at = std::strchr(path, '/'); at; at = std::strchr(at + 1, '/'))
+        if (at[1] == '.' && at[2] != '/' && at[2] != '\0' && !(at[2] == '.' && (at[3] == '/' || at[3] == '\0')))
+            return true;
+    return false;
+}
+
+// Logs and slows a call on a path under the watched folder.
+void Watch(const char* call, int dir, const char* path)
+{
+    static const char* folder = std::getenv("PAINT_WATCH_FOLDER");
+    if (!folder || !*folder)
+        return;
+    char full[4096 + 256];
+    if (!Absolute(dir, path, full, sizeof full))
+        return;
+    const std::size_t n = std::strlen(folder);
+    if (std::strncmp(full, folder, n) != 0 || (full[n] != '/' && full[n] != '\0'))
+        return;
+    if (HasHiddenName(full + n))
+        return;
+    char name[17] = {};
+    ::prctl(PR_GET_NAME, name);
+    const bool main = ::syscall(SYS_gettid) == ::getpid();
+    char line[sizeof full + 64];
+    const int len = std::snprintf(line, sizeof line, "%s %s %s %s\n", main ? "main" : "worker", name, call, full);
+    if (len <= 0 || std::size_t(len) >= sizeof line)
+        return; // (cannot be: the path fits)
+    AppendLine("PAINT_WATCH_LOG", line, std::size_t(len));
+    static const long ms = std::getenv("PAINT_WATCH_MS") ? std::atol(std::getenv("PAINT_WATCH_MS")) : 0;
+    if (ms <= 0 || !Slowed(call))
+        return;
+    Sleep(ms);
+    // and once more as it goes on, ending in " waited"
+    line[len - 1] = '\0';
+    char after[sizeof line + 8];
+    const int n2 = std::snprintf(after, sizeof after, "%s waited\n", line);
+    if (n2 > 0 && std::size_t(n2) < sizeof after)
+        AppendLine("PAINT_WATCH_LOG", after, std::size_t(n2));
 }
 
 template <class Fn>
@@ -60,6 +172,10 @@ mode_t ModeOf(int flags, va_list args)
 
 } // namespace
 
+// The next definition of the function name, of the type the system's header
+// gives it.
+#define NEXT(name) static const auto next = Next<decltype(&::name)>(#name)
+
 extern "C" {
 
 int open(const char* path, int flags, ...)
@@ -70,7 +186,8 @@ int open(const char* path, int flags, ...)
     va_end(args);
     if (IsSlow(path))
         Hang();
-    static auto next = Next<int (*)(const char*, int, ...)>("open");
+    Watch("open", AT_FDCWD, path);
+    NEXT(open);
     return next(path, flags, mode);
 }
 
@@ -82,7 +199,8 @@ int open64(const char* path, int flags, ...)
     va_end(args);
     if (IsSlow(path))
         Hang();
-    static auto next = Next<int (*)(const char*, int, ...)>("open64");
+    Watch("open", AT_FDCWD, path);
+    NEXT(open64);
     return next(path, flags, mode);
 }
 
@@ -90,7 +208,8 @@ int __open_2(const char* path, int flags)
 {
     if (IsSlow(path))
         Hang();
-    static auto next = Next<int (*)(const char*, int)>("__open_2");
+    Watch("open", AT_FDCWD, path);
+    static const auto next = Next<int (*)(const char*, int)>("__open_2");
     return next(path, flags);
 }
 
@@ -98,7 +217,8 @@ int __open64_2(const char* path, int flags)
 {
     if (IsSlow(path))
         Hang();
-    static auto next = Next<int (*)(const char*, int)>("__open64_2");
+    Watch("open", AT_FDCWD, path);
+    static const auto next = Next<int (*)(const char*, int)>("__open64_2");
     return next(path, flags);
 }
 
@@ -110,7 +230,8 @@ int openat(int dir, const char* path, int flags, ...)
     va_end(args);
     if (IsSlow(path))
         Hang();
-    static auto next = Next<int (*)(int, const char*, int, ...)>("openat");
+    Watch("openat", dir, path);
+    NEXT(openat);
     return next(dir, path, flags, mode);
 }
 
@@ -122,15 +243,31 @@ int openat64(int dir, const char* path, int flags, ...)
     va_end(args);
     if (IsSlow(path))
         Hang();
-    static auto next = Next<int (*)(int, const char*, int, ...)>("openat64");
+    Watch("openat", dir, path);
+    NEXT(openat64);
     return next(dir, path, flags, mode);
+}
+
+int __openat_2(int dir, const char* path, int flags)
+{
+    Watch("openat", dir, path);
+    static const auto next = Next<int (*)(int, const char*, int)>("__openat_2");
+    return next(dir, path, flags);
+}
+
+int __openat64_2(int dir, const char* path, int flags)
+{
+    Watch("openat", dir, path);
+    static const auto next = Next<int (*)(int, const char*, int)>("__openat64_2");
+    return next(dir, path, flags);
 }
 
 FILE* fopen(const char* path, const char* how)
 {
     if (IsSlow(path))
         Hang();
-    static auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
+    Watch("fopen", AT_FDCWD, path);
+    NEXT(fopen);
     return next(path, how);
 }
 
@@ -138,8 +275,166 @@ FILE* fopen64(const char* path, const char* how)
 {
     if (IsSlow(path))
         Hang();
-    static auto next = Next<FILE* (*)(const char*, const char*)>("fopen64");
+    Watch("fopen", AT_FDCWD, path);
+    NEXT(fopen64);
     return next(path, how);
+}
+
+int stat(const char* path, struct stat* st) noexcept
+{
+    Watch("stat", AT_FDCWD, path);
+    NEXT(stat);
+    return next(path, st);
+}
+
+int stat64(const char* path, struct stat64* st) noexcept
+{
+    Watch("stat", AT_FDCWD, path);
+    NEXT(stat64);
+    return next(path, st);
+}
+
+int lstat(const char* path, struct stat* st) noexcept
+{
+    Watch("lstat", AT_FDCWD, path);
+    NEXT(lstat);
+    return next(path, st);
+}
+
+int lstat64(const char* path, struct stat64* st) noexcept
+{
+    Watch("lstat", AT_FDCWD, path);
+    NEXT(lstat64);
+    return next(path, st);
+}
+
+int fstatat(int dir, const char* path, struct stat* st, int flags) noexcept
+{
+    Watch("fstatat", dir, path);
+    NEXT(fstatat);
+    return next(dir, path, st, flags);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* st, int flags) noexcept
+{
+    Watch("fstatat", dir, path);
+    NEXT(fstatat64);
+    return next(dir, path, st, flags);
+}
+
+int statx(int dir, const char* path, int flags, unsigned mask, struct statx* st) noexcept
+{
+    Watch("statx", dir, path);
+    NEXT(statx);
+    return next(dir, path, flags, mask, st);
+}
+
+int access(const char* path, int how) noexcept
+{
+    Watch("access", AT_FDCWD, path);
+    NEXT(access);
+    return next(path, how);
+}
+
+int euidaccess(const char* path, int how) noexcept
+{
+    Watch("access", AT_FDCWD, path);
+    NEXT(euidaccess);
+    return next(path, how);
+}
+
+int eaccess(const char* path, int how) noexcept
+{
+    Watch("access", AT_FDCWD, path);
+    NEXT(eaccess);
+    return next(path, how);
+}
+
+int faccessat(int dir, const char* path, int how, int flags) noexcept
+{
+    Watch("faccessat", dir, path);
+    NEXT(faccessat);
+    return next(dir, path, how, flags);
+}
+
+DIR* opendir(const char* path)
+{
+    Watch("opendir", AT_FDCWD, path);
+    NEXT(opendir);
+    return next(path);
+}
+
+ssize_t readlink(const char* path, char* to, size_t size) noexcept
+{
+    Watch("readlink", AT_FDCWD, path);
+    NEXT(readlink);
+    return next(path, to, size);
+}
+
+ssize_t readlinkat(int dir, const char* path, char* to, size_t size) noexcept
+{
+    Watch("readlink", dir, path);
+    NEXT(readlinkat);
+    return next(dir, path, to, size);
+}
+
+// (glibc resolves links inside realpath by calls of its own, never seen above.)
+char* realpath(const char* path, char* resolved) noexcept
+{
+    Watch("realpath", AT_FDCWD, path);
+    NEXT(realpath);
+    return next(path, resolved);
+}
+
+int statfs(const char* path, struct statfs* st) noexcept
+{
+    Watch("statfs", AT_FDCWD, path);
+    NEXT(statfs);
+    return next(path, st);
+}
+
+int statfs64(const char* path, struct statfs64* st) noexcept
+{
+    Watch("statfs", AT_FDCWD, path);
+    NEXT(statfs64);
+    return next(path, st);
+}
+
+int statvfs(const char* path, struct statvfs* st) noexcept
+{
+    Watch("statfs", AT_FDCWD, path);
+    NEXT(statvfs);
+    return next(path, st);
+}
+
+int statvfs64(const char* path, struct statvfs64* st) noexcept
+{
+    Watch("statfs", AT_FDCWD, path);
+    NEXT(statvfs64);
+    return next(path, st);
+}
+
+// What a save does besides its open: the rename into place, a temporary
+// file removed.
+int rename(const char* from, const char* to) noexcept
+{
+    Watch("rename", AT_FDCWD, to);
+    NEXT(rename);
+    return next(from, to);
+}
+
+int unlink(const char* path) noexcept
+{
+    Watch("unlink", AT_FDCWD, path);
+    NEXT(unlink);
+    return next(path);
+}
+
+int remove(const char* path) noexcept
+{
+    Watch("unlink", AT_FDCWD, path);
+    NEXT(remove);
+    return next(path);
 }
 
 } // extern "C"
