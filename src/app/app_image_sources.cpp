@@ -253,7 +253,7 @@ void OnImageComposite()
         if (theApp.promptOpen)
             return theApp.promptOpen();
         CDlgImageFile file(true, QString(), QString(), CPaintApp::OpenFilters().join(QStringLiteral(";;")), &dlg);
-        return file.exec() == QDialog::Accepted ? file.selectedFiles().value(0) : QString();
+        return file.exec() == QDialog::Accepted ? file.ChosenPath() : QString();
     };
     const bool accepted = CompositeDialogRunner() ? CompositeDialogRunner()(dlg) : dlg.exec() == QDialog::Accepted;
     if (!accepted)

@@ -17,6 +17,7 @@
 #include "platform/parallel_rows.h"
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -173,25 +174,25 @@ void CDlgBrowserPane::OnFolderSelChanged()
     if (!m_pTree->GetSelectedPath(path))
         return;
     LoadFolder(path);
-    m_pPath->setText(path);
+    m_pPath->setText(UserPathDisplay(path));
 }
 
 bool CDlgBrowserPane::LoadFolder(const QString& folder)
 {
     // no change of the current directory: everything by absolute path
-    const QDir dir(folder);
     m_pGrid->Clear();
     CancelLoading();
     CancelListing();
     m_nSubmitted = 0;
     m_done.clear();
     m_decoding.clear();
-    if (!dir.exists() || !dir.isReadable()) {
+    // listed by the names' bytes: a name that is not UTF-8 is shown too
+    QStringList names;
+    if (!ListUserFolderFiles(folder, names)) {
         UpdateProgress();
         return false;
     }
-    m_pGrid->m_folder = dir.absolutePath();
-    const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    m_pGrid->m_folder = QDir::cleanPath(QDir(folder).absolutePath());
     // A metafile is listed for a usable header alone, which a worker reads
     // (the folder may lie on a slow mount); the listing shows once all are known.
     auto listed = std::make_shared<std::vector<char>>(std::size_t(names.size()), 0);
@@ -280,7 +281,7 @@ void CDlgBrowserPane::Submit(int index)
     QPointer<CDlgBrowserPane> self(this);
     const QSize box(kThumbnailBox, kThumbnailBox);
     // the file's head read once, for its cost and its decode
-    const auto file = std::make_shared<PreviewFile>(path.toStdString());
+    const auto file = std::make_shared<PreviewFile>(UserPathBytes(path));
     const bool started = m_queue->Push(
         [file, box] { return PreviewFileCost(*file, box); },
         [file, box] { return DecodePreviewFile(*file, box); },

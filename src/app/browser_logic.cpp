@@ -7,12 +7,13 @@
 #include <cmath>
 
 #include "image/metafile_dc.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 
 bool WmfHeaderOk(const QString& path)
 {
     CEnhMetaFileDC header;
-    return header.ReadHeader(QFile::encodeName(path).toStdString()) && header.m_nBoxWidth != 0 &&
+    return header.ReadHeader(UserPathBytes(path)) && header.m_nBoxWidth != 0 &&
            header.m_nBoxHeight != 0 && header.m_nUnitsPerInch != 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/image_preview.h"
 
+class CRawNameRows;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -52,6 +53,11 @@ public:
                   const QString& filter = QString(), QWidget* parent = nullptr);
     ~CDlgImageFile() override;
 
+    // The file chosen, as the system names it (a name that is not UTF-8
+    // kept as its bytes); empty until the dialog is accepted.
+    QString ChosenPath() const { return m_strChosen; }
+    void accept() override;
+
     // The selection changed: previews path while the preview is on.
     void OnFileNameChange(const QString& path);
     void OnPreviewToggled();
@@ -82,6 +88,22 @@ private:
 
     int m_nGeneration = 0;
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running preview's
+    // Qt's model drops names that are not UTF-8: they are listed after its
+    // rows under the folder shown, by the names they read as.
+    void ListRawNames();
+    void OnRawNamesListed(int listing, const QString& folder, const QStringList& names);
+    // The Open button for a choice Qt's model does not know: a row of ours,
+    // or a name typed as one of them shows.
+    void UpdateRawChoice();
+    QString RawSelection() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString m_strChosen;
+    CRawNameRows* m_pRawRows = nullptr;
+    int m_nRawListing = 0;
+    int m_nTypedCheck = 0;
+    QString m_strTypedFound; // the typed name as found, for the text it was found for
+    QString m_strTypedFor;
 };
 
 // The image/system information box.

@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool CDocManager::SaveModified(CPaintDoc* doc)
 {
     if (!doc || !doc->IsModified())
         return true;
-    const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : QDir::toNativeSeparators(doc->GetPathName());
+    const QString name = doc->GetPathName().isEmpty() ? doc->GetTitle() : QDir::toNativeSeparators(UserPathDisplay(doc->GetPathName()));
     const QString text = LoadQString(IDS_SAVE_CHANGES_QUERY).arg(name);
     switch (AfxMessageBox(text.toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return doc->DoFileSave() != FALSE;
@@ -111,7 +112,7 @@ void CDocManager::LoadRecentFileList(Profile& profile)
 {
     m_recent.clear();
     for (int i = 1; i <= kMaxRecent; ++i) {
-        const QString f = QString::fromStdString(profile.GetProfileString(kRecentSection, "File" + std::to_string(i)));
+        const QString f = UserPathFromProfile(profile.GetProfileString(kRecentSection, "File" + std::to_string(i)));
         if (!f.isEmpty() && !m_recent.contains(f))
             m_recent << f;
     }
@@ -121,5 +122,5 @@ void CDocManager::SaveRecentFileList(Profile& profile) const
 {
     for (int i = 1; i <= kMaxRecent; ++i)
         profile.WriteProfileString(kRecentSection, "File" + std::to_string(i),
-                                   i <= m_recent.size() ? m_recent[i - 1].toStdString() : std::string());
+                                   i <= m_recent.size() ? UserPathToProfile(m_recent[i - 1]) : std::string());
 }

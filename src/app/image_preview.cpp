@@ -20,10 +20,11 @@
 #include "platform/codecs.h"
 #include "platform/preview_file.h"
 #include "platform/parallel_rows.h"
+#include "platform/user_path_qt.h"
 
 ImagePreviewResult DecodeImagePreview(const QString& path, const QSize& box)
 {
-    PreviewFile file(path.toStdString());
+    PreviewFile file(UserPathBytes(path));
     return DecodePreviewFile(file, box);
 }
 
@@ -65,7 +66,7 @@ ImagePreviewResult DecodePreviewFile(PreviewFile& file, const QSize& box)
 
 std::int64_t ImagePreviewCost(const QString& path, const QSize& box)
 {
-    PreviewFile file(path.toStdString());
+    PreviewFile file(UserPathBytes(path));
     return PreviewFileCost(file, box);
 }
 

@@ -46,6 +46,7 @@
 #include "platform/profile_qt.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "view/paint_view.h"
@@ -685,6 +686,6 @@ void CMainFrame::dropEvent(QDropEvent* e)
     // Dropped files are opened, never run.
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile() && theApp.m_pDocManager)
-            theApp.m_pDocManager->OpenDocumentFile(url.toLocalFile());
+            theApp.m_pDocManager->OpenDocumentFile(UserPathFromUrl(url));
     e->acceptProposedAction();
 }

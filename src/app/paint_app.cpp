@@ -223,7 +223,7 @@ BOOL CPaintApp::PromptOpenImage(QString& path)
     } else {
         CDlgImageFile dlg(true, QString(), QString(), OpenFilters().join(QStringLiteral(";;")), m_pMainWnd);
         dlg.setWindowTitle(QStringLiteral("Open Bitmap File"));
-        path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+        path = dlg.exec() == QDialog::Accepted ? dlg.ChosenPath() : QString();
     }
     return path.isEmpty() ? FALSE : TRUE;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/doc_image_io.h"
 #include "app/doc_manager.h"
@@ -21,6 +22,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -61,12 +63,18 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
 {
     const QStringList filters = CPaintDoc::SaveFilters();
     QString selected = filters.value(filterIndex, filters.front());
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                      saveAs ? QStringLiteral("다른 이름으로 저장")
-                                                             : QStringLiteral("저장"),
-                                                      initial, filters.join(QStringLiteral(";;")), &selected);
-    filterIndex = std::max<int>(0, filters.indexOf(selected));
-    return path;
+    QFileDialog dialog(QApplication::activeWindow(),
+                       saveAs ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("저장"), QString(),
+                       filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(selected);
+    // The whole path: a folder the dialog cannot list (its name is not
+    // UTF-8) stays in the name box, so that keeping the name keeps the folder.
+    dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    filterIndex = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -111,8 +119,8 @@ CPaintDoc::DocumentName CPaintDoc::NameOf(const QString& path)
     const QFileInfo info(path);
     DocumentName name;
     name.path = info.absoluteFilePath();
-    name.imagePath = name.path.toStdString();
-    name.title = info.fileName();
+    name.imagePath = UserPathBytes(name.path);
+    name.title = UserPathDisplay(info.fileName());
     return name;
 }
 
@@ -212,7 +220,7 @@ BOOL CPaintDoc::OnNewDocument()
 BOOL CPaintDoc::OnOpenDocument(const QString& path)
 {
     auto* image = new CPaintImage;
-    if (!DocLoadImage(*image, path.toStdString()) || image->m_bmpDisplay.GetWidth() <= 0
+    if (!DocLoadImage(*image, UserPathBytes(path)) || image->m_bmpDisplay.GetWidth() <= 0
         || image->m_bmpDisplay.GetHeight() <= 0) {
         delete image;
         return FALSE;
@@ -294,20 +302,21 @@ int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* wri
     try {
         // The temporary name keeps the extension, so a format that writes a
         // side file (CUT's NAME.pal) names it after it.
-        AtomicFile file(target.toStdString(), "." + info.suffix().toStdString());
+        AtomicFile file(UserPathBytes(target), "." + UserPathBytes(info.suffix()));
         if (!file.Create())
             return BITMAP_ERROR_FILE_WRITE;
-        const QString tempPath = QString::fromStdString(file.TempPath());
+        const QString tempPath = UserPathFromBytes(file.TempPath());
         const QFileInfo tempInfo(tempPath);
         tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
         // What follows the rename is made first: once the file is in place
         // nothing may fail for want of memory.
-        const std::string sideFrom = tempSide.toStdString();
+        const std::string sideFrom = UserPathBytes(tempSide);
         const std::string sideTo =
-            (info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal")).toStdString();
+            UserPathBytes(info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal"));
         int rc = s_writer ? s_writer(m_pImage->m_bmpDisplay, file.TempPath(), fmt.code, fmt.bits, fmt.quality)
                           : BITMAP_ERROR_FILE_WRITE;
-        if (rc >= 0 && QFileInfo(tempPath).size() <= 0)
+        struct stat written {};
+        if (rc >= 0 && (::stat(file.TempPath().c_str(), &written) != 0 || written.st_size <= 0))
             rc = BITMAP_ERROR_FILE_WRITE;
         if (rc >= 0 && !file.Commit())
             rc = BITMAP_ERROR_FILE_WRITE;
@@ -322,7 +331,7 @@ int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* wri
         }
     } catch (const std::bad_alloc&) {
         if (!tempSide.isEmpty())
-            QFile::remove(tempSide);
+            ::unlink(UserPathBytes(tempSide).c_str());
         return BITMAP_ERROR_NO_MEMORY;
     }
     if (written)
@@ -336,7 +345,8 @@ void CPaintDoc::ReportSaveFailure(const QString& target, int code)
     if (code == BITMAP_ERROR_NO_MEMORY)
         ReportOutOfMemory(false);
     else
-        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(target)).toStdString(), MB_OK | MB_ICONERROR);
+        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(UserPathDisplay(target))).toStdString(),
+                      MB_OK | MB_ICONERROR);
 }
 
 bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex)
@@ -346,7 +356,8 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
     QString name = initial;
     int filter = std::max(0, FormatIndexOfPath(initial) - 2);
     for (;;) {
-        const QString chosen = s_promptSaveName(name, filter, saveAs);
+        // The dialog shows the name as text; what the user kept of it is its own bytes again.
+        const QString chosen = UserPathFromOffered(s_promptSaveName(UserPathDisplay(name), filter, saveAs), name);
         if (chosen.isEmpty())
             return false;
         if (LowerFileExtension(chosen.toStdString()).empty()) {
@@ -361,7 +372,7 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
         }
         // Never add an extension behind the user's back ("x.png.jpg"): say
         // which formats are written and let them choose again.
-        AfxMessageBox(Msg(IDS_SAVE_FORMATS, QFileInfo(chosen).fileName()).toStdString(), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(Msg(IDS_SAVE_FORMATS, UserPathDisplay(QFileInfo(chosen).fileName())).toStdString(), MB_OK | MB_ICONWARNING);
         name = chosen;
     }
 }
@@ -373,7 +384,7 @@ BOOL CPaintDoc::OnSaveDocument(const QString& path)
         index = FormatIndexOfPath(path);
         if (index == 0) {
             // Never write JPEG data under a foreign extension.
-            AfxMessageBox(Msg(IDS_FILE_FORMAT_NOT_SAVABLE, QDir::toNativeSeparators(path)).toStdString(),
+            AfxMessageBox(Msg(IDS_FILE_FORMAT_NOT_SAVABLE, QDir::toNativeSeparators(UserPathDisplay(path))).toStdString(),
                           MB_OK | MB_ICONWARNING);
             return FALSE;
         }
@@ -411,10 +422,13 @@ BOOL CPaintDoc::DoFileSave()
     // Short of memory anywhere on the way (the name, the file) the save
     // says so, and the document stays as it was, changed.
     try {
-        const QFileInfo info(m_strPathName);
-        if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable() || FormatIndexOfPath(m_strPathName) == 0) {
-            if (!m_strPathName.isEmpty() && info.exists() && !info.isWritable())
-                AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(m_strPathName)).toStdString(),
+        // asked of the name's own bytes
+        const std::string bytes = UserPathBytes(m_strPathName);
+        const bool exists = !m_strPathName.isEmpty() && ::access(bytes.c_str(), F_OK) == 0;
+        const bool writable = exists && ::access(bytes.c_str(), W_OK) == 0;
+        if (!exists || !writable || FormatIndexOfPath(m_strPathName) == 0) {
+            if (exists && !writable)
+                AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(UserPathDisplay(m_strPathName))).toStdString(),
                               MB_OK | MB_ICONWARNING);
             return DoSave(QString());
         }

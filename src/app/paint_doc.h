@@ -12,6 +12,7 @@
 
 #include "image/image_observer.h"
 #include "platform/command_target.h"
+#include "platform/user_path_qt.h"
 #include "view/view_document.h"
 
 class CPaintImage;
@@ -24,7 +25,7 @@ public:
     ~CPaintDoc() override;
 
     CPaintImage* GetImage() const override { return m_pImage; }
-    std::string GetDocumentPath() const override { return m_strPathName.toStdString(); }
+    std::string GetDocumentPath() const override { return UserPathBytes(m_strPathName); }
     // Makes image (owned from now on) the document's image; the old one is
     // deleted. Every history step, undo and redo of it marks the document
     // modified.

@@ -9,6 +9,10 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include "platform/user_path_qt.h"
+
 namespace {
 
 struct FolderCommand {
@@ -28,7 +32,9 @@ bool CShellContextMenu::QueryFromItem(const QString& folderPath)
 {
     m_first = m_last = 0;
     const QFileInfo info(folderPath);
-    m_path = info.isDir() ? info.absoluteFilePath() : QString();
+    struct stat st {};
+    m_path = ::stat(UserPathBytes(folderPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? info.absoluteFilePath()
+                                                                                           : QString();
     return IsValid();
 }
 
@@ -56,10 +62,10 @@ bool CShellContextMenu::InvokeCommand(unsigned id)
     switch (id - m_first) {
     case 0:
         // the folder is opened by the desktop, never run
-        return openFolder ? openFolder(m_path) : QDesktopServices::openUrl(QUrl::fromLocalFile(m_path));
+        return openFolder ? openFolder(m_path) : QDesktopServices::openUrl(UserPathUrl(m_path));
     case 1:
         if (auto* clipboard = QGuiApplication::clipboard()) {
-            clipboard->setText(QDir::toNativeSeparators(m_path));
+            clipboard->setText(QDir::toNativeSeparators(UserPathDisplay(m_path)));
             return true;
         }
         return false;

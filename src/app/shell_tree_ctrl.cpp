@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "res/menus/menus.h"
 
 // One sub-folder as the read found it.
@@ -237,7 +238,7 @@ ShellFolderListing ReadFolderListing(int fd, const std::vector<dev_t>& removable
         if (!IsListedFolder(fd, e, &entry.link))
             continue;
         entry.name = e->d_name;
-        entry.text = QString::fromStdString(entry.name);
+        entry.text = UserPathDisplay(UserPathFromBytes(entry.name));
         listing.entries.push_back(std::move(entry));
     }
     // sorted once, before inserting
@@ -440,7 +441,7 @@ void CShellTreeCtrl::SelectPath(const QString& path)
     // path a thousand deep is one change of the tree, not a thousand.
     std::vector<std::string> names;
     for (const QString& part : parts)
-        names.push_back(part.toStdString());
+        names.push_back(UserPathBytes(part));
     const bool started = StartUserFileThread(
         kFolderThreadName,
         [inbox = m_inbox, walk, names] {
@@ -501,10 +502,10 @@ void CShellTreeCtrl::OnPathRead(std::uint64_t walk, const std::vector<std::strin
         if (item->childCount() > 0)
             item->setExpanded(true);
         QTreeWidgetItem* next = nullptr;
-        const QString part = QString::fromStdString(names[k]);
+        // by the name's bytes: two names not UTF-8 may show alike
         for (int c = 0; c < item->childCount() && !next; ++c)
-            if (item->child(c)->text(0) == part)
-                next = item->child(c);
+            if (auto* child = dynamic_cast<CShellTreeItem*>(item->child(c)); child && child->Pidl().GetName() == names[k])
+                next = child;
         if (!next)
             break;
         item = next;
@@ -558,7 +559,7 @@ bool CShellTreeCtrl::GetItemPath(QTreeWidgetItem* item, QString& path) const
     auto* record = dynamic_cast<CShellTreeItem*>(item);
     if (!record)
         return false;
-    path = QString::fromStdString(record->Pidl().GetPath());
+    path = UserPathFromBytes(record->Pidl().GetPath());
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "app/loading_tree_ctrl.h"
 #include "app/shell_context_menu.h"
 #include "platform/shell_pidl.h"
+#include "platform/user_path_qt.h"
 
 class QMenu;
 
@@ -35,7 +36,7 @@ public:
     QVariant data(int column, int role) const override
     {
         if (role == Qt::ToolTipRole && column == 0)
-            return QString::fromStdString(m_pidl.GetPath());
+            return UserPathDisplay(UserPathFromBytes(m_pidl.GetPath()));
         return QTreeWidgetItem::data(column, role);
     }
 

@@ -11,6 +11,7 @@
 
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
+#include "platform/user_path_qt.h"
 
 CThumbViewWnd::CThumbViewWnd(QWidget* parent)
     : QAbstractScrollArea(parent), m_labelFont(MakeWindowsFont(QString(), 14))
@@ -242,7 +243,7 @@ void CThumbViewWnd::paintEvent(QPaintEvent* event)
         SunkenEdge(p, m_layout.LabelFrame(i, cols), pal);
         p.setPen(pal.color(QPalette::ButtonText));
         p.drawText(m_layout.TextRect(i, cols), Qt::AlignCenter | Qt::TextWordWrap,
-                   p.fontMetrics().elidedText(m_names[i], Qt::ElideMiddle, m_layout.cell.width()));
+                   p.fontMetrics().elidedText(UserPathDisplay(m_names[i]), Qt::ElideMiddle, m_layout.cell.width()));
     }
 }
 
@@ -272,7 +273,7 @@ void CThumbViewWnd::mouseMoveEvent(QMouseEvent* event)
         return;
     m_bDragArmed = false;
     auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(JoinFolderPath(m_folder, m_names[m_nSelected]))});
+    data->setUrls({UserPathUrl(JoinFolderPath(m_folder, m_names[m_nSelected]))});
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);

@@ -11,6 +11,7 @@
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ void CShellCommands::ExpandRecent(QMenu* menu)
     placeholder->setEnabled(false);
     placeholder->setProperty(kRecentProperty, false);
     for (int i = 0; i < files.size() && i < 5; ++i) {
-        QString shown = files[i];
+        QString shown = UserPathDisplay(files[i]);
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), menu);
         a->setProperty(kIdProperty, menus::kRecentFilePlaceholder + i);

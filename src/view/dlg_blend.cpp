@@ -25,6 +25,7 @@
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/dlg_support.h"
@@ -145,7 +146,7 @@ bool CDlgBlend::LoadSecondImage(const QString& path)
         int result = BITMAP_ERROR_NO_MEMORY;
     };
     auto read = std::make_shared<Read>();
-    const std::string name = path.toStdString();
+    const std::string name = UserPathBytes(path);
     if (!ReadUserFile([read, name] {
             read->loaded.SetFileName(name);
             read->result = read->loaded.Load(24);
@@ -169,7 +170,7 @@ bool CDlgBlend::LoadSecondImage(const QString& path)
         return false;
     }
     m_strPath = path;
-    m_editPath->setText(path);
+    m_editPath->setText(UserPathDisplay(path));
     m_bmpSecond = std::move(loaded);
     m_second = imagecmd::RgbPixels(m_bmpSecond);
     PlaceSecond();

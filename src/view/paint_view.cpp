@@ -28,6 +28,7 @@
 #include "platform/message_sink.h"
 #include "platform/printer_qt.h"
 #include "platform/string_table.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 #include "view/overlay_painter.h"
@@ -492,6 +493,7 @@ std::string CPaintView::GetFileNameText() const
     std::string name = m_pDoc ? m_pDoc->GetDocumentPath() : std::string();
     if (name.empty())
         name = image->m_bmpDisplay.GetFileName();
+    name = UserPathDisplay(UserPathFromBytes(name)).toStdString(); // the path's bytes as text
     if (name.size() > 255)
         name.resize(255);
     return name;

@@ -29,6 +29,7 @@
 #include "platform/parallel_rows.h"
 #include "platform/string_table.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "string_ids.h"
 #include "view/paint_view.h"
 
@@ -88,7 +89,7 @@ double ScreenDpi(bool horizontal)
 Bitmap FromFile(const QString& path, double dpiX, double dpiY)
 {
     Bitmap bmp;
-    const std::string name = path.toStdString();
+    const std::string name = UserPathBytes(path);
     bmp.SetFileName(name);
     if (!Made(bmp.Load(24)) || !bmp.IsAllocated()) {
         bmp.Free();
@@ -172,7 +173,7 @@ Bitmap PictureFromMimeData(const QMimeData* data)
         // Only the first file is pasted; files are read, never run.
         for (const QUrl& url : urls)
             if (url.isLocalFile())
-                return ReadDroppedFile(url.toLocalFile());
+                return ReadDroppedFile(UserPathFromUrl(url));
     }
     if (data->hasImage())
         return BitmapFromImage(qvariant_cast<QImage>(data->imageData()));

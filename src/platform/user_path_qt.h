@@ -1,0 +1,55 @@
+// A user's file names are bytes: a Windows archive or an old Korean PC
+// leaves names in CP949, others in Latin-1, and the system hands them over
+// as they are. Inside the program a path is a QString that keeps those bytes:
+// what decodes as UTF-8 is text, and each byte that does not is kept as the
+// lone surrogate U+DC80..U+DCFF (no UTF-8 text decodes to one), so the bytes
+// come back whole. Paths cross to and from the system only here; what the
+// user reads is made by UserPathDisplay.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <string>
+#include <string_view>
+
+// The path as the system gave it.
+QString UserPathFromBytes(std::string_view bytes);
+// The bytes to hand the system.
+std::string UserPathBytes(const QString& path);
+// Whether the path holds bytes that are not UTF-8 text.
+bool UserPathHasRawBytes(const QString& path);
+
+// What a name or path shows: each part between '/' as UTF-8 if it is, else
+// as CP949 if it reads as that, else as Latin-1.
+QString UserPathDisplay(const QString& path);
+
+// The path whose parts read as the parts of shown (an absolute path as
+// UserPathDisplay shows it, or as typed from what it showed): each part is
+// taken as it stands when it is there, else as the one name in its folder
+// that shows as it. Empty when a part is not found or two names show alike.
+// Reads the folders on the way: never on the window's thread.
+QString UserPathFromShown(const QString& shown);
+
+// A path a file dialog gave back when it was shown UserPathDisplay(offered):
+// the folders, and the name or the name before its extension, that the user
+// kept are offered's own bytes again.
+QString UserPathFromOffered(const QString& chosen, const QString& offered);
+
+// The names of the readable regular files (links followed) in folder, hidden
+// ones too, sorted without regard to case; false when the folder cannot be
+// read.
+bool ListUserFolderFiles(const QString& folder, QStringList& names);
+
+// The file URL of a path (its bytes percent-encoded where not UTF-8), for
+// the desktop and for drags.
+QUrl UserPathUrl(const QString& path);
+// The path of a local file's URL, its bytes as the URL holds them.
+QString UserPathFromUrl(const QUrl& url);
+
+// The profile keeps text: a path that is not UTF-8 is stored as a file URI
+// with its bytes percent-encoded ("file:///%B1%D7%B8%B2.bmp"), as desktop
+// lists of recent files keep them.
+std::string UserPathToProfile(const QString& path);
+QString UserPathFromProfile(const std::string& text);
