@@ -1,7 +1,7 @@
 // Who owns a key, as one table generated from the program itself: each key
 // of its accelerator table, typed through the X server, in every place the
 // keyboard can be: each focusable widget of the main window and of its
-// panels, each list those widgets drop, each menu of the menu bar, the menu
+// panels (the option bar's for every tool), each list those widgets drop, each menu of the menu bar, the menu
 // bar's keyboard mode (reached three ways) and each widget of the help
 // viewer. Where the place owns the key its command never runs; in the
 // picture and the main window's panels the keys the place does not use run
@@ -295,12 +295,10 @@ protected:
     {
         for (int i = 0; i < 5 && (QApplication::activePopupWidget() || (frame && frame->menuBar()->hasFocus())); ++i) {
             QWidget* popup = QApplication::activePopupWidget();
-            const bool bar = !popup && frame->menuBar()->hasFocus();
             Xdo({"key", "Escape"});
             QTest::qWaitFor(
                 [&] { return popup ? QApplication::activePopupWidget() != popup : !frame->menuBar()->hasFocus(); },
                 10000);
-            (void)bar;
         }
     }
 
