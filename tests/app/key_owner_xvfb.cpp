@@ -1,7 +1,7 @@
 // Who owns a key, as one table generated from the program itself: each key
 // of its accelerator table, typed through the X server, in every place the
 // keyboard can be: each focusable widget of the main window and of its
-// panels, each list those widgets drop, each menu of the menu bar, the menu
+// panels (the option bar's for every tool), each list those widgets drop, each menu of the menu bar, the menu
 // bar's keyboard mode (reached three ways) and each widget of the help
 // viewer. Where the place owns the key its command never runs; in the
 // picture and the main window's panels the keys the place does not use run
@@ -21,8 +21,10 @@
 #include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcutEvent>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +33,8 @@
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
 #include "app/child_frame.h"
+#include "controls/tool_box_bar.h"
+#include "controls/transparent_dialog_bar.h"
 #include "image/paint_image.h"
 #include "platform/command_router_qt.h"
 #include "platform/shell_commands_qt.h"
@@ -96,9 +100,10 @@ std::vector<AccelKey> AcceleratorKeys(CMainFrame* frame)
     return keys;
 }
 
-// Sees each key come up (its press has been handled by then) and stops the
-// accelerators' commands, noting which ran. Installed after the program's
-// own filters on the actions, it sees the shortcuts they let through.
+// Sees the keys come up (each press has been handled by then) and stops the
+// accelerators' commands, noting whose key ran one. Installed after the
+// program's own filters on the actions, it sees the shortcuts they let
+// through.
 class KeySpy {
 public:
     explicit KeySpy(CMainFrame* frame) : m_releases(*this), m_commands(*this)
@@ -110,25 +115,38 @@ public:
     }
     ~KeySpy() { qApp->removeEventFilter(&m_releases); }
 
+    // Starts counting the releases of these keys; left is set at the first
+    // one after which the place no longer holds.
+    void Begin(const std::vector<int>& keys, std::function<bool()> holds)
+    {
+        m_keys = keys;
+        m_holds = std::move(holds);
+        releases = 0;
+        leftAfter = -1;
+        ran.clear();
+    }
+
     int releases = 0;
-    std::set<UINT> ran;
+    int leftAfter = -1; // the index of the key whose press left the place
+    QList<QKeySequence> ran;
 
 private:
     struct Releases : QObject {
         explicit Releases(KeySpy& s) : spy(s) {}
         bool eventFilter(QObject* watched, QEvent* e) override
         {
-            if (e->type() == QEvent::KeyRelease && watched->isWidgetType()) {
-                const auto* k = static_cast<QKeyEvent*>(e);
-                // A release a widget ignores goes on to its parents: counted once.
-                const bool modifier = k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control
-                                      || k->key() == Qt::Key_Alt || k->key() == Qt::Key_Meta;
-                if (!modifier && !k->isAutoRepeat() && (k->timestamp() != last || k->key() != lastKey)) {
-                    last = k->timestamp();
-                    lastKey = k->key();
-                    ++spy.releases;
-                }
-            }
+            if (e->type() != QEvent::KeyRelease || !watched->isWidgetType())
+                return false;
+            const auto* k = static_cast<QKeyEvent*>(e);
+            // A release a widget ignores goes on to its parents: counted once.
+            if (k->isAutoRepeat() || (k->timestamp() == last && k->key() == lastKey)
+                || std::find(spy.m_keys.begin(), spy.m_keys.end(), k->key()) == spy.m_keys.end())
+                return false;
+            last = k->timestamp();
+            lastKey = k->key();
+            if (spy.leftAfter < 0 && spy.m_holds && !spy.m_holds())
+                spy.leftAfter = spy.releases;
+            ++spy.releases;
             return false;
         }
         KeySpy& spy;
@@ -137,15 +155,17 @@ private:
     };
     struct Commands : QObject {
         explicit Commands(KeySpy& s) : spy(s) {}
-        bool eventFilter(QObject* watched, QEvent* e) override
+        bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() != QEvent::Shortcut)
                 return false;
-            spy.ran.insert(CShellCommands::IdOf(qobject_cast<QAction*>(watched)));
+            spy.ran.append(static_cast<QShortcutEvent*>(e)->key());
             return true;
         }
         KeySpy& spy;
     };
+    std::vector<int> m_keys;
+    std::function<bool()> m_holds;
     Releases m_releases;
     Commands m_commands;
 };
@@ -275,12 +295,10 @@ protected:
     {
         for (int i = 0; i < 5 && (QApplication::activePopupWidget() || (frame && frame->menuBar()->hasFocus())); ++i) {
             QWidget* popup = QApplication::activePopupWidget();
-            const bool bar = !popup && frame->menuBar()->hasFocus();
             Xdo({"key", "Escape"});
             QTest::qWaitFor(
                 [&] { return popup ? QApplication::activePopupWidget() != popup : !frame->menuBar()->hasFocus(); },
                 10000);
-            (void)bar;
         }
     }
 
@@ -312,10 +330,13 @@ protected:
     }
 
     // Types every key in the place; the faults found are added to failures.
+    // The keys go in one stroke; those with Alt, which closes a menu, one at
+    // a time with the place entered again before each.
     void TypeIn(const Place& p)
     {
         SCOPED_TRACE(p.name);
-        for (const AccelKey& k : keys) {
+        const auto alt = [](const AccelKey& k) { return (k.key.keyboardModifiers() & Qt::AltModifier) != 0; };
+        for (std::size_t i = 0; i < keys.size();) {
             if (!p.holds()) {
                 LeaveAll();
                 p.enter();
@@ -324,17 +345,34 @@ protected:
                     return;
                 }
             }
-            const int releases = spy->releases;
-            spy->ran.clear();
-            Xdo({"key", k.xdo});
-            if (!QTest::qWaitFor([&] { return spy->releases > releases; }, 20000)) {
-                ADD_FAILURE() << p.name << ": " << k.text.toStdString() << " never came";
-                continue;
+            std::size_t end = i + 1;
+            while (!alt(keys[i]) && end < keys.size() && !alt(keys[end]))
+                ++end;
+            QStringList args{QStringLiteral("key")};
+            std::vector<int> codes;
+            for (std::size_t j = i; j < end; ++j) {
+                args << keys[j].xdo;
+                codes.push_back(keys[j].key.key());
             }
-            const bool ran = spy->ran.count(k.id) != 0;
-            const Expect e = p.expect(k);
-            if ((e == Expect::Owned && ran) || (e == Expect::Runs && !ran))
-                failures.push_back(p.name + ": " + k.text.toStdString() + (ran ? " ran its command" : " did nothing"));
+            const int n = int(end - i);
+            spy->Begin(codes, p.holds);
+            Xdo(args);
+            if (!QTest::qWaitFor([&] { return spy->releases >= n; }, 30000)) {
+                ADD_FAILURE() << p.name << ": " << spy->releases << " of " << n << " keys from "
+                              << keys[i].text.toStdString() << " came";
+                return;
+            }
+            // The keys after one that left the place are typed again there.
+            const int typed = spy->leftAfter < 0 ? n : spy->leftAfter + 1;
+            for (int j = 0; j < typed; ++j) {
+                const AccelKey& k = keys[i + j];
+                const bool ran = spy->ran.contains(QKeySequence(k.key));
+                const Expect e = p.expect(k);
+                if ((e == Expect::Owned && ran) || (e == Expect::Runs && !ran))
+                    failures.push_back(p.name + ": " + k.text.toStdString()
+                                       + (ran ? " ran its command" : " did nothing"));
+            }
+            i += typed;
         }
         LeaveAll();
         if (!(StateOf(*image) == before))
@@ -364,6 +402,20 @@ protected:
                 std::move(expect)};
     }
 
+    // The list a combo box drops, opened by a click on its arrow (an
+    // editable one takes the focus elsewhere).
+    static Place ListOf(QComboBox* combo)
+    {
+        QPointer<QComboBox> guard(combo);
+        return {Describe(combo) + " list",
+                [guard] {
+                    if (guard)
+                        ClickAt(OnScreen(guard, QPoint(guard->width() - 6, guard->height() / 2)));
+                },
+                [guard] { return guard && QApplication::activePopupWidget() == guard->view()->window(); },
+                [](const AccelKey&) { return Expect::Owned; }};
+    }
+
     // The main window and the windows of its floating panels and bars.
     std::vector<QWidget*> FrameWindows() const
     {
@@ -373,6 +425,25 @@ protected:
                 && (qobject_cast<QDockWidget*>(top) || qobject_cast<QToolBar*>(top)))
                 out.push_back(top);
         return out;
+    }
+
+    // Types the keys with the focus on each widget of the main window or
+    // its panels; the number of widgets that took the focus.
+    int WalkFrameWidgets(const std::vector<QWidget*>& widgets)
+    {
+        int walked = 0;
+        for (QWidget* w : widgets) {
+            Place p = FocusOn(w, [this, w](const AccelKey& k) { return InFrame(w, k); });
+            // One that hands the focus on (a document window to its view) is
+            // walked as the one that takes it.
+            p.enter();
+            QCoreApplication::processEvents();
+            if (!p.holds())
+                continue;
+            ++walked;
+            TypeIn(p);
+        }
+        return walked;
     }
 
     void ExpectNoFaults()
@@ -400,19 +471,7 @@ TEST_F(KeyOwner, WidgetsOfTheMainWindowAndItsPanels)
         for (QWidget* w : Focusable(window))
             widgets.push_back(w);
     ASSERT_TRUE(frame->m_wndBrowserBox.isFloating()) << "the browser floats as at start";
-    int walked = 0;
-    for (QWidget* w : widgets) {
-        Place p = FocusOn(w, [this, w](const AccelKey& k) { return InFrame(w, k); });
-        // One that hands the focus on (a document window to its view) is
-        // walked as the one that takes it.
-        p.enter();
-        QCoreApplication::processEvents();
-        if (!p.holds())
-            continue;
-        ++walked;
-        TypeIn(p);
-    }
-    EXPECT_GT(walked, 10);
+    EXPECT_GT(WalkFrameWidgets(widgets), 10);
     ExpectNoFaults();
 }
 
@@ -423,18 +482,9 @@ TEST_F(KeyOwner, ListsAndMenusOwnEveryKey)
     std::vector<Place> places;
     const auto all = [](const AccelKey&) { return Expect::Owned; };
     for (QWidget* window : FrameWindows())
-        for (QComboBox* combo : window->findChildren<QComboBox*>()) {
-            if (!combo->isVisible() || !combo->isEnabled() || combo->window() != window)
-                continue;
-            QPointer<QComboBox> guard(combo);
-            places.push_back({Describe(combo) + " list",
-                              [guard] {
-                                  if (guard) // on the arrow: an editable one takes the focus elsewhere
-                                      ClickAt(OnScreen(guard, QPoint(guard->width() - 6, guard->height() / 2)));
-                              },
-                              [guard] { return guard && QApplication::activePopupWidget() == guard->view()->window(); },
-                              all});
-        }
+        for (QComboBox* combo : window->findChildren<QComboBox*>())
+            if (combo->isVisible() && combo->isEnabled() && combo->window() == window)
+                places.push_back(ListOf(combo));
     QMenuBar* bar = frame->menuBar();
     for (QAction* title : bar->actions()) {
         QPointer<QMenu> menu = title->menu();
@@ -501,5 +551,41 @@ TEST_F(KeyOwner, TheHelpViewerOwnsEveryKey)
     for (QWidget* w : widgets)
         TypeIn(FocusOn(w, [](const AccelKey&) { return Expect::Owned; }));
     help->close();
+    ExpectNoFaults();
+}
+
+// The option bar's fields and lists for every tool of the tool box and its
+// fly-outs: each widget a tool shows is walked once.
+TEST_F(KeyOwner, TheOptionsOfEveryTool)
+{
+    std::vector<UINT> tools;
+    CToolBoxBar& box = frame->m_wndToolBox;
+    for (int i = 0; i < box.ButtonCount(); ++i)
+        tools.push_back(box.ButtonCommand(i));
+    for (const CToolBoxBar::Flyout& f : box.m_flyouts) {
+        CToolFlyoutBar group(&box);
+        ASSERT_TRUE(group.LoadGroup(f.resource));
+        for (int i = 0; i < group.ButtonCount(); ++i)
+            tools.push_back(group.ButtonCommand(i));
+    }
+    std::set<QWidget*> seen;
+    for (QWidget* w : Focusable(frame))
+        if (!frame->m_wndOptionBar.isAncestorOf(w))
+            seen.insert(w); // the rest of the window is walked on its own
+    int walked = 0;
+    for (UINT tool : tools) {
+        SCOPED_TRACE(tool);
+        ASSERT_TRUE(frame->Commands()->Execute(tool));
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> shown;
+        for (QWidget* w : Focusable(frame))
+            if (seen.insert(w).second)
+                shown.push_back(w);
+        walked += WalkFrameWidgets(shown);
+        for (QWidget* w : shown)
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                TypeIn(ListOf(combo));
+    }
+    EXPECT_GT(walked, 10);
     ExpectNoFaults();
 }
