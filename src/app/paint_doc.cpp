@@ -17,6 +17,7 @@
 #include "image/paint_image.h"
 #include "image/undo_step.h"
 #include "platform/atomic_file.h"
+#include "platform/codecs.h"
 #include "platform/file_name.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
@@ -339,11 +340,28 @@ int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* wri
     return BITMAP_SUCCESS;
 }
 
-void CPaintDoc::ReportSaveFailure(const QString& target, int code)
+void CPaintDoc::ReportSaveFailure(const QString& target, int code) const
 {
     // Short of memory it is memory, never the disk (as for any command).
-    if (code == BITMAP_ERROR_NO_MEMORY)
+    if (code == BITMAP_ERROR_NO_MEMORY) {
         ReportOutOfMemory(false);
+        return;
+    }
+    // Larger than the format's fields hold: which sides it takes.
+    const int index = FormatIndexOfPath(target);
+    const Bitmap* picture = m_pImage ? &m_pImage->m_bmpDisplay : nullptr;
+    const SaveFormat* fmt = index >= 2 && index <= 10 ? &kFormats[index - 2] : nullptr;
+    const SavedSides largest =
+        fmt && picture ? LargestSaved(fmt->code, fmt->bits ? fmt->bits : picture->GetBitsPerPixel()) : SavedSides{};
+    if (code == BITMAP_ERROR_TOO_LARGE && largest.width > 0)
+        AfxMessageBox(LoadQString(IDS_FILE_TOO_LARGE_FOR_FORMAT)
+                          .arg(QDir::toNativeSeparators(target))
+                          .arg(picture->GetWidth())
+                          .arg(picture->GetHeight())
+                          .arg(largest.width)
+                          .arg(largest.height)
+                          .toStdString(),
+                      MB_OK | MB_ICONERROR);
     else
         AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(UserPathDisplay(target))).toStdString(),
                       MB_OK | MB_ICONERROR);

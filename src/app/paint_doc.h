@@ -77,7 +77,7 @@ public:
     // (BITMAP_ERROR_NO_MEMORY when there was no room for it).
     int WriteImageFile(const QString& path, int formatIndex, QString* written = nullptr);
     // Tells the user that the save to target failed with code.
-    static void ReportSaveFailure(const QString& target, int code);
+    void ReportSaveFailure(const QString& target, int code) const;
     // Asks for a file name until it names one of the save formats; a name
     // without extension gets the chosen filter's. False on cancel.
     bool PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex);

@@ -86,7 +86,8 @@ int WriteCut(const Bitmap& bmp, std::vector<std::uint8_t>& cut, std::vector<std:
     if (bmp.GetBitsPerPixel() != 8)
         return BITMAP_ERROR_INV_PARAMETER;
     const int w = bmp.GetWidth(), h = bmp.GetHeight();
-    if (w > 65535 || h > 65535)
+    const SavedSides largest = LargestSaved(FILE_CUT, bmp.GetBitsPerPixel());
+    if (w > largest.width || h > largest.height)
         return BITMAP_ERROR_TOO_LARGE;
     cut.clear();
     Put16(cut, unsigned(w));

@@ -978,7 +978,7 @@ int EncodeJpeg(const Bitmap& bmp, int quality, AtomicFile* file, unsigned char**
     cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        return BITMAP_ERROR_FILE_WRITE;
+        return err.pub.msg_code == JERR_OUT_OF_MEMORY ? BITMAP_ERROR_NO_MEMORY : BITMAP_ERROR_FILE_WRITE;
     }
     jpeg_create_compress(&cinfo);
     if (file != nullptr) {

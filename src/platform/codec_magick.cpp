@@ -757,12 +757,19 @@ int ReadMagick(const std::uint8_t* data, std::size_t size, int format, const Ima
 
 namespace {
 
-// What a refusal of the library means when it writes our own picture: it
-// never fails on the pixels, so a refused resource or allocation is memory;
+// What a refusal of the library means when it writes our own picture: a
+// picture past what the format's fields hold is too large for it (checked
+// before, and said so again), a refused resource or allocation is memory;
 // the file's own refusals are told by the stream it wrote to.
 int WriteErrorFor(const Magick::Exception& e)
 {
-    return ErrorFor(e) == BITMAP_ERROR_FILE_FORMAT ? BITMAP_ERROR_FILE_WRITE : BITMAP_ERROR_NO_MEMORY;
+    const std::string what = e.what();
+    if (what.find("ExceedsLimit") != std::string::npos || what.find("exceeds limit") != std::string::npos)
+        return BITMAP_ERROR_TOO_LARGE;
+    if (what.find("emory allocation failed") != std::string::npos ||
+        what.find("MemoryAllocationFailed") != std::string::npos || ErrorFor(e) == BITMAP_ERROR_TOO_LARGE)
+        return BITMAP_ERROR_NO_MEMORY;
+    return BITMAP_ERROR_FILE_WRITE;
 }
 
 // Writes bmp in format to out, which the library writes through as a file

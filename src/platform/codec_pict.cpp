@@ -63,7 +63,8 @@ int WritePict(const Bitmap& bmp, std::vector<std::uint8_t>& out)
     if (bits != 8 && bits != 24)
         return BITMAP_ERROR_INV_PARAMETER;
     const int w = bmp.GetWidth(), h = bmp.GetHeight();
-    if (w > 16383 || h > 32767)
+    const SavedSides largest = LargestSaved(FILE_PCT, bits);
+    if (w > largest.width || h > largest.height)
         return BITMAP_ERROR_TOO_LARGE;
     const bool direct = bits == 24;
     const std::uint32_t xRes = std::uint32_t(std::clamp(bmp.GetXResolution(), 1, 32767)) << 16;

@@ -660,13 +660,16 @@ int StreamTiff(const Bitmap& bmp, AtomicFile& file)
     if (!tif)
         return BITMAP_ERROR_FILE_WRITE;
     Closer closer{tif};
+    // libtiff and the deflater refuse our own pictures (every size fits)
+    // only for want of memory; a refusal of the file is the file's.
+    const auto failure = [&file] { return file.WriteError() != 0 ? BITMAP_ERROR_FILE_WRITE : BITMAP_ERROR_NO_MEMORY; };
     const int r = EncodeTiff(bmp, l, tif, failed);
     if (r != BITMAP_SUCCESS)
-        return r;
+        return r == BITMAP_ERROR_FILE_WRITE ? failure() : r;
     TIFFClose(tif);
     closer.tif = nullptr;
     if (failed)
-        return BITMAP_ERROR_FILE_WRITE;
+        return failure();
     const std::int64_t end = file.Seek(0, SEEK_END);
     if (end < 0)
         return BITMAP_ERROR_FILE_WRITE;

@@ -273,7 +273,8 @@ int WriteWpg(const Bitmap& bmp, std::vector<std::uint8_t>& out)
     if (bits != 1 && bits != 4 && bits != 8)
         return BITMAP_ERROR_INV_PARAMETER;
     const int w = bmp.GetWidth(), h = bmp.GetHeight();
-    if (w > 32767 || h > 32767)
+    const SavedSides largest = LargestSaved(FILE_WPG, bits);
+    if (w > largest.width || h > largest.height)
         return BITMAP_ERROR_TOO_LARGE;
     out.assign({0xFF, 'W', 'P', 'C'});
     Put32(out, 16);          // data offset

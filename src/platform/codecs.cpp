@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -657,14 +659,54 @@ bool FormatTakes(int format, int bits)
     }
 }
 
+// The depth a picture of bits is stored at in format: raised to the next
+// the format holds, or lowered to its deepest.
+int StoredDepth(int format, int bits)
+{
+    if (bits > 24)
+        bits = 24;
+    int target = bits;
+    while (!FormatTakes(format, target)) {
+        if (target >= 24)
+            return 8; // formats without true colour (CUT, WPG) keep 256 colours
+        target = target == 1 ? 4 : target == 4 ? 8 : 24;
+    }
+    return target;
+}
+
+// The largest pictures the editor holds fit the 32-bit sizes of a BMP and
+// a TIFF (rows of a BMP padded to four bytes, at most four a pixel).
+static_assert(Bitmap::kMaxPixels * 4 < (std::int64_t(1) << 32), "BMP and TIFF sizes hold every picture");
+
 } // namespace
+
+SavedSides LargestSaved(int format, int bits)
+{
+    constexpr int kAny = INT_MAX;
+    switch (format) {
+    case FILE_JPEG: return {JPEG_MAX_DIMENSION, JPEG_MAX_DIMENSION};
+    case FILE_BMP:
+    case FILE_TIF: return {kAny, kAny};
+    case FILE_PSD: return {30000, 30000};
+    // 16-bit sides, and each row's runs behind a 16-bit count: at their
+    // longest a row of n bytes takes n + n / 127 (rounded up) and its end.
+    case FILE_CUT: return {65022, 65535};
+    // Signed 16-bit rectangles; a row's bytes in the 15 bits beside the
+    // pixel map's flag, four a pixel in true colour (an indexed row's below
+    // 0x4000, as the oldest readers take them).
+    case FILE_PCT: return {StoredDepth(format, bits) == 24 ? 8191 : 16383, 32767};
+    case FILE_SGI: return {65535, 65535};
+    case FILE_WPG: return {32767, 32767};
+    // 16-bit last row and column, and a plane's row in an even 16-bit count.
+    case FILE_PCX: return {65534, 65535};
+    default: return {};
+    }
+}
 
 namespace {
 
 // Writes a file through write(file) into a temporary file that replaces
-// path only once it is complete and flushed. A writer fails only at the
-// file or for want of memory (the pictures are our own): one that failed
-// while the file took every byte had no room, whatever its library said.
+// path only once it is complete and flushed.
 template <class Write>
 int SaveStreamed(const std::string& path, const Write& write)
 {
@@ -677,8 +719,6 @@ int SaveStreamed(const std::string& path, const Write& write)
     } catch (const std::bad_alloc&) {
         r = BITMAP_ERROR_NO_MEMORY;
     }
-    if (r == BITMAP_ERROR_FILE_WRITE && file.WriteError() == 0)
-        r = BITMAP_ERROR_NO_MEMORY;
     if (r != BITMAP_SUCCESS)
         return r;
     return file.Commit() ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
@@ -713,15 +753,10 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         return BITMAP_ERROR_INV_PARAMETER;
     if (bits > 24)
         bits = 24;
-    // Raise to the next depth the format holds, or lower to its deepest.
-    int target = bits;
-    while (!FormatTakes(format, target)) {
-        if (target >= 24) {
-            target = 8; // formats without true colour (CUT, WPG) keep 256 colours
-            break;
-        }
-        target = target == 1 ? 4 : target == 4 ? 8 : 24;
-    }
+    const SavedSides largest = LargestSaved(format, bits);
+    if (bmp.GetWidth() > largest.width || bmp.GetHeight() > largest.height)
+        return BITMAP_ERROR_TOO_LARGE;
+    int target = StoredDepth(format, bits);
     // JPEG and SGI store 8 bits only as grey: a picture of 256 colours or
     // fewer goes in as true colour unless it is grey itself.
     const bool greyOnly8 = format == FILE_JPEG || format == FILE_SGI;

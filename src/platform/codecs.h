@@ -108,7 +108,17 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info);
 // are raised to the nearest it can. The file is written to a temporary file
 // beside it and renamed over it, so a failure leaves an existing file intact.
 // CUT also writes its palette as NAME.pal beside it (8-bit colour data needs it).
+// A picture larger than the format holds (see LargestSaved) is refused with
+// BITMAP_ERROR_TOO_LARGE before anything is written.
 int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int bits, int quality);
+
+// The largest picture a save format holds, in pixels a side, for a picture
+// of bits saved in it (as SaveBitmapFile stores it): what the fields of its
+// file can say. {0, 0} for a format that is not saved.
+struct SavedSides {
+    int width = 0, height = 0;
+};
+SavedSides LargestSaved(int format, int bits);
 
 // The format a file name's extension names (case-insensitive), or FILE_UNKNOWN.
 int FormatFromExtension(const std::string& path);

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 
 #include "image/paint_image.h"
+#include "platform/codecs.h"
+#include "platform/string_table_qt.h"
+#include "string_ids.h"
 #include "shell_fixture.h"
 #include "../file_contents.h"
 
@@ -196,6 +199,43 @@ TEST_F(DocumentTest, FailedWriteReportsKeepsModifiedAndLeavesTheOldFile)
     EXPECT_NE(sink.entries[0].text.find("keep.jpg"), std::string::npos);
     EXPECT_EQ(ReadAll(Path("w/keep.jpg")), QByteArray("original bytes"));
     EXPECT_EQ(QDir(Path("w")).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+}
+
+// A picture wider than a format's file holds (legal in the editor) is not
+// saved in it: the message says so and what the format holds, never that
+// memory ran short; formats that hold it save it.
+TEST_F(DocumentTest, SaveAsOfAPictureTooWideForTheFormatSaysSo)
+{
+    constexpr int kWide = 70000;
+    CPaintDoc* doc = NewBlankDocument(kWide, 8);
+    ASSERT_NE(doc, nullptr);
+    for (int index = 2; index < 2 + int(CPaintDoc::SaveFilters().size()); ++index) {
+        const QString ext = CPaintDoc::ExtensionOfFormat(index);
+        SCOPED_TRACE(ext.toStdString());
+        const QString target = Path(QStringLiteral("wide.") + ext);
+        CPaintDoc::s_promptSaveName = [&](const QString&, int&, bool) { return target; };
+        doc->SetModifiedFlag(TRUE);
+        TakeMessages();
+        doc->OnFileSaveAs();
+        const std::vector<std::string> said = TakeMessages();
+        const SavedSides largest = LargestSaved(FormatFromExtension(target.toStdString()), 24);
+        if (largest.width >= kWide) {
+            EXPECT_TRUE(said.empty());
+            EXPECT_TRUE(QFileInfo::exists(target));
+            EXPECT_FALSE(doc->IsModified());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], LoadQString(IDS_FILE_TOO_LARGE_FOR_FORMAT)
+                               .arg(QDir::toNativeSeparators(target))
+                               .arg(kWide)
+                               .arg(8)
+                               .arg(largest.width)
+                               .arg(largest.height)
+                               .toStdString());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(doc->IsModified());
+    }
 }
 
 TEST_F(DocumentTest, SaveIntoAMissingFolderReportsAndKeepsTheDocument)
