@@ -150,7 +150,9 @@ std::string PreviewViewport::ZoomLabel() const
 
 CRect PreviewViewport::SourceRect() const
 {
-    return CRect(m_w.C - m_w.V / 2, m_h.C - m_h.V / 2, m_w.C + m_w.V / 2, m_h.C + m_h.V / 2);
+    // The whole rendered window: C + V/2 as the right edge drops a column of
+    // an odd view, and painting V - 1 pixels over S doubles one in the middle.
+    return RenderWindow();
 }
 
 CRect PreviewViewport::DestRect() const

@@ -139,9 +139,9 @@ CDlgImageSize::CDlgImageSize(CPaintImage* image, QWidget* parent) : QDialog(pare
     m_edit[PixelWidth]->setText(QStringLiteral("0"));
     m_edit[PixelHeight]->setText(QStringLiteral("0"));
     m_edit[PixelWidth]->setText(QString::number(m_nCurWidth));
-    OnFieldChanged(PixelWidth);
+    OnFieldChanged(PixelWidth, false);
     m_edit[PixelHeight]->setText(QString::number(m_nCurHeight));
-    OnFieldChanged(PixelHeight);
+    OnFieldChanged(PixelHeight, false);
 
     for (int i = 0; i < 4; ++i)
         connect(m_edit[i], &QLineEdit::textEdited, this, [this, i] { OnFieldChanged(Field(i)); });
@@ -204,7 +204,7 @@ void CDlgImageSize::SetMemoryLabel(bool sameSize, bool widthSide)
     m_groupMemory->setTitle(text);
 }
 
-void CDlgImageSize::OnFieldChanged(Field field)
+void CDlgImageSize::OnFieldChanged(Field field, bool typed)
 {
     ReadAll();
     const bool widthSide = field == PixelWidth || field == DocWidth;
@@ -213,11 +213,11 @@ void CDlgImageSize::OnFieldChanged(Field field)
         m_nNewWidth = imagecmd::PixelsFromCm(m_fDocWidth, m_nXRes);
     else if (field == DocHeight)
         m_nNewHeight = imagecmd::PixelsFromCm(m_fDocHeight, m_nYRes);
-    if (widthSide && m_nNewWidth > imagecmd::kMaxSide) {
+    if (typed && widthSide && m_nNewWidth > imagecmd::kMaxSide) {
         AfxMessageBox(LoadQString(IDS_WIDTH_TOO_LARGE).toStdString(), MB_OK);
         return;
     }
-    if (!widthSide && m_nNewHeight > imagecmd::kMaxSide) {
+    if (typed && !widthSide && m_nNewHeight > imagecmd::kMaxSide) {
         AfxMessageBox(LoadQString(IDS_HEIGHT_TOO_LARGE).toStdString(), MB_OK);
         return;
     }
@@ -243,10 +243,11 @@ void CDlgImageSize::OnFieldChanged(Field field)
 bool CDlgImageSize::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && (watched == m_edit[PixelWidth] || watched == m_edit[PixelHeight])) {
-        // Leaving a pixel field brings a value above the limit down to it.
+        // Leaving a pixel field brings a typed value above the limit down to
+        // it (a picture's own larger size, untouched, stays).
         const Field f = watched == m_edit[PixelWidth] ? PixelWidth : PixelHeight;
         int v = 0;
-        if (dlg::ParseInt(m_edit[f]->text(), v) && v > imagecmd::kMaxSide) {
+        if (m_edit[f]->isModified() && dlg::ParseInt(m_edit[f]->text(), v) && v > imagecmd::kMaxSide) {
             m_edit[f]->setText(QString::number(imagecmd::kMaxSide));
             OnFieldChanged(f);
         }

@@ -47,7 +47,8 @@ private:
     void ReadAll();
     // Writes every value into its field, except the one being typed in.
     void WriteAll(QLineEdit* skip);
-    void OnFieldChanged(Field field);
+    // typed: the user's own value, held to the limit (the current size is not).
+    void OnFieldChanged(Field field, bool typed = true);
     void SetMemoryLabel(bool sameSize, bool widthSide);
 
     CPaintImage* m_pImage;

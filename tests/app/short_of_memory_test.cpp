@@ -355,14 +355,24 @@ TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
     EXPECT_GT(told, 20) << "commands that said so";
 }
 
-// Every save format, each allocation of a Save As of a changed picture
+// Every save format, every allocation of a Save As of a changed picture
 // refused in turn: the user reads out of memory (never the disk), the
 // picture keeps its changed mark and the folder is as it was; once nothing
-// is refused the file is written.
+// is refused the file is written. The picture is small, so that a walk
+// through each of the hundreds of allocations of the 8-bit formats' colour
+// reduction stays short, and has more colours than they hold, so that the
+// reduction runs.
 TEST_F(ShortOfMemoryTest, EverySaveRefusedForMemorySaysSoAndKeepsTheChange)
 {
+    Bitmap small;
+    ASSERT_EQ(small.Create(64, 64, 24), BITMAP_SUCCESS);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            small.PutPixelColor(y, x, RGB(x * 4, y * 4, (x + y) * 2));
+    const std::string file = Path(QStringLiteral("small.bmp")).toStdString();
+    ASSERT_EQ(SaveBitmapFile(file, small, FILE_BMP, 24, 0), BITMAP_SUCCESS);
     CDocManager* mgr = theApp.EnsureDocManager();
-    CPaintDoc* doc = mgr->OpenDocumentFile(QString::fromStdString(PictureFiles().front()));
+    CPaintDoc* doc = mgr->OpenDocumentFile(QString::fromStdString(file));
     ASSERT_NE(doc, nullptr);
     const QString folder = Path(QStringLiteral("saved"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -371,9 +381,7 @@ TEST_F(ShortOfMemoryTest, EverySaveRefusedForMemorySaysSoAndKeepsTheChange)
         const QString target = folder + QStringLiteral("/x.") + QLatin1String(ext);
         ChooseSaveTarget(target);
         long n = 0;
-        // Every allocation of the save's own steps; past those, the colour
-        // reduction of the 8-bit formats repeats its kinds hundreds of times.
-        for (;; n += n < 64 ? 1 : 5) {
+        for (;; ++n) {
             doc->SetModifiedFlag(TRUE);
             bool refused = false;
             {

@@ -144,6 +144,32 @@ public:
     Program paint{&dir};
 };
 
+// Where a thread's time went, from the kernel's scheduler record: on a core,
+// waiting in a core's queue, and (with the wall clock) the rest, asleep.
+struct ThreadTimes {
+    bool read = false;
+    qint64 wallNs = 0, runNs = 0, queuedNs = 0;
+    double AsleepSince(const ThreadTimes& before) const
+    {
+        return double((wallNs - before.wallNs) - (runNs - before.runNs) - (queuedNs - before.queuedNs)) / 1e9;
+    }
+};
+
+ThreadTimes MainThreadTimes(qint64 pid, const QElapsedTimer& clock)
+{
+    ThreadTimes t;
+    QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    t.wallNs = clock.nsecsElapsed();
+    if (fields.size() < 2)
+        return t;
+    t.runNs = fields[0].toLongLong(&t.read);
+    t.queuedNs = fields[1].toLongLong();
+    return t;
+}
+
 // The splash takes the keys while it shows.
 void ClickTheSplashAway()
 {
@@ -265,10 +291,23 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
         ASSERT_TRUE(WaitUntil([&] { return !(frames = Windows(kFrameTitle)).isEmpty(); }));
         QElapsedTimer quitting;
         quitting.start();
+        const ThreadTimes atClose = MainThreadTimes(paint.Pid(), quitting);
+        ASSERT_TRUE(atClose.read);
         ASSERT_TRUE(AskToClose(frames.front()));
         // A program that waited for the read would never end.
-        ASSERT_TRUE(paint.WaitFinished(60000)) << "the program quits";
-        std::printf("[ figures ] %s: quit in %lld ms\n", path.what, static_cast<long long>(quitting.elapsed()));
+        ThreadTimes last = atClose;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (const ThreadTimes now = MainThreadTimes(paint.Pid(), quitting); now.read)
+                last = now;
+            return !paint.Running();
+        })) << "the program quits";
+        // It leaves the read behind after a second's wait: the window's
+        // thread spends the quit on a core, in a core's queue (which busy
+        // cores lengthen) and asleep, and asleep it is held to a few seconds.
+        const double asleep = last.AsleepSince(atClose);
+        std::printf("[ figures ] %s: quit in %lld ms, %.0f ms of it with the window's thread asleep\n", path.what,
+                    static_cast<long long>(quitting.elapsed()), asleep * 1e3);
+        EXPECT_LT(asleep, 5.0) << "seconds the window's thread slept between the close and the end";
         EXPECT_EQ(paint.ExitCode(), 0);
         paint.Kill();
         QFile::remove(Log());

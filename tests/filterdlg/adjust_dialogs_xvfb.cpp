@@ -5,7 +5,9 @@
 #include <functional>
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -69,4 +71,48 @@ TEST_F(AdjustDialogMenu, CurvesDragApplyThenLevelsCancel)
     EXPECT_LT(outWhite, 255);
     EXPECT_TRUE(image->m_bmpDisplay == curved);
     EXPECT_EQ(image->GetHistoryCodes(), (std::vector<int>{2, 78}));
+}
+
+// The curves' preview at "100 %" on the screen: every pixel of the box is the
+// picture's pixel under it, with no row or column doubled or left out (its
+// box is an odd 255 pixels; the picture is wider than it and less tall).
+TEST_F(AdjustDialogMenu, TheCurvesPreviewAtOneHundredPercentShowsThePictureToThePixel)
+{
+    CPaintImage* image = OpenPatternImage(1); // a one-pixel checker: any shift shows
+    ASSERT_NE(image, nullptr);
+    QAction* curves = MenuItem(*frame, ID_COLOR_CURVES);
+    ASSERT_NE(curves, nullptr);
+    OnNextDialog([&](CDlgFilterPreview& dlg) {
+        SettleDialog(dlg);
+        ASSERT_EQ(dlg.ZoomLabel()->text().remove(QLatin1Char(' ')), QStringLiteral("100%"));
+        const filters::PreviewViewport& view = dlg.Viewport();
+        const CRect dst = view.DestRect(), window = view.RenderWindow();
+        QWidget* box = dlg.PreviewBox();
+        ASSERT_GT(dst.Width(), 0);
+        const QPoint origin = realpaint::OnScreen(box, QPoint(dst.left, dst.top) - box->pos());
+        QImage shot;
+        // Until the box has been painted with the preview (its corner is the picture's).
+        ASSERT_TRUE(realpaint::WaitUntil(
+            [&] {
+                shot = box->screen()->grabWindow(0, origin.x(), origin.y(), dst.Width(), dst.Height()).toImage();
+                const COLORREF c = image->m_bmpDisplay.GetPixelColor(window.top, window.left);
+                return shot.width() == dst.Width()
+                    && shot.pixel(0, 0) == qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+            },
+            20000));
+        int wrongColumn = -1, wrongRow = -1;
+        for (int y = 0; y < dst.Height() && wrongRow < 0; ++y)
+            for (int x = 0; x < dst.Width(); ++x) {
+                const COLORREF c = image->m_bmpDisplay.GetPixelColor(window.top + y, window.left + x);
+                if (shot.pixel(x, y) != qRgb(GetRValue(c), GetGValue(c), GetBValue(c))) {
+                    wrongColumn = x;
+                    wrongRow = y;
+                    break;
+                }
+            }
+        EXPECT_EQ(wrongColumn, -1) << "first wrong pixel at " << wrongColumn << "," << wrongRow << " of "
+                                   << dst.Width() << " x " << dst.Height();
+        dlg.reject();
+    });
+    curves->trigger();
 }

@@ -58,10 +58,11 @@ TEST(PreviewViewport, LayoutExamples)
     v.DragTo(20, 80);
     EXPECT_EQ(v.RenderWindow().left, 0);
 
-    // An odd view: the painted source is one column narrower than the render.
+    // An odd view: the painted source is the whole render, never a column
+    // narrower (which the paint would stretch over the box by one).
     v.SetImageSize(101, 60);
-    ExpectRect(v.SourceRect(), 0, 0, 100, 60);
-    EXPECT_EQ(v.RenderWindow().Width(), 101);
+    ExpectRect(v.SourceRect(), 0, 0, 101, 60);
+    ExpectRect(v.DestRect(), 34, 55, 135, 115);
 }
 
 TEST(PreviewViewport, ZoomLabelsDriftInSinglePrecision)

@@ -1,8 +1,9 @@
 // Dialogs of the image and text commands through the keyboard alone, on an
 // X server under a window manager: the canvas size's anchor grid takes the
-// focus and the arrow keys, and the text dialog opens with the text box
-// taking what is typed.
+// focus and the arrow keys, the text dialog opens with the text box taking
+// what is typed, and the image size's limit holds typed widths only.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,7 +11,12 @@
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
 #include "controls/font_combo.h"
+#include "image/paint_image.h"
+#include "platform/message_sink.h"
+#include "platform/string_table.h"
+#include "string_ids.h"
 #include "view/dlg_canvas_size.h"
+#include "view/dlg_image_size.h"
 #include "view/dlg_text_input.h"
 
 using namespace realpaint;
@@ -91,5 +97,41 @@ TEST_F(DialogKeys, TheTextDialogTakesTypedTextInItsTextBox)
         << dlg.m_edText->toPlainText().toStdString();
     EXPECT_EQ(dlg.m_strText, QStringLiteral("Hello"));
     EXPECT_EQ(dlg.m_cbFont->currentText(), font);
+    dlg.reject();
+}
+
+// A picture wider than the dialog's limit (one the program opened): the
+// dialog opens without a word and keeps the picture's width when the focus
+// passes through the field; a width typed over the limit is said and brought
+// down to it when the field is left.
+TEST_F(DialogKeys, TheImageSizeLimitHoldsWhatIsTypedNotThePicturesOwnSize)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    CPaintImage img;
+    ASSERT_TRUE(img.Create(5200, 40, 0, 2));
+    CDlgImageSize dlg(&img);
+    EXPECT_TRUE(sink.entries.empty()) << "said at opening: " << sink.entries.front().text;
+    ASSERT_TRUE(ShowActive(dlg));
+    auto* width = dlg.findChild<QLineEdit*>(QStringLiteral("24336"));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->text().toStdString(), "5200");
+
+    ClickAt(OnScreen(width, width->rect().center()));
+    ASSERT_SOON(width->hasFocus(), 10000);
+    Key(QStringLiteral("Tab"));
+    ASSERT_SOON(!width->hasFocus(), 10000);
+    EXPECT_EQ(width->text().toStdString(), "5200") << "the picture's own width, untouched";
+    EXPECT_TRUE(sink.entries.empty());
+
+    ClickAt(OnScreen(width, width->rect().center()));
+    ASSERT_SOON(width->hasFocus(), 10000);
+    Key(QStringLiteral("ctrl+a"));
+    Type(QStringLiteral("6000"));
+    ASSERT_SOON(width->text() == QStringLiteral("6000"), 10000);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries.front().text, LoadStringRes(IDS_WIDTH_TOO_LARGE));
+    Key(QStringLiteral("Tab"));
+    ASSERT_SOON(width->text() == QStringLiteral("5000"), 10000) << "left at " << width->text().toStdString();
     dlg.reject();
 }
