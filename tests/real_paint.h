@@ -21,6 +21,7 @@
 
 namespace realpaint {
 
+// The X tests name it with the rest of these helpers.
 using ::ShotPath;
 
 inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");

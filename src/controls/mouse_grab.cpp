@@ -17,8 +17,8 @@ std::vector<CMouseGrab*>& AllGrabs()
 
 } // namespace
 
-CMouseGrab::CMouseGrab(QWidget* owner, int hold, std::function<void()> lost, bool byKeysAndRelease)
-    : m_owner(owner), m_hold(hold), m_lost(std::move(lost)), m_byKeysAndRelease(byKeysAndRelease)
+CMouseGrab::CMouseGrab(QWidget* owner, int hold, std::function<void()> lost, bool everyWay)
+    : m_owner(owner), m_hold(hold), m_lost(std::move(lost)), m_everyWay(everyWay)
 {
     AllGrabs().push_back(this);
 }
@@ -93,9 +93,14 @@ bool CMouseGrab::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_active)
         return false;
+    if (!m_everyWay) {
+        if (event->type() == QEvent::Hide && watched == m_owner)
+            Lose();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (m_byKeysAndRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             Lose();
             return true; // the drag's: no dialog or picture hears it
         }
@@ -103,7 +108,7 @@ bool CMouseGrab::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         // Routed on by the pop-ups and the owner's parents: whether the
         // owner heard it shows once it has been delivered.
-        if (m_byKeysAndRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_checkQueued) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_checkQueued) {
             m_checkQueued = true;
             QTimer::singleShot(0, this, [this] {
                 m_checkQueued = false;

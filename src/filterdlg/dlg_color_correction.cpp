@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,7 @@
 
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
+#include "controls/key_area.h"
 #include "controls/num_edit.h"
 #include "filters/dialog_text.h"
 #include "filters/filter_commands.h"
@@ -133,6 +136,22 @@ CDlgColorCorrection::CDlgColorCorrection(CPaintImage* image, QWidget* parent)
     m_btnRange[1]->setChecked(true);
     setFixedSize(l.window.cx - 6, l.window.cy - 26);
     OrderTabs();
+    // The pictures by keys: the arrows go to the next one that way, Space
+    // clicks it. Met after the values, before the buttons.
+    QRect pictures;
+    for (const CRect& r : l.thumb)
+        pictures |= ToQRect(r);
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int dy, bool) { MoveKeyThumb(dx, dy); };
+    keys.press = [this] {
+        m_model.m_bTouched[m_model.m_nSelectBy] = TRUE;
+        PressThumb(m_nKeyThumb);
+        m_bPressed = false;
+        Render();
+    };
+    m_pThumbKeys = new CKeyArea(this, pictures.adjusted(-6, -6, 6, 6), std::move(keys));
+    m_pThumbKeys->lower(); // under the captions and frames it covers: the mouse goes through anyway
+    setTabOrder(m_sliderAmount, m_pThumbKeys);
 }
 
 void CDlgColorCorrection::Render()
@@ -186,6 +205,12 @@ void CDlgColorCorrection::paintEvent(QPaintEvent*)
         if (thumb.IsAllocated())
             DrawBitmap(p, place, thumb, QRect(0, 0, thumb.GetWidth(), thumb.GetHeight()));
     }
+    if (m_pThumbKeys && m_pThumbKeys->hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = ToQRect(m_place.thumb[m_nKeyThumb]).adjusted(-5, -5, 5, 5);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 void CDlgColorCorrection::mousePressEvent(QMouseEvent* event)
@@ -199,6 +224,13 @@ void CDlgColorCorrection::mousePressEvent(QMouseEvent* event)
     const int pos = filters::ColorCorrectionHit(m_place, pt.x(), pt.y());
     if (pos < 0)
         return;
+    m_nKeyThumb = pos;
+    m_pThumbKeys->setFocus(Qt::MouseFocusReason);
+    PressThumb(pos);
+}
+
+void CDlgColorCorrection::PressThumb(int pos)
+{
     m_rcPressed = ToQRect(m_place.thumb[pos]).adjusted(-3, -3, 3, 3);
     m_bPressed = true;
     if (pos == 0) {
@@ -209,6 +241,32 @@ void CDlgColorCorrection::mousePressEvent(QMouseEvent* event)
         m_model.ApplyVariation(place.kind, place.step);
     }
     update();
+}
+
+void CDlgColorCorrection::MoveKeyThumb(int dx, int dy)
+{
+    // The nearest picture a click takes, ahead that way.
+    const QPoint from = ToQRect(m_place.thumb[m_nKeyThumb]).center();
+    int best = -1, bestDistance = 0;
+    for (int pos = 0; pos < 15; ++pos) {
+        const QPoint c = ToQRect(m_place.thumb[pos]).center();
+        if (filters::ColorCorrectionHit(m_place, c.x(), c.y()) != pos)
+            continue;
+        const QPoint d = c - from;
+        const int ahead = dx ? d.x() * dx : d.y() * dy;
+        const int aside = dx ? std::abs(d.y()) : std::abs(d.x());
+        if (ahead <= 0)
+            continue;
+        const int distance = ahead + 2 * aside;
+        if (best < 0 || distance < bestDistance) {
+            best = pos;
+            bestDistance = distance;
+        }
+    }
+    if (best >= 0) {
+        m_nKeyThumb = best;
+        update();
+    }
 }
 
 void CDlgColorCorrection::mouseReleaseEvent(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include "filterdlg/dlg_filter_preview.h"
 #include "filters/color_variations.h"
 
+class CKeyArea;
 class CNumEdit;
 class QLabel;
 class QRadioButton;
@@ -42,6 +43,9 @@ protected:
 
 private:
     void Render();
+    // Applies a picture's change, as a press on it does.
+    void PressThumb(int pos);
+    void MoveKeyThumb(int dx, int dy);
 
     filters::ColorVariations m_model;
     filters::ColorCorrectionLayout m_place{};
@@ -51,4 +55,6 @@ private:
     CImageSlider* m_sliderAmount = nullptr;
     QRect m_rcPressed;
     bool m_bPressed = false;
+    CKeyArea* m_pThumbKeys = nullptr;
+    int m_nKeyThumb = 0; // the picture the keys are at
 };

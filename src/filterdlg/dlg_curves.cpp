@@ -1,16 +1,13 @@
 #include "filterdlg/dlg_curves.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
+#include "controls/point_graph.h"
 #include "controls/skin_button.h"
 #include "filters/adjust_map.h"
 #include "filters/filter_commands.h"
@@ -39,158 +36,6 @@ PreviewLayout CurvesLayout()
 
 } // namespace
 
-// The graph: grid, the current curve, its control points; presses and drags
-// edit the curve. The drag ends on any release (the press grabbed the mouse).
-// With the keyboard focus, one point of a smooth curve is chosen (drawn
-// filled): Ctrl+Tab and Ctrl+Shift+Tab choose the next and the previous one,
-// the arrow keys move it a step (Shift: eight), never onto a neighbour.
-class CDlgCurves::CCurveGraph : public QWidget {
-public:
-    explicit CCurveGraph(CDlgCurves* dlg) : QWidget(dlg), m_dlg(dlg)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.setPen(QColor(0, 0, 255));
-        p.drawRect(0, 0, 254, 254);
-        for (int v : {64, 128, 192}) {
-            p.drawLine(v, 0, v, 254);
-            p.drawLine(0, v, 254, v);
-        }
-        const filters::CurveModel& m = m_dlg->m_model;
-        const auto& table = m.Table(m.Channel());
-        p.setPen(Qt::black);
-        for (int x = 0; x < 256; ++x)
-            p.drawPoint(x, 255 - table[static_cast<std::size_t>(x)]);
-        if (!m.IsFreeHand()) {
-            p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-            const int chosen = hasFocus() ? ChosenSlot() : -1;
-            for (int s = 0; s < filters::CurveModel::kSlots; ++s) {
-                const auto& pt = m.Point(m.Channel(), s);
-                if (pt[0] == -1)
-                    continue;
-                if (s == chosen)
-                    p.fillRect(pt[0] - 3, 255 - pt[1] - 3, 7, 7, Qt::black);
-                else
-                    p.drawRect(pt[0] - 3, 255 - pt[1] - 3, 6, 6);
-            }
-        }
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = rect().adjusted(1, 1, -1, -1);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
-        }
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        filters::CurveModel& m = m_dlg->m_model;
-        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
-        if (m.IsFreeHand() || m_bDrag || (tab && !(mods & Qt::ControlModifier))) {
-            QWidget::keyPressEvent(e);
-            return;
-        }
-        const int slot = ChosenSlot();
-        if (tab) {
-            m_nChosen = NextSlot(slot, e->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1);
-            update();
-            return;
-        }
-        const int step = mods & Qt::ShiftModifier ? 8 : 1;
-        int dx = 0, dy = 0;
-        switch (e->key()) {
-        case Qt::Key_Left: dx = -step; break;
-        case Qt::Key_Right: dx = step; break;
-        case Qt::Key_Up: dy = step; break;
-        case Qt::Key_Down: dy = -step; break;
-        default: QWidget::keyPressEvent(e); return;
-        }
-        if (slot < 0 || (mods & ~Qt::ShiftModifier)) {
-            QWidget::keyPressEvent(e);
-            return;
-        }
-        // Between the neighbours, as a drag that lets go there.
-        const auto& pt = m.Point(m.Channel(), slot);
-        const int left = NextSlot(slot, -1) < slot ? m.Point(m.Channel(), NextSlot(slot, -1))[0] + 1 : 0;
-        const int right = NextSlot(slot, 1) > slot ? m.Point(m.Channel(), NextSlot(slot, 1))[0] - 1 : 255;
-        const int x = std::clamp(pt[0] + dx, left, right), y = std::clamp(pt[1] + dy, 0, 255);
-        m.Press(pt[0], 255 - pt[1]);
-        m.Drag(x, 255 - y);
-        m_dlg->OnGraphReleased();
-        m_nChosen = SlotAt(x);
-    }
-    static QPoint Graph(QMouseEvent* e)
-    {
-        const QPoint pt = e->position().toPoint();
-        return QPoint(std::clamp(pt.x(), 0, 255), std::clamp(pt.y(), 0, 255));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() != Qt::LeftButton)
-            return;
-        m_bDrag = true;
-        const QPoint g = Graph(e);
-        m_dlg->m_model.Press(g.x(), g.y());
-        update();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!m_bDrag || !(e->buttons() & Qt::LeftButton) || !rect().contains(e->position().toPoint()))
-            return;
-        const QPoint g = Graph(e);
-        m_dlg->m_model.Drag(g.x(), g.y());
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() != Qt::LeftButton || !m_bDrag)
-            return;
-        m_bDrag = false;
-        m_dlg->OnGraphReleased();
-    }
-
-private:
-    // The chosen point's slot; the nearest used one when the chosen one has
-    // gone (a drag, a reset, another channel); -1 without points.
-    int ChosenSlot() const
-    {
-        const filters::CurveModel& m = m_dlg->m_model;
-        int best = -1;
-        for (int s = 0; s < filters::CurveModel::kSlots; ++s)
-            if (m.Point(m.Channel(), s)[0] != -1 && (best < 0 || std::abs(s - m_nChosen) < std::abs(best - m_nChosen)))
-                best = s;
-        return best;
-    }
-    // The used slot after (dir 1) or before (-1) slot; slot itself at the end.
-    int NextSlot(int slot, int dir) const
-    {
-        const filters::CurveModel& m = m_dlg->m_model;
-        for (int s = slot + dir; s >= 0 && s < filters::CurveModel::kSlots; s += dir)
-            if (m.Point(m.Channel(), s)[0] != -1)
-                return s;
-        return slot;
-    }
-    int SlotAt(int x) const
-    {
-        const filters::CurveModel& m = m_dlg->m_model;
-        for (int s = 0; s < filters::CurveModel::kSlots; ++s)
-            if (m.Point(m.Channel(), s)[0] == x)
-                return s;
-        return m_nChosen;
-    }
-
-    CDlgCurves* m_dlg;
-    bool m_bDrag = false;
-    int m_nChosen = 0;
-};
-
 CDlgCurves::CDlgCurves(CPaintImage* image, QWidget* parent)
     : CDlgFilterPreview(ID_COLOR_CURVES, image, CurvesLayout(), {}, parent)
 {
@@ -208,7 +53,20 @@ CDlgCurves::CDlgCurves(CPaintImage* image, QWidget* parent)
 
 void CDlgCurves::CreateExtraControls()
 {
-    m_pGraph = new CCurveGraph(this);
+    CPointGraph::Model graph;
+    graph.count = filters::CurveModel::kSlots;
+    graph.point = [this](int slot) {
+        const auto& pt = m_model.Point(m_model.Channel(), slot);
+        return QPoint(pt[0], pt[1]);
+    };
+    graph.value = [this](int x) { return m_model.Table(m_model.Channel())[static_cast<std::size_t>(x)]; };
+    graph.hasPoints = [this] { return !m_model.IsFreeHand(); };
+    graph.press = [this](int x, int y) { m_model.Press(x, y); };
+    graph.drag = [this](int x, int y) { m_model.Drag(x, y); };
+    graph.release = [this] { m_model.Release(); };
+    auto* pointGraph = new CPointGraph(std::move(graph), this);
+    connect(pointGraph, &CPointGraph::released, this, &CDlgCurves::OnGraphReleased);
+    m_pGraph = pointGraph;
     m_pGraph->setGeometry(Ltrb(30, 10, 285, 265));
     auto* mode = new QLabel(LoadQString(IDS_MODE), this);
     mode->setGeometry(Ltrb(30, 295, 80, 310));

@@ -38,7 +38,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class CCurveGraph;
     filters::CurveModel m_model;
     QWidget* m_pGraph = nullptr;
     QComboBox* m_cboChannel = nullptr;

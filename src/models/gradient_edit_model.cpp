@@ -142,6 +142,31 @@ unsigned GradientEditModel::MouseMove(int mx, int my)
     return kHandles;
 }
 
+unsigned GradientEditModel::SelectNextBoundary(int dir)
+{
+    if (m_nDragMode != kIdle || m_pGradient->Count() == 0)
+        return kNothing;
+    const int b = HasSelection() ? std::clamp(m_nBoundary + dir, 0, m_pGradient->Count()) : 0;
+    if (b == m_nBoundary)
+        return kNothing;
+    Select(b);
+    return kSelection | kHandles;
+}
+
+unsigned GradientEditModel::MoveSelectedBoundary(int d)
+{
+    if (m_nDragMode != kIdle || !HasSelection() || m_nBoundary == 0 || m_nBoundary >= m_pGradient->Count())
+        return kNothing;
+    const GradientSegment& seg = m_pGradient->segments[static_cast<std::size_t>(m_nBoundary)];
+    const double before = seg.left;
+    m_nSegment = m_nBoundary;
+    m_nDragMode = kDragBoundary;
+    // A drag reads its x five pixels right of the handle's.
+    DragHandle(GradientPosToX(seg.left) + 5 + d);
+    m_nDragMode = kIdle;
+    return seg.left != before ? kGradient | kHandles : kNothing;
+}
+
 void GradientEditModel::DragHandle(int x)
 {
     Gradient& g = *m_pGradient;

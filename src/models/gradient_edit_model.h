@@ -63,6 +63,14 @@ public:
     // The handle to draw on top: nearest the last pointer x.
     GradientHit TopHandle() const;
 
+    // ---- by keys ----
+    // Selects the boundary after (dir 1) or before (-1) the selected one,
+    // the first one when none is; the ends stop it.
+    unsigned SelectNextBoundary(int dir);
+    // Moves the selected inner boundary d pixels, as a drag there would;
+    // the ends do not move.
+    unsigned MoveSelectedBoundary(int d);
+
     // ---- editing ----
     // Splits segment s at p; the boundary at s's left becomes selected.
     bool Split(int s, double p);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "controls/point_graph.h"
 #include "models/brush_tip.h"
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
@@ -21,6 +22,21 @@ CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
     setFont(MakeWindowsFont(QStringLiteral("MS Sans Serif"), 13));
     setMouseTracking(true); // the hand cursor over the preview
     m_handCursor = LoadArtCursor(904, 8, 8, Qt::OpenHandCursor);
+    // The graph first: the dialog's values before its buttons.
+    CPointGraph::Model graph;
+    graph.count = BrushCurveModel::kSlots;
+    graph.point = [this](int slot) {
+        const CurvePoint& pt = m_model.m_ptCurve[std::size_t(slot)];
+        return QPoint(pt.x, pt.y);
+    };
+    graph.value = [this](int x) { return m_model.m_pCurve[std::size_t(x)]; };
+    graph.press = [this](int x, int y) { m_model.Press(x, y); };
+    graph.drag = [this](int x, int y) { m_model.Move(x, y); };
+    graph.release = [this] { m_model.Release(); };
+    graph.followOutside = true; // positions clamp to the graph
+    m_pGraph = new CPointGraph(std::move(graph), this);
+    m_pGraph->setGeometry(kGraph);
+    connect(m_pGraph, &CPointGraph::released, this, &CDlgBrushCurve::ScheduleRefresh);
 
     auto button = [this](const QString& text, QRect r, bool autoDefault) {
         auto* b = new QPushButton(text, this);
@@ -119,7 +135,7 @@ void CDlgBrushCurve::OnReset()
 {
     m_model.Reset();
     ScheduleRefresh();
-    update();
+    m_pGraph->update();
 }
 
 void CDlgBrushCurve::RenderPreview()
@@ -147,7 +163,7 @@ void CDlgBrushCurve::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette pal = palette();
-    // graph frames and grid
+    // the graph's frames
     p.setPen(pal.color(QPalette::Shadow));
     p.drawRect(QRect(9, 169, 256, 256));
     p.setPen(pal.color(QPalette::Dark));
@@ -156,24 +172,6 @@ void CDlgBrushCurve::paintEvent(QPaintEvent*)
     p.setPen(pal.color(QPalette::Light));
     p.drawLine(8, 427, 267, 427);
     p.drawLine(267, 168, 267, 427);
-    p.fillRect(QRect(10, 170, 255, 255), Qt::white);
-    p.setPen(QColor(0, 0, 255));
-    p.drawRect(QRect(10, 170, 254, 254));
-    for (int g : {64, 128, 192}) {
-        p.drawLine(10 + g, 170, 10 + g, 424);
-        p.drawLine(10, 170 + g, 264, 170 + g);
-    }
-    // the curve and its points
-    p.setPen(Qt::black);
-    for (int x = 0; x < 256; ++x)
-        p.drawPoint(10 + x, 170 + 255 - m_model.m_pCurve[std::size_t(x)]);
-    QPen dash(Qt::black);
-    dash.setStyle(Qt::DashLine);
-    p.setPen(dash);
-    p.setBrush(Qt::NoBrush);
-    for (const CurvePoint& pt : m_model.m_ptCurve)
-        if (pt.x >= 0)
-            p.drawRect(QRect(10 + pt.x - 3, 170 + 252 - pt.y, 6, 6));
     // the preview
     p.setPen(Qt::black);
     p.drawRect(QRect(72, 8, 131, 131));
@@ -190,11 +188,6 @@ void CDlgBrushCurve::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pt = event->position().toPoint();
-    if (kGraph.contains(pt)) {
-        m_model.Press(pt.x() - 10, pt.y() - 170);
-        update();
-        return;
-    }
     if (QRect(123, 143, 30, 15).contains(pt)) {
         const bool wasAbove = m_view.Zoom() > 1.0f;
         if (m_view.ResetZoom())
@@ -217,12 +210,6 @@ void CDlgBrushCurve::mouseMoveEvent(QMouseEvent* event)
     setCursor(kPreviewBox.contains(pt) ? m_handCursor : QCursor(Qt::ArrowCursor));
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    if (m_model.IsDragging()) {
-        // held while dragging a point, also outside the graph: positions clamp to it
-        m_model.Move(pt.x() - 10, pt.y() - 170);
-        update();
-        return;
-    }
     if (!m_view.IsPannable())
         return;
     if (!kPreviewBox.contains(pt)) {
@@ -237,12 +224,8 @@ void CDlgBrushCurve::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_model.IsDragging()) {
-        m_model.Release();
-        ScheduleRefresh();
-        update();
-        return;
-    }
     if (m_bPreviewDrag)
         ScheduleRefresh();
 }
+
+QWidget* CDlgBrushCurve::Graph() const { return m_pGraph; }

@@ -12,6 +12,7 @@
 #include "filters/preview_viewport.h"
 #include "models/brush_curve.h"
 
+class CPointGraph;
 class QLabel;
 
 class CDlgBrushCurve : public QDialog {
@@ -36,6 +37,7 @@ public:
     // Renders the visible window with the curve (the refresh).
     void RenderPreview();
     const QImage& PreviewImage() const { return m_bmpPreview; }
+    QWidget* Graph() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,5 +59,6 @@ private:
     bool m_bPreviewDrag = false;
     QTimer m_refresh;
     QLabel* m_zoomLabel = nullptr;
+    CPointGraph* m_pGraph = nullptr;
     QCursor m_handCursor;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "controls/bitmap_slider.h"
+#include "controls/key_area.h"
 #include "controls/num_edit.h"
 #include "platform/art_qt.h"
 #include "platform/bitmap_qt.h"
@@ -98,6 +99,17 @@ CDlgColorPicker::CDlgColorPicker(QWidget* parent) : QDialog(parent, Qt::Tool)
         connect(edit, &QLineEdit::textChanged, this, [this, ch] { OnChangeEdit(ch); });
         m_editChannel[std::size_t(ch)] = edit;
     }
+
+    // The field by keys: the arrows move the marker a pixel (Shift: eight).
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int dy, bool big) {
+        const int n = big ? 8 : 1;
+        m_ptMarker.x = std::clamp(int(m_ptMarker.x) + dx * n, kField.left(), kField.left() + kField.width());
+        m_ptMarker.y = std::clamp(int(m_ptMarker.y) + dy * n, kField.top(), kField.top() + kField.height());
+        SetAxesAt(m_ptMarker);
+        InvalidateField();
+    };
+    m_pFieldKeys = new CKeyArea(this, kField, std::move(keys));
 
     m_btnOk = new QPushButton(LoadQString(IDS_OK), this);
     m_btnOk->setObjectName(QStringLiteral("1"));
@@ -319,6 +331,7 @@ void CDlgColorPicker::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_bCapture = true;
+    m_pFieldKeys->setFocus(Qt::MouseFocusReason);
     m_ptMarker = ToCPoint(pt);
     SetAxesAt(m_ptMarker);
     InvalidateField();

@@ -13,6 +13,7 @@
 #include "platform/wintypes.h"
 
 class CBitmapSlider;
+class CKeyArea;
 class CNumEdit;
 class QLabel;
 class QPainter;
@@ -85,6 +86,7 @@ private:
     std::array<QRadioButton*, PICKER_CHANNELS> m_btnChannel{};
     QLabel* m_stcPrompt = nullptr;
     QPushButton* m_btnOk = nullptr;
+    CKeyArea* m_pFieldKeys = nullptr;
     bool m_bInitDone = false;
     bool m_bCapture = false;
 };

@@ -9,9 +9,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <vector>
 
+#include "controls/key_area.h"
 #include "controls/num_edit.h"
 #include "controls/tip_ctrl.h"
 #include "panels/color_picker_qt.h"
@@ -195,6 +198,16 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     opacityLabel->setBuddy(m_editOpacity);
     // Only what the user types is applied; the field's own updates are not.
     connect(m_editOpacity, &QLineEdit::textEdited, this, [this](const QString& t) { OnOpacityTyped(t); });
+    // The boundaries by keys: Ctrl+Tab chooses one, the arrows move it a
+    // pixel (Shift: eight). Met before the opacity field it sets.
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int, bool big) {
+        if (dx)
+            Apply(m_model.MoveSelectedBoundary(dx * (big ? 8 : 1)));
+    };
+    keys.choose = [this](int dir) { Apply(m_model.SelectNextBoundary(dir)); };
+    m_pHandleKeys = new CKeyArea(this, Ltrb(5, 272, 465, 292), std::move(keys));
+    setTabOrder(m_pHandleKeys, m_editOpacity);
 
     auto* frame = new QLabel(this);
     frame->setGeometry(Ltrb(10, 228, 464, 271));
@@ -301,6 +314,16 @@ void CDlgGradientEditor::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.drawImage(kStripRect, m_bmpPreview);
     p.drawImage(kBarOrigin, HandleBar());
+    if (m_pHandleKeys->hasFocus() && m_model.HasSelection()) {
+        // The chosen boundary, where a press hits it.
+        const Gradient& g = *m_model.CurrentPtr();
+        const int b = m_model.SelectedBoundary();
+        const int x = GradientPosToX(b < g.Count() ? g.segments[std::size_t(b)].left : g.segments.back().right) + 10;
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = QRect(x - 7, 273, 15, 18);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 void CDlgGradientEditor::Apply(unsigned changes, bool afterSplit)
@@ -331,6 +354,8 @@ void CDlgGradientEditor::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
+        if (Ltrb(5, 272, 460, 289).contains(pt))
+            m_pHandleKeys->setFocus(Qt::MouseFocusReason);
         const int segments = m_model.Current().Count();
         const unsigned changes = m_model.LeftPress(pt.x(), pt.y());
         Apply(changes, m_model.Current().Count() > segments);

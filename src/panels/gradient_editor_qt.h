@@ -16,6 +16,7 @@
 #include "platform/wintypes.h"
 
 class CGradientWnd;
+class CKeyArea;
 class CNumEdit;
 class CTipCtrl;
 
@@ -81,6 +82,7 @@ private:
     bool m_bInitialised = false;
     CGradientWnd* m_pGradientWnd = nullptr;
     CNumEdit* m_editOpacity = nullptr;
+    CKeyArea* m_pHandleKeys = nullptr;
     CTipCtrl* m_tip = nullptr;
     QImage m_bmpPreview;
 };

@@ -16,6 +16,7 @@
 
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
+#include "controls/key_area.h"
 #include "controls/num_edit.h"
 #include "image/paint_image.h"
 #include "platform/bitmap_qt.h"
@@ -93,6 +94,16 @@ CDlgBlend::CDlgBlend(CPaintImage* image, QWidget* parent) : QDialog(parent)
     dlg::SetId(browse, 24201);
     dlg::AddOkCancel(this, Ltrb(560, 240, 627, 260), Ltrb(682, 240, 754, 260));
     connect(browse, &QPushButton::clicked, this, &CDlgBlend::OnBrowse);
+    // The join point by keys: the arrows move it a pixel (Shift: eight).
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int dy, bool big) {
+        const int n = big ? 8 : 1;
+        const QRect r = SecondPreview();
+        SetJoinPoint(QPoint(std::clamp(m_ptJoin.x() + dx * n, r.left(), r.right()),
+                            std::clamp(m_ptJoin.y() + dy * n, r.top(), r.bottom())));
+    };
+    m_pJoinKeys = new CKeyArea(this, QRect(), std::move(keys));
+    QWidget::setTabOrder(browse, m_pJoinKeys);
 
     // A copy fails only for want of memory: the dialog cannot open then.
     if (image && image->m_bmpDisplay.IsAllocated() && m_bmpFirst.Copy(image->m_bmpDisplay) != BITMAP_SUCCESS)
@@ -126,6 +137,8 @@ void CDlgBlend::PlaceSecond()
 {
     m_place2 = imagecmd::PlacePreview(m_bmpSecond.GetWidth(), m_bmpSecond.GetHeight(), kSecondBox);
     m_ptJoin = QPoint(m_place2.left, m_place2.top + m_place2.height / 2);
+    if (m_pJoinKeys)
+        m_pJoinKeys->setGeometry(SecondPreview());
 }
 
 void CDlgBlend::SetJoinPoint(QPoint p)
@@ -217,6 +230,8 @@ void CDlgBlend::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         m_bDragging = true;
         SetJoinPoint(event->position().toPoint());
+        if (SecondPreview().contains(event->position().toPoint()))
+            m_pJoinKeys->setFocus(Qt::MouseFocusReason);
     }
     QDialog::mousePressEvent(event);
 }

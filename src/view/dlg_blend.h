@@ -16,6 +16,7 @@
 #include "platform/bitmap.h"
 
 class CImageSlider;
+class CKeyArea;
 class CNumEdit;
 class CPaintImage;
 class QLineEdit;
@@ -61,4 +62,5 @@ private:
     CNumEdit* m_editOpacity = nullptr;
     CImageSlider* m_slider = nullptr;
     QLineEdit* m_editPath = nullptr;
+    CKeyArea* m_pJoinKeys = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "controls/key_area.h"
 #include "platform/wintypes_qt.h"
 #include "view/dlg_support.h"
 
@@ -75,6 +76,18 @@ CDlgPalette::CDlgPalette(const std::vector<BYTE>& colors, unsigned count, QWidge
 {
     setWindowTitle(QStringLiteral("팔레트 편집"));
     setFixedSize(400, 320);
+    // The cells by keys: the arrows choose the next one that way, among
+    // those a click chooses.
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int dy, bool) {
+        const int last = int(m_nCount) / kPerRow * kPerRow - 1;
+        const int next = m_nSelected + dx + dy * kPerRow;
+        if (next < 0 || next > last || (dx && next / kPerRow != m_nSelected / kPerRow))
+            return;
+        m_nSelected = next;
+        update();
+    };
+    m_pCellKeys = new CKeyArea(this, QRect(kOrigin, kOrigin, kPerRow * kCell, kPerRow * kCell), std::move(keys));
     dlg::AddOkCancel(this, Ltrb(315, 10, 385, 30), Ltrb(315, 50, 385, 70));
 }
 
@@ -113,6 +126,8 @@ void CDlgPalette::paintEvent(QPaintEvent* event)
 void CDlgPalette::mousePressEvent(QMouseEvent* event)
 {
     const int index = CellAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index >= 0)
+        m_pCellKeys->setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton && index >= 0 && index != m_nSelected) {
         m_nSelected = index;
         update();

@@ -9,6 +9,7 @@
 
 #include "platform/wintypes.h"
 
+class CKeyArea;
 class QComboBox;
 class QRadioButton;
 
@@ -49,4 +50,5 @@ private:
     QRect CellRect(int index) const;
     std::vector<BYTE> m_colors;
     unsigned m_nCount = 0;
+    CKeyArea* m_pCellKeys = nullptr;
 };

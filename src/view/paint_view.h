@@ -299,7 +299,7 @@ private:
     void EndToolPress();
     // Ends a press under way in this view (the window closes).
     void EndPressForClose();
-    // A press ended by the focus or the window going: as when it closes.
+    // A press ended by the view going: as when its window closes.
     void GrabLost();
     void UpdateScrollSizes();
     void ContentChanged();
@@ -314,8 +314,9 @@ private:
     // or forth that follows has changed it.
     bool m_bResizedSinceRecord = false;
     bool m_bCapture = false;
-    // A press the focus or the window leaves ends as a release would; the
-    // tools' own keys (Escape among them) and releases stay theirs.
+    // The tools' keys, releases and messages are their own: the hold ends
+    // here only with the view (a press in a closing window ends as a
+    // release would).
     CMouseGrab m_grab{this, CMouseGrab::Implicit, [this] { GrabLost(); }, false};
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;

@@ -46,6 +46,7 @@
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "controls/gradient_option_panel.h"
+#include "controls/key_area.h"
 #include "image/global_colors.h"
 #include "image/paint_image.h"
 #include "panels/brush_bar_qt.h"
@@ -207,6 +208,8 @@ bool TakesPart(const QWidget* w)
         return false;
     if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QStackedWidget*>(w))
         return false;
+    if (qobject_cast<const CKeyArea*>(w))
+        return false; // the keys of a painted part: a focus frame over it, nothing else
     if (auto* l = qobject_cast<const QLabel*>(w))
         return !l->text().trimmed().isEmpty() || !l->pixmap().isNull();
     const QByteArray cls = w->metaObject()->className();

@@ -223,6 +223,38 @@ TEST(GradientEditModel, DragsStopFivePixelsFromTheNeighbours)
     }
 }
 
+// By keys: the choice walks the boundaries and stops at the ends; a move
+// goes pixel by pixel, stops where a drag stops and leaves the ends alone.
+TEST(GradientEditModel, KeysChooseABoundaryAndMoveItAsADragWould)
+{
+    auto m = Editing(Two());
+    EXPECT_EQ(m.MoveSelectedBoundary(1), GradientEditModel::kNothing); // none chosen
+    const int choices[][2] = {{1, 0}, {1, 1}, {1, 2}, {1, 2}, {-1, 1}};
+    for (const auto& c : choices) {
+        m.SelectNextBoundary(c[0]);
+        EXPECT_EQ(m.SelectedBoundary(), c[1]);
+    }
+    const Gradient& g = m.Current();
+    EXPECT_EQ(m.MoveSelectedBoundary(1) & GradientEditModel::kGradient, GradientEditModel::kGradient);
+    EXPECT_EQ(GradientPosToX(g.segments[1].left), 226);
+    m.MoveSelectedBoundary(-8);
+    EXPECT_EQ(GradientPosToX(g.segments[1].left), 218);
+    EXPECT_DOUBLE_EQ(g.segments[0].right, g.segments[1].left);
+    for (int i = 0; i < 40; ++i)
+        m.MoveSelectedBoundary(8);
+    EXPECT_EQ(GradientPosToX(g.segments[1].left), 337 - 5);
+    EXPECT_EQ(m.DragMode(), GradientEditModel::kIdle);
+    for (int end : {2, 0}) {
+        for (int i = 0; i < 3; ++i)
+            m.SelectNextBoundary(end ? 1 : -1);
+        ASSERT_EQ(m.SelectedBoundary(), end);
+        const double before[] = {g.segments[0].left, g.segments[1].right};
+        EXPECT_EQ(m.MoveSelectedBoundary(-8), GradientEditModel::kNothing);
+        EXPECT_EQ(g.segments[0].left, before[0]);
+        EXPECT_EQ(g.segments[1].right, before[1]);
+    }
+}
+
 TEST(GradientEditModel, SelectingChangesNoOpacityAndTypingSetsTheSelectedBoundary)
 {
     auto m = Editing(Two());

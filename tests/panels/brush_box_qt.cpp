@@ -265,9 +265,9 @@ TEST(BrushCurveEditor, DragsAPointAndRefreshesThePreview)
     dlg.RenderPreview();
     EXPECT_EQ(qGray(dlg.PreviewImage().pixel(10, 10)), 0);
     // pull the top-right point down to the middle: full coverage now paints about half
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(10 + 255, 170));
-    QTest::mouseMove(&dlg, QPoint(10 + 255, 170 + 128));
-    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(10 + 255, 170 + 128));
+    QTest::mousePress(dlg.Graph(), Qt::LeftButton, {}, QPoint(255, 0));
+    QTest::mouseMove(dlg.Graph(), QPoint(255, 128));
+    QTest::mouseRelease(dlg.Graph(), Qt::LeftButton, {}, QPoint(255, 128));
     EXPECT_EQ(dlg.Curve()[255], 127);
     EXPECT_TRUE(dlg.IsRefreshPending());
     dlg.RenderPreview();
