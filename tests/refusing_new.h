@@ -12,9 +12,16 @@ void* operator new(std::size_t n)
 {
     if (RefuseAllocation(n))
         throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    // As the library's own: a real shortage goes to the new handler, which
+    // frees memory and has it tried again, or throws.
+    for (;;) {
+        if (void* p = std::malloc(n ? n : 1))
+            return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
 }
 void* operator new[](std::size_t n) { return ::operator new(n); }
 // The nothrow forms are failure points too, and their blocks come from the

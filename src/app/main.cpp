@@ -25,6 +25,7 @@
 #include "view/paint_view.h"
 #include "platform/codecs.h"
 #include "platform/data_paths_qt.h"
+#include "platform/kept_blocks.h"
 #include "platform/message_box_qt.h"
 #include "platform/profile_qt.h"
 #include "platform/profile.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ShareOneAllocationArena(); // before any thread starts
+    GiveBackKeptBlocksWhenRefused();
     InitImageCodecs();
     auto app = std::make_unique<CPaintApplication>(argc, argv);
     app->setWindowIcon(shell_art::AppIcon());

@@ -3,6 +3,7 @@
 #include "platform/string_table.h"
 #include "string_ids.h"
 
+#include "platform/kept_blocks.h"
 #include "platform/parallel_rows.h"
 
 #include <algorithm>
@@ -39,7 +40,12 @@ void* MapPixelBlock(std::size_t bytes) noexcept
         return nullptr;
     const std::size_t rounded = WholeHugePages(bytes);
     // One huge page more than asked for, to cut an aligned block out of.
-    void* mapped = ::mmap(nullptr, rounded + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const auto map = [&] {
+        return ::mmap(nullptr, rounded + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    };
+    void* mapped = map();
+    if (mapped == MAP_FAILED && GiveBackKeptBlocks() > 0)
+        mapped = map();
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto at = reinterpret_cast<std::uintptr_t>(mapped);
@@ -59,6 +65,8 @@ void* AllocateHugeAdvised(std::size_t bytes) noexcept
     if (bytes > ~std::size_t(0) - kHuge)
         return nullptr;
     void* p = std::aligned_alloc(kHuge, WholeHugePages(bytes));
+    if (!p && GiveBackKeptBlocks() > 0)
+        p = std::aligned_alloc(kHuge, WholeHugePages(bytes));
     if (p)
         AdviseHugePages(p, bytes);
     return p;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
 #include <vector>
 #include <jpeglib.h>
@@ -18,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
 #include "platform/jpeg_dc.h"
+#include "platform/kept_blocks.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
 #include "platform/uninit_bytes.h"
@@ -869,53 +869,9 @@ constexpr int kBandRows = 128;
 // every save mapped them, faulted them in and unmapped them again, each
 // unmapping stopping every core the program runs on. (Huge pages would fault
 // the block in faster but hold all of it, where a save writes less than half.)
-class KeptBandBlock {
-public:
-    // A malloc'd block of at least n bytes (*capacity is set to its size),
-    // handed back with Give; null when there is no memory.
-    std::uint8_t* Take(std::size_t n, std::size_t* capacity)
-    {
-        std::uint8_t* kept = nullptr;
-        std::size_t keptCapacity = 0;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            if (m_capacity >= n) {
-                kept = std::exchange(m_data, nullptr);
-                keptCapacity = std::exchange(m_capacity, 0);
-            }
-        }
-        if (kept != nullptr) {
-            *capacity = keptCapacity;
-            return kept;
-        }
-        *capacity = n;
-        return static_cast<std::uint8_t*>(std::malloc(n));
-    }
-    // Keeps the larger of the block and the one kept, up to kKeepBytes.
-    void Give(std::uint8_t* data, std::size_t capacity) noexcept
-    {
-        if (capacity <= kKeepBytes) {
-            std::lock_guard<std::mutex> hold(m_lock);
-            if (capacity > m_capacity) {
-                std::swap(data, m_data);
-                std::swap(capacity, m_capacity);
-            }
-        }
-        std::free(data);
-    }
-
-private:
-    // A 40-megapixel picture's bands.
-    static constexpr std::size_t kKeepBytes = std::size_t(64) << 20;
-    std::mutex m_lock;
-    std::uint8_t* m_data = nullptr;
-    std::size_t m_capacity = 0;
-};
-
-// Never destroyed: the kept block goes with the process.
-KeptBandBlock& BandBlock()
+KeptBlock& BandBlock()
 {
-    static KeptBandBlock* kept = new KeptBandBlock;
+    static auto* kept = new KeptBlock(KeptBlock::Pages::Plain); // never destroyed: it goes with the process
     return *kept;
 }
 

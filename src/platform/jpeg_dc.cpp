@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "platform/bitmap.h"
+#include "platform/thread_scratch.h"
 
 namespace codec {
 namespace {
@@ -249,18 +250,9 @@ void Idct2x2(const std::int16_t* in, const std::array<std::int16_t, 64>& q, std:
 // The decoder's coefficients and planes, kept by the thread from one
 // picture to the next (a thumbnail worker decodes a folder's photos in a
 // row, and fresh pages cost more than the decode: each is faulted in, and
-// the mapping's end stalls every core); let go past a large picture's worth.
-struct Scratch {
-    std::vector<std::int16_t> coefs;
-    std::vector<std::uint8_t> planes;
-};
-constexpr std::size_t kKeptScratchBytes = std::size_t(48) << 20;
-
-Scratch& ThreadScratch()
-{
-    thread_local Scratch scratch;
-    return scratch;
-}
+// the mapping's end stalls every core).
+struct DcCoefs;
+struct DcPlanes;
 
 class DcDecoder {
 public:
@@ -320,24 +312,19 @@ public:
             coefs += k.CoefCount();
             planes += k.PlaneBytes();
         }
-        Scratch& scratch = ThreadScratch();
-        if (scratch.coefs.size() < coefs)
-            scratch.coefs.resize(coefs);
-        if (scratch.planes.size() < planes)
-            scratch.planes.resize(planes);
-        std::fill_n(scratch.coefs.begin(), coefs, std::int16_t(0));
+        const ThreadScratch<std::int16_t, DcCoefs> coefScratch(coefs);
+        const ThreadScratch<std::uint8_t, DcPlanes> planeScratch(planes);
+        std::fill_n(coefScratch.data(), coefs, std::int16_t(0));
         coefs = planes = 0;
         for (Component& k : m_comps) {
-            k.coefs = scratch.coefs.data() + coefs;
-            k.plane = scratch.planes.data() + planes;
+            k.coefs = coefScratch.data() + coefs;
+            k.plane = planeScratch.data() + planes;
             coefs += k.CoefCount();
             planes += k.PlaneBytes();
         }
         const bool read = ReadSegments();
         if (read)
             Write(out, grey);
-        if (scratch.coefs.size() * sizeof(std::int16_t) + scratch.planes.size() > kKeptScratchBytes)
-            scratch = Scratch();
         return read;
     }
 
