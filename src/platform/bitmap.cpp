@@ -123,13 +123,25 @@ int NearestEntry(const std::vector<RGBQUAD>& palette, COLORREF color)
 
 int Bitmap::Create(int width, int height, int bits, const RGBQUAD* palette, int paletteCount)
 {
+    return Make(width, height, bits, palette, paletteCount, true);
+}
+
+int Bitmap::CreateUnwritten(int width, int height, int bits, const RGBQUAD* palette, int paletteCount)
+{
+    return Make(width, height, bits, palette, paletteCount, false);
+}
+
+int Bitmap::Make(int width, int height, int bits, const RGBQUAD* palette, int paletteCount, bool clear)
+{
     if (width <= 0 || height <= 0 || !ValidDepth(bits))
         return BITMAP_ERROR_INV_PARAMETER;
     if (std::int64_t(width) * height > kMaxPixels)
         return BITMAP_ERROR_TOO_LARGE;
     const int stride = static_cast<int>((std::int64_t(width) * bits + 7) / 8);
     try {
-        auto data = std::make_shared<PixelBytes>(std::size_t(stride) * height, 0);
+        const std::size_t bytes = std::size_t(stride) * height;
+        // Sized without a value, the allocator leaves the bytes as they come.
+        auto data = clear ? std::make_shared<PixelBytes>(bytes, 0) : std::make_shared<PixelBytes>(bytes);
         std::vector<RGBQUAD> pal;
         if (bits <= 8) {
             const int entries = 1 << bits;

@@ -148,6 +148,11 @@ public:
     // Allocates width x height at bits (1, 4, 8, 16, 24 or 32), zero-filled.
     // Indexed depths get the palette given, else a grey ramp.
     [[nodiscard]] int Create(int width, int height, int bits = 24, const RGBQUAD* palette = nullptr, int paletteCount = 0);
+    // The same with the pixels left unwritten, for a decoder that writes
+    // every row (or frees the bitmap): clearing a large picture first costs
+    // a pass over all of its fresh pages.
+    [[nodiscard]] int CreateUnwritten(int width, int height, int bits = 24, const RGBQUAD* palette = nullptr,
+                                      int paletteCount = 0);
     void Free();
     bool IsAllocated() const { return m_width > 0 && m_height > 0; }
 
@@ -266,6 +271,7 @@ private:
 
     void TakeOwnPixels();
     void AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept;
+    int Make(int width, int height, int bits, const RGBQUAD* palette, int paletteCount, bool clear);
     // Size, depth, stride and resolution as other's; the pixels are not touched.
     void TakeShapeOf(const Bitmap& other) noexcept;
 };

@@ -488,7 +488,8 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     // Photo software writes CMYK inverted (0 is full ink) and says so with
     // its own marker; without that marker the values are plain ink amounts.
     const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-    const int r = out.Create(w, h, grey ? 8 : 24);
+    // Every row is written below, or the bitmap freed.
+    const int r = out.CreateUnwritten(w, h, grey ? 8 : 24);
     if (r != BITMAP_SUCCESS) {
         jpeg_destroy_decompress(&cinfo);
         return r;
@@ -983,7 +984,7 @@ int EncodeJpegBands(const Bitmap& bmp, int quality, Put&& put)
     // Only the pages written are ever mapped in.
     const std::size_t perRow = std::max<std::size_t>(std::size_t(bmp.GetBytesPerLine()) / 2, 32);
     std::size_t blockCapacity = 0;
-    std::uint8_t* const block = BandBlock().Take(perRow * std::size_t(h), &blockCapacity);
+    auto* const block = static_cast<std::uint8_t*>(BandBlock().Take(perRow * std::size_t(h), &blockCapacity));
     if (block == nullptr)
         return BITMAP_ERROR_NO_MEMORY;
     struct GiveBack {
