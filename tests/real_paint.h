@@ -21,6 +21,8 @@
 
 namespace realpaint {
 
+using ::ShotPath; // the tests that name it here
+
 inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
 inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");
 // The main window with or without a document (and so also a question box).
