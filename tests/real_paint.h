@@ -21,8 +21,7 @@
 
 namespace realpaint {
 
-// The X tests name it with the rest of these helpers.
-using ::ShotPath;
+using ::ShotPath; // the tests that name it here
 
 inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
 inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");

@@ -286,8 +286,11 @@ void CDlgBrowserPane::Submit(int index)
         [file, box] { return PreviewFileCost(*file, box); },
         [file, box] { return DecodePreviewFile(*file, box); },
         [self, generation, index](const ImagePreviewResult& result) {
-            if (self)
-                self->OnThumbnailLoaded(generation, index, result.image);
+            if (!self)
+                return;
+            if (generation == self->m_nGeneration)
+                TellPanelRead(result.code == BITMAP_ERROR_NO_MEMORY);
+            self->OnThumbnailLoaded(generation, index, result.image);
         });
     if (started) {
         ++m_nInFlight;

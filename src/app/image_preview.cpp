@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
+#include "platform/message_sink.h"
 #include "platform/preview_file.h"
 #include "platform/parallel_rows.h"
 #include "platform/user_path_qt.h"
@@ -449,4 +451,20 @@ bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<st
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+namespace {
+bool s_panelToldShortOfMemory = false;
+} // namespace
+
+void TellPanelRead(bool refusedForMemory)
+{
+    if (!refusedForMemory || s_panelToldShortOfMemory) {
+        s_panelToldShortOfMemory = refusedForMemory;
+        return;
+    }
+    s_panelToldShortOfMemory = true;
+    // After the handler that found it: the box's own event loop must not
+    // run inside a tree or grid update.
+    QTimer::singleShot(0, qApp, [] { ReportOutOfMemory(false); });
 }

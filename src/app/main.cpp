@@ -25,6 +25,7 @@
 #include "app/main_frame.h"
 #include "app/paint_doc.h"
 #include "app/paint_app.h"
+#include "app/quit_policy.h"
 #include "app/shell_art.h"
 #include "view/paint_view.h"
 #include "platform/codecs.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
     InitImageCodecs();
     auto app = std::make_unique<CPaintApplication>(argc, argv);
     app->setWindowIcon(shell_art::AppIcon());
+    InstallQuitDuringReads();
     InstallQtKoreanTranslation(*app);
     InstallFileDialogLook(*app);
     InitDataRootDir(); // Brushes and the other data folders lie beside the program

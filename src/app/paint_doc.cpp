@@ -491,9 +491,19 @@ void CPaintDoc::OnCopyToClipboard()
     if (!m_pImage)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The floating selection over white, or the whole image, in the image's colour mode.
-    const BOOL ok = m_pImage->CopyToClipboard();
-    QApplication::restoreOverrideCursor();
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    };
+    BOOL ok = FALSE;
+    try {
+        const RestoreCursor restore;
+        // The floating selection over white, or the whole image, in the image's colour mode.
+        ok = m_pImage->CopyToClipboard();
+    } catch (const std::bad_alloc&) {
+        // Said as the view's Copy says it: one failure, one message.
+        AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        return;
+    }
     if (!ok)
         AfxMessageBox(LoadStringRes(IDS_CLIPBOARD_COPY_FAILED), MB_OK | MB_ICONWARNING);
 }

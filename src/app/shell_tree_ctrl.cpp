@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/image_preview.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
 #include "res/menus/menus.h"
@@ -368,6 +369,7 @@ void CShellTreeCtrl::OnFolderRead(std::uint64_t read, std::shared_ptr<const Shel
     // (An item gone meanwhile, or read again since, takes nothing from it.)
     auto* record = index.isValid() ? dynamic_cast<CShellTreeItem*>(itemFromIndex(index)) : nullptr;
     if (record && record->m_nRead == read) {
+        TellPanelRead(!listing); // refused memory, the folder stays to be tried again
         record->m_nRead = 0;
         record->m_listing = std::move(listing);
         ItemRead(record);
@@ -446,6 +448,7 @@ void CShellTreeCtrl::SelectPath(const QString& path)
         kFolderThreadName,
         [inbox = m_inbox, walk, names] {
             std::shared_ptr<std::vector<ShellFolderListing>> chain;
+            bool refused = false;
             try {
                 chain = std::make_shared<std::vector<ShellFolderListing>>();
                 const std::vector<dev_t> removable = RemovableDevices();
@@ -466,11 +469,16 @@ void CShellTreeCtrl::SelectPath(const QString& path)
                     ::close(at);
             } catch (const std::bad_alloc&) {
                 chain.reset(); // the root is chosen
+                refused = true;
             }
             const std::lock_guard<std::mutex> hold(inbox->lock);
             if (CShellTreeCtrl* tree = inbox->tree)
                 QMetaObject::invokeMethod(
-                    tree, [tree, walk, names, chain] { tree->OnPathRead(walk, names, chain.get()); },
+                    tree,
+                    [tree, walk, names, chain, refused] {
+                        TellPanelRead(refused);
+                        tree->OnPathRead(walk, names, chain.get());
+                    },
                     Qt::QueuedConnection);
         },
         m_inbox->cancel);

@@ -193,7 +193,7 @@ BOOL CPaintImage::BuildClipboardDib(CPaintImage& target) const
     Bitmap& out = target.m_bmpDisplay;
     if (HasFloatingSelection() && m_bmpFloat.IsAllocated()) {
         const int w = m_bmpFloat.GetWidth(), h = m_bmpFloat.GetHeight();
-        if (out.Create(w, h, 24) != BITMAP_SUCCESS)
+        if (!Succeeded(out.Create(w, h, 24)))
             return FALSE;
         const bool hard = UsesHardMask();
         for (int y = 0; y < h; ++y) {
@@ -213,21 +213,17 @@ BOOL CPaintImage::BuildClipboardDib(CPaintImage& target) const
     case 3: rc = out.GrayScale(8); break;
     default: break;
     }
-    if (rc != BITMAP_SUCCESS)
+    if (!Succeeded(rc))
         return FALSE;
-    return out.ConvertToDIB(target.m_hClipDib) == BITMAP_SUCCESS ? TRUE : FALSE;
+    return Succeeded(out.ConvertToDIB(target.m_hClipDib)) ? TRUE : FALSE;
 }
 
 BOOL CPaintImage::CopyToClipboard()
 {
-    try {
-        CPaintImage target;
-        if (!BuildClipboardDib(target))
-            return FALSE;
-        return TheSystemClipboard().PutDib(target.m_hClipDib) ? TRUE : FALSE;
-    } catch (const std::bad_alloc&) {
+    CPaintImage target;
+    if (!BuildClipboardDib(target))
         return FALSE;
-    }
+    return TheSystemClipboard().PutDib(target.m_hClipDib) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- screen capture

@@ -299,7 +299,9 @@ public:
     [[nodiscard]] BOOL PasteFromDib(const BYTE* dib, std::size_t size);
     static BOOL CanPasteDib();
     // Puts the floating selection over white, or the whole image, reduced to
-    // the image's colour mode, on the system clipboard.
+    // the image's colour mode, on the system clipboard. FALSE when the
+    // clipboard refused it; std::bad_alloc when memory runs out, which the
+    // caller says as such.
     [[nodiscard]] BOOL CopyToClipboard();
     [[nodiscard]] BOOL BuildClipboardDib(CPaintImage& target) const;
     // Readers of a packed DIB's header (info or core header).

@@ -706,6 +706,20 @@ UndoStep* PushUndoStep(CPaintImage* image, int code)
     return PushUndoStep(image, code, std::move(step));
 }
 
+namespace {
+
+// Moves the oldest steps beyond the history depth (0 keeps every step) to
+// the front of into, in their order.
+void TakeStepsBeyondDepth(CPaintImage& image, UndoList& into) noexcept
+{
+    const int depth = image.GetHistoryDepth();
+    if (depth <= 0 || image.m_undoList.size() <= std::size_t(depth))
+        return;
+    into.splice(into.begin(), image.m_undoList, std::next(image.m_undoList.begin(), depth), image.m_undoList.end());
+}
+
+} // namespace
+
 UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> step)
 {
     if (!image || !step)
@@ -730,9 +744,7 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
     // An earlier step of the scope stands once another follows it.
     StandPushedStep(*image);
     ended.redo.splice(ended.redo.begin(), image->m_redoList);
-    const int depth = image->GetHistoryDepth();
-    while (depth > 0 && image->m_undoList.size() > std::size_t(depth))
-        ended.oldest.splice(ended.oldest.begin(), image->m_undoList, std::prev(image->m_undoList.end()));
+    TakeStepsBeyondDepth(*image, ended.oldest);
     image->m_undoList.splice(image->m_undoList.begin(), node);
     image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
     ended.by = image->m_undoList.front().get();
@@ -917,12 +929,11 @@ void TrimUndoList(CPaintImage* image)
 {
     if (!image)
         return;
-    const int depth = image->GetHistoryDepth();
-    if (depth <= 0)
-        return;
-    while (image->m_undoList.size() > std::size_t(depth)) {
-        image->m_undoList.back()->Release(1);
-        image->m_undoList.pop_back();
+    UndoList dropped;
+    TakeStepsBeyondDepth(*image, dropped);
+    while (!dropped.empty()) { // the oldest first
+        dropped.back()->Release(1);
+        dropped.pop_back();
         image->ForEachObserver([](ImageObserver& o) { o.OnHistoryFirstRowDropped(); });
     }
 }

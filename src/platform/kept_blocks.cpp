@@ -46,12 +46,13 @@ public:
     }
 
 private:
-    // Never destroyed: thread_local blocks of threads still running at
-    // exit unregister after static objects are gone.
+    // Made at compile time (a block registers without asking for memory)
+    // and with nothing to undo at exit, where threads still running
+    // unregister after static objects are gone.
     static std::mutex& Lock()
     {
-        static auto* lock = new std::mutex;
-        return *lock;
+        static constinit std::mutex lock;
+        return lock;
     }
     static KeptBlock*& Head()
     {

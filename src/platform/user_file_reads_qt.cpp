@@ -1,11 +1,8 @@
 #include "platform/user_file_reads_qt.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
@@ -20,14 +17,8 @@
 
 #include "platform/parallel_rows.h"
 #include "platform/thread_entry.h"
-#include "res/menus/menus.h"
-
-#ifdef PAINT_HAVE_XFIXES
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-// From Xlib, whose macros would clash with Qt's names here.
-extern "C" unsigned long XInternAtom(Display* display, const char* name, int onlyIfExists);
-#endif
+#include "platform/string_table_qt.h"
+#include "string_ids.h"
 
 namespace {
 
@@ -125,97 +116,8 @@ struct PendingRead {
 };
 PendingRead* g_pending = nullptr;
 
-// The key the program quits with, from the one accelerator table.
-QKeySequence QuitKey()
-{
-    for (const auto& acc : menus::kAccel128)
-        if (acc.id == ID_APP_EXIT)
-            return QKeySequence(QString::fromLatin1(acc.key));
-    return QKeySequence(QKeySequence::Quit);
-}
-
-QMainWindow* MainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
-            return main;
-    return nullptr;
-}
-
-void CloseMainWindow()
-{
-    if (QMainWindow* main = MainWindow())
-        main->close();
-}
-
-// While the progress window is up the main window takes no input: the quit
-// key would reach the progress window, and the window manager's close
-// request is dropped by Qt. Both are taken here as a quit asked.
-class QuitWatch : public QObject, public QAbstractNativeEventFilter {
-public:
-    explicit QuitWatch(PendingRead& pending) : m_pending(pending), m_key(QuitKey())
-    {
-        qApp->installEventFilter(this);
-        qApp->installNativeEventFilter(this);
-#ifdef PAINT_HAVE_XFIXES
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (Display* display = x11 ? x11->display() : nullptr) {
-            m_protocols = quint32(XInternAtom(display, "WM_PROTOCOLS", 1));
-            m_delete = quint32(XInternAtom(display, "WM_DELETE_WINDOW", 1));
-        }
-#endif
-    }
-    ~QuitWatch() override
-    {
-        qApp->removeNativeEventFilter(this);
-        qApp->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && !m_key.isEmpty()) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (QKeySequence(key->keyCombination()) == m_key) {
-                Ask();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-#ifdef PAINT_HAVE_XFIXES
-        if (type != "xcb_generic_event_t" || m_delete == 0)
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-        if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_delete)
-            return false;
-        const QMainWindow* main = MainWindow();
-        if (main && main->internalWinId() == WId(client->window))
-            Ask();
-#else
-        (void)type;
-        (void)message;
-#endif
-        return false;
-    }
-
-private:
-    void Ask()
-    {
-        if (!m_pending.then)
-            m_pending.then = CloseMainWindow;
-    }
-
-    PendingRead& m_pending;
-    const QKeySequence m_key;
-    quint32 m_protocols = 0;
-    quint32 m_delete = 0;
-};
+// The application's quit policy while a progress window is up.
+UserFileReadQuitWatch g_quitWatch;
 
 // Runs then once the read given up for it has returned all the way: the
 // dialogs the read was made under are closed as by Cancel, and then runs in
@@ -246,15 +148,19 @@ bool WaitWithProgress(ReadJob& job, PendingRead& pending)
 {
     if (job.WaitDone(g_quietWait))
         return true;
-    QProgressDialog progress(QStringLiteral("파일을 열고 있습니다..."), QStringLiteral("취소"), 0, 0,
+    QProgressDialog progress(LoadQString(IDS_OPENING_FILE), LoadQString(IDS_CANCEL), 0, 0,
                              QApplication::activeWindow());
-    progress.setWindowTitle(QStringLiteral("열기"));
+    progress.setWindowTitle(LoadQString(IDS_OPENING_FILE_TITLE));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
     progress.show();
-    const QuitWatch watch(pending);
+    const std::shared_ptr<void> watch = g_quitWatch ? g_quitWatch([&pending](std::function<void()> quit) {
+        if (!pending.then)
+            pending.then = std::move(quit);
+    })
+                                                    : nullptr;
     // Polled, with no connections of our own: memory refused inside a
     // connection left the objects unsafe to destroy.
     while (!progress.wasCanceled() && !pending.then) {
@@ -266,6 +172,8 @@ bool WaitWithProgress(ReadJob& job, PendingRead& pending)
 }
 
 } // namespace
+
+void SetUserFileReadQuitWatch(UserFileReadQuitWatch watch) { g_quitWatch = std::move(watch); }
 
 std::chrono::milliseconds SetUserFileReadProgressDelay(std::chrono::milliseconds delay)
 {

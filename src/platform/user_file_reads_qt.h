@@ -18,6 +18,14 @@
 // whatever it touches by shared pointer and report to nobody.
 bool ReadUserFile(std::function<void()> read);
 
+// How a quit the user asks while a progress window is up is seen (the
+// application's own policy, set once at start-up): made as the window
+// shows, the watch calls asked(quit) for a quit, quit being what then ends
+// the program, run once the read has been given up; it stops watching when
+// it goes. Without one, the progress window sees no quit.
+using UserFileReadQuitWatch = std::function<std::shared_ptr<void>(std::function<void(std::function<void()> quit)> asked)>;
+void SetUserFileReadQuitWatch(UserFileReadQuitWatch watch);
+
 // Whether ReadUserFile is waiting now (its progress window up or soon).
 bool UserFileReadPending();
 // Gives up the pending read; then runs once it has returned.

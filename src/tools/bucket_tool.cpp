@@ -41,17 +41,14 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     // The clamp admits the right and bottom border line, which lies outside
     // the image: such a click finds no region.
     const CPoint p = view->ClientToImage(ClampToImage(view, point));
-    // Buffers and region first: when memory runs out nothing is recorded.
-    // The step waits for the release's fill, which may yet take it back.
-    const bool recorded = m_step.Record(*image, [&] {
+    // The region now, the step and the fill at the release, together: a
+    // refusal anywhere leaves the picture and every History row as they were.
+    try {
         m_pWork = BuildWorkImage(*image);
         m_pRegion.assign(std::size_t(w) * std::size_t(h), 0);
         if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h)
             GrowSoftRegion(m_pWork.data(), w, h, p.x, p.y, m_nThreshold, m_pRegion.data());
-        if (!SaveUndoRect(image, 0, 0, w, h, UNDO_BUCKET))
-            throw std::bad_alloc();
-    });
-    if (!recorded) {
+    } catch (const std::bad_alloc&) {
         std::vector<BYTE>().swap(m_pWork);
         std::vector<BYTE>().swap(m_pRegion);
         if (view->HasCapture())
@@ -106,20 +103,27 @@ void CPaintBucketTool::EndFill(bool fill)
 {
     m_bButtonDown = FALSE;
     ToolHost* view = m_pView;
-    if (fill && m_pImage) {
-        // Refused, the step recorded at the press puts back any rows already filled.
-        const bool filled = m_step.Run([&] {
-            FillRegion();
-            if (!m_pImage->HasFloatingSelection())
-                m_pImage->CopyDisplayToBase(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-            m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-        });
+    // The region fits only the picture it was found in.
+    if (fill && m_pImage && m_pImage->m_bmpDisplay.GetWidth() == m_nImageWidth &&
+        m_pImage->m_bmpDisplay.GetHeight() == m_nImageHeight) {
+        const CRect all(0, 0, m_nImageWidth, m_nImageHeight);
+        const bool filled = RunRecorded(
+            *m_pImage,
+            [&] {
+                if (!SaveUndoRect(m_pImage, 0, 0, m_nImageWidth, m_nImageHeight, UNDO_BUCKET))
+                    throw std::bad_alloc();
+            },
+            [&] {
+                FillRegion();
+                if (!m_pImage->HasFloatingSelection())
+                    m_pImage->CopyDisplayToBase(all);
+                m_pImage->NotifyAreaChanged(all);
+            });
         if (!filled && view)
             view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
         if (view)
             view->Invalidate();
     }
-    m_step.End();
     std::vector<BYTE>().swap(m_pWork);
     std::vector<BYTE>().swap(m_pRegion);
     m_pImage = nullptr;

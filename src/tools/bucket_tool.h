@@ -1,11 +1,11 @@
 // The paint bucket: the press finds the soft 4-connected region of colours
 // like the clicked one; the release fills it with the foreground colour in
-// the panel's blend mode and opacity. One undo step, recorded at the press.
+// the panel's blend mode and opacity. One undo step, recorded at the release
+// with the fill (RunRecorded).
 #pragma once
 
 #include <vector>
 
-#include "image/undo.h"
 #include "tools/paint_tool.h"
 
 class CPaintBucketTool : public CPaintTool {
@@ -33,5 +33,4 @@ public:
 private:
     void EndFill(bool fill);
     ToolHost* m_pView = nullptr;
-    PendingStep m_step; // from the press to the end of the fill
 };

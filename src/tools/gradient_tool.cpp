@@ -30,7 +30,7 @@ CGradientTool::~CGradientTool() = default;
 void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
 {
     if (m_bButtonDown)
-        EndDrag();
+        Deactivate(); // a press without a release before: that drag ends as a switch of tools ends it
     CPaintTool::OnLButtonDown(view, nFlags, point);
     CPaintImage* image = view ? view->GetViewImage() : nullptr;
     if (!image || !image->m_bmpDisplay.IsAllocated()) {
@@ -41,18 +41,12 @@ void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = view;
     m_nImageWidth = image->m_bmpDisplay.GetWidth();
     m_nImageHeight = image->m_bmpDisplay.GetHeight();
-    // The step waits for the release's fill, which may yet take it back.
+    // The step is recorded at the release, with the fill (RecordStep).
     const CPoint p = view->ClientToImage(ClampToImage(view, point));
-    const bool ready = m_step.Record(*image,
-                                     [&] {
-                                         if (!SaveUndoRect(image, 0, 0, m_nImageWidth, m_nImageHeight, UNDO_GRADIENT))
-                                             throw std::bad_alloc();
-                                     })
-                       && m_step.Run([&] {
-                              m_pFill = std::make_unique<CGradientFill>();
-                              m_pFill->Init(image, p.x, p.y);
-                          });
-    if (!ready) {
+    try {
+        m_pFill = std::make_unique<CGradientFill>();
+        m_pFill->Init(image, p.x, p.y);
+    } catch (const std::bad_alloc&) {
         m_pFill.reset();
         if (view->HasCapture())
             view->ReleaseCapture();
@@ -87,20 +81,37 @@ void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
     ToolHost* host = m_pView;
     if (host)
         host->Overlay().Clear(OverlayKey::kTool);
-    if (m_pFill && (m_pFill->m_nStartX != m_pFill->m_nEndX || m_pFill->m_nStartY != m_pFill->m_nEndY)) {
-        // Refused, the step recorded at the press puts back any rows already painted.
-        const bool painted = m_step.Run([&] {
-            m_pFill->Apply();
-            if (!m_pImage->HasFloatingSelection())
-                m_pImage->CopyDisplayToBase(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-            m_pImage->NotifyAreaChanged(CRect(0, 0, m_nImageWidth, m_nImageHeight));
-        });
-        if (!painted && host)
-            host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
-    }
+    if (!RecordStep(true) && host)
+        host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
     if (host)
         host->Invalidate();
     EndDrag();
+}
+
+bool CGradientTool::RecordStep(bool paint)
+{
+    // A picture that changed size under the drag is not painted: the fill
+    // was set up for the one pressed on.
+    if (!m_pFill || !m_pImage || m_pImage->m_bmpDisplay.GetWidth() != m_nImageWidth ||
+        m_pImage->m_bmpDisplay.GetHeight() != m_nImageHeight)
+        return true;
+    // A click without a drag, or a drag cut short, is a step that changes nothing.
+    paint = paint && (m_pFill->m_nStartX != m_pFill->m_nEndX || m_pFill->m_nStartY != m_pFill->m_nEndY);
+    const CRect all(0, 0, m_nImageWidth, m_nImageHeight);
+    return RunRecorded(
+        *m_pImage,
+        [&] {
+            if (!SaveUndoRect(m_pImage, 0, 0, m_nImageWidth, m_nImageHeight, UNDO_GRADIENT))
+                throw std::bad_alloc();
+        },
+        [&] {
+            if (!paint)
+                return;
+            m_pFill->Apply();
+            if (!m_pImage->HasFloatingSelection())
+                m_pImage->CopyDisplayToBase(all);
+            m_pImage->NotifyAreaChanged(all);
+        });
 }
 
 void CGradientTool::EndDrag()
@@ -109,7 +120,6 @@ void CGradientTool::EndDrag()
         m_pView->Overlay().Clear(OverlayKey::kTool);
     m_bButtonDown = FALSE;
     m_pFill.reset();
-    m_step.End();
     m_pImage = nullptr;
     m_pView = nullptr;
 }
@@ -119,7 +129,10 @@ void CGradientTool::Deactivate()
     if (!m_bButtonDown)
         return;
     ToolHost* view = m_pView;
+    const bool recorded = RecordStep(false);
     EndDrag();
+    if (!recorded && view)
+        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
     if (view) {
         if (view->HasCapture())
             view->ReleaseCapture();

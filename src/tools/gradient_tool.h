@@ -1,10 +1,10 @@
 // The gradient tool: drag a line over the image; at the release the
-// gradient fill paints along it. One undo step, recorded at the press.
+// gradient fill paints along it. One undo step, recorded at the release
+// with the fill (RunRecorded).
 #pragma once
 
 #include <memory>
 
-#include "image/undo.h"
 #include "tools/gradient_fill.h"
 #include "tools/paint_tool.h"
 
@@ -18,7 +18,7 @@ public:
     void OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(ToolHost* view, UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(ToolHost* pWnd, UINT nHitTest) override;
-    // A drag in progress ends without painting (its undo step stays).
+    // A drag in progress ends without painting (its undo step is recorded).
     void Deactivate() override;
 
     // Client coordinates of the drag, not clamped.
@@ -28,6 +28,8 @@ public:
 
 private:
     void EndDrag();
+    // Records the drag's step and, when paint and the line has a length,
+    // paints the fill in it; false when refused for memory (nothing changed).
+    bool RecordStep(bool paint);
     ToolHost* m_pView = nullptr;
-    PendingStep m_step; // from the press to the end of the drag
 };

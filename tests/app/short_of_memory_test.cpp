@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -16,11 +17,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/browser_bar.h"
 #include "app/child_frame.h"
+#include "app/thumb_view_wnd.h"
 #include "app/doc_image_io.h"
 #include "platform/user_file_reads_qt.h"
 #include "image/paint_image.h"
@@ -34,6 +38,7 @@
 #include "menu_item.h"
 #include "shell_fixture.h"
 #include "../crafted_files.h"
+#include "../scratch_folder.h"
 #include "../out_of_memory.h"
 #include "../platform/child_test.h"
 
@@ -269,6 +274,68 @@ TEST_F(ShortOfMemoryTest, APasteWithoutRoomSaysOutOfMemory)
             EXPECT_TRUE(image.HasFloatingSelection());
         }
     }
+}
+
+// Both copies refused for memory say so in the same words, and once there is
+// room each is made without a word.
+TEST_F(ShortOfMemoryTest, BothCopiesWithoutRoomSayOutOfMemoryAlike)
+{
+    MakeFrame();
+    CPaintDoc* doc = NewBlankDocument(kW, kH);
+    ASSERT_NE(doc, nullptr);
+    doc->GetImage()->m_bmpDisplay = Picture();
+    doc->GetImage()->m_bmpBase = doc->GetImage()->m_bmpDisplay;
+    std::vector<std::vector<std::string>> said;
+    for (const UINT id : {ID_EDIT_COPY, ID_EDIT_COPY_TO_CLIPBOARD}) {
+        SCOPED_TRACE(testing::Message() << "command " << id);
+        TakeMessages();
+        {
+            RefuseBlocksFrom refuse(kPictureBytes / 4);
+            ASSERT_TRUE(Run(id));
+            EXPECT_TRUE(refuse.Failed());
+        }
+        said.push_back(TakeMessages());
+        ASSERT_TRUE(Run(id));
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(said[0], std::vector<std::string>{LoadStringRes(IDS_IMAGING_NO_MEMORY)});
+    EXPECT_EQ(said[1], said[0]);
+}
+
+// The browser whose workers are refused every block: the user reads that
+// memory ran out, once (not once a folder or a cell); with memory back the
+// folder's thumbnails come without a word.
+TEST_F(ShortOfMemoryTest, ABrowserWhoseWorkersAreRefusedMemorySaysSoOnce)
+{
+    const std::filesystem::path dir = scratch::Folder() / "browse-short";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_EQ(SaveBitmapFile((dir / name).string(), Picture(), FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    TakeMessages();
+    CDlgBrowserPane pane;
+    pane.resize(600, 300);
+    CThumbViewWnd* grid = pane.Grid();
+    {
+        FailAllocation refuse(0, "paint-"); // the panel's workers, every block from the first
+        out_of_memory::refuseOnceFailed = true;
+        pane.show();
+        ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+        ASSERT_EQ(grid->GetCount(), 3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 20000)) << "every cell is given up";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sink.entries.empty(); }, 20000));
+        QCoreApplication::processEvents();
+        out_of_memory::refuseOnceFailed = false;
+        EXPECT_TRUE(refuse.Failed());
+    }
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(grid->m_thumbs[i].isNull());
+    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 20000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(grid->m_thumbs[i].isNull()) << i;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 }
 
 // Every menu command on an open picture, with and without a selection, with

@@ -1,7 +1,8 @@
 // The real program with C++ allocations refused in its worker threads (an
 // operator new preloaded into it that throws in threads named "paint-..."):
 // with the browser panel on a folder of photos, the program keeps running,
-// answers keys and quits as usual. (An exception that left a worker once
+// says once that memory ran out where a decode was refused it, answers keys
+// and quits as usual. (An exception that left a worker once
 // ended it within seconds.)
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QRadialGradient>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "../real_paint.h"
 
 using namespace realpaint;
@@ -17,6 +20,20 @@ using namespace realpaint;
 namespace {
 
 class WorkerRefusals : public WindowManagerTest {};
+
+// The program's message boxes up: the windows with its bare title but the
+// largest, the main window (so titled while no picture is open).
+QStringList Boxes()
+{
+    QStringList ids = Windows(kQuestionTitle);
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) {
+        const QRect ra = ScreenGeometry(WId(a.toULongLong())), rb = ScreenGeometry(WId(b.toULongLong()));
+        return qint64(ra.width()) * ra.height() > qint64(rb.width()) * rb.height();
+    });
+    if (!ids.isEmpty())
+        ids.removeFirst();
+    return ids;
+}
 
 // A photo-like picture: gradients and a few shapes, saved as a JPEG.
 bool WritePhoto(const QString& path, int seed)
@@ -42,7 +59,8 @@ TEST_F(WorkerRefusals, TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
 #endif
     const struct {
         int from, to;
-    } ranges[] = {{100, 2000}, {2000, 20000}};
+        bool said; // a thumbnail's decode is refused memory: the user reads it, once
+    } ranges[] = {{100, 2000, false}, {2000, 20000, true}};
     for (const auto& range : ranges) {
         SCOPED_TRACE(QStringLiteral("allocations of %1 to %2 bytes refused").arg(range.from).arg(range.to).toStdString());
         QTemporaryDir dir;
@@ -67,7 +85,16 @@ TEST_F(WorkerRefusals, TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
         ASSERT_TRUE(paint.Running()) << "exit status " << paint.ExitStatus() << ", code " << paint.ExitCode();
         EXPECT_GT(QFileInfo(refusals).size(), 0);
         ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000));
+        if (range.said) {
+            QStringList boxes;
+            ASSERT_TRUE(WaitUntil([&] { return !(boxes = Boxes()).isEmpty(); })) << "the refusal is said";
+            EXPECT_EQ(boxes.size(), 1) << "once, not once a thumbnail";
+            Xdo({"windowactivate", "--sync", boxes.front()});
+            Key(QStringLiteral("Return"));
+            ASSERT_TRUE(WaitUntil([] { return Boxes().isEmpty(); }, 30000));
+        }
         ExpectTheProgramAnswers();
+        EXPECT_TRUE(Boxes().isEmpty()) << "said no more";
         ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
         Key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(paint.WaitFinished(30000));

@@ -124,17 +124,21 @@ void Guarded(FakeToolHost& host, Event&& event)
 // full History: refused, the user is told and the picture, its selection
 // and every History row are as they were, the rows given back still undo
 // and redo, and the History panel never hears of the step; completed, it
-// is one step more and undoes to the picture from before.
+// is one step more and undoes to the picture from before. The bucket and
+// the gradient record their step with the fill at the release: a release
+// refused adds no step at all.
 TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
 {
     DefaultToolOptions defaults;
     SetToolOptions(&defaults);
     using Drive = std::function<void(CPaintTool&, FakeToolHost&)>;
-    const Drive drag = [](CPaintTool& tool, FakeToolHost& host) {
+    std::size_t toldBeforeRelease = 0;
+    const Drive drag = [&toldBeforeRelease](CPaintTool& tool, FakeToolHost& host) {
         Guarded(host, [&] { tool.OnLButtonDown(&host, MK_LBUTTON, {3, 3}); });
         Guarded(host, [&] { tool.OnMouseMove(&host, MK_LBUTTON, {6, 5}); });
         Guarded(host, [&] { tool.OnTimer(&host, 1); }); // the airbrush sprays on
         Guarded(host, [&] { tool.OnMouseMove(&host, MK_LBUTTON, {9, 7}); });
+        toldBeforeRelease = host.messages.size();
         Guarded(host, [&] { tool.OnLButtonUp(&host, 0, {9, 7}); });
     };
     const Drive commit = [](CPaintTool& tool, FakeToolHost& host) {
@@ -146,15 +150,16 @@ TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
         const Drive& drive;
         bool lifted; // the tool works on a lifted selection
         bool frame;  // inside the transform frame
+        bool whole;  // recorded and painted at the release: refused there, no step at all
         int code;
     } gestures[] = {
-        {"bucket", [] { return std::make_unique<CPaintBucketTool>(); }, drag, false, false, UNDO_BUCKET},
-        {"gradient", [] { return std::make_unique<CGradientTool>(); }, drag, false, false, UNDO_GRADIENT},
-        {"brush", [] { return std::make_unique<CBrushTool>(); }, drag, false, false, UNDO_BRUSH},
-        {"blur", [] { return std::make_unique<CBlurTool>(); }, drag, false, false, UNDO_BLUR_BRUSH},
-        {"airbrush", [] { return std::make_unique<CAirbrushTool>(); }, drag, false, false, UNDO_AIRBRUSH},
-        {"move", [] { return std::make_unique<CMoveTool>(); }, drag, true, false, UNDO_SELECT_MOVE},
-        {"rotate", [] { return std::make_unique<CSelRotateTool>(); }, commit, true, true, UNDO_SEL_ROTATE},
+        {"bucket", [] { return std::make_unique<CPaintBucketTool>(); }, drag, false, false, true, UNDO_BUCKET},
+        {"gradient", [] { return std::make_unique<CGradientTool>(); }, drag, false, false, true, UNDO_GRADIENT},
+        {"brush", [] { return std::make_unique<CBrushTool>(); }, drag, false, false, false, UNDO_BRUSH},
+        {"blur", [] { return std::make_unique<CBlurTool>(); }, drag, false, false, false, UNDO_BLUR_BRUSH},
+        {"airbrush", [] { return std::make_unique<CAirbrushTool>(); }, drag, false, false, false, UNDO_AIRBRUSH},
+        {"move", [] { return std::make_unique<CMoveTool>(); }, drag, true, false, false, UNDO_SELECT_MOVE},
+        {"rotate", [] { return std::make_unique<CSelRotateTool>(); }, commit, true, true, false, UNDO_SEL_ROTATE},
     };
     for (const image_test::KeptHistory history : image_test::kKeptHistories) {
         for (const auto& g : gestures) {
@@ -194,6 +199,9 @@ TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
                     image_test::ExpectHistoryKept(img, before, panel, history);
                 } else {
                     // Done: one step more, which the panel heard of and which undoes.
+                    if (g.whole) {
+                        EXPECT_EQ(host.messages.size(), toldBeforeRelease) << "a release told refused left its step";
+                    }
                     EXPECT_EQ(img.GetHistoryCodes().back(), g.code);
                     EXPECT_EQ(panel.rows, img.GetHistoryCodes());
                     EXPECT_EQ(panel.current, img.m_nHistoryIndex);
