@@ -60,8 +60,8 @@ bool DocCreateImage(CPaintImage& image, int width, int height, int background, i
     return image.Create(width, height, background, kind, g_crBackground()) != FALSE;
 }
 
-int DocWriteBitmap(const Bitmap& bitmap, const std::string& path, int formatCode, int bits, int quality)
+int DocWriteBitmap(const Bitmap& bitmap, AtomicFile& file, AtomicFile& palette, int formatCode, int bits, int quality)
 {
-    const int rc = SaveBitmapFile(path, bitmap, formatCode, bits, quality);
+    const int rc = WriteBitmapInto(file, palette, bitmap, formatCode, bits, quality);
     return rc == BITMAP_SUCCESS ? 0 : (rc < 0 ? rc : -1);
 }
