@@ -3,6 +3,7 @@
 
 #include <string>
 
+class AtomicFile;
 class Bitmap;
 class CPaintImage;
 
@@ -13,6 +14,7 @@ bool DocLoadImage(CPaintImage& image, const std::string& path);
 // A new image of the given size; background 0 white, 1 black, 2 the current
 // background colour; kind as the New Image dialog codes it.
 bool DocCreateImage(CPaintImage& image, int width, int height, int background, int kind);
-// Writes bitmap to path in the format of the save table (format code, bits
-// per pixel, quality factor). Returns 0 or more on success, a negative error code otherwise.
-int DocWriteBitmap(const Bitmap& bitmap, const std::string& path, int formatCode, int bits, int quality);
+// Writes bitmap into file (created, not yet committed; CUT's colours into
+// palette) in the format of the save table (format code, bits per pixel,
+// quality factor). Returns 0 or more on success, a negative error code otherwise.
+int DocWriteBitmap(const Bitmap& bitmap, AtomicFile& file, AtomicFile& palette, int formatCode, int bits, int quality);

@@ -6,9 +6,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include <cstdio>
+#include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/doc_image_io.h"
@@ -23,6 +22,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
@@ -297,42 +297,39 @@ int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* wri
     if (formatIndex < 2 || formatIndex > 10 || !m_pImage || path.isEmpty())
         return BITMAP_ERROR_INV_PARAMETER;
     const SaveFormat& fmt = kFormats[formatIndex - 2];
-    const QFileInfo info(TargetName(path, formatIndex));
-    const QString target = info.absoluteFilePath();
-    QString tempSide;
+    const QString target = QFileInfo(TargetName(path, formatIndex)).absoluteFilePath();
+    // Held by the writer too: a save given up winds down into it. The
+    // picture is shared, not copied; a change made meanwhile copies it.
+    struct Save {
+        Bitmap picture;
+        WriterFn writer;
+        std::string target;
+        int rc = BITMAP_ERROR_NO_MEMORY;
+    };
     try {
-        // The temporary name keeps the extension, so a format that writes a
-        // side file (CUT's NAME.pal) names it after it.
-        AtomicFile file(UserPathBytes(target), "." + UserPathBytes(info.suffix()));
-        if (!file.Create())
-            return BITMAP_ERROR_FILE_WRITE;
-        const QString tempPath = UserPathFromBytes(file.TempPath());
-        const QFileInfo tempInfo(tempPath);
-        tempSide = tempInfo.absolutePath() + QLatin1Char('/') + tempInfo.completeBaseName() + QStringLiteral(".pal");
-        // What follows the rename is made first: once the file is in place
-        // nothing may fail for want of memory.
-        const std::string sideFrom = UserPathBytes(tempSide);
-        const std::string sideTo =
-            UserPathBytes(info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pal"));
-        int rc = s_writer ? s_writer(m_pImage->m_bmpDisplay, file.TempPath(), fmt.code, fmt.bits, fmt.quality)
-                          : BITMAP_ERROR_FILE_WRITE;
-        struct stat written {};
-        if (rc >= 0 && (::stat(file.TempPath().c_str(), &written) != 0 || written.st_size <= 0))
-            rc = BITMAP_ERROR_FILE_WRITE;
-        if (rc >= 0 && !file.Commit())
-            rc = BITMAP_ERROR_FILE_WRITE;
-        if (rc < 0) {
-            ::unlink(sideFrom.c_str());
-            return rc;
-        }
-        struct stat st {};
-        if (::stat(sideFrom.c_str(), &st) == 0) {
-            ::chmod(sideFrom.c_str(), ModeForReplacing(sideTo));
-            std::rename(sideFrom.c_str(), sideTo.c_str());
-        }
+        auto save = std::make_shared<Save>();
+        save->picture.Share(m_pImage->m_bmpDisplay);
+        save->writer = s_writer;
+        save->target = UserPathBytes(target);
+        const bool finished = WriteUserFile([save, fmt] {
+            AtomicFile file(save->target);
+            AtomicFile palette(CutPaletteTarget(save->target));
+            int rc = BITMAP_ERROR_FILE_WRITE;
+            try {
+                if (save->writer && file.Create())
+                    rc = save->writer(save->picture, file, palette, fmt.code, fmt.bits, fmt.quality);
+                if (rc >= 0 && !CommitBitmapFile(file, palette))
+                    rc = BITMAP_ERROR_FILE_WRITE;
+            } catch (const std::bad_alloc&) {
+                rc = BITMAP_ERROR_NO_MEMORY;
+            }
+            save->rc = rc >= 0 ? BITMAP_SUCCESS : rc;
+        });
+        if (!finished)
+            return BITMAP_ERROR_CANCELLED;
+        if (save->rc != BITMAP_SUCCESS)
+            return save->rc;
     } catch (const std::bad_alloc&) {
-        if (!tempSide.isEmpty())
-            ::unlink(UserPathBytes(tempSide).c_str());
         return BITMAP_ERROR_NO_MEMORY;
     }
     if (written)
@@ -342,6 +339,9 @@ int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* wri
 
 void CPaintDoc::ReportSaveFailure(const QString& target, int code) const
 {
+    // A save the user gave up needs no word.
+    if (code == BITMAP_ERROR_CANCELLED)
+        return;
     // Short of memory it is memory, never the disk (as for any command).
     if (code == BITMAP_ERROR_NO_MEMORY) {
         ReportOutOfMemory(false);
@@ -440,12 +440,21 @@ BOOL CPaintDoc::DoFileSave()
     // Short of memory anywhere on the way (the name, the file) the save
     // says so, and the document stays as it was, changed.
     try {
-        // asked of the name's own bytes
-        const std::string bytes = UserPathBytes(m_strPathName);
-        const bool exists = !m_strPathName.isEmpty() && ::access(bytes.c_str(), F_OK) == 0;
-        const bool writable = exists && ::access(bytes.c_str(), W_OK) == 0;
-        if (!exists || !writable || FormatIndexOfPath(m_strPathName) == 0) {
-            if (exists && !writable)
+        // Asked off the window's thread: the file may sit on a slow mount.
+        struct Probe {
+            bool exists = false;
+            bool writable = false;
+        };
+        auto probe = std::make_shared<Probe>();
+        if (!m_strPathName.isEmpty() && !ReadUserFile([probe, path = m_strPathName] {
+                // asked of the name's own bytes
+                const std::string bytes = UserPathBytes(path);
+                probe->exists = ::access(bytes.c_str(), F_OK) == 0;
+                probe->writable = probe->exists && ::access(bytes.c_str(), W_OK) == 0;
+            }))
+            return FALSE;
+        if (m_strPathName.isEmpty() || !probe->exists || !probe->writable || FormatIndexOfPath(m_strPathName) == 0) {
+            if (!m_strPathName.isEmpty() && probe->exists && !probe->writable)
                 AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(UserPathDisplay(m_strPathName))).toStdString(),
                               MB_OK | MB_ICONWARNING);
             return DoSave(QString());

@@ -70,11 +70,14 @@ public:
     void OnFileSaveAs();
     // Writes the displayed bitmap to path (extension appended when the file
     // name has none) through a temporary file renamed over the target; the
-    // target keeps its mode, a new file gets the umask's. FALSE when nothing
-    // was written; the old file is then untouched.
+    // target keeps its mode, a new file gets the umask's. The write runs off
+    // the window's thread (WriteUserFile): a slow one shows a progress window
+    // whose Cancel gives it up. FALSE when nothing was written; the old file
+    // is then untouched.
     BOOL SaveImageAs(const QString& path, int formatIndex, QString* written = nullptr);
     // The same, giving what the save came to: BITMAP_SUCCESS, or the error
-    // (BITMAP_ERROR_NO_MEMORY when there was no room for it).
+    // (BITMAP_ERROR_NO_MEMORY when there was no room for it,
+    // BITMAP_ERROR_CANCELLED when the user gave it up).
     int WriteImageFile(const QString& path, int formatIndex, QString* written = nullptr);
     // Tells the user that the save to target failed with code.
     void ReportSaveFailure(const QString& target, int code) const;
@@ -104,7 +107,10 @@ public:
     // cancel; filterIndex in/out 0..8) and the bitmap writer.
     using PromptFn = std::function<QString(const QString& initial, int& filterIndex, bool saveAs)>;
     static PromptFn s_promptSaveName;
-    using WriterFn = std::function<int(const class Bitmap&, const std::string& path, int code, int bits, int quality)>;
+    // The writer fills the created temporary file (and CUT's palette file,
+    // which it creates) on the writing thread; the save puts them in place.
+    using WriterFn = std::function<int(const class Bitmap&, class AtomicFile& file, class AtomicFile& palette, int code,
+                                       int bits, int quality)>;
     static WriterFn s_writer;
 
     // ---------------------------------------------------------------- commands

@@ -335,6 +335,11 @@ GradientEditModel::LoadResult GradientEditModel::Load(const std::string& path)
     GradientList read;
     if (!ReadGradientFile(path, read))
         return kUnreadable;
+    return Adopt(std::move(read));
+}
+
+GradientEditModel::LoadResult GradientEditModel::Adopt(GradientList read)
+{
     if (read.empty())
         return kNoGradient;
     // The old gradients stay alive for whoever holds them.
@@ -345,6 +350,8 @@ GradientEditModel::LoadResult GradientEditModel::Load(const std::string& path)
 }
 
 bool GradientEditModel::Save(const std::string& path) const { return WriteGradientFile(path, m_listGradients); }
+
+std::string GradientEditModel::FileText() const { return FormatGradients(m_listGradients); }
 
 void GradientEditModel::New(const std::string& nameUtf8)
 {

@@ -95,7 +95,12 @@ public:
     enum LoadResult { kLoaded, kUnreadable, kNoGradient };
     // Replaces the list with the file's gradients; on failure nothing changes.
     LoadResult Load(const std::string& path);
+    // The same in steps, so that the read can run off the window's thread:
+    // the gradients a file gave (ReadGradientFile); none changes nothing.
+    LoadResult Adopt(GradientList read);
     bool Save(const std::string& path) const;
+    // What Save writes.
+    std::string FileText() const;
     // Appends a copy of the current gradient named nameUtf8 and makes it current.
     void New(const std::string& nameUtf8);
     // 0, or the string id of the message to show (nothing changed then).

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <memory>
+
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
@@ -20,6 +22,7 @@
 #include "platform/codecs.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -193,12 +196,18 @@ void CDlgColorMixer::LoadTextures(const QString& folder)
 {
     m_dlgTextures->FillTextureList(folder);
     m_bmpPattern.Free();
-    const std::string file = DefaultPatternFile(folder.toStdString());
-    if (!file.empty()) {
-        Bitmap loaded;
-        if (LoadBitmapFile(file, loaded, nullptr, 24) == BITMAP_SUCCESS)
-            m_bmpPattern = std::move(loaded);
-    }
+    // Found and read off the window's thread.
+    struct Read {
+        Bitmap pattern;
+        bool read = false;
+    };
+    auto read = std::make_shared<Read>();
+    if (ReadUserFile([read, dir = folder.toStdString()] {
+            const std::string file = DefaultPatternFile(dir);
+            read->read = !file.empty() && LoadBitmapFile(file, read->pattern, nullptr, 24) == BITMAP_SUCCESS;
+        })
+        && read->read)
+        m_bmpPattern = std::move(read->pattern);
     LoadPatternPixels();
 }
 

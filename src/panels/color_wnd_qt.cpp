@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <memory>
+
 #include "image/global_colors.h"
 #include "platform/message_sink.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 
 CColorWnd::CColorWnd(QWidget* parent) : QAbstractScrollArea(parent)
@@ -23,13 +26,28 @@ void CColorWnd::SetLibraryPath(const QString& path)
     OnInitialUpdate();
 }
 
-void CColorWnd::OnInitialUpdate()
+void CColorWnd::ReadLibrary()
 {
-    const SwatchLoadResult r = ReadSwatchLibrary(m_strPath.toStdString(), m_crSwatches);
+    // Off the window's thread; a read given up keeps the table in hand.
+    struct Read {
+        SwatchArray swatches;
+        SwatchLoadResult result;
+    };
+    auto read = std::make_shared<Read>();
+    read->swatches = m_crSwatches;
+    if (!ReadUserFile([read, file = m_strPath.toStdString()] { read->result = ReadSwatchLibrary(file, read->swatches); }))
+        return;
+    m_crSwatches = read->swatches;
+    const SwatchLoadResult& r = read->result;
     if (!m_bReported && (r.status == SwatchLoad::NotFound || r.status == SwatchLoad::NoHandles)) {
         m_bReported = true;
         AfxMessageBox(r.status == SwatchLoad::NotFound ? "Default.pal not found" : "No more file handles available");
     }
+}
+
+void CColorWnd::OnInitialUpdate()
+{
+    ReadLibrary();
     m_cxSwatch = m_cySwatch = swatch_grid::kCell;
     m_nColumns = swatch_grid::Columns(m_rcWindow.Width(), verticalScrollBar()->sizeHint().width());
     UpdateScrollSizes();

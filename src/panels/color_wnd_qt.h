@@ -37,6 +37,7 @@ signals:
     void swatchColor(COLORREF color);
 
 protected:
+    void ReadLibrary();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

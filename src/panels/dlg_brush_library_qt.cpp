@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "controls/control_bitmaps.h"
 #include "controls/drop_button.h"
@@ -22,10 +24,12 @@
 #include "models/brush_tip_render.h"
 #include "panels/dlg_brush_curve_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
+#include "platform/atomic_file.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -201,14 +205,36 @@ void CDlgBrushLibrary::LoadTips()
         m_pGallery->m_imageList.push_back(MakeTipThumbnail(tip));
 }
 
+namespace {
+
+// A brush set read off the window's thread into tips (unchanged unless Ok);
+// nothing when the user gave the read up.
+std::optional<BrushSetStatus> ReadSet(const QString& path, std::vector<BrushTip>& tips)
+{
+    struct Read {
+        std::vector<BrushTip> tips;
+        BrushSetStatus status = BrushSetStatus::CannotOpen;
+    };
+    auto read = std::make_shared<Read>();
+    if (!ReadUserFile([read, file = path.toStdString()] { read->status = ReadBrushSet(file, read->tips); }))
+        return std::nullopt;
+    if (read->status == BrushSetStatus::Ok)
+        tips = std::move(read->tips);
+    return read->status;
+}
+
+} // namespace
+
 void CDlgBrushLibrary::OnBrushSetChanged(int index)
 {
     if (index < 0 || index >= m_comboSets->count())
         return;
     m_nSetIndex = index;
     const QString path = QDir(m_brushFolder).filePath(m_comboSets->itemText(index));
-    const BrushSetStatus status = m_library.LoadBrushSet(path.toStdString());
-    if (status != BrushSetStatus::Ok) {
+    const std::optional<BrushSetStatus> read = ReadSet(path, m_library.m_listTips);
+    if (!read)
+        return;
+    if (const BrushSetStatus status = *read; status != BrushSetStatus::Ok) {
         // The set in hand stays; say why the other did not load.
         AfxMessageBox(BrushSetErrorText(status, path.toStdString()), MB_OK | MB_ICONERROR);
         return;
@@ -225,8 +251,10 @@ void CDlgBrushLibrary::OnLoadBrushes()
         m_pGallery->viewport()->update();
         return;
     }
-    const BrushSetStatus status = m_library.LoadBrushSet(path.toStdString());
-    if (status != BrushSetStatus::Ok) {
+    const std::optional<BrushSetStatus> read = ReadSet(path, m_library.m_listTips);
+    if (!read)
+        return;
+    if (const BrushSetStatus status = *read; status != BrushSetStatus::Ok) {
         AfxMessageBox(BrushSetErrorText(status, path.toStdString()), MB_OK | MB_ICONERROR);
         return;
     }
@@ -242,9 +270,14 @@ void CDlgBrushLibrary::OnSaveBrushes()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pbr");
-    const BrushSetStatus status = m_library.SaveBrushSet(path.toStdString());
-    if (status != BrushSetStatus::Ok)
-        AfxMessageBox(BrushSetErrorText(status, path.toStdString()), MB_OK | MB_ICONERROR);
+    // Written off the window's thread; a save given up keeps the old file.
+    auto written = std::make_shared<bool>(false);
+    if (!WriteUserFile([written, file = path.toStdString(), bytes = SerializeBrushSet(m_library.m_listTips)] {
+            *written = WriteWholeFileAtomic(file, bytes);
+        }))
+        return;
+    if (!*written)
+        AfxMessageBox(BrushSetErrorText(BrushSetStatus::CannotWrite, path.toStdString()), MB_OK | MB_ICONERROR);
 }
 
 void CDlgBrushLibrary::OnNewBrush()

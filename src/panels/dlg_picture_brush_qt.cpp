@@ -9,10 +9,14 @@
 #include <QStyle>
 #include <QTimerEvent>
 
+#include <memory>
+#include <vector>
+
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -167,7 +171,12 @@ CDlgPictureBrush::~CDlgPictureBrush() = default;
 
 void CDlgPictureBrush::LoadPictures(const std::string& folder)
 {
-    m_pPictureWnd->SetPictures(LoadPictureFolder(folder));
+    // Read off the window's thread; a read given up leaves the list empty.
+    auto read = std::make_shared<std::vector<PictureBrush>>();
+    if (ReadUserFile([read, folder] { *read = LoadPictureFolder(folder); }))
+        m_pPictureWnd->SetPictures(std::move(*read));
+    else
+        m_pPictureWnd->SetPictures({});
     if (!m_pPictureWnd->Pictures().empty())
         OnPictureChosen(0);
 }

@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/key_area.h"
@@ -19,10 +21,13 @@
 #include "controls/tip_ctrl.h"
 #include "panels/color_picker_qt.h"
 #include "panels/gradient_wnd_qt.h"
+#include "models/gradient_file.h"
+#include "platform/atomic_file.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -422,7 +427,15 @@ void CDlgGradientEditor::OnLoad()
     const QString path = m_chooseFile ? m_chooseFile(false) : QString();
     if (path.isEmpty())
         return;
-    switch (m_model.Load(Native(path).toStdString())) {
+    // Read off the window's thread; a read given up changes nothing.
+    struct Read {
+        GradientList list;
+        bool read = false;
+    };
+    auto read = std::make_shared<Read>();
+    if (!ReadUserFile([read, file = Native(path).toStdString()] { read->read = ReadGradientFile(file, read->list); }))
+        return;
+    switch (read->read ? m_model.Adopt(std::move(read->list)) : GradientEditModel::kUnreadable) {
     case GradientEditModel::kUnreadable: Message(IDS_GRADIENT_UNREADABLE, path); return;
     case GradientEditModel::kNoGradient: Message(IDS_GRADIENT_EMPTY, path); return;
     case GradientEditModel::kLoaded: break;
@@ -436,7 +449,14 @@ void CDlgGradientEditor::OnSave()
     const QString path = m_chooseFile ? m_chooseFile(true) : QString();
     if (path.isEmpty())
         return;
-    if (!m_model.Save(Native(path).toStdString()))
+    // Written off the window's thread; a save given up keeps the old file.
+    const std::string text = m_model.FileText();
+    auto written = std::make_shared<bool>(false);
+    if (!WriteUserFile([written, file = Native(path).toStdString(), bytes = std::vector<std::uint8_t>(text.begin(), text.end())] {
+            *written = WriteWholeFileAtomic(file, bytes);
+        }))
+        return;
+    if (!*written)
         Message(IDS_GRADIENT_UNWRITABLE, path);
 }
 

@@ -28,9 +28,7 @@ void CDlgTextures::FillTextureList(const QString& folder)
     m_pGrid->Clear();
     m_pGrid->m_nSelected = 0;
     const QColor face = palette().color(QPalette::Button);
-    for (const std::string& path : ListImageFiles(folder.toStdString(), {"bmp", "jpg", "tif"})) {
-        const QString name = QString::fromStdString(path);
-        QImage thumb = MakeFitThumbnail(name, face);
+    for (auto& [name, thumb] : ReadTextureThumbnails(folder, face)) {
         if (thumb.isNull()) { // listed all the same, as a plain cell
             thumb = QImage(34, 34, QImage::Format_RGB32);
             thumb.fill(face);
@@ -40,7 +38,7 @@ void CDlgTextures::FillTextureList(const QString& folder)
     }
     m_bmpTexture.Free();
     if (m_pGrid->GetCount() > 0)
-        LoadBitmapFile(m_pGrid->m_arrNames[0].toStdString(), m_bmpTexture, nullptr, 24);
+        ReadTexture(m_pGrid->m_arrNames[0], m_bmpTexture);
 }
 
 bool CDlgTextures::OnTextureSelected()
@@ -49,8 +47,7 @@ bool CDlgTextures::OnTextureSelected()
     if (sel < 0 || sel >= m_pGrid->GetCount())
         return false;
     Bitmap loaded;
-    if (LoadBitmapFile(m_pGrid->m_arrNames[sel].toStdString(), loaded, nullptr, 24) != BITMAP_SUCCESS ||
-        !loaded.IsAllocated())
+    if (!ReadTexture(m_pGrid->m_arrNames[sel], loaded))
         return false;
     m_bmpTexture = std::move(loaded);
     if (m_pMixer) {

@@ -5,12 +5,16 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <memory>
+
 #include "models/brush_library.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
 #include "platform/message_sink.h"
+#include "platform/parallel_rows.h"
 #include "platform/string_table.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -115,6 +119,36 @@ QImage MakeFitThumbnail(const QString& path, const QColor& face)
     return cell;
 }
 
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face)
+{
+    auto read = std::make_shared<std::vector<std::pair<QString, QImage>>>();
+    if (!ReadUserFile([read, folder, face] {
+            for (const std::string& path : ListImageFiles(folder.toStdString(), {"bmp", "jpg", "tif"})) {
+                if (CancelScope::Cancelled())
+                    return;
+                const QString name = QString::fromStdString(path);
+                read->emplace_back(name, MakeFitThumbnail(name, face));
+            }
+        }))
+        return {};
+    return std::move(*read);
+}
+
+bool ReadTexture(const QString& path, Bitmap& out)
+{
+    struct Read {
+        Bitmap bmp;
+        int rc = BITMAP_ERROR_NO_MEMORY;
+    };
+    auto read = std::make_shared<Read>();
+    if (!ReadUserFile([read, file = path.toStdString()] { read->rc = LoadBitmapFile(file, read->bmp, nullptr, 24); }))
+        return false;
+    if (read->rc != BITMAP_SUCCESS || !read->bmp.IsAllocated())
+        return false;
+    out = std::move(read->bmp);
+    return true;
+}
+
 CTextureWnd::CTextureWnd(BrushLibrary& library, QWidget* parent) : QWidget(parent), m_library(library)
 {
     setFixedSize(190, 125);
@@ -132,13 +166,11 @@ bool CTextureWnd::FillTextureList(const QString& folder)
         AfxMessageBox(LoadStringRes(IDS_TEXTURE_FILE_MISSING), MB_OK | MB_ICONERROR);
         return false;
     }
-    for (const std::string& path : ListImageFiles(folder.toStdString(), {"bmp", "jpg", "tif"})) {
-        const QString name = QString::fromStdString(path);
-        QImage thumb = MakeFitThumbnail(name, palette().color(QPalette::Button));
+    for (auto& [name, thumb] : ReadTextureThumbnails(folder, palette().color(QPalette::Button))) {
         if (thumb.isNull())
             continue; // an unreadable file is not listed
         m_pGrid->AddItem(name);
-        m_pGrid->m_imageList.push_back(thumb);
+        m_pGrid->m_imageList.push_back(std::move(thumb));
     }
     m_pGrid->m_nSelected = 0;
     if (m_pGrid->GetCount() > 0)
@@ -151,7 +183,7 @@ bool CTextureWnd::LoadTexture(int index)
     if (index < 0 || index >= m_pGrid->GetCount())
         return false;
     Bitmap bmp;
-    if (LoadBitmapFile(m_pGrid->m_arrNames[index].toStdString(), bmp, nullptr, 24) != BITMAP_SUCCESS)
+    if (!ReadTexture(m_pGrid->m_arrNames[index], bmp))
         return false;
     auto texture = TextureFromBitmap(bmp);
     if (!texture)

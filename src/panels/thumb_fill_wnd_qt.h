@@ -2,6 +2,9 @@
 // the colour mixer's texture page), and the brush texture picker itself.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QList>
@@ -10,6 +13,8 @@
 
 #include "controls/popup.h"
 #include "models/thumb_grid.h"
+
+class Bitmap;
 
 class BrushLibrary;
 
@@ -45,6 +50,14 @@ private:
 // The 34 x 34 thumbnail of an image file (button face around it), or a null
 // image when the file cannot be read.
 QImage MakeFitThumbnail(const QString& path, const QColor& face);
+
+// The image files of a texture folder and their thumbnails (null for a file
+// that cannot be read), read off the window's thread (ReadUserFile); empty
+// when the user gave the read up.
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face);
+// A texture file read off the window's thread as 24 bits; false when it could
+// not be read or the user gave the read up.
+bool ReadTexture(const QString& path, Bitmap& out);
 
 // The brush texture picker: lists the images of a folder, and a choice
 // becomes the library's texture (its red channel).

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/parallel_rows.h"
 
 mode_t ModeForReplacing(const std::string& path)
 {
@@ -59,11 +62,37 @@ bool AtomicFile::Create()
 
 bool AtomicFile::Write(const std::uint8_t* data, std::size_t size)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_writeError != 0)
         return false;
+    if (m_piece.size() + size <= kPiece) {
+        m_piece.insert(m_piece.end(), data, data + size);
+        return m_piece.size() < kPiece || Flush();
+    }
+    if (!Flush())
+        return false;
+    if (size < kPiece)
+        return Write(data, size);
+    return WriteOut(data, size);
+}
+
+bool AtomicFile::Flush()
+{
+    if (m_piece.empty())
+        return m_writeError == 0;
+    const bool ok = WriteOut(m_piece.data(), m_piece.size());
+    m_piece.clear();
+    return ok;
+}
+
+bool AtomicFile::WriteOut(const std::uint8_t* data, std::size_t size)
+{
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(m_fd, data + done, size - done);
+        if (CancelScope::Cancelled()) {
+            m_writeError = ECANCELED;
+            return false;
+        }
+        const ssize_t n = ::write(m_fd, data + done, std::min(size - done, kPiece));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -78,8 +107,16 @@ bool AtomicFile::Write(const std::uint8_t* data, std::size_t size)
 
 std::int64_t AtomicFile::Seek(std::int64_t offset, int whence)
 {
-    return m_fd < 0 ? -1 : std::int64_t(::lseek(m_fd, off_t(offset), whence));
+    if (m_fd < 0 || !Flush())
+        return -1;
+    return std::int64_t(::lseek(m_fd, off_t(offset), whence));
 }
+
+namespace {
+thread_local CommitGate t_gate = nullptr;
+} // namespace
+
+CommitGate SetCommitGate(CommitGate gate) { return std::exchange(t_gate, gate); }
 
 bool AtomicFile::Commit()
 {
@@ -87,11 +124,14 @@ bool AtomicFile::Commit()
         return false;
     bool ok = true;
     if (m_fd >= 0) {
-        ok = ::fsync(m_fd) == 0;
+        ok = Flush() && !CancelScope::Cancelled();
+        ok = ok && ::fsync(m_fd) == 0;
         ok = ::close(m_fd) == 0 && ok;
         m_fd = -1;
     }
-    if (!ok || ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    if (!ok || (t_gate ? !t_gate() : CancelScope::Cancelled()))
+        return false;
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
         return false;
     m_committed = true;
     return true;

@@ -607,32 +607,6 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info)
     return BITMAP_SUCCESS;
 }
 
-namespace {
-
-// A CUT picture and its palette file: both are written to temporaries first;
-// the picture is renamed into place first, then the palette. Either failing
-// fails the save (a picture without its colours is not saved).
-int WriteCutFiles(const std::string& path, const std::vector<std::uint8_t>& cut,
-                  const std::vector<std::uint8_t>& pal)
-{
-    std::string palPath = path;
-    const std::size_t slash = palPath.find_last_of('/');
-    const std::size_t dot = palPath.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        palPath.erase(dot);
-    palPath += ".pal";
-    AtomicFile cutFile(path);
-    AtomicFile palFile(palPath);
-    if (!cutFile.Create() || !cutFile.Write(cut.data(), cut.size()) || !palFile.Create()
-        || !palFile.Write(pal.data(), pal.size()))
-        return BITMAP_ERROR_FILE_WRITE;
-    if (!cutFile.Commit() || !palFile.Commit())
-        return BITMAP_ERROR_FILE_WRITE;
-    return BITMAP_SUCCESS;
-}
-
-} // namespace
-
 int WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     if (path.empty())
@@ -705,30 +679,25 @@ SavedSides LargestSaved(int format, int bits)
 
 namespace {
 
-// Writes a file through write(file) into a temporary file that replaces
-// path only once it is complete and flushed.
+// Writes a file through write(file) into the temporary file, which its
+// caller puts in place once it is complete.
 template <class Write>
-int SaveStreamed(const std::string& path, const Write& write)
+int SaveStreamed(AtomicFile& file, const Write& write)
 {
-    AtomicFile file(path);
     int r;
     try {
-        if (!file.Create())
-            return BITMAP_ERROR_FILE_WRITE;
         r = write(file);
     } catch (const std::bad_alloc&) {
         r = BITMAP_ERROR_NO_MEMORY;
     }
-    if (r != BITMAP_SUCCESS)
-        return r;
-    return file.Commit() ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+    return r;
 }
 
 // A writer into memory, its bytes then written whole.
 template <class Encode>
-int SaveEncoded(const std::string& path, const Encode& encode)
+int SaveEncoded(AtomicFile& file, const Encode& encode)
 {
-    return SaveStreamed(path, [&](AtomicFile& f) -> int {
+    return SaveStreamed(file, [&](AtomicFile& f) -> int {
         std::vector<std::uint8_t> bytes;
         const int r = encode(bytes);
         if (r != BITMAP_SUCCESS)
@@ -739,12 +708,43 @@ int SaveEncoded(const std::string& path, const Encode& encode)
 
 } // namespace
 
+std::string CutPaletteTarget(const std::string& path)
+{
+    std::string palPath = path;
+    const std::size_t slash = palPath.find_last_of('/');
+    const std::size_t dot = palPath.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        palPath.erase(dot);
+    return palPath + ".pal";
+}
+
 int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int bits, int quality)
+{
+    if (path.empty())
+        return BITMAP_ERROR_INV_FILENAME;
+    AtomicFile file(path);
+    AtomicFile palette(CutPaletteTarget(path));
+    if (!file.Create())
+        return BITMAP_ERROR_FILE_WRITE;
+    const int r = WriteBitmapInto(file, palette, bmp, format, bits, quality);
+    if (r != BITMAP_SUCCESS)
+        return r;
+    return CommitBitmapFile(file, palette) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
+}
+
+bool CommitBitmapFile(AtomicFile& file, AtomicFile& palette)
+{
+    // An empty file is no picture, whatever its writer said.
+    if (file.Seek(0, SEEK_END) <= 0)
+        return false;
+    // The picture first, then its colours: either failing fails the save.
+    return file.Commit() && (palette.TempPath().empty() || palette.Commit());
+}
+
+int WriteBitmapInto(AtomicFile& file, AtomicFile& palette, const Bitmap& bmp, int format, int bits, int quality)
 {
     if (!bmp.IsAllocated())
         return BITMAP_ERROR_NO_BITMAP;
-    if (path.empty())
-        return BITMAP_ERROR_INV_FILENAME;
     if (!FormatTakes(format, 24) && !FormatTakes(format, 8))
         return BITMAP_ERROR_NOT_SUPPORTED;
     if (bits == 0)
@@ -793,31 +793,34 @@ int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int b
         src = &work;
     }
 
-    // Every writer but CUT's (two files) goes to a temporary file; those of
-    // BMP, JPEG, our kinds of TIFF and ImageMagick's straight, with no copy
-    // of the whole file in memory.
+    // Those of BMP, JPEG, our kinds of TIFF and ImageMagick's write
+    // straight into the file, with no copy of the whole file in memory.
     switch (format) {
-    case FILE_BMP: return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamBmp(*src, f); });
-    case FILE_JPEG: return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamJpeg(*src, quality, f); });
+    case FILE_BMP: return SaveStreamed(file, [&](AtomicFile& f) { return codec::StreamBmp(*src, f); });
+    case FILE_JPEG: return SaveStreamed(file, [&](AtomicFile& f) { return codec::StreamJpeg(*src, quality, f); });
     case FILE_TIF:
         if (src->GetBitsPerPixel() == 24 || src->GetBitsPerPixel() == 8)
-            return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamTiff(*src, f); });
-        return SaveEncoded(path, [&](std::vector<std::uint8_t>& bytes) -> int {
+            return SaveStreamed(file, [&](AtomicFile& f) { return codec::StreamTiff(*src, f); });
+        return SaveEncoded(file, [&](std::vector<std::uint8_t>& bytes) -> int {
             const int r = codec::WriteTiff(*src, bytes);
             return r == BITMAP_ERROR_NOT_SUPPORTED ? codec::WriteMagick(*src, format, quality, bytes) : r;
         });
-    case FILE_WPG: return SaveEncoded(path, [&](std::vector<std::uint8_t>& bytes) { return codec::WriteWpg(*src, bytes); });
-    case FILE_PCT: return SaveEncoded(path, [&](std::vector<std::uint8_t>& bytes) { return codec::WritePict(*src, bytes); });
-    case FILE_CUT:
+    case FILE_WPG: return SaveEncoded(file, [&](std::vector<std::uint8_t>& bytes) { return codec::WriteWpg(*src, bytes); });
+    case FILE_PCT: return SaveEncoded(file, [&](std::vector<std::uint8_t>& bytes) { return codec::WritePict(*src, bytes); });
+    case FILE_CUT: {
+        // 8-bit colour data needs its palette, in a file of its own.
+        std::vector<std::uint8_t> pal;
+        const int r = SaveEncoded(file, [&](std::vector<std::uint8_t>& bytes) { return codec::WriteCut(*src, bytes, pal); });
+        if (r != BITMAP_SUCCESS)
+            return r;
         try {
-            std::vector<std::uint8_t> bytes, pal;
-            const int r = codec::WriteCut(*src, bytes, pal);
-            return r == BITMAP_SUCCESS ? WriteCutFiles(path, bytes, pal) : r;
+            return palette.Create() && palette.Write(pal.data(), pal.size()) ? BITMAP_SUCCESS : BITMAP_ERROR_FILE_WRITE;
         } catch (const std::bad_alloc&) {
             return BITMAP_ERROR_NO_MEMORY;
         }
+    }
     default:
-        return SaveStreamed(path, [&](AtomicFile& f) { return codec::StreamMagick(*src, format, quality, f); });
+        return SaveStreamed(file, [&](AtomicFile& f) { return codec::StreamMagick(*src, format, quality, f); });
     }
 }
 

@@ -10,6 +10,8 @@
 #include "platform/bitmap.h"
 #include "platform/parallel_rows.h"
 
+class AtomicFile;
+
 // Format codes. The nine save formats keep the codes the document passes.
 enum ImageFileFormat : int {
     FILE_UNKNOWN = 0,
@@ -111,6 +113,16 @@ int ProbeBitmapFile(const std::string& path, ImageFileInfo& info);
 // A picture larger than the format holds (see LargestSaved) is refused with
 // BITMAP_ERROR_TOO_LARGE before anything is written.
 int SaveBitmapFile(const std::string& path, const Bitmap& bmp, int format, int bits, int quality);
+// The same in steps, for a caller that owns the temporary files: writes bmp
+// into file (created, not yet committed); CUT's palette goes into palette,
+// created here (its target CutPaletteTarget of the picture's).
+int WriteBitmapInto(AtomicFile& file, AtomicFile& palette, const Bitmap& bmp, int format, int bits, int quality);
+// Puts what WriteBitmapInto wrote in place (the picture first, then any
+// palette). False when the picture is empty or a file could not be put in
+// place.
+bool CommitBitmapFile(AtomicFile& file, AtomicFile& palette);
+// "x.cut" → "x.pal".
+std::string CutPaletteTarget(const std::string& path);
 
 // The largest picture a save format holds, in pixels a side, for a picture
 // of bits saved in it (as SaveBitmapFile stores it): what the fields of its

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/parallel_rows.h"
 #include "platform/thread_entry.h"
 #include "platform/string_table_qt.h"
@@ -71,21 +72,30 @@ private:
     bool m_ending = false;
 };
 
-// One read off the window's thread. The worker owns a share of it, so a
-// read given up winds down into memory nobody else holds.
+struct ReadJob;
+// The job the thread runs now, for a write asking to commit.
+thread_local ReadJob* t_job = nullptr;
+
+// One read (or write) off the window's thread. The worker owns a share of
+// it, so a read given up winds down into memory nobody else holds.
 struct ReadJob {
     std::function<void()> read;
     std::atomic<bool> cancel{false};
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
+    bool committed = false; // a write past giving up
 
     void Run()
     {
         {
             CancelScope scope(&cancel);
+            ReadJob* outer = std::exchange(t_job, this);
+            const CommitGate gate = SetCommitGate(CommitUserFileWrite);
             // The read reports its own failures; nothing leaves the thread.
             RunThreadBody(nullptr, read);
+            SetCommitGate(gate);
+            t_job = outer;
         }
         read = nullptr; // what it holds goes before anyone is told
         std::lock_guard<std::mutex> hold(lock);
@@ -102,9 +112,35 @@ struct ReadJob {
         std::lock_guard<std::mutex> hold(lock);
         return done;
     }
+    // Gives the job up unless a write has made itself final; false then.
+    bool GiveUp()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (committed)
+            return false;
+        cancel = true;
+        return true;
+    }
+    bool Commit()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (committed)
+            return true; // (a picture's palette after it)
+        if (cancel)
+            return false;
+        committed = true;
+        return true;
+    }
 };
 
-constexpr char kReadThreadName[] = "paint-open";
+// What the progress window says for the two kinds of job.
+struct JobWords {
+    const char* thread; // its name in the system's thread list
+    UINT title;
+    UINT text;
+};
+constexpr JobWords kReadWords{"paint-open", IDS_OPENING_FILE_TITLE, IDS_OPENING_FILE};
+constexpr JobWords kWriteWords{"paint-save", IDS_SAVING_FILE_TITLE, IDS_SAVING_FILE};
 
 // Most files are read at once; only a slow one shows the progress window.
 std::chrono::milliseconds g_quietWait(300);
@@ -144,13 +180,12 @@ void RunOnceUnwound(std::function<void()> then, int targetLevel, int tries = 500
 
 // Keeps the program answering while the read runs: a progress window with
 // Cancel, the event loop turning behind it. False when the read was given up.
-bool WaitWithProgress(ReadJob& job, PendingRead& pending)
+bool WaitWithProgress(ReadJob& job, PendingRead& pending, const JobWords& words)
 {
     if (job.WaitDone(g_quietWait))
         return true;
-    QProgressDialog progress(LoadQString(IDS_OPENING_FILE), LoadQString(IDS_CANCEL), 0, 0,
-                             QApplication::activeWindow());
-    progress.setWindowTitle(LoadQString(IDS_OPENING_FILE_TITLE));
+    QProgressDialog progress(LoadQString(words.text), LoadQString(IDS_CANCEL), 0, 0, QApplication::activeWindow());
+    progress.setWindowTitle(LoadQString(words.title));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
@@ -166,9 +201,42 @@ bool WaitWithProgress(ReadJob& job, PendingRead& pending)
     while (!progress.wasCanceled() && !pending.then) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (job.WaitDone(std::chrono::milliseconds(15)))
-            break;
+            return true;
     }
-    return !progress.wasCanceled() && !pending.then && job.Done();
+    if (job.GiveUp())
+        return false;
+    // A write already putting its file in place finishes: its last step
+    // is a rename, and the user's old file is gone either way.
+    while (!job.WaitDone(std::chrono::milliseconds(15)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    return true;
+}
+
+// Runs job on a worker and waits for it as ReadUserFile says.
+bool RunUserFileJob(std::function<void()> work, const JobWords& words)
+{
+    auto job = std::make_shared<ReadJob>();
+    job->read = std::move(work);
+    if (!StartUserFileThread(
+            words.thread,
+            [job]() mutable {
+                job->Run();
+                job.reset(); // a read given up goes with its last owner
+            },
+            std::shared_ptr<std::atomic<bool>>(job, &job->cancel)))
+        job->Run(); // no thread to spare: read here
+    PendingRead pending;
+    PendingRead* outer = std::exchange(g_pending, &pending);
+    const int level = QThread::currentThread()->loopLevel();
+    const bool underDialog = QApplication::activeModalWidget() != nullptr;
+    const bool finished = WaitWithProgress(*job, pending, words);
+    g_pending = outer;
+    if (pending.then) {
+        // Asked again once whoever waited for the job has returned.
+        const int target = underDialog ? level - 1 : level;
+        QTimer::singleShot(0, qApp, [then = std::move(pending.then), target] { RunOnceUnwound(then, target); });
+    }
+    return finished;
 }
 
 } // namespace
@@ -180,33 +248,15 @@ std::chrono::milliseconds SetUserFileReadProgressDelay(std::chrono::milliseconds
     return std::exchange(g_quietWait, delay);
 }
 
-bool ReadUserFile(std::function<void()> read)
+bool ReadUserFile(std::function<void()> read) { return RunUserFileJob(std::move(read), kReadWords); }
+
+bool WriteUserFile(std::function<void()> write) { return RunUserFileJob(std::move(write), kWriteWords); }
+
+bool CommitUserFileWrite()
 {
-    auto job = std::make_shared<ReadJob>();
-    job->read = std::move(read);
-    if (!StartUserFileThread(
-            kReadThreadName,
-            [job]() mutable {
-                job->Run();
-                job.reset(); // a read given up goes with its last owner
-            },
-            std::shared_ptr<std::atomic<bool>>(job, &job->cancel)))
-        job->Run(); // no thread to spare: read here
-    PendingRead pending;
-    PendingRead* outer = std::exchange(g_pending, &pending);
-    const int level = QThread::currentThread()->loopLevel();
-    const bool underDialog = QApplication::activeModalWidget() != nullptr;
-    const bool finished = WaitWithProgress(*job, pending);
-    g_pending = outer;
-    if (finished)
-        return true;
-    job->cancel = true; // the read stops when it can and frees what it made
-    if (pending.then) {
-        // Asked again once whoever waited for the read has returned.
-        const int target = underDialog ? level - 1 : level;
-        QTimer::singleShot(0, qApp, [then = std::move(pending.then), target] { RunOnceUnwound(then, target); });
-    }
-    return false;
+    if (t_job)
+        return t_job->Commit();
+    return !CancelScope::Cancelled();
 }
 
 bool UserFileReadPending() { return g_pending != nullptr; }

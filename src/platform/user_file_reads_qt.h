@@ -26,6 +26,17 @@ bool ReadUserFile(std::function<void()> read);
 using UserFileReadQuitWatch = std::function<std::shared_ptr<void>(std::function<void(std::function<void()> quit)> asked)>;
 void SetUserFileReadQuitWatch(UserFileReadQuitWatch watch);
 
+// Runs write as ReadUserFile runs a read, its progress window saying that
+// it saves. Given up, it leaves what it replaces as it was: an AtomicFile
+// it writes stops at its next piece and is put in place only when
+// CommitUserFileWrite says so (the thread's CommitGate); a Cancel or quit
+// asked after that waits the moment the rename takes. True when write
+// finished.
+bool WriteUserFile(std::function<void()> write);
+// On the thread of such a write: false when it has been given up (nothing
+// may be replaced); once true, it is no longer given up.
+bool CommitUserFileWrite();
+
 // Whether ReadUserFile is waiting now (its progress window up or soon).
 bool UserFileReadPending();
 // Gives up the pending read; then runs once it has returned.

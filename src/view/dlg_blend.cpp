@@ -19,9 +19,9 @@
 #include "controls/key_area.h"
 #include "controls/num_edit.h"
 #include "image/paint_image.h"
+#include "view/picture_read.h"
 #include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
-#include "platform/parallel_rows.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
@@ -152,23 +152,12 @@ void CDlgBlend::SetJoinPoint(QPoint p)
 
 bool CDlgBlend::LoadSecondImage(const QString& path)
 {
-    // Read as File > Open reads: off the window's thread, a slow read with
-    // its progress window. One the user gave up changes nothing.
-    struct Read {
-        Bitmap loaded;
-        int result = BITMAP_ERROR_NO_MEMORY;
-    };
-    auto read = std::make_shared<Read>();
-    const std::string name = UserPathBytes(path);
-    if (!ReadUserFile([read, name] {
-            read->loaded.SetFileName(name);
-            read->result = read->loaded.Load(24);
-            if (CancelScope::Cancelled())
-                read->loaded.Free();
-        }))
+    // Read as File > Open reads. One the user gave up changes nothing.
+    PictureRead read;
+    if (!ReadPicture(UserPathBytes(path), read))
         return false;
-    Bitmap loaded = std::move(read->loaded);
-    const int result = read->result;
+    Bitmap loaded = std::move(read.pixels);
+    const int result = read.rc;
     if (result != BITMAP_SUCCESS || !loaded.IsAllocated()) {
         // The previous second image stays: a failed load must not be composed.
         std::string text = LoadQString(IDS_SECOND_IMAGE_LOAD).toStdString();

@@ -2,7 +2,6 @@
 // tool, and files or image data dropped in as a floating selection.
 #include "view/view_drop.h"
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,22 +10,18 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include "image/edit_ops.h"
-#include "image/metafile_dc.h"
 #include "image/paint_image.h"
+#include "view/picture_read.h"
 #include "platform/bitmap_qt.h"
 #include "platform/message_sink.h"
-#include "platform/parallel_rows.h"
 #include "platform/string_table.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
@@ -77,63 +72,18 @@ Bitmap FromDib(const QByteArray& bytes)
     return bmp;
 }
 
-// Screen pixels per inch the metafile is sized at.
-double ScreenDpi(bool horizontal)
-{
-    QScreen* s = QGuiApplication::primaryScreen();
-    const double dpi = s ? (horizontal ? s->physicalDotsPerInchX() : s->physicalDotsPerInchY()) : 96.0;
-    return dpi > 1.0 && std::isfinite(dpi) ? dpi : 96.0;
-}
-
-// Loads a dropped file (on a reader's thread: no screen is asked there).
-Bitmap FromFile(const QString& path, double dpiX, double dpiY)
-{
-    Bitmap bmp;
-    const std::string name = UserPathBytes(path);
-    bmp.SetFileName(name);
-    if (!Made(bmp.Load(24)) || !bmp.IsAllocated()) {
-        bmp.Free();
-        return bmp;
-    }
-    if (QFileInfo(path).suffix().toLower() == "wmf") {
-        // A placeable metafile takes its own size at the screen's resolution.
-        CEnhMetaFileDC meta;
-        if (meta.ReadHeader(name) && meta.m_nBoxWidth > 0 && meta.m_nBoxHeight > 0 && meta.m_nUnitsPerInch > 0) {
-            const double inchX = double(meta.m_nBoxWidth) / meta.m_nUnitsPerInch;
-            const double inchY = double(meta.m_nBoxHeight) / meta.m_nUnitsPerInch;
-            const int w = int(inchX * std::trunc(dpiX));
-            const int h = int(inchY * std::trunc(dpiY));
-            if (w > 0 && h > 0 && std::int64_t(w) * h <= Bitmap::kMaxPixels && !Made(bmp.Size(w, h, SIZE_NORMAL)))
-                bmp.Free(); // as a file that could not be read
-        }
-    }
-    return bmp;
-}
-
-// A dropped file is read as File > Open reads: off the window's thread,
-// with the progress window a slow one shows. Empty when it could not be
+// A dropped file is read as File > Open reads. Empty when it could not be
 // read or the user gave it up; std::bad_alloc when there was no room.
 Bitmap ReadDroppedFile(const QString& path)
 {
-    struct Read {
-        Bitmap picture;
-        bool noRoom = false;
-    };
-    auto read = std::make_shared<Read>();
-    const double dpiX = ScreenDpi(true), dpiY = ScreenDpi(false);
-    if (!ReadUserFile([read, path, dpiX, dpiY] {
-            try {
-                read->picture = FromFile(path, dpiX, dpiY);
-            } catch (const std::bad_alloc&) {
-                read->noRoom = true;
-            }
-            if (CancelScope::Cancelled())
-                read->picture.Free();
-        }))
+    PictureRead read;
+    if (!ReadPicture(UserPathBytes(path), read))
         return {};
-    if (read->noRoom)
+    if (read.rc == BITMAP_ERROR_NO_MEMORY)
         throw std::bad_alloc();
-    return std::move(read->picture);
+    if (read.rc != BITMAP_SUCCESS)
+        read.pixels.Free();
+    return std::move(read.pixels);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "app/shell_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
+#include "platform/atomic_file.h"
 #include "platform/codecs.h"
 #include "platform/printer_qt.h"
 #include "res/menus/command_ids.h"
@@ -175,7 +176,7 @@ TEST_F(DocumentStateTest, QuitAsksForExactlyTheModifiedDocuments)
         script.types.clear();
         script.answers = s.answers;
         if (s.writerFails)
-            CPaintDoc::s_writer = [](const Bitmap&, const std::string&, int, int, int) { return -1; };
+            CPaintDoc::s_writer = [](const Bitmap&, AtomicFile&, AtomicFile&, int, int, int) { return -1; };
         else
             CPaintDoc::s_writer = savedWriter;
         QCloseEvent e;

@@ -7,6 +7,7 @@
 #include "platform/codecs.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
+#include "platform/atomic_file.h"
 #include "shell_fixture.h"
 #include "../file_contents.h"
 
@@ -187,10 +188,9 @@ TEST_F(DocumentTest, FailedWriteReportsKeepsModifiedAndLeavesTheOldFile)
     QDir(dir.path()).mkdir("w");
     WriteAll(Path("w/keep.jpg"), "original bytes");
     doc->SetPathName(Path("w/keep.jpg"));
-    CPaintDoc::s_writer = [](const Bitmap&, const std::string& path, int, int, int) {
-        QFile f(QString::fromStdString(path));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("half a file"); // the disk fills up half-way
+    CPaintDoc::s_writer = [](const Bitmap&, AtomicFile& file, AtomicFile&, int, int, int) {
+        const char half[] = "half a file"; // the disk fills up half-way
+        file.Write(reinterpret_cast<const std::uint8_t*>(half), sizeof half);
         return -7;
     };
     doc->OnFileSave();

@@ -443,6 +443,13 @@ TEST_F(ShortOfMemoryTest, EverySaveRefusedForMemorySaysSoAndKeepsTheChange)
     ASSERT_NE(doc, nullptr);
     const QString folder = Path(QStringLiteral("saved"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    // Nor does a save slowed by a busy machine bring up the progress window
+    // (a refusal inside the toolkit's own objects is not survivable).
+    const std::chrono::milliseconds delay = SetUserFileReadProgressDelay(std::chrono::hours(1));
+    struct Restore {
+        std::chrono::milliseconds delay;
+        ~Restore() { SetUserFileReadProgressDelay(delay); }
+    } restore{delay};
     for (const char* ext : kSaveExtensions) {
         SCOPED_TRACE(ext);
         const QString target = folder + QStringLiteral("/x.") + QLatin1String(ext);
@@ -502,6 +509,10 @@ TEST_F(ShortOfMemoryTest, DISABLED_SaveAsUnderACeiling)
     const rlim_t ceiling = rlim_t(child_test::StatusKb("VmSize:")) * 1024 + (rlim_t(16) << 20);
     const rlimit limit{ceiling, before.rlim_max};
     ChooseSaveTarget(target);
+    // A save slowed by a busy machine brings up no progress window: the
+    // toolkit cannot draw one without room for its threads. (A process of
+    // its own: nothing to restore.)
+    SetUserFileReadProgressDelay(std::chrono::hours(1));
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
     doc->OnFileSaveAs();
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
