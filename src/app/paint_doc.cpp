@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 
@@ -16,11 +17,13 @@
 #include "image/paint_image.h"
 #include "image/undo_step.h"
 #include "platform/atomic_file.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/file_name.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 
@@ -61,12 +64,15 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
 {
     const QStringList filters = CPaintDoc::SaveFilters();
     QString selected = filters.value(filterIndex, filters.front());
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                      saveAs ? QStringLiteral("다른 이름으로 저장")
-                                                             : QStringLiteral("저장"),
-                                                      initial, filters.join(QStringLiteral(";;")), &selected);
-    filterIndex = std::max<int>(0, filters.indexOf(selected));
-    return path;
+    QFileDialog dialog(QApplication::activeWindow(), saveAs ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("저장"),
+                       initial, filters.join(QStringLiteral(";;")));
+    KeepFileDialogOffTheDisk(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(selected);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    filterIndex = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -411,9 +417,22 @@ BOOL CPaintDoc::DoFileSave()
     // Short of memory anywhere on the way (the name, the file) the save
     // says so, and the document stays as it was, changed.
     try {
-        const QFileInfo info(m_strPathName);
-        if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable() || FormatIndexOfPath(m_strPathName) == 0) {
-            if (!m_strPathName.isEmpty() && info.exists() && !info.isWritable())
+        // Looked at by a worker, as a read is: the file may lie on a slow
+        // mount. Given up there, the save is given up.
+        struct Look {
+            bool exists = false;
+            bool writable = false;
+        };
+        const auto look = std::make_shared<Look>();
+        if (!m_strPathName.isEmpty()
+            && !ReadUserFile([look, path = m_strPathName] {
+                   const QFileInfo info(path);
+                   look->exists = info.exists();
+                   look->writable = look->exists && info.isWritable();
+               }))
+            return FALSE;
+        if (m_strPathName.isEmpty() || !look->exists || !look->writable || FormatIndexOfPath(m_strPathName) == 0) {
+            if (!m_strPathName.isEmpty() && look->exists && !look->writable)
                 AfxMessageBox(Msg(IDS_FILE_READ_ONLY, QDir::toNativeSeparators(m_strPathName)).toStdString(),
                               MB_OK | MB_ICONWARNING);
             return DoSave(QString());
