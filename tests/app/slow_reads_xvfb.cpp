@@ -333,6 +333,7 @@ public:
         WindowManagerTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/zsub")));
+        ASSERT_TRUE(QDir().mkpath(Away()));
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(Picture(), "BMP"));
@@ -350,6 +351,8 @@ public:
     // (Named last of the files: End in the Open dialog's list selects it.)
     QString Picture() const { return Home() + QStringLiteral("/zphoto.bmp"); }
     QString Copy() const { return Home() + QStringLiteral("/copy.bmp"); }
+    // A home outside the folder.
+    QString Away() const { return dir.filePath(QStringLiteral("away")); }
     QString Log() const { return dir.filePath(QStringLiteral("calls.log")); }
 
     bool Start(const QStringList& env = {})
@@ -370,6 +373,34 @@ public:
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QStringList WindowThreadCalls() const { return Calls().filter(QRegularExpression(QStringLiteral("^main "))); }
+    QString Gradients() const { return Home() + QStringLiteral("/stripes.gdt"); }
+    // A thread opened path.
+    bool Touched(const QString& path) const
+    {
+        static const QRegularExpression open(QStringLiteral(" (open|openat|fopen) "));
+        for (const QString& line : Calls())
+            if (line.contains(open) && line.endsWith(QLatin1Char(' ') + path))
+                return true;
+        return false;
+    }
+    // A call Qt's file dialog makes on the window's thread: an existence
+    // check or a link resolved of the folder it shows, or of the name in its
+    // field as it is typed (a path typed whole is also looked for inside the
+    // folder).
+    bool QtsFileDialogCall(const QString& line) const
+    {
+        static const QRegularExpression call(QStringLiteral("^main \\S+ (statx|realpath|access) (.*)$"));
+        const QRegularExpressionMatch m = call.match(line);
+        if (!m.hasMatch())
+            return false;
+        const QString path = m.captured(2);
+        if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
+            return true;
+        for (const QString& typed : {Picture(), Copy(), Gradients()})
+            if (typed.startsWith(path) && path.size() > Home().size() + 1)
+                return true;
+        return false;
+    }
     // A worker named thread made a call on path.
     bool Reached(const QString& thread, const QString& path) const
     {
@@ -418,6 +449,9 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         const char* what;
         // Walks the path; the program has come to the user's file when it returns.
         std::function<void(WindowThread&)> walk;
+        // The program starts in the folder (its browser lists it); else it
+        // starts elsewhere, so that the path alone reaches the folder.
+        bool startsThere = false;
         // The path goes through Qt's file dialog, which looks on the window's
         // thread at the folder it shows and at the name in its field (an
         // existence check, a link resolved): those calls are counted apart,
@@ -433,14 +467,16 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-thumb", t.Picture()); })) << "the grid's thumbnail";
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-folders", t.Home() + "/zsub"); }))
                  << "the tree's read of home";
-         }},
+         },
+         true},
         {"a folder chosen in the browser's tree",
          [](WindowThread& t) {
              ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-folders", t.Home() + "/zsub"); }));
              ASSERT_TRUE(Activate(QStringLiteral("^이미지 탐색 상자$")));
              Type(QStringLiteral("zsub")); // the tree's own search by name
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-thumb", t.Home() + "/zsub/pic.bmp"); }));
-         }},
+         },
+         true},
         {"the Open dialog's list, selection and preview",
          [](WindowThread& t) {
              SelectInTheOpenDialog(t.Home());
@@ -449,7 +485,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
          },
-         true},
+         false, true},
         {"the Open dialog's information box",
          [](WindowThread& t) {
              SelectInTheOpenDialog(t.Home());
@@ -464,13 +500,13 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
          },
-         true},
+         false, true},
         {"File > Open",
          [](WindowThread& t) {
              ASSERT_TRUE(OpenThroughTheDialog(t.Picture()));
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("zphoto")));
          },
-         true},
+         false, true},
         {"a recent file",
          [](WindowThread& t) {
              ASSERT_TRUE(Activate(kFrameTitle));
@@ -489,7 +525,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitUntil([] { return !Windows(kMainTitle + QStringLiteral("zphoto\\.bmp$")).isEmpty(); }))
                  << "the title says it is saved";
          },
-         true, "the save writes on the window's thread"},
+         false, true, "the save writes on the window's thread"},
         {"Save As",
          [](WindowThread& t) {
              OpenAndChange(t.Picture());
@@ -500,7 +536,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^다른 이름으로 저장$"), t.Copy()));
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
          },
-         true, "the save writes on the window's thread"},
+         false, true, "the save writes on the window's thread"},
         {"a drop on the picture",
          [](WindowThread& t) { DropOnANewPicture(t.Picture(), [&] { return t.Reached("paint-open", t.Picture()); }); }},
         {"the composite dialog's second picture",
@@ -511,7 +547,27 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kComposite));
          },
-         true},
+         false, true},
+        {"the gradient editor's 가져오기",
+         [](WindowThread& t) {
+             ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Gradients/Stripes.gdt"), t.Gradients()));
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             const int windows = WindowCount(t.paint.Pid());
+             Key(QStringLiteral("alt+e"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the Edit menu";
+             Key(QStringLiteral("d")); // 그레디언트 편집
+             const QString editor = QStringLiteral("^그레디언트 편집기$");
+             ASSERT_TRUE(Activate(editor));
+             Key(QStringLiteral("alt+l"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 열기$"), t.Gradients()));
+             EXPECT_TRUE(WaitUntil([&] { return t.Touched(t.Gradients()); })) << "the gradients are read";
+             Activate(editor);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(editor));
+             QFile::remove(t.Gradients());
+         },
+         false, true, "the gradient editor reads its file on the window's thread"},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
@@ -519,20 +575,17 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
             QSettings settings(SettingsFile(dir), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Recent File List/File1"), Picture());
         }
-        ASSERT_TRUE(Start()) << "the main window appears";
+        ASSERT_TRUE(Start(path.startsThere ? QStringList{QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}
+                                           : QStringList{QStringLiteral("HOME=") + Away()}))
+            << "the main window appears";
         ClickTheSplashAway();
         path.walk(*this);
         // The window answers a key once it has handled all it was sent before.
         ExpectTheProgramAnswers();
         QStringList calls = WindowThreadCalls();
         if (path.qtsFileDialog) {
-            // (A path typed in the field is also looked for inside the folder.)
-            const QRegularExpression dialogs(
-                QStringLiteral("^main \\S+ (statx|realpath|access) (%1(/|//.*)?|%2|%3)$")
-                    .arg(QRegularExpression::escape(Home()), QRegularExpression::escape(Picture()),
-                         QRegularExpression::escape(Copy())));
             const qsizetype all = calls.size();
-            calls.removeIf([&](const QString& line) { return dialogs.match(line).hasMatch(); });
+            calls.removeIf([&](const QString& line) { return QtsFileDialogCall(line); });
             std::printf("[ figures ] %s: %d calls of Qt's file dialog on the window's thread\n", path.what,
                         int(all - calls.size()));
         }
@@ -553,7 +606,8 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
 // the File menu drops at Alt+F while the listing still waits.
 TEST_F(WindowThread, AStartFolderSlowToListLeavesTheFileMenuAnswering)
 {
-    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_SLOW=opendir"), QStringLiteral("PAINT_WATCH_MS=30000")}));
+    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_SLOW=opendir"), QStringLiteral("PAINT_WATCH_MS=30000"),
+                       QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}));
     ClickTheSplashAway();
     const QString listing = QStringLiteral(" opendir ") + Home();
     const auto seen = [&](const QString& end) {
