@@ -16,6 +16,7 @@
 #include "controls/tip_ctrl.h"
 #include "panels/color_picker_qt.h"
 #include "panels/gradient_wnd_qt.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -211,6 +212,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
 
     m_chooseFile = [this](bool save) {
         QFileDialog dlg(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE));
+        KeepFileDialogOffTheDisk(dlg);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Any letter case of the extension.
