@@ -21,6 +21,9 @@
 
 namespace realpaint {
 
+// (The screenshots' place is shared with the tests of widgets.)
+using ::ShotPath;
+
 inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
 inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");
 // The main window with or without a document (and so also a question box).
