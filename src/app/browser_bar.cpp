@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_path_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -186,68 +187,79 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     m_nSubmitted = 0;
     m_done.clear();
     m_decoding.clear();
-    // listed by the names' bytes: a name that is not UTF-8 is shown too
-    QStringList names;
-    if (!ListUserFolderFiles(folder, names)) {
-        UpdateProgress();
-        return false;
-    }
     m_pGrid->m_folder = QDir::cleanPath(QDir(folder).absolutePath());
-    // A metafile is listed for a usable header alone, which a worker reads
-    // (the folder may lie on a slow mount); the listing shows once all are known.
-    auto listed = std::make_shared<std::vector<char>>(std::size_t(names.size()), 0);
-    std::vector<int> metafiles;
-    for (int i = 0; i < int(names.size()); ++i) {
-        if (names[i].endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive))
-            metafiles.push_back(i);
-        else
-            (*listed)[std::size_t(i)] = IsBrowsableImage(names[i]);
-    }
-    if (metafiles.empty()) {
-        ShowListing(names, *listed);
-        return true;
-    }
+    // The folder is listed by a worker: it may lie on a slow mount, and so
+    // may every file's look for whether it can be read.
     m_listCancel = std::make_shared<std::atomic<bool>>(false);
     const int listing = ++m_nListing;
     const QString root = m_pGrid->m_folder;
-    QPointer<CDlgBrowserPane> self(this);
-    const bool started = StartPreviewDecode(
-        kListThreadName, DecodeTurns::Thumbnails(), m_listCancel, nullptr,
-        [listed, names, metafiles, root] {
-            for (const int i : metafiles) {
-                if (CancelScope::Cancelled())
-                    break;
-                (*listed)[std::size_t(i)] = WmfHeaderOk(JoinFolderPath(root, names[i]));
-            }
-            return ImagePreviewResult();
+    auto names = std::make_shared<QStringList>();
+    m_bListing = AskUserFiles(
+        kListThreadName, this,
+        // by the names' bytes: a name that is not UTF-8 is listed too
+        [names, root] { ListUserFolderFiles(root, *names); },
+        [this, listing, names] {
+            if (listing == m_nListing)
+                ShowListing(*names);
         },
-        [self, listing, names, listed](const ImagePreviewResult&) {
-            if (self && listing == self->m_nListing)
-                self->ShowListing(names, *listed);
-        });
-    if (!started) // no thread to read them: the metafiles are left out
-        ShowListing(names, *listed);
-    else
-        UpdateProgress();
-    return true;
+        m_listCancel);
+    UpdateProgress();
+    return m_bListing;
 }
 
 void CDlgBrowserPane::CancelListing()
 {
     ++m_nListing;
+    m_bListing = false;
     if (m_listCancel)
         DecodeTurns::Thumbnails().Cancel(*m_listCancel);
+    m_listQueue.reset(); // the metafiles' checks leave with what they read
     m_listCancel.reset();
 }
 
-void CDlgBrowserPane::ShowListing(const QStringList& names, const std::vector<char>& listed)
+void CDlgBrowserPane::ShowListing(const QStringList& names)
 {
-    for (int i = 0; i < int(names.size()); ++i)
-        if (listed[std::size_t(i)])
-            m_pGrid->AddFile(names[i]);
+    m_bListing = false;
+    // A metafile is listed for a usable header alone, which a worker reads:
+    // each shows as its own header is known, after the rest (one that never
+    // answers holds back nobody).
+    std::vector<QString> metafiles;
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive))
+            metafiles.push_back(name);
+        else if (IsBrowsableImage(name))
+            m_pGrid->AddFile(name);
+    }
+    ShowAdded();
+    if (metafiles.empty() || !m_listCancel)
+        return;
+    m_listQueue = std::make_unique<PreviewQueue>(kListThreadName, DecodeTurns::Thumbnails(), m_listCancel);
+    QPointer<CDlgBrowserPane> self(this);
+    const int listing = m_nListing;
+    const QString root = m_pGrid->m_folder;
+    for (const QString& name : metafiles) {
+        const QString path = JoinFolderPath(root, name);
+        // (No thread or no room to read one: that metafile is left out.)
+        m_listQueue->Push([] { return std::int64_t(0); },
+                          [path] {
+                              ImagePreviewResult usable;
+                              usable.ok = WmfHeaderOk(path);
+                              return usable;
+                          },
+                          [self, listing, name](const ImagePreviewResult& usable) {
+                              if (self && listing == self->m_nListing && usable.ok) {
+                                  self->m_pGrid->AddFile(name);
+                                  self->ShowAdded();
+                              }
+                          });
+    }
+}
+
+void CDlgBrowserPane::ShowAdded()
+{
     m_pGrid->m_nFiles = m_pGrid->GetCount();
-    m_done.assign(std::size_t(m_pGrid->m_nFiles), false);
-    m_decoding.assign(std::size_t(m_pGrid->m_nFiles), false);
+    m_done.resize(std::size_t(m_pGrid->m_nFiles), false);
+    m_decoding.resize(std::size_t(m_pGrid->m_nFiles), false);
     m_pGrid->viewport()->update();
     SubmitMore();
     UpdateProgress();

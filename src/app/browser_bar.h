@@ -33,9 +33,11 @@ public:
 
     // Lists a folder's image files and starts loading their thumbnails in the
     // background, a few at a time by their cost; a new listing stops the old
-    // one's decodes.
-    // False when it cannot be read.
+    // one's decodes. The listing itself is read by a worker too (a folder
+    // that cannot be read lists nothing). False when it could not be started.
     bool LoadFolder(const QString& folder);
+    // The folder's listing has not come yet.
+    bool IsListing() const { return m_bListing; }
     // While the panel is closed its decodes stop; opened again, it loads the
     // thumbnails still missing.
     void SetLoadingActive(bool active);
@@ -62,10 +64,12 @@ private:
     void SubmitMore();
     void Submit(int index);
     void CancelLoading();
-    // The listing whose metafiles' headers are still being read is not shown.
+    // The listing under way, and the checks of its metafiles, are given up.
     void CancelListing();
     // Fills the grid with the names listed and starts their thumbnails.
-    void ShowListing(const QStringList& names, const std::vector<char>& listed);
+    void ShowListing(const QStringList& names);
+    // The files added to the grid get their cells and thumbnails.
+    void ShowAdded();
     void OnThumbnailLoaded(int generation, int index, const QImage& image);
     void UpdateProgress();
 
@@ -84,8 +88,10 @@ private:
     std::vector<bool> m_decoding; // a file's decode is under way
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running decodes'
     std::unique_ptr<PreviewQueue> m_queue;       // their workers, under m_cancel
-    int m_nListing = 0; // the listing whose headers are being read
+    int m_nListing = 0; // the listing under way, and whose metafiles are being checked
+    bool m_bListing = false;
     std::shared_ptr<std::atomic<bool>> m_listCancel;
+    std::unique_ptr<PreviewQueue> m_listQueue; // the metafiles' checks, under m_listCancel
     // The bar repaints at once when it moves: while thumbnails pour in it
     // follows them at a frame's pace, not at each one.
     QTimer m_progressTick;

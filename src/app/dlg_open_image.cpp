@@ -31,6 +31,7 @@
 #include <sstream>
 
 #include "app/browser_logic.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/regular_file.h"
 #include "platform/string_table.h"
@@ -59,6 +60,8 @@ namespace {
 
 // The name of a preview's worker in the system's thread list.
 constexpr char kPreviewThreadName[] = "paint-preview";
+// The worker that looks at what the selection is, and at the free space.
+constexpr char kLookThreadName[] = "paint-look";
 
 } // namespace
 
@@ -231,7 +234,8 @@ public:
     {
         if (IsOurs(index))
             return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-        return QIdentityProxyModel::flags(index);
+        // (in place of the dialog's own proxy, whose flags ask nothing of the disk)
+        return index.isValid() ? ListingFlags(mapToSource(index)) : Qt::NoItemFlags;
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -307,6 +311,7 @@ CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& f
     : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    KeepFileDialogOffTheDisk(*this);
     setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!defExt.isEmpty())
@@ -525,9 +530,26 @@ void CDlgImageFile::accept()
 
 void CDlgImageFile::OnFileNameChange(const QString& path)
 {
-    m_strPath = IsRegularFile(UserPathBytes(path)) ? path : QString();
+    // Whether it is a file at all a worker looks at (the folder may lie on a
+    // slow mount); the preview waits for that.
+    const int selection = ++m_nSelection;
+    m_strPath.clear();
     if (m_bPreview)
-        MakePreview(m_strPath);
+        MakePreview(QString());
+    if (path.isEmpty())
+        return;
+    auto file = std::make_shared<bool>(false);
+    const std::string name = UserPathBytes(path);
+    if (!AskUserFiles(
+            kLookThreadName, this, [file, name] { *file = IsRegularFile(name); },
+            [this, selection, file, path] {
+                if (selection != m_nSelection)
+                    return;
+                m_strPath = *file ? path : QString();
+                if (m_bPreview)
+                    MakePreview(m_strPath);
+            }))
+        return; // no thread to look with: as for a folder, nothing to preview
 }
 
 void CDlgImageFile::MakePreview(const QString& path)
@@ -596,12 +618,22 @@ void CDlgImageFile::OnInformation()
 {
     if (m_strPath.isEmpty())
         return;
-    CDlgImageInfo info;
-    info.Fill(m_strPath, m_last.bits, m_last.width, m_last.height, m_last.xResolution, m_last.yResolution);
-    if (s_runInfo)
-        s_runInfo(info);
-    else
-        info.exec();
+    // The volume's free space is asked by a worker; the box shows once it is known.
+    auto free = std::make_shared<QString>();
+    const QString path = m_strPath;
+    const ImagePreviewResult last = m_last;
+    AskUserFiles(
+        kLookThreadName, this, [free, path] { *free = CDlgImageInfo::FreeDiskText(path); },
+        [this, free, path, last] {
+            if (path != m_strPath || (!isVisible() && !s_runInfo))
+                return; // chosen again meanwhile, or closed
+            CDlgImageInfo info(this);
+            info.Fill(path, last.bits, last.width, last.height, last.xResolution, last.yResolution, *free);
+            if (s_runInfo)
+                s_runInfo(info);
+            else
+                info.exec();
+        });
 }
 
 // ---------------------------------------------------------------- information
@@ -694,7 +726,8 @@ QString CDlgImageInfo::FreeDiskText(const QString& path)
     return QString::asprintf(LoadStringRes(IDS_INFO_KB_AT).c_str(), free, storage.rootPath().toLocal8Bit().constData());
 }
 
-void CDlgImageInfo::Fill(const QString& path, int bits, int width, int height, int xRes, int yRes)
+void CDlgImageInfo::Fill(const QString& path, int bits, int width, int height, int xRes, int yRes,
+                         const QString& freeDisk)
 {
     auto set = [this](int id, const QString& text) {
         if (auto* l = findChild<QLabel*>(QString::number(id)))
@@ -708,14 +741,9 @@ void CDlgImageInfo::Fill(const QString& path, int bits, int width, int height, i
     set(11031, QString());
     const unsigned long memKB = static_cast<unsigned long>(ParseMemAvailableKB(ReadTextFile("/proc/meminfo")));
     set(281, QString::asprintf(LoadStringRes(IDS_INFO_KB).c_str(), memKB));
-    set(282, FreeDiskText(path));
+    set(282, freeDisk);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         set(283, QString::asprintf("%d x %d x %d", s->size().width(), s->size().height(), s->depth()));
     set(284, ParseProcessorName(ReadTextFile("/proc/cpuinfo")));
 }
 
-int CDlgImageInfo::Run(const QString& path, int bits, int width, int height, int xRes, int yRes)
-{
-    Fill(path, bits, width, height, xRes, yRes);
-    return exec();
-}

@@ -58,7 +58,8 @@ public:
     QString ChosenPath() const { return m_strChosen; }
     void accept() override;
 
-    // The selection changed: previews path while the preview is on.
+    // The selection changed: once a worker has found it is a file,
+    // m_strPath is path and it is previewed while the preview is on.
     void OnFileNameChange(const QString& path);
     void OnPreviewToggled();
     void OnInformation();
@@ -87,6 +88,7 @@ private:
     void OnPreviewDecoded(int generation, const ImagePreviewResult& result);
 
     int m_nGeneration = 0;
+    int m_nSelection = 0; // the selection whose look is awaited
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running preview's
     // Qt's model drops names that are not UTF-8: they are listed after its
     // rows under the folder shown, by the names they read as.
@@ -111,10 +113,9 @@ class CDlgImageInfo : public QDialog {
     Q_OBJECT
 public:
     explicit CDlgImageInfo(QWidget* parent = nullptr);
-    // Stores the values, fills the box and runs it modally.
-    int Run(const QString& path, int bits, int width, int height, int xRes, int yRes);
-    // Fills the labels (what Run does before showing the box).
-    void Fill(const QString& path, int bits, int width, int height, int xRes, int yRes);
+    // Fills the labels, the free space as FreeDiskText told it (asked off
+    // the window's thread: it looks at the disk).
+    void Fill(const QString& path, int bits, int width, int height, int xRes, int yRes, const QString& freeDisk);
     // The value label of a control id (888, 11026, 11028..11031, 281..284).
     QString ValueText(int id) const;
 

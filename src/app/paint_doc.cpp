@@ -17,6 +17,7 @@
 #include "image/undo_step.h"
 #include "platform/atomic_file.h"
 #include "platform/codecs.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/file_name.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
@@ -67,6 +68,7 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
     QFileDialog dialog(QApplication::activeWindow(),
                        saveAs ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("저장"), QString(),
                        filters.join(QStringLiteral(";;")));
+    KeepFileDialogOffTheDisk(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectNameFilter(selected);
     // The whole path: a folder the dialog cannot list (its name is not

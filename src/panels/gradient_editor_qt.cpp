@@ -23,6 +23,7 @@
 #include "panels/gradient_wnd_qt.h"
 #include "models/gradient_file.h"
 #include "platform/atomic_file.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -229,6 +230,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
 
     m_chooseFile = [this](bool save) {
         QFileDialog dlg(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE));
+        KeepFileDialogOffTheDisk(dlg);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Any letter case of the extension.

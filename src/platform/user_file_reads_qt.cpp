@@ -212,6 +212,77 @@ bool WaitWithProgress(ReadJob& job, PendingRead& pending, const JobWords& words)
     return true;
 }
 
+// An answer of AskUserFiles on its way to the window's thread.
+class Answer : public QEvent {
+public:
+    Answer(std::function<void()> then, const QObject* context, std::shared_ptr<std::atomic<bool>> cancel)
+        : QEvent(Kind()), m_then(std::move(then)), m_context(context), m_cancel(std::move(cancel))
+    {
+    }
+    static QEvent::Type Kind()
+    {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    void Deliver()
+    {
+        if (m_context && !(m_cancel && m_cancel->load()) && m_then)
+            m_then();
+    }
+
+private:
+    std::function<void()> m_then;
+    QPointer<const QObject> m_context;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+};
+
+// Receives the answers on the window's thread. Workers post to it only
+// while it lives (it goes with the application; a worker that answers after
+// that answers nobody).
+class AnswerInbox : public QObject {
+public:
+    // Made on the window's thread, at the first question.
+    static bool Ensure()
+    {
+        Answer::Kind();
+        std::lock_guard<std::mutex> hold(Lock());
+        if (!Current() && qApp)
+            Current() = new AnswerInbox(qApp);
+        return Current() != nullptr;
+    }
+    static void Post(std::unique_ptr<Answer> answer)
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        if (Current())
+            QCoreApplication::postEvent(Current(), answer.release());
+    }
+    ~AnswerInbox() override
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        Current() = nullptr;
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != Answer::Kind())
+            return QObject::event(e);
+        static_cast<Answer*>(e)->Deliver();
+        return true;
+    }
+
+private:
+    explicit AnswerInbox(QObject* parent) : QObject(parent) {}
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static AnswerInbox*& Current()
+    {
+        static AnswerInbox* inbox = nullptr;
+        return inbox;
+    }
+};
+
 // Runs job on a worker and waits for it as ReadUserFile says.
 bool RunUserFileJob(std::function<void()> work, const JobWords& words)
 {
@@ -272,6 +343,26 @@ void EndPendingUserFileRead(std::function<void()> then)
 bool WaitForUserFileReads(std::chrono::milliseconds ceiling) { return RunningReads::Get().WaitNone(ceiling); }
 
 void CancelUserFileReads() { RunningReads::Get().CancelAll(); }
+
+bool AskUserFiles(const char* name, const QObject* context, std::function<void()> ask, std::function<void()> answer,
+                  std::shared_ptr<std::atomic<bool>> cancel)
+{
+    try {
+        if (!AnswerInbox::Ensure())
+            return false;
+        auto made = std::make_unique<Answer>(std::move(answer), context, cancel);
+        auto slot = std::make_shared<std::unique_ptr<Answer>>(std::move(made));
+        return StartUserFileThread(
+            name,
+            [slot, ask = std::move(ask)] {
+                RunThreadBody(nullptr, ask);
+                AnswerInbox::Post(std::move(*slot));
+            },
+            std::move(cancel));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 bool StartUserFileThread(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel)
 {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 // Runs read on a thread of its own under a CancelScope, while the window
 // goes on answering. One that takes a while shows a progress window whose
 // Cancel (or Escape) gives it up; so does a quit asked meanwhile (the quit
@@ -53,6 +55,15 @@ std::chrono::milliseconds SetUserFileReadProgressDelay(std::chrono::milliseconds
 // has not run).
 bool StartUserFileThread(const char* name, std::function<void()> work,
                          std::shared_ptr<std::atomic<bool>> cancel = nullptr);
+// Asks the file system something about a user's files (a listing, whether
+// a path is a file, a volume's free space) on such a thread, named name:
+// ask runs there, then answer on the window's thread, unless context has
+// gone or cancel (may be null) was set by then. Both are made by the caller,
+// so that the worker asks for no memory of its own: the answer comes also
+// when ask threw (what it found is then to be told by what it left). False
+// when no thread could be started (neither runs).
+bool AskUserFiles(const char* name, const QObject* context, std::function<void()> ask, std::function<void()> answer,
+                  std::shared_ptr<std::atomic<bool>> cancel = nullptr);
 // Waits until no such thread runs (at the program's end, for cancelled
 // opens and previews winding down). False when the ceiling passed first.
 bool WaitForUserFileReads(std::chrono::milliseconds ceiling);

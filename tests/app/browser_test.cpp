@@ -36,6 +36,16 @@
 #include "../scratch_folder.h"
 #include "../scoped_profile.h"
 
+namespace {
+
+// Lists a folder in the pane and waits for the listing, which a worker reads.
+bool List(CDlgBrowserPane& pane, const QString& folder)
+{
+    return pane.LoadFolder(folder) && QTest::qWaitFor([&] { return !pane.IsListing(); }, 60000);
+}
+
+} // namespace
+
 TEST(BrowserLogic, ListsImageExtensionsOnly)
 {
     struct {
@@ -111,7 +121,7 @@ TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
     pane.show(); // (showing lets the tree choose a folder of its own first)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     const QString cwd = QDir::currentPath();
-    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    ASSERT_TRUE(List(pane, QString::fromStdString(dir.string())));
     EXPECT_EQ(QDir::currentPath(), cwd); // never changes the current directory
     CThumbViewWnd* grid = pane.Grid();
     ASSERT_EQ(grid->GetCount(), 3);
@@ -134,7 +144,7 @@ TEST(Browser, ListsAFolderLoadsThumbnailsAndOpensOnDoubleClick)
     EXPECT_EQ(opened, QString::fromStdString((dir / "b.jpg").string()));
 
     // another folder replaces the listing; a missing one lists nothing
-    EXPECT_FALSE(pane.LoadFolder(QString::fromStdString((dir / "missing").string())));
+    EXPECT_TRUE(List(pane, QString::fromStdString((dir / "missing").string())));
     EXPECT_EQ(grid->GetCount(), 0);
     fs::remove_all(dir);
 }
@@ -306,13 +316,13 @@ TEST(Browser, CostlyDecodesShareTheBudgetAndStopForANewFolderOrAClosedPanel)
     };
 
     // A new folder.
-    ASSERT_TRUE(pane->LoadFolder(folder));
+    ASSERT_TRUE(List(*pane, folder));
     ASSERT_TRUE(loaded(1));
-    ASSERT_TRUE(pane->LoadFolder(QString::fromStdString(empty.string())));
+    ASSERT_TRUE(List(*pane, QString::fromStdString(empty.string())));
     stopped();
 
     // The panel closed, then opened again.
-    ASSERT_TRUE(pane->LoadFolder(folder));
+    ASSERT_TRUE(List(*pane, folder));
     ASSERT_TRUE(loaded(1));
     bar->close();
     stopped();
@@ -413,7 +423,7 @@ TEST(Browser, TenThousandSmallPicturesShownAndTheProcessIdleAfter)
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     CThumbViewWnd* grid = pane.Grid();
-    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    ASSERT_TRUE(List(pane, QString::fromStdString(dir.string())));
     ASSERT_EQ(grid->m_nFiles, kFiles);
     int most = 0; // threads alive at once while they load
     ASSERT_TRUE(QTest::qWaitFor(
@@ -478,7 +488,7 @@ TEST(Browser, ThumbnailsKeptAreBoundedAndDecodedAgainOnScroll)
     CThumbViewWnd* grid = pane.Grid();
     const std::int64_t one = QImage(30, 30, QImage::Format_RGB32).sizeInBytes();
     grid->m_nCacheBytes = 60 * one;
-    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+    ASSERT_TRUE(List(pane, QString::fromStdString(dir.string())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 60000));
     EXPECT_EQ(grid->m_nLoaded, kFiles);
     const auto kept = [&] {

@@ -52,6 +52,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // Selects a file and waits until the dialog knows it is one (a worker looks).
+    static bool Select(CDlgImageFile& dlg, const QString& path)
+    {
+        dlg.OnFileNameChange(path);
+        return QTest::qWaitFor([&] { return dlg.m_strPath == path; }, 20000);
+    }
     // Selects a file and waits for its preview to finish.
     static bool PreviewOf(CDlgImageFile& dlg, const QString& path)
     {
@@ -135,10 +141,10 @@ TEST_F(OpenImageDialogTest, ToggleAndInformationKeepTheLastPreviewedValues)
     QTest::mouseClick(dlg.m_checkPreview, Qt::LeftButton);
     EXPECT_FALSE(dlg.m_bPreview);
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Crossed);
-    dlg.OnFileNameChange(Path("red.png"));
+    ASSERT_TRUE(Select(dlg, Path("red.png")));
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Crossed);
     dlg.OnInformation();
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 20000));
     EXPECT_EQ(shown[0][888], Path("red.png"));
     EXPECT_EQ(shown[0][11026], QStringLiteral("0 bit per pixel"));
     EXPECT_EQ(shown[0][11028], QStringLiteral("0 x 0 pixels"));
@@ -154,14 +160,16 @@ TEST_F(OpenImageDialogTest, ToggleAndInformationKeepTheLastPreviewedValues)
     ASSERT_TRUE(ready.wait(20000));
     EXPECT_EQ(dlg.m_pPreviewFrame->GetState(), CPreviewFrame::State::Picture);
     dlg.OnInformation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 20000));
     EXPECT_EQ(shown[1][11026], QStringLiteral("24 bit per pixel"));
     EXPECT_EQ(shown[1][11028], QStringLiteral("40 x 20 pixels"));
     EXPECT_EQ(shown[1][11029], QStringLiteral("100 x 100 DPI"));
 
     // Off again after a preview: the values of the file previewed last stay.
     QTest::mouseClick(dlg.m_checkPreview, Qt::LeftButton);
-    dlg.OnFileNameChange(Path("broken.png"));
+    ASSERT_TRUE(Select(dlg, Path("broken.png")));
     dlg.OnInformation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 3; }, 20000));
     EXPECT_EQ(shown[2][888], Path("broken.png"));
     EXPECT_EQ(shown[2][11028], QStringLiteral("40 x 20 pixels"));
 }
@@ -285,7 +293,8 @@ TEST(ImageInfo, SystemFiguresAreReadIn64Bits)
 
     CDlgImageInfo info;
     EXPECT_EQ(info.windowTitle(), QString::fromUtf8("이미지/시스템 정보"));
-    info.Fill(QStringLiteral("/nonexistent/x.png"), 8, 1, 2, 3, 4);
+    info.Fill(QStringLiteral("/nonexistent/x.png"), 8, 1, 2, 3, 4,
+              CDlgImageInfo::FreeDiskText(QStringLiteral("/nonexistent/x.png")));
     EXPECT_EQ(info.ValueText(11026), QStringLiteral("8 bit per pixel"));
     EXPECT_EQ(info.ValueText(11029), QStringLiteral("3 x 4 DPI"));
 }

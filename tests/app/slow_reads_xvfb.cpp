@@ -5,13 +5,17 @@
 // waits on a worker, the window goes on answering keys, and the program quits
 // within moments. A quit asked while such an open shows its progress window
 // ends the open and goes on, asking about changed pictures as usual.
+#include <QDateTime>
 #include <QDir>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -177,6 +181,60 @@ void ClickTheSplashAway()
     WaitWindowGone(kSplashTitle);
 }
 
+// Drags the file from a window of the test's own onto a new picture of the
+// program's, as from a file manager, until arrived() says the program has
+// it (a drag the busy machine dropped before the target had answered is
+// made again).
+void DropOnANewPicture(const QString& path, const std::function<bool()>& arrived)
+{
+    ASSERT_TRUE(Activate(kFrameTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
+    const QStringList frames = Windows(kMainTitle);
+    ASSERT_FALSE(frames.isEmpty());
+    // The new picture's middle: its window lies at the top left of the
+    // frame's work area, below the menu, tool and option bars.
+    const QPoint to = ScreenGeometry(frames.front().toULong()).topLeft() + QPoint(150, 190);
+    FileDragSource source(path);
+    source.resize(80, 80);
+    ASSERT_TRUE(ShowTopLevel(source, QPoint(1100, 700)));
+    const QPoint from = OnScreen(&source, QPoint(40, 40));
+    for (int attempt = 0; attempt < 3 && !arrived(); ++attempt) {
+        MoveTo(from);
+        ButtonDown();
+        QProcess drag;
+        QStringList steps;
+        for (int i = 1; i <= 4; ++i)
+            steps << "mousemove" << QString::number(from.x() - 10 * i) << QString::number(from.y()) << "sleep"
+                  << "0.1";
+        for (int i = 0; i < 4; ++i)
+            steps << "mousemove" << QString::number(to.x() + 3 * i) << QString::number(to.y() + 3 * i) << "sleep"
+                  << "0.4";
+        steps << "mouseup" << "1";
+        drag.start(QStringLiteral("xdotool"), steps);
+        ASSERT_TRUE(WaitUntil([&] { return drag.state() == QProcess::NotRunning; }));
+        WaitUntil(arrived, 5000);
+    }
+    source.hide();
+}
+
+// 색상 > 이미지 합성 (the menu's item above the last) on a new picture, and
+// path chosen as its second picture.
+void ChooseForComposite(qint64 pid, const QString& path)
+{
+    ASSERT_TRUE(Activate(kFrameTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
+    const int windows = WindowCount(pid);
+    Key(QStringLiteral("alt+c"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(pid) > windows; })) << "the menu opens";
+    Key(QStringLiteral("Up")); // from none to the last
+    Key(QStringLiteral("Up"));
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitForWindow(kComposite));
+    Activate(kComposite);
+    Key(QStringLiteral("alt+s"));
+    ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^열기$|^Open$"), path));
+}
+
 } // namespace
 
 TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits)
@@ -206,56 +264,10 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
          false},
         {"File > Open", false, [](SlowReads& t) { ASSERT_TRUE(OpenThroughTheDialog(t.Slow() + "/slow.wmf")); }, true},
         {"a drop on the picture", false,
-         [](SlowReads& t) {
-             ASSERT_TRUE(Activate(kFrameTitle));
-             ASSERT_TRUE(NewPictureFromKeys());
-             const QStringList frames = Windows(kMainTitle);
-             ASSERT_FALSE(frames.isEmpty());
-             // The new picture's middle: its window lies at the top left of
-             // the frame's work area, below the menu, tool and option bars.
-             const QPoint to = ScreenGeometry(frames.front().toULong()).topLeft() + QPoint(150, 190);
-             FileDragSource source(t.Slow() + QStringLiteral("/slow.bmp"));
-             source.resize(80, 80);
-             ASSERT_TRUE(ShowTopLevel(source, QPoint(1100, 700)));
-             const QPoint from = OnScreen(&source, QPoint(40, 40));
-             // A drag the busy machine dropped before the target had answered
-             // is made again.
-             for (int attempt = 0; attempt < 3 && t.Stuck().isEmpty(); ++attempt) {
-                 MoveTo(from);
-                 ButtonDown();
-                 QProcess drag;
-                 QStringList steps;
-                 for (int i = 1; i <= 4; ++i)
-                     steps << "mousemove" << QString::number(from.x() - 10 * i) << QString::number(from.y()) << "sleep"
-                           << "0.1";
-                 for (int i = 0; i < 4; ++i)
-                     steps << "mousemove" << QString::number(to.x() + 3 * i) << QString::number(to.y() + 3 * i)
-                           << "sleep" << "0.4";
-                 steps << "mouseup" << "1";
-                 drag.start(QStringLiteral("xdotool"), steps);
-                 ASSERT_TRUE(WaitUntil([&] { return drag.state() == QProcess::NotRunning; }));
-                 WaitUntil([&] { return !t.Stuck().isEmpty(); }, 5000);
-             }
-             source.hide();
-         },
+         [](SlowReads& t) { DropOnANewPicture(t.Slow() + QStringLiteral("/slow.bmp"), [&] { return !t.Stuck().isEmpty(); }); },
          true},
         {"the composite dialog's second picture", false,
-         [](SlowReads& t) {
-             ASSERT_TRUE(Activate(kFrameTitle));
-             ASSERT_TRUE(NewPictureFromKeys());
-             // 색상 > 이미지 합성, the menu's item above the last.
-             const int windows = WindowCount(t.paint.Pid());
-             Key(QStringLiteral("alt+c"));
-             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the menu opens";
-             Key(QStringLiteral("Up")); // from none to the last
-             Key(QStringLiteral("Up"));
-             Key(QStringLiteral("Return"));
-             ASSERT_TRUE(WaitForWindow(kComposite));
-             Activate(kComposite);
-             Key(QStringLiteral("alt+s"));
-             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^열기$|^Open$"), t.Slow() + "/slow.bmp"));
-         },
-         true},
+         [](SlowReads& t) { ChooseForComposite(t.paint.Pid(), t.Slow() + "/slow.bmp"); }, true},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
@@ -346,4 +358,328 @@ TEST_F(SlowReads, AQuitAskedWhileAnOpenWaitsEndsTheOpenAndGoesOn)
         paint.Kill();
         QFile::remove(Log());
     }
+}
+
+namespace {
+
+// The real program with the stand-in watching its home, where the browser
+// starts: every call the program makes on a path there is written down with
+// the thread that made it.
+class WindowThread : public WindowManagerTest {
+public:
+    void SetUp() override
+    {
+        WindowManagerTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/zsub")));
+        ASSERT_TRUE(QDir().mkpath(Away()));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(Picture(), "BMP"));
+        ASSERT_TRUE(picture.save(Home() + QStringLiteral("/zsub/pic.bmp"), "BMP"));
+        QFile metafile(Home() + QStringLiteral("/shape.wmf"));
+        ASSERT_TRUE(metafile.open(QIODevice::WriteOnly));
+        metafile.write(PlaceableMetafile());
+        // A name without an extension: its type is not to be guessed from its bytes.
+        QFile plain(Home() + QStringLiteral("/noext"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write(QByteArray(20000, 'x'));
+    }
+
+    QString Home() const { return dir.filePath(QStringLiteral("home")); }
+    // (Named last of the files: End in the Open dialog's list selects it.)
+    QString Picture() const { return Home() + QStringLiteral("/zphoto.bmp"); }
+    QString Copy() const { return Home() + QStringLiteral("/copy.bmp"); }
+    // A home outside the folder.
+    QString Away() const { return dir.filePath(QStringLiteral("away")); }
+    QString Log() const { return dir.filePath(QStringLiteral("calls.log")); }
+
+    bool Start(const QStringList& env = {})
+    {
+        return paint.Start({}, QStringList{QStringLiteral("HOME=") + Home(),
+                                           QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB),
+                                           QStringLiteral("PAINT_WATCH_FOLDER=") + Home(),
+                                           QStringLiteral("PAINT_WATCH_LOG=") + Log()}
+                                   + env);
+    }
+
+    // The calls written down, "<main|worker> <thread> <call> <path>" each.
+    QStringList Calls() const
+    {
+        QFile log(Log());
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList WindowThreadCalls() const { return Calls().filter(QRegularExpression(QStringLiteral("^main "))); }
+    QString Gradients() const { return Home() + QStringLiteral("/stripes.gdt"); }
+    // A thread opened path.
+    bool Touched(const QString& path) const
+    {
+        static const QRegularExpression open(QStringLiteral(" (open|openat|fopen) "));
+        for (const QString& line : Calls())
+            if (line.contains(open) && line.endsWith(QLatin1Char(' ') + path))
+                return true;
+        return false;
+    }
+    // A call Qt's file dialog makes on the window's thread: an existence
+    // check or a link resolved of the folder it shows, or of the name in its
+    // field as it is typed (a path typed whole is also looked for inside the
+    // folder).
+    bool QtsFileDialogCall(const QString& line) const
+    {
+        static const QRegularExpression call(QStringLiteral("^main \\S+ (statx|realpath|access) (.*)$"));
+        const QRegularExpressionMatch m = call.match(line);
+        if (!m.hasMatch())
+            return false;
+        const QString path = m.captured(2);
+        if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
+            return true;
+        for (const QString& typed : {Picture(), Copy(), Gradients()})
+            if (typed.startsWith(path) && path.size() > Home().size() + 1)
+                return true;
+        return false;
+    }
+    // A worker named thread made a call on path.
+    bool Reached(const QString& thread, const QString& path) const
+    {
+        for (const QString& line : Calls())
+            if (line.startsWith(QStringLiteral("worker ") + thread + QLatin1Char(' '))
+                && line.endsWith(QLatin1Char(' ') + path))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    Program paint{&dir};
+};
+
+// Opens the Open dialog, goes into the folder and selects the file named
+// last there.
+void SelectInTheOpenDialog(const QString& folder)
+{
+    ASSERT_TRUE(Activate(kFrameTitle));
+    Key(QStringLiteral("ctrl+o"));
+    ASSERT_TRUE(Activate(kOpenTitle));
+    Key(QStringLiteral("ctrl+a"));
+    Type(folder);
+    Key(QStringLiteral("Return"));
+    Key(QStringLiteral("shift+Tab"));
+    Key(QStringLiteral("End"));
+}
+
+// Opens a document from the watched folder and changes it.
+void OpenAndChange(const QString& path)
+{
+    ASSERT_TRUE(OpenThroughTheDialog(path));
+    ASSERT_TRUE(WaitForWindow(kMainTitle + QRegularExpression::escape(QFileInfo(path).fileName())));
+    Activate(kMainTitle);
+    Key(QStringLiteral("ctrl+i"));
+}
+
+} // namespace
+
+// Every way the program reaches a user's file or folder, walked in the real
+// program: the window's thread makes no call on any of them (a folder on a
+// slow mount would hold the window for as long as each call takes).
+TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
+{
+    const struct Path {
+        const char* what;
+        // Walks the path; the program has come to the user's file when it returns.
+        std::function<void(WindowThread&)> walk;
+        // The program starts in the folder (its browser lists it); else it
+        // starts elsewhere, so that the path alone reaches the folder.
+        bool startsThere = false;
+        // The path goes through Qt's file dialog, which looks on the window's
+        // thread at the folder it shows and at the name in its field (an
+        // existence check, a link resolved): those calls are counted apart,
+        // never those on the folder's other files.
+        bool qtsFileDialog = false;
+        // Why the window's thread still makes other calls on this path (null:
+        // it makes none). The row then fails once it makes none, so that the
+        // mark goes with the last of them.
+        const char* stillOnTheWindowsThread = nullptr;
+    } paths[] = {
+        {"the browser's tree and grid at the start",
+         [](WindowThread& t) {
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-thumb", t.Picture()); })) << "the grid's thumbnail";
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-folders", t.Home() + "/zsub"); }))
+                 << "the tree's read of home";
+         },
+         true},
+        {"a folder chosen in the browser's tree",
+         [](WindowThread& t) {
+             ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-folders", t.Home() + "/zsub"); }));
+             ASSERT_TRUE(Activate(QStringLiteral("^이미지 탐색 상자$")));
+             Type(QStringLiteral("zsub")); // the tree's own search by name
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-thumb", t.Home() + "/zsub/pic.bmp"); }));
+         },
+         true},
+        {"the Open dialog's list, selection and preview",
+         [](WindowThread& t) {
+             SelectInTheOpenDialog(t.Home());
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); })) << "the preview";
+             Activate(kOpenTitle);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(kOpenTitle));
+         },
+         false, true},
+        {"the Open dialog's information box",
+         [](WindowThread& t) {
+             SelectInTheOpenDialog(t.Home());
+             ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); }));
+             Activate(kOpenTitle);
+             Key(QStringLiteral("alt+i"));
+             const QString info = QStringLiteral("^이미지/시스템 정보$");
+             ASSERT_TRUE(Activate(info)) << "the information box";
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(info));
+             Activate(kOpenTitle);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(kOpenTitle));
+         },
+         false, true},
+        {"File > Open",
+         [](WindowThread& t) {
+             ASSERT_TRUE(OpenThroughTheDialog(t.Picture()));
+             EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("zphoto")));
+         },
+         false, true},
+        {"a recent file",
+         [](WindowThread& t) {
+             ASSERT_TRUE(Activate(kFrameTitle));
+             const int windows = WindowCount(t.paint.Pid());
+             Key(QStringLiteral("alt+f"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the File menu";
+             Key(QStringLiteral("1"));
+             EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("zphoto")));
+         }},
+        {"Save",
+         [](WindowThread& t) {
+             OpenAndChange(t.Picture());
+             const QDateTime before = QFileInfo(t.Picture()).lastModified();
+             Key(QStringLiteral("ctrl+s"));
+             EXPECT_TRUE(WaitUntil([&] { return QFileInfo(t.Picture()).lastModified() != before; })) << "saved";
+             EXPECT_TRUE(WaitUntil([] { return !Windows(kMainTitle + QStringLiteral("zphoto\\.bmp$")).isEmpty(); }))
+                 << "the title says it is saved";
+         },
+         false, true, "the save writes on the window's thread"},
+        {"Save As",
+         [](WindowThread& t) {
+             OpenAndChange(t.Picture());
+             const int windows = WindowCount(t.paint.Pid());
+             Key(QStringLiteral("alt+f"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the File menu";
+             Key(QStringLiteral("a"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^다른 이름으로 저장$"), t.Copy()));
+             EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
+         },
+         false, true, "the save writes on the window's thread"},
+        {"a drop on the picture",
+         [](WindowThread& t) { DropOnANewPicture(t.Picture(), [&] { return t.Reached("paint-open", t.Picture()); }); }},
+        {"the composite dialog's second picture",
+         [](WindowThread& t) {
+             ChooseForComposite(t.paint.Pid(), t.Picture());
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-open", t.Picture()); }));
+             Activate(kComposite);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(kComposite));
+         },
+         false, true},
+        {"the gradient editor's 가져오기",
+         [](WindowThread& t) {
+             ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Gradients/Stripes.gdt"), t.Gradients()));
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             const int windows = WindowCount(t.paint.Pid());
+             Key(QStringLiteral("alt+e"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the Edit menu";
+             Key(QStringLiteral("d")); // 그레디언트 편집
+             const QString editor = QStringLiteral("^그레디언트 편집기$");
+             ASSERT_TRUE(Activate(editor));
+             Key(QStringLiteral("alt+l"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 열기$"), t.Gradients()));
+             EXPECT_TRUE(WaitUntil([&] { return t.Touched(t.Gradients()); })) << "the gradients are read";
+             Activate(editor);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(editor));
+             QFile::remove(t.Gradients());
+         },
+         false, true, "the gradient editor reads its file on the window's thread"},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        {
+            QSettings settings(SettingsFile(dir), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Recent File List/File1"), Picture());
+        }
+        ASSERT_TRUE(Start(path.startsThere ? QStringList{QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}
+                                           : QStringList{QStringLiteral("HOME=") + Away()}))
+            << "the main window appears";
+        ClickTheSplashAway();
+        path.walk(*this);
+        // The window answers a key once it has handled all it was sent before.
+        ExpectTheProgramAnswers();
+        QStringList calls = WindowThreadCalls();
+        if (path.qtsFileDialog) {
+            const qsizetype all = calls.size();
+            calls.removeIf([&](const QString& line) { return QtsFileDialogCall(line); });
+            std::printf("[ figures ] %s: %d calls of Qt's file dialog on the window's thread\n", path.what,
+                        int(all - calls.size()));
+        }
+        if (path.stillOnTheWindowsThread) {
+            EXPECT_FALSE(calls.isEmpty()) << "no call on the window's thread any more: the row's mark ("
+                                          << path.stillOnTheWindowsThread << ") goes";
+            std::printf("[ figures ] %s: %d calls on the window's thread (%s):\n  %s\n", path.what, int(calls.size()),
+                        path.stillOnTheWindowsThread, qPrintable(calls.join(QStringLiteral("\n  "))));
+        } else {
+            EXPECT_EQ(calls.join(QLatin1Char('\n')).toStdString(), "");
+        }
+        paint.Kill();
+        QFile::remove(Log());
+    }
+}
+
+// A start folder whose listing takes half a minute (a mount slow to answer):
+// the File menu drops at Alt+F while the listing still waits.
+TEST_F(WindowThread, AStartFolderSlowToListLeavesTheFileMenuAnswering)
+{
+    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_SLOW=opendir"), QStringLiteral("PAINT_WATCH_MS=30000"),
+                       QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}));
+    ClickTheSplashAway();
+    const QString listing = QStringLiteral(" opendir ") + Home();
+    const auto seen = [&](const QString& end) {
+        for (const QString& line : Calls())
+            if (line.endsWith(listing + end))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return seen(QString()); })) << "the start folder is listed";
+    ASSERT_TRUE(Activate(kFrameTitle));
+    const int windows = WindowCount(paint.Pid());
+    QElapsedTimer clock;
+    clock.start();
+    Key(QStringLiteral("alt+f"));
+    EXPECT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu drops";
+    std::printf("[ figures ] Alt+F with the start folder's listing waiting: the menu in %lld ms\n",
+                static_cast<long long>(clock.elapsed()));
+    EXPECT_FALSE(seen(QStringLiteral(" waited"))) << "the menu came while the listing still waited";
+    Key(QStringLiteral("Escape"));
+}
+
+// The browser lists a metafile once a worker has found its header usable:
+// one whose read never answers holds back none of the others.
+TEST_F(WindowThread, AMetafileThatNeverAnswersHoldsBackNoOtherFile)
+{
+    QFile stuck(Home() + QStringLiteral("/slow.wmf"));
+    ASSERT_TRUE(stuck.open(QIODevice::WriteOnly));
+    stuck.write(PlaceableMetafile());
+    stuck.close();
+    ASSERT_TRUE(Start({QStringLiteral("PAINT_SLOW_FOLDER=") + Home(), QStringLiteral("PAINT_SLOW_LOG=") + dir.filePath("stuck.log")}));
+    ClickTheSplashAway();
+    EXPECT_TRUE(WaitUntil([&] { return Reached("paint-thumb", Home() + QStringLiteral("/shape.wmf")); }))
+        << "the other metafile's thumbnail";
+    EXPECT_TRUE(WaitUntil([&] { return Reached("paint-thumb", Picture()); })) << "the picture's thumbnail";
+    EXPECT_TRUE(QFile::exists(dir.filePath("stuck.log"))) << "while the stuck one still waits";
 }

@@ -153,7 +153,9 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAThumbnailLeavesAnEmptyCell)
     CDlgBrowserPane pane;
     CThumbViewWnd* grid = pane.Grid();
     const QString folder = dir.filePath(QStringLiteral("pictures"));
-    const auto load = [&] { return pane.LoadFolder(folder) && TurnUntil([&] { return !grid->IsLoading(); }); };
+    const auto load = [&] {
+        return pane.LoadFolder(folder) && TurnUntil([&] { return !pane.IsListing() && !grid->IsLoading(); });
+    };
     ASSERT_TRUE(load());
     ASSERT_EQ(grid->GetCount(), 2);
     const QList<QImage> whole = grid->m_thumbs;
@@ -161,7 +163,8 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAThumbnailLeavesAnEmptyCell)
         ASSERT_FALSE(thumb.isNull());
     WalkRefusals([&](long n) {
         ASSERT_TRUE(load()) << "the folder never finished loading after refusal " << n;
-        for (int i = 0; i < 2; ++i) {
+        // (A listing refused lists nothing.)
+        for (int i = 0; i < grid->GetCount(); ++i) {
             if (!grid->m_thumbs[i].isNull()) {
                 EXPECT_EQ(grid->m_thumbs[i], whole[i]) << n << ", cell " << i;
             }

@@ -7,8 +7,9 @@
 // the thread that made it.
 //
 // PAINT_WATCH_FOLDER: every call on a path under it (the folder itself and
-// all below, hidden names left out: the desktop's own dot files are not a
-// user's pictures) adds a line to the file PAINT_WATCH_LOG,
+// all below; hidden names left out when PAINT_WATCH_SKIP_HIDDEN is set, for
+// a folder that is the program's home, whose dot files are the desktop's
+// and not a user's pictures) adds a line to the file PAINT_WATCH_LOG,
 //     <main|worker> <thread name> <call> <path>
 // "main" when the window's thread made it, and then waits PAINT_WATCH_MS
 // milliseconds (only the calls named in the comma-separated list
@@ -137,7 +138,8 @@ void Watch(const char* call, int dir, const char* path)
     const std::size_t n = std::strlen(folder);
     if (std::strncmp(full, folder, n) != 0 || (full[n] != '/' && full[n] != '\0'))
         return;
-    if (HasHiddenName(full + n))
+    static const bool skipHidden = std::getenv("PAINT_WATCH_SKIP_HIDDEN") != nullptr;
+    if (skipHidden && HasHiddenName(full + n))
         return;
     char name[17] = {};
     ::prctl(PR_GET_NAME, name);
