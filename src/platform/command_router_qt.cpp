@@ -288,6 +288,8 @@ bool ShortcutGate::HeldBack(const QKeyCombination& key) const
         return true;
     if (EditsText(focus) && TextKey(key))
         return true;
+    if (ReadsText(focus) && ReadKey(key))
+        return true;
     if (InElsewhere(focus) && m_isDocumentCommand) {
         const std::vector<const QAction*> actions = Matching(key);
         return std::any_of(actions.begin(), actions.end(), m_isDocumentCommand);
@@ -388,6 +390,35 @@ bool EditsText(const QWidget* widget)
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
         return !plain->isReadOnly();
     return false;
+}
+
+bool ReadsText(const QWidget* widget)
+{
+    constexpr Qt::TextInteractionFlags kSelectable = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->isReadOnly() && (text->textInteractionFlags() & kSelectable);
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain->isReadOnly() && (plain->textInteractionFlags() & kSelectable);
+    return false;
+}
+
+bool ReadKey(const QKeyCombination& key)
+{
+    const Qt::KeyboardModifiers mods = key.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier));
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_Insert: return mods == Qt::ControlModifier;
+    default: return false;
+    }
 }
 
 bool ListKey(const QKeyCombination& key)

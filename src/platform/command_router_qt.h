@@ -162,6 +162,10 @@ private:
 // Whether the widget is a field or view the user types text into.
 bool EditsText(const QWidget* widget);
 
+// Whether the widget shows text the user can select but not change (a help
+// page, a panel's hints).
+bool ReadsText(const QWidget* widget);
+
 // Whether a list, tree or grid moves, selects or deletes with the key: the
 // caret and page keys (Shift extending), Delete and select-all.
 bool ListKey(const QKeyCombination& key);
@@ -170,3 +174,7 @@ bool ListKey(const QKeyCombination& key);
 // caret and page keys (Shift selecting, Ctrl going by words), deletions, the
 // clipboard keys in both their forms and select-all.
 bool TextKey(const QKeyCombination& key);
+
+// Whether text the user reads moves, selects or copies with the key: the
+// caret and page keys (Shift selecting), the copy keys and select-all.
+bool ReadKey(const QKeyCombination& key);

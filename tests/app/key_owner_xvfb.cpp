@@ -229,6 +229,31 @@ bool TypesText(const QWidget* w)
     return false;
 }
 
+// Text to read and select, not to change (the helper box's hints).
+bool ShowsSelectableText(const QWidget* w)
+{
+    const auto selectable = [](Qt::TextInteractionFlags f) {
+        return (f & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) != 0;
+    };
+    if (const auto* text = qobject_cast<const QTextEdit*>(w))
+        return text->isReadOnly() && selectable(text->textInteractionFlags());
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->isReadOnly() && selectable(plain->textInteractionFlags());
+    return false;
+}
+
+// The keys such text moves, selects and copies with.
+bool ReadingUses(QKeyCombination k)
+{
+    const Qt::KeyboardModifiers mods = k.keyboardModifiers();
+    switch (k.key()) {
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_Insert: return mods == Qt::ControlModifier;
+    default: return ListUses(k) && k.key() != Qt::Key_Delete;
+    }
+}
+
 // The widget that takes the focus when w is given it.
 QWidget* FocusTaker(QWidget* w)
 {
@@ -323,6 +348,8 @@ protected:
             return Expect::Owned; // the browser shows files, not the picture
         if (qobject_cast<const QAbstractItemView*>(w))
             return ListUses(k.key) ? Expect::Owned : Expect::Runs;
+        if (ShowsSelectableText(w))
+            return ReadingUses(k.key) ? Expect::Owned : Expect::Runs;
         if (TypesText(w))
             // The other keys are the field's to keep or let through.
             return TextKey(k.key) ? Expect::Owned : Expect::Either;
