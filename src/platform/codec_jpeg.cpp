@@ -160,9 +160,9 @@ struct HeaderTables {
 // a start marker, as a decoder keeps them (the last of each table): followed
 // from the file's start through read(offset, n, to), which is false when the
 // file holds fewer bytes there. Empty when the segments do not lead to a
-// scan, or hold more than a decoder's tables in reason.
+// scan, or hold more than a decoder's tables in reason (then *pastTotal).
 template <class Read>
-std::vector<std::uint8_t> GatherHeaders(const Read& read)
+std::vector<std::uint8_t> GatherHeaders(const Read& read, bool* pastTotal = nullptr)
 {
     HeaderTables tables;
     std::vector<std::uint8_t> body;
@@ -180,8 +180,11 @@ std::vector<std::uint8_t> GatherHeaders(const Read& read)
             return {};
         if (DecoderReads(m[1])) {
             total += length + 2;
-            if (total > kMostHeaderBytes)
+            if (total > kMostHeaderBytes) {
+                if (pastTotal)
+                    *pastTotal = true;
                 return {};
+            }
             body.assign(m, m + 4);
             body.resize(length + 2);
             if (!read(at + 4, length - 2, body.data() + 4))
@@ -267,6 +270,27 @@ int Dpi(int unit, int density)
     if (unit == 2)
         return (density * 254 + 50) / 100;
     return 0;
+}
+
+// Reads of GatherHeaders from bytes in memory.
+auto ReadFromMemory(const std::uint8_t* data, std::size_t end)
+{
+    return [data, end](std::uint64_t at, std::size_t n, std::uint8_t* to) {
+        if (at > end || n > end - at)
+            return false;
+        std::memcpy(to, data + at, n);
+        return true;
+    };
+}
+
+// True when the segments a decoder reads before the first scan pass a small
+// total: a decoder would walk them all (a gigabyte of empty tables) for
+// the few tables it keeps.
+bool HeadersPastTheirTotal(const std::uint8_t* data, std::size_t size)
+{
+    bool past = false;
+    GatherHeaders(ReadFromMemory(data, size), &past);
+    return past;
 }
 
 // A large baseline file with a restart marker after every row of MCUs (as
@@ -470,12 +494,7 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
     if (seg.headerEnd > size || ScanDataStart(data, seg.headerEnd, &heightAt, &frame) != seg.headerEnd ||
         (frame != 0xC0 && frame != 0xC1))
         return false;
-    seg.header = GatherHeaders([data, end = seg.headerEnd](std::uint64_t at, std::size_t n, std::uint8_t* to) {
-        if (at > end || n > end - at)
-            return false;
-        std::memcpy(to, data + at, n);
-        return true;
-    });
+    seg.header = GatherHeaders(ReadFromMemory(data, seg.headerEnd));
     if (seg.header.empty() ||
         ScanDataStart(seg.header.data(), seg.header.size(), &seg.heightAt, &frame) != seg.header.size() ||
         !FindRowSegments(data, size, mcuRows, seg))
@@ -593,6 +612,8 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
                : err.endOfData    ? BITMAP_ERROR_TRUNCATED
                                   : BITMAP_ERROR_FILE_FORMAT;
     }
+    if (HeadersPastTheirTotal(data, size))
+        return BITMAP_ERROR_BAD_DATA;
     jpeg_create_decompress(&cinfo);
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;

@@ -204,18 +204,21 @@ Bytes FlatJpeg(int w, int h, bool grey)
 }
 
 // The JPEG with blockBytes of blocks of zeros (as colour profiles and
-// editors' blocks carry, marker's segments of at most 64 KB) between its
-// start marker and the rest, written sparse: only their markers take disk.
-std::function<bool(const std::string&)> AfterBlocks(Bytes jpeg, std::uint64_t blockBytes, std::uint8_t marker)
+// editors' blocks carry, marker's segments of at most 64 KB, each of at most
+// most bytes) between its start marker and the rest, written sparse: only
+// their markers take disk. (Zeros in a Huffman table's segment are empty
+// tables of 17 bytes each.)
+std::function<bool(const std::string&)> AfterBlocks(Bytes jpeg, std::uint64_t blockBytes, std::uint8_t marker,
+                                                    unsigned most = 65533)
 {
-    return [jpeg = std::move(jpeg), blockBytes, marker](const std::string& path) {
+    return [jpeg = std::move(jpeg), blockBytes, marker, most](const std::string& path) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
         bool ok = ::pwrite(fd, jpeg.data(), 2, 0) == 2;
         std::uint64_t at = 2;
         for (std::uint64_t left = blockBytes; ok && left > 0;) {
-            const unsigned body = unsigned(std::min<std::uint64_t>(left, 65533));
+            const unsigned body = unsigned(std::min<std::uint64_t>(left, most));
             const std::uint8_t head[4] = {0xFF, marker, std::uint8_t((body + 2) >> 8), std::uint8_t((body + 2) & 0xFF)};
             ok = ::pwrite(fd, head, 4, off_t(at)) == 4;
             at += 4 + body;
@@ -317,6 +320,22 @@ std::vector<DecodeRow> Rows()
          {All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB),
           All(BITMAP_SUCCESS, 60 * kMB, 16 * kMB)},
          2},
+        // A decoder keeps the last of each of its tables: a header walk
+        // keeps no more, and past a small total of them gives up (the size
+        // unknown, a preview is refused as costly) or refuses the file.
+        {"a sparse 1 GB file of empty 64 KB Huffman table segments before a JPEG", "tables.jpg",
+         AfterBlocks(FlatJpeg(64, 64, false), std::uint64_t(16383) * 65518, 0xC4, 65518),
+         // (Open's probe looks for the frame past every segment's marker,
+         // a page of the file each: 64 MB of them, mapped.)
+         {All(BITMAP_ERROR_TOO_LARGE, 8 * kMB, 2 * kMB), All(BITMAP_ERROR_TOO_LARGE, 8 * kMB, 2 * kMB),
+          All(BITMAP_ERROR_BAD_DATA, 80 * kMB, 80 * kMB)},
+         0.5},
+        // (Each segment's marker is a page of the file read: 6.4 MB of them.)
+        {"a 40-megapixel JPEG with restart markers behind 100 MB of empty Huffman tables", "tables40.jpg",
+         AfterBlocks(FlatJpeg(7296, 5472, false), std::uint64_t(1600) * 65518, 0xC4, 65518),
+         {All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB), All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB),
+          All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB)},
+         0.5},
         // The scans counted in the bytes, before the first is decoded.
         {"a grey progressive JPEG of 4096 x 4096 whose last scan repeats 500 times", "greyscans.jpg",
          Write(RepeatLastScan(FlatJpeg(4096, 4096, true), 500)),
