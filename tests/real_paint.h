@@ -17,8 +17,11 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include "shot_path.h"
 
 namespace realpaint {
+
+using ::ShotPath;
 
 inline const QString kMainTitle = QStringLiteral("^벨루믹스 페인트 - ");
 inline const QString kQuestionTitle = QStringLiteral("^벨루믹스 페인트$");
@@ -304,18 +307,6 @@ inline bool Screenshot(const QString& path)
 {
     Run(QStringLiteral("import"), {"-window", "root", path}, 30000);
     return QFile::exists(path);
-}
-
-// Where a test keeps a screenshot for a person to look at: the folder
-// PAINT_SHOTS names, else a folder of the program's own in the temporary
-// folder, removed when the program ends.
-inline QString ShotPath(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("PAINT_SHOTS");
-    if (!dir.isEmpty())
-        return QDir(dir).filePath(name);
-    static const QTemporaryDir shots(QDir::temp().filePath(QStringLiteral("paint-shots-XXXXXX")));
-    return shots.filePath(name);
 }
 
 // Where a program started for dir keeps its settings: XDG_CONFIG_HOME, and

@@ -17,6 +17,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codecs_internal.h"
+#include "platform/cpu_features.h"
 #include "platform/jpeg_dc.h"
 #include "platform/mapped_file.h"
 #include "platform/parallel_rows.h"
@@ -721,7 +722,8 @@ int YccPairRowsAvx512(const std::uint8_t* s0, const std::uint8_t* s1, int width,
 #endif
 
 // The colour conversion below needs byte permutes (AVX-512 VBMI); without
-// them libjpeg's own converts as fast, so the rows go in as they are.
+// them libjpeg's own converts as fast, so the rows go in as they are. A cap
+// on the vector set below AVX-512 turns them off too.
 bool HaveByteShuffles()
 {
     static const bool ok = [] {
@@ -729,7 +731,7 @@ bool HaveByteShuffles()
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vbmi");
     }();
-    return ok;
+    return ok && UsableVectorSet() == VectorSet::Avx512;
 }
 
 // The settings every encode shares; restarts puts a restart marker after

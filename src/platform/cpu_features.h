@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 inline bool HaveAvx2()
 {
@@ -16,15 +18,25 @@ inline bool HaveAvx2()
 // pick from, narrowest first.
 enum class VectorSet { Plain, Avx2, Avx512 };
 
-// The widest set this processor runs (AVX-512 here means F, VL, BW and DQ).
+// The widest set this processor runs (AVX-512 here means F, VL, BW and DQ),
+// no wider than PAINT_VECTOR_SET ("avx2" or "plain") allows: the narrower
+// kernels can be run and measured on a wider processor without a rebuild.
 inline VectorSet MachineVectorSet()
 {
     static const VectorSet set = [] {
         __builtin_cpu_init();
+        VectorSet offered = VectorSet::Plain;
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
-            return VectorSet::Avx512;
-        return __builtin_cpu_supports("avx2") ? VectorSet::Avx2 : VectorSet::Plain;
+            offered = VectorSet::Avx512;
+        else if (__builtin_cpu_supports("avx2"))
+            offered = VectorSet::Avx2;
+        const char* cap = std::getenv("PAINT_VECTOR_SET");
+        if (cap && std::strcmp(cap, "plain") == 0)
+            return VectorSet::Plain;
+        if (cap && std::strcmp(cap, "avx2") == 0 && offered == VectorSet::Avx512)
+            return VectorSet::Avx2;
+        return offered;
     }();
     return set;
 }

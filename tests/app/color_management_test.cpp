@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "../shot_path.h"
 #include <lcms2.h>
 
 #include <functional>
@@ -108,7 +109,7 @@ TEST(ColorManagement, ChoosersListOnlyUsableProfiles)
     // An sRGB display profile is no printer profile.
     EXPECT_EQ(dlg.m_pPrinter->count(), 1);
     dlg.resize(dlg.sizeHint());
-    dlg.grab().save(QStringLiteral(PAINT_BUILD_DIR "/color_management.png"));
+    dlg.grab().save(ShotPath(QStringLiteral("color_management.png")));
 }
 
 // A profile damaged after it was listed is named in a message and the dialog stays open.

@@ -21,6 +21,7 @@
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
 #include "../scratch_folder.h"
+#include "../shot_path.h"
 
 namespace fs = std::filesystem;
 
@@ -110,5 +111,5 @@ TEST(ScanChooser, Screenshot)
     EXPECT_EQ(dlg.Device(), "test:1");
     EXPECT_EQ(dlg.Settings().dpi, 150);
     dlg.resize(dlg.sizeHint());
-    dlg.grab().save(QStringLiteral(PAINT_BUILD_DIR "/scan_chooser.png"));
+    dlg.grab().save(ShotPath(QStringLiteral("scan_chooser.png")));
 }
