@@ -191,7 +191,9 @@ void BM_TiffSaveLzw(benchmark::State& state, int threads)
     RunRounds(
         state, [&] { return SaveBitmapFile(ours, BenchPhoto(), FILE_TIF, 24, 0) == BITMAP_SUCCESS; },
         {VipsEnv(threads) + "vips copy " + PhotoV() + " " + tif + "[compression=lzw]",
-         VipsEnv(threads) + "vips avg " + PhotoV()},
+         // Its load alone: the save reads the pixels itself (an average of
+         // them here would take the averaging off too).
+         VipsEnv(threads) + "vips getpoint " + PhotoV() + " 0 0"},
         {"convert-im6.q16" + MagickLimit(threads) + " " + PhotoPpm() + " -compress lzw " + tif,
          "convert-im6.q16" + MagickLimit(threads) + " " + PhotoPpm() + " null:"});
     SetParallelThreadLimit(0);

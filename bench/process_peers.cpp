@@ -3,7 +3,9 @@
 // sets it up, that opens the photo as the editor does and takes one step
 // several times over) beside `vips` and `convert-im6.q16` taking the same
 // step once, each in a fresh process. A peer's figure is its process's CPU
-// less that of the same program only reading the photo; ours is the CPU of
+// less that of the same program only loading the photo (libvips: opening it
+// and reading one pixel, as its steps read the pixels themselves;
+// ImageMagick: decoding it into nothing); ours is the CPU of
 // the step itself, the first one after the start (first_ms) and the median
 // of the repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
 // mostly fresh memory mapped and cleared, whose cost depends on what the
@@ -272,23 +274,23 @@ void Register()
     const std::vector<Step> steps = {
         {"jpeg-save",
          {"vips", "jpegsave", "IN", "OUT.jpg", "--Q", "85", "--strip"},
-         {"vips", "avg", "IN"},
+         {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-quality", "85", "-sampling-factor", "2x2,1x1,1x1", "OUT.jpg"},
          {"convert-im6.q16", "IN", "null:"},
          41, 39},
         {"resize200",
          {"vips", "resize", "IN", "OUT.v", "2", "--kernel", "cubic"},
-         {"vips", "avg", "IN"},
+         {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "null:"},
          {"convert-im6.q16", "IN", "null:"}},
         {"rotate90",
          {"vips", "rot", "IN", "OUT.v", "d90"},
-         {"vips", "avg", "IN"},
+         {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-rotate", "90", "null:"},
          {"convert-im6.q16", "IN", "null:"}},
         {"gaussian5",
          {"vips", "gaussblur", "IN", "OUT.v", "1.8"},
-         {"vips", "avg", "IN"},
+         {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-gaussian-blur", "0x1.8", "null:"},
          {"convert-im6.q16", "IN", "null:"}},
     };

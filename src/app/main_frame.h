@@ -200,14 +200,15 @@ private:
     std::vector<CSizingControlBarG*> m_panels; // one per row of PanelTable(), null when not made
     bool m_bRestoringLayout = false;
     bool m_bPanelsHeld = false; // until the frame is first shown
-    // The saved layout, fitted again to each new size of the frame until the
-    // user first presses a key or a button: it is read before the frame has
-    // its own size, and Qt spreads a size change over the docked panels in a
-    // way that does not undo (a fit to the first, smaller size, then the
-    // growth to the saved one, moved the panels' borders at every start).
-    QByteArray m_startLayout;
-    void FitStartLayout();
-    void KeepStartLayoutUntilInput();
+    // The docked panels' saved sizes, given back at each new size of the
+    // frame until the user first presses a key or a button: the layout is
+    // read before the frame has its own size, and Qt spreads a size change
+    // over the docked panels in a way that does not undo (a fit to the first,
+    // smaller size, then the growth to the saved one, moved the panels'
+    // borders at every start).
+    std::vector<std::pair<CSizingControlBarG*, QSize>> m_startDockSizes;
+    void ReadStartDockSizes();
+    void FitStartDockSizes();
     // The floating panel that is the active window, or null.
     CSizingControlBarG* ActiveFloatingPanel() const;
     bool m_bMenuBarOnActivation = false; // F10 or Alt came from a floating panel

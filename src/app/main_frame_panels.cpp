@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -26,6 +27,7 @@ namespace {
 constexpr int kLayoutVersion = 1;
 const char* const kBarSection = "BarState";
 const char* const kBarEntry = "Layout";
+const char* const kDockedEntry = "DockedSizes";
 // Below this the free part of the document area is not worth keeping to.
 constexpr QSize kMinChild(240, 180);
 
@@ -183,8 +185,7 @@ void CMainFrame::CreateDockingBars()
         m_bRestoringLayout = true;
         if (VerifyBarState(state)) {
             if (restoreState(state, kLayoutVersion)) {
-                m_startLayout = state;
-                KeepStartLayoutUntilInput();
+                ReadStartDockSizes();
             } else {
                 restoreState(m_defaultState, kLayoutVersion);
             }
@@ -242,36 +243,60 @@ void CMainFrame::PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wan
         bar->move(to);
 }
 
-void CMainFrame::KeepStartLayoutUntilInput()
+void CMainFrame::ReadStartDockSizes()
 {
-    new FirstInputWatch(this, [this] { m_startLayout.clear(); });
+    // "id:widthxheight;..." for each docked, shown panel.
+    const QString text = QString::fromStdString(AppProfile().GetProfileString(kBarSection, kDockedEntry, ""));
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QRegularExpression(QStringLiteral("[:x]")));
+        if (parts.size() != 3)
+            continue;
+        CSizingControlBarG* bar = PanelOf(parts[0].toUInt());
+        const QSize size(parts[1].toInt(), parts[2].toInt());
+        if (bar && !bar->isFloating() && size.isValid())
+            m_startDockSizes.emplace_back(bar, size);
+    }
+    if (!m_startDockSizes.empty())
+        new FirstInputWatch(this, [this] { m_startDockSizes.clear(); });
 }
 
-void CMainFrame::FitStartLayout()
+void CMainFrame::FitStartDockSizes()
 {
-    // Always from the saved bytes: each fit starts from what was saved, so
-    // the frame's sizes on the way to its own leave no trace.
-    m_bRestoringLayout = true;
-    restoreState(m_startLayout, kLayoutVersion);
-    m_bRestoringLayout = false;
-    KeepPanelsClearOfTheMenuBar();
-    QTimer::singleShot(0, this, [this] {
-        for (CSizingControlBarG* bar : m_panels)
-            GiveDockedExtent(bar);
-    });
+    // Always the saved sizes: the frame's sizes on the way to its own leave no trace.
+    for (Qt::DockWidgetArea area :
+         {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea}) {
+        QList<QDockWidget*> docks;
+        QList<int> across, along;
+        const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        for (const auto& [bar, size] : m_startDockSizes)
+            if (!bar->isFloating() && !bar->isHidden() && dockWidgetArea(bar) == area) {
+                docks << bar;
+                across << (side ? size.width() : size.height());
+                along << (side ? size.height() : size.width());
+            }
+        if (docks.isEmpty())
+            continue;
+        resizeDocks(docks, across, side ? Qt::Horizontal : Qt::Vertical);
+        resizeDocks(docks, along, side ? Qt::Vertical : Qt::Horizontal);
+    }
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    if (!m_startLayout.isEmpty() && isVisible())
-        FitStartLayout();
+    if (!m_startDockSizes.empty() && isVisible())
+        FitStartDockSizes();
 }
 
 void CMainFrame::SaveBarLayout()
 {
     const QByteArray state = saveState(kLayoutVersion);
     AppProfile().WriteProfileBinary(kBarSection, kBarEntry, std::vector<std::uint8_t>(state.begin(), state.end()));
+    QStringList docked;
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        if (m_panels[i] && !m_panels[i]->isFloating() && !m_panels[i]->isHidden())
+            docked << QStringLiteral("%1:%2x%3").arg(kPanels[i].id).arg(m_panels[i]->width()).arg(m_panels[i]->height());
+    AppProfile().WriteProfileString(kBarSection, kDockedEntry, docked.join(QLatin1Char(';')).toStdString());
 }
 
 void CMainFrame::GiveDockedExtent(CSizingControlBarG* bar)
