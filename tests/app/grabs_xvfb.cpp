@@ -123,6 +123,12 @@ TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
     other.setWindowTitle(QStringLiteral("other"));
     other.resize(200, 120);
     ASSERT_TRUE(ShowTopLevel(other, QPoint(1000, 80)));
+    // Floating panels start where they may cover the option bar: off it,
+    // so that the pointer reaches its drop buttons.
+    const QRect bar(frame->m_wndOptionBar.mapToGlobal(QPoint(0, 0)), frame->m_wndOptionBar.size());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != frame && top != &other && top->isVisible() && top->frameGeometry().intersects(bar))
+            top->move(top->x(), bar.bottom() + 40);
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 
