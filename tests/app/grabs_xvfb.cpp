@@ -75,8 +75,10 @@ protected:
                     continue;
                 if (!CMouseGrab::Of(w) && !qobject_cast<CDropButton*>(w))
                     continue;
+                // A tip shown over it goes with the pointer's first move.
                 QWidget* at = QApplication::widgetAt(w->mapToGlobal(w->rect().center()));
-                if (!at || (at != w && !w->isAncestorOf(at) && !at->isAncestorOf(w)))
+                const bool tip = at && at->window()->windowType() == Qt::ToolTip;
+                if (!at || (!tip && at != w && !w->isAncestorOf(at) && !at->isAncestorOf(w)))
                     continue;
                 if (kinds.insert(w->metaObject()->className()).second)
                     places.push_back(w);
@@ -121,16 +123,29 @@ TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
     other.setWindowTitle(QStringLiteral("other"));
     other.resize(200, 120);
     ASSERT_TRUE(ShowTopLevel(other, QPoint(1000, 80)));
+    // Floating panels start where they may cover the option bar: off it,
+    // so that the pointer reaches its drop buttons.
+    const QRect bar(frame->m_wndOptionBar.mapToGlobal(QPoint(0, 0)), frame->m_wndOptionBar.size());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != frame && top != &other && top->isVisible() && top->frameGeometry().intersects(bar))
+            top->move(top->x(), bar.bottom() + 40);
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 
+    // The walk reaches the picture, its rulers and the option bar's sliders
+    // (once the window has settled).
     std::vector<QByteArray> kinds;
-    for (QWidget* w : PressPlaces())
-        kinds.push_back(w->metaObject()->className());
-    // The walk reaches the picture, its rulers and the option bar's sliders.
-    for (const char* must : {"CPaintView", "CRulerBar", "CRulerBarV", "CDropButton"})
-        ASSERT_TRUE(std::find(kinds.begin(), kinds.end(), QByteArray(must)) != kinds.end())
-            << must << " not among " << QByteArrayList(kinds.begin(), kinds.end()).join(' ').constData();
+    const auto reachesAll = [&] {
+        kinds.clear();
+        for (QWidget* w : PressPlaces())
+            kinds.push_back(w->metaObject()->className());
+        for (const char* must : {"CPaintView", "CRulerBar", "CRulerBarV", "CDropButton"})
+            if (std::find(kinds.begin(), kinds.end(), QByteArray(must)) == kinds.end())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(reachesAll, 20000))
+        << "found only " << QByteArrayList(kinds.begin(), kinds.end()).join(' ').constData();
 
     struct End {
         const char* name;
@@ -181,8 +196,8 @@ TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
             SCOPED_TRACE(kind.constData());
             SCOPED_TRACE(e.name);
             EnsurePicture();
-            QWidget* place = PlaceOf(kind);
-            ASSERT_NE(place, nullptr) << "no longer shown";
+            QWidget* place = nullptr;
+            ASSERT_SOON((place = PlaceOf(kind)) != nullptr, 20000) << "no longer shown";
             const QPoint at = OnScreen(place, place->rect().center());
             MoveTo(at);
             ButtonDown();
