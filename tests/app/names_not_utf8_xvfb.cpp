@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QAbstractItemView>
 #include <QImage>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidgetItem>
 
