@@ -406,18 +406,10 @@ bool ReadKey(const QKeyCombination& key)
 {
     const Qt::KeyboardModifiers mods = key.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     switch (key.key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: return !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier));
-    case Qt::Key_A:
     case Qt::Key_C:
     case Qt::Key_Insert: return mods == Qt::ControlModifier;
-    default: return false;
+    case Qt::Key_Delete: return false; // nothing to delete
+    default: return ListKey(key);   // the caret and page keys, select-all
     }
 }
 

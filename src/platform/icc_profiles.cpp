@@ -1,4 +1,5 @@
 #include "platform/icc_profiles.h"
+#include "platform/utf8.h"
 
 #include <lcms2.h>
 
@@ -32,24 +33,8 @@ private:
 std::string ToUtf8(const std::wstring& text)
 {
     std::string out;
-    for (wchar_t wc : text) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (wchar_t wc : text)
+        AppendUtf8(out, static_cast<char32_t>(wc));
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/user_path_qt.h"
+#include "platform/utf8.h"
 
 #include <QByteArray>
 
@@ -134,23 +135,7 @@ std::string UserPathBytes(const QString& path)
 {
     std::string out;
     out.reserve(std::size_t(path.size()) * 3);
-    const auto put = [&](char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    };
+    const auto put = [&](char32_t c) { AppendUtf8(out, c); };
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t u = path[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < path.size() && QChar::isLowSurrogate(path[i + 1].unicode())) {
