@@ -1,5 +1,7 @@
 #include "app/browser_bar.h"
 
+#include <new>
+
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
@@ -194,13 +196,23 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     const int listing = ++m_nListing;
     const QString root = m_pGrid->m_folder;
     auto names = std::make_shared<QStringList>();
+    auto refused = std::make_shared<bool>(false);
     m_bListing = AskUserFiles(
         kListThreadName, this,
         // by the names' bytes: a name that is not UTF-8 is listed too
-        [names, root] { ListUserFolderFiles(root, *names); },
-        [this, listing, names] {
-            if (listing == m_nListing)
-                ShowListing(*names);
+        [names, refused, root] {
+            try {
+                ListUserFolderFiles(root, *names);
+            } catch (const std::bad_alloc&) {
+                names->clear();
+                *refused = true;
+            }
+        },
+        [this, listing, names, refused] {
+            if (listing != m_nListing)
+                return;
+            TellPanelRead(*refused); // a listing refused memory is said, once
+            ShowListing(*names);
         },
         m_listCancel);
     UpdateProgress();

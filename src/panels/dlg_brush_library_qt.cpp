@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <new>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -208,16 +209,29 @@ void CDlgBrushLibrary::LoadTips()
 namespace {
 
 // A brush set read off the window's thread into tips (unchanged unless Ok);
-// nothing when the user gave the read up.
+// nothing when the user gave the read up, or when it was refused memory,
+// which is said as such (not as a file that cannot be opened).
 std::optional<BrushSetStatus> ReadSet(const QString& path, std::vector<BrushTip>& tips)
 {
     struct Read {
         std::vector<BrushTip> tips;
         BrushSetStatus status = BrushSetStatus::CannotOpen;
+        bool refused = false;
     };
     auto read = std::make_shared<Read>();
-    if (!ReadUserFile([read, file = path.toStdString()] { read->status = ReadBrushSet(file, read->tips); }))
+    if (!ReadUserFile([read, file = path.toStdString()] {
+            try {
+                read->status = ReadBrushSet(file, read->tips);
+            } catch (const std::bad_alloc&) {
+                read->tips.clear();
+                read->refused = true;
+            }
+        }))
         return std::nullopt;
+    if (read->refused) {
+        ReportOutOfMemory(false);
+        return std::nullopt;
+    }
     if (read->status == BrushSetStatus::Ok)
         tips = std::move(read->tips);
     return read->status;

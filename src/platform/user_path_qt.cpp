@@ -235,14 +235,10 @@ QString UserPathFromOffered(const QString& chosen, const QString& offered)
 bool ListUserFolderFiles(const QString& folder, QStringList& names)
 {
     names.clear();
-    const int fd = ::open(UserPathBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    DIR* dir = ::opendir(UserPathBytes(folder).c_str());
+    if (!dir)
         return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = ::dirfd(dir);
     // sorted by what the grid shows
     std::vector<std::pair<QString, QString>> found; // shown, path name
     while (const dirent* e = ::readdir(dir)) {

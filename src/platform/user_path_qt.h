@@ -37,9 +37,9 @@ QString UserPathFromShown(const QString& shown);
 // kept are offered's own bytes again.
 QString UserPathFromOffered(const QString& chosen, const QString& offered);
 
-// The names of the readable regular files (links followed) in folder, hidden
-// ones too, sorted without regard to case; false when the folder cannot be
-// read.
+// The names of the readable regular files (links followed) in folder, not
+// the hidden ones, sorted without regard to case; false when the folder
+// cannot be read.
 bool ListUserFolderFiles(const QString& folder, QStringList& names);
 
 // The file URL of a path (its bytes percent-encoded where not UTF-8), for

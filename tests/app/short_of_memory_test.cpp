@@ -315,11 +315,24 @@ TEST_F(ShortOfMemoryTest, ABrowserWhoseWorkersAreRefusedMemorySaysSoOnce)
     CDlgBrowserPane pane;
     pane.resize(600, 300);
     CThumbViewWnd* grid = pane.Grid();
+    const QString folder = QString::fromStdString(dir.string());
     {
-        FailAllocation refuse(0, "paint-"); // the panel's workers, every block from the first
+        // The listing's worker refused: an empty grid, and the user is told.
+        FailAllocation refuse(0, "paint-list");
         out_of_memory::refuseOnceFailed = true;
         pane.show();
-        ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
+        ASSERT_TRUE(pane.LoadFolder(folder));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.IsListing() && !sink.entries.empty(); }, 20000));
+        QCoreApplication::processEvents();
+        out_of_memory::refuseOnceFailed = false;
+        EXPECT_EQ(grid->GetCount(), 0);
+    }
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
+    {
+        FailAllocation refuse(0, "paint-thumb"); // the thumbnails' workers, every block from the first
+        out_of_memory::refuseOnceFailed = true;
+        ASSERT_TRUE(pane.LoadFolder(folder));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.IsListing(); }, 20000));
         ASSERT_EQ(grid->GetCount(), 3);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 20000)) << "every cell is given up";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sink.entries.empty(); }, 20000));
@@ -330,8 +343,9 @@ TEST_F(ShortOfMemoryTest, ABrowserWhoseWorkersAreRefusedMemorySaysSoOnce)
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{OutOfMemoryText()});
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(grid->m_thumbs[i].isNull());
-    ASSERT_TRUE(pane.LoadFolder(QString::fromStdString(dir.string())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->IsLoading(); }, 20000));
+    ASSERT_TRUE(pane.LoadFolder(folder));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.IsListing() && !grid->IsLoading(); }, 20000));
+    ASSERT_EQ(grid->GetCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(grid->m_thumbs[i].isNull()) << i;
     QCoreApplication::processEvents();

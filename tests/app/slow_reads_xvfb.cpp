@@ -564,7 +564,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitUntil([] { return !Windows(kMainTitle + QStringLiteral("zphoto\\.bmp$")).isEmpty(); }))
                  << "the title says it is saved";
          },
-         false, true, "the save writes on the window's thread"},
+         false, true},
         {"Save As",
          [](WindowThread& t) {
              OpenAndChange(t.Picture());
@@ -575,7 +575,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^다른 이름으로 저장$"), t.Copy()));
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
          },
-         false, true, "the save writes on the window's thread"},
+         false, true},
         {"a drop on the picture",
          [](WindowThread& t) { DropOnANewPicture(t.Picture(), [&] { return t.Reached("paint-open", t.Picture()); }); }},
         {"the composite dialog's second picture",
@@ -606,7 +606,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitWindowGone(editor));
              QFile::remove(t.Gradients());
          },
-         false, true, "the gradient editor reads its file on the window's thread"},
+         false, true},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);

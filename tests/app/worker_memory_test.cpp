@@ -22,6 +22,7 @@
 #include "app/thumb_view_wnd.h"
 #include "image/paint_image.h"
 #include "platform/codecs.h"
+#include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/user_file_reads_qt.h"
 #include "string_ids.h"
@@ -170,7 +171,9 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAThumbnailLeavesAnEmptyCell)
             }
         }
     });
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    // A refusal the panel met is said as memory, and nothing else is said.
+    for (const std::string& said : TakeMessages())
+        EXPECT_EQ(said, OutOfMemoryText(false));
 }
 
 // An open: its decode refused anywhere, nothing opens and the user reads
