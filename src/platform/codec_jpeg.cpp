@@ -620,10 +620,11 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
-        return err.cancelled      ? BITMAP_ERROR_CANCELLED
-               : err.tooManyScans ? BITMAP_ERROR_BAD_DATA
-               : err.endOfData    ? BITMAP_ERROR_TRUNCATED
-                                  : BITMAP_ERROR_FILE_FORMAT;
+        return err.cancelled                            ? BITMAP_ERROR_CANCELLED
+               : err.tooManyScans                       ? BITMAP_ERROR_BAD_DATA
+               : err.pub.msg_code == JERR_OUT_OF_MEMORY ? BITMAP_ERROR_NO_MEMORY
+               : err.endOfData                          ? BITMAP_ERROR_TRUNCATED
+                                                        : BITMAP_ERROR_FILE_FORMAT;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_progress_mgr progress{};
