@@ -230,6 +230,7 @@ struct ErrorManager {
     bool missingData; // the scan needed bytes that were not there
     bool cancelled = false;
     bool tooManyScans = false;
+    bool headersPastTotal = false;
 };
 
 // Called by the library as it goes, inside jpeg_start_decompress too (where a
@@ -298,6 +299,81 @@ auto ReadFromMemory(const std::uint8_t* data, std::size_t end)
         std::memcpy(to, data + at, n);
         return true;
     };
+}
+
+// libjpeg's source over a file in memory, as jpeg_mem_src, but handing out
+// the headers a few kilobytes at a time to count the bytes the decoder reads
+// of them (not those it passes over): past the headers' total, the file is
+// refused. Where a walk of the segments stops (a stray byte, a restart
+// marker, a length too short), the decoder goes on reading tables.
+struct CountedSource {
+    jpeg_source_mgr pub;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at;               // the next byte to hand out
+    std::uint64_t handed, passed; // passed: handed out, then skipped
+    bool headers;                 // counting, until the first scan's data
+};
+
+constexpr std::size_t kHeaderPiece = 4096;
+
+boolean FillCounted(j_decompress_ptr cinfo)
+{
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    auto* src = reinterpret_cast<CountedSource*>(cinfo->src);
+    if (src->at >= src->size) {
+        // As libjpeg's own memory source: a warning and an end marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEnd;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    // (Called with the buffer used up: all handed out and not passed was read.)
+    if (src->headers && src->handed - src->passed > kMostHeaderBytes) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        err->headersPastTotal = true;
+        std::longjmp(err->jump, 1);
+    }
+    const std::size_t n = src->headers ? std::min(kHeaderPiece, src->size - src->at) : src->size - src->at;
+    src->pub.next_input_byte = src->data + src->at;
+    src->pub.bytes_in_buffer = n;
+    src->at += n;
+    src->handed += n;
+    return TRUE;
+}
+
+void SkipCounted(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<CountedSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    const std::size_t inBuffer = src->pub.bytes_in_buffer, n = std::size_t(count);
+    if (n <= inBuffer) {
+        src->pub.next_input_byte += n;
+        src->pub.bytes_in_buffer -= n;
+        src->passed += n;
+        return;
+    }
+    src->passed += inBuffer;
+    src->at += std::min(n - inBuffer, src->size - src->at);
+    src->pub.bytes_in_buffer = 0;
+}
+
+void ReadCounted(jpeg_decompress_struct& cinfo, CountedSource& src, const std::uint8_t* data, std::size_t size)
+{
+    src.pub.init_source = [](j_decompress_ptr) {};
+    src.pub.fill_input_buffer = FillCounted;
+    src.pub.skip_input_data = SkipCounted;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = [](j_decompress_ptr) {};
+    src.pub.bytes_in_buffer = 0;
+    src.pub.next_input_byte = nullptr;
+    src.data = data;
+    src.size = size;
+    src.at = 0;
+    src.handed = src.passed = 0;
+    src.headers = true;
+    cinfo.src = &src.pub;
 }
 
 // A large baseline file with a restart marker after every row of MCUs (as
@@ -616,25 +692,27 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
         return BITMAP_ERROR_BAD_DATA;
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    CountedSource source;
     cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
-        return err.cancelled                            ? BITMAP_ERROR_CANCELLED
-               : err.tooManyScans                       ? BITMAP_ERROR_BAD_DATA
-               : err.pub.msg_code == JERR_OUT_OF_MEMORY ? BITMAP_ERROR_NO_MEMORY
-               : err.endOfData                          ? BITMAP_ERROR_TRUNCATED
-                                                        : BITMAP_ERROR_FILE_FORMAT;
+        return err.cancelled                              ? BITMAP_ERROR_CANCELLED
+               : err.tooManyScans || err.headersPastTotal ? BITMAP_ERROR_BAD_DATA
+               : err.pub.msg_code == JERR_OUT_OF_MEMORY   ? BITMAP_ERROR_NO_MEMORY
+               : err.endOfData                            ? BITMAP_ERROR_TRUNCATED
+                                                          : BITMAP_ERROR_FILE_FORMAT;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
     cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    ReadCounted(cinfo, source, data, size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);
         return BITMAP_ERROR_FILE_FORMAT;
     }
+    source.headers = false; // the scans' data is handed out whole
     if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return cinfo.image_width > 0 && cinfo.image_height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;

@@ -122,6 +122,51 @@ TEST(Jpeg, FilesCutShortAreRefusedAsCutShort)
     }
 }
 
+// A decoder reads every table segment before the first scan for the few
+// tables it keeps: past a small total the file is refused, however the
+// segments before them lie (libjpeg passes over stray bytes, a restart
+// marker and a comment too short for its length, where a walk of the
+// segments might stop).
+TEST(Jpeg, TablesPastASmallTotalAreRefusedHoweverTheSegmentsBeforeThemLie)
+{
+    const Bytes good = JpegPhoto();
+    Bitmap ref;
+    ASSERT_EQ(Load(good, "jpg", ref), BITMAP_SUCCESS);
+    // Segments of empty Huffman tables, 17 bytes each.
+    const auto emptyTables = [](int segments) {
+        Bytes b;
+        for (int i = 0; i < segments; ++i) {
+            b.insert(b.end(), {0xFF, 0xC4, 0xFF, 0xF0});
+            b.insert(b.end(), 65518, 0);
+        }
+        return b;
+    };
+    const struct Case {
+        const char* what;
+        Bytes before;
+        int segments;
+        int code;
+    } cases[] = {
+        {"200 KB of tables", {}, 3, BITMAP_SUCCESS},
+        {"300 KB of tables", {}, 5, BITMAP_ERROR_BAD_DATA},
+        {"300 KB of tables after a stray byte", {0x00}, 5, BITMAP_ERROR_BAD_DATA},
+        {"300 KB of tables after a restart marker", {0xFF, 0xD0}, 5, BITMAP_ERROR_BAD_DATA},
+        {"300 KB of tables after a comment of length 0", {0xFF, 0xFE, 0, 0}, 5, BITMAP_ERROR_BAD_DATA},
+    };
+    for (const Case& c : cases) {
+        Bytes file(good.begin(), good.begin() + 2);
+        file.insert(file.end(), c.before.begin(), c.before.end());
+        const Bytes tables = emptyTables(c.segments);
+        file.insert(file.end(), tables.begin(), tables.end());
+        file.insert(file.end(), good.begin() + 2, good.end());
+        Bitmap bmp;
+        EXPECT_EQ(Load(file, "jpg", bmp), c.code) << c.what;
+        if (c.code == BITMAP_SUCCESS) {
+            EXPECT_TRUE(codec_test::SamePixels(bmp, ref)) << c.what;
+        }
+    }
+}
+
 // Patches of known colours, written as ink amounts (0 = no ink).
 TEST(Jpeg, CmykAndYcckShowTheirColours)
 {
