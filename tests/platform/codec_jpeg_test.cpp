@@ -298,6 +298,20 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
 }
 
 
+// The file with its last scan header naming its one channel twice.
+Bytes ChannelNamedTwiceInLastScan(Bytes file)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            at = i;
+    EXPECT_EQ(file[at + 3], 8);
+    file[at + 3] = 10;
+    file[at + 4] = 2;
+    file.insert(file.begin() + std::ptrdiff_t(at) + 7, {file[at + 5], file[at + 6]});
+    return file;
+}
+
 // A progressive file the fuzzer made: an AC refinement scan naming a table
 // never given. A thumbnail's read leaves it to libjpeg, as it does every
 // file it cannot read as libjpeg would, and touches nothing outside.
@@ -381,6 +395,8 @@ TEST(Jpeg, CraftedDcScansAreReadWithinTheFileAndAsLibjpeg)
          crafted::GreyDcJpeg(32, 32, 13, 32767, true, {0xFF, 0xD9}), true},
         {"the same never refined", crafted::GreyDcJpeg(32, 32, 13, 32767, false, {0xFF, 0xD9}), false},
         {"a DC sum past int", crafted::GreyDcJpeg(2056, 2048, 0, 32767, false, {0xFF, 0xD9}), false},
+        {"a refinement naming its channel twice",
+         ChannelNamedTwiceInLastScan(crafted::GreyDcJpeg(16, 16, 1, 1, true, {0xFF, 0xD9})), false},
     };
     for (const Case& k : cases) {
         const BeforeAGuardPage file(k.file);
