@@ -20,6 +20,7 @@ struct JpegShape {
     bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
     bool progressive = false;
     bool restarts = false; // a restart marker after every row of blocks
+    bool arithmetic = false; // arithmetic coding in place of Huffman's
     int hSamp = 0, vSamp = 0; // the first channel's sampling factors (0: the library's; 2 x 2 is 4:2:0 in colour)
     int quality = 95;
 };
@@ -56,6 +57,8 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
         jpeg_simple_progression(&c);
     if (s.restarts)
         c.restart_in_rows = 1;
+    if (s.arithmetic)
+        c.arith_code = TRUE;
     jpeg_start_compress(&c, TRUE);
     std::vector<std::uint8_t> row(std::size_t(s.width) * comps);
     while (c.next_scanline < c.image_height) {
