@@ -328,8 +328,9 @@ boolean FillCounted(j_decompress_ptr cinfo)
         src->pub.bytes_in_buffer = 2;
         return TRUE;
     }
-    // (Called with the buffer used up: all handed out and not passed was read.)
-    if (src->headers && src->handed - src->passed > kMostHeaderBytes) {
+    // (Called with the buffer used up: all handed out and not passed was
+    // read. The end marker made up past the end may be passed, not handed.)
+    if (src->headers && src->handed > src->passed + kMostHeaderBytes) {
         auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
         err->headersPastTotal = true;
         std::longjmp(err->jump, 1);
