@@ -1,6 +1,7 @@
 // Writes the seed files of every fuzz target into DIR/<target>/: small valid
 // pictures made by our own writers, and the hostile shapes the decoders were
 // once wrong about.
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -230,10 +231,12 @@ int main(int argc, char** argv)
     // scans), one with restart markers, and a baseline one it leaves alone.
     {
         std::vector<std::pair<std::string, Bytes>> jpegs;
-        struct Kind { const char* name; int h, v; J_COLOR_SPACE input; bool progressive, restarts; };
+        struct Kind { const char* name; int h, v; J_COLOR_SPACE input; bool progressive, restarts, arithmetic = false; };
         for (const Kind& k : {Kind{"p420", 2, 2, JCS_RGB, true, false}, Kind{"p422", 2, 1, JCS_RGB, true, false},
                               Kind{"p444", 1, 1, JCS_RGB, true, false}, Kind{"p420-restarts", 2, 2, JCS_RGB, true, true},
-                              Kind{"pgrey", 1, 1, JCS_GRAYSCALE, true, false}, Kind{"baseline", 2, 2, JCS_RGB, false, false}}) {
+                              Kind{"pgrey", 1, 1, JCS_GRAYSCALE, true, false}, Kind{"baseline", 2, 2, JCS_RGB, false, false},
+                              Kind{"arith", 2, 2, JCS_RGB, false, true, true},
+                              Kind{"arith-progressive", 2, 2, JCS_RGB, true, false, true}}) {
             codec_test::JpegShape shape;
             shape.width = 37;
             shape.height = 29;
@@ -242,6 +245,7 @@ int main(int argc, char** argv)
             shape.vSamp = k.v;
             shape.progressive = k.progressive;
             shape.restarts = k.restarts;
+            shape.arithmetic = k.arithmetic;
             jpegs.emplace_back(k.name, codec_test::WriteJpeg(shape, [&](int x, int y, std::uint8_t* px) {
                                    px[0] = std::uint8_t(x * 7 + y);
                                    if (k.input == JCS_RGB) {
@@ -274,15 +278,47 @@ int main(int argc, char** argv)
         jpegs.emplace_back("empty-scan-header", crafted::GreyDcJpeg(16, 16, 0, 1, false, {0xFF, 0xDA, 0, 2}));
         jpegs.emplace_back("dc-past-16-bits", crafted::GreyDcJpeg(32, 32, 13, 32767, false, {0xFF, 0xD9}));
         jpegs.emplace_back("dc-past-16-bits-refined", crafted::GreyDcJpeg(32, 32, 13, 32767, true, {0xFF, 0xD9}));
-        // Each whole, and cut short just past each of its markers and past
-        // each marker's length.
+        // A DC sum past int (libjpeg's error; the thumbnail reader once
+        // summed on): the fewest blocks that reach it within the pixel budget.
+        jpegs.emplace_back("dc-past-int", crafted::GreyDcJpeg(2049, 2041, 0, 32766, false, {0xFF, 0xD9}));
+        // The segments a decoder passes over or reads once: comments,
+        // profiles and editors' blocks, a restart marker and a stray byte
+        // before the tables, tables given twice (the last counts), a comment
+        // too short for its length.
+        {
+            const Bytes base = std::find_if(jpegs.begin(), jpegs.end(), [](const auto& j) {
+                                   return j.first == "baseline";
+                               })->second;
+            const auto segment = [](std::uint8_t marker, const Bytes& body) {
+                Bytes b = {0xFF, marker, std::uint8_t((body.size() + 2) >> 8), std::uint8_t((body.size() + 2) & 0xFF)};
+                b.insert(b.end(), body.begin(), body.end());
+                return b;
+            };
+            Bytes before;
+            for (const Bytes& b : {segment(0xFE, {'h', 'i'}), segment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M'}),
+                                   segment(0xE2, Bytes(40, 7)), segment(0xED, Bytes(12, 0)),
+                                   segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1}),
+                                   Bytes{0x00, 0xFF, 0xD0, 0xFF, 0xFE, 0, 0}, segment(0xC4, Bytes(17 * 4, 0)),
+                                   segment(0xDB, Bytes(65, 1)), segment(0xDD, {0, 0})})
+                before.insert(before.end(), b.begin(), b.end());
+            Bytes busy(base.begin(), base.begin() + 2);
+            busy.insert(busy.end(), before.begin(), before.end());
+            busy.insert(busy.end(), base.begin() + 2, base.end());
+            jpegs.emplace_back("busy-headers", busy);
+        }
+        Seed("jpeg_dc", "start.jpg", {0xFF, 0xD8});
+        Seed("jpeg", "start.jpg", {0xFF, 0xD8});
+        Seed("jpeg_dc", "start-end.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
+        Seed("jpeg", "start-end.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
+        // Each whole, and cut short just before each of its markers, just
+        // past it and past its length.
         for (const auto& [name, jpeg] : jpegs) {
             Seed("jpeg_dc", name + ".jpg", jpeg);
             Seed("jpeg", name + ".jpg", jpeg);
             for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
                 if (jpeg[i] != 0xFF || jpeg[i + 1] == 0 || jpeg[i + 1] == 0xFF)
                     continue;
-                for (std::size_t keep : {i + 2, i + 4}) {
+                for (std::size_t keep : {i, i + 2, i + 4}) {
                     if (keep > jpeg.size())
                         continue;
                     const Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(keep));

@@ -132,8 +132,9 @@ struct HeaderTables {
     }
 
     // The headers from the start marker: each table in a segment of its
-    // own, then the frame, then scan (a whole segment).
-    std::vector<std::uint8_t> Headers(const std::vector<std::uint8_t>& scan) const
+    // own, then the frame, then scan (a whole segment). *heightAt is where
+    // the frame's height lies in them.
+    std::vector<std::uint8_t> Headers(const std::vector<std::uint8_t>& scan, std::size_t* heightAt) const
     {
         std::vector<std::uint8_t> b = {0xFF, 0xD8};
         const auto segment = [&b](unsigned marker, const std::vector<std::uint8_t>& body) {
@@ -150,6 +151,7 @@ struct HeaderTables {
         for (const auto& t : arith)
             segment(0xCC, t);
         b.insert(b.end(), restart.begin(), restart.end());
+        *heightAt = b.size() + 5; // past the marker, the length and the precision
         b.insert(b.end(), frame.begin(), frame.end());
         b.insert(b.end(), scan.begin(), scan.end());
         return b;
@@ -157,53 +159,68 @@ struct HeaderTables {
 };
 
 // The segments a decoder reads, up to and with the first scan header, after
-// a start marker, as a decoder keeps them (the last of each table): followed
-// from the file's start through read(offset, n, to), which is false when the
-// file holds fewer bytes there. Empty when the segments do not lead to a
-// scan, or hold more than a decoder's tables in reason (then *pastTotal).
+// a start marker, as a decoder keeps them (the last of each table), and
+// where they lie.
+struct GatheredHeaders {
+    std::vector<std::uint8_t> bytes; // empty when the segments do not lead to a scan
+    std::size_t heightAt = 0;        // the frame's height field in bytes
+    unsigned frame = 0;              // the frame's marker
+    std::uint64_t dataStart = 0;     // the first scan's data in the file
+    bool pastTotal = false;          // more than a decoder's tables in reason
+};
+
+// Follows the segments from the file's start through read(offset, n, to),
+// which is false when the file holds fewer bytes there.
 template <class Read>
-std::vector<std::uint8_t> GatherHeaders(const Read& read, bool* pastTotal = nullptr)
+GatheredHeaders GatherHeaders(const Read& read)
 {
+    GatheredHeaders out;
     HeaderTables tables;
     std::vector<std::uint8_t> body;
     std::uint64_t at = 2, total = 0;
     for (int segments = 0; segments < kMostSegmentsFollowed; ++segments) {
         std::uint8_t m[4];
         if (!read(at, 4, m) || m[0] != 0xFF)
-            return {};
+            return out;
         if (m[1] == 0xFF) { // a fill byte
             ++at;
             continue;
         }
         const std::size_t length = std::size_t(m[2] << 8 | m[3]);
         if (length < 2)
-            return {};
+            return out;
         if (DecoderReads(m[1])) {
             total += length + 2;
             if (total > kMostHeaderBytes) {
-                if (pastTotal)
-                    *pastTotal = true;
-                return {};
+                out.pastTotal = true;
+                return out;
             }
             body.assign(m, m + 4);
             body.resize(length + 2);
             if (!read(at + 4, length - 2, body.data() + 4))
-                return {};
-            if (m[1] == 0xDA)
-                return tables.frame.empty() ? std::vector<std::uint8_t>{} : tables.Headers(body);
+                return out;
+            if (m[1] == 0xDA) {
+                if (!tables.frame.empty()) {
+                    out.bytes = tables.Headers(body, &out.heightAt);
+                    out.frame = tables.frame[1];
+                    out.dataStart = at + 2 + length;
+                }
+                return out;
+            }
             if (IsFrameMarker(m[1])) {
-                if (!tables.frame.empty())
-                    return {}; // libjpeg's error
+                // (A second frame, or one too short for its sides, libjpeg refuses.)
+                if (!tables.frame.empty() || length < 8)
+                    return out;
                 tables.frame = body;
             } else if (m[1] == 0xDD) {
                 tables.restart = body;
             } else if (!tables.Take(m[1], body.data() + 4, length - 2)) {
-                return {};
+                return out;
             }
         }
         at += 2 + length;
     }
-    return {};
+    return out;
 }
 
 struct ErrorManager {
@@ -213,6 +230,7 @@ struct ErrorManager {
     bool missingData; // the scan needed bytes that were not there
     bool cancelled = false;
     bool tooManyScans = false;
+    bool headersPastTotal = false;
 };
 
 // Called by the library as it goes, inside jpeg_start_decompress too (where a
@@ -283,14 +301,80 @@ auto ReadFromMemory(const std::uint8_t* data, std::size_t end)
     };
 }
 
-// True when the segments a decoder reads before the first scan pass a small
-// total: a decoder would walk them all (a gigabyte of empty tables) for
-// the few tables it keeps.
-bool HeadersPastTheirTotal(const std::uint8_t* data, std::size_t size)
+// libjpeg's source over a file in memory, as jpeg_mem_src, but handing out
+// the headers a few kilobytes at a time to count the bytes the decoder reads
+// of them (not those it passes over): past the headers' total, the file is
+// refused. Where a walk of the segments stops (a stray byte, a restart
+// marker, a length too short), the decoder goes on reading tables.
+struct CountedSource {
+    jpeg_source_mgr pub;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at;               // the next byte to hand out
+    std::uint64_t handed, passed; // passed: handed out, then skipped
+    bool headers;                 // counting, until the first scan's data
+};
+
+constexpr std::size_t kHeaderPiece = 4096;
+
+boolean FillCounted(j_decompress_ptr cinfo)
 {
-    bool past = false;
-    GatherHeaders(ReadFromMemory(data, size), &past);
-    return past;
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    auto* src = reinterpret_cast<CountedSource*>(cinfo->src);
+    if (src->at >= src->size) {
+        // As libjpeg's own memory source: a warning and an end marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEnd;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    // (Called with the buffer used up: all handed out and not passed was
+    // read. The end marker made up past the end may be passed, not handed.)
+    if (src->headers && src->handed > src->passed + kMostHeaderBytes) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        err->headersPastTotal = true;
+        std::longjmp(err->jump, 1);
+    }
+    const std::size_t n = src->headers ? std::min(kHeaderPiece, src->size - src->at) : src->size - src->at;
+    src->pub.next_input_byte = src->data + src->at;
+    src->pub.bytes_in_buffer = n;
+    src->at += n;
+    src->handed += n;
+    return TRUE;
+}
+
+void SkipCounted(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<CountedSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    const std::size_t inBuffer = src->pub.bytes_in_buffer, n = std::size_t(count);
+    if (n <= inBuffer) {
+        src->pub.next_input_byte += n;
+        src->pub.bytes_in_buffer -= n;
+        src->passed += n;
+        return;
+    }
+    src->passed += inBuffer;
+    src->at += std::min(n - inBuffer, src->size - src->at);
+    src->pub.bytes_in_buffer = 0;
+}
+
+void ReadCounted(jpeg_decompress_struct& cinfo, CountedSource& src, const std::uint8_t* data, std::size_t size)
+{
+    src.pub.init_source = [](j_decompress_ptr) {};
+    src.pub.fill_input_buffer = FillCounted;
+    src.pub.skip_input_data = SkipCounted;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = [](j_decompress_ptr) {};
+    src.pub.bytes_in_buffer = 0;
+    src.pub.next_input_byte = nullptr;
+    src.data = data;
+    src.size = size;
+    src.at = 0;
+    src.handed = src.passed = 0;
+    src.headers = true;
+    cinfo.src = &src.pub;
 }
 
 // A large baseline file with a restart marker after every row of MCUs (as
@@ -470,9 +554,11 @@ bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, in
     return clean;
 }
 
-// After jpeg_read_header of the whole file: decodes it in bands when it is
-// laid out for that; false leaves it to the one decoder.
-bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decompress_struct& cinfo, Bitmap& out)
+// After jpeg_read_header of the whole file, whose headers were gathered:
+// decodes it in bands when it is laid out for that; false leaves it to the
+// one decoder.
+bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decompress_struct& cinfo,
+                   GatheredHeaders& headers, Bitmap& out)
 {
     const int w = int(cinfo.image_width), h = int(cinfo.image_height);
     if (std::int64_t(w) * h < kBandedPixels || cinfo.progressive_mode || cinfo.arith_code ||
@@ -487,17 +573,14 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
     const int mcuRows = (h + mcuHeight - 1) / mcuHeight;
     if (cinfo.restart_interval != unsigned((w + mcuWidth - 1) / mcuWidth) || mcuRows < 2 * kDecodeBandMcuRows)
         return false;
+    // The decoder stands at the data of the scan the headers lead to.
     RowSegments seg;
-    unsigned frame = 0;
-    std::size_t heightAt = 0;
     seg.headerEnd = std::size_t(cinfo.src->next_input_byte - data);
-    if (seg.headerEnd > size || ScanDataStart(data, seg.headerEnd, &heightAt, &frame) != seg.headerEnd ||
-        (frame != 0xC0 && frame != 0xC1))
+    if (headers.bytes.empty() || headers.dataStart != seg.headerEnd || (headers.frame != 0xC0 && headers.frame != 0xC1))
         return false;
-    seg.header = GatherHeaders(ReadFromMemory(data, seg.headerEnd));
-    if (seg.header.empty() ||
-        ScanDataStart(seg.header.data(), seg.header.size(), &seg.heightAt, &frame) != seg.header.size() ||
-        !FindRowSegments(data, size, mcuRows, seg))
+    seg.header = std::move(headers.bytes);
+    seg.heightAt = headers.heightAt;
+    if (!FindRowSegments(data, size, mcuRows, seg))
         return false;
     const int nBands = (mcuRows + kDecodeBandMcuRows - 1) / kDecodeBandMcuRows;
     std::atomic<bool> ok{true};
@@ -530,7 +613,8 @@ void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, Image
 
 std::vector<std::uint8_t> JpegHeadersOf(int fd)
 {
-    return GatherHeaders([fd](std::uint64_t at, std::size_t n, std::uint8_t* to) { return ReadFileAt(fd, at, to, n); });
+    return GatherHeaders([fd](std::uint64_t at, std::size_t n, std::uint8_t* to) { return ReadFileAt(fd, at, to, n); })
+        .bytes;
 }
 
 namespace {
@@ -601,28 +685,35 @@ std::int64_t JpegDecodeBytes(const std::uint8_t* data, std::size_t size, int eig
 int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileInfo& info, int eighths,
              std::int64_t maxBytes)
 {
+    // A decoder would walk every segment before the first scan (a gigabyte
+    // of empty tables) for the few tables it keeps. (Gathered before the
+    // error exit's mark: a jump back there passes over no destructor.)
+    GatheredHeaders headers = GatherHeaders(ReadFromMemory(data, size));
+    if (headers.pastTotal)
+        return BITMAP_ERROR_BAD_DATA;
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    CountedSource source;
     cinfo.err = UseErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         out.Free();
-        return err.cancelled      ? BITMAP_ERROR_CANCELLED
-               : err.tooManyScans ? BITMAP_ERROR_BAD_DATA
-               : err.endOfData    ? BITMAP_ERROR_TRUNCATED
-                                  : BITMAP_ERROR_FILE_FORMAT;
+        return err.cancelled                              ? BITMAP_ERROR_CANCELLED
+               : err.tooManyScans || err.headersPastTotal ? BITMAP_ERROR_BAD_DATA
+               : err.pub.msg_code == JERR_OUT_OF_MEMORY   ? BITMAP_ERROR_NO_MEMORY
+               : err.endOfData                            ? BITMAP_ERROR_TRUNCATED
+                                                          : BITMAP_ERROR_FILE_FORMAT;
     }
-    if (HeadersPastTheirTotal(data, size))
-        return BITMAP_ERROR_BAD_DATA;
     jpeg_create_decompress(&cinfo);
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
     cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    ReadCounted(cinfo, source, data, size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);
         return BITMAP_ERROR_FILE_FORMAT;
     }
+    source.headers = false; // the scans' data is handed out whole
     if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return cinfo.image_width > 0 && cinfo.image_height > 0 ? BITMAP_ERROR_TOO_LARGE : BITMAP_ERROR_BAD_DATA;
@@ -672,7 +763,7 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     bool banded = false;
     if (!cmyk && !reduced) {
         try {
-            banded = DecodeInBands(data, size, cinfo, out);
+            banded = DecodeInBands(data, size, cinfo, headers, out);
         } catch (const std::bad_alloc&) {
             banded = false; // the one decoder needs less memory
         }

@@ -448,7 +448,8 @@ private:
             const int id = p[1 + 2 * i];
             const auto found =
                 std::find_if(m_comps.begin(), m_comps.end(), [id](const Component& k) { return k.id == id; });
-            if (found == m_comps.end())
+            // (A channel named twice libjpeg refuses.)
+            if (found == m_comps.end() || std::find(s.comps.begin(), s.comps.begin() + i, &*found) != s.comps.begin() + i)
                 return false;
             s.comps[std::size_t(i)] = &*found;
             const unsigned slot = s.ss == 0 ? p[2 + 2 * i] >> 4 : p[2 + 2 * i] & 15;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -78,51 +77,6 @@ Bytes Reference(const Bitmap& bmp, int restartRows, bool fullChroma = false)
     return out;
 }
 
-struct Decoded {
-    bool ok = false;
-    long warnings = 0;
-    int unit = 0, xDensity = 0, yDensity = 0;
-    Bytes pixels;
-};
-
-struct ErrorJump {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-Decoded Decode(const Bytes& file)
-{
-    Decoded d;
-    jpeg_decompress_struct c;
-    ErrorJump err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr ci) { std::longjmp(reinterpret_cast<ErrorJump*>(ci->err)->jump, 1); };
-    err.pub.output_message = [](j_common_ptr) {};
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&c);
-        d.ok = false;
-        return d;
-    }
-    jpeg_create_decompress(&c);
-    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&c, TRUE);
-    jpeg_start_decompress(&c);
-    const std::size_t rowBytes = std::size_t(c.output_width) * std::size_t(c.output_components);
-    d.pixels.resize(rowBytes * c.output_height);
-    while (c.output_scanline < c.output_height) {
-        JSAMPROW row = d.pixels.data() + rowBytes * c.output_scanline;
-        jpeg_read_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_decompress(&c);
-    d.unit = c.density_unit;
-    d.xDensity = c.X_density;
-    d.yDensity = c.Y_density;
-    d.warnings = err.pub.num_warnings;
-    jpeg_destroy_decompress(&c);
-    d.ok = true;
-    return d;
-}
-
 TEST(JpegBands, JoinedFileIsOneEncodersFileAndDecodesAsAPlainOne)
 {
     // Bands are 128 rows: sizes around their edges, odd sizes, tiny ones.
@@ -141,7 +95,7 @@ TEST(JpegBands, JoinedFileIsOneEncodersFileAndDecodesAsAPlainOne)
         const Bytes oneEncoder = Reference(bmp, 1);
         EXPECT_TRUE(banded == oneEncoder) << what << ": " << banded.size() << " bytes against " << oneEncoder.size();
 
-        const Decoded got = Decode(banded), plain = Decode(Reference(bmp, 0));
+        const codec_test::LibjpegDecoded got = codec_test::LibjpegDecode(banded), plain = codec_test::LibjpegDecode(Reference(bmp, 0));
         ASSERT_TRUE(got.ok && plain.ok) << what;
         EXPECT_EQ(got.warnings, 0) << what;
         EXPECT_TRUE(got.pixels == plain.pixels) << what;
@@ -219,7 +173,7 @@ TEST(JpegBands, FilesWithARestartMarkerPerRowLoadAsOneDecoderReadsThem)
             continue;
         }
         ASSERT_EQ(r, BITMAP_SUCCESS) << c.what;
-        const Decoded want = Decode(file);
+        const codec_test::LibjpegDecoded want = codec_test::LibjpegDecode(file);
         ASSERT_TRUE(want.ok) << c.what;
         ASSERT_EQ(bmp.GetBitsPerPixel(), c.grey ? 8 : 24) << c.what;
         Bytes got;

@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +38,41 @@ Bytes JpegPhoto(bool progressive = false)
         p[2] = std::uint8_t((x + y) & 1 ? 40 : 220);
     });
 }
+
+// Sets a decompressor whose headers are read as a thumbnail's decode sets
+// it: an eighth a side, without the finer work.
+void DecodeAsThumbnail(jpeg_decompress_struct& c, bool grey)
+{
+    c.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    c.do_fancy_upsampling = FALSE;
+    c.do_block_smoothing = FALSE;
+    c.dct_method = JDCT_IFAST;
+    jpeg_calc_output_dimensions(&c);
+}
+
+// A decompressor over a file's bytes, its headers read (warnings unsaid)
+// and set as a thumbnail's decode sets it; destroyed with it.
+struct ThumbnailDecompressor {
+    jpeg_decompress_struct c;
+    jpeg_error_mgr err;
+    bool headersRead = false;
+
+    ThumbnailDecompressor(const std::uint8_t* data, std::size_t size)
+    {
+        c.err = jpeg_std_error(&err);
+        err.emit_message = [](j_common_ptr, int) {};
+        jpeg_create_decompress(&c);
+        jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
+        headersRead = jpeg_read_header(&c, TRUE) == JPEG_HEADER_OK;
+        if (headersRead)
+            DecodeAsThumbnail(c, c.num_components == 1);
+    }
+    ~ThumbnailDecompressor() { jpeg_destroy_decompress(&c); }
+    ThumbnailDecompressor(const ThumbnailDecompressor&) = delete;
+    ThumbnailDecompressor& operator=(const ThumbnailDecompressor&) = delete;
+};
 
 void ExpectNear(COLORREF got, COLORREF want, const std::string& what)
 {
@@ -84,6 +118,51 @@ TEST(Jpeg, FilesCutShortAreRefusedAsCutShort)
             Bitmap bmp;
             EXPECT_EQ(Load(Bytes(good.begin(), good.begin() + std::ptrdiff_t(keep)), "jpg", bmp), BITMAP_ERROR_TRUNCATED)
                 << keep << " of " << good.size() << (progressive ? " (progressive)" : "");
+        }
+    }
+}
+
+// A decoder reads every table segment before the first scan for the few
+// tables it keeps: past a small total the file is refused, however the
+// segments before them lie (libjpeg passes over stray bytes, a restart
+// marker and a comment too short for its length, where a walk of the
+// segments might stop).
+TEST(Jpeg, TablesPastASmallTotalAreRefusedHoweverTheSegmentsBeforeThemLie)
+{
+    const Bytes good = JpegPhoto();
+    Bitmap ref;
+    ASSERT_EQ(Load(good, "jpg", ref), BITMAP_SUCCESS);
+    // Segments of empty Huffman tables, 17 bytes each.
+    const auto emptyTables = [](int segments) {
+        Bytes b;
+        for (int i = 0; i < segments; ++i) {
+            b.insert(b.end(), {0xFF, 0xC4, 0xFF, 0xF0});
+            b.insert(b.end(), 65518, 0);
+        }
+        return b;
+    };
+    const struct Case {
+        const char* what;
+        Bytes before;
+        int segments;
+        int code;
+    } cases[] = {
+        {"200 KB of tables", {}, 3, BITMAP_SUCCESS},
+        {"300 KB of tables", {}, 5, BITMAP_ERROR_BAD_DATA},
+        {"300 KB of tables after a stray byte", {0x00}, 5, BITMAP_ERROR_BAD_DATA},
+        {"300 KB of tables after a restart marker", {0xFF, 0xD0}, 5, BITMAP_ERROR_BAD_DATA},
+        {"300 KB of tables after a comment of length 0", {0xFF, 0xFE, 0, 0}, 5, BITMAP_ERROR_BAD_DATA},
+    };
+    for (const Case& c : cases) {
+        Bytes file(good.begin(), good.begin() + 2);
+        file.insert(file.end(), c.before.begin(), c.before.end());
+        const Bytes tables = emptyTables(c.segments);
+        file.insert(file.end(), tables.begin(), tables.end());
+        file.insert(file.end(), good.begin() + 2, good.end());
+        Bitmap bmp;
+        EXPECT_EQ(Load(file, "jpg", bmp), c.code) << c.what;
+        if (c.code == BITMAP_SUCCESS) {
+            EXPECT_TRUE(codec_test::SamePixels(bmp, ref)) << c.what;
         }
     }
 }
@@ -194,22 +273,10 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
             }
             ASSERT_TRUE(crowded);
         }
-        jpeg_decompress_struct c;
-        jpeg_error_mgr err;
-        c.err = jpeg_std_error(&err);
-        err.emit_message = [](j_common_ptr, int) {};
-        jpeg_create_decompress(&c);
-        jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
-        ASSERT_EQ(jpeg_read_header(&c, TRUE), JPEG_HEADER_OK) << k.what;
+        ThumbnailDecompressor d(file.data(), file.size());
+        jpeg_decompress_struct& c = d.c;
+        ASSERT_TRUE(d.headersRead) << k.what;
         const bool grey = k.hSamp == 0;
-        // As a thumbnail's decode sets it.
-        c.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-        c.scale_num = 1;
-        c.scale_denom = 8;
-        c.do_fancy_upsampling = FALSE;
-        c.do_block_smoothing = FALSE;
-        c.dct_method = JDCT_IFAST;
-        jpeg_calc_output_dimensions(&c);
         const int w = int(c.output_width), h = int(c.output_height), bytes = grey ? w : 3 * w;
         Bitmap ours;
         ASSERT_EQ(ours.Create(w, h, grey ? 8 : 24), BITMAP_SUCCESS);
@@ -227,10 +294,23 @@ TEST(Jpeg, ProgressiveEighthFromItsDcScansIsLibjpegsOwn)
             jpeg_finish_decompress(&c);
             EXPECT_EQ(differ, 0) << k.what << ": rows unlike libjpeg's of " << h;
         }
-        jpeg_destroy_decompress(&c);
     }
 }
 
+
+// The file with its last scan header naming its one channel twice.
+Bytes ChannelNamedTwiceInLastScan(Bytes file)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            at = i;
+    EXPECT_EQ(file[at + 3], 8);
+    file[at + 3] = 10;
+    file[at + 4] = 2;
+    file.insert(file.begin() + std::ptrdiff_t(at) + 7, {file[at + 5], file[at + 6]});
+    return file;
+}
 
 // A progressive file the fuzzer made: an AC refinement scan naming a table
 // never given. A thumbnail's read leaves it to libjpeg, as it does every
@@ -244,20 +324,12 @@ TEST(Jpeg, ARefinementScanWithoutItsTableIsLeftToLibjpeg)
     ImageFileInfo info;
     const int r = codec::ReadJpeg(file.data(), file.size(), ours, info, 1);
     // libjpeg's own answer: the same file at the same scale, the reader of ours out of the way.
-    jpeg_decompress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&c);
-    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
-    ASSERT_EQ(jpeg_read_header(&c, TRUE), JPEG_HEADER_OK);
+    ThumbnailDecompressor d(file.data(), file.size());
+    const jpeg_decompress_struct& c = d.c;
+    ASSERT_TRUE(d.headersRead);
     EXPECT_TRUE(c.progressive_mode);
-    c.out_color_space = c.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    c.scale_num = 1;
-    c.scale_denom = 8;
-    jpeg_calc_output_dimensions(&c);
     ASSERT_EQ(theirs.Create(int(c.output_width), int(c.output_height), c.num_components == 1 ? 8 : 24), BITMAP_SUCCESS);
     EXPECT_FALSE(codec::ReadJpegDcScans(file.data(), file.size(), c, theirs));
-    jpeg_destroy_decompress(&c);
     EXPECT_EQ(r, BITMAP_ERROR_FILE_FORMAT) << "libjpeg refuses a scan whose table was never given";
 }
 
@@ -292,42 +364,18 @@ private:
     std::size_t m_span = 0, m_size = 0;
 };
 
-struct JumpOnError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
 // libjpeg's own eighth of a grey file, set up as a thumbnail's decode; false
 // where it refuses the file.
 bool LibjpegGreyEighth(const std::uint8_t* data, std::size_t size, Bitmap& out)
 {
-    jpeg_decompress_struct c;
-    JumpOnError err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr ci) { std::longjmp(reinterpret_cast<JumpOnError*>(ci->err)->jump, 1); };
-    err.pub.emit_message = [](j_common_ptr, int) {};
-    jpeg_create_decompress(&c);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&c);
+    const codec_test::LibjpegDecoded d =
+        codec_test::LibjpegDecode(data, size, [](jpeg_decompress_struct& c) { DecodeAsThumbnail(c, true); });
+    if (!d.ok)
         return false;
-    }
-    jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&c, TRUE);
-    c.out_color_space = JCS_GRAYSCALE;
-    c.scale_num = 1;
-    c.scale_denom = 8;
-    c.do_fancy_upsampling = FALSE;
-    c.do_block_smoothing = FALSE;
-    c.dct_method = JDCT_IFAST;
-    jpeg_start_decompress(&c);
-    if (out.Create(int(c.output_width), int(c.output_height), 8) != BITMAP_SUCCESS)
+    if (out.Create(d.width, d.height, 8) != BITMAP_SUCCESS)
         std::abort();
-    while (c.output_scanline < c.output_height) {
-        JSAMPROW row = out.RowPtr(int(c.output_scanline));
-        jpeg_read_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_decompress(&c);
-    jpeg_destroy_decompress(&c);
+    for (int y = 0; y < d.height; ++y)
+        std::memcpy(out.RowPtr(y), d.pixels.data() + std::size_t(y) * std::size_t(d.width), std::size_t(d.width));
     return true;
 }
 
@@ -347,30 +395,21 @@ TEST(Jpeg, CraftedDcScansAreReadWithinTheFileAndAsLibjpeg)
          crafted::GreyDcJpeg(32, 32, 13, 32767, true, {0xFF, 0xD9}), true},
         {"the same never refined", crafted::GreyDcJpeg(32, 32, 13, 32767, false, {0xFF, 0xD9}), false},
         {"a DC sum past int", crafted::GreyDcJpeg(2056, 2048, 0, 32767, false, {0xFF, 0xD9}), false},
+        {"a refinement naming its channel twice",
+         ChannelNamedTwiceInLastScan(crafted::GreyDcJpeg(16, 16, 1, 1, true, {0xFF, 0xD9})), false},
     };
     for (const Case& k : cases) {
         const BeforeAGuardPage file(k.file);
         Bitmap theirs;
         const bool libjpegReads = LibjpegGreyEighth(file.data(), file.size(), theirs);
 
-        jpeg_decompress_struct c;
-        jpeg_error_mgr err;
-        c.err = jpeg_std_error(&err);
-        err.emit_message = [](j_common_ptr, int) {};
-        jpeg_create_decompress(&c);
-        jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
-        ASSERT_EQ(jpeg_read_header(&c, TRUE), JPEG_HEADER_OK) << k.what;
-        c.out_color_space = JCS_GRAYSCALE;
-        c.scale_num = 1;
-        c.scale_denom = 8;
-        c.do_fancy_upsampling = FALSE;
-        c.do_block_smoothing = FALSE;
-        c.dct_method = JDCT_IFAST;
-        jpeg_calc_output_dimensions(&c);
         Bitmap ours;
-        ASSERT_EQ(ours.Create(int(c.output_width), int(c.output_height), 8), BITMAP_SUCCESS);
-        EXPECT_EQ(codec::ReadJpegDcScans(file.data(), file.size(), c, ours), k.ours) << k.what;
-        jpeg_destroy_decompress(&c);
+        {
+            const ThumbnailDecompressor d(file.data(), file.size());
+            ASSERT_TRUE(d.headersRead) << k.what;
+            ASSERT_EQ(ours.Create(int(d.c.output_width), int(d.c.output_height), 8), BITMAP_SUCCESS);
+            EXPECT_EQ(codec::ReadJpegDcScans(file.data(), file.size(), d.c, ours), k.ours) << k.what;
+        }
         if (k.ours) {
             ASSERT_TRUE(libjpegReads) << k.what;
             EXPECT_TRUE(codec_test::SamePixels(ours, theirs)) << k.what;

@@ -1,6 +1,8 @@
-// JPEG files of every kind, written with the library itself.
+// JPEG files of every kind, written with the library itself, and the
+// library's own reading of a file.
 #pragma once
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@ struct JpegShape {
     bool adobeMarker = true;       // for CMYK: values inverted, as photo software writes them
     bool progressive = false;
     bool restarts = false; // a restart marker after every row of blocks
+    bool arithmetic = false; // arithmetic coding in place of Huffman's
     int hSamp = 0, vSamp = 0; // the first channel's sampling factors (0: the library's; 2 x 2 is 4:2:0 in colour)
     int quality = 95;
 };
@@ -54,6 +57,8 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
         jpeg_simple_progression(&c);
     if (s.restarts)
         c.restart_in_rows = 1;
+    if (s.arithmetic)
+        c.arith_code = TRUE;
     jpeg_start_compress(&c, TRUE);
     std::vector<std::uint8_t> row(std::size_t(s.width) * comps);
     while (c.next_scanline < c.image_height) {
@@ -67,6 +72,66 @@ inline std::vector<std::uint8_t> WriteJpeg(const JpegShape& s, const std::functi
     std::vector<std::uint8_t> out(buf, buf + len);
     std::free(buf);
     return out;
+}
+
+// libjpeg's own decode of a file: its rows (output_components bytes a
+// pixel) and what it said of itself; ok false where libjpeg refuses it.
+// set adjusts the decompressor once the headers are read.
+struct LibjpegDecoded {
+    bool ok = false;
+    long warnings = 0;
+    int width = 0, height = 0, components = 0;
+    int unit = 0, xDensity = 0, yDensity = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+inline LibjpegDecoded LibjpegDecode(const std::uint8_t* data, std::size_t size,
+                                    const std::function<void(jpeg_decompress_struct&)>& set = {})
+{
+    struct ErrorJump {
+        jpeg_error_mgr pub;
+        std::jmp_buf jump;
+    };
+    LibjpegDecoded d;
+    jpeg_decompress_struct c;
+    ErrorJump err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr ci) { std::longjmp(reinterpret_cast<ErrorJump*>(ci->err)->jump, 1); };
+    err.pub.output_message = [](j_common_ptr) {};
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&c);
+        d.ok = false;
+        return d;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&c, TRUE);
+    if (set)
+        set(c);
+    jpeg_start_decompress(&c);
+    const std::size_t rowBytes = std::size_t(c.output_width) * std::size_t(c.output_components);
+    d.pixels.resize(rowBytes * c.output_height);
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = d.pixels.data() + rowBytes * c.output_scanline;
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_decompress(&c);
+    d.width = int(c.output_width);
+    d.height = int(c.output_height);
+    d.components = c.output_components;
+    d.unit = c.density_unit;
+    d.xDensity = c.X_density;
+    d.yDensity = c.Y_density;
+    d.warnings = err.pub.num_warnings;
+    jpeg_destroy_decompress(&c);
+    d.ok = true;
+    return d;
+}
+
+inline LibjpegDecoded LibjpegDecode(const std::vector<std::uint8_t>& file,
+                                    const std::function<void(jpeg_decompress_struct&)>& set = {})
+{
+    return LibjpegDecode(file.data(), file.size(), set);
 }
 
 } // namespace codec_test
