@@ -438,7 +438,7 @@ void TellPanelRead(PanelReadBegun begun, bool refusedForMemory)
 
 void HoldPanelReadRefusals(bool held)
 {
-    g_panel.held = held;
-    if (!held && g_panel.telling)
-        SayPanelRefusal();
+    const bool wasHeld = std::exchange(g_panel.held, held);
+    if (wasHeld && !held && g_panel.telling)
+        SayPanelRefusal(); // (not again when it was not held: it is on its way)
 }
