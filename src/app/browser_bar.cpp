@@ -197,6 +197,7 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     const QString root = m_pGrid->m_folder;
     auto names = std::make_shared<QStringList>();
     auto refused = std::make_shared<bool>(false);
+    const PanelReadBegun begun = BeginPanelRead();
     m_bListing = AskUserFiles(
         kListThreadName, this,
         // by the names' bytes: a name that is not UTF-8 is listed too
@@ -208,10 +209,10 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
                 *refused = true;
             }
         },
-        [this, listing, names, refused] {
+        [this, listing, names, refused, begun] {
             if (listing != m_nListing)
                 return;
-            TellPanelRead(*refused); // a listing refused memory is said, once
+            TellPanelRead(begun, *refused); // a listing refused memory is said, once
             ShowListing(*names);
         },
         m_listCancel);
@@ -251,6 +252,7 @@ void CDlgBrowserPane::ShowListing(const QStringList& names)
     const QString root = m_pGrid->m_folder;
     for (const QString& name : metafiles) {
         const QString path = JoinFolderPath(root, name);
+        const PanelReadBegun begun = BeginPanelRead();
         // (No thread or no room to read one: that metafile is left out.)
         m_listQueue->Push([] { return std::int64_t(0); },
                           [path] {
@@ -258,7 +260,9 @@ void CDlgBrowserPane::ShowListing(const QStringList& names)
                               usable.ok = WmfHeaderOk(path);
                               return usable;
                           },
-                          [self, listing, name](const ImagePreviewResult& usable) {
+                          [self, listing, name, begun](const ImagePreviewResult& usable) {
+                              if (self && listing == self->m_nListing)
+                                  TellPanelRead(begun, usable.code == BITMAP_ERROR_NO_MEMORY);
                               if (self && listing == self->m_nListing && usable.ok) {
                                   self->m_pGrid->AddFile(name);
                                   self->ShowAdded();
@@ -306,14 +310,15 @@ void CDlgBrowserPane::Submit(int index)
     const QSize box(kThumbnailBox, kThumbnailBox);
     // the file's head read once, for its cost and its decode
     const auto file = std::make_shared<PreviewFile>(UserPathBytes(path));
+    const PanelReadBegun begun = BeginPanelRead();
     const bool started = m_queue->Push(
         [file, box] { return PreviewFileCost(*file, box); },
         [file, box] { return DecodePreviewFile(*file, box); },
-        [self, generation, index](const ImagePreviewResult& result) {
+        [self, generation, index, begun](const ImagePreviewResult& result) {
             if (!self)
                 return;
             if (generation == self->m_nGeneration)
-                TellPanelRead(result.code == BITMAP_ERROR_NO_MEMORY);
+                TellPanelRead(begun, result.code == BITMAP_ERROR_NO_MEMORY);
             self->OnThumbnailLoaded(generation, index, result.image);
         });
     if (started) {

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +18,6 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
-#include "platform/message_sink.h"
 #include "platform/preview_file.h"
 #include "platform/parallel_rows.h"
 #include "platform/user_path_qt.h"
@@ -451,20 +449,4 @@ bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<st
     } catch (const std::bad_alloc&) {
         return false;
     }
-}
-
-namespace {
-bool s_panelToldShortOfMemory = false;
-} // namespace
-
-void TellPanelRead(bool refusedForMemory)
-{
-    if (!refusedForMemory || s_panelToldShortOfMemory) {
-        s_panelToldShortOfMemory = refusedForMemory;
-        return;
-    }
-    s_panelToldShortOfMemory = true;
-    // After the handler that found it: the box's own event loop must not
-    // run inside a tree or grid update.
-    QTimer::singleShot(0, qApp, [] { ReportOutOfMemory(false); });
 }

@@ -139,9 +139,3 @@ private:
 bool StartPreviewDecode(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel,
                         std::function<std::int64_t()> cost, std::function<ImagePreviewResult()> decode,
                         std::function<void(const ImagePreviewResult&)> done);
-
-// What a browser worker's read came to, on the window's thread: refused
-// for memory (a folder left unread, a thumbnail left empty), the user is
-// told once, as every refusal for memory is told, and not again until a
-// read has found memory since.
-void TellPanelRead(bool refusedForMemory);

@@ -27,6 +27,7 @@
 #include "platform/printer_qt.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "platform/user_file_reads_qt.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "view/dlg_new_image.h"
@@ -129,6 +130,12 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
         return FALSE;
     }
 
+    // A panel's read refused memory as the window is made is told once the
+    // window shows: a box of its own would hold the start half made.
+    HoldPanelReadRefusals(true);
+    struct LetGo {
+        ~LetGo() { HoldPanelReadRefusals(false); }
+    } letGo;
     auto* frame = new CMainFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     if (!frame->LoadFrame()) {

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "app/image_preview.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
 #include "res/menus/menus.h"
@@ -338,9 +337,10 @@ bool CShellTreeCtrl::StartReading(QTreeWidgetItem* node)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const PanelReadBegun begun = BeginPanelRead();
     const bool started = StartUserFileThread(
         kFolderThreadName,
-        [inbox = m_inbox, read, path = record->Pidl().GetPath()] {
+        [inbox = m_inbox, read, begun, path = record->Pidl().GetPath()] {
             // Short of memory, nothing is listed: the folder stays to be tried again.
             std::shared_ptr<const ShellFolderListing> listing;
             try {
@@ -351,7 +351,8 @@ bool CShellTreeCtrl::StartReading(QTreeWidgetItem* node)
             const std::lock_guard<std::mutex> hold(inbox->lock);
             if (CShellTreeCtrl* tree = inbox->tree)
                 QMetaObject::invokeMethod(
-                    tree, [tree, read, listing] { tree->OnFolderRead(read, listing); }, Qt::QueuedConnection);
+                    tree, [tree, read, begun, listing] { tree->OnFolderRead(read, begun, listing); },
+                    Qt::QueuedConnection);
         },
         m_inbox->cancel);
     if (!started)
@@ -359,7 +360,8 @@ bool CShellTreeCtrl::StartReading(QTreeWidgetItem* node)
     return started;
 }
 
-void CShellTreeCtrl::OnFolderRead(std::uint64_t read, std::shared_ptr<const ShellFolderListing> listing)
+void CShellTreeCtrl::OnFolderRead(std::uint64_t read, PanelReadBegun begun,
+                                  std::shared_ptr<const ShellFolderListing> listing)
 {
     const auto at = m_reads.find(read);
     if (at == m_reads.end())
@@ -369,7 +371,7 @@ void CShellTreeCtrl::OnFolderRead(std::uint64_t read, std::shared_ptr<const Shel
     // (An item gone meanwhile, or read again since, takes nothing from it.)
     auto* record = index.isValid() ? dynamic_cast<CShellTreeItem*>(itemFromIndex(index)) : nullptr;
     if (record && record->m_nRead == read) {
-        TellPanelRead(!listing); // refused memory, the folder stays to be tried again
+        TellPanelRead(begun, !listing); // refused memory, the folder stays to be tried again
         record->m_nRead = 0;
         record->m_listing = std::move(listing);
         ItemRead(record);
@@ -444,9 +446,10 @@ void CShellTreeCtrl::SelectPath(const QString& path)
     std::vector<std::string> names;
     for (const QString& part : parts)
         names.push_back(UserPathBytes(part));
+    const PanelReadBegun begun = BeginPanelRead();
     const bool started = StartUserFileThread(
         kFolderThreadName,
-        [inbox = m_inbox, walk, names] {
+        [inbox = m_inbox, walk, names, begun] {
             std::shared_ptr<std::vector<ShellFolderListing>> chain;
             bool refused = false;
             try {
@@ -475,8 +478,8 @@ void CShellTreeCtrl::SelectPath(const QString& path)
             if (CShellTreeCtrl* tree = inbox->tree)
                 QMetaObject::invokeMethod(
                     tree,
-                    [tree, walk, names, chain, refused] {
-                        TellPanelRead(refused);
+                    [tree, walk, names, chain, refused, begun] {
+                        TellPanelRead(begun, refused);
                         tree->OnPathRead(walk, names, chain.get());
                     },
                     Qt::QueuedConnection);

@@ -16,6 +16,7 @@
 #include "app/loading_tree_ctrl.h"
 #include "app/shell_context_menu.h"
 #include "platform/shell_pidl.h"
+#include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
 
 class QMenu;
@@ -98,7 +99,7 @@ private:
     CShellTreeItem* InsertFolderItem(QTreeWidgetItem* parent, const CShellPidl& list, const ShellFolderEntry* entry,
                                      unsigned options);
     void FillItemInfo(CShellTreeItem* item, const ShellFolderEntry* entry) const;
-    void OnFolderRead(std::uint64_t read, std::shared_ptr<const ShellFolderListing> listing);
+    void OnFolderRead(std::uint64_t read, PanelReadBegun begun, std::shared_ptr<const ShellFolderListing> listing);
     // The folders on the way to a path SelectPath was given are in: the
     // tree takes them and chooses the deepest there.
     void OnPathRead(std::uint64_t walk, const std::vector<std::string>& names, std::vector<ShellFolderListing>* chain);

@@ -210,7 +210,8 @@ namespace {
 
 // A brush set read off the window's thread into tips (unchanged unless Ok);
 // nothing when the user gave the read up, or when it was refused memory,
-// which is said as such (not as a file that cannot be opened).
+// which is said as every panel read's refusal is (not as a file that cannot
+// be opened).
 std::optional<BrushSetStatus> ReadSet(const QString& path, std::vector<BrushTip>& tips)
 {
     struct Read {
@@ -219,6 +220,7 @@ std::optional<BrushSetStatus> ReadSet(const QString& path, std::vector<BrushTip>
         bool refused = false;
     };
     auto read = std::make_shared<Read>();
+    const PanelReadBegun begun = BeginPanelRead();
     if (!ReadUserFile([read, file = path.toStdString()] {
             try {
                 read->status = ReadBrushSet(file, read->tips);
@@ -228,10 +230,9 @@ std::optional<BrushSetStatus> ReadSet(const QString& path, std::vector<BrushTip>
             }
         }))
         return std::nullopt;
-    if (read->refused) {
-        ReportOutOfMemory(false);
+    TellPanelRead(begun, read->refused);
+    if (read->refused)
         return std::nullopt;
-    }
     if (read->status == BrushSetStatus::Ok)
         tips = std::move(read->tips);
     return read->status;

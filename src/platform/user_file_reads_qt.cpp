@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/atomic_file.h"
+#include "platform/message_sink.h"
 #include "platform/parallel_rows.h"
 #include "platform/thread_entry.h"
 #include "platform/string_table_qt.h"
@@ -386,4 +387,58 @@ bool StartUserFileThread(const char* name, std::function<void()> work, std::shar
         return false;
     }
     return true;
+}
+
+namespace {
+
+struct PanelRefusals {
+    std::uint64_t closed = 0; // boxes the user has closed
+    bool told = false;        // told, and no read begun since its box closed has found memory
+    bool telling = false;     // a box is up, or to come
+    bool held = false;
+};
+PanelRefusals g_panel;
+
+void SayPanelRefusal()
+{
+    if (g_panel.held)
+        return; // said when let go
+    // After the handler that found it: the box's own event loop must not
+    // run inside a tree or grid update, nor inside the caller's read.
+    try {
+        QTimer::singleShot(0, qApp, [] {
+            ReportOutOfMemory(false);
+            ++g_panel.closed;
+            g_panel.told = true;
+            g_panel.telling = false;
+        });
+    } catch (const std::bad_alloc&) {
+        g_panel.telling = false; // no room to tell it now; the next one will
+        g_panel.told = false;
+    }
+}
+
+} // namespace
+
+PanelReadBegun BeginPanelRead() { return {g_panel.closed}; }
+
+void TellPanelRead(PanelReadBegun begun, bool refusedForMemory)
+{
+    if (begun.closed != g_panel.closed)
+        return; // begun before the user closed the box: already told
+    if (!refusedForMemory) {
+        g_panel.told = false;
+        return;
+    }
+    if (g_panel.telling || std::exchange(g_panel.told, true))
+        return;
+    g_panel.telling = true;
+    SayPanelRefusal();
+}
+
+void HoldPanelReadRefusals(bool held)
+{
+    const bool wasHeld = std::exchange(g_panel.held, held);
+    if (wasHeld && !held && g_panel.telling)
+        SayPanelRefusal(); // (not again when it was not held: it is on its way)
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -70,3 +71,20 @@ bool WaitForUserFileReads(std::chrono::milliseconds ceiling);
 // Sets the cancel flag of every such thread running and of any started
 // after (at the program's end: nobody will see what they read).
 void CancelUserFileReads();
+
+// What a panel's read off the window's thread came to (a folder's listing,
+// a thumbnail, a metafile's header, a brush set), told on the window's
+// thread: refused for memory, the user is told, once, as every refusal for
+// memory is told. Not again until a read begun after the user closed that
+// box has found memory: the reads already under way when it was said are
+// the same shortage, and would otherwise pile box on box as they come in.
+// begun is taken on the window's thread as the read is started.
+struct PanelReadBegun {
+    std::uint64_t closed; // boxes closed by then
+};
+PanelReadBegun BeginPanelRead();
+void TellPanelRead(PanelReadBegun begun, bool refusedForMemory);
+// While held (the program's start, until its main window shows) a refusal
+// is kept to be told; the box comes once it is let go, not under a window
+// still being made.
+void HoldPanelReadRefusals(bool held);

@@ -1,8 +1,8 @@
 // The real program with C++ allocations refused in its worker threads (an
 // operator new preloaded into it that throws in threads named "paint-..."):
 // with the browser panel on a folder of photos, the program keeps running,
-// says once that memory ran out where a decode was refused it, answers keys
-// and quits as usual. (An exception that left a worker once
+// says once, over its main window, that memory ran out, answers keys and
+// quits as usual. (An exception that left a worker once
 // ended it within seconds.)
 #include <QDir>
 #include <QFileInfo>
@@ -52,18 +52,26 @@ bool WritePhoto(const QString& path, int seed)
     return img.save(path, "JPG", 90);
 }
 
+// Whether a worker of the browser panel (its folder tree, its listing, its
+// thumbnails) or a read of the panels (a brush set) runs in the program.
+bool PanelWorkerRunning(qint64 pid)
+{
+    for (const QByteArray name : {"paint-folders", "paint-list", "paint-thumb", "paint-open"})
+        if (DecodeThreadRunning(pid, name))
+            return true;
+    return false;
+}
+
 } // namespace
 
-// Off while how often a refusal is said is settled: with the listing, the
-// brush sets and the thumbnails each read by a worker, each that meets the
-// refusal says it, some before the main window shows.
-TEST_F(WorkerRefusals, DISABLED_TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
+TEST_F(WorkerRefusals, TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded";
 #endif
-    // Either range refuses the panel's workers (the folder's listing, the
-    // thumbnails' decodes): the user reads it, once, not once a thumbnail.
+    // Either range refuses the panels' workers (the folders' and the
+    // brush set's reads, the thumbnails' decodes), some of their reads and
+    // not others: the user reads it once, not once a read.
     const struct {
         int from, to;
     } ranges[] = {{100, 2000}, {2000, 20000}};
@@ -83,29 +91,27 @@ TEST_F(WorkerRefusals, DISABLED_TheBrowserOnAFolderOfPhotosKeepsTheProgramRunnin
                                      QStringLiteral("PAINT_REFUSE_FROM=%1").arg(range.from),
                                      QStringLiteral("PAINT_REFUSE_TO=%1").arg(range.to),
                                      QStringLiteral("PAINT_REFUSALS_FILE=") + refusals}));
-        ASSERT_TRUE(WaitUntil([&] { return QFileInfo(refusals).size() > 0 || !paint.Running(); }, 60000))
-            << "the workers asked for memory";
-        // The thumbnails end, made or empty, and the program lives on.
-        ASSERT_TRUE(WaitUntil([&] { return !paint.Running() || !DecodeThreadRunning(paint.Pid(), "paint-thumb"); },
-                              60000));
-        ASSERT_TRUE(paint.Running()) << "exit status " << paint.ExitStatus() << ", code " << paint.ExitCode();
-        EXPECT_GT(QFileInfo(refusals).size(), 0);
-        ASSERT_TRUE(WaitWindowGone(kSplashTitle, 30000));
+        // Said once the main window shows, over it.
         QStringList boxes;
-        ASSERT_TRUE(WaitUntil([&] { return !(boxes = Boxes()).isEmpty(); })) << "the refusal is said";
-        // A reader that found memory since may say it again (the listing
-        // and then the thumbnails), each box over the one before.
-        int said = 0;
-        while (!boxes.isEmpty() && said < 4) {
-            ++said;
-            const QString box = boxes.back();
-            Xdo({"windowactivate", "--sync", box});
-            Key(QStringLiteral("Return"));
-            ASSERT_TRUE(WaitUntil([&] { return !(boxes = Boxes()).contains(box); }, 30000));
-        }
-        EXPECT_LT(said, 4) << "once, not once a thumbnail";
+        ASSERT_TRUE(WaitUntil([&] { return !paint.Running() || !(boxes = Boxes()).isEmpty(); }))
+            << "the refusal is said";
+        ASSERT_TRUE(paint.Running()) << "exit status " << paint.ExitStatus() << ", code " << paint.ExitCode();
+        EXPECT_GT(QFileInfo(refusals).size(), 0) << "the workers asked for memory";
+        EXPECT_EQ(Windows(kQuestionTitle).size(), boxes.size() + 1) << "the main window shows under it";
+        // The workers end, the box still up (their reports come in under
+        // it), and it stays the only one.
+        ASSERT_TRUE(WaitUntil([&] { return !paint.Running() || !PanelWorkerRunning(paint.Pid()); }));
+        ASSERT_TRUE(paint.Running()) << "exit status " << paint.ExitStatus() << ", code " << paint.ExitCode();
+        ASSERT_TRUE(WaitWindowGone(kSplashTitle));
+        boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1) << "once, not once a read";
+        Xdo({"windowactivate", "--sync", boxes.front()});
+        Key(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitUntil([&] { return Boxes().isEmpty(); }));
+        // The program answers, says no more, and the panel is there.
         ExpectTheProgramAnswers();
         EXPECT_TRUE(Boxes().isEmpty()) << "said no more";
+        EXPECT_FALSE(Windows(QStringLiteral("^이미지 탐색 상자$")).isEmpty()) << "the browser panel shows";
         ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
         Key(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(paint.WaitFinished(30000));
