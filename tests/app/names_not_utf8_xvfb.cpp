@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QAbstractItemView>
 #include <QImage>
@@ -231,6 +232,9 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
         Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
         Key(QStringLiteral("Return"));
     });
+    // The dialog saw the readable name, not the file: the program asks
+    // before it replaces the file, by the name it reads as.
+    sink.answer = IDYES;
     Xdo({"windowactivate", "--sync", QString::number(frame->winId())});
     Key(QStringLiteral("alt+f"));
     Key(QStringLiteral("a")); // 다른 이름으로 저장(&A)...
@@ -241,7 +245,11 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
     };
     EXPECT_TRUE(WaitUntil(written)) << "the file under its own name is written";
     EXPECT_EQ(offered, Shown(last)) << "the dialog is offered the readable name";
-    EXPECT_TRUE(TakeMessages().empty());
+    const std::vector<std::string> asked = TakeMessages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(QFileInfo(Shown(last)).fileName().toStdString() + " 파일이 이미 있습니다"), std::string::npos)
+        << asked[0];
+    sink.answer = IDOK;
     EXPECT_EQ(UserPathBytes(doc->GetPathName()), Bytes(last));
     Bitmap back;
     back.SetFileName(Bytes(last));

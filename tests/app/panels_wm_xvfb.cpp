@@ -272,7 +272,9 @@ TEST(PanelsUnderAWindowManager, DockedPanelsComeBackExactlyAtEveryStart)
             ++differs;
         ASSERT_TRUE(saved == first) << "the layout moved at this start: from byte " << differs << " of "
                                     << first.size() << ": " << saved.mid(differs, 24).toHex().toStdString()
-                                    << " where the first start saved " << first.mid(differs, 24).toHex().toStdString();
+                                    << " where the first start saved " << first.mid(differs, 24).toHex().toStdString()
+                                    << "\nwhole, this start: " << saved.toHex().toStdString()
+                                    << "\nwhole, the first: " << first.toHex().toStdString();
     }
 }
 
