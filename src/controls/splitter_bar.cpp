@@ -148,14 +148,10 @@ void CSplitterBarBase::mouseReleaseEvent(QMouseEvent* event)
 
 void CSplitterBarBase::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_bDragging) {
+    // While dragging, the bar holds the keys and ignores them. Escape ends
+    // the drag as a release does, but through the hold, which lets it go.
+    if (!m_bDragging)
         QFrame::keyPressEvent(event);
-        return;
-    }
-    // Escape ends the drag like a release (the bar keeps the last offset);
-    // other keys are ignored while dragging.
-    if (event->key() == Qt::Key_Escape)
-        EndDrag();
 }
 
 void CSplitterBarBase::EndDrag()

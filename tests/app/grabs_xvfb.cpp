@@ -5,6 +5,7 @@
 // widget tree: every shown widget that can hold the mouse, and every drop
 // button, whose press opens a slider that holds it.
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "../controls/wait_for.h"
@@ -77,7 +79,7 @@ protected:
                 if (!CMouseGrab::Of(w) && !qobject_cast<CDropButton*>(w))
                     continue;
                 // A tip shown over it goes with the pointer's first move.
-                QWidget* at = QApplication::widgetAt(w->mapToGlobal(w->rect().center()));
+                QWidget* at = PressTaker(w->mapToGlobal(w->rect().center()));
                 const bool tip = at && at->window()->windowType() == Qt::ToolTip;
                 if (!at || (!tip && at != w && !w->isAncestorOf(at) && !at->isAncestorOf(w)))
                     continue;
@@ -88,12 +90,82 @@ protected:
         return places;
     }
 
+    // The widget a press at p reaches: the one under it or, past labels
+    // that pass a press on to their parent (a drop button's sunken frame
+    // lies under the button, which lets presses through), that parent.
+    static QWidget* PressTaker(QPoint p)
+    {
+        QWidget* at = QApplication::widgetAt(p);
+        for (auto* label = qobject_cast<QLabel*>(at); label && !label->isWindow() && PassesPressesOn(*label);
+             label = qobject_cast<QLabel*>(at))
+            at = label->parentWidget();
+        return at;
+    }
+
+    // A label without text to select or links to click ignores presses.
+    static bool PassesPressesOn(const QLabel& label)
+    {
+        return label.text().isEmpty()
+            || (!(label.textInteractionFlags() & ~Qt::LinksAccessibleByMouse) && !Qt::mightBeRichText(label.text()));
+    }
+
     static QWidget* PlaceOf(const QByteArray& kind)
     {
         for (QWidget* w : PressPlaces())
             if (kind == w->metaObject()->className())
                 return w;
         return nullptr;
+    }
+
+    // Whether Qt has each shown window where the X server has it, and the
+    // panels off the option bar; asks again for the places that differ. The
+    // walk asks Qt what lies under a point and the pointer the X server, and
+    // a place the window manager gave before a move can reach Qt after it,
+    // even after the two agreed once (see ShowTopLevel).
+    bool Settled(const QRect& bar)
+    {
+        bool settled = true;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup)
+                continue;
+            const QPoint real = ScreenPosition(top->winId());
+            const QPoint seen = top->geometry().topLeft();
+            if (real == QPoint(-1, -1)) {
+                settled = false; // not mapped yet
+            } else if (real != seen) {
+                top->move(top->pos() + (real - seen));
+                settled = false;
+            } else if (top != frame && top->frameGeometry().intersects(bar)) {
+                top->move(top->x(), bar.bottom() + 40);
+                settled = false;
+            }
+        }
+        return settled;
+    }
+
+    // What a press at the centre of each drop button reaches where that is
+    // not the button's panel: for a walk that misses them.
+    static std::string Covers()
+    {
+        const auto place = [](const QWidget* w) {
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " at "
+                   + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+                   + std::to_string(r.height());
+        };
+        std::string out;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (CDropButton* b : top->findChildren<CDropButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                const QWidget* at = PressTaker(b->mapToGlobal(b->rect().center()));
+                if (at == b || (at && at->isAncestorOf(b)))
+                    continue;
+                out += "; a drop button, " + place(b) + ", under ";
+                for (const QWidget* w = at; w; w = w->parentWidget())
+                    out += place(w) + " < ";
+            }
+        return out;
     }
 
     // A click on the menu bar's first menu opens it.
@@ -116,10 +188,7 @@ protected:
 
 } // namespace
 
-// Off until its walk is steady: beside the other programs' tests a press
-// sometimes takes no hold (the picture's, the drop button's) before the end
-// is tried, so it fails without a fault of the grabs.
-TEST_F(GrabsInFrame, DISABLED_EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
+TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
 {
     EnsurePicture();
     // Another window of the program, to take the activation mid-drag.
@@ -129,10 +198,8 @@ TEST_F(GrabsInFrame, DISABLED_EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
     ASSERT_TRUE(ShowTopLevel(other, QPoint(1000, 80)));
     // Floating panels start where they may cover the option bar: off it,
     // so that the pointer reaches its drop buttons.
-    const QRect bar(frame->m_wndOptionBar.mapToGlobal(QPoint(0, 0)), frame->m_wndOptionBar.size());
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != frame && top != &other && top->isVisible() && top->frameGeometry().intersects(bar))
-            top->move(top->x(), bar.bottom() + 40);
+    const QRect bar(OnScreen(&frame->m_wndOptionBar, QPoint(0, 0)), frame->m_wndOptionBar.size());
+    ASSERT_SOON(Settled(bar), 20000) << "Qt and the X server do not agree on where the windows are";
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 
@@ -141,6 +208,8 @@ TEST_F(GrabsInFrame, DISABLED_EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
     std::vector<QByteArray> kinds;
     const auto reachesAll = [&] {
         kinds.clear();
+        if (!Settled(bar))
+            return false;
         for (QWidget* w : PressPlaces())
             kinds.push_back(w->metaObject()->className());
         for (const char* must : {"CPaintView", "CRulerBar", "CRulerBarV", "CDropButton"})
@@ -149,7 +218,7 @@ TEST_F(GrabsInFrame, DISABLED_EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
         return true;
     };
     ASSERT_TRUE(QTest::qWaitFor(reachesAll, 20000))
-        << "found only " << QByteArrayList(kinds.begin(), kinds.end()).join(' ').constData();
+        << "found only " << QByteArrayList(kinds.begin(), kinds.end()).join(' ').constData() << Covers();
 
     struct End {
         const char* name;
@@ -201,7 +270,7 @@ TEST_F(GrabsInFrame, DISABLED_EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
             SCOPED_TRACE(e.name);
             EnsurePicture();
             QWidget* place = nullptr;
-            ASSERT_SOON((place = PlaceOf(kind)) != nullptr, 20000) << "no longer shown";
+            ASSERT_SOON(Settled(bar) && (place = PlaceOf(kind)) != nullptr, 20000) << "no longer shown";
             const QPoint at = OnScreen(place, place->rect().center());
             MoveTo(at);
             ButtonDown();

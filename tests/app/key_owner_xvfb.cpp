@@ -9,20 +9,16 @@
 // through shows as itself and leaves nothing behind for the next one; the
 // picture (pixels, selection, History) is checked after each place besides.
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QDockWidget>
 #include <QToolBar>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcutEvent>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <functional>
@@ -194,7 +190,11 @@ std::string Describe(const QWidget* w)
     return s;
 }
 
-// The keys a list, tree or grid moves, selects and deletes with.
+// The keys a list, tree or grid moves, selects and deletes with, and those
+// text to read moves, selects and copies with: written here apart from the
+// gate's own tables, so that a key the gate lets through to a command where
+// the widget uses it shows as a fault. (Which widgets edit or show text is
+// the gate's EditsText and ReadsText.)
 bool ListUses(QKeyCombination k)
 {
     const Qt::KeyboardModifiers mods = k.keyboardModifiers();
@@ -213,36 +213,6 @@ bool ListUses(QKeyCombination k)
     }
 }
 
-// A field or view the user types text into.
-bool TypesText(const QWidget* w)
-{
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
-        return !edit->isReadOnly();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
-        return !spin->isReadOnly();
-    if (const auto* combo = qobject_cast<const QComboBox*>(w))
-        return combo->isEditable();
-    if (const auto* text = qobject_cast<const QTextEdit*>(w))
-        return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return !plain->isReadOnly();
-    return false;
-}
-
-// Text to read and select, not to change (the helper box's hints).
-bool ShowsSelectableText(const QWidget* w)
-{
-    const auto selectable = [](Qt::TextInteractionFlags f) {
-        return (f & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) != 0;
-    };
-    if (const auto* text = qobject_cast<const QTextEdit*>(w))
-        return text->isReadOnly() && selectable(text->textInteractionFlags());
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return plain->isReadOnly() && selectable(plain->textInteractionFlags());
-    return false;
-}
-
-// The keys such text moves, selects and copies with.
 bool ReadingUses(QKeyCombination k)
 {
     const Qt::KeyboardModifiers mods = k.keyboardModifiers();
@@ -348,9 +318,9 @@ protected:
             return Expect::Owned; // the browser shows files, not the picture
         if (qobject_cast<const QAbstractItemView*>(w))
             return ListUses(k.key) ? Expect::Owned : Expect::Runs;
-        if (ShowsSelectableText(w))
+        if (ReadsText(w))
             return ReadingUses(k.key) ? Expect::Owned : Expect::Runs;
-        if (TypesText(w))
+        if (EditsText(w))
             // The other keys are the field's to keep or let through.
             return TextKey(k.key) ? Expect::Owned : Expect::Either;
         return Expect::Runs;
