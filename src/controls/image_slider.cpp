@@ -120,6 +120,22 @@ void DrawThumb(QPainter& p, QPoint at, const QImage& img, bool andMode)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+// A thumb key: +1 or -1 for Ctrl+Tab and Ctrl+Shift+Tab in *choose, or the
+// levels an arrow moves by in *step (ten with Shift); false for other keys.
+bool ThumbKey(const QKeyEvent* e, int* choose, int* step)
+{
+    *choose = *step = 0;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (mods == Qt::ControlModifier && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab))
+        *choose = e->key() == Qt::Key_Backtab || shift ? -1 : 1;
+    else if (!mods && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Up))
+        *step = shift ? -10 : -1;
+    else if (!mods && (e->key() == Qt::Key_Right || e->key() == Qt::Key_Down))
+        *step = shift ? 10 : 1;
+    return *choose || *step;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- C2PtSlider
@@ -212,6 +228,24 @@ void C2PtSlider::mouseMoveEvent(QMouseEvent* event)
         NotifyParent(TB_THUMBTRACK);
         repaint();
     }
+    event->accept();
+}
+
+void C2PtSlider::keyPressEvent(QKeyEvent* event)
+{
+    int choose = 0, step = 0;
+    if (!ThumbKey(event, &choose, &step)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (choose) {
+        m_nActive = 1 - m_nActive;
+    } else {
+        // MoveActive takes a client x: the thumb's level plus its half width.
+        MoveActive((m_nActive == 1 ? m_ptLow.x() : m_ptHigh.x()) + 5 + step);
+        NotifyParent(TB_THUMBPOSITION);
+    }
+    repaint();
     event->accept();
 }
 
@@ -319,6 +353,24 @@ void CMultiSlider::mouseMoveEvent(QMouseEvent* event)
     }
     MoveActive(pt.x());
     NotifyParent(TB_THUMBTRACK);
+    repaint();
+    event->accept();
+}
+
+void CMultiSlider::keyPressEvent(QKeyEvent* event)
+{
+    int choose = 0, step = 0;
+    if (!ThumbKey(event, &choose, &step)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (choose) {
+        m_nActive = (m_nActive + 3 + choose) % 3;
+    } else {
+        const int xs[3] = {m_ptBlack.x(), m_ptGamma.x(), m_ptWhite.x()};
+        MoveActive(xs[m_nActive] + 5 + step);
+        NotifyParent(TB_THUMBPOSITION);
+    }
     repaint();
     event->accept();
 }

@@ -69,6 +69,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The arrows move the active thumb a level (Shift: ten), as a drag does;
+    // Ctrl+Tab takes the other thumb.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void MoveActive(int x);
@@ -101,6 +104,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The arrows move the active thumb a level (Shift: ten), as a drag does;
+    // Ctrl+Tab and Ctrl+Shift+Tab take the next or previous thumb.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRect InnerRect() const;

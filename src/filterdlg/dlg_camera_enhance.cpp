@@ -150,6 +150,7 @@ void CDlgCameraEnhance::CreateExtraControls()
     frame->lower();
     m_pOriginal = new COriginalPane(this);
     m_pOriginal->setGeometry(Ltrb(10, 25, 160, 175));
+    AddPanKeys(m_pOriginal->geometry());
 }
 
 void CDlgCameraEnhance::OnNoiseStrength(int choice)

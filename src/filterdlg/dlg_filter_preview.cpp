@@ -18,6 +18,7 @@
 #include <QRadioButton>
 
 #include "controls/control_bitmaps.h"
+#include "controls/key_area.h"
 #include "controls/image_slider.h"
 #include "controls/num_edit.h"
 #include "filters/dialog_text.h"
@@ -183,6 +184,7 @@ void CDlgFilterPreview::OnInitDialog()
     m_stcFrame->lower();
     m_pBox = new CPreviewBox(this);
     m_pBox->setGeometry(Ltrb(bx, by, bx + m_layout.nBox, by + m_layout.nBox));
+    AddPanKeys(m_pBox->geometry());
 
     BuildBitmaps();
     m_view.SetImageSize(m_bmpPreview.GetWidth(), m_bmpPreview.GetHeight());
@@ -201,10 +203,11 @@ void CDlgFilterPreview::OrderTabs()
     // Made in no particular order, the controls would be met 확인 and 취소
     // first. Reading order instead: the values row by row, then the
     // buttons; the first value has the focus when the dialog opens.
-    QList<QWidget*> values, buttons;
+    // The panes' pan keys come after the values: the dialog opens on a value.
+    QList<QWidget*> values, panes, buttons;
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->focusPolicy() & Qt::TabFocus)
-            (qobject_cast<QPushButton*>(w) ? buttons : values) << w;
+            (qobject_cast<QPushButton*>(w) ? buttons : qobject_cast<CKeyArea*>(w) ? panes : values) << w;
     // A radio button of a group stands at its group's first button, so
     // that a group is met whole.
     const auto place = [](const QWidget* w) {
@@ -218,7 +221,8 @@ void CDlgFilterPreview::OrderTabs()
     const auto reading = [&](const QWidget* a, const QWidget* b) { return place(a) < place(b); };
     std::stable_sort(values.begin(), values.end(), reading);
     std::stable_sort(buttons.begin(), buttons.end(), reading);
-    const QList<QWidget*> order = values + buttons;
+    std::stable_sort(panes.begin(), panes.end(), reading);
+    const QList<QWidget*> order = values + panes + buttons;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
     if (!order.isEmpty())
@@ -522,6 +526,27 @@ void CDlgFilterPreview::OnZoomOut()
     UpdateZoomLabel();
     PaintPicture();
     OnViewChanged();
+}
+
+void CDlgFilterPreview::AddPanKeys(const QRect& pane)
+{
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int dy, bool big) {
+        // A drag from the box's middle, the picture moving against the arrow.
+        const int step = big ? m_layout.nBox / 2 : m_layout.nBox / 10;
+        const QPoint from = m_pBox->geometry().center();
+        m_view.BeginDrag(from.x(), from.y());
+        if (!m_view.DragTo(from.x() - dx * step, from.y() - dy * step))
+            return;
+        m_refreshTimer.stop();
+        m_bDiscardRender = true;
+        m_bRenderAgain = false;
+        // Short of memory the preview keeps showing the last render.
+        if (m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal) == BITMAP_SUCCESS)
+            PaintPicture();
+        OnViewChanged();
+    };
+    new CKeyArea(this, pane, std::move(keys));
 }
 
 void CDlgFilterPreview::mousePressEvent(QMouseEvent* event)

@@ -124,6 +124,9 @@ protected:
     void UpdateZoomLabel();
     // The Tab order and first focus: values in reading order, then buttons.
     void OrderTabs();
+    // Keys for a pane that shows the preview: the arrows pan as a drag on it
+    // does. (Shift: half a box.)
+    void AddPanKeys(const QRect& pane);
     // Gives a control the width its text needs and the dialog room for it on
     // the right (call from CreateExtraControls, before the size is fixed).
     void FitWidth(QWidget* control);

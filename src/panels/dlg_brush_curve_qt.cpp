@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "controls/key_area.h"
 #include "controls/point_graph.h"
 #include "models/brush_tip.h"
 #include "platform/art_qt.h"
@@ -37,6 +38,19 @@ CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
     m_pGraph = new CPointGraph(std::move(graph), this);
     m_pGraph->setGeometry(kGraph);
     connect(m_pGraph, &CPointGraph::released, this, &CDlgBrushCurve::ScheduleRefresh);
+    // The preview's keys next: the arrows pan as a drag on it does.
+    CKeyArea::Keys keys;
+    keys.step = [this](int dx, int dy, bool big) {
+        const int step = big ? kPreviewBox.width() / 2 : kPreviewBox.width() / 10;
+        const QPoint from = kPreviewBox.center();
+        m_view.BeginDrag(from.x(), from.y());
+        if (!m_view.DragTo(from.x() - dx * step, from.y() - dy * step))
+            return;
+        m_bmpPreview = m_bmpOriginal; // as while a drag is held, until the refresh
+        update(kPreviewBox);
+        ScheduleRefresh();
+    };
+    new CKeyArea(this, kPreviewBox, std::move(keys));
 
     auto button = [this](const QString& text, QRect r, bool autoDefault) {
         auto* b = new QPushButton(text, this);

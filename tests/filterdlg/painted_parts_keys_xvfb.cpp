@@ -1,126 +1,357 @@
-// The parts dialogs paint themselves and the mouse works on (curve graphs,
-// the composite's join point, the colour field, the variation pictures, the
-// palette's cells) are reached by Tab and changed by keys, through the X
-// server under a window manager. Every key-taking part a dialog holds is
-// met, found in its widget tree.
+// Every control the mouse works on, in every dialog the program opens, is
+// reached by Tab and changed by its keys, through the X server under a
+// window manager. The dialogs are those that come up as the main window's
+// menu commands run and as its panels' and option bar's buttons are
+// pressed, and those their own buttons open; the controls are found in each
+// dialog's widget tree.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
-#include <functional>
-#include <memory>
-#include <vector>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <typeinfo>
 
+#include "../app/menu_item.h"
+#include "../app/shell_fixture.h"
 #include "../real_paint.h"
+#include "../test_bitmaps.h"
 #include "controls/key_area.h"
-#include "controls/point_graph.h"
-#include "effect_fixture.h"
-#include "filterdlg/dlg_color_correction.h"
-#include "filterdlg/dlg_curves.h"
-#include "panels/dlg_brush_curve_qt.h"
-#include "panels/dlg_color_picker_qt.h"
-#include "panels/gradient_editor_qt.h"
-#include "view/dlg_blend.h"
-#include "view/dlg_color_mode.h"
+#include "controls/mouse_grab.h"
+#include "image/paint_image.h"
+#include "platform/data_paths.h"
 
 namespace {
 
-class PaintedPartsKeys : public EffectDialogTest {
+// The class a widget was made of, also where it declares no meta-object of its own.
+QString ClassName(const QObject* o)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
+    const QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(o->metaObject()->className());
+    std::free(name);
+    return out;
+}
+
+bool Ours(const QObject* o) { return !ClassName(o).startsWith(QLatin1Char('Q')); }
+
+// Commands that leave the walk, by what they are: a capture starts, a
+// scanner or printer is sought, the program, a window or a picture closes,
+// a help window opens.
+bool OutOfTheWalk(const char* name)
+{
+    static const QRegularExpression rule(
+        QStringLiteral("^ID_(CAPTURE_(?!SETTINGS)|FILE_SCAN_|.*PRINT|APP_EXIT|.*CLOSE|HELP|FILE_MRU_)"));
+    return rule.match(QLatin1String(name)).hasMatch();
+}
+
+// A control of ours drawn by ourselves: Qt's nearest class is a plain
+// widget, frame or label (not one of Qt's own controls), and it holds no
+// controls of its own.
+bool PaintedByUs(const QWidget* w)
+{
+    if (!Ours(w) || w->isWindow())
+        return false;
+    const QMetaObject* m = w->metaObject();
+    while (m && !QByteArray(m->className()).startsWith('Q'))
+        m = m->superClass();
+    const QByteArray base = m ? QByteArray(m->className()) : QByteArray();
+    if (base != "QWidget" && base != "QFrame" && base != "QLabel")
+        return false;
+    for (const QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(w))
+            return false;
+    return true;
+}
+
+// Whether a press on the middle of w is taken, by it or, passed on, by
+// the dialog under it. (Found this way, not tested: a press and its release
+// sent to the widget.)
+bool TakesThePress(QWidget* w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    return press.isAccepted();
+}
+
+// A part the dialog's own keys frame lies over.
+bool KeyedByArea(const QWidget* w)
+{
+    for (const CKeyArea* k : w->parentWidget()->findChildren<CKeyArea*>(Qt::FindDirectChildrenOnly))
+        if (k->geometry().contains(w->geometry()))
+            return true;
+    return false;
+}
+
+// The controls of a dialog that take the mouse.
+QList<QWidget*> MouseControls(QDialog* dlg)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : dlg->findChildren<QWidget*>()) {
+        if (w->window() != dlg || !w->isVisibleTo(dlg) || !w->isEnabled())
+            continue;
+        if (qobject_cast<CKeyArea*>(w) || CMouseGrab::Of(w))
+            found << w;
+        else if (PaintedByUs(w) && TakesThePress(w) && !KeyedByArea(w))
+            found << w;
+    }
+    return found;
+}
+
+// What a control shows: for a key frame, the part of its dialog it lies over.
+QImage Shown(QWidget* w)
+{
+    if (qobject_cast<CKeyArea*>(w))
+        return w->parentWidget()->grab(w->geometry()).toImage();
+    return w->grab().toImage();
+}
+
+QString Describe(const QWidget* w)
+{
+    return QStringLiteral("%1 %2,%3 %4x%5").arg(ClassName(w)).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+}
+
+// Buttons that close their dialog: 확인, 취소, 닫기 and the default one.
+bool Closes(QAbstractButton* b)
+{
+    auto* push = qobject_cast<QPushButton*>(b);
+    const QString text = b->text().remove(QLatin1Char('&'));
+    return (push && push->isDefault()) || b->objectName() == QLatin1String("1") || b->objectName() == QLatin1String("2")
+           || text.startsWith(QStringLiteral("확인")) || text.startsWith(QStringLiteral("취소"))
+           || text.startsWith(QStringLiteral("닫기"));
+}
+
+// Walks each modal dialog of ours as it comes up: Tab to each control that
+// takes the mouse, its keys, then (in a dialog the walk opened itself) its
+// own buttons, which may open one more; then cancels it. Qt's own dialogs
+// (files, messages) are closed at once.
+class DialogKeysWalk : public QObject {
+public:
+    QStringList faults;
+    std::set<QString> dialogs; // by class
+    int controls = 0;
+    int opened = 0;
+
+    DialogKeysWalk()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogKeysWalk::Tick);
+        m_timer.start(10);
+    }
+
+private:
+    void Tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || m_handled.contains(modal))
+            return;
+        m_handled << modal;
+        ++opened;
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        const QString name = ClassName(modal);
+        if (!dlg || !Ours(dlg) || m_depth >= 2 || dialogs.count(name)) {
+            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+            return;
+        }
+        dialogs.insert(name);
+        // From the event loop, not this timer's slot: the timer goes on
+        // meeting the dialogs the walk opens.
+        QTimer::singleShot(0, dlg, [this, dlg, name] {
+            QPointer<QDialog> guard(dlg);
+            ++m_depth;
+            Walk(guard, name);
+            --m_depth;
+            if (guard)
+                guard->reject();
+        });
+    }
+
+    void Walk(QPointer<QDialog>& dlg, const QString& name)
+    {
+        if (!realpaint::WaitUntil(
+                [&] {
+                    if (!dlg)
+                        return true;
+                    if (dlg->isActiveWindow())
+                        return true;
+                    // As a pager asks: a window manager may not give the
+                    // focus to a tool window on the program's word.
+                    realpaint::Xdo({"windowactivate", QString::number(dlg->winId())});
+                    return dlg->isActiveWindow();
+                },
+                20000)
+            || !dlg) {
+            faults << name + QStringLiteral(": never became active");
+            return;
+        }
+        for (QWidget* part : MouseControls(dlg)) {
+            ++controls;
+            const QString where = name + QStringLiteral(": ") + Describe(part);
+            QPointer<QWidget> control(part);
+            // Tab goes round the dialog once at most.
+            const int stops = int(dlg->findChildren<QWidget*>().size()) + 1;
+            for (int i = 0; i < stops && dlg && control && !control->hasFocus(); ++i) {
+                QWidget* before = QApplication::focusWidget();
+                realpaint::Key(QStringLiteral("Tab"));
+                realpaint::WaitUntil([&] { return QApplication::focusWidget() != before; }, 5000);
+            }
+            if (!dlg || !control)
+                return;
+            if (!control->hasFocus()) {
+                faults << where + QStringLiteral(": Tab never reaches it");
+                continue;
+            }
+            // Its keys, one after another, until what it shows changes or a
+            // dialog comes up from it.
+            const QImage before = Shown(control);
+            const int openedBefore = opened;
+            bool changed = false;
+            // Steps enough to move a fine slider a pixel, both ways (it may
+            // stand at an end).
+            for (const char* keys : {"Right Right Right Right", "Left Left Left Left Left Left Left Left",
+                                     "Down Down Down Down", "Up Up Up Up Up Up Up Up", "Next Next", "Prior Prior Prior Prior",
+                                     "space", "ctrl+Tab"}) {
+                realpaint::Xdo(QStringList{"key", "--clearmodifiers"} + QString::fromLatin1(keys).split(QLatin1Char(' ')));
+                changed = realpaint::WaitUntil(
+                    [&] { return !dlg || !control || opened != openedBefore || Shown(control) != before; }, 3000);
+                if (changed || !dlg || !control)
+                    break;
+            }
+            if (!dlg)
+                return;
+            if (!changed && control && Shown(control) == before)
+                faults << where + QStringLiteral(": its keys change nothing");
+        }
+        if (m_depth > 1)
+            return;
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) {
+            if (!dlg)
+                return;
+            if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b))
+                continue;
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QTimer m_timer;
+    QList<QPointer<QWidget>> m_handled;
+    int m_depth = 0;
+};
+
+class MouseControlsKeys : public ShellTest {
 protected:
     static void SetUpTestSuite() { realpaint::SharedWindowManager(); }
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
+        theApp.runNewImageDialog = nullptr; // the real dialog
+        // The brush sets, gradients and pictures the build draws, in a copy
+        // the panels' buttons may change.
+        m_savedRoot = DataRootDir();
+        std::filesystem::create_directory(Path(QStringLiteral("data")).toStdString());
+        for (const char* folder : {"Brushes", "BrushPicture", "BrushTexture", "Gradients", "Swatch Libraries", "Textures"})
+            std::filesystem::copy(std::string(PAINT_BUILD_DIR "/") + folder,
+                                  Path(QStringLiteral("data/") + QString::fromLatin1(folder)).toStdString(),
+                                  std::filesystem::copy_options::recursive);
+        SetDataRootDir(Path(QStringLiteral("data")).toStdString());
+        ShowActiveFrame();
+    }
+
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        SetDataRootDir(m_savedRoot);
+    }
+
+    // A picture, active, when there is none: larger than the filters'
+    // previews, which then pan.
+    void EnsurePicture()
+    {
+        if (!frame->MDIGetActive()) {
+            CPaintDoc* doc = NewBlankDocument(400, 300);
+            ASSERT_NE(doc, nullptr);
+            // Pixels a pan shows moving, in the picture and what it is made from.
+            test_bitmaps::FillNoise(doc->GetImage()->m_bmpDisplay, 1);
+            if (doc->GetImage()->m_bmpBase.IsAllocated())
+                test_bitmaps::FillNoise(doc->GetImage()->m_bmpBase, 1);
+        }
+        frame->activateWindow();
+        QCoreApplication::processEvents();
+    }
+
+    std::string m_savedRoot;
 };
 
 } // namespace
 
-TEST_F(PaintedPartsKeys, TabReachesEachPartAndItsKeysChangeIt)
+TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
 {
-    ASSERT_TRUE(realpaint::SharedWindowManager().Running());
-    struct Case {
-        const char* name;
-        std::function<QDialog*()> make;
-        // What the part shows, read from the dialog.
-        std::function<std::vector<int>(QDialog*)> state;
-        const char* keys; // typed once the part has the focus
-    };
-    const std::vector<BYTE> colors(3 * 256, 128);
-    const Case cases[] = {
-        {"커브", [&] { return new CDlgCurves(&image); },
-         [](QDialog* d) {
-             const auto& t = static_cast<CDlgCurves*>(d)->Model().Table(0);
-             return std::vector<int>(t.begin(), t.end());
-         },
-         "Up"},
-        {"brush curve", [] { return new CDlgBrushCurve; },
-         [](QDialog* d) {
-             const auto& t = static_cast<CDlgBrushCurve*>(d)->Curve();
-             return std::vector<int>(t.begin(), t.end());
-         },
-         "Up"},
-        {"composite", [&] { return new CDlgBlend(&image); },
-         [](QDialog* d) {
-             const QPoint p = static_cast<CDlgBlend*>(d)->JoinPoint();
-             return std::vector<int>{p.x(), p.y()};
-         },
-         "Right"},
-        {"colour picker",
-         [] {
-             // A colour inside the field: the marker has room every way.
-             auto* picker = new CDlgColorPicker;
-             picker->m_nRed = 64;
-             picker->m_nGreen = 128;
-             picker->m_nBlue = 192;
-             return picker;
-         },
-         [](QDialog* d) {
-             auto* c = static_cast<CDlgColorPicker*>(d);
-             return std::vector<int>{c->m_ptMarker.x, c->m_ptMarker.y, c->m_nRed, c->m_nGreen, c->m_nBlue};
-         },
-         "Right"},
-        {"colour correction", [&] { return new CDlgColorCorrection(&image); },
-         [](QDialog* d) {
-             const filters::ColorVariations& m = static_cast<CDlgColorCorrection*>(d)->Model();
-             std::vector<int> shifts;
-             for (const auto* table : {&m.m_nRedShift, &m.m_nGreenShift, &m.m_nBlueShift, &m.m_nSatShift})
-                 shifts.insert(shifts.end(), &(*table)[0][0], &(*table)[0][0] + 3 * 256);
-             return shifts;
-         },
-         // To the next picture, which Space then applies.
-         "Right space"},
-        {"gradient editor", [] { return new CDlgGradientEditor; },
-         [](QDialog* d) {
-             const GradientEditModel& m = static_cast<CDlgGradientEditor*>(d)->Model();
-             return std::vector<int>{m.SelectedBoundary()};
-         },
-         "ctrl+Tab"},
-        {"palette", [&] { return new CDlgPalette(colors, 256); },
-         [](QDialog* d) { return std::vector<int>{static_cast<CDlgPalette*>(d)->m_nSelected}; }, "Right"},
-    };
-    for (const Case& c : cases) {
+    DialogKeysWalk walk;
+    // Every command of the menus, with and without a document window.
+    std::vector<UINT> ids;
+    std::vector<menus::Entry> entries(std::begin(menus::kMenu129), std::end(menus::kMenu129));
+    entries.insert(entries.end(), std::begin(menus::kMenu128), std::end(menus::kMenu128));
+    for (const menus::Entry& e : entries)
+            if (e.kind == menus::Kind::Item && std::find(ids.begin(), ids.end(), e.id) == ids.end())
+                ids.push_back(e.id);
+    int run = 0;
+    for (const commands::Named& c : commands::kAll) {
+        if (std::find(ids.begin(), ids.end(), c.id) == ids.end() || OutOfTheWalk(c.name))
+            continue;
+        EnsurePicture();
         SCOPED_TRACE(c.name);
-        std::unique_ptr<QDialog> dlg(c.make());
-        ASSERT_TRUE(realpaint::ShowTopLevel(*dlg, {40, 40}));
-        dlg->activateWindow();
-        ASSERT_TRUE(realpaint::WaitUntil([&] { return dlg->isActiveWindow(); }, 20000));
-        QList<QWidget*> parts;
-        for (QWidget* w : dlg->findChildren<QWidget*>())
-            if (qobject_cast<CKeyArea*>(w) || qobject_cast<CPointGraph*>(w))
-                parts << w;
-        ASSERT_FALSE(parts.isEmpty()) << "no part takes keys";
-        for (QWidget* part : parts) {
-            // Tab goes round the dialog once at most.
-            const int stops = dlg->findChildren<QWidget*>().size() + 1;
-            for (int i = 0; i < stops && !part->hasFocus(); ++i) {
-                QWidget* before = QApplication::focusWidget();
-                realpaint::Key(QStringLiteral("Tab"));
-                ASSERT_TRUE(realpaint::WaitUntil([&] { return QApplication::focusWidget() != before; }, 10000));
-            }
-            ASSERT_TRUE(part->hasFocus()) << "Tab never reaches " << part->metaObject()->className();
-            const std::vector<int> before = c.state(dlg.get());
-            for (const QString& key : QString::fromLatin1(c.keys).split(QLatin1Char(' ')))
-                realpaint::Key(key);
-            EXPECT_TRUE(realpaint::WaitUntil([&] { return c.state(dlg.get()) != before; }, 10000))
-                << "the keys changed nothing";
-            EXPECT_TRUE(part->hasFocus());
-        }
-        dlg->reject();
+        run += RunMenuItem(*frame, c.id);
+        QCoreApplication::processEvents();
     }
+    // Every button of the panels and the option bar.
+    QList<QWidget*> bars{&frame->m_wndOptionBar};
+    for (QDockWidget* dock : frame->findChildren<QDockWidget*>())
+        if (dock->widget() && static_cast<QWidget*>(dock) != bars.front())
+            bars << dock;
+    int pressed = 0;
+    for (QWidget* bar : bars) {
+        EnsurePicture();
+        bar->show();
+        QCoreApplication::processEvents();
+        // Its buttons, and its parts painted by us, which may open a
+        // dialog at a double click.
+        for (QPointer<QWidget> w : bar->findChildren<QWidget*>()) {
+            if (!w || !w->isVisible() || !w->isEnabled())
+                continue;
+            if (qobject_cast<QAbstractButton*>(w)) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            } else if (PaintedByUs(w)) {
+                QTest::mouseDClick(w, Qt::LeftButton, {}, w->rect().center());
+            } else {
+                continue;
+            }
+            ++pressed;
+            QCoreApplication::processEvents();
+            // A pop-up it opened goes, as the user's next click elsewhere closes it.
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+    }
+    std::cout << run << " commands, " << pressed << " panel parts pressed; " << walk.opened << " dialogs came up, "
+              << walk.dialogs.size() << " walked, " << walk.controls << " controls that take the mouse\n";
+    for (const QString& d : walk.dialogs)
+        std::cout << "  " << qPrintable(d) << '\n';
+    EXPECT_GE(walk.dialogs.size(), 20u);
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.size() << " faults:\n"
+                                       << qPrintable(walk.faults.join(QLatin1Char('\n')));
 }
