@@ -319,24 +319,28 @@ void Register()
          {"vips", "resize", "IN", "OUT.v", "2", "--kernel", "cubic"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         395, 406, 431},
         {"rotate90",
          {"vips", "rot", "IN", "OUT.v", "d90"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-rotate", "90", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         83, 57, 41},
         {"gaussian5",
          {"vips", "gaussblur", "IN", "OUT.v", "1.8"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-gaussian-blur", "0x1.8", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         511, 457, 567},
         // The peers' turn as the in-process benchmark's: bicubic, Catmull-Rom.
         {"rotate17",
          {"vips", "similarity", "IN", "OUT.v", "--angle", "17", "--interpolate", "bicubic"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-virtual-pixel", "transparent", "-interpolate", "Catrom", "-filter", "Point",
           "+distort", "SRT", "17", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         1419, 2068, 1481},
         // libvips' decode is the average over the JPEG less the same over
         // its own format (the pixels mapped); ImageMagick's, all its
         // decoding into nothing less its start on a one-pixel picture.
@@ -344,7 +348,8 @@ void Register()
          {"vips", "avg", "IN"},
          {"vips", "avg", "IN"},
          {"convert-im6.q16", "IN", "null:"},
-         {"convert-im6.q16", "-size", "1x1", "xc:white", "null:"}},
+         {"convert-im6.q16", "-size", "1x1", "xc:white", "null:"},
+         199, 200, 196},
     };
     for (const Step& step : steps)
         for (int threads : {0, 1})
@@ -355,6 +360,8 @@ void Register()
                 if (kernels == Kernels::Plain && (step.name == "rotate90" || MachineVectorSet() == VectorSet::Plain))
                     continue;
                 Step s = step;
+                if (kernels != Kernels::Widest)
+                    s.lastMs = s.lastOneThreadMs = s.lastFirstMs = -1;
                 // Last round's all-core Gaussian: the AVX2 kernels' first call and warm.
                 if (s.name == "gaussian5" && kernels == Kernels::Avx2) {
                     s.lastFirstMs = 311;
