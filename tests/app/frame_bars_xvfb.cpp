@@ -16,6 +16,7 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "double_click.h"
 #include "app/dlg_customize_toolbar.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
@@ -110,11 +111,8 @@ TEST_F(FrameBars, DoubleClickCustomisesTheBarWhichComesBackAtStartAndResetsFromI
         ClickButton(dlg, CDlgCustomizeToolbar::Close);
         ASSERT_SOON(!dlg.isVisible(), 10000);
     });
-    const QPoint spot = FreeSpotOfTheBar();
-    MoveTo(spot);
-    Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
-    ASSERT_SOON(done, 60000);
     CMainToolBar& bar = frame->m_wndMainToolBar;
+    ASSERT_TRUE(DoubleClickOn(&bar, FreeSpotOfTheBar(), [&] { return done; }, nullptr, 60000));
     EXPECT_EQ(bar.CurrentLayout(), expect);
     EXPECT_LT(bar.ButtonFor(ID_FILE_OPEN)->x(), bar.ButtonFor(ID_FILE_NEW)->x());
 

@@ -23,6 +23,7 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "double_click.h"
 #include "app/history_bar.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
@@ -327,9 +328,9 @@ TEST_F(DockedPanel, ADoubleClickOnTheCaptionFloatsItAtItsLastOrFirstPlace)
         ASSERT_SOON(!bar->isFloating() && caption->isVisible() && caption->width() > 100, 10000);
         ASSERT_SOON(caption->mapToGlobal(QPoint(0, 0)).y() > frame->menuBar()->mapToGlobal(QPoint(0, 0)).y(), 10000);
         // Well left of the close button.
-        MoveTo(caption->mapToGlobal(QPoint(caption->width() / 3, caption->height() / 2)));
-        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
-        ASSERT_SOON(bar->isFloating(), 10000) << "the double-click floats the panel";
+        ASSERT_TRUE(DoubleClickOn(caption, caption->mapToGlobal(QPoint(caption->width() / 3, caption->height() / 2)),
+                                  [&] { return bar->isFloating(); }))
+            << "the double-click floats the panel";
         EXPECT_TRUE(WaitUntil([&] { return ScreenPosition(bar->winId()) == c.expected; }, 10000))
             << "at " << ScreenPosition(bar->winId()).x() << "," << ScreenPosition(bar->winId()).y() << ", not "
             << c.expected.x() << "," << c.expected.y();
@@ -354,10 +355,9 @@ TEST_F(DockedPanel, PanelsDockedOneAfterAnotherByADoubleClickKeepTheirSizes)
         ASSERT_SOON(bar->isFloating() && bar->isVisible(), 20000);
         QWidget* caption = bar->titleBarWidget();
         ASSERT_SOON(caption->isVisible() && caption->width() > 100, 10000);
-        MoveTo(OnScreen(caption, QPoint(caption->width() / 3, caption->height() / 2)));
-        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
-        ASSERT_SOON(!bar->isFloating() && frame->dockWidgetArea(bar) == Qt::RightDockWidgetArea, 10000)
-            << "the double-click docks the panel at the right";
+        ASSERT_TRUE(DoubleClickOn(caption, OnScreen(caption, QPoint(caption->width() / 3, caption->height() / 2)), [&] {
+            return !bar->isFloating() && frame->dockWidgetArea(bar) == Qt::RightDockWidgetArea;
+        })) << "the double-click docks the panel at the right";
     }
     const auto usable = [&] {
         for (UINT id : ids) {
@@ -390,32 +390,6 @@ namespace {
 // opened by a double-click on the colour box's paint colour (invalid when
 // no picker came).
 // What the colour box and its parts were sent of the mouse's presses.
-class PressLog : public QObject {
-public:
-    explicit PressLog(QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
-    ~PressLog() override { qApp->removeEventFilter(this); }
-    int presses = 0, doubleClicks = 0;
-    QString said;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const bool press = event->type() == QEvent::MouseButtonPress;
-        if (!press && event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w == nullptr || (w != m_box && !m_box->isAncestorOf(w)))
-            return false;
-        (press ? presses : doubleClicks) += 1;
-        const QPoint at = w->mapTo(m_box, static_cast<QMouseEvent*>(event)->position().toPoint());
-        said += QStringLiteral("%1 at %2,%3; ").arg(press ? "press" : "double click").arg(at.x()).arg(at.y());
-        return false;
-    }
-
-private:
-    QWidget* m_box;
-};
-
 QRect PickerPlaceFromADoubleClick(CDlgColorMixer* mixer, QString* said)
 {
     QRect place;
@@ -439,18 +413,8 @@ QRect PickerPlaceFromADoubleClick(CDlgColorMixer* mixer, QString* said)
         picker->reject();
     });
     poll.start(20);
-    MoveTo(mixer->mapToGlobal(QPoint(10, 10))); // the paint colour's box
-    // Two presses the X server stamped further apart than a double click
-    // (xdotool held up between them on a busy machine) are two clicks: the
-    // gesture is made again. A double click the box was sent must open it.
-    for (int attempt = 0; attempt < 3 && !place.isValid(); ++attempt) {
-        PressLog log(mixer);
-        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
-        QTest::qWaitFor([&] { return place.isValid() || (log.presses >= 2 && log.doubleClicks == 0); }, 20000);
-        *said += log.said;
-        if (log.doubleClicks > 0 || log.presses < 2)
-            break;
-    }
+    // the paint colour's box
+    DoubleClickOn(mixer, mixer->mapToGlobal(QPoint(10, 10)), [&] { return place.isValid(); }, said);
     return place;
 }
 
