@@ -1,7 +1,8 @@
 // Whole processes side by side on one 12-megapixel photo: ours (this
 // program started again as a child, its memory set up as the editor's main
 // sets it up, that opens the photo as the editor does and takes one step
-// several times over) beside `vips` and `convert-im6.q16` taking the same
+// several times over; the JPEG load is itself the step, the first of the
+// process) beside `vips` and `convert-im6.q16` taking the same
 // step once, each in a fresh process. A peer's figure is its process's CPU
 // less that of the same program only loading the photo (libvips: opening it
 // and reading one pixel, as its steps read the pixels themselves;
@@ -15,11 +16,15 @@
 // rotated each round; figures are medians of the rounds, ratios the
 // medians of the ratios within a round. CPU time, not wall: the machine is
 // shared. The load average is printed beside; last round's figures, where
-// one was taken the same way, are printed as last_*.
+// one was taken the same way, are printed as last_*. Rows ending /plain run
+// ours alone with the kernels of no vector set (as PAINT_VECTOR_SET=plain),
+// /avx2 with those of AVX2 where the processor has wider ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +42,7 @@
 #include "platform/cpu_features.h"
 #include "platform/parallel_rows.h"
 #include "platform/thread_memory.h"
+#include "tools/transform_math.h"
 
 namespace {
 
@@ -54,7 +60,8 @@ std::string Temp(const std::string& name)
 // system's sends the resize's result to a file on disk, which costs it
 // minutes).
 struct Inputs {
-    std::string bmp = Temp(".bmp"), ppm = Temp(".ppm"), v = Temp(".v"), policyDir = Temp("_policy");
+    std::string bmp = Temp(".bmp"), ppm = Temp(".ppm"), v = Temp(".v"), jpg = Temp(".jpg"),
+                policyDir = Temp("_policy");
     bool ok = false;
     Inputs()
     {
@@ -65,13 +72,15 @@ struct Inputs {
                                                     "<policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
                                                     "<policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
                                                     "</policymap>\n";
+        // The JPEG at the save's quality, the same file for all three.
         ok = SaveBitmapFile(bmp, BenchPhoto(), FILE_BMP, 24, 0) == BITMAP_SUCCESS &&
+             SaveBitmapFile(jpg, BenchPhoto(), FILE_JPEG, 24, 30) == BITMAP_SUCCESS &&
              RunChild({"vips", "copy", ppm, v}).ok;
     }
     ~Inputs()
     {
         std::error_code ec;
-        for (const std::string& f : {bmp, ppm, v})
+        for (const std::string& f : {bmp, ppm, v, jpg})
             std::filesystem::remove(f, ec);
         std::filesystem::remove_all(policyDir, ec);
     }
@@ -109,15 +118,34 @@ double Median(std::vector<double> v)
 int ChildSteps(const std::string& step, const char* in, const char* out)
 {
     CPaintImage image;
-    if (!image.LoadFromFile(in))
+    const bool load = step == "jpeg-load";
+    if (!load && !image.LoadFromFile(in))
         return 1;
     image.SetHistoryDepth(0);
     const int w = image.m_nWidth, h = image.m_nHeight;
     std::function<bool()> run;
     Bitmap sized;
     std::function<void()> prepare = [] {};
+    std::vector<BYTE> mask;
     if (step == "jpeg-save") {
         run = [&] { return SaveBitmapFile(out, image.m_bmpDisplay, FILE_JPEG, 24, 30) == BITMAP_SUCCESS; };
+    } else if (step == "jpeg-load") {
+        // Freed inside the clock, as the peers' processes free theirs.
+        run = [&] {
+            std::optional<CPaintImage> loaded(std::in_place);
+            return loaded->LoadFromFile(in) != FALSE;
+        };
+    } else if (step == "rotate17") {
+        // The whole picture as a selection turned about its centre.
+        mask.assign(static_cast<std::size_t>(w) * h, 255);
+        TransformMatrix m;
+        MatrixTranslate(m, -w / 2.0, -h / 2.0);
+        MatrixRotate(m, 17 * M_PI / 180);
+        MatrixTranslate(m, w / 2.0, h / 2.0);
+        run = [&, m] {
+            ResampledSelection turned;
+            return ResampleSelection(image.m_bmpDisplay, mask.data(), m, std::int64_t(1) << 26, turned);
+        };
     } else if (step == "rotate90") {
         run = [&] { return TransformCanvas(image, CanvasOp::RotateRight) != FALSE; };
     } else if (step == "resize200") {
@@ -168,7 +196,13 @@ std::vector<std::string> Fill(std::vector<std::string> args, const std::string& 
     return args;
 }
 
-void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
+// The kernels a row of ours runs: the widest the processor has, AVX2's, or
+// those of no vector set (the peers are run only beside the first).
+enum class Kernels { Widest, Avx2, Plain };
+
+const char* KernelsArg(Kernels k) { return k == Kernels::Avx2 ? "avx2" : k == Kernels::Plain ? "plain" : "all"; }
+
+void RunStep(benchmark::State& state, const Step& step, int threads, Kernels kernels)
 {
     const Inputs& in = TheInputs();
     if (!in.ok) {
@@ -176,8 +210,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
         return;
     }
     const std::string out = Temp("_out"), said = Temp("_said");
-    std::vector<std::string> ours = {"/proc/self/exe", "--child", step.name, in.bmp, out + ".jpg",
-                                     std::to_string(threads), avx2 ? "avx2" : "all"};
+    std::vector<std::string> ours = {"/proc/self/exe", "--child", step.name, step.name == "jpeg-load" ? in.jpg : in.bmp,
+                                     out + ".jpg", std::to_string(threads), KernelsArg(kernels)};
     // The same step with the allocator as it comes: what the editor's own
     // memory set-up costs.
     std::vector<std::string> oursDefaults = ours;
@@ -185,7 +219,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
     std::vector<std::string> vipsEnv;
     if (threads == 1)
         vipsEnv.push_back("VIPS_CONCURRENCY=1");
-    std::vector<std::string> im = Fill(step.im, in.ppm, out), imRead = Fill(step.imRead, in.ppm, out);
+    const std::string& peerIn = step.name == "jpeg-load" ? in.jpg : in.ppm;
+    std::vector<std::string> im = Fill(step.im, peerIn, out), imRead = Fill(step.imRead, peerIn, out);
     const std::vector<std::string> imEnv = {"MAGICK_CONFIGURE_PATH=" + in.policyDir};
     if (threads == 1) {
         for (auto* a : {&im, &imRead})
@@ -196,7 +231,7 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
     constexpr int kRuns = 6;
     const std::function<ChildUse()> runs[kRuns] = {
         [&] { return RunChild(ours, {}, said); },
-        [&] { return RunChild(Fill(step.vips, in.v, out), vipsEnv); },
+        [&] { return RunChild(Fill(step.vips, step.name == "jpeg-load" ? in.jpg : in.v, out), vipsEnv); },
         [&] { return RunChild(Fill(step.vipsRead, in.v, out), vipsEnv); },
         [&] { return RunChild(im, imEnv); },
         [&] { return RunChild(imRead, imEnv); },
@@ -211,6 +246,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, bool avx2)
             double f = -1, m = -1, fs = -1, ms = -1, df = -1, dm = -1;
             for (int k = 0; k < kRuns; ++k) {
                 const int i = (r + k) % kRuns;
+                if (i != 0 && kernels == Kernels::Plain)
+                    continue;
                 use[i] = runs[i]();
                 if (i == 0 && use[0].ok)
                     std::ifstream(said) >> f >> m >> fs >> ms;
@@ -282,33 +319,58 @@ void Register()
          {"vips", "resize", "IN", "OUT.v", "2", "--kernel", "cubic"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         395, 406, 431},
         {"rotate90",
          {"vips", "rot", "IN", "OUT.v", "d90"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-rotate", "90", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         83, 57, 41},
         {"gaussian5",
          {"vips", "gaussblur", "IN", "OUT.v", "1.8"},
          {"vips", "getpoint", "IN", "0", "0"},
          {"convert-im6.q16", "IN", "-gaussian-blur", "0x1.8", "null:"},
-         {"convert-im6.q16", "IN", "null:"}},
+         {"convert-im6.q16", "IN", "null:"},
+         511, 457, 567},
+        // The peers' turn as the in-process benchmark's: bicubic, Catmull-Rom.
+        {"rotate17",
+         {"vips", "similarity", "IN", "OUT.v", "--angle", "17", "--interpolate", "bicubic"},
+         {"vips", "getpoint", "IN", "0", "0"},
+         {"convert-im6.q16", "IN", "-virtual-pixel", "transparent", "-interpolate", "Catrom", "-filter", "Point",
+          "+distort", "SRT", "17", "null:"},
+         {"convert-im6.q16", "IN", "null:"},
+         1419, 2068, 1481},
+        // libvips' decode is the average over the JPEG less the same over
+        // its own format (the pixels mapped); ImageMagick's, all its
+        // decoding into nothing less its start on a one-pixel picture.
+        {"jpeg-load",
+         {"vips", "avg", "IN"},
+         {"vips", "avg", "IN"},
+         {"convert-im6.q16", "IN", "null:"},
+         {"convert-im6.q16", "-size", "1x1", "xc:white", "null:"},
+         199, 200, 196},
     };
     for (const Step& step : steps)
         for (int threads : {0, 1})
-            for (bool avx2 : {false, true}) {
-                if (avx2 && (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
+            for (Kernels kernels : {Kernels::Widest, Kernels::Avx2, Kernels::Plain}) {
+                if (kernels == Kernels::Avx2 && (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
+                    continue;
+                // The quarter turn has no kernels of a vector set.
+                if (kernels == Kernels::Plain && (step.name == "rotate90" || MachineVectorSet() == VectorSet::Plain))
                     continue;
                 Step s = step;
+                if (kernels != Kernels::Widest)
+                    s.lastMs = s.lastOneThreadMs = s.lastFirstMs = -1;
                 // Last round's all-core Gaussian: the AVX2 kernels' first call and warm.
-                if (s.name == "gaussian5" && avx2) {
+                if (s.name == "gaussian5" && kernels == Kernels::Avx2) {
                     s.lastFirstMs = 311;
                     s.lastMs = 149;
                 }
                 const std::string name = "Peers/" + s.name + (threads == 1 ? "/one-thread" : "/all-cores") +
-                                         (avx2 ? "/avx2" : "");
-                benchmark::RegisterBenchmark(name.c_str(), [s, threads, avx2](benchmark::State& st) {
-                    RunStep(st, s, threads, avx2);
+                                         (kernels == Kernels::Widest ? "" : std::string("/") + KernelsArg(kernels));
+                benchmark::RegisterBenchmark(name.c_str(), [s, threads, kernels](benchmark::State& st) {
+                    RunStep(st, s, threads, kernels);
                 })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
             }
 }
@@ -324,6 +386,8 @@ int main(int argc, char** argv)
         SetParallelThreadLimit(std::stoi(argv[5]));
         if (std::string(argv[6]) == "avx2")
             LimitVectorSet(VectorSet::Avx2);
+        else if (std::string(argv[6]) == "plain")
+            LimitVectorSet(VectorSet::Plain);
         return ChildSteps(argv[2], argv[3], argv[4]);
     }
     Register();

@@ -24,7 +24,7 @@ void ClipTo(const Bitmap& bmp, int& x, int& y, int& w, int& h)
 } // namespace
 
 FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth,
-                           int nHeight, BOOL bApply, ApplyInput input)
+                           int nHeight, BOOL bApply, ApplyInput input, PassWrites writes)
 {
     FilterPass pass;
     pass.pImage = &image;
@@ -42,7 +42,21 @@ FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pb
         if (!Is24(in) || !Is24(&image.m_bmpDisplay))
             return pass;
         // Rows of its own before the bands write them (std::bad_alloc here).
-        image.m_bmpDisplay.Unshare();
+        // Written whole, they need not be copied: the pixels held with
+        // others (the base, the history) are read where they are.
+        Bitmap& display = image.m_bmpDisplay;
+        if (writes == PassWrites::Whole && in->GetWidth() == display.GetWidth() &&
+            in->GetHeight() == display.GetHeight()) {
+            if (in == &display && display.PixelHolders() > 1) {
+                auto kept = std::make_shared<Bitmap>();
+                kept->Share(display);
+                pass.pKeptInput = kept;
+                in = kept.get();
+            }
+            display.UnshareToOverwrite();
+        } else {
+            display.Unshare();
+        }
         pass.pIn = in;
         pass.pOut = &image.m_bmpDisplay;
         pass.nWidth = std::min(in->GetWidth(), image.m_bmpDisplay.GetWidth());

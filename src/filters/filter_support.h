@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -46,6 +47,12 @@ enum class ApplyInput {
     Display, // m_bmpDisplay itself, filtered in place
 };
 
+// What a filter writes of its area in apply mode without a floating selection.
+enum class PassWrites {
+    Part,  // some pixels may stay as they were
+    Whole, // every pixel: shared display pixels are not copied first
+};
+
 // One filter call resolved: the bitmap read, the bitmap written and the area.
 // The area is in the coordinates of both bitmaps (the window in preview mode,
 // the whole floating selection or image in apply mode) and always lies inside
@@ -60,6 +67,9 @@ struct FilterPass {
     int nHeight = 0;
     bool bApply = false;
     bool bBlend = false; // preview with a floating selection
+    // The display's pixels as they were, read in place of it when the filter
+    // writes all of it afresh (PassWrites::Whole) and others held them too.
+    std::shared_ptr<const Bitmap> pKeptInput;
 
     bool IsEmpty() const { return pIn == nullptr || pOut == nullptr || nWidth <= 0 || nHeight <= 0; }
     // Row nY + i of the input, starting at column nX (3 * nWidth bytes, BGR).
@@ -70,9 +80,12 @@ struct FilterPass {
 // clipped to both bitmaps. Apply: m_bmpFloat in place while a floating
 // selection exists, else the input chosen by `input` → m_bmpDisplay over the
 // whole image (a null pbmpSrc reads m_bmpDisplay). Bitmaps that are not
-// 24-bit give an empty pass.
+// 24-bit give an empty pass. A filter that writes every pixel of the pass
+// (PassWrites::Whole) may find the display's bytes unwritten before it does
+// and its input apart from the display.
 FilterPass BeginFilterPass(CPaintImage& image, Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth,
-                           int nHeight, BOOL bApply, ApplyInput input = ApplyInput::Source);
+                           int nHeight, BOOL bApply, ApplyInput input = ApplyInput::Source,
+                           PassWrites writes = PassWrites::Part);
 
 // The pass of a filter without a dialog: m_bmpFloat or m_bmpDisplay in place.
 FilterPass BeginInPlacePass(CPaintImage& image);

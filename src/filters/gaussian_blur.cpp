@@ -708,7 +708,8 @@ void CPaintImage::TransferIirPixels(const double* pSp, const double* pSm, BYTE* 
 void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                                int nRadius, BOOL bApply)
 {
-    const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply,
+                                               filters::ApplyInput::Source, filters::PassWrites::Whole);
     if (pass.IsEmpty())
         return;
     // Channels are filtered alike, so the rows keep their own byte order.
@@ -723,7 +724,8 @@ void CPaintImage::GaussianBlur(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, i
 void CPaintImage::UnsharpMask(Bitmap* pbmpDst, const Bitmap* pbmpSrc, int nX, int nY, int nWidth, int nHeight,
                               int nRadius, int nAmount, int nThreshold, BOOL bApply)
 {
-    const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply);
+    const auto pass = filters::BeginFilterPass(*this, pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight, bApply,
+                                               filters::ApplyInput::Source, filters::PassWrites::Whole);
     if (pass.IsEmpty())
         return;
     // The amount is a percentage: 5 sharpens by a twentieth of the difference.

@@ -199,7 +199,7 @@ void Bitmap::AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept
     m_shared.store(false, std::memory_order_release);
 }
 
-void Bitmap::TakeOwnPixels()
+void Bitmap::TakeOwnPixels(bool copy)
 {
     // One lock for all bitmaps: only the first write after a Share comes
     // here, and inside a band every other band waits for the one copy.
@@ -211,7 +211,8 @@ void Bitmap::TakeOwnPixels()
         if (InParallelRows())
             ++s_unsharedInBands;
         auto own = std::make_shared<PixelBytes>(m_pixels->size());
-        std::memcpy(own->data(), m_pixels->data(), own->size());
+        if (copy)
+            std::memcpy(own->data(), m_pixels->data(), own->size());
         AdoptPixels(std::move(own));
         return;
     }

@@ -120,6 +120,14 @@ public:
     void Share(const Bitmap& other);
     // Pixels of its own from here on; std::bad_alloc when there is no room.
     void Unshare() { (void)Data(); }
+    // The same for a caller about to write every byte: pixels that were
+    // shared are not copied, the new ones are left unwritten (a copy would
+    // cost a pass over fresh memory that the caller's writes then repeat).
+    void UnshareToOverwrite()
+    {
+        if (m_shared.load(std::memory_order_acquire))
+            TakeOwnPixels(false);
+    }
     // Trades pixel memory with a bitmap of the same size and depth (the
     // rest of each stays); false, nothing changed, for another shape.
     bool SwapPixels(Bitmap& other) noexcept;
@@ -167,7 +175,7 @@ public:
     std::uint8_t* Data()
     {
         if (m_shared.load(std::memory_order_acquire))
-            TakeOwnPixels();
+            TakeOwnPixels(true);
         return m_ptr.load(std::memory_order_relaxed);
     }
     const std::uint8_t* Data() const { return m_ptr.load(std::memory_order_acquire); }
@@ -269,7 +277,7 @@ private:
     std::vector<RGBQUAD> m_palette;
     std::string m_fileName;
 
-    void TakeOwnPixels();
+    void TakeOwnPixels(bool copy);
     void AdoptPixels(std::shared_ptr<PixelBytes> pixels) noexcept;
     int Make(int width, int height, int bits, const RGBQUAD* palette, int paletteCount, bool clear);
     // Size, depth, stride and resolution as other's; the pixels are not touched.

@@ -180,6 +180,29 @@ TEST(FilterContract, ApplyWithFloatingSelectionChangesOnlyTheFloatingBitmap)
     }
 }
 
+TEST(FilterContract, ApplyOverTheSharedDisplayLeavesItsOtherHoldersAlone)
+{
+    // Read from the display itself while the base and another bitmap hold
+    // its pixels too: those keep the picture, the display gets the result
+    // (filters that write it whole do not copy it first).
+    const Bitmap pic = Noise(19, 13, 6);
+    for (const NamedFilter& f : AllFilters()) {
+        SCOPED_TRACE(f.name);
+        CPaintImage img;
+        Load(img, pic);
+        img.m_bmpBase.Share(img.m_bmpDisplay);
+        Bitmap holder;
+        holder.Share(img.m_bmpDisplay);
+        f.run(img, nullptr, nullptr, 0, 0, 19, 13, TRUE);
+        EXPECT_TRUE(img.m_bmpDisplay == Applied(f, pic));
+        EXPECT_TRUE(img.m_bmpBase == pic);
+        EXPECT_TRUE(holder == pic);
+        EXPECT_FALSE(img.m_bmpDisplay.SharesPixelsWith(holder));
+        filters::MergeFloatingResult(img);
+        EXPECT_EQ(img.CheckInvariants(), "");
+    }
+}
+
 TEST(FilterContract, WindowOutsideTheBitmapsIsClipped)
 {
     // A window reaching past the image (a caller's slip) must neither read
