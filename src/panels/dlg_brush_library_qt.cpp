@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <new>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,6 +26,7 @@
 #include "panels/dlg_brush_curve_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
 #include "platform/atomic_file.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -138,9 +139,7 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     });
 
     m_chooseFile = [this](bool save) {
-        const QString filter = QStringLiteral("*.pbr");
-        return save ? QFileDialog::getSaveFileName(this, QString(), m_brushFolder, filter)
-                    : QFileDialog::getOpenFileName(this, QString(), m_brushFolder, filter);
+        return ChooseUserFile(this, QString(), save, QStringLiteral("*.pbr"), m_brushFolder);
     };
     m_runCurveEditor = [this](int w, int h, const std::vector<unsigned char>& dab)
         -> std::optional<std::array<int, 256>> {

@@ -1,7 +1,6 @@
 #include "panels/gradient_editor_qt.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -229,18 +228,11 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     m_tip->AddTool(frame, QString::fromUtf8("선택된 그레디언트를 보여줍니다.\n표시 단추와 위치 단추를 이동시켜\n그레디언트를 수정 및 편집할 수 있습니다."));
 
     m_chooseFile = [this](bool save) {
-        QFileDialog dlg(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE));
-        KeepFileDialogOffTheDisk(dlg);
-        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Any letter case of the extension.
-        dlg.setNameFilter(QStringLiteral("Gradient File (*.[Gg][Dd][Tt])"));
-        dlg.setDefaultSuffix(QStringLiteral("GDT"));
-        if (!m_strPath.isEmpty())
-            dlg.setDirectory(QFileInfo(m_strPath).absolutePath());
-        dlg.setWindowModality(Qt::ApplicationModal);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
-                                                                                 : QString();
+        return ChooseUserFile(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE), save,
+                              QStringLiteral("Gradient File (*.[Gg][Dd][Tt])"),
+                              m_strPath.isEmpty() ? QString() : QFileInfo(m_strPath).absolutePath(),
+                              QStringLiteral("GDT"));
     };
     m_askName = [this](QString& name) {
         CDlgGradientName dlg(this);

@@ -425,7 +425,7 @@ public:
     // A call Qt's file dialog makes on the window's thread: an existence
     // check or a link resolved of the folder it shows, or of the name in its
     // field as it is typed (a path typed whole is also looked for inside the
-    // folder).
+    // folder; a save dialog looks for it with its default suffix too).
     bool QtsFileDialogCall(const QString& line) const
     {
         static const QRegularExpression call(QStringLiteral("^main \\S+ (statx|realpath|access) (.*)$"));
@@ -435,9 +435,11 @@ public:
         const QString path = m.captured(2);
         if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
             return true;
+        const QString suffixed = path.left(path.lastIndexOf(QLatin1Char('.')));
         for (const QString& typed : {Picture(), Copy(), Gradients()})
-            if (typed.startsWith(path) && path.size() > Home().size() + 1)
-                return true;
+            for (const QString& as : {path, suffixed})
+                if (typed.startsWith(as) && as.size() > Home().size() + 1)
+                    return true;
         return false;
     }
     // A worker named thread made a call on path.
@@ -601,6 +603,25 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("alt+l"));
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 열기$"), t.Gradients()));
              EXPECT_TRUE(WaitUntil([&] { return t.Touched(t.Gradients()); })) << "the gradients are read";
+             Activate(editor);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(editor));
+             QFile::remove(t.Gradients());
+         },
+         false, true},
+        {"the gradient editor's 저장",
+         [](WindowThread& t) {
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             const int windows = WindowCount(t.paint.Pid());
+             Key(QStringLiteral("alt+e"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the Edit menu";
+             Key(QStringLiteral("d")); // 그레디언트 편집
+             const QString editor = QStringLiteral("^그레디언트 편집기$");
+             ASSERT_TRUE(Activate(editor));
+             Key(QStringLiteral("alt+s"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 저장$"), t.Gradients()));
+             EXPECT_TRUE(WaitUntil([&] { return QFileInfo(t.Gradients()).size() > 0; })) << "the gradients are saved";
              Activate(editor);
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(editor));
