@@ -1,6 +1,5 @@
 #include "panels/gradient_editor_qt.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -38,11 +38,9 @@ namespace {
 void Message(UINT id, const QString& path = QString())
 {
     QString text = LoadQString(id);
-    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path));
+    text.replace(QStringLiteral("%s"), UserPathDisplay(path));
     AfxMessageBox(text.toStdString(), MB_OK | (path.isEmpty() ? MB_ICONWARNING : MB_ICONERROR));
 }
-
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // A line from a to b that leaves b out, as the handle shapes are specified;
 // every line here is straight or diagonal.
@@ -269,7 +267,7 @@ void CDlgGradientEditor::showEvent(QShowEvent* event)
 void CDlgGradientEditor::OnInitDialog()
 {
     m_bInitialised = true;
-    m_model.StartUp(Native(m_strPath).toStdString(), m_pGradient, m_nIndex);
+    m_model.StartUp(UserPathBytes(m_strPath), m_pGradient, m_nIndex);
     m_pGradient = m_model.CurrentPtr();
     RebuildList();
     RenderPreview();
@@ -427,7 +425,7 @@ void CDlgGradientEditor::OnLoad()
         bool read = false;
     };
     auto read = std::make_shared<Read>();
-    if (!ReadUserFile([read, file = Native(path).toStdString()] { read->read = ReadGradientFile(file, read->list); }))
+    if (!ReadUserFile([read, file = UserPathBytes(path)] { read->read = ReadGradientFile(file, read->list); }))
         return;
     switch (read->read ? m_model.Adopt(std::move(read->list)) : GradientEditModel::kUnreadable) {
     case GradientEditModel::kUnreadable: Message(IDS_GRADIENT_UNREADABLE, path); return;
@@ -446,7 +444,7 @@ void CDlgGradientEditor::OnSave()
     // Written off the window's thread; a save given up keeps the old file.
     const std::string text = m_model.FileText();
     auto written = std::make_shared<bool>(false);
-    if (!WriteUserFile([written, file = Native(path).toStdString(), bytes = std::vector<std::uint8_t>(text.begin(), text.end())] {
+    if (!WriteUserFile([written, file = UserPathBytes(path), bytes = std::vector<std::uint8_t>(text.begin(), text.end())] {
             *written = WriteWholeFileAtomic(file, bytes);
         }))
         return;
