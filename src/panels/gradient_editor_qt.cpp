@@ -267,7 +267,13 @@ void CDlgGradientEditor::showEvent(QShowEvent* event)
 void CDlgGradientEditor::OnInitDialog()
 {
     m_bInitialised = true;
-    m_model.StartUp(UserPathBytes(m_strPath), m_pGradient, m_nIndex);
+    // The list is read off the window's thread; one given up starts empty
+    // (the reader may still be filling its own).
+    auto read = std::make_shared<GradientList>();
+    GradientList gradients;
+    if (!m_strPath.isEmpty() && ReadUserFile([read, file = UserPathBytes(m_strPath)] { ReadGradientFile(file, *read); }))
+        gradients = std::move(*read);
+    m_model.StartUp(std::move(gradients), m_pGradient, m_nIndex);
     m_pGradient = m_model.CurrentPtr();
     RebuildList();
     RenderPreview();
