@@ -704,3 +704,55 @@ TEST_F(WindowThread, AMetafileThatNeverAnswersHoldsBackNoOtherFile)
     EXPECT_TRUE(WaitUntil([&] { return Reached("paint-thumb", Picture()); })) << "the picture's thumbnail";
     EXPECT_TRUE(QFile::exists(dir.filePath("stuck.log"))) << "while the stuck one still waits";
 }
+
+// The program's own data (brush sets, textures, picture brushes, swatches,
+// gradients) lies in its folder, which may be on a slow mount as well: the
+// boxes that read it at the start, and the gradient editor that reads its
+// gradients again, read it on a worker. Every call the window's thread makes
+// in the program's folder is counted, but Qt's own at its start (the
+// program's file, its qt.conf, its plugin folders looked for there).
+TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
+{
+    const QString program = QStringLiteral(PAINT_BUILD_DIR);
+    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_FOLDER=") + program}));
+    ClickTheSplashAway();
+    ASSERT_TRUE(Activate(kFrameTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
+    const int windows = WindowCount(paint.Pid());
+    Key(QStringLiteral("alt+e"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the Edit menu";
+    Key(QStringLiteral("d")); // 그레디언트 편집
+    const QString editor = QStringLiteral("^그레디언트 편집기$");
+    ASSERT_TRUE(Activate(editor));
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(editor));
+    ExpectTheProgramAnswers();
+
+    const auto readOnAWorker = [&](const QString& folder) {
+        for (const QString& line : Calls())
+            if (line.startsWith(QStringLiteral("worker paint-open ")) && line.contains(QLatin1Char(' ') + folder))
+                return true;
+        return false;
+    };
+    for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"})
+        EXPECT_TRUE(readOnAWorker(program + QLatin1Char('/') + QLatin1String(folder))) << folder;
+
+    static const QRegularExpression call(QStringLiteral("^main \\S+ (\\S+) (.*)$"));
+    QStringList ours, helpFiles;
+    for (const QString& line : WindowThreadCalls()) {
+        const QRegularExpressionMatch m = call.match(line);
+        const QString path = m.captured(2);
+        const QString name = path.mid(program.size() + 1);
+        const bool qts = path == program || name == QStringLiteral("Paint") || name == QStringLiteral("qt.conf")
+                         || name == QStringLiteral("qt6.conf")
+                         || (m.captured(1) == QStringLiteral("opendir") && !QFileInfo::exists(path));
+        if (qts)
+            continue;
+        (name.endsWith(QStringLiteral(".chm")) ? helpFiles : ours) << line;
+    }
+    EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), "");
+    // The guide box still opens its help files on the window's thread as it
+    // is made; this mark goes once it does not.
+    EXPECT_FALSE(helpFiles.isEmpty()) << "the guide box's help files are no longer opened on the window's thread";
+    std::printf("[ figures ] the guide box's help files: %d calls on the window's thread\n", int(helpFiles.size()));
+}
