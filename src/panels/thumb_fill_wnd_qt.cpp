@@ -124,12 +124,20 @@ QImage MakeFitThumbnail(const QString& path, const QColor& face)
 std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face,
                                                                bool* folderFound)
 {
+    return ReadTextureThumbnails(
+        folder, [face](const QString& path) { return MakeFitThumbnail(path, face); }, folderFound);
+}
+
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder,
+                                                               std::function<QImage(const QString&)> thumbnail,
+                                                               bool* folderFound)
+{
     struct Read {
         std::vector<std::pair<QString, QImage>> thumbs;
         bool found = false;
     };
     auto read = std::make_shared<Read>();
-    if (!ReadUserFile([read, dir = UserPathBytes(folder), face] {
+    if (!ReadUserFile([read, dir = UserPathBytes(folder), thumbnail = std::move(thumbnail)] {
             struct stat st;
             read->found = !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             if (!read->found)
@@ -138,7 +146,7 @@ std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& fol
                 if (CancelScope::Cancelled())
                     return;
                 const QString name = UserPathFromBytes(path);
-                read->thumbs.emplace_back(name, MakeFitThumbnail(name, face));
+                read->thumbs.emplace_back(name, thumbnail(name));
             }
         }))
         return {};
