@@ -578,6 +578,18 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
          },
          false, true},
+        // (A captured or scanned picture is such a new one, named by Save.)
+        {"a new picture's first Save",
+         [](WindowThread& t) {
+             QFile::remove(t.Copy());
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             Activate(kMainTitle);
+             Key(QStringLiteral("ctrl+s"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^저장$"), t.Copy()));
+             EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
+         },
+         false, true},
         {"a drop on the picture",
          [](WindowThread& t) { DropOnANewPicture(t.Picture(), [&] { return t.Reached("paint-open", t.Picture()); }); }},
         {"the composite dialog's second picture",
