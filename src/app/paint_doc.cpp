@@ -80,6 +80,21 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
     return dialog.selectedFiles().value(0);
 }
 
+enum class Replace { Yes, No, GiveUp };
+
+// Whether target may be written: it is not there, or the user would have
+// it replaced. Looked for off the window's thread (a slow mount).
+Replace AskReplace(const QString& target)
+{
+    auto exists = std::make_shared<bool>(false);
+    if (!ReadUserFile([exists, bytes = UserPathBytes(target)] { *exists = ::access(bytes.c_str(), F_OK) == 0; }))
+        return Replace::GiveUp;
+    if (!*exists)
+        return Replace::Yes;
+    const QString text = Msg(IDS_FILE_REPLACE, QDir::toNativeSeparators(UserPathDisplay(target)));
+    return AfxMessageBox(text.toStdString(), MB_YESNO | MB_ICONWARNING) == IDYES ? Replace::Yes : Replace::No;
+}
+
 } // namespace
 
 CPaintDoc::PromptFn CPaintDoc::s_promptSaveName = DefaultPrompt;
@@ -377,18 +392,30 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
     int filter = std::max(0, FormatIndexOfPath(initial) - 2);
     for (;;) {
         // The dialog shows the name as text; what the user kept of it is its own bytes again.
-        const QString chosen = UserPathFromOffered(s_promptSaveName(UserPathDisplay(name), filter, saveAs), name);
+        const QString answered = s_promptSaveName(UserPathDisplay(name), filter, saveAs);
+        const QString chosen = UserPathFromOffered(answered, name);
         if (chosen.isEmpty())
             return false;
         if (LowerFileExtension(chosen.toStdString()).empty()) {
             formatIndex = std::clamp(filter, 0, 8) + 2;
             target = TargetName(chosen, formatIndex);
-            return true;
-        }
-        formatIndex = FormatIndexOfPath(chosen);
-        if (formatIndex != 0) {
+        } else {
+            formatIndex = FormatIndexOfPath(chosen);
             target = chosen;
-            return true;
+        }
+        if (formatIndex != 0) {
+            // The dialog asked about the file it gave back; a name made of
+            // it (an extension added, the bytes of a name that is not
+            // UTF-8) is asked about here.
+            if (target == answered)
+                return true;
+            switch (AskReplace(target)) {
+            case Replace::Yes: return true;
+            case Replace::GiveUp: return false;
+            case Replace::No: break;
+            }
+            name = chosen;
+            continue;
         }
         // Never add an extension behind the user's back ("x.png.jpg"): say
         // which formats are written and let them choose again.

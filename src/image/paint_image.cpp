@@ -13,6 +13,7 @@
 #include "image/undo_step.h"
 #include "platform/message_sink.h"
 #include "platform/regular_file.h"
+#include "platform/user_path.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
 
@@ -396,7 +397,7 @@ bool CPaintImage::ReportLoadHead(LoadHead head, const std::string& path)
     case LoadHead::Unreadable: {
         std::string text = LoadStringRes(head == LoadHead::NotRegular ? IDS_FILE_NOT_REGULAR : IDS_FILE_OPEN_FAILED);
         if (const std::size_t at = text.find("%1"); at != std::string::npos)
-            text.replace(at, 2, path);
+            text.replace(at, 2, UserPathShown(path));
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         return false;
     }

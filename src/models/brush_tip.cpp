@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
+#include "platform/user_path.h"
 #include "platform/string_table.h"
 #include "string_ids.h"
 
@@ -129,7 +130,7 @@ std::string BrushSetErrorText(BrushSetStatus status, const std::string& path)
     std::string text = LoadStringRes(id);
     const auto at = text.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, path);
+        text.replace(at, 2, UserPathShown(path));
     return text;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/user_path_qt.h"
+#include "platform/user_path.h"
 #include "platform/utf8.h"
 
 #include <QByteArray>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,94 +17,6 @@
 namespace {
 
 constexpr char16_t kRawBase = 0xDC00; // a kept byte b is kRawBase + b (b >= 0x80)
-
-// The length of the well-formed UTF-8 sequence at s[i] (0 for none), its
-// code point in *cp.
-int Utf8Sequence(std::string_view s, std::size_t i, char32_t* cp)
-{
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = at(i);
-    if (b0 < 0x80) {
-        *cp = b0;
-        return 1;
-    }
-    int n = 0;
-    char32_t c = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // the second byte's range (no overlongs, no surrogates)
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        c = b0 & 0x0F;
-        if (b0 == 0xE0)
-            lo = 0xA0;
-        if (b0 == 0xED)
-            hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        c = b0 & 0x07;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + std::size_t(n) > s.size())
-        return 0;
-    for (int k = 1; k < n; ++k) {
-        const unsigned char b = at(i + std::size_t(k));
-        if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF))
-            return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    *cp = c;
-    return n;
-}
-
-bool IsUtf8(std::string_view s)
-{
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const int n = Utf8Sequence(s, i, &cp);
-        if (n == 0)
-            return false;
-        i += std::size_t(n);
-    }
-    return true;
-}
-
-// The name read as CP949; false when it is not that.
-bool FromCp949(std::string_view name, QString& out)
-{
-    iconv_t cd = ::iconv_open("UTF-8", "CP949");
-    if (cd == iconv_t(-1))
-        return false;
-    std::string in(name);
-    std::string buf(in.size() * 3 + 4, '\0');
-    char* src = in.data();
-    std::size_t srcLeft = in.size();
-    char* dst = buf.data();
-    std::size_t dstLeft = buf.size();
-    const std::size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    ::iconv_close(cd);
-    if (rc == std::size_t(-1) || srcLeft != 0)
-        return false; // a byte CP949 has no character for, or a character cut short
-    buf.resize(buf.size() - dstLeft);
-    out = QString::fromStdString(buf);
-    return true;
-}
-
-QString DisplayPart(std::string_view part)
-{
-    if (IsUtf8(part))
-        return QString::fromUtf8(part.data(), qsizetype(part.size()));
-    QString text;
-    if (FromCp949(part, text))
-        return text;
-    return QString::fromLatin1(part.data(), qsizetype(part.size()));
-}
 
 } // namespace
 
@@ -163,18 +75,7 @@ QString UserPathDisplay(const QString& path)
 {
     if (!UserPathHasRawBytes(path))
         return path;
-    const std::string bytes = UserPathBytes(path);
-    QString out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = bytes.find('/', start);
-        out += DisplayPart(std::string_view(bytes).substr(start, slash == std::string::npos ? slash : slash - start));
-        if (slash == std::string::npos)
-            break;
-        out += QLatin1Char('/');
-        start = slash + 1;
-    }
-    return out;
+    return QString::fromStdString(UserPathShown(UserPathBytes(path)));
 }
 
 QString UserPathFromShown(const QString& shown)

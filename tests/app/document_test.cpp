@@ -3,11 +3,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "image/paint_image.h"
 #include "platform/codecs.h"
 #include "platform/string_table_qt.h"
 #include "string_ids.h"
 #include "platform/atomic_file.h"
+#include "platform/message_sink.h"
+#include "platform/user_path_qt.h"
 #include "shell_fixture.h"
 #include "../file_contents.h"
 
@@ -285,6 +291,56 @@ TEST_F(DocumentTest, SaveAsWritesTheChosenNameInItsCaseAndTakesIt)
     }
     EXPECT_FALSE(QFileInfo::exists(Path("mixed.case/photo.bmp")));
     EXPECT_TRUE(sink.entries.empty());
+}
+
+// A file the dialog could not ask about (the extension the program adds,
+// a name that is not UTF-8, which the dialog showed as text) is asked
+// about before it is written over; "no" asks for another name.
+TEST_F(DocumentTest, AFileTheDialogDidNotSeeIsAskedAboutBeforeItIsReplaced)
+{
+    const QString cp949 = UserPathFromBytes(Path("").toStdString() + "/\xB1\xD7\xB8\xB2.bmp"); // "그림.bmp"
+    struct Case {
+        const char* name;
+        QString file;     // already there
+        QString answered; // what the dialog gives back
+        QString shown;    // the name the question gives
+    };
+    const Case cases[] = {
+        {"extension added", Path("old.bmp"), Path("old"), QStringLiteral("old.bmp")},
+        {"CP949 name", cp949, Path(QStringLiteral("그림.bmp")), QStringLiteral("그림.bmp")},
+    };
+    for (const Case& c : cases)
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == IDYES ? ", yes" : ", no"));
+            std::ofstream(UserPathBytes(c.file), std::ios::binary | std::ios::trunc) << "old";
+            CPaintDoc* doc = NewBlankDocument();
+            ASSERT_NE(doc, nullptr);
+            doc->SetPathName(c.file);
+            int prompts = 0;
+            CPaintDoc::s_promptSaveName = [&](const QString&, int& filter, bool) {
+                filter = 1; // BMP
+                return ++prompts == 1 ? c.answered : QString();
+            };
+            sink.entries.clear();
+            sink.answer = answer;
+            doc->SetModifiedFlag(TRUE);
+            doc->OnFileSaveAs();
+            ASSERT_EQ(sink.entries.size(), 1u);
+            EXPECT_NE(sink.entries[0].text.find(c.shown.toStdString()), std::string::npos) << sink.entries[0].text;
+            EXPECT_NE(sink.entries[0].text.find("이미 있습니다"), std::string::npos);
+            std::ifstream in(UserPathBytes(c.file), std::ios::binary);
+            const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (answer == IDYES) {
+                EXPECT_EQ(prompts, 1);
+                EXPECT_EQ(now.substr(0, 2), "BM");
+                EXPECT_FALSE(doc->IsModified());
+            } else {
+                EXPECT_EQ(prompts, 2) << "another name is asked for";
+                EXPECT_EQ(now, "old");
+                EXPECT_TRUE(doc->IsModified());
+            }
+        }
+    sink.answer = IDOK;
 }
 
 TEST_F(DocumentTest, CopyOfAnEmptyPictureSaysSoInKorean)

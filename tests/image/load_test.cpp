@@ -120,6 +120,23 @@ TEST_F(LoadTest, DecoderFailureShowsTheCode)
     EXPECT_TRUE(img.m_undoList.empty());
 }
 
+// A file that cannot be opened is named as the user reads its name, even
+// when its bytes are CP949 ("그림") or Latin-1 ("café").
+TEST_F(LoadTest, AMissingFileIsNamedReadably)
+{
+    const struct {
+        std::string name;
+        const char* shown;
+    } rows[] = {{"\xB1\xD7\xB8\xB2.bmp", "그림.bmp"}, {"caf\xE9.bmp", "café.bmp"}};
+    for (const auto& row : rows) {
+        sink.entries.clear();
+        CPaintImage img;
+        EXPECT_FALSE(img.LoadFromFile((dir / row.name).string()));
+        ASSERT_EQ(sink.entries.size(), 1u) << row.shown;
+        EXPECT_EQ(sink.entries[0].text, (dir / row.shown).string() + " 파일을 열 수 없습니다.");
+    }
+}
+
 TEST_F(LoadTest, MetafilesAreSizedFromTheirHeader)
 {
     InstallFake({24, false, {}});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/user_path.h"
 #include "platform/user_path_qt.h"
 #include "../scratch_folder.h"
 
@@ -70,8 +71,10 @@ TEST(UserPath, ShowsEachPartAsItReads)
         // a CP949 lead byte at the end is not CP949
         {"x\xB1", "x\xC2\xB1"},
     };
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(UserPathDisplay(UserPathFromBytes(row.bytes)), Utf8Text(row.shown)) << row.shown;
+        EXPECT_EQ(UserPathShown(row.bytes), row.shown) << "the messages' text";
+    }
 }
 
 TEST(UserPath, ProfileKeepsTextAndBytes)
