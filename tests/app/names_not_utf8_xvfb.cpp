@@ -231,6 +231,9 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
         Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
         Key(QStringLiteral("Return"));
     });
+    // The dialog saw the name as text, so the program asks itself whether
+    // the file under its bytes is to be replaced: yes.
+    sink.answer = IDYES;
     Xdo({"windowactivate", "--sync", QString::number(frame->winId())});
     Key(QStringLiteral("alt+f"));
     Key(QStringLiteral("a")); // 다른 이름으로 저장(&A)...
@@ -241,7 +244,7 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
     };
     EXPECT_TRUE(WaitUntil(written)) << "the file under its own name is written";
     EXPECT_EQ(offered, Shown(last)) << "the dialog is offered the readable name";
-    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(TakeMessages().size(), 1u) << "asked once whether to replace it";
     EXPECT_EQ(UserPathBytes(doc->GetPathName()), Bytes(last));
     Bitmap back;
     back.SetFileName(Bytes(last));
