@@ -387,25 +387,21 @@ void CDlgImageFile::ListRawNames()
     m_pRawRows->SetRows(QModelIndex(), {});
     const QString folder = directory().absolutePath();
     const QList<QRegularExpression> patterns = FilterPatterns(selectedNameFilter());
-    QPointer<CDlgImageFile> self(this);
-    StartUserFileThread(kNamesThreadName, [self, listing, folder, patterns] {
-        QStringList names, raw;
-        if (ListUserFolderFiles(folder, names))
-            for (const QString& name : names) {
-                const QString shown = UserPathDisplay(name);
-                if (UserPathHasRawBytes(name) &&
-                    std::any_of(patterns.begin(), patterns.end(),
-                                [&](const QRegularExpression& p) { return p.match(shown).hasMatch(); }))
-                    raw << name;
-            }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, listing, folder, raw] {
-                if (self)
-                    self->OnRawNamesListed(listing, folder, raw);
-            },
-            Qt::QueuedConnection);
-    });
+    auto raw = std::make_shared<QStringList>();
+    AskUserFiles(
+        kNamesThreadName, this,
+        [raw, folder, patterns] {
+            QStringList names;
+            if (ListUserFolderFiles(folder, names))
+                for (const QString& name : names) {
+                    const QString shown = UserPathDisplay(name);
+                    if (UserPathHasRawBytes(name)
+                        && std::any_of(patterns.begin(), patterns.end(),
+                                       [&](const QRegularExpression& p) { return p.match(shown).hasMatch(); }))
+                        *raw << name;
+                }
+        },
+        [this, listing, folder, raw] { OnRawNamesListed(listing, folder, *raw); });
 }
 
 void CDlgImageFile::OnRawNamesListed(int listing, const QString& folder, const QStringList& names)
@@ -445,22 +441,21 @@ void CDlgImageFile::UpdateRawChoice()
         return;
     }
     const int check = ++m_nTypedCheck;
-    QPointer<CDlgImageFile> self(this);
-    StartUserFileThread(kNamesThreadName, [self, check, typed] {
-        QString found = UserPathFromShown(typed);
-        if (!UserPathHasRawBytes(found))
-            found.clear();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, check, typed, found] {
-                if (!self || check != self->m_nTypedCheck)
-                    return;
-                self->m_strTypedFor = typed;
-                self->m_strTypedFound = found;
-                self->UpdateRawChoice();
-            },
-            Qt::QueuedConnection);
-    });
+    auto found = std::make_shared<QString>();
+    AskUserFiles(
+        kNamesThreadName, this,
+        [found, typed] {
+            const QString path = UserPathFromShown(typed);
+            if (UserPathHasRawBytes(path))
+                *found = path;
+        },
+        [this, check, typed, found] {
+            if (check != m_nTypedCheck)
+                return;
+            m_strTypedFor = typed;
+            m_strTypedFound = *found;
+            UpdateRawChoice();
+        });
 }
 
 bool CDlgImageFile::eventFilter(QObject* watched, QEvent* event)

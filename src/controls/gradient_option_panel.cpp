@@ -16,6 +16,8 @@
 #include "tools/gradient_fill.h"
 #include "platform/data_paths.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ CDlgGradientOpt::CDlgGradientOpt(const QString& programDir, QWidget* parent)
     m_pGradient = m_pBuiltIn;
     RenderPreview();
     // The program's folder, never the current one.
-    const QString base = programDir.isEmpty() ? QString::fromStdString(DataRootDir()) : programDir;
+    const QString base = programDir.isEmpty() ? UserPathFromBytes(DataRootDir()) : programDir;
     if (!base.isEmpty()) {
         m_strGradientPath = QDir(base).filePath(QStringLiteral("Gradients/aa.gdt"));
         ReadGradientFile(m_strGradientPath);
@@ -126,8 +128,11 @@ void CDlgGradientOpt::SetColorMode(int mode)
 
 void CDlgGradientOpt::ReadGradientFile(const QString& path)
 {
-    if (std::shared_ptr<Gradient> g = ReadFirstGradient(QDir::toNativeSeparators(path).toStdString()))
-        m_pGradient = std::move(g);
+    // Off the window's thread (the program's folder may be on a slow mount);
+    // a read given up keeps the gradient in hand.
+    auto read = std::make_shared<std::shared_ptr<Gradient>>();
+    if (ReadUserFile([read, file = UserPathBytes(path)] { *read = ReadFirstGradient(file); }) && *read)
+        m_pGradient = std::move(*read);
 }
 
 std::shared_ptr<const Gradient> CDlgGradientOpt::CurrentGradient() const

@@ -14,6 +14,7 @@
 #include "platform/bitmap_qt.h"
 #include "platform/codecs.h"
 #include "platform/data_paths_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 
 namespace {
@@ -83,11 +84,14 @@ void CDlgTextureFill::FillTextureList(const QString& folder)
 {
     m_pGrid->Clear();
     const QColor face = palette().color(QPalette::Button);
-    for (const std::string& path : ListImageFiles(folder.toStdString(), {"bmp", "jpg", "tif"})) {
+    const auto thumbnail = [face](const QString& path) {
         Bitmap bmp;
-        LoadBitmapFile(path, bmp, nullptr, 24); // an unreadable file keeps a plain cell
-        m_pGrid->AddItem(QString::fromStdString(path));
-        m_pGrid->m_imageList.append(Thumbnail(bmp, face));
+        LoadBitmapFile(UserPathBytes(path), bmp, nullptr, 24); // an unreadable file keeps a plain cell
+        return Thumbnail(bmp, face);
+    };
+    for (auto& [name, thumb] : ReadTextureThumbnails(folder, thumbnail)) {
+        m_pGrid->AddItem(name);
+        m_pGrid->m_imageList.append(thumb);
     }
     m_pGrid->viewport()->update();
 }
@@ -98,7 +102,7 @@ void CDlgTextureFill::OnTextureChosen()
     if (index < 0 || index >= m_pGrid->GetCount())
         return;
     Bitmap bmp;
-    if (LoadBitmapFile(m_pGrid->m_arrNames.at(index).toStdString(), bmp, nullptr, 24) == BITMAP_SUCCESS)
+    if (ReadTexture(m_pGrid->m_arrNames.at(index), bmp))
         m_bmpTexture = std::move(bmp);
 }
 

@@ -41,7 +41,8 @@ BrushSetStatus ParseBrushSet(const std::vector<BYTE>& bytes, std::vector<BrushTi
 // Writes through a temporary file renamed over path, so a failure leaves the old file.
 BrushSetStatus WriteBrushSet(const std::string& path, const std::vector<BrushTip>& tips);
 std::vector<BYTE> SerializeBrushSet(const std::vector<BrushTip>& tips);
-// The Korean message for a failed read or write of path (its bytes).
+// The Korean message for a failed read or write of path (its bytes, or the
+// name as shown).
 std::string BrushSetErrorText(BrushSetStatus status, const std::string& path);
 
 // The blur's kernel c[-L] .. c[L] (2L + 1 weights, c[0] = 255) for radius r > 0.

@@ -33,9 +33,15 @@ double GradientXToPos(int x) { return x / 449.0; }
 
 void GradientEditModel::StartUp(const std::string& path, std::shared_ptr<Gradient> callerGradient, int index)
 {
-    m_listGradients.clear();
+    GradientList gradients;
     if (!path.empty())
-        ReadGradientFile(path, m_listGradients);
+        ReadGradientFile(path, gradients);
+    StartUp(std::move(gradients), std::move(callerGradient), index);
+}
+
+void GradientEditModel::StartUp(GradientList gradients, std::shared_ptr<Gradient> callerGradient, int index)
+{
+    m_listGradients = std::move(gradients);
     // A caller without a gradient (its file was unreadable) still gets one to edit.
     if (!callerGradient)
         callerGradient = m_listGradients.empty() ? Gradient::MakeDefault() : m_listGradients.front();

@@ -39,6 +39,9 @@ public:
     // Reads the caller's file into the list and makes the caller's gradient
     // current; without one, the list's first gradient, else a default one.
     void StartUp(const std::string& path, std::shared_ptr<Gradient> callerGradient, int index);
+    // The same with the file already read (into gradients; empty when it
+    // could not be).
+    void StartUp(GradientList gradients, std::shared_ptr<Gradient> callerGradient, int index);
 
     Gradient& Current() { return *m_pGradient; }
     const std::shared_ptr<Gradient>& CurrentPtr() const { return m_pGradient; }

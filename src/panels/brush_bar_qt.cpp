@@ -8,6 +8,7 @@
 #include "platform/data_paths.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 #include "string_ids.h"
 
 int BrushBoxCollapseHeight(bool libraryShown, int currentHeight, bool* expanded)
@@ -21,7 +22,7 @@ CBrushBar::CBrushBar(QWidget* parent) : CSizingControlBarG(parent)
     // The brush box makes its library at once, so the dab exists before the
     // first stroke. Without a program folder (tests) there is nothing to load.
     if (!DataRootDir().empty()) {
-        StartUp(QString::fromStdString(DataPath("Brushes")), QString::fromStdString(DataPath("BrushTexture")));
+        StartUp(UserPathFromBytes(DataPath("Brushes")), UserPathFromBytes(DataPath("BrushTexture")));
         m_pPictures->LoadPictures(DataPath("BrushPicture"));
     } else
         m_pLibrary->EnsureDab();

@@ -8,6 +8,7 @@
 #include "platform/data_paths.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_path_qt.h"
 #include "string_ids.h"
 
 int ColorBoxCollapseHeight(bool mixerShown, int currentHeight, bool* expanded)
@@ -33,8 +34,8 @@ CColorBar::CColorBar(QWidget* parent) : CSizingControlBarG(parent)
     m_wndTabs->installEventFilter(this);
     setWidget(m_pHost);
     if (!DataRootDir().empty())
-        StartUp(QString::fromStdString(DataPath("Textures")),
-                QString::fromStdString(DataPath("Swatch Libraries") + "/Default.pal"));
+        StartUp(UserPathFromBytes(DataPath("Textures")),
+                UserPathFromBytes(DataPath("Swatch Libraries") + "/Default.pal"));
 }
 
 CColorBar::~CColorBar()

@@ -23,6 +23,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -202,7 +203,7 @@ void CDlgColorMixer::LoadTextures(const QString& folder)
         bool read = false;
     };
     auto read = std::make_shared<Read>();
-    if (ReadUserFile([read, dir = folder.toStdString()] {
+    if (ReadUserFile([read, dir = UserPathBytes(folder)] {
             const std::string file = DefaultPatternFile(dir);
             read->read = !file.empty() && LoadBitmapFile(file, read->pattern, nullptr, 24) == BITMAP_SUCCESS;
         })

@@ -9,6 +9,7 @@
 #include "image/global_colors.h"
 #include "platform/message_sink.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 
 CColorWnd::CColorWnd(QWidget* parent) : QAbstractScrollArea(parent)
@@ -35,7 +36,7 @@ void CColorWnd::ReadLibrary()
     };
     auto read = std::make_shared<Read>();
     read->swatches = m_crSwatches;
-    if (!ReadUserFile([read, file = m_strPath.toStdString()] { read->result = ReadSwatchLibrary(file, read->swatches); }))
+    if (!ReadUserFile([read, file = UserPathBytes(m_strPath)] { read->result = ReadSwatchLibrary(file, read->swatches); }))
         return;
     m_crSwatches = read->swatches;
     const SwatchLoadResult& r = read->result;

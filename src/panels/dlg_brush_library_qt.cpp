@@ -1,9 +1,7 @@
 #include "panels/dlg_brush_library_qt.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <new>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "controls/control_bitmaps.h"
@@ -26,11 +25,13 @@
 #include "panels/dlg_brush_curve_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
 #include "platform/atomic_file.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -138,9 +139,7 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     });
 
     m_chooseFile = [this](bool save) {
-        const QString filter = QStringLiteral("*.pbr");
-        return save ? QFileDialog::getSaveFileName(this, QString(), m_brushFolder, filter)
-                    : QFileDialog::getOpenFileName(this, QString(), m_brushFolder, filter);
+        return ChooseUserFile(this, QString(), save, QStringLiteral("*.pbr"), m_brushFolder);
     };
     m_runCurveEditor = [this](int w, int h, const std::vector<unsigned char>& dab)
         -> std::optional<std::array<int, 256>> {
@@ -189,14 +188,21 @@ void CDlgBrushLibrary::FillBrushSetCombo(const QString& folder)
 {
     m_brushFolder = folder;
     m_comboSets->clear();
-    const std::vector<std::string> names = ListBrushSets(folder.toStdString());
-    m_bHasBrushSets = !names.empty();
+    m_bHasBrushSets = false;
+    // Listed off the window's thread; a listing given up lists nothing.
+    auto names = std::make_shared<std::vector<std::string>>();
+    if (!ReadUserFile([names, dir = UserPathBytes(folder)] { *names = ListBrushSets(dir); }))
+        return;
+    m_bHasBrushSets = !names->empty();
     if (!m_bHasBrushSets) {
         AfxMessageBox(LoadStringRes(IDS_BRUSH_FILE_MISSING), MB_OK | MB_ICONERROR);
         return;
     }
-    for (const std::string& n : names)
-        m_comboSets->addItem(QString::fromStdString(n));
+    // Shown as the user reads it; the name's own bytes are what is opened.
+    for (const std::string& n : *names) {
+        const QString name = UserPathFromBytes(n);
+        m_comboSets->addItem(UserPathDisplay(name), name);
+    }
 }
 
 void CDlgBrushLibrary::LoadTips()
@@ -221,7 +227,7 @@ std::optional<BrushSetStatus> ReadSet(const QString& path, std::vector<BrushTip>
     };
     auto read = std::make_shared<Read>();
     const PanelReadBegun begun = BeginPanelRead();
-    if (!ReadUserFile([read, file = path.toStdString()] {
+    if (!ReadUserFile([read, file = UserPathBytes(path)] {
             try {
                 read->status = ReadBrushSet(file, read->tips);
             } catch (const std::bad_alloc&) {
@@ -245,13 +251,13 @@ void CDlgBrushLibrary::OnBrushSetChanged(int index)
     if (index < 0 || index >= m_comboSets->count())
         return;
     m_nSetIndex = index;
-    const QString path = QDir(m_brushFolder).filePath(m_comboSets->itemText(index));
+    const QString path = m_brushFolder + QLatin1Char('/') + m_comboSets->itemData(index).toString();
     const std::optional<BrushSetStatus> read = ReadSet(path, m_library.m_listTips);
     if (!read)
         return;
     if (const BrushSetStatus status = *read; status != BrushSetStatus::Ok) {
         // The set in hand stays; say why the other did not load.
-        AfxMessageBox(BrushSetErrorText(status, path.toStdString()), MB_OK | MB_ICONERROR);
+        AfxMessageBox(BrushSetErrorText(status, UserPathDisplay(path).toStdString()), MB_OK | MB_ICONERROR);
         return;
     }
     LoadTips();
@@ -270,7 +276,7 @@ void CDlgBrushLibrary::OnLoadBrushes()
     if (!read)
         return;
     if (const BrushSetStatus status = *read; status != BrushSetStatus::Ok) {
-        AfxMessageBox(BrushSetErrorText(status, path.toStdString()), MB_OK | MB_ICONERROR);
+        AfxMessageBox(BrushSetErrorText(status, UserPathDisplay(path).toStdString()), MB_OK | MB_ICONERROR);
         return;
     }
     LoadTips();
@@ -287,12 +293,13 @@ void CDlgBrushLibrary::OnSaveBrushes()
         path += QStringLiteral(".pbr");
     // Written off the window's thread; a save given up keeps the old file.
     auto written = std::make_shared<bool>(false);
-    if (!WriteUserFile([written, file = path.toStdString(), bytes = SerializeBrushSet(m_library.m_listTips)] {
+    if (!WriteUserFile([written, file = UserPathBytes(path), bytes = SerializeBrushSet(m_library.m_listTips)] {
             *written = WriteWholeFileAtomic(file, bytes);
         }))
         return;
     if (!*written)
-        AfxMessageBox(BrushSetErrorText(BrushSetStatus::CannotWrite, path.toStdString()), MB_OK | MB_ICONERROR);
+        AfxMessageBox(BrushSetErrorText(BrushSetStatus::CannotWrite, UserPathDisplay(path).toStdString()),
+                      MB_OK | MB_ICONERROR);
 }
 
 void CDlgBrushLibrary::OnNewBrush()

@@ -1,7 +1,5 @@
 #include "panels/gradient_editor_qt.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -29,6 +27,7 @@
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -39,11 +38,9 @@ namespace {
 void Message(UINT id, const QString& path = QString())
 {
     QString text = LoadQString(id);
-    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path));
+    text.replace(QStringLiteral("%s"), UserPathDisplay(path));
     AfxMessageBox(text.toStdString(), MB_OK | (path.isEmpty() ? MB_ICONWARNING : MB_ICONERROR));
 }
-
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // A line from a to b that leaves b out, as the handle shapes are specified;
 // every line here is straight or diagonal.
@@ -229,18 +226,11 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     m_tip->AddTool(frame, QString::fromUtf8("선택된 그레디언트를 보여줍니다.\n표시 단추와 위치 단추를 이동시켜\n그레디언트를 수정 및 편집할 수 있습니다."));
 
     m_chooseFile = [this](bool save) {
-        QFileDialog dlg(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE));
-        KeepFileDialogOffTheDisk(dlg);
-        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Any letter case of the extension.
-        dlg.setNameFilter(QStringLiteral("Gradient File (*.[Gg][Dd][Tt])"));
-        dlg.setDefaultSuffix(QStringLiteral("GDT"));
-        if (!m_strPath.isEmpty())
-            dlg.setDirectory(QFileInfo(m_strPath).absolutePath());
-        dlg.setWindowModality(Qt::ApplicationModal);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
-                                                                                 : QString();
+        return ChooseUserFile(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE), save,
+                              QStringLiteral("Gradient File (*.[Gg][Dd][Tt])"),
+                              m_strPath.isEmpty() ? QString() : QFileInfo(m_strPath).absolutePath(),
+                              QStringLiteral("GDT"));
     };
     m_askName = [this](QString& name) {
         CDlgGradientName dlg(this);
@@ -277,7 +267,13 @@ void CDlgGradientEditor::showEvent(QShowEvent* event)
 void CDlgGradientEditor::OnInitDialog()
 {
     m_bInitialised = true;
-    m_model.StartUp(Native(m_strPath).toStdString(), m_pGradient, m_nIndex);
+    // The list is read off the window's thread; one given up starts empty
+    // (the reader may still be filling its own).
+    auto read = std::make_shared<GradientList>();
+    GradientList gradients;
+    if (!m_strPath.isEmpty() && ReadUserFile([read, file = UserPathBytes(m_strPath)] { ReadGradientFile(file, *read); }))
+        gradients = std::move(*read);
+    m_model.StartUp(std::move(gradients), m_pGradient, m_nIndex);
     m_pGradient = m_model.CurrentPtr();
     RebuildList();
     RenderPreview();
@@ -435,7 +431,7 @@ void CDlgGradientEditor::OnLoad()
         bool read = false;
     };
     auto read = std::make_shared<Read>();
-    if (!ReadUserFile([read, file = Native(path).toStdString()] { read->read = ReadGradientFile(file, read->list); }))
+    if (!ReadUserFile([read, file = UserPathBytes(path)] { read->read = ReadGradientFile(file, read->list); }))
         return;
     switch (read->read ? m_model.Adopt(std::move(read->list)) : GradientEditModel::kUnreadable) {
     case GradientEditModel::kUnreadable: Message(IDS_GRADIENT_UNREADABLE, path); return;
@@ -454,7 +450,7 @@ void CDlgGradientEditor::OnSave()
     // Written off the window's thread; a save given up keeps the old file.
     const std::string text = m_model.FileText();
     auto written = std::make_shared<bool>(false);
-    if (!WriteUserFile([written, file = Native(path).toStdString(), bytes = std::vector<std::uint8_t>(text.begin(), text.end())] {
+    if (!WriteUserFile([written, file = UserPathBytes(path), bytes = std::vector<std::uint8_t>(text.begin(), text.end())] {
             *written = WriteWholeFileAtomic(file, bytes);
         }))
         return;

@@ -1,9 +1,10 @@
 #include "panels/thumb_fill_wnd_qt.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "platform/parallel_rows.h"
 #include "platform/string_table.h"
 #include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/wintypes_qt.h"
 #include "string_ids.h"
 
@@ -108,7 +110,7 @@ void CThumbFillWnd::mousePressEvent(QMouseEvent* event)
 QImage MakeFitThumbnail(const QString& path, const QColor& face)
 {
     Bitmap bmp;
-    if (LoadBitmapFile(path.toStdString(), bmp, nullptr, 24) != BITMAP_SUCCESS || !bmp.IsAllocated())
+    if (LoadBitmapFile(UserPathBytes(path), bmp, nullptr, 24) != BITMAP_SUCCESS || !bmp.IsAllocated())
         return {};
     QImage cell(34, 34, QImage::Format_RGB32);
     cell.fill(face);
@@ -119,19 +121,38 @@ QImage MakeFitThumbnail(const QString& path, const QColor& face)
     return cell;
 }
 
-std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face)
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face,
+                                                               bool* folderFound)
 {
-    auto read = std::make_shared<std::vector<std::pair<QString, QImage>>>();
-    if (!ReadUserFile([read, folder, face] {
-            for (const std::string& path : ListImageFiles(folder.toStdString(), {"bmp", "jpg", "tif"})) {
+    return ReadTextureThumbnails(
+        folder, [face](const QString& path) { return MakeFitThumbnail(path, face); }, folderFound);
+}
+
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder,
+                                                               std::function<QImage(const QString&)> thumbnail,
+                                                               bool* folderFound)
+{
+    struct Read {
+        std::vector<std::pair<QString, QImage>> thumbs;
+        bool found = false;
+    };
+    auto read = std::make_shared<Read>();
+    if (!ReadUserFile([read, dir = UserPathBytes(folder), thumbnail = std::move(thumbnail)] {
+            struct stat st;
+            read->found = !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            if (!read->found)
+                return;
+            for (const std::string& path : ListImageFiles(dir, {"bmp", "jpg", "tif"})) {
                 if (CancelScope::Cancelled())
                     return;
-                const QString name = QString::fromStdString(path);
-                read->emplace_back(name, MakeFitThumbnail(name, face));
+                const QString name = UserPathFromBytes(path);
+                read->thumbs.emplace_back(name, thumbnail(name));
             }
         }))
         return {};
-    return std::move(*read);
+    if (folderFound)
+        *folderFound = read->found;
+    return std::move(read->thumbs);
 }
 
 bool ReadTexture(const QString& path, Bitmap& out)
@@ -141,7 +162,7 @@ bool ReadTexture(const QString& path, Bitmap& out)
         int rc = BITMAP_ERROR_NO_MEMORY;
     };
     auto read = std::make_shared<Read>();
-    if (!ReadUserFile([read, file = path.toStdString()] { read->rc = LoadBitmapFile(file, read->bmp, nullptr, 24); }))
+    if (!ReadUserFile([read, file = UserPathBytes(path)] { read->rc = LoadBitmapFile(file, read->bmp, nullptr, 24); }))
         return false;
     if (read->rc != BITMAP_SUCCESS || !read->bmp.IsAllocated())
         return false;
@@ -161,12 +182,15 @@ CTextureWnd::CTextureWnd(BrushLibrary& library, QWidget* parent) : QWidget(paren
 bool CTextureWnd::FillTextureList(const QString& folder)
 {
     m_pGrid->Clear();
-    m_bHasTextures = !folder.isEmpty() && QDir(folder).exists();
+    // (A read the user gave up lists nothing and is not said as missing.)
+    bool found = true;
+    auto thumbs = ReadTextureThumbnails(folder, palette().color(QPalette::Button), &found);
+    m_bHasTextures = found;
     if (!m_bHasTextures) {
         AfxMessageBox(LoadStringRes(IDS_TEXTURE_FILE_MISSING), MB_OK | MB_ICONERROR);
         return false;
     }
-    for (auto& [name, thumb] : ReadTextureThumbnails(folder, palette().color(QPalette::Button))) {
+    for (auto& [name, thumb] : thumbs) {
         if (thumb.isNull())
             continue; // an unreadable file is not listed
         m_pGrid->AddItem(name);

@@ -2,6 +2,7 @@
 // the colour mixer's texture page), and the brush texture picker itself.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,14 @@ QImage MakeFitThumbnail(const QString& path, const QColor& face);
 
 // The image files of a texture folder and their thumbnails (null for a file
 // that cannot be read), read off the window's thread (ReadUserFile); empty
-// when the user gave the read up.
-std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face);
+// when the user gave the read up. folderFound (may be null) is set to
+// whether the folder is there, unless the read was given up.
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder, const QColor& face,
+                                                               bool* folderFound = nullptr);
+// The same with each thumbnail made by thumbnail(path), on that thread.
+std::vector<std::pair<QString, QImage>> ReadTextureThumbnails(const QString& folder,
+                                                               std::function<QImage(const QString&)> thumbnail,
+                                                               bool* folderFound = nullptr);
 // A texture file read off the window's thread as 24 bits; false when it could
 // not be read or the user gave the read up.
 bool ReadTexture(const QString& path, Bitmap& out);

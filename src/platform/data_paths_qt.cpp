@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/data_paths.h"
+#include "platform/user_path_qt.h"
 
 QString InitDataRootDir()
 {
@@ -11,4 +12,4 @@ QString InitDataRootDir()
     return dir;
 }
 
-QString DataPathQ(const QString& name) { return QString::fromStdString(DataPath(name.toStdString())); }
+QString DataPathQ(const QString& name) { return UserPathFromBytes(DataPath(name.toStdString())); }

@@ -71,3 +71,15 @@ void KeepFileDialogOffTheDisk(QFileDialog& dialog)
     dialog.setIconProvider(names);
     dialog.setProxyModel(new FlagsFromTheListing(&dialog));
 }
+
+QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter, const QString& folder,
+                       const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, title, folder, filter);
+    KeepFileDialogOffTheDisk(dialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}

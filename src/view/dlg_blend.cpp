@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "image/paint_image.h"
 #include "view/picture_read.h"
 #include "platform/bitmap_qt.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -186,7 +186,7 @@ void CDlgBlend::OnBrowse()
     if (promptPath)
         path = promptPath();
     else
-        path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.*"));
+        path = ChooseUserFile(this, QString(), false, QStringLiteral("*.*"));
     if (!path.isEmpty())
         LoadSecondImage(path);
 }

@@ -425,7 +425,7 @@ public:
     // A call Qt's file dialog makes on the window's thread: an existence
     // check or a link resolved of the folder it shows, or of the name in its
     // field as it is typed (a path typed whole is also looked for inside the
-    // folder).
+    // folder; a save dialog looks for it with its default suffix too).
     bool QtsFileDialogCall(const QString& line) const
     {
         static const QRegularExpression call(QStringLiteral("^main \\S+ (statx|realpath|access) (.*)$"));
@@ -435,9 +435,11 @@ public:
         const QString path = m.captured(2);
         if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
             return true;
+        const QString suffixed = path.left(path.lastIndexOf(QLatin1Char('.')));
         for (const QString& typed : {Picture(), Copy(), Gradients()})
-            if (typed.startsWith(path) && path.size() > Home().size() + 1)
-                return true;
+            for (const QString& as : {path, suffixed})
+                if (typed.startsWith(as) && as.size() > Home().size() + 1)
+                    return true;
         return false;
     }
     // A worker named thread made a call on path.
@@ -576,6 +578,18 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
          },
          false, true},
+        // (A captured or scanned picture is such a new one, named by Save.)
+        {"a new picture's first Save",
+         [](WindowThread& t) {
+             QFile::remove(t.Copy());
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             Activate(kMainTitle);
+             Key(QStringLiteral("ctrl+s"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^저장$"), t.Copy()));
+             EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
+         },
+         false, true},
         {"a drop on the picture",
          [](WindowThread& t) { DropOnANewPicture(t.Picture(), [&] { return t.Reached("paint-open", t.Picture()); }); }},
         {"the composite dialog's second picture",
@@ -601,6 +615,25 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("alt+l"));
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 열기$"), t.Gradients()));
              EXPECT_TRUE(WaitUntil([&] { return t.Touched(t.Gradients()); })) << "the gradients are read";
+             Activate(editor);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(editor));
+             QFile::remove(t.Gradients());
+         },
+         false, true},
+        {"the gradient editor's 저장",
+         [](WindowThread& t) {
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             const int windows = WindowCount(t.paint.Pid());
+             Key(QStringLiteral("alt+e"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the Edit menu";
+             Key(QStringLiteral("d")); // 그레디언트 편집
+             const QString editor = QStringLiteral("^그레디언트 편집기$");
+             ASSERT_TRUE(Activate(editor));
+             Key(QStringLiteral("alt+s"));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 저장$"), t.Gradients()));
+             EXPECT_TRUE(WaitUntil([&] { return QFileInfo(t.Gradients()).size() > 0; })) << "the gradients are saved";
              Activate(editor);
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(editor));
@@ -682,4 +715,56 @@ TEST_F(WindowThread, AMetafileThatNeverAnswersHoldsBackNoOtherFile)
         << "the other metafile's thumbnail";
     EXPECT_TRUE(WaitUntil([&] { return Reached("paint-thumb", Picture()); })) << "the picture's thumbnail";
     EXPECT_TRUE(QFile::exists(dir.filePath("stuck.log"))) << "while the stuck one still waits";
+}
+
+// The program's own data (brush sets, textures, picture brushes, swatches,
+// gradients) lies in its folder, which may be on a slow mount as well: the
+// boxes that read it at the start, and the gradient editor that reads its
+// gradients again, read it on a worker. Every call the window's thread makes
+// in the program's folder is counted, but Qt's own at its start (the
+// program's file, its qt.conf, its plugin folders looked for there).
+TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
+{
+    const QString program = QStringLiteral(PAINT_BUILD_DIR);
+    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_FOLDER=") + program}));
+    ClickTheSplashAway();
+    ASSERT_TRUE(Activate(kFrameTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
+    const int windows = WindowCount(paint.Pid());
+    Key(QStringLiteral("alt+e"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the Edit menu";
+    Key(QStringLiteral("d")); // 그레디언트 편집
+    const QString editor = QStringLiteral("^그레디언트 편집기$");
+    ASSERT_TRUE(Activate(editor));
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(editor));
+    ExpectTheProgramAnswers();
+
+    const auto readOnAWorker = [&](const QString& folder) {
+        for (const QString& line : Calls())
+            if (line.startsWith(QStringLiteral("worker paint-open ")) && line.contains(QLatin1Char(' ') + folder))
+                return true;
+        return false;
+    };
+    for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"})
+        EXPECT_TRUE(readOnAWorker(program + QLatin1Char('/') + QLatin1String(folder))) << folder;
+
+    static const QRegularExpression call(QStringLiteral("^main \\S+ (\\S+) (.*)$"));
+    QStringList ours, helpFiles;
+    for (const QString& line : WindowThreadCalls()) {
+        const QRegularExpressionMatch m = call.match(line);
+        const QString path = m.captured(2);
+        const QString name = path.mid(program.size() + 1);
+        const bool qts = path == program || name == QStringLiteral("Paint") || name == QStringLiteral("qt.conf")
+                         || name == QStringLiteral("qt6.conf")
+                         || (m.captured(1) == QStringLiteral("opendir") && !QFileInfo::exists(path));
+        if (qts)
+            continue;
+        (name.endsWith(QStringLiteral(".chm")) ? helpFiles : ours) << line;
+    }
+    EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), "");
+    // The guide box still opens its help files on the window's thread as it
+    // is made; this mark goes once it does not.
+    EXPECT_FALSE(helpFiles.isEmpty()) << "the guide box's help files are no longer opened on the window's thread";
+    std::printf("[ figures ] the guide box's help files: %d calls on the window's thread\n", int(helpFiles.size()));
 }

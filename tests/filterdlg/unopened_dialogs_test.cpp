@@ -22,6 +22,7 @@
 #include "panels/thumb_fill_wnd_qt.h"
 #include "../controls/wait_for.h"
 #include "platform/codecs.h"
+#include "platform/user_path_qt.h"
 #include "../scratch_folder.h"
 #include "res/menus/command_ids.h"
 
@@ -245,7 +246,10 @@ TEST_F(UnopenedDialogs, TextureFillRendersOnlyOnApply)
         for (int x = 0; x < 40; ++x)
             texture.PutPixelColor(y, x, (x / 10 + y / 10) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
     ASSERT_EQ(SaveBitmapFile((dir / "a.bmp").string(), texture, FILE_BMP, 24, 0), BITMAP_SUCCESS);
-    ASSERT_EQ(SaveBitmapFile((dir / "b.bmp").string(), texture, FILE_BMP, 24, 0), BITMAP_SUCCESS);
+    // A name left in CP949 (not UTF-8), of a texture of its own size.
+    Bitmap other;
+    other.Create(30, 20, 24);
+    ASSERT_EQ(SaveBitmapFile((dir / "\xb1\xd7\xb8\xb2.bmp").string(), other, FILE_BMP, 24, 0), BITMAP_SUCCESS);
     std::ofstream(dir / "notes.txt") << "x";
 
     profile.WriteProfileInt("Texture Fill", "Azimuth", 4550);
@@ -257,6 +261,13 @@ TEST_F(UnopenedDialogs, TextureFillRendersOnlyOnApply)
     EXPECT_EQ(dlg->Edit(1)->text(), QStringLiteral("45"));
     EXPECT_EQ(dlg->Grid()->GetCount(), 2);
     EXPECT_EQ(dlg->Texture().GetWidth(), 40); // the first texture is loaded
+    const qsizetype raw = dlg->Grid()->m_arrNames.indexOf(UserPathFromBytes((dir / "\xb1\xd7\xb8\xb2.bmp").string()));
+    ASSERT_GE(raw, 0) << "listed by its own bytes";
+    dlg->Grid()->m_nSelected = int(raw);
+    dlg->OnTextureChosen();
+    EXPECT_EQ(dlg->Texture().GetWidth(), 30) << "and opened by them";
+    dlg->Grid()->m_nSelected = int(1 - raw);
+    dlg->OnTextureChosen();
 
     const Bitmap original = dlg->m_bmpPreview;
     emit dlg->Slider(2)->scrolled(5, 10);

@@ -203,6 +203,24 @@ TEST_F(BrushBoxTest, NewDeleteOpenAndSave)
     EXPECT_EQ(page.SetCombo()->currentIndex(), 0); // the combo does not change
 }
 
+// Names left in CP949 by an old Korean PC: the brush set and the texture are
+// listed, the set shown as the user reads it, and both read by their bytes.
+TEST_F(BrushBoxTest, NamesThatAreNotUtf8AreListedShownAndRead)
+{
+    const std::string cp949 = "\xB1\xD7\xB8\xB2"; // 그림
+    ASSERT_EQ(WriteBrushSet((dir / "Brushes" / (cp949 + ".pbr")).string(), {MakeSquareTip(7)}), BrushSetStatus::Ok);
+    std::filesystem::copy_file(dir / "BrushTexture" / "a.bmp", dir / "BrushTexture" / (cp949 + ".bmp"));
+    CDlgBrushLibrary page(lib);
+    Start(page);
+    ASSERT_EQ(page.SetCombo()->count(), 3);
+    EXPECT_EQ(page.SetCombo()->itemText(2), QStringLiteral("그림.pbr"));
+    page.OnBrushSetChanged(2);
+    EXPECT_TRUE(sink.entries.empty());
+    ASSERT_EQ(lib.m_listTips.size(), 1u);
+    EXPECT_EQ(lib.m_listTips[0].nWidth, 7);
+    EXPECT_EQ(page.TexturePicker()->Grid()->GetCount(), 3) << "a texture that cannot be read is not listed";
+}
+
 TEST_F(BrushBoxTest, EditedTipReplacesItsPlace)
 {
     CDlgBrushLibrary page(lib);

@@ -178,6 +178,15 @@ mode_t ModeOf(int flags, va_list args)
 // gives it.
 #define NEXT(name) static const auto next = Next<decltype(&::name)>(#name)
 
+// A call on one path that takes one more argument, written down as call.
+#define WATCHED_PATH_CALL(Result, name, call, Other)                                                                  \
+    Result name(const char* path, Other other) noexcept                                                                \
+    {                                                                                                                  \
+        Watch(call, AT_FDCWD, path);                                                                                   \
+        NEXT(name);                                                                                                    \
+        return next(path, other);                                                                                      \
+    }
+
 extern "C" {
 
 int open(const char* path, int flags, ...)
@@ -282,33 +291,10 @@ FILE* fopen64(const char* path, const char* how)
     return next(path, how);
 }
 
-int stat(const char* path, struct stat* st) noexcept
-{
-    Watch("stat", AT_FDCWD, path);
-    NEXT(stat);
-    return next(path, st);
-}
-
-int stat64(const char* path, struct stat64* st) noexcept
-{
-    Watch("stat", AT_FDCWD, path);
-    NEXT(stat64);
-    return next(path, st);
-}
-
-int lstat(const char* path, struct stat* st) noexcept
-{
-    Watch("lstat", AT_FDCWD, path);
-    NEXT(lstat);
-    return next(path, st);
-}
-
-int lstat64(const char* path, struct stat64* st) noexcept
-{
-    Watch("lstat", AT_FDCWD, path);
-    NEXT(lstat64);
-    return next(path, st);
-}
+WATCHED_PATH_CALL(int, stat, "stat", struct stat*)
+WATCHED_PATH_CALL(int, stat64, "stat", struct stat64*)
+WATCHED_PATH_CALL(int, lstat, "lstat", struct stat*)
+WATCHED_PATH_CALL(int, lstat64, "lstat", struct stat64*)
 
 int fstatat(int dir, const char* path, struct stat* st, int flags) noexcept
 {
@@ -331,26 +317,9 @@ int statx(int dir, const char* path, int flags, unsigned mask, struct statx* st)
     return next(dir, path, flags, mask, st);
 }
 
-int access(const char* path, int how) noexcept
-{
-    Watch("access", AT_FDCWD, path);
-    NEXT(access);
-    return next(path, how);
-}
-
-int euidaccess(const char* path, int how) noexcept
-{
-    Watch("access", AT_FDCWD, path);
-    NEXT(euidaccess);
-    return next(path, how);
-}
-
-int eaccess(const char* path, int how) noexcept
-{
-    Watch("access", AT_FDCWD, path);
-    NEXT(eaccess);
-    return next(path, how);
-}
+WATCHED_PATH_CALL(int, access, "access", int)
+WATCHED_PATH_CALL(int, euidaccess, "access", int)
+WATCHED_PATH_CALL(int, eaccess, "access", int)
 
 int faccessat(int dir, const char* path, int how, int flags) noexcept
 {
@@ -381,40 +350,11 @@ ssize_t readlinkat(int dir, const char* path, char* to, size_t size) noexcept
 }
 
 // (glibc resolves links inside realpath by calls of its own, never seen above.)
-char* realpath(const char* path, char* resolved) noexcept
-{
-    Watch("realpath", AT_FDCWD, path);
-    NEXT(realpath);
-    return next(path, resolved);
-}
-
-int statfs(const char* path, struct statfs* st) noexcept
-{
-    Watch("statfs", AT_FDCWD, path);
-    NEXT(statfs);
-    return next(path, st);
-}
-
-int statfs64(const char* path, struct statfs64* st) noexcept
-{
-    Watch("statfs", AT_FDCWD, path);
-    NEXT(statfs64);
-    return next(path, st);
-}
-
-int statvfs(const char* path, struct statvfs* st) noexcept
-{
-    Watch("statfs", AT_FDCWD, path);
-    NEXT(statvfs);
-    return next(path, st);
-}
-
-int statvfs64(const char* path, struct statvfs64* st) noexcept
-{
-    Watch("statfs", AT_FDCWD, path);
-    NEXT(statvfs64);
-    return next(path, st);
-}
+WATCHED_PATH_CALL(char*, realpath, "realpath", char*)
+WATCHED_PATH_CALL(int, statfs, "statfs", struct statfs*)
+WATCHED_PATH_CALL(int, statfs64, "statfs", struct statfs64*)
+WATCHED_PATH_CALL(int, statvfs, "statfs", struct statvfs*)
+WATCHED_PATH_CALL(int, statvfs64, "statfs", struct statvfs64*)
 
 // What a save does besides its open: the rename into place, a temporary
 // file removed.

@@ -1,0 +1,153 @@
+// The panels' files (brush sets, brush textures, picture brushes, the colour
+// mixer's textures, the swatch library, gradient files) may lie on a slow
+// mount: every call the panels make on them runs on a worker. This program
+// runs itself again with the test stand-in preloaded, which writes down every
+// call on a path in a watched folder with the thread that made it; there the
+// panels read the program's own data, copied into that folder, and walk
+// their choices and buttons.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "models/brush_library.h"
+#include "panels/brush_gallery_qt.h"
+#include "panels/color_mixer_qt.h"
+#include "panels/color_wnd_qt.h"
+#include "panels/dlg_brush_library_qt.h"
+#include "panels/dlg_picture_brush_qt.h"
+#include "panels/gradient_editor_qt.h"
+#include "panels/texture_picker_qt.h"
+#include "panels/thumb_fill_wnd_qt.h"
+#include "platform/message_sink.h"
+#include "platform/user_path_qt.h"
+
+namespace {
+
+const char kWatched[] = "PAINT_WATCH_FOLDER";
+const char kLog[] = "PAINT_WATCH_LOG";
+
+QString Watched() { return UserPathFromBytes(std::getenv(kWatched)); }
+
+// The run under the stand-in: each panel reads its folder and walks what it
+// offers, saving into the watched folder.
+void WalkThePanels()
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink useSink(&sink);
+    const QString dir = Watched();
+
+    BrushLibrary library;
+    CDlgBrushLibrary brushes(library);
+    brushes.resize(198, 144);
+    brushes.StartUp(dir + "/Brushes", dir + "/BrushTexture");
+    ASSERT_GT(brushes.SetCombo()->count(), 0);
+    for (int i = 0; i < brushes.SetCombo()->count(); ++i)
+        emit brushes.SetCombo()->activated(i);
+    CThumbFillWnd* textures = brushes.TexturePicker()->Grid();
+    ASSERT_GT(textures->GetCount(), 0);
+    for (int i = 0; i < textures->GetCount(); ++i)
+        brushes.TexturePicker()->LoadTexture(i);
+    // Every button of the page, its file and new tip asked of nobody; Save
+    // first, so that Open has its file.
+    brushes.m_chooseFile = [&](bool) { return dir + "/mine.pbr"; };
+    brushes.Gallery()->m_runTipEditor = [] { return std::optional<BrushTip>(); };
+    brushes.OnSaveBrushes();
+    for (QAbstractButton* button : brushes.findChildren<QAbstractButton*>())
+        if (button->isEnabled())
+            button->click();
+
+    CDlgPictureBrush pictures;
+    pictures.LoadPictures(UserPathBytes(dir + "/BrushPicture"));
+
+    // The colour box's mixer and its texture page, every texture chosen.
+    CDlgColorMixer mixer;
+    mixer.LoadTextures(dir + "/Textures");
+    CDlgTextures page(&mixer);
+    page.FillTextureList(dir + "/Textures");
+    ASSERT_GT(page.Grid()->GetCount(), 0);
+    for (int i = 0; i < page.Grid()->GetCount(); ++i) {
+        page.Grid()->m_nSelected = i;
+        page.OnTextureSelected();
+    }
+
+    CColorWnd swatches;
+    swatches.SetLibraryPath(dir + "/Swatch Libraries/Default.pal");
+
+    // Every button of the gradient editor, its file and name asked of nobody.
+    CDlgGradientEditor gradients;
+    gradients.m_strPath = dir + "/Gradients/aa.gdt";
+    gradients.m_chooseFile = [&](bool) { return dir + "/mine.gdt"; };
+    gradients.m_askName = [](QString& name) {
+        name = QStringLiteral("walked");
+        return true;
+    };
+    gradients.OnInitDialog();
+    gradients.OnSave(); // first, so that Load has its file
+    for (QPushButton* button : gradients.findChildren<QPushButton*>())
+        if (button->isEnabled())
+            button->click();
+}
+
+} // namespace
+
+TEST(PanelFiles, TheWindowsThreadMakesNoCallOnThePanelsFiles)
+{
+    if (std::getenv(kWatched)) {
+        WalkThePanels();
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the stand-in would come before the sanitizer's runtime";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir data(QStringLiteral(PAINT_BUILD_DIR));
+    for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"}) {
+        const QString name = QString::fromLatin1(folder);
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));
+        for (const QString& file : QDir(data.filePath(name)).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(data.filePath(name + '/' + file), dir.filePath(name + '/' + file))) << file.toStdString();
+    }
+    const QString log = dir.filePath(QStringLiteral("calls.log"));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys())
+        if (key.startsWith(QStringLiteral("GTEST_")))
+            env.remove(key); // the one test, whatever share this run is
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAINT_SLOW_READS_LIB));
+    env.insert(QString::fromLatin1(kWatched), dir.path());
+    env.insert(QString::fromLatin1(kLog), log);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PanelFiles.TheWindowsThreadMakesNoCallOnThePanelsFiles")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "the walk itself passed";
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mine.pbr")))) << "the brush set saved";
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mine.gdt")))) << "the gradients saved";
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList calls = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    // Each folder was reached, on a worker.
+    for (const char* path : {"/Brushes", "/BrushTexture", "/BrushPicture", "/Textures/wood.tif", "/Swatch Libraries/Default.pal",
+                             "/Gradients/aa.gdt", "/mine.pbr", "/mine.gdt"}) {
+        const QString end = dir.path() + QString::fromUtf8(path);
+        EXPECT_TRUE(calls.indexOf(QRegularExpression(QStringLiteral("^worker \\S+ \\S+ ")
+                                                     + QRegularExpression::escape(end) + "(/.*)?$"))
+                    >= 0)
+            << path;
+    }
+    EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("^main "))).join('\n').toStdString(), "");
+}
