@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -324,13 +325,10 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
         if (dock->widget() && static_cast<QWidget*>(dock) != bars.front())
             bars << dock;
     int pressed = 0;
-    for (QWidget* bar : bars) {
-        EnsurePicture();
-        bar->show();
-        QCoreApplication::processEvents();
-        // Its buttons, and its parts painted by us, which may open a
-        // dialog at a double click.
-        for (QPointer<QWidget> w : bar->findChildren<QWidget*>()) {
+    // Its buttons, and its parts painted by us, which may open a dialog at
+    // a double click.
+    const auto pressAll = [&](QWidget* root) {
+        for (QPointer<QWidget> w : root->findChildren<QWidget*>()) {
             if (!w || !w->isVisible() || !w->isEnabled())
                 continue;
             if (qobject_cast<QAbstractButton*>(w)) {
@@ -345,6 +343,26 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
             // A pop-up it opened goes, as the user's next click elsewhere closes it.
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
+        }
+    };
+    for (QWidget* bar : bars) {
+        EnsurePicture();
+        bar->show();
+        QCoreApplication::processEvents();
+        pressAll(bar);
+        // And every page it keeps behind the one shown.
+        for (QPointer<QStackedWidget> stack : bar->findChildren<QStackedWidget*>()) {
+            const int shown = stack ? stack->currentIndex() : -1;
+            for (int i = 0; stack && i < stack->count(); ++i) {
+                if (i == shown)
+                    continue;
+                EnsurePicture();
+                stack->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                pressAll(stack->widget(i));
+            }
+            if (stack)
+                stack->setCurrentIndex(shown);
         }
     }
     std::cout << run << " commands, " << pressed << " panel parts pressed; " << walk.opened << " dialogs came up, "
