@@ -35,13 +35,12 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <cxxabi.h>
 #include <functional>
-#include <typeinfo>
 #include <map>
 #include <tuple>
 #include <set>
 
+#include "../class_name.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/paint_app.h"
@@ -61,15 +60,6 @@
 
 namespace {
 
-// The class a window was made of, also where it declares no meta-object of its own.
-QString ClassName(const QObject* o)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
-    const QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(o->metaObject()->className());
-    std::free(name);
-    return out;
-}
 
 // The text a control shows: '&' marks a mnemonic only where the control takes one.
 QString Shown(QString text, bool mnemonic)

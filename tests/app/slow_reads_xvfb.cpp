@@ -458,6 +458,18 @@ public:
 
 // Opens the Open dialog, goes into the folder and selects the file named
 // last there.
+// A new picture, then 편집 > 그레디언트 편집 by keys: the editor, active.
+void OpenTheGradientEditor(qint64 pid, const QString& editor)
+{
+    ASSERT_TRUE(Activate(kFrameTitle));
+    ASSERT_TRUE(NewPictureFromKeys());
+    const int windows = WindowCount(pid);
+    Key(QStringLiteral("alt+e"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(pid) > windows; })) << "the Edit menu";
+    Key(QStringLiteral("d")); // 그레디언트 편집
+    ASSERT_TRUE(Activate(editor));
+}
+
 void SelectInTheOpenDialog(const QString& folder)
 {
     ASSERT_TRUE(Activate(kFrameTitle));
@@ -604,14 +616,8 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         {"the gradient editor's 가져오기",
          [](WindowThread& t) {
              ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Gradients/Stripes.gdt"), t.Gradients()));
-             ASSERT_TRUE(Activate(kFrameTitle));
-             ASSERT_TRUE(NewPictureFromKeys());
-             const int windows = WindowCount(t.paint.Pid());
-             Key(QStringLiteral("alt+e"));
-             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the Edit menu";
-             Key(QStringLiteral("d")); // 그레디언트 편집
              const QString editor = QStringLiteral("^그레디언트 편집기$");
-             ASSERT_TRUE(Activate(editor));
+             ASSERT_NO_FATAL_FAILURE(OpenTheGradientEditor(t.paint.Pid(), editor));
              Key(QStringLiteral("alt+l"));
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 열기$"), t.Gradients()));
              EXPECT_TRUE(WaitUntil([&] { return t.Touched(t.Gradients()); })) << "the gradients are read";
@@ -623,14 +629,8 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
          false, true},
         {"the gradient editor's 저장",
          [](WindowThread& t) {
-             ASSERT_TRUE(Activate(kFrameTitle));
-             ASSERT_TRUE(NewPictureFromKeys());
-             const int windows = WindowCount(t.paint.Pid());
-             Key(QStringLiteral("alt+e"));
-             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the Edit menu";
-             Key(QStringLiteral("d")); // 그레디언트 편집
              const QString editor = QStringLiteral("^그레디언트 편집기$");
-             ASSERT_TRUE(Activate(editor));
+             ASSERT_NO_FATAL_FAILURE(OpenTheGradientEditor(t.paint.Pid(), editor));
              Key(QStringLiteral("alt+s"));
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^그레디언트 파일 저장$"), t.Gradients()));
              EXPECT_TRUE(WaitUntil([&] { return QFileInfo(t.Gradients()).size() > 0; })) << "the gradients are saved";

@@ -17,12 +17,11 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <cxxabi.h>
 #include <filesystem>
 #include <iostream>
 #include <set>
-#include <typeinfo>
 
+#include "../class_name.h"
 #include "../app/menu_item.h"
 #include "../app/shell_fixture.h"
 #include "../real_paint.h"
@@ -34,15 +33,6 @@
 
 namespace {
 
-// The class a widget was made of, also where it declares no meta-object of its own.
-QString ClassName(const QObject* o)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
-    const QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(o->metaObject()->className());
-    std::free(name);
-    return out;
-}
 
 bool Ours(const QObject* o) { return !ClassName(o).startsWith(QLatin1Char('Q')); }
 
