@@ -475,9 +475,8 @@ BOOL CPaintDoc::DoFileSave()
             bool writable = false;
         };
         auto probe = std::make_shared<Probe>();
-        if (!m_strPathName.isEmpty() && !ReadUserFile([probe, path = m_strPathName] {
-                // asked of the name's own bytes
-                const std::string bytes = UserPathBytes(path);
+        // Asked of the name's own bytes, made here: a refusal of memory is the save's to say.
+        if (!m_strPathName.isEmpty() && !ReadUserFile([probe, bytes = UserPathBytes(m_strPathName)] {
                 probe->exists = ::access(bytes.c_str(), F_OK) == 0;
                 probe->writable = probe->exists && ::access(bytes.c_str(), W_OK) == 0;
             }))

@@ -189,10 +189,28 @@ void CDlgBrushLibrary::FillBrushSetCombo(const QString& folder)
     m_brushFolder = folder;
     m_comboSets->clear();
     m_bHasBrushSets = false;
-    // Listed off the window's thread; a listing given up lists nothing.
-    auto names = std::make_shared<std::vector<std::string>>();
-    if (!ReadUserFile([names, dir = UserPathBytes(folder)] { *names = ListBrushSets(dir); }))
+    // Listed off the window's thread; a listing given up lists nothing, and
+    // one refused memory says memory, as the panels' reads do (the sets are
+    // there, not missing).
+    struct Listing {
+        std::vector<std::string> names;
+        bool refused = false;
+    };
+    auto listing = std::make_shared<Listing>();
+    const PanelReadBegun begun = BeginPanelRead();
+    if (!ReadUserFile([listing, dir = UserPathBytes(folder)] {
+            try {
+                listing->names = ListBrushSets(dir);
+            } catch (const std::bad_alloc&) {
+                listing->names.clear();
+                listing->refused = true;
+            }
+        }))
         return;
+    TellPanelRead(begun, listing->refused);
+    if (listing->refused)
+        return;
+    const std::vector<std::string>* names = &listing->names;
     m_bHasBrushSets = !names->empty();
     if (!m_bHasBrushSets) {
         AfxMessageBox(LoadStringRes(IDS_BRUSH_FILE_MISSING), MB_OK | MB_ICONERROR);

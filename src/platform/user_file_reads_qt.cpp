@@ -86,7 +86,6 @@ struct ReadJob {
     std::condition_variable finished;
     bool done = false;
     bool committed = false; // a write past giving up
-    bool refused = false;   // memory refused, and the read did not say so itself
 
     void Run()
     {
@@ -95,13 +94,7 @@ struct ReadJob {
             ReadJob* outer = std::exchange(t_job, this);
             const CommitGate gate = SetCommitGate(CommitUserFileWrite);
             // The read reports its own failures; nothing leaves the thread.
-            RunThreadBody(nullptr, [this] {
-                try {
-                    read();
-                } catch (const std::bad_alloc&) {
-                    refused = true;
-                }
-            });
+            RunThreadBody(nullptr, read);
             SetCommitGate(gate);
             t_job = outer;
         }
@@ -294,7 +287,6 @@ private:
 // Runs job on a worker and waits for it as ReadUserFile says.
 bool RunUserFileJob(std::function<void()> work, const JobWords& words)
 {
-    const PanelReadBegun begun = BeginPanelRead();
     auto job = std::make_shared<ReadJob>();
     job->read = std::move(work);
     if (!StartUserFileThread(
@@ -315,10 +307,6 @@ bool RunUserFileJob(std::function<void()> work, const JobWords& words)
         // Asked again once whoever waited for the job has returned.
         const int target = underDialog ? level - 1 : level;
         QTimer::singleShot(0, qApp, [then = std::move(pending.then), target] { RunOnceUnwound(then, target); });
-    }
-    if (finished && job->refused) {
-        TellPanelRead(begun, true); // not as a missing or damaged file
-        return false;
     }
     return finished;
 }

@@ -18,9 +18,7 @@ class QObject;
 // key, the main window's close button), which goes on once the read has
 // been given up and its caller has returned. True when read finished; false
 // when it was given up, and read then winds down on its own: it must hold
-// whatever it touches by shared pointer and report to nobody. A read that
-// lets a refusal of memory out has not finished either: it is told as a
-// panel's read refused memory is (once, after the main window shows).
+// whatever it touches by shared pointer and report to nobody.
 bool ReadUserFile(std::function<void()> read);
 
 // How a quit the user asks while a progress window is up is seen (the

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,18 +94,4 @@ TEST_F(PanelRefusals, HeldItIsToldWhenLetGo)
     HoldPanelReadRefusals(false);
     HoldPanelReadRefusals(false);
     EXPECT_EQ(Said(), Times(1));
-}
-
-// A read through the door that lets a refusal of memory out (a listing that
-// did not catch it) has not finished, and says memory, once: not the
-// missing or damaged file an empty result would say.
-TEST_F(PanelRefusals, AReadThatLetsARefusalOutHasNotFinishedAndSaysMemory)
-{
-    bool after = false;
-    EXPECT_FALSE(ReadUserFile([] { throw std::bad_alloc(); }));
-    EXPECT_FALSE(ReadUserFile([] { throw std::bad_alloc(); }));
-    EXPECT_EQ(Said(), Times(1));
-    EXPECT_TRUE(ReadUserFile([&after] { after = true; }));
-    EXPECT_TRUE(after);
-    EXPECT_EQ(Said(), Times(1)) << "a read that finds memory says nothing";
 }
