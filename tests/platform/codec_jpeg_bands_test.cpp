@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec_test_util.h"
+#include "jpeg_writer.h"
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
 #include "platform/parallel_rows.h"
