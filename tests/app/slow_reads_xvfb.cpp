@@ -470,14 +470,25 @@ void OpenTheGradientEditor(qint64 pid, const QString& editor)
     ASSERT_TRUE(Activate(editor));
 }
 
-void SelectInTheOpenDialog(const QString& folder)
+// The Open dialog on home, its last file (the picture) chosen from the list.
+void SelectInTheOpenDialog(const WindowThread& t)
 {
     ASSERT_TRUE(Activate(kFrameTitle));
     Key(QStringLiteral("ctrl+o"));
     ASSERT_TRUE(Activate(kOpenTitle));
     Key(QStringLiteral("ctrl+a"));
-    Type(folder);
+    Type(t.Home());
+    const qsizetype before = t.Calls().size();
     Key(QStringLiteral("Return"));
+    // The dialog lists the folder on a thread of its own: End before the
+    // picture is listed chooses another file.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList calls = t.Calls();
+        for (qsizetype i = before; i < calls.size(); ++i)
+            if (!calls[i].startsWith(QStringLiteral("main ")) && calls[i].endsWith(QLatin1Char(' ') + t.Picture()))
+                return true;
+        return false;
+    })) << "the dialog lists the picture";
     Key(QStringLiteral("shift+Tab"));
     Key(QStringLiteral("End"));
 }
@@ -532,7 +543,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
          true},
         {"the Open dialog's list, selection and preview",
          [](WindowThread& t) {
-             SelectInTheOpenDialog(t.Home());
+             SelectInTheOpenDialog(t);
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); })) << "the preview";
              Activate(kOpenTitle);
              Key(QStringLiteral("Escape"));
@@ -541,7 +552,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
          false, true},
         {"the Open dialog's information box",
          [](WindowThread& t) {
-             SelectInTheOpenDialog(t.Home());
+             SelectInTheOpenDialog(t);
              ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); }));
              Activate(kOpenTitle);
              Key(QStringLiteral("alt+i"));
