@@ -434,9 +434,13 @@ protected:
             // One that hands the focus on (a document window to its view) is
             // walked as the one that takes it.
             p.enter();
-            QCoreApplication::processEvents();
-            if (!p.holds())
-                continue;
+            // A panel's window activated on a busy machine takes a moment
+            // (and may need asking again) before the focus is its.
+            if (!QTest::qWaitFor(p.holds, 2000)) {
+                p.enter();
+                if (!QTest::qWaitFor(p.holds, 2000))
+                    continue;
+            }
             ++walked;
             TypeIn(p);
         }
