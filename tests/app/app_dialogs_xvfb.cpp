@@ -177,8 +177,11 @@ TEST_F(AppDialogsXvfb, FilesWithoutAPreviewSaySoInThePreviewArea)
             }
             return QModelIndex();
         };
+        // Listed, and the dialog where the X server has it (a click placed
+        // before the window manager has moved it lands beside the row).
         ASSERT_SOON(indexOf(QStringLiteral("c_broken.wmf")).isValid()
-                        && list->visualRect(indexOf(QStringLiteral("c_broken.wmf"))).height() > 0,
+                        && list->visualRect(indexOf(QStringLiteral("c_broken.wmf"))).height() > 0
+                        && dlg->isActiveWindow() && realpaint::ScreenPosition(dlg->winId()) == dlg->geometry().topLeft(),
                     20000);
         auto pick = [&](const QString& name) {
             const int before = ready.count();
