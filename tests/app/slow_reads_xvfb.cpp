@@ -217,15 +217,21 @@ void DropOnANewPicture(const QString& path, const std::function<bool()>& arrived
     source.hide();
 }
 
-// 색상 > 이미지 합성 (the menu's item above the last) on a new picture, and
-// path chosen as its second picture.
-void ChooseForComposite(qint64 pid, const QString& path)
+// A new picture, then the menu its keys name dropped.
+void MenuOnANewPicture(qint64 pid, const QString& keys)
 {
     ASSERT_TRUE(Activate(kFrameTitle));
     ASSERT_TRUE(NewPictureFromKeys());
     const int windows = WindowCount(pid);
-    Key(QStringLiteral("alt+c"));
+    Key(keys);
     ASSERT_TRUE(WaitUntil([&] { return WindowCount(pid) > windows; })) << "the menu opens";
+}
+
+// 색상 > 이미지 합성 (the menu's item above the last) on a new picture, and
+// path chosen as its second picture.
+void ChooseForComposite(qint64 pid, const QString& path)
+{
+    ASSERT_NO_FATAL_FAILURE(MenuOnANewPicture(pid, QStringLiteral("alt+c")));
     Key(QStringLiteral("Up")); // from none to the last
     Key(QStringLiteral("Up"));
     Key(QStringLiteral("Return"));
@@ -456,16 +462,10 @@ public:
     Program paint{&dir};
 };
 
-// Opens the Open dialog, goes into the folder and selects the file named
-// last there.
 // A new picture, then 편집 > 그레디언트 편집 by keys: the editor, active.
 void OpenTheGradientEditor(qint64 pid, const QString& editor)
 {
-    ASSERT_TRUE(Activate(kFrameTitle));
-    ASSERT_TRUE(NewPictureFromKeys());
-    const int windows = WindowCount(pid);
-    Key(QStringLiteral("alt+e"));
-    ASSERT_TRUE(WaitUntil([&] { return WindowCount(pid) > windows; })) << "the Edit menu";
+    ASSERT_NO_FATAL_FAILURE(MenuOnANewPicture(pid, QStringLiteral("alt+e")));
     Key(QStringLiteral("d")); // 그레디언트 편집
     ASSERT_TRUE(Activate(editor));
 }
