@@ -28,8 +28,11 @@
 #include "../test_bitmaps.h"
 #include "controls/key_area.h"
 #include "controls/mouse_grab.h"
+#include "image/history_code.h"
+#include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "platform/data_paths.h"
+#include "view/dlg_color_mode.h"
 
 namespace {
 
@@ -301,13 +304,34 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
             if (e.kind == menus::Kind::Item && std::find(ids.begin(), ids.end(), e.id) == ids.end())
                 ids.push_back(e.id);
     int run = 0;
+    std::vector<const commands::Named*> disabled;
     for (const commands::Named& c : commands::kAll) {
         if (std::find(ids.begin(), ids.end(), c.id) == ids.end() || OutOfTheWalk(c.name))
             continue;
         EnsurePicture();
         SCOPED_TRACE(c.name);
-        run += RunMenuItem(*frame, c.id);
+        if (RunMenuItem(*frame, c.id))
+            ++run;
+        else
+            disabled.push_back(&c);
         QCoreApplication::processEvents();
+    }
+    // Those disabled at their turn, again with the picture in each colour
+    // mode: some need a mode the walk never leaves it in (it cancels the
+    // dialogs that would).
+    for (int mode = imagecmd::MODE_BITMAP; mode <= imagecmd::MODE_RGB; ++mode) {
+        EnsurePicture();
+        CPaintImage* image = frame->GetActiveDocument()->GetImage();
+        const CDlgIndexColor asked(8); // what its 확인 gives untouched
+        ASSERT_TRUE(imagecmd::ConvertColorMode(*image, mode, asked.m_dwPalette | asked.m_dwDither, UNDO_COLOR_MODE));
+        for (auto c = disabled.begin(); c != disabled.end();) {
+            EnsurePicture();
+            SCOPED_TRACE((*c)->name);
+            const bool ran = RunMenuItem(*frame, (*c)->id);
+            run += ran;
+            c = ran ? disabled.erase(c) : c + 1;
+            QCoreApplication::processEvents();
+        }
     }
     // Every button of the panels and the option bar.
     QList<QWidget*> bars{&frame->m_wndOptionBar};
@@ -315,9 +339,24 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
         if (dock->widget() && static_cast<QWidget*>(dock) != bars.front())
             bars << dock;
     int pressed = 0;
+    const auto afterPress = [&] {
+        ++pressed;
+        QCoreApplication::processEvents();
+        // A pop-up it opened goes, as the user's next click elsewhere closes it.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    };
     // Its buttons, and its parts painted by us, which may open a dialog at
-    // a double click.
+    // a double click. First the parts a panel paints itself under a frame
+    // the mouse goes through (a button may hide them, as a compact mode
+    // does): a click on one is the panel's.
     const auto pressAll = [&](QWidget* root) {
+        for (QPointer<QWidget> w : root->findChildren<QWidget*>()) {
+            if (!w || !w->isVisible() || !w->testAttribute(Qt::WA_TransparentForMouseEvents) || w->isWindow())
+                continue;
+            QTest::mouseClick(w->parentWidget(), Qt::LeftButton, {}, w->geometry().center());
+            afterPress();
+        }
         for (QPointer<QWidget> w : root->findChildren<QWidget*>()) {
             if (!w || !w->isVisible() || !w->isEnabled())
                 continue;
@@ -328,11 +367,7 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
             } else {
                 continue;
             }
-            ++pressed;
-            QCoreApplication::processEvents();
-            // A pop-up it opened goes, as the user's next click elsewhere closes it.
-            while (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
+            afterPress();
         }
     };
     for (QWidget* bar : bars) {
