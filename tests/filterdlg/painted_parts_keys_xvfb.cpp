@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -139,7 +142,9 @@ public:
     int controls = 0;
     int opened = 0;
 
-    DialogKeysWalk()
+    // folder: where a file dialog stands while its buttons (a new folder
+    // among them) are pressed.
+    explicit DialogKeysWalk(const QString& folder) : m_folder(folder)
     {
         connect(&m_timer, &QTimer::timeout, this, &DialogKeysWalk::Tick);
         m_timer.start(10);
@@ -160,6 +165,7 @@ private:
             return;
         }
         dialogs.insert(name);
+        InTheFolder(dlg);
         // From the event loop, not this timer's slot: the timer goes on
         // meeting the dialogs the walk opens.
         QTimer::singleShot(0, dlg, [this, dlg, name] {
@@ -170,6 +176,14 @@ private:
             if (guard)
                 guard->reject();
         });
+    }
+
+    // A file dialog stands in the test's folder: not where the last one
+    // stood, nor above it, as its buttons make folders.
+    void InTheFolder(QDialog* dlg)
+    {
+        if (auto* files = qobject_cast<QFileDialog*>(dlg))
+            files->setDirectory(m_folder);
     }
 
     void Walk(QPointer<QDialog>& dlg, const QString& name)
@@ -235,11 +249,13 @@ private:
                 return;
             if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b))
                 continue;
+            InTheFolder(dlg); // the button before may have left it
             QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
             QCoreApplication::processEvents();
         }
     }
 
+    QString m_folder;
     QTimer m_timer;
     QList<QPointer<QWidget>> m_handled;
     int m_depth = 0;
@@ -263,6 +279,10 @@ protected:
                                   Path(QStringLiteral("data/") + QString::fromLatin1(folder)).toStdString(),
                                   std::filesystem::copy_options::recursive);
         SetDataRootDir(Path(QStringLiteral("data")).toStdString());
+        // Qt's own settings (a file dialog's last folder and history) in the
+        // test's folder, not the user's.
+        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(f, QSettings::UserScope, Path(QStringLiteral("config")));
         ShowActiveFrame();
     }
 
@@ -270,6 +290,8 @@ protected:
     {
         ShellTest::TearDown();
         SetDataRootDir(m_savedRoot);
+        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(f, QSettings::UserScope, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     // A picture, active, when there is none: larger than the filters'
@@ -295,7 +317,7 @@ protected:
 
 TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
 {
-    DialogKeysWalk walk;
+    DialogKeysWalk walk(dir.path());
     // Every command of the menus, with and without a document window.
     std::vector<UINT> ids;
     std::vector<menus::Entry> entries(std::begin(menus::kMenu129), std::end(menus::kMenu129));
