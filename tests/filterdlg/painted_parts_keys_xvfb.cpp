@@ -161,9 +161,7 @@ public:
     int controls = 0;
     int opened = 0;
 
-    // folder: where a file dialog stands while its buttons (a new folder
-    // among them) are pressed.
-    explicit DialogKeysWalk(const QString& folder) : m_folder(folder)
+    DialogKeysWalk()
     {
         connect(&m_timer, &QTimer::timeout, this, &DialogKeysWalk::Tick);
         m_timer.start(10);
@@ -184,7 +182,6 @@ private:
             return;
         }
         dialogs.insert(name);
-        InTheFolder(dlg);
         // From the event loop, not this timer's slot: the timer goes on
         // meeting the dialogs the walk opens.
         QTimer::singleShot(0, dlg, [this, dlg, name] {
@@ -195,14 +192,6 @@ private:
             if (guard)
                 guard->reject();
         });
-    }
-
-    // A file dialog stands in the test's folder: not where the last one
-    // stood, nor above it, as its buttons make folders.
-    void InTheFolder(QDialog* dlg)
-    {
-        if (auto* files = qobject_cast<QFileDialog*>(dlg))
-            files->setDirectory(m_folder);
     }
 
     void Walk(QPointer<QDialog>& dlg, const QString& name)
@@ -268,13 +257,11 @@ private:
                 return;
             if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b) || QtsFileDialogButton(dlg, b))
                 continue;
-            InTheFolder(dlg); // the button before may have left it
             QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
             QCoreApplication::processEvents();
         }
     }
 
-    QString m_folder;
     QTimer m_timer;
     QList<QPointer<QWidget>> m_handled;
     int m_depth = 0;
@@ -336,7 +323,7 @@ protected:
 
 TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
 {
-    DialogKeysWalk walk(dir.path());
+    DialogKeysWalk walk;
     // Every command of the menus, with and without a document window.
     std::vector<UINT> ids;
     std::vector<menus::Entry> entries(std::begin(menus::kMenu129), std::end(menus::kMenu129));
