@@ -751,17 +751,23 @@ TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
     EXPECT_TRUE(WaitWindowGone(editor));
     ExpectTheProgramAnswers();
 
-    const auto readOnAWorker = [&](const QString& folder) {
+    const auto readOnAWorker = [&](const QString& worker, const QString& path) {
         for (const QString& line : Calls())
-            if (line.startsWith(QStringLiteral("worker paint-open ")) && line.contains(QLatin1Char(' ') + folder))
+            if (line.startsWith(QStringLiteral("worker ") + worker + QLatin1Char(' ')) && line.contains(QLatin1Char(' ') + path))
                 return true;
         return false;
     };
     for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"})
-        EXPECT_TRUE(readOnAWorker(program + QLatin1Char('/') + QLatin1String(folder))) << folder;
+        EXPECT_TRUE(readOnAWorker(QStringLiteral("paint-open"), program + QLatin1Char('/') + QLatin1String(folder)))
+            << folder;
+    // the guide box reads its help pages on a worker
+    for (const char* file : {"VellumixHints.chm", "FollowUp.chm"})
+        EXPECT_TRUE(WaitUntil(
+            [&] { return readOnAWorker(QStringLiteral("paint-help"), program + QLatin1Char('/') + QLatin1String(file)); }))
+            << file;
 
     static const QRegularExpression call(QStringLiteral("^main \\S+ (\\S+) (.*)$"));
-    QStringList ours, helpFiles;
+    QStringList ours;
     for (const QString& line : WindowThreadCalls()) {
         const QRegularExpressionMatch m = call.match(line);
         const QString path = m.captured(2);
@@ -769,13 +775,8 @@ TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
         const bool qts = path == program || name == QStringLiteral("Paint") || name == QStringLiteral("qt.conf")
                          || name == QStringLiteral("qt6.conf")
                          || (m.captured(1) == QStringLiteral("opendir") && !QFileInfo::exists(path));
-        if (qts)
-            continue;
-        (name.endsWith(QStringLiteral(".chm")) ? helpFiles : ours) << line;
+        if (!qts)
+            ours << line;
     }
     EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), "");
-    // The guide box still opens its help files on the window's thread as it
-    // is made; this mark goes once it does not.
-    EXPECT_FALSE(helpFiles.isEmpty()) << "the guide box's help files are no longer opened on the window's thread";
-    std::printf("[ figures ] the guide box's help files: %d calls on the window's thread\n", int(helpFiles.size()));
 }
