@@ -419,6 +419,7 @@ public:
     }
     QStringList WindowThreadCalls() const { return Calls().filter(QRegularExpression(QStringLiteral("^main "))); }
     QString Gradients() const { return Home() + QStringLiteral("/stripes.gdt"); }
+    QString Brushes() const { return Home() + QStringLiteral("/brushes.pbr"); }
     // A thread opened path.
     bool Touched(const QString& path) const
     {
@@ -442,7 +443,7 @@ public:
         if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
             return true;
         const QString suffixed = path.left(path.lastIndexOf(QLatin1Char('.')));
-        for (const QString& typed : {Picture(), Copy(), Gradients()})
+        for (const QString& typed : {Picture(), Copy(), Gradients(), Brushes()})
             for (const QString& as : {path, suffixed})
                 if (typed.startsWith(as) && as.size() > Home().size() + 1)
                     return true;
@@ -636,6 +637,22 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(editor));
              QFile::remove(t.Gradients());
+         },
+         false, true},
+        {"the brush box's 불러오기",
+         [](WindowThread& t) {
+             ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Brushes/Calligraphy.pbr"), t.Brushes()));
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             // The pencil, eighth in the tool box along the frame's left, shows the box's library page;
+             // its 불러오기 is the page's 18 x 17 button at (56, 5), under the box's caption.
+             const WId frame = Windows(kFrameTitle).value(0).toULongLong();
+             const WId box = Windows(QStringLiteral("^브러시 상자$")).value(0).toULongLong();
+             ClickAt(ScreenPosition(frame) + QPoint(18, 311));
+             ClickAt(ScreenPosition(box) + QPoint(65, 26));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^열기$|^Open$"), t.Brushes()));
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-open", t.Brushes()); })) << "the brushes are read";
+             QFile::remove(t.Brushes());
          },
          false, true},
         {"the gradient editor's 저장",
