@@ -547,6 +547,26 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              SelectInTheOpenDialog(t);
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); })) << "the preview";
              Activate(kOpenTitle);
+             // 미리보기 off and on again previews the picture anew. A mnemonic
+             // clicks a moment later and a second one meanwhile is the same
+             // click: the information box, clicked after it, shows once it is off.
+             Key(QStringLiteral("alt+p"));
+             Key(QStringLiteral("alt+i"));
+             const QString info = QStringLiteral("^이미지/시스템 정보$");
+             ASSERT_TRUE(Activate(info)) << "the information box";
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(info));
+             Activate(kOpenTitle);
+             const qsizetype before = t.Calls().size();
+             Key(QStringLiteral("alt+p"));
+             EXPECT_TRUE(WaitUntil([&] {
+                 const QStringList calls = t.Calls();
+                 for (qsizetype i = before; i < calls.size(); ++i)
+                     if (calls[i].startsWith(QStringLiteral("worker paint-preview "))
+                         && calls[i].endsWith(QLatin1Char(' ') + t.Picture()))
+                         return true;
+                 return false;
+             })) << "the preview made again";
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
          },
