@@ -146,30 +146,20 @@ std::vector<std::string>& CHHCtrl::ExtraHelpDirs()
     return dirs;
 }
 
-BOOL CHHCtrl::OpenHelpFile(const QString& name)
-{
-    const std::string found =
-        FindHelpFile(name.toStdString(), QCoreApplication::applicationDirPath().toStdString(), ExtraHelpDirs());
-    if (found.empty()) {
-        AfxMessageBox(LoadQString(IDS_HELP_VIEWER_FILE_MISSING).arg(name).toStdString(),
-                      MB_OK | MB_ICONWARNING);
-        return FALSE;
-    }
-    m_strHelpFile = QString::fromStdString(found);
-    m_index.SetPath(found);
-    return TRUE;
-}
-
 void CHHCtrl::OpenHelpFileThen(const QString& name, std::function<void(bool)> found)
 {
     auto path = std::make_shared<std::string>();
+    auto topic = std::make_shared<std::string>();
     auto dirs = std::make_shared<std::vector<std::string>>(ExtraHelpDirs());
     const bool asked = AskUserFiles(
         "paint-help", this,
-        [path, dirs, name = name.toStdString(), program = QCoreApplication::applicationDirPath().toStdString()] {
+        [path, topic, dirs, name = name.toStdString(), program = QCoreApplication::applicationDirPath().toStdString()] {
             *path = FindHelpFile(name, program, *dirs);
+            CChmStorage storage;
+            if (!path->empty() && storage.Open(*path))
+                *topic = storage.DefaultTopic();
         },
-        [this, path, name, found] {
+        [this, path, topic, name, found] {
             if (path->empty()) {
                 AfxMessageBox(LoadQString(IDS_HELP_VIEWER_FILE_MISSING).arg(name).toStdString(),
                               MB_OK | MB_ICONWARNING);
@@ -177,6 +167,7 @@ void CHHCtrl::OpenHelpFileThen(const QString& name, std::function<void(bool)> fo
                 return;
             }
             m_strHelpFile = QString::fromStdString(*path);
+            m_strDefaultTopic = QString::fromStdString(*topic);
             m_index.SetPath(*path);
             found(true);
         });

@@ -48,10 +48,9 @@ public:
     explicit CHHCtrl(QWidget* parent = nullptr);
 
     BOOL Create(QWidget* parent, const QRect& rect, UINT buttonMask, Home home, bool showTexts);
-    // Finds the file (program folder first); on failure says so and returns FALSE.
-    BOOL OpenHelpFile(const QString& name);
-    // Finds it off the window's thread, then found(true) on it; a file not
-    // found is said and found(false). Nothing comes once this has gone.
+    // Finds the file (program folder first) and its first page off the
+    // window's thread, then found(true) on it; a file not found is said and
+    // found(false). Nothing comes once this has gone.
     void OpenHelpFileThen(const QString& name, std::function<void(bool)> found);
     // Looks the topic up off the window's thread and shows it; an unknown
     // context leaves the page as it is.
@@ -63,6 +62,8 @@ public:
     void OnFilePrint();
 
     const QString& HelpFilePath() const { return m_strHelpFile; }
+    // The file's own first page (empty: it names none).
+    const QString& DefaultTopic() const { return m_strDefaultTopic; }
     CHelpBrowser* Browser() const { return m_pBrowser; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     QAction* ToolAction(UINT id) const;
@@ -75,6 +76,7 @@ protected:
 
 private:
     QString m_strHelpFile;
+    QString m_strDefaultTopic;
     HelpFileIndex m_index;
     int m_nContextAsked = 0;
     Home m_home;

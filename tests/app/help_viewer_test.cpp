@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/guide_bar.h"
 #include "app/hh_ctrl.h"
@@ -26,7 +27,10 @@ TEST(HelpViewer, ToolbarButtonsFollowMaskAndHome)
     HelpDirs dirs({PAINT_BUILD_DIR});
     QWidget host;
     CHHCtrl withHome(&host);
-    ASSERT_TRUE(withHome.OpenHelpFile(QStringLiteral("FollowUp.chm")));
+    std::optional<bool> found;
+    withHome.OpenHelpFileThen(QStringLiteral("FollowUp.chm"), [&](bool f) { found = f; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 10000));
+    ASSERT_TRUE(*found);
     withHome.Create(&host, QRect(0, 0, 300, 300), 15, CHHCtrl::Home{UINT(194)}, false);
     EXPECT_EQ(withHome.ToolBar()->actions().size(), 4);
     CHHCtrl noHome(&host);

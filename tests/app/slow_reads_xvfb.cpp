@@ -786,6 +786,13 @@ TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
     ASSERT_TRUE(Activate(editor));
     Key(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitWindowGone(editor));
+    // 도움말 > 벨루믹스 도움말: the help window, its file and first page
+    ASSERT_TRUE(Activate(kFrameTitle));
+    const int before = WindowCount(paint.Pid());
+    Key(QStringLiteral("alt+h"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > before; })) << "the Help menu";
+    Key(QStringLiteral("h"));
+    EXPECT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 도움말$"))) << "the help window";
     ExpectTheProgramAnswers();
 
     const auto readOnAWorker = [&](const QString& worker, const QString& path) {
@@ -797,8 +804,8 @@ TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
     for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"})
         EXPECT_TRUE(readOnAWorker(QStringLiteral("paint-open"), program + QLatin1Char('/') + QLatin1String(folder)))
             << folder;
-    // the guide box reads its help pages on a worker
-    for (const char* file : {"VellumixHints.chm", "FollowUp.chm"})
+    // the guide box and the help window read their help pages on a worker
+    for (const char* file : {"VellumixHints.chm", "FollowUp.chm", "Vellumix.chm"})
         EXPECT_TRUE(WaitUntil(
             [&] { return readOnAWorker(QStringLiteral("paint-help"), program + QLatin1Char('/') + QLatin1String(file)); }))
             << file;
