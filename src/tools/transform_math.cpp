@@ -279,7 +279,9 @@ static SAMPLE_INLINE VI Truncated(VD v)
     std::memcpy(&i, q, sizeof i);
     return i;
 }
+#define SAMPLE_TAP_LOADS // its gathers are slow on some of its processors
 #include "tools/transform_sample_kernel.inc"
+#undef SAMPLE_TAP_LOADS
 } // namespace avx2
 #pragma GCC pop_options
 #undef SAMPLE_INLINE
