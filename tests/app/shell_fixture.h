@@ -4,6 +4,7 @@
 
 #include <Magick++.h>
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@ protected:
         }();
         (void)magick;
         ASSERT_TRUE(dir.isValid());
+        // A file dialog starts in the working folder, and a walk that presses
+        // its buttons makes folders there: the test's own folder, not the
+        // caller's.
+        savedCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path());
         OpenProfile();
         scopedSink = std::make_unique<ScopedMessageSink>(&sink);
         theApp.m_settings.LoadAll();
@@ -61,6 +67,7 @@ protected:
         CHHCtrl::ExtraHelpDirs().clear();
         SetAppProfile(nullptr);
         profile.reset();
+        QDir::setCurrent(savedCurrent);
     }
 
     // (Re)opens the settings file, as a restart does.
@@ -139,6 +146,7 @@ protected:
     RecordingMessageSink sink;
     std::unique_ptr<ScopedMessageSink> scopedSink;
     CMainFrame* frame = nullptr;
+    QString savedCurrent;
     CPaintDoc::PromptFn savedPrompt;
     CPaintDoc::WriterFn savedWriter;
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -125,6 +126,25 @@ bool Closes(QAbstractButton* b)
            || text.startsWith(QStringLiteral("닫기"));
 }
 
+// The buttons Qt's own file dialog has (its folder steps, a new folder, the
+// list modes): in a file dialog of ours they change folders on the disk, not
+// anything of ours, and are left alone.
+bool QtsFileDialogButton(const QDialog* dlg, const QAbstractButton* b)
+{
+    if (!qobject_cast<const QFileDialog*>(dlg))
+        return false;
+    static const QSet<QString> names = [] {
+        QFileDialog plain;
+        plain.setOption(QFileDialog::DontUseNativeDialog);
+        QSet<QString> found;
+        for (const QAbstractButton* own : plain.findChildren<QAbstractButton*>())
+            if (!own->objectName().isEmpty())
+                found << own->objectName();
+        return found;
+    }();
+    return names.contains(b->objectName());
+}
+
 // Walks each modal dialog of ours as it comes up: Tab to each control that
 // takes the mouse, its keys, then (in a dialog the walk opened itself) its
 // own buttons, which may open one more; then cancels it. Qt's own dialogs
@@ -230,7 +250,7 @@ private:
         for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) {
             if (!dlg)
                 return;
-            if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b))
+            if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b) || QtsFileDialogButton(dlg, b))
                 continue;
             QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
             QCoreApplication::processEvents();
