@@ -340,7 +340,7 @@ void Register()
          {"convert-im6.q16", "IN", "-virtual-pixel", "transparent", "-interpolate", "Catrom", "-filter", "Point",
           "+distort", "SRT", "17", "null:"},
          {"convert-im6.q16", "IN", "null:"},
-         1419, 2068, 1481},
+         1444, 1467, 1485},
         // libvips' decode is the average over the JPEG less the same over
         // its own format (the pixels mapped); ImageMagick's, all its
         // decoding into nothing less its start on a one-pixel picture.

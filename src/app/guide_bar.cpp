@@ -23,16 +23,25 @@ void CHelpPage::keyPressEvent(QKeyEvent* event)
 
 CDlgHints::CDlgHints(QWidget* parent) : CHelpPage(parent) {}
 
+void CHelpPage::OpenViewer(const QString& file, std::function<void(CHHCtrl*)> create)
+{
+    // The file is looked for off the window's thread; the page fills when it is found.
+    auto* viewer = new CHHCtrl(this);
+    viewer->OpenHelpFileThen(file, [this, viewer, create = std::move(create)](bool found) {
+        if (!found) {
+            viewer->deleteLater(); // the page stays empty
+            return;
+        }
+        m_pViewer = viewer;
+        create(viewer);
+        m_pViewer->NavigateContextId(1001);
+    });
+}
+
 void CDlgHints::OnInitDialog()
 {
-    auto* viewer = new CHHCtrl(this);
-    if (!viewer->OpenHelpFile(QStringLiteral("VellumixHints.chm"))) {
-        delete viewer; // the page stays empty
-        return;
-    }
-    m_pViewer = viewer;
-    m_pViewer->Create(this, rect(), 0, CHHCtrl::Home{}, true);
-    m_pViewer->NavigateContextId(1001);
+    OpenViewer(QStringLiteral("VellumixHints.chm"),
+               [this](CHHCtrl* viewer) { viewer->Create(this, rect(), 0, CHHCtrl::Home{}, true); });
 }
 
 void CDlgHints::resizeEvent(QResizeEvent* event)
@@ -46,14 +55,9 @@ CDlgFollowUp::CDlgFollowUp(QWidget* parent) : CHelpPage(parent) {}
 
 void CDlgFollowUp::OnInitDialog()
 {
-    auto* viewer = new CHHCtrl(this);
-    if (!viewer->OpenHelpFile(QStringLiteral("FollowUp.chm"))) {
-        delete viewer;
-        return;
-    }
-    m_pViewer = viewer;
-    m_pViewer->Create(this, rect(), 15, CHHCtrl::Home{UINT(194)}, false);
-    m_pViewer->NavigateContextId(1001);
+    OpenViewer(QStringLiteral("FollowUp.chm"), [this](CHHCtrl* viewer) {
+        viewer->Create(this, rect().adjusted(0, 0, 0, -1), 15, CHHCtrl::Home{UINT(194)}, false);
+    });
 }
 
 void CDlgFollowUp::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "controls/sizing_control_bar.h"
 
 class CHHCtrl;
@@ -17,6 +19,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Finds file, then makes its viewer with create and opens context 1001.
+    void OpenViewer(const QString& file, std::function<void(CHHCtrl*)> create);
 };
 
 class CDlgHints : public CHelpPage {

@@ -5,13 +5,18 @@
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
 #include "string_ids.h"
 
 namespace {
@@ -38,32 +43,60 @@ QUrl MakeItsUrl(const QString& file, const QString& object)
     return url;
 }
 
-} // namespace
+QString ItsKey(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments).toString();
+}
 
-std::optional<std::vector<std::uint8_t>> CHelpBrowser::ReadItsUrl(const QUrl& url)
+// What a page brought: its own bytes and those of the images and style
+// sheets it names inside the same help file (the pages it links to are read
+// when followed).
+using ItsParts = std::vector<std::pair<QString, QByteArray>>;
+constexpr std::uint64_t kMaxItsObject = 16u << 20;
+constexpr std::size_t kMaxItsParts = 64;
+
+void ReadItsPage(const QUrl& page, ItsParts& parts)
 {
     std::string file, object;
-    if (!SplitItsUrl(url, file, object))
-        return std::nullopt;
-    auto& storage = m_files[file];
-    if (!storage) {
-        storage = std::make_unique<CChmStorage>();
-        if (!storage->Open(file))
-            return std::nullopt;
+    if (!SplitItsUrl(page, file, object))
+        return;
+    CChmStorage storage;
+    if (!storage.Open(file))
+        return;
+    const auto html = storage.Read(object, kMaxItsObject);
+    if (!html)
+        return;
+    parts.emplace_back(ItsKey(page), QByteArray(reinterpret_cast<const char*>(html->data()), qsizetype(html->size())));
+    const QRegularExpression named(QStringLiteral("(?:src|href)\\s*=\\s*[\"']?([^\"'\\s>#]+)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(parts.front().second);
+    for (auto it = named.globalMatch(text); it.hasNext();) {
+        const QUrl part = page.resolved(QUrl(it.next().captured(1)));
+        const QString path = part.path().toLower();
+        std::string partFile, partObject;
+        if (path.endsWith(QLatin1String(".htm")) || path.endsWith(QLatin1String(".html"))
+            || !SplitItsUrl(part, partFile, partObject) || partFile != file)
+            continue;
+        const QString key = ItsKey(part);
+        if (std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == key; }))
+            continue;
+        if (const auto bytes = storage.Read(partObject, kMaxItsObject))
+            parts.emplace_back(key, QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+        if (parts.size() >= kMaxItsParts)
+            break;
     }
-    if (!storage->IsOpen())
-        return std::nullopt;
-    return storage->Read(object, 16u << 20);
 }
+
+} // namespace
 
 QVariant CHelpBrowser::loadResource(int type, const QUrl& name)
 {
     if (name.scheme() != QLatin1String("its"))
         return QTextBrowser::loadResource(type, name);
-    const auto bytes = ReadItsUrl(name);
-    if (!bytes)
-        return {};
-    const QByteArray data(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    const auto it = m_read.find(ItsKey(name));
+    if (it == m_read.end())
+        return {}; // not among what its page brought: shown without it
+    const QByteArray& data = it->second;
     if (type == QTextDocument::ImageResource) {
         QImage img;
         img.loadFromData(data);
@@ -74,6 +107,37 @@ QVariant CHelpBrowser::loadResource(int type, const QUrl& name)
     return data;
 }
 
+void CHelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
+{
+    const int asked = ++m_nNavigations;
+    if (name.scheme() != QLatin1String("its") || m_read.count(ItsKey(name))) {
+        QTextBrowser::doSetSource(name, type);
+        return;
+    }
+    auto parts = std::make_shared<ItsParts>();
+    auto refused = std::make_shared<bool>(false);
+    const PanelReadBegun begun = BeginPanelRead();
+    AskUserFiles(
+        "paint-help", this,
+        [parts, refused, name] {
+            try {
+                ReadItsPage(name, *parts);
+            } catch (const std::bad_alloc&) {
+                parts->clear();
+                *refused = true;
+            }
+        },
+        [this, parts, refused, begun, asked, name, type] {
+            TellPanelRead(begun, *refused);
+            if (*refused)
+                return;
+            for (auto& [key, bytes] : *parts)
+                m_read.insert_or_assign(std::move(key), std::move(bytes));
+            if (asked == m_nNavigations) // a page asked for since wins
+                QTextBrowser::doSetSource(name, type);
+        });
+}
+
 CHHCtrl::CHHCtrl(QWidget* parent) : QWidget(parent) {}
 
 std::vector<std::string>& CHHCtrl::ExtraHelpDirs()
@@ -82,18 +146,33 @@ std::vector<std::string>& CHHCtrl::ExtraHelpDirs()
     return dirs;
 }
 
-BOOL CHHCtrl::OpenHelpFile(const QString& name)
+void CHHCtrl::OpenHelpFileThen(const QString& name, std::function<void(bool)> found)
 {
-    const std::string found =
-        FindHelpFile(name.toStdString(), QCoreApplication::applicationDirPath().toStdString(), ExtraHelpDirs());
-    if (found.empty()) {
-        AfxMessageBox(LoadQString(IDS_HELP_VIEWER_FILE_MISSING).arg(name).toStdString(),
-                      MB_OK | MB_ICONWARNING);
-        return FALSE;
-    }
-    m_strHelpFile = QString::fromStdString(found);
-    m_index.SetPath(found);
-    return TRUE;
+    auto path = std::make_shared<std::string>();
+    auto topic = std::make_shared<std::string>();
+    auto dirs = std::make_shared<std::vector<std::string>>(ExtraHelpDirs());
+    const bool asked = AskUserFiles(
+        "paint-help", this,
+        [path, topic, dirs, name = name.toStdString(), program = QCoreApplication::applicationDirPath().toStdString()] {
+            *path = FindHelpFile(name, program, *dirs);
+            CChmStorage storage;
+            if (!path->empty() && storage.Open(*path))
+                *topic = storage.DefaultTopic();
+        },
+        [this, path, topic, name, found] {
+            if (path->empty()) {
+                AfxMessageBox(LoadQString(IDS_HELP_VIEWER_FILE_MISSING).arg(name).toStdString(),
+                              MB_OK | MB_ICONWARNING);
+                found(false);
+                return;
+            }
+            m_strHelpFile = QString::fromStdString(*path);
+            m_strDefaultTopic = QString::fromStdString(*topic);
+            m_index.SetPath(*path);
+            found(true);
+        });
+    if (!asked)
+        found(false);
 }
 
 BOOL CHHCtrl::Create(QWidget* parent, const QRect& rect, UINT buttonMask, Home home, bool showTexts)
@@ -161,13 +240,25 @@ void CHHCtrl::resizeEvent(QResizeEvent* event)
     Reposition(rect(), false);
 }
 
-std::uint32_t CHHCtrl::NavigateContextId(UINT id)
+void CHHCtrl::NavigateContextId(UINT id)
 {
-    std::string topic;
-    const std::uint32_t hr = m_index.TopicOfContext(id, topic);
-    if (hr == HELP_S_OK)
-        Navigate(MakeItsUrl(m_strHelpFile, QString::fromStdString(topic)));
-    return hr;
+    // The lookup reads the file's tables; the index comes back with them.
+    auto index = std::make_shared<HelpFileIndex>(m_index);
+    auto topic = std::make_shared<std::string>();
+    auto result = std::make_shared<std::uint32_t>(HELP_E_FAIL);
+    const int asked = ++m_nContextAsked;
+    const int navigations = m_pBrowser ? m_pBrowser->Navigations() : 0;
+    AskUserFiles(
+        "paint-help", this, [index, topic, result, id] { *result = index->TopicOfContext(id, *topic); },
+        [this, index, topic, result, asked, navigations] {
+            if (index->Path() != m_index.Path())
+                return; // another file opened meanwhile
+            m_index = std::move(*index);
+            // Neither a later lookup nor a page the user went to since is left.
+            if (*result == HELP_S_OK && asked == m_nContextAsked && m_pBrowser
+                && navigations == m_pBrowser->Navigations())
+                Navigate(MakeItsUrl(m_strHelpFile, QString::fromStdString(*topic)));
+        });
 }
 
 std::uint32_t CHHCtrl::NavigateTopic(const QString& topic)

@@ -6,8 +6,8 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <functional>
 #include <map>
-#include <memory>
 #include <variant>
 
 #include "platform/chm_help.h"
@@ -16,18 +16,26 @@
 class QToolBar;
 class QAction;
 
-// A text browser that reads "its:<help file>::<object>" pages and their
-// images from the help file itself.
+// A text browser that shows "its:<help file>::<object>" pages and their
+// images from the help file itself. The help files lie in the program's
+// folder, which may sit on a slow mount: a page and what it shows are read
+// off the window's thread and shown when they come; the window's thread
+// only looks up what was read.
 class CHelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     using QTextBrowser::QTextBrowser;
     QVariant loadResource(int type, const QUrl& name) override;
-    // The bytes of an "its:" address, or nullopt.
-    std::optional<std::vector<std::uint8_t>> ReadItsUrl(const QUrl& url);
+    // Counts the pages asked for: an answer that comes after a later ask
+    // shows nothing.
+    int Navigations() const { return m_nNavigations; }
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
 private:
-    std::map<std::string, std::unique_ptr<CChmStorage>> m_files;
+    std::map<QString, QByteArray> m_read; // by address without its fragment
+    int m_nNavigations = 0;
 };
 
 class CHHCtrl : public QWidget {
@@ -40,9 +48,13 @@ public:
     explicit CHHCtrl(QWidget* parent = nullptr);
 
     BOOL Create(QWidget* parent, const QRect& rect, UINT buttonMask, Home home, bool showTexts);
-    // Finds the file (program folder first); on failure says so and returns FALSE.
-    BOOL OpenHelpFile(const QString& name);
-    std::uint32_t NavigateContextId(UINT id);
+    // Finds the file (program folder first) and its first page off the
+    // window's thread, then found(true) on it; a file not found is said and
+    // found(false). Nothing comes once this has gone.
+    void OpenHelpFileThen(const QString& name, std::function<void(bool)> found);
+    // Looks the topic up off the window's thread and shows it; an unknown
+    // context leaves the page as it is.
+    void NavigateContextId(UINT id);
     std::uint32_t NavigateTopic(const QString& topic);
     void Navigate(const QUrl& url);
     void Reposition(const QRect& rect, bool repaint = true);
@@ -50,6 +62,8 @@ public:
     void OnFilePrint();
 
     const QString& HelpFilePath() const { return m_strHelpFile; }
+    // The file's own first page (empty: it names none).
+    const QString& DefaultTopic() const { return m_strDefaultTopic; }
     CHelpBrowser* Browser() const { return m_pBrowser; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     QAction* ToolAction(UINT id) const;
@@ -62,7 +76,9 @@ protected:
 
 private:
     QString m_strHelpFile;
+    QString m_strDefaultTopic;
     HelpFileIndex m_index;
+    int m_nContextAsked = 0;
     Home m_home;
     CHelpBrowser* m_pBrowser = nullptr;
     QToolBar* m_pToolBar = nullptr;

@@ -607,20 +607,29 @@ bool CMainFrame::OnCommand(UINT id)
 
 void CMainFrame::OnHelp()
 {
-    if (!m_pHelpWindow) {
-        // Help files lie in the program's folder, never the current directory.
-        auto* window = new QWidget(this, Qt::Window);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QString::fromUtf8("벨루믹스 도움말"));
-        auto* viewer = new CHHCtrl(window);
-        if (!viewer->OpenHelpFile(QStringLiteral("Vellumix.chm"))) {
-            delete window;
+    if (m_pHelpWindow) {
+        m_pHelpWindow->show();
+        m_pHelpWindow->raise();
+        m_pHelpWindow->activateWindow();
+        return;
+    }
+    if (m_pHelpComing)
+        return; // asked again while its file is sought
+    // Help files lie in the program's folder, never the current directory;
+    // that folder may be on a slow mount, so the file is sought off the
+    // window's thread and the window comes with it.
+    auto* window = new QWidget(this, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromUtf8("벨루믹스 도움말"));
+    auto* viewer = new CHHCtrl(window);
+    m_pHelpComing = window;
+    viewer->OpenHelpFileThen(QStringLiteral("Vellumix.chm"), [this, window, viewer](bool found) {
+        m_pHelpComing = nullptr;
+        if (!found) {
+            window->deleteLater();
             return;
         }
-        CChmStorage storage;
-        const QString topic = storage.Open(viewer->HelpFilePath().toStdString())
-                                  ? QString::fromStdString(storage.DefaultTopic())
-                                  : QString();
+        const QString topic = viewer->DefaultTopic();
         window->resize(640, 480);
         viewer->Create(window, window->rect(), 0x1F, CHHCtrl::Home{topic}, true);
         viewer->NavigateTopic(topic);
@@ -628,10 +637,8 @@ void CMainFrame::OnHelp()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(viewer);
         m_pHelpWindow = window;
-    }
-    m_pHelpWindow->show();
-    m_pHelpWindow->raise();
-    m_pHelpWindow->activateWindow();
+        OnHelp();
+    });
 }
 
 bool CMainFrame::CloseAllDocuments()

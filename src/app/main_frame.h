@@ -184,6 +184,7 @@ private:
     void OnHelp();
     // The help window (made on first use).
     QPointer<QWidget> m_pHelpWindow;
+    QPointer<QWidget> m_pHelpComing; // made, its file still sought
     void UpdateStatusPanes();
     void FillWindowList(QMenu* menu);
 

@@ -279,7 +279,9 @@ static SAMPLE_INLINE VI Truncated(VD v)
     std::memcpy(&i, q, sizeof i);
     return i;
 }
+#define SAMPLE_TAP_LOADS // its gathers are slow on some of its processors
 #include "tools/transform_sample_kernel.inc"
+#undef SAMPLE_TAP_LOADS
 } // namespace avx2
 #pragma GCC pop_options
 #undef SAMPLE_INLINE
@@ -342,33 +344,49 @@ bool ResampleSelection(const Bitmap& source, const BYTE* mask, const TransformMa
     r.height = nh;
     r.bgr.resize(std::size_t(nw) * nh * 3);
     r.alpha.resize(std::size_t(nw) * nh);
+    // Tiles of kTileRows rows by kTileColumns columns: a turned row walks
+    // the source across many of its rows, and the rows of one tile read
+    // about the same small part of it while that is still in the core's cache.
+    constexpr int kTileRows = 16, kTileColumns = 256;
     ParallelRows(nh, std::int64_t(nw) * 64, [&](int begin, int end) {
-        // A row's source points first: each adds the matrix's step to the
-        // one before (so they are the same however the rows are shared out).
-        std::vector<double> points(std::size_t(nw) * 2);
-        double* const xs = points.data();
-        double* const ys = points.data() + nw;
-        for (int j = begin; j < end; ++j) {
-            const int y = y1 + j;
-            double tx = inv.m[0][0] * x1 + inv.m[0][1] * y + inv.m[0][2];
-            double ty = inv.m[1][0] * x1 + inv.m[1][1] * y + inv.m[1][2];
-            double tw = inv.m[2][0] * x1 + inv.m[2][1] * y + inv.m[2][2];
-            double sx = 0, sy = 0;
-            for (int i = 0; i < nw; ++i) {
-                if (tw == 1) {
-                    sx = tx;
-                    sy = ty;
-                } else if (tw != 0) {
-                    sx = tx / tw;
-                    sy = ty / tw;
-                } // w exactly 0: the previous pixel's source point again
-                xs[i] = sx;
-                ys[i] = sy;
-                tx += inv.m[0][0];
-                ty += inv.m[1][0];
-                tw += inv.m[2][0];
+        // A row's source points: each adds the matrix's step to the one
+        // before (so they are the same however the rows are shared out or
+        // cut into tiles); each row's sums go on from tile to tile.
+        struct Walk {
+            double tx, ty, tw, sx, sy;
+        };
+        Walk walks[kTileRows];
+        double xs[kTileColumns], ys[kTileColumns];
+        for (int j0 = begin; j0 < end; j0 += kTileRows) {
+            const int rows = std::min(kTileRows, end - j0);
+            for (int k = 0; k < rows; ++k) {
+                const int y = y1 + j0 + k;
+                walks[k] = {inv.m[0][0] * x1 + inv.m[0][1] * y + inv.m[0][2],
+                            inv.m[1][0] * x1 + inv.m[1][1] * y + inv.m[1][2],
+                            inv.m[2][0] * x1 + inv.m[2][1] * y + inv.m[2][2], 0, 0};
             }
-            sampleRow(picture, xs, ys, nw, r.bgr.data() + std::size_t(j) * nw * 3, r.alpha.data() + std::size_t(j) * nw);
+            for (int i0 = 0; i0 < nw; i0 += kTileColumns) {
+                const int n = std::min(kTileColumns, nw - i0);
+                for (int k = 0; k < rows; ++k) {
+                    Walk& t = walks[k];
+                    for (int i = 0; i < n; ++i) {
+                        if (t.tw == 1) {
+                            t.sx = t.tx;
+                            t.sy = t.ty;
+                        } else if (t.tw != 0) {
+                            t.sx = t.tx / t.tw;
+                            t.sy = t.ty / t.tw;
+                        } // w exactly 0: the previous pixel's source point again
+                        xs[i] = t.sx;
+                        ys[i] = t.sy;
+                        t.tx += inv.m[0][0];
+                        t.ty += inv.m[1][0];
+                        t.tw += inv.m[2][0];
+                    }
+                    const std::size_t at = std::size_t(j0 + k) * nw + i0;
+                    sampleRow(picture, xs, ys, n, r.bgr.data() + at * 3, r.alpha.data() + at);
+                }
+            }
         }
     });
     out = std::move(r);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -38,6 +39,47 @@ QImage GrabScreen(const std::function<bool(const QImage&)>& ready = [](const QIm
         },
         10000);
     return shot;
+}
+
+// The Open dialog's file list as it shows (list or details).
+QAbstractItemView* FileList(const QDialog& dlg)
+{
+    QAbstractItemView* list = nullptr;
+    for (const char* name : {"listView", "treeView"})
+        if (auto* v = dlg.findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible())
+            list = v;
+    return list;
+}
+
+QModelIndex RowOf(const QAbstractItemView* list, const QString& name)
+{
+    const QModelIndex root = list->rootIndex();
+    for (int r = 0; r < list->model()->rowCount(root); ++r) {
+        const QModelIndex i = list->model()->index(r, 0, root);
+        if (i.data().toString() == name)
+            return i;
+    }
+    return QModelIndex();
+}
+
+// The row listed, and the dialog where the X server has it (a click placed
+// before the window manager has moved it lands beside the row).
+bool ListedWhereItShows(const QDialog& dlg, const QAbstractItemView* list, const QString& name)
+{
+    return RowOf(list, name).isValid() && list->visualRect(RowOf(list, name)).height() > 0 && dlg.isActiveWindow()
+           && realpaint::ScreenPosition(dlg.winId()) == dlg.geometry().topLeft();
+}
+
+void ClickRow(const QAbstractItemView* list, const QString& name)
+{
+    const QPoint p = list->viewport()->mapToGlobal(list->visualRect(RowOf(list, name)).center());
+    ClickAt(p.x(), p.y());
+}
+
+void ClickCentre(const QWidget* w)
+{
+    const QPoint p = w->mapToGlobal(w->rect().center());
+    ClickAt(p.x(), p.y());
 }
 
 class AppDialogsXvfb : public ShellTest {
@@ -162,38 +204,17 @@ TEST_F(AppDialogsXvfb, FilesWithoutAPreviewSaySoInThePreviewArea)
         QSignalSpy ready(dlg, &CDlgImageFile::previewReady);
         QTimer::singleShot(90000, dlg, &QDialog::reject); // a ceiling, should a step fail
         dlg->setDirectory(dir.path());
-        // The file list as it shows (list or details).
-        QAbstractItemView* list = nullptr;
-        for (const char* name : {"listView", "treeView"})
-            if (auto* v = dlg->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible())
-                list = v;
+        QAbstractItemView* list = FileList(*dlg);
         ASSERT_NE(list, nullptr);
-        auto indexOf = [list](const QString& name) {
-            const QModelIndex root = list->rootIndex();
-            for (int r = 0; r < list->model()->rowCount(root); ++r) {
-                const QModelIndex i = list->model()->index(r, 0, root);
-                if (i.data().toString() == name)
-                    return i;
-            }
-            return QModelIndex();
-        };
-        // Listed, and the dialog where the X server has it (a click placed
-        // before the window manager has moved it lands beside the row).
-        ASSERT_SOON(indexOf(QStringLiteral("c_broken.wmf")).isValid()
-                        && list->visualRect(indexOf(QStringLiteral("c_broken.wmf"))).height() > 0
-                        && dlg->isActiveWindow() && realpaint::ScreenPosition(dlg->winId()) == dlg->geometry().topLeft(),
-                    20000);
+        ASSERT_SOON(ListedWhereItShows(*dlg, list, QStringLiteral("c_broken.wmf")), 20000);
         auto pick = [&](const QString& name) {
             const int before = ready.count();
-            const QModelIndex i = indexOf(name);
-            const QPoint p = list->viewport()->mapToGlobal(list->visualRect(i).center());
-            ClickAt(p.x(), p.y());
+            ClickRow(list, name);
             return QTest::qWaitFor([&] { return ready.count() > before; }, 20000);
         };
         auto info = [&] {
             const int before = static_cast<int>(sizes.size());
-            const QPoint p = dlg->m_btnInfo->mapToGlobal(dlg->m_btnInfo->rect().center());
-            ClickAt(p.x(), p.y());
+            ClickCentre(dlg->m_btnInfo);
             return QTest::qWaitFor([&] { return sizes.size() > before; }, 20000);
         };
 
@@ -217,6 +238,57 @@ TEST_F(AppDialogsXvfb, FilesWithoutAPreviewSaySoInThePreviewArea)
     });
     EXPECT_TRUE(frame->Commands()->Execute(ID_FILE_OPEN));
     CDlgImageFile::s_runInfo = nullptr;
+    EXPECT_TRUE(walked);
+}
+
+// 미리보기 clicked off crosses the preview out, and a file picked meanwhile
+// is not previewed; clicked on again, it previews the file picked now.
+TEST_F(AppDialogsXvfb, ThePreviewBoxTurnsThePreviewOffAndOnAgain)
+{
+    for (const auto& [name, colour] : {std::pair{"a_red.png", qRgb(255, 0, 0)}, std::pair{"b_blue.png", qRgb(0, 0, 255)}}) {
+        QImage pic(60, 40, QImage::Format_RGB32);
+        pic.fill(colour);
+        ASSERT_TRUE(pic.save(Path(name)));
+    }
+    ShowFrame();
+    theApp.promptOpen = nullptr;
+    bool walked = false;
+    OnNextDialog<QDialog>([&](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgImageFile*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        QSignalSpy ready(dlg, &CDlgImageFile::previewReady);
+        QTimer::singleShot(90000, dlg, &QDialog::reject); // a ceiling, should a step fail
+        dlg->setDirectory(dir.path());
+        QAbstractItemView* list = FileList(*dlg);
+        ASSERT_NE(list, nullptr);
+        ASSERT_SOON(ListedWhereItShows(*dlg, list, QStringLiteral("b_blue.png")), 20000);
+        const CPreviewFrame* preview = dlg->m_pPreviewFrame;
+
+        ClickRow(list, QStringLiteral("a_red.png"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 20000));
+        EXPECT_EQ(preview->GetState(), CPreviewFrame::State::Picture);
+
+        ClickCentre(dlg->m_checkPreview);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->m_checkPreview->isChecked(); }, 20000));
+        EXPECT_EQ(preview->GetState(), CPreviewFrame::State::Crossed);
+        ClickRow(list, QStringLiteral("b_blue.png"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->m_strPath == Path("b_blue.png"); }, 20000));
+        EXPECT_EQ(preview->GetState(), CPreviewFrame::State::Crossed);
+        EXPECT_EQ(ready.count(), 1) << "nothing previewed while it is off";
+
+        ClickCentre(dlg->m_checkPreview);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, 20000));
+        EXPECT_TRUE(dlg->m_checkPreview->isChecked());
+        EXPECT_EQ(preview->GetState(), CPreviewFrame::State::Picture);
+        // The frame on screen shows the file picked while it was off.
+        const QPoint c = preview->mapToGlobal(preview->PreviewRect().center());
+        const QImage screen = GrabScreen([c](const QImage& s) { return qBlue(s.pixel(c)) > 200; });
+        EXPECT_GT(qBlue(screen.pixel(c)), 200);
+        EXPECT_LT(qRed(screen.pixel(c)), 60);
+        walked = true;
+        dlg->reject();
+    });
+    EXPECT_TRUE(frame->Commands()->Execute(ID_FILE_OPEN));
     EXPECT_TRUE(walked);
 }
 

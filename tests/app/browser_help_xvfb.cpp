@@ -83,10 +83,15 @@ TEST_F(BrowserHelpXvfb, ListsAFolderOpensAPictureAndShowsHelp)
     // Help shows the first page of our help file
     frame->OnCommand(ID_HELP);
     CHHCtrl* viewer = nullptr; // the help window's, not the helper box's
-    for (CHHCtrl* c : frame->findChildren<CHHCtrl*>())
-        if (c->window()->windowTitle() == QStringLiteral("벨루믹스 도움말"))
-            viewer = c;
-    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (CHHCtrl* c : frame->findChildren<CHHCtrl*>())
+                if (c->window()->windowTitle() == QStringLiteral("벨루믹스 도움말") && c->window()->isVisible())
+                    viewer = c;
+            return viewer != nullptr;
+        },
+        10000))
+        << "the help window comes once its file is found";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->window()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->Browser()->toPlainText().trimmed().isEmpty(); }, 5000));
     EXPECT_TRUE(viewer->Browser()->toPlainText().contains(QStringLiteral("벨루믹스")));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/guide_bar.h"
 #include "app/hh_ctrl.h"
@@ -26,25 +27,33 @@ TEST(HelpViewer, ToolbarButtonsFollowMaskAndHome)
     HelpDirs dirs({PAINT_BUILD_DIR});
     QWidget host;
     CHHCtrl withHome(&host);
-    ASSERT_TRUE(withHome.OpenHelpFile(QStringLiteral("FollowUp.chm")));
+    std::optional<bool> found;
+    withHome.OpenHelpFileThen(QStringLiteral("FollowUp.chm"), [&](bool f) { found = f; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 10000));
+    ASSERT_TRUE(*found);
     withHome.Create(&host, QRect(0, 0, 300, 300), 15, CHHCtrl::Home{UINT(194)}, false);
     EXPECT_EQ(withHome.ToolBar()->actions().size(), 4);
     CHHCtrl noHome(&host);
     noHome.Create(&host, QRect(0, 0, 300, 300), 1, CHHCtrl::Home{}, false);
     EXPECT_EQ(noHome.ToolBar()->actions().size(), 0);
 
+    // Pages come from a worker: each step waits for its page.
+    const auto shows = [&](const char* text) {
+        return QTest::qWaitFor([&] { return withHome.Browser()->toPlainText().contains(QString::fromUtf8(text)); },
+                               10000);
+    };
     // context 1001 opens the first lesson; Home is the contents (context 194); Back returns
-    EXPECT_EQ(withHome.NavigateContextId(1001), HELP_S_OK);
-    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("새 그림 그리기")));
+    withHome.NavigateContextId(1001);
+    EXPECT_TRUE(shows("새 그림 그리기"));
     EXPECT_FALSE(withHome.ToolAction(CHHCtrl::ID_BACK)->isEnabled());
     withHome.OnToolbarCommand(CHHCtrl::ID_HOME);
-    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("따라하기 목차")));
+    EXPECT_TRUE(shows("따라하기 목차"));
     EXPECT_TRUE(withHome.ToolAction(CHHCtrl::ID_BACK)->isEnabled());
     withHome.OnToolbarCommand(CHHCtrl::ID_BACK);
-    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("새 그림 그리기")));
+    EXPECT_TRUE(shows("새 그림 그리기"));
     // a link inside the page opens its topic from the same file
     withHome.Browser()->setSource(QUrl(withHome.Browser()->source()).resolved(QUrl(QStringLiteral("crop.html"))));
-    EXPECT_TRUE(withHome.Browser()->toPlainText().contains(QString::fromUtf8("사진 잘라내기")));
+    EXPECT_TRUE(shows("사진 잘라내기"));
 }
 
 TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
@@ -64,8 +73,14 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
         CGuideBar bar;
         EXPECT_TRUE(sink.entries.empty()); // nothing is looked up before the box is opened
         bar.EnsurePages();
-        ASSERT_TRUE(bar.m_pHints->m_pViewer);
-        EXPECT_TRUE(bar.m_pHints->m_pViewer->Browser()->toPlainText().contains(QString::fromUtf8("힌트")));
+        // the files are looked for off the window's thread: the page fills, the missing one is said
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return bar.m_pHints->m_pViewer
+                       && bar.m_pHints->m_pViewer->Browser()->toPlainText().contains(QString::fromUtf8("힌트"))
+                       && !sink.entries.empty();
+            },
+            10000));
         EXPECT_FALSE(bar.m_pFollowUp->m_pViewer);
         ASSERT_EQ(sink.entries.size(), 1u);
         EXPECT_NE(sink.entries[0].text.find("FollowUp.chm"), std::string::npos);

@@ -419,6 +419,7 @@ public:
     }
     QStringList WindowThreadCalls() const { return Calls().filter(QRegularExpression(QStringLiteral("^main "))); }
     QString Gradients() const { return Home() + QStringLiteral("/stripes.gdt"); }
+    QString Brushes() const { return Home() + QStringLiteral("/brushes.pbr"); }
     // A thread opened path.
     bool Touched(const QString& path) const
     {
@@ -442,7 +443,7 @@ public:
         if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
             return true;
         const QString suffixed = path.left(path.lastIndexOf(QLatin1Char('.')));
-        for (const QString& typed : {Picture(), Copy(), Gradients()})
+        for (const QString& typed : {Picture(), Copy(), Gradients(), Brushes()})
             for (const QString& as : {path, suffixed})
                 if (typed.startsWith(as) && as.size() > Home().size() + 1)
                     return true;
@@ -546,6 +547,26 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              SelectInTheOpenDialog(t);
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); })) << "the preview";
              Activate(kOpenTitle);
+             // 미리보기 off and on again previews the picture anew. A mnemonic
+             // clicks a moment later and a second one meanwhile is the same
+             // click: the information box, clicked after it, shows once it is off.
+             Key(QStringLiteral("alt+p"));
+             Key(QStringLiteral("alt+i"));
+             const QString info = QStringLiteral("^이미지/시스템 정보$");
+             ASSERT_TRUE(Activate(info)) << "the information box";
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(info));
+             Activate(kOpenTitle);
+             const qsizetype before = t.Calls().size();
+             Key(QStringLiteral("alt+p"));
+             EXPECT_TRUE(WaitUntil([&] {
+                 const QStringList calls = t.Calls();
+                 for (qsizetype i = before; i < calls.size(); ++i)
+                     if (calls[i].startsWith(QStringLiteral("worker paint-preview "))
+                         && calls[i].endsWith(QLatin1Char(' ') + t.Picture()))
+                         return true;
+                 return false;
+             })) << "the preview made again";
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
          },
@@ -636,6 +657,22 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(editor));
              QFile::remove(t.Gradients());
+         },
+         false, true},
+        {"the brush box's 불러오기",
+         [](WindowThread& t) {
+             ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Brushes/Calligraphy.pbr"), t.Brushes()));
+             ASSERT_TRUE(Activate(kFrameTitle));
+             ASSERT_TRUE(NewPictureFromKeys());
+             // The pencil, eighth in the tool box along the frame's left, shows the box's library page;
+             // its 불러오기 is the page's 18 x 17 button at (56, 5), under the box's caption.
+             const WId frame = Windows(kFrameTitle).value(0).toULongLong();
+             const WId box = Windows(QStringLiteral("^브러시 상자$")).value(0).toULongLong();
+             ClickAt(ScreenPosition(frame) + QPoint(18, 311));
+             ClickAt(ScreenPosition(box) + QPoint(65, 26));
+             ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^열기$|^Open$"), t.Brushes()));
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-open", t.Brushes()); })) << "the brushes are read";
+             QFile::remove(t.Brushes());
          },
          false, true},
         {"the gradient editor's 저장",
@@ -749,19 +786,32 @@ TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
     ASSERT_TRUE(Activate(editor));
     Key(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitWindowGone(editor));
+    // 도움말 > 벨루믹스 도움말: the help window, its file and first page
+    ASSERT_TRUE(Activate(kFrameTitle));
+    const int before = WindowCount(paint.Pid());
+    Key(QStringLiteral("alt+h"));
+    ASSERT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > before; })) << "the Help menu";
+    Key(QStringLiteral("h"));
+    EXPECT_TRUE(WaitForWindow(QStringLiteral("^벨루믹스 도움말$"))) << "the help window";
     ExpectTheProgramAnswers();
 
-    const auto readOnAWorker = [&](const QString& folder) {
+    const auto readOnAWorker = [&](const QString& worker, const QString& path) {
         for (const QString& line : Calls())
-            if (line.startsWith(QStringLiteral("worker paint-open ")) && line.contains(QLatin1Char(' ') + folder))
+            if (line.startsWith(QStringLiteral("worker ") + worker + QLatin1Char(' ')) && line.contains(QLatin1Char(' ') + path))
                 return true;
         return false;
     };
     for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"})
-        EXPECT_TRUE(readOnAWorker(program + QLatin1Char('/') + QLatin1String(folder))) << folder;
+        EXPECT_TRUE(readOnAWorker(QStringLiteral("paint-open"), program + QLatin1Char('/') + QLatin1String(folder)))
+            << folder;
+    // the guide box and the help window read their help pages on a worker
+    for (const char* file : {"VellumixHints.chm", "FollowUp.chm", "Vellumix.chm"})
+        EXPECT_TRUE(WaitUntil(
+            [&] { return readOnAWorker(QStringLiteral("paint-help"), program + QLatin1Char('/') + QLatin1String(file)); }))
+            << file;
 
     static const QRegularExpression call(QStringLiteral("^main \\S+ (\\S+) (.*)$"));
-    QStringList ours, helpFiles;
+    QStringList ours;
     for (const QString& line : WindowThreadCalls()) {
         const QRegularExpressionMatch m = call.match(line);
         const QString path = m.captured(2);
@@ -769,13 +819,8 @@ TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
         const bool qts = path == program || name == QStringLiteral("Paint") || name == QStringLiteral("qt.conf")
                          || name == QStringLiteral("qt6.conf")
                          || (m.captured(1) == QStringLiteral("opendir") && !QFileInfo::exists(path));
-        if (qts)
-            continue;
-        (name.endsWith(QStringLiteral(".chm")) ? helpFiles : ours) << line;
+        if (!qts)
+            ours << line;
     }
     EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), "");
-    // The guide box still opens its help files on the window's thread as it
-    // is made; this mark goes once it does not.
-    EXPECT_FALSE(helpFiles.isEmpty()) << "the guide box's help files are no longer opened on the window's thread";
-    std::printf("[ figures ] the guide box's help files: %d calls on the window's thread\n", int(helpFiles.size()));
 }
