@@ -13,8 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -285,10 +283,6 @@ protected:
                                   Path(QStringLiteral("data/") + QString::fromLatin1(folder)).toStdString(),
                                   std::filesystem::copy_options::recursive);
         SetDataRootDir(Path(QStringLiteral("data")).toStdString());
-        // Qt's own settings (a file dialog's last folder and history) in the
-        // test's folder, not the user's.
-        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(f, QSettings::UserScope, Path(QStringLiteral("config")));
         ShowActiveFrame();
     }
 
@@ -296,8 +290,6 @@ protected:
     {
         ShellTest::TearDown();
         SetDataRootDir(m_savedRoot);
-        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(f, QSettings::UserScope, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     // A picture, active, when there is none: larger than the filters'
