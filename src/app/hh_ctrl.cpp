@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -150,16 +151,30 @@ void CHHCtrl::OpenHelpFileThen(const QString& name, std::function<void(bool)> fo
 {
     auto path = std::make_shared<std::string>();
     auto topic = std::make_shared<std::string>();
+    auto refused = std::make_shared<bool>(false);
     auto dirs = std::make_shared<std::vector<std::string>>(ExtraHelpDirs());
+    const PanelReadBegun begun = BeginPanelRead();
     const bool asked = AskUserFiles(
         "paint-help", this,
-        [path, topic, dirs, name = name.toStdString(), program = QCoreApplication::applicationDirPath().toStdString()] {
-            *path = FindHelpFile(name, program, *dirs);
-            CChmStorage storage;
-            if (!path->empty() && storage.Open(*path))
-                *topic = storage.DefaultTopic();
+        [path, topic, refused, dirs, name = name.toStdString(),
+         program = QCoreApplication::applicationDirPath().toStdString()] {
+            try {
+                *path = FindHelpFile(name, program, *dirs);
+                CChmStorage storage;
+                if (!path->empty() && storage.Open(*path))
+                    *topic = storage.DefaultTopic();
+            } catch (const std::bad_alloc&) {
+                *refused = true;
+            }
         },
-        [this, path, topic, name, found] {
+        [this, path, topic, refused, begun, name, found] {
+            // Short of memory is said as the other reads say it, not as a
+            // file missing.
+            TellPanelRead(begun, *refused);
+            if (*refused) {
+                found(false);
+                return;
+            }
             if (path->empty()) {
                 AfxMessageBox(LoadQString(IDS_HELP_VIEWER_FILE_MISSING).arg(name).toStdString(),
                               MB_OK | MB_ICONWARNING);
@@ -246,11 +261,23 @@ void CHHCtrl::NavigateContextId(UINT id)
     auto index = std::make_shared<HelpFileIndex>(m_index);
     auto topic = std::make_shared<std::string>();
     auto result = std::make_shared<std::uint32_t>(HELP_E_FAIL);
+    auto refused = std::make_shared<bool>(false);
     const int asked = ++m_nContextAsked;
     const int navigations = m_pBrowser ? m_pBrowser->Navigations() : 0;
+    const PanelReadBegun begun = BeginPanelRead();
     AskUserFiles(
-        "paint-help", this, [index, topic, result, id] { *result = index->TopicOfContext(id, *topic); },
-        [this, index, topic, result, asked, navigations] {
+        "paint-help", this,
+        [index, topic, result, refused, id] {
+            try {
+                *result = index->TopicOfContext(id, *topic);
+            } catch (const std::bad_alloc&) {
+                *refused = true;
+            }
+        },
+        [this, index, topic, result, refused, begun, asked, navigations] {
+            TellPanelRead(begun, *refused);
+            if (*refused)
+                return;
             if (index->Path() != m_index.Path())
                 return; // another file opened meanwhile
             m_index = std::move(*index);
