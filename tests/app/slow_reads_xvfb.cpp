@@ -252,6 +252,9 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
         bool homeIsSlow;
         std::function<void(SlowReads&)> reach;
         bool progress; // the read shows the open's progress window (Escape gives it up)
+        // The dialog the picture was chosen in, back once the read is given
+        // up (it goes with Escape in turn).
+        bool backToTheComposite = false;
     } paths[] = {
         {"the browser's listing", true, [](SlowReads&) { ASSERT_TRUE(Activate(kFrameTitle)); }, false},
         {"the Open dialog's preview", false,
@@ -273,7 +276,7 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
          [](SlowReads& t) { DropOnANewPicture(t.Slow() + QStringLiteral("/slow.bmp"), [&] { return !t.Stuck().isEmpty(); }); },
          true},
         {"the composite dialog's second picture", false,
-         [](SlowReads& t) { ChooseForComposite(t.paint.Pid(), t.Slow() + "/slow.bmp"); }, true},
+         [](SlowReads& t) { ChooseForComposite(t.paint.Pid(), t.Slow() + "/slow.bmp"); }, true, true},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
@@ -287,9 +290,10 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
         if (path.progress) {
             ASSERT_TRUE(Activate(kProgress)) << "the open's progress window";
             ms = Answer(QStringLiteral("Escape"), [] { return Windows(kProgress).isEmpty(); });
-            // The composite dialog the picture was chosen for stays: it goes with Escape.
-            if (!Windows(kComposite).isEmpty()) {
-                Activate(kComposite);
+            // The composite dialog the picture was chosen for stays: it goes
+            // with Escape (else the program, a dialog up, would not quit).
+            if (path.backToTheComposite) {
+                ASSERT_TRUE(Activate(kComposite)) << "the composite dialog, back";
                 Key(QStringLiteral("Escape"));
                 EXPECT_TRUE(WaitWindowGone(kComposite));
             }
@@ -494,6 +498,18 @@ void SelectInTheOpenDialog(const WindowThread& t)
     Key(QStringLiteral("End"));
 }
 
+// 정보 in the active Open dialog: the information box comes and goes with
+// Escape, the dialog active again.
+void TheOpenDialogsInformationBox()
+{
+    Key(QStringLiteral("alt+i"));
+    const QString info = QStringLiteral("^이미지/시스템 정보$");
+    ASSERT_TRUE(Activate(info)) << "the information box";
+    Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitWindowGone(info));
+    Activate(kOpenTitle);
+}
+
 // Opens a document from the watched folder and changes it.
 void OpenAndChange(const QString& path)
 {
@@ -551,12 +567,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              // clicks a moment later and a second one meanwhile is the same
              // click: the information box, clicked after it, shows once it is off.
              Key(QStringLiteral("alt+p"));
-             Key(QStringLiteral("alt+i"));
-             const QString info = QStringLiteral("^이미지/시스템 정보$");
-             ASSERT_TRUE(Activate(info)) << "the information box";
-             Key(QStringLiteral("Escape"));
-             EXPECT_TRUE(WaitWindowGone(info));
-             Activate(kOpenTitle);
+             ASSERT_NO_FATAL_FAILURE(TheOpenDialogsInformationBox());
              const qsizetype before = t.Calls().size();
              Key(QStringLiteral("alt+p"));
              EXPECT_TRUE(WaitUntil([&] {
@@ -576,12 +587,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              SelectInTheOpenDialog(t);
              ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-preview", t.Picture()); }));
              Activate(kOpenTitle);
-             Key(QStringLiteral("alt+i"));
-             const QString info = QStringLiteral("^이미지/시스템 정보$");
-             ASSERT_TRUE(Activate(info)) << "the information box";
-             Key(QStringLiteral("Escape"));
-             EXPECT_TRUE(WaitWindowGone(info));
-             Activate(kOpenTitle);
+             ASSERT_NO_FATAL_FAILURE(TheOpenDialogsInformationBox());
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
          },
