@@ -1,14 +1,18 @@
 // Every control the mouse works on, in every dialog the program opens, is
 // reached by Tab and changed by its keys, through the X server under a
 // window manager. The dialogs are those that come up as the main window's
-// menu commands run and as its panels' and option bar's buttons are
-// pressed, and those their own buttons open; the controls are found in each
+// menu commands run, as its panels' and option bar's buttons are pressed,
+// as each tool clicks the picture and as its toolbars are double-clicked,
+// and those their own buttons open; the controls are found in each
 // dialog's widget tree.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -16,9 +20,11 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -29,11 +35,14 @@
 #include "../test_bitmaps.h"
 #include "controls/key_area.h"
 #include "controls/mouse_grab.h"
+#include "controls/tool_box_bar.h"
 #include "image/history_code.h"
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "platform/data_paths.h"
+#include "platform/user_file_reads_qt.h"
 #include "view/dlg_color_mode.h"
+#include "view/paint_view.h"
 
 namespace {
 
@@ -119,11 +128,18 @@ QString Describe(const QWidget* w)
     return QStringLiteral("%1 %2,%3 %4x%5").arg(ClassName(w)).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
 }
 
-// Buttons that close their dialog: 확인, 취소, 닫기 and the default one.
+// Buttons that close their dialog: 확인, 취소, 닫기, the default one and
+// those a button box gives to accept or reject.
 bool Closes(QAbstractButton* b)
 {
     auto* push = qobject_cast<QPushButton*>(b);
     const QString text = b->text().remove(QLatin1Char('&'));
+    if (auto* box = qobject_cast<QDialogButtonBox*>(b->parentWidget())) {
+        const QDialogButtonBox::ButtonRole role = box->buttonRole(b);
+        if (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::RejectRole
+            || role == QDialogButtonBox::YesRole || role == QDialogButtonBox::NoRole)
+            return true;
+    }
     return (push && push->isDefault()) || b->objectName() == QLatin1String("1") || b->objectName() == QLatin1String("2")
            || text.startsWith(QStringLiteral("확인")) || text.startsWith(QStringLiteral("취소"))
            || text.startsWith(QStringLiteral("닫기"));
@@ -146,6 +162,47 @@ bool QtsFileDialogButton(const QDialog* dlg, const QAbstractButton* b)
         return found;
     }();
     return names.contains(b->objectName());
+}
+
+// What a dialog asks of the file system off the window's thread is answered
+// before the walk goes on: a button's box may wait for it.
+void LetFileWorkersFinish()
+{
+    realpaint::WaitUntil([] { return WaitForUserFileReads(std::chrono::milliseconds(0)); }, 20000);
+    QCoreApplication::processEvents();
+}
+
+// In a file dialog, a file of the folder it shows is chosen with a click,
+// as a user does before its buttons about the file.
+void ChooseAFile(QFileDialog* dlg)
+{
+    QPointer<QFileDialog> guard(dlg);
+    QAbstractItemView* view = nullptr;
+    QModelIndex file;
+    realpaint::WaitUntil(
+        [&] {
+            if (!guard)
+                return true;
+            for (QAbstractItemView* v : dlg->findChildren<QAbstractItemView*>()) {
+                if (!v->isVisible() || !v->model())
+                    continue;
+                for (int row = 0; row < v->model()->rowCount(v->rootIndex()); ++row) {
+                    const QModelIndex at = v->model()->index(row, 0, v->rootIndex());
+                    if (QFileInfo(at.data(QFileSystemModel::FilePathRole).toString()).isFile()) {
+                        view = v;
+                        file = at;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        20000);
+    if (!guard || !view)
+        return;
+    view->scrollTo(file);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(file).center());
+    LetFileWorkersFinish();
 }
 
 // Walks each modal dialog of ours as it comes up: Tab to each control that
@@ -250,13 +307,15 @@ private:
         }
         if (m_depth > 1)
             return;
+        if (auto* files = qobject_cast<QFileDialog*>(dlg.data()))
+            ChooseAFile(files);
         for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) {
             if (!dlg)
                 return;
             if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b) || QtsFileDialogButton(dlg, b))
                 continue;
             QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-            QCoreApplication::processEvents();
+            LetFileWorkersFinish();
         }
     }
 
@@ -283,6 +342,10 @@ protected:
                                   Path(QStringLiteral("data/") + QString::fromLatin1(folder)).toStdString(),
                                   std::filesystem::copy_options::recursive);
         SetDataRootDir(Path(QStringLiteral("data")).toStdString());
+        // A picture in the folder a file dialog starts in, to choose there.
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(Path(QStringLiteral("walk.png"))));
         ShowActiveFrame();
     }
 
@@ -336,23 +399,32 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
             disabled.push_back(&c);
         QCoreApplication::processEvents();
     }
-    // Those disabled at their turn, again with the picture in each colour
-    // mode: some need a mode the walk never leaves it in (it cancels the
-    // dialogs that would).
-    for (int mode = imagecmd::MODE_BITMAP; mode <= imagecmd::MODE_RGB; ++mode) {
-        EnsurePicture();
-        CPaintImage* image = frame->GetActiveDocument()->GetImage();
-        const CDlgIndexColor asked(8); // what its 확인 gives untouched
-        ASSERT_TRUE(imagecmd::ConvertColorMode(*image, mode, asked.m_dwPalette | asked.m_dwDither, UNDO_COLOR_MODE));
+    // Those disabled at their turn, again after the picture is made ready.
+    const auto retry = [&](const std::function<void()>& ready) {
         for (auto c = disabled.begin(); c != disabled.end();) {
             EnsurePicture();
+            ready();
             SCOPED_TRACE((*c)->name);
             const bool ran = RunMenuItem(*frame, (*c)->id);
             run += ran;
             c = ran ? disabled.erase(c) : c + 1;
             QCoreApplication::processEvents();
         }
+    };
+    // In each colour mode: some need a mode the walk never leaves it in (it
+    // cancels the dialogs that would).
+    for (int mode = imagecmd::MODE_BITMAP; mode <= imagecmd::MODE_RGB; ++mode) {
+        EnsurePicture();
+        CPaintImage* image = frame->GetActiveDocument()->GetImage();
+        const CDlgIndexColor asked(8); // what its 확인 gives untouched
+        ASSERT_TRUE(imagecmd::ConvertColorMode(*image, mode, asked.m_dwPalette | asked.m_dwDither, UNDO_COLOR_MODE));
+        retry([] {});
     }
+    // With all of it selected (a command may have dropped the selection),
+    // by the program's own command; and none after, as the walk began.
+    retry([&] { RunMenuItem(*frame, ID_SELECT_ALL); });
+    EnsurePicture();
+    RunMenuItem(*frame, ID_SELECT_NONE);
     // Every button of the panels and the option bar.
     QList<QWidget*> bars{&frame->m_wndOptionBar};
     for (QDockWidget* dock : frame->findChildren<QDockWidget*>())
@@ -410,7 +482,63 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
                 stack->setCurrentIndex(shown);
         }
     }
-    std::cout << run << " commands, " << pressed << " panel parts pressed; " << walk.opened << " dialogs came up, "
+    // Every tool of the tool box, its fly-outs' too, chosen as a user does
+    // and the picture clicked once in its middle: a tool may open a dialog
+    // at a click.
+    CToolBoxBar& box = frame->m_wndToolBox;
+    const auto clickPicture = [&] {
+        EnsurePicture();
+        if (CPaintView* view = frame->GetActiveView()) {
+            QWidget* area = view->viewport();
+            QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+            afterPress();
+        }
+    };
+    for (int i = 0; i < box.ButtonCount(); ++i) {
+        EnsurePicture();
+        QWidget* strip = box.Strip();
+        const QPoint at = box.ButtonRect(i).center();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+        clickPicture();
+        // Held, a button with a group opens its fly-out; released on each
+        // of its tools in turn.
+        for (int j = 0;; ++j) {
+            EnsurePicture();
+            QTest::mousePress(strip, Qt::LeftButton, {}, at);
+            if (!box.IsTimerRunning() && !box.OpenFlyout()) {
+                QTest::mouseRelease(strip, Qt::LeftButton, {}, at);
+                break;
+            }
+            ASSERT_TRUE(realpaint::WaitUntil([&] { return box.OpenFlyout() && box.OpenFlyout()->isVisible(); }, 20000))
+                << "the fly-out of tool box button " << i;
+            CToolFlyoutBar* flyout = box.OpenFlyout();
+            const int count = flyout->ButtonCount();
+            const QPoint over = strip->mapFromGlobal(flyout->mapToGlobal(flyout->ButtonRect(j).center()));
+            QTest::mouseMove(strip, over);
+            QTest::mouseRelease(strip, Qt::LeftButton, {}, over);
+            clickPicture();
+            if (j + 1 >= count)
+                break;
+        }
+    }
+    // Every toolbar of the main window, shown (the menu walk may have hidden
+    // it), double-clicked beside its buttons.
+    for (QToolBar* bar : frame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        bar->show();
+        QCoreApplication::processEvents();
+        EnsurePicture();
+        const bool across = bar->orientation() == Qt::Horizontal;
+        const int length = across ? bar->width() : bar->height();
+        for (int along = length - 2; along > 0; along -= 2) {
+            const QPoint p = across ? QPoint(along, bar->height() / 2) : QPoint(bar->width() / 2, along);
+            if (!bar->childAt(p)) {
+                QTest::mouseDClick(bar, Qt::LeftButton, {}, p);
+                afterPress();
+                break;
+            }
+        }
+    }
+    std::cout << run << " commands, " << pressed << " parts pressed; " << walk.opened << " dialogs came up, "
               << walk.dialogs.size() << " walked, " << walk.controls << " controls that take the mouse\n";
     for (const QString& d : walk.dialogs)
         std::cout << "  " << qPrintable(d) << '\n';
