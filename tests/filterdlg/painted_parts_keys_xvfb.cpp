@@ -164,24 +164,6 @@ bool QtsFileDialogButton(const QDialog* dlg, const QAbstractButton* b)
     return names.contains(b->objectName());
 }
 
-// Whether a drag across the middle of w, through the X server, changes what
-// it shows: a control the mouse does nothing with in this state (a preview
-// with nothing to pan, the brush smaller than its box) owes its keys nothing
-// either. (Not telling where the dialog is, it counts as changed.)
-bool ADragChanges(QDialog* dlg, QWidget* w)
-{
-    const QRect screen = realpaint::ScreenGeometry(dlg->winId());
-    if (!screen.isValid())
-        return true;
-    const QPoint from = screen.topLeft() + w->mapTo(dlg, w->rect().center());
-    const QImage before = Shown(w);
-    realpaint::MoveTo(from);
-    realpaint::ButtonDown();
-    realpaint::MoveTo(from + QPoint(w->width() / 4, w->height() / 4));
-    realpaint::ButtonUp();
-    return realpaint::WaitUntil([&] { return Shown(w) != before; }, 3000);
-}
-
 // What a dialog asks of the file system off the window's thread is answered
 // before the walk goes on: a button's box may wait for it.
 void LetFileWorkersFinish()
@@ -320,7 +302,7 @@ private:
             }
             if (!dlg)
                 return;
-            if (!changed && control && Shown(control) == before && ADragChanges(dlg, control))
+            if (!changed && control && Shown(control) == before)
                 faults << where + QStringLiteral(": its keys change nothing");
         }
         if (m_depth > 1)
