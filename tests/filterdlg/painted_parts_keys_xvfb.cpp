@@ -268,6 +268,11 @@ private:
             return;
         }
         for (QWidget* part : MouseControls(dlg)) {
+            // (A part with nothing to do in this state, as the brush the
+            // walk chose is smaller than a preview's box, owes its keys
+            // nothing: the mouse does nothing there either.)
+            if (auto* area = qobject_cast<CKeyArea*>(part); area && area->Idle())
+                continue;
             ++controls;
             const QString where = name + QStringLiteral(": ") + Describe(part);
             QPointer<QWidget> control(part);
