@@ -5,8 +5,6 @@
 #include <Magick++.h>
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,10 +39,6 @@ protected:
         // caller's.
         savedCurrent = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        // Qt's own settings too (a file dialog's last folder and history),
-        // which every test program on the machine would share.
-        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(f, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
         OpenProfile();
         scopedSink = std::make_unique<ScopedMessageSink>(&sink);
         theApp.m_settings.LoadAll();
@@ -74,8 +68,6 @@ protected:
         SetAppProfile(nullptr);
         profile.reset();
         QDir::setCurrent(savedCurrent);
-        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(f, QSettings::UserScope, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     // (Re)opens the settings file, as a restart does.
