@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QFrame>
 #include <QImage>
 #include <QString>
@@ -15,8 +14,8 @@
 #include <memory>
 
 #include "app/image_preview.h"
+#include "platform/file_dialog_qt.h"
 
-class CRawNameRows;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -44,7 +43,7 @@ private:
     QString m_message;
 };
 
-class CDlgImageFile : public QFileDialog {
+class CDlgImageFile : public UserFileDialog {
     Q_OBJECT
 public:
     // bOpen: an open dialog (else save); defExt, fileName and filter as the
@@ -55,8 +54,7 @@ public:
 
     // The file chosen, as the system names it (a name that is not UTF-8
     // kept as its bytes); empty until the dialog is accepted.
-    QString ChosenPath() const { return m_strChosen; }
-    void accept() override;
+    QString ChosenPath() const { return result() == QDialog::Accepted ? selectedFiles().value(0) : QString(); }
 
     // The selection changed: once a worker has found it is a file,
     // m_strPath is path and it is previewed while the preview is on.
@@ -90,22 +88,6 @@ private:
     int m_nGeneration = 0;
     int m_nSelection = 0; // the selection whose look is awaited
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running preview's
-    // Qt's model drops names that are not UTF-8: they are listed after its
-    // rows under the folder shown, by the names they read as.
-    void ListRawNames();
-    void OnRawNamesListed(int listing, const QString& folder, const QStringList& names);
-    // The Open button for a choice Qt's model does not know: a row of ours,
-    // or a name typed as one of them shows.
-    void UpdateRawChoice();
-    QString RawSelection() const;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-    QString m_strChosen;
-    CRawNameRows* m_pRawRows = nullptr;
-    int m_nRawListing = 0;
-    int m_nTypedCheck = 0;
-    QString m_strTypedFound; // the typed name as found, for the text it was found for
-    QString m_strTypedFor;
 };
 
 // The image/system information box.

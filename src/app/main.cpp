@@ -185,7 +185,6 @@ int main(int argc, char** argv)
     app->setWindowIcon(shell_art::AppIcon());
     InstallQuitDuringReads();
     InstallQtKoreanTranslation(*app);
-    InstallFileDialogLook(*app);
     InitDataRootDir(); // Brushes and the other data folders lie beside the program
 
     // The profile: organisation = the product name, application = the title.

@@ -1,7 +1,6 @@
 #include "app/paint_app.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QRegularExpression>

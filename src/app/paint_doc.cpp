@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -65,14 +64,12 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
 {
     const QStringList filters = CPaintDoc::SaveFilters();
     QString selected = filters.value(filterIndex, filters.front());
-    QFileDialog dialog(QApplication::activeWindow(),
-                       saveAs ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("저장"), QString(),
-                       filters.join(QStringLiteral(";;")));
-    KeepFileDialogOffTheDisk(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    UserFileDialog dialog(QApplication::activeWindow(),
+                          saveAs ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("저장"), QString(),
+                          filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(UserFileDialog::AcceptSave);
+    dialog.setFileMode(UserFileDialog::AnyFile);
     dialog.selectNameFilter(selected);
-    // The whole path: a folder the dialog cannot list (its name is not
-    // UTF-8) stays in the name box, so that keeping the name keeps the folder.
     dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
@@ -91,8 +88,7 @@ Replace AskReplace(const QString& target)
         return Replace::GiveUp;
     if (!*exists)
         return Replace::Yes;
-    const QString text = Msg(IDS_FILE_REPLACE, QDir::toNativeSeparators(UserPathDisplay(target)));
-    return AfxMessageBox(text.toStdString(), MB_YESNO | MB_ICONWARNING) == IDYES ? Replace::Yes : Replace::No;
+    return AskToReplaceUserFile(target) ? Replace::Yes : Replace::No;
 }
 
 } // namespace
@@ -391,9 +387,8 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
     QString name = initial;
     int filter = std::max(0, FormatIndexOfPath(initial) - 2);
     for (;;) {
-        // The dialog shows the name as text; what the user kept of it is its own bytes again.
-        const QString answered = s_promptSaveName(UserPathDisplay(name), filter, saveAs);
-        const QString chosen = UserPathFromOffered(answered, name);
+        const QString answered = s_promptSaveName(name, filter, saveAs);
+        const QString& chosen = answered;
         if (chosen.isEmpty())
             return false;
         if (LowerFileExtension(chosen.toStdString()).empty()) {
@@ -405,8 +400,7 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
         }
         if (formatIndex != 0) {
             // The dialog asked about the file it gave back; a name made of
-            // it (an extension added, the bytes of a name that is not
-            // UTF-8) is asked about here.
+            // it (an extension added) is asked about here.
             if (target == answered)
                 return true;
             switch (AskReplace(target)) {

@@ -1,85 +1,732 @@
 #include "platform/file_dialog_qt.h"
 
-#include <QAbstractFileIconProvider>
-#include <QFileDialog>
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileIconProvider>
-#include <QFileSystemModel>
-#include <QSortFilterProxyModel>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/message_sink.h"
+#include "platform/string_table_qt.h"
+#include "platform/user_file_reads_qt.h"
+#include "platform/user_path_qt.h"
+#include "string_ids.h"
 
 namespace {
 
-// Names a file's type from its name alone, with the generic icons: Qt's own
-// provider reads the head of every file without a known extension to guess
-// it, and the list asks it on the window's thread.
-class NameOnlyIconProvider : public QAbstractFileIconProvider {
-public:
-    QIcon icon(IconType type) const override { return m_generic.icon(type); }
-    // (What the list's worker found out: nothing is asked of the disk here.)
-    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
-    QString type(const QFileInfo& info) const override
-    {
-        if (info.isDir())
-            return QStringLiteral("Folder");
-        const QString suffix = info.suffix();
-        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
-    }
+// The worker that lists a folder and looks at a typed name.
+constexpr char kThreadName[] = "paint-filedlg";
+// Names in the first piece of a listing (on screen at once), then in each after.
+constexpr std::size_t kFirstPiece = 256;
+constexpr std::size_t kPiece = 4096;
 
-private:
-    QFileIconProvider m_generic;
+const char kFileNotFound[] = "%1\n파일을 찾을 수 없습니다.\n경로와 파일 이름을 확인하십시오.";
+const char kFolderNotFound[] = "%1\n디렉터리를 찾을 수 없습니다.\n경로와 파일 이름을 확인하십시오.";
+
+// Where a dialog given no folder starts: where the one before was, kept in
+// Qt's own settings as its dialog kept it.
+const QString kLastFolderKey = QStringLiteral("FileDialog/lastVisited");
+
+QString& LastFolder()
+{
+    static QString folder = [] {
+        const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        const QUrl url(settings.value(kLastFolderKey).toString());
+        return url.isLocalFile() ? UserPathFromUrl(url) : QString();
+    }();
+    return folder;
+}
+
+QString WorkingFolder()
+{
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? UserPathFromBytes(buffer) : QStringLiteral("/");
+}
+
+QString Join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString Parent(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString LastName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// An absolute path without "." and ".." parts or doubled slashes.
+QString Clean(const QString& path)
+{
+    QString clean = QDir::cleanPath(path);
+    return clean.isEmpty() ? QStringLiteral("/") : clean;
+}
+
+struct FolderEntry {
+    QString name; // its own bytes
+    QString shown;
+    QString key; // shown, without regard to case
+    bool folder = false;
 };
 
-// The list's flags without Qt's look at who may write each file (an access()
-// per row, on the window's thread): every name may be renamed and every
-// folder take a new one, and one the user may not change says so when tried.
-class FlagsFromTheListing : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        return index.isValid() ? ListingFlags(mapToSource(index)) : Qt::NoItemFlags;
+// Folders first, then by name without regard to case.
+bool Before(const FolderEntry& a, const FolderEntry& b)
+{
+    if (a.folder != b.folder)
+        return a.folder;
+    if (const int c = a.key.compare(b.key))
+        return c < 0;
+    return a.name < b.name;
+}
+
+// The globs of a name filter; none: every file.
+QList<QRegularExpression> FilterPatterns(const QString& filter)
+{
+    QString globs = filter;
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('(')), close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open)
+        globs = filter.mid(open + 1, close - open - 1);
+    QList<QRegularExpression> patterns;
+    for (const QString& glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (glob == QLatin1String("*") || glob == QLatin1String("*.*"))
+            return {};
+        patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
+                                       QRegularExpression::CaseInsensitiveOption);
     }
-    // Sorted as the list sorts itself (folders first), not by the text shown.
-    void sort(int column, Qt::SortOrder order) override
-    {
-        if (sourceModel())
-            sourceModel()->sort(column, order);
-    }
-};
+    return patterns;
+}
 
 } // namespace
 
-Qt::ItemFlags ListingFlags(const QModelIndex& source)
+// The folder shown: its rows sorted as they come in, those the filter
+// leaves out kept for another filter.
+class UserFolderModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void Clear(const QString& folder)
+    {
+        beginResetModel();
+        m_folder = folder;
+        m_all.clear();
+        m_rows.clear();
+        endResetModel();
+    }
+    void SetPatterns(const QList<QRegularExpression>& patterns)
+    {
+        beginResetModel();
+        m_patterns = patterns;
+        m_rows.clear();
+        for (const FolderEntry& e : m_all)
+            if (Shows(e))
+                m_rows.push_back(e);
+        endResetModel();
+    }
+    // A piece of the listing, sorted.
+    void Add(std::vector<FolderEntry>& piece)
+    {
+        std::vector<FolderEntry> shown;
+        for (const FolderEntry& e : piece)
+            if (Shows(e))
+                shown.push_back(e);
+        std::move(piece.begin(), piece.end(), std::back_inserter(m_all));
+        if (shown.empty())
+            return;
+        const int first = int(m_rows.size());
+        beginInsertRows(QModelIndex(), first, first + int(shown.size()) - 1);
+        std::move(shown.begin(), shown.end(), std::back_inserter(m_rows));
+        endInsertRows();
+        if (first == 0 || !Before(m_rows[first], m_rows[first - 1]))
+            return;
+        // Merged into place; the rows chosen or current stay with their names.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<FolderEntry> kept;
+        for (const QModelIndex& index : before)
+            kept.push_back(m_rows[std::size_t(index.row())]);
+        std::inplace_merge(m_rows.begin(), m_rows.begin() + first, m_rows.end(), Before);
+        QModelIndexList after;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), kept[i], Before);
+            after << index(int(at - m_rows.begin()), before[qsizetype(i)].column());
+        }
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_rows.size()))
+            return {};
+        const FolderEntry& e = m_rows[std::size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return e.shown;
+        case Qt::DecorationRole: {
+            // The generic icons by type alone: nothing per file is looked at.
+            static const QIcon folder = QFileIconProvider().icon(QFileIconProvider::Folder);
+            static const QIcon file = QFileIconProvider().icon(QFileIconProvider::File);
+            return e.folder ? folder : file;
+        }
+        case UserFileDialog::PathRole: return Join(m_folder, e.name);
+        case UserFileDialog::FolderRole: return e.folder;
+        default: return {};
+        }
+    }
+
+private:
+    bool Shows(const FolderEntry& e) const
+    {
+        return e.folder || m_patterns.isEmpty()
+               || std::any_of(m_patterns.begin(), m_patterns.end(),
+                              [&](const QRegularExpression& p) { return p.match(e.shown).hasMatch(); });
+    }
+
+    QString m_folder;
+    QList<QRegularExpression> m_patterns;
+    std::vector<FolderEntry> m_all;
+    std::vector<FolderEntry> m_rows;
+};
+
+// A folder's listing under way: the worker of each piece goes on where the
+// one before stopped.
+struct UserFileDialog::Listing {
+    std::string folder;
+    PanelReadBegun begun{};
+    DIR* dir = nullptr;
+    bool done = false;
+    bool refused = false;
+    std::vector<FolderEntry> piece;
+    ~Listing()
+    {
+        if (dir)
+            ::closedir(dir);
+    }
+
+    // On the worker.
+    void ReadPiece()
+    {
+        piece.clear();
+        const std::size_t size = dir ? kPiece : kFirstPiece;
+        try {
+            if (!dir && !(dir = ::opendir(folder.c_str()))) {
+                done = true;
+                return;
+            }
+            while (piece.size() < size) {
+                const dirent* e = ::readdir(dir);
+                if (!e) {
+                    done = true;
+                    break;
+                }
+                if (e->d_name[0] == '.') // hidden, and the folder and its parent
+                    continue;
+                bool isFolder = e->d_type == DT_DIR;
+                if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                    struct stat st {};
+                    isFolder = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+                }
+                FolderEntry entry;
+                entry.name = UserPathFromBytes(e->d_name);
+                entry.shown = UserPathDisplay(entry.name);
+                entry.key = entry.shown.toCaseFolded();
+                entry.folder = isFolder;
+                piece.push_back(std::move(entry));
+            }
+            std::sort(piece.begin(), piece.end(), Before);
+        } catch (const std::bad_alloc&) {
+            piece.clear();
+            refused = done = true;
+        }
+        if (done && dir) {
+            ::closedir(dir);
+            dir = nullptr;
+        }
+    }
+};
+
+// A name typed, looked at on a worker: what it is, and its path.
+struct UserFileDialog::Look {
+    enum Kind { Unknown, Folder, File, Missing, NoFolder };
+    // asked
+    QString folder, typed, fieldShown, fieldName, suffix;
+    bool save = false;
+    // found
+    Kind kind = Unknown;
+    QString path;
+
+    // As typed, else as the name it reads as (one not UTF-8); st its look.
+    static bool Find(QString& path, struct stat& st)
+    {
+        if (::stat(UserPathBytes(path).c_str(), &st) == 0)
+            return true;
+        const QString found = UserPathFromShown(path);
+        if (found.isEmpty() || ::stat(UserPathBytes(found).c_str(), &st) != 0)
+            return false;
+        path = found;
+        return true;
+    }
+
+    // On the worker.
+    void Run()
+    {
+        QString at;
+        if (!fieldName.isEmpty() && typed == fieldShown)
+            at = Join(folder, fieldName);
+        else if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+            at = QDir::homePath() + typed.mid(1);
+        else
+            at = typed.startsWith(QLatin1Char('/')) ? typed : Join(folder, typed);
+        at = Clean(at);
+        struct stat st {};
+        bool found = Find(at, st);
+        const QString name = LastName(at);
+        if (!found && save && !suffix.isEmpty() && !name.contains(QLatin1Char('.'))) {
+            at += QLatin1Char('.') + suffix;
+            found = Find(at, st);
+        }
+        if (found) {
+            path = at;
+            kind = S_ISDIR(st.st_mode) ? Folder : File;
+            return;
+        }
+        QString parent = Parent(at);
+        if (Find(parent, st) && S_ISDIR(st.st_mode)) {
+            path = Join(parent, LastName(at));
+            kind = Missing;
+        } else {
+            path = parent;
+            kind = NoFolder;
+        }
+    }
+};
+
+UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+    : QDialog(parent)
 {
-    if (!source.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
-    if (source.column() == 0)
-        flags |= Qt::ItemIsEditable;
-    const auto* files = qobject_cast<const QFileSystemModel*>(source.model());
-    if (files && files->isDir(source))
-        flags |= Qt::ItemIsDropEnabled;
-    else
-        flags |= Qt::ItemNeverHasChildren;
-    return flags;
+    setWindowTitle(caption);
+    m_bOwnTitle = caption.isEmpty();
+    m_model = new UserFolderModel(this);
+
+    auto* lookInLabel = new QLabel(QStringLiteral("찾는 위치:"), this);
+    m_lookIn = new QComboBox(this);
+    m_lookIn->setObjectName(QStringLiteral("lookInCombo"));
+    m_lookIn->setEditable(true);
+    m_lookIn->setInsertPolicy(QComboBox::NoInsert);
+    m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    lookInLabel->setBuddy(m_lookIn);
+    m_toParent = new QToolButton(this);
+    m_toParent->setObjectName(QStringLiteral("toParentButton"));
+    m_toParent->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+    m_toParent->setToolTip(QStringLiteral("부모 디렉터리로 이동"));
+    m_toParent->setAutoRaise(true);
+
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("listView"));
+    m_list->setModel(m_model);
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(true);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* nameLabel = new QLabel(QStringLiteral("파일 이름(&N):"), this);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("fileNameEdit"));
+    nameLabel->setBuddy(m_name);
+    auto* typeLabel = new QLabel(QStringLiteral("파일 형식:"), this);
+    m_types = new QComboBox(this);
+    m_types->setObjectName(QStringLiteral("fileTypeCombo"));
+    typeLabel->setBuddy(m_types);
+    m_buttons = new QDialogButtonBox(Qt::Vertical, this);
+    m_buttons->setObjectName(QStringLiteral("buttonBox"));
+    m_buttons->addButton(QDialogButtonBox::Open);
+    m_buttons->addButton(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    setAcceptMode(AcceptOpen);
+
+    m_grid = new QGridLayout(this);
+    auto* lookInRow = new QHBoxLayout;
+    lookInRow->addWidget(m_lookIn);
+    lookInRow->addWidget(m_toParent);
+    m_grid->addWidget(lookInLabel, 0, 0);
+    m_grid->addLayout(lookInRow, 0, 1, 1, 2);
+    m_grid->addWidget(m_list, 1, 0, 1, 3);
+    m_grid->addWidget(nameLabel, 2, 0);
+    m_grid->addWidget(m_name, 2, 1);
+    m_grid->addWidget(typeLabel, 3, 0);
+    m_grid->addWidget(m_types, 3, 1);
+    m_grid->addWidget(m_buttons, 2, 2, 2, 1);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setRowStretch(1, 1);
+    resize(560, 360);
+
+    // The dialog opens on the name; Tab goes on to its type, the folder and
+    // its list, and the buttons last.
+    setTabOrder(m_name, m_types);
+    setTabOrder(m_types, m_lookIn);
+    setTabOrder(m_lookIn, m_toParent);
+    setTabOrder(m_toParent, m_list);
+    setTabOrder(m_list, m_buttons->button(QDialogButtonBox::Open));
+    setTabOrder(m_buttons->button(QDialogButtonBox::Open), m_buttons->button(QDialogButtonBox::Cancel));
+    m_name->setFocus();
+
+    m_list->installEventFilter(this);
+    m_name->installEventFilter(this);
+    m_lookIn->installEventFilter(this);
+    m_lookIn->lineEdit()->installEventFilter(this);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &UserFileDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &UserFileDialog::reject);
+    connect(m_toParent, &QToolButton::clicked, this, [this] { GoToParent(); });
+    connect(m_lookIn, &QComboBox::activated, this, [this](int index) {
+        if (index > 0)
+            setDirectory(m_lookIn->itemData(index).toString());
+    });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { Activate(index); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) { OnCurrentRow(index); });
+    connect(m_types, &QComboBox::currentIndexChanged, this, [this] {
+        ApplyFilter();
+        emit filterSelected(selectedNameFilter());
+    });
+
+    setNameFilters(filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;")));
+    setDirectory(!folder.isEmpty() ? folder : !LastFolder().isEmpty() ? LastFolder() : WorkingFolder());
 }
 
-void KeepFileDialogOffTheDisk(QFileDialog& dialog)
+UserFileDialog::~UserFileDialog()
 {
-    static QAbstractFileIconProvider* const names = new NameOnlyIconProvider; // shared by every dialog
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
-    dialog.setIconProvider(names);
-    dialog.setProxyModel(new FlagsFromTheListing(&dialog));
+    // A listing still under way stops at its next piece.
+    if (m_listCancel)
+        m_listCancel->store(true);
+}
+
+void UserFileDialog::setAcceptMode(AcceptMode mode)
+{
+    m_acceptMode = mode;
+    if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Open)) {
+        ok->setText(mode == AcceptSave ? QStringLiteral("저장(&S)") : QStringLiteral("열기(&O)"));
+        ok->setDefault(true);
+    }
+    if (m_bOwnTitle)
+        setWindowTitle(mode == AcceptSave ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("열기"));
+}
+
+void UserFileDialog::setNameFilters(const QStringList& filters)
+{
+    const QSignalBlocker quiet(m_types);
+    m_types->clear();
+    m_types->addItems(filters.isEmpty() ? QStringList{QStringLiteral("모든 파일 (*)")} : filters);
+    ApplyFilter();
+}
+
+QStringList UserFileDialog::nameFilters() const
+{
+    QStringList filters;
+    for (int i = 0; i < m_types->count(); ++i)
+        filters << m_types->itemText(i);
+    return filters;
+}
+
+void UserFileDialog::selectNameFilter(const QString& filter)
+{
+    if (const int index = m_types->findText(filter); index >= 0)
+        m_types->setCurrentIndex(index);
+}
+
+QString UserFileDialog::selectedNameFilter() const { return m_types->currentText(); }
+
+void UserFileDialog::ApplyFilter() { m_model->SetPatterns(FilterPatterns(selectedNameFilter())); }
+
+void UserFileDialog::setDirectory(const QString& folder)
+{
+    const QString clean = Clean(folder.startsWith(QLatin1Char('/')) ? folder : Join(m_folder, folder));
+    m_folder = clean;
+    LastFolder() = clean;
+    FillLookIn();
+    // What is on its way for the folder before is of no use any more.
+    if (m_listCancel)
+        m_listCancel->store(true);
+    m_listCancel = std::make_shared<std::atomic<bool>>(false);
+    const int generation = ++m_nListing;
+    m_model->Clear(clean);
+    auto listing = std::make_shared<Listing>();
+    listing->folder = UserPathBytes(clean);
+    listing->begun = BeginPanelRead();
+    m_bListing = true;
+    ListPiece(generation, listing);
+}
+
+void UserFileDialog::ListPiece(int generation, std::shared_ptr<Listing> listing)
+{
+    Listing* read = listing.get();
+    if (!AskUserFiles(
+            kThreadName, this, [read] { read->ReadPiece(); },
+            [this, generation, listing] { OnPiece(generation, listing); }, m_listCancel)) {
+        m_bListing = false; // no thread: the folder shows empty
+        emit directoryLoaded(m_folder);
+    }
+}
+
+void UserFileDialog::OnPiece(int generation, const std::shared_ptr<Listing>& listing)
+{
+    if (generation != m_nListing)
+        return;
+    m_model->Add(listing->piece);
+    if (!listing->done) {
+        ListPiece(generation, listing);
+        return;
+    }
+    m_bListing = false;
+    TellPanelRead(listing->begun, listing->refused);
+    emit directoryLoaded(m_folder);
+}
+
+void UserFileDialog::FillLookIn()
+{
+    const QSignalBlocker quiet(m_lookIn);
+    m_lookIn->clear();
+    for (QString at = m_folder;; at = Parent(at)) {
+        m_lookIn->addItem(UserPathDisplay(at), at);
+        if (at == QLatin1String("/"))
+            break;
+    }
+    m_lookIn->setCurrentIndex(0);
+    m_toParent->setEnabled(m_folder != QLatin1String("/"));
+}
+
+void UserFileDialog::GoToParent()
+{
+    if (m_folder != QLatin1String("/"))
+        setDirectory(Parent(m_folder));
+}
+
+void UserFileDialog::GoToTyped(const QString& shown)
+{
+    if (const int index = m_lookIn->findText(shown); index >= 0) {
+        setDirectory(m_lookIn->itemData(index).toString());
+        return;
+    }
+    StartLook(shown, true);
+}
+
+void UserFileDialog::selectFile(const QString& name)
+{
+    QString file = name;
+    if (name.startsWith(QLatin1Char('/'))) {
+        setDirectory(Parent(name));
+        file = LastName(name);
+    }
+    m_fieldName = file;
+    m_fieldShown = UserPathDisplay(file);
+    m_name->setText(m_fieldShown);
+}
+
+QString UserFileDialog::NameAsTyped() const
+{
+    const QString typed = m_name->text();
+    if (!m_fieldName.isEmpty() && typed == m_fieldShown)
+        return m_fieldName;
+    return typed;
+}
+
+QStringList UserFileDialog::selectedFiles() const
+{
+    if (!m_chosen.isEmpty())
+        return {m_chosen};
+    const QString typed = NameAsTyped();
+    if (typed.isEmpty())
+        return {};
+    return {typed.startsWith(QLatin1Char('/')) ? typed : Join(m_folder, typed)};
+}
+
+void UserFileDialog::AddSidePanel(QWidget* panel)
+{
+    m_grid->addWidget(panel, 0, 3, 4, 1, Qt::AlignTop);
+    // Tab reaches its controls after the list, before the buttons.
+    QWidget* before = m_list;
+    for (QWidget* w : panel->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) {
+            setTabOrder(before, w);
+            before = w;
+        }
+    setTabOrder(before, m_buttons->button(QDialogButtonBox::Open));
+}
+
+bool UserFileDialog::IsBusy() const { return m_bListing || m_bLooking; }
+
+void UserFileDialog::Activate(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    if (index.data(FolderRole).toBool()) {
+        setDirectory(index.data(PathRole).toString());
+        return;
+    }
+    selectFile(LastName(index.data(PathRole).toString()));
+    accept();
+}
+
+void UserFileDialog::OnCurrentRow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const QString path = index.data(PathRole).toString();
+    if (!index.data(FolderRole).toBool())
+        selectFile(LastName(path));
+    emit currentChanged(path);
+}
+
+void UserFileDialog::accept()
+{
+    if (m_name->text().isEmpty()) {
+        // Nothing typed: 열기 on a folder of the list enters it.
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid() && current.data(FolderRole).toBool())
+            setDirectory(current.data(PathRole).toString());
+        return;
+    }
+    StartLook(m_name->text(), false);
+}
+
+void UserFileDialog::StartLook(const QString& typed, bool folderOnly)
+{
+    const int check = ++m_nLook;
+    auto look = std::make_shared<Look>();
+    look->folder = m_folder;
+    look->typed = typed;
+    if (!folderOnly) {
+        look->fieldShown = m_fieldShown;
+        look->fieldName = m_fieldName;
+        look->save = m_acceptMode == AcceptSave;
+        look->suffix = m_defaultSuffix;
+    }
+    Look* asked = look.get();
+    m_bLooking = AskUserFiles(
+        kThreadName, this, [asked] { asked->Run(); },
+        [this, check, look, folderOnly] { OnLook(check, *look, folderOnly); });
+    if (!m_bLooking)
+        ReportOutOfMemory(false);
+}
+
+void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
+{
+    if (check != m_nLook)
+        return; // a later look, or the dialog closed meanwhile
+    m_bLooking = false;
+    const auto tell = [](const char* text, const QString& path) {
+        AfxMessageBox(QString::fromUtf8(text).arg(UserPathDisplay(path)).toStdString(), MB_OK | MB_ICONWARNING);
+    };
+    switch (look.kind) {
+    case Look::Unknown: ReportOutOfMemory(false); return;
+    case Look::Folder:
+        setDirectory(look.path);
+        if (!folderOnly) {
+            m_name->clear();
+            m_fieldName.clear();
+            m_fieldShown.clear();
+        }
+        return;
+    case Look::NoFolder:
+        tell(kFolderNotFound, folderOnly ? look.typed : look.path);
+        FillLookIn();
+        return;
+    case Look::Missing:
+    case Look::File: break;
+    }
+    if (folderOnly) {
+        tell(kFolderNotFound, look.typed);
+        FillLookIn();
+        return;
+    }
+    if (look.kind == Look::Missing && m_fileMode == ExistingFile) {
+        tell(kFileNotFound, look.path);
+        return;
+    }
+    if (look.kind == Look::File && m_acceptMode == AcceptSave && !AskToReplaceUserFile(look.path))
+        return;
+    m_chosen = look.path;
+    LastFolder() = Parent(m_chosen);
+    QDialog::accept();
+}
+
+void UserFileDialog::done(int result)
+{
+    // Answers still on their way find the dialog gone.
+    ++m_nLook;
+    ++m_nListing;
+    m_bLooking = m_bListing = false;
+    if (m_listCancel)
+        m_listCancel->store(true);
+    if (result != QDialog::Accepted)
+        m_chosen.clear();
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).setValue(kLastFolderKey, UserPathUrl(LastFolder()).toString());
+    QDialog::done(result);
+}
+
+bool UserFileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_list && enter) {
+        Activate(m_list->currentIndex());
+        return true;
+    }
+    if ((watched == m_list || (watched == m_name && m_name->text().isEmpty())) && key == Qt::Key_Backspace) {
+        GoToParent();
+        return true;
+    }
+    if ((watched == m_lookIn || watched == m_lookIn->lineEdit()) && enter) {
+        GoToTyped(m_lookIn->currentText());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter, const QString& folder,
                        const QString& defaultSuffix)
 {
-    QFileDialog dialog(parent, title, folder, filter);
-    KeepFileDialogOffTheDisk(dialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    UserFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(save ? UserFileDialog::AcceptSave : UserFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? UserFileDialog::AnyFile : UserFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool AskToReplaceUserFile(const QString& path)
+{
+    const QString text = LoadQString(IDS_FILE_REPLACE).arg(QDir::toNativeSeparators(UserPathDisplay(path)));
+    return AfxMessageBox(text.toStdString(), MB_YESNO | MB_ICONWARNING) == IDYES;
 }

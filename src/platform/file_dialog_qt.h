@@ -1,27 +1,130 @@
-// Qt's file dialog with its list kept off the disk on the window's thread
-// (a folder on a slow mount would hold the window once for each file).
+// The file dialog the program shows for a user's files. Every look it takes
+// at the disk (the folder's listing, the name typed, the folder typed) is
+// taken on a worker: a folder on a slow mount never holds the window. Names
+// that are not UTF-8 are listed as they read and chosen by their own bytes.
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <Qt>
+#include <QStringList>
 
-class QFileDialog;
-class QModelIndex;
-class QWidget;
+#include <atomic>
+#include <memory>
 
-// The type and icon of a file come from its name alone, and no row asks who
-// may write it (both read or asked of the disk by Qt for every row, on the
-// window's thread). Qt's dialog still looks there at the folder it shows and
-// at the name in its field.
-void KeepFileDialogOffTheDisk(QFileDialog& dialog);
+class QComboBox;
+class QDialogButtonBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QToolButton;
+class UserFolderModel;
+
+class UserFileDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum AcceptMode { AcceptOpen, AcceptSave };
+    // ExistingFile: what is typed must be there; AnyFile: a new name too.
+    enum FileMode { AnyFile, ExistingFile };
+    // The list's roles besides the shown name: the row's path (its own
+    // bytes) and whether it is a folder.
+    enum Role { PathRole = Qt::UserRole + 1, FolderRole };
+
+    // folder: where it starts (empty: the folder of the dialog before, else
+    // the working folder); filter: name filters separated by ";;".
+    explicit UserFileDialog(QWidget* parent = nullptr, const QString& caption = QString(),
+                            const QString& folder = QString(), const QString& filter = QString());
+    ~UserFileDialog() override;
+
+    void setAcceptMode(AcceptMode mode);
+    AcceptMode acceptMode() const { return m_acceptMode; }
+    void setFileMode(FileMode mode) { m_fileMode = mode; }
+    FileMode fileMode() const { return m_fileMode; }
+    // "JPG - JPEG Bitmaps (*.jpg)": the globs in the parentheses (a filter
+    // without them is its globs); "*" and "*.*" list every file.
+    void setNameFilters(const QStringList& filters);
+    QStringList nameFilters() const;
+    void selectNameFilter(const QString& filter);
+    QString selectedNameFilter() const;
+    // Added to a name saved without an extension.
+    void setDefaultSuffix(const QString& suffix) { m_defaultSuffix = suffix; }
+    QString defaultSuffix() const { return m_defaultSuffix; }
+    // Shows folder (a path as the program keeps it) and lists it anew.
+    void setDirectory(const QString& folder);
+    QString directory() const { return m_folder; }
+    // A whole path shows its folder and its name in the name field; a bare
+    // name goes into the field.
+    void selectFile(const QString& name);
+    // The path chosen once accepted; before, the name in the field within
+    // the folder shown.
+    QStringList selectedFiles() const;
+
+    // Puts a caller's panel to the right of the list.
+    void AddSidePanel(QWidget* panel);
+
+    // Looks at the name in the field (on a worker): a folder is entered, a
+    // file accepted as the modes say, else the user is told.
+    void accept() override;
+    void done(int result) override;
+
+    // Whether a listing or a look at a typed name is still out.
+    bool IsBusy() const;
+
+signals:
+    // The list's current row changed to the file or folder at path.
+    void currentChanged(const QString& path);
+    void filterSelected(const QString& filter);
+    // The folder shown has been listed whole (or could not be).
+    void directoryLoaded(const QString& folder);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Listing;
+    struct Look;
+    void ListPiece(int generation, std::shared_ptr<Listing> listing);
+    void OnPiece(int generation, const std::shared_ptr<Listing>& listing);
+    void ApplyFilter();
+    void FillLookIn();
+    void GoToParent();
+    void GoToTyped(const QString& shown);
+    void Activate(const QModelIndex& index);
+    void OnCurrentRow(const QModelIndex& index);
+    void StartLook(const QString& typed, bool folderOnly);
+    void OnLook(int check, const Look& look, bool folderOnly);
+    QString NameAsTyped() const;
+
+    AcceptMode m_acceptMode = AcceptOpen;
+    FileMode m_fileMode = ExistingFile;
+    QString m_defaultSuffix;
+    QString m_folder;
+    QString m_chosen;
+    // The name last put in the field (from the list or selectFile) and its
+    // own bytes: kept as long as the field shows it.
+    QString m_fieldShown, m_fieldName;
+    int m_nListing = 0;
+    int m_nLook = 0;
+    bool m_bListing = false;
+    bool m_bLooking = false;
+    bool m_bOwnTitle = false; // titled by its mode
+    std::shared_ptr<std::atomic<bool>> m_listCancel;
+
+    UserFolderModel* m_model = nullptr;
+    QComboBox* m_lookIn = nullptr;
+    QToolButton* m_toParent = nullptr;
+    QListView* m_list = nullptr;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_types = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+    QGridLayout* m_grid = nullptr;
+};
 
 // One file chosen in such a dialog, modal (save: a name to save under, with
-// defaultSuffix when the user typed none), from folder (empty: the current
-// one) and among the names filter matches; empty when the user cancelled.
+// defaultSuffix when the user typed none), from folder (empty: as the dialog
+// starts) and among the names filter matches; empty when the user cancelled.
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter,
                        const QString& folder = QString(), const QString& defaultSuffix = QString());
 
-// The flags KeepFileDialogOffTheDisk gives a row of the listing (source, an
-// index of the dialog's file system model), for a proxy model of one's own
-// that takes the place of its.
-Qt::ItemFlags ListingFlags(const QModelIndex& source);
+// Asks the user whether the file at path (there already) may be replaced.
+bool AskToReplaceUserFile(const QString& path);

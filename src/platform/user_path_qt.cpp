@@ -109,30 +109,6 @@ QString UserPathFromShown(const QString& shown)
     return UserPathFromBytes(path.empty() ? "/" : path);
 }
 
-QString UserPathFromOffered(const QString& chosen, const QString& offered)
-{
-    if (!UserPathHasRawBytes(offered))
-        return chosen;
-    const QStringList given = offered.split(QLatin1Char('/'));
-    QStringList parts = chosen.split(QLatin1Char('/'));
-    const auto base = [](const QString& name) {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        return dot > 0 ? name.left(dot) : name;
-    };
-    for (qsizetype i = 0; i < parts.size() && i < given.size(); ++i) {
-        if (parts[i] == UserPathDisplay(given[i])) {
-            parts[i] = given[i];
-            continue;
-        }
-        // the name kept with another extension ("그림.bmp" saved as "그림.jpg")
-        const bool names = i == parts.size() - 1 && i == given.size() - 1;
-        if (names && base(parts[i]) == UserPathDisplay(base(given[i])))
-            parts[i] = base(given[i]) + parts[i].mid(base(parts[i]).size());
-        break;
-    }
-    return parts.join(QLatin1Char('/'));
-}
-
 bool ListUserFolderFiles(const QString& folder, QStringList& names)
 {
     names.clear();

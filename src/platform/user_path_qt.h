@@ -32,11 +32,6 @@ QString UserPathDisplay(const QString& path);
 // Reads the folders on the way: never on the window's thread.
 QString UserPathFromShown(const QString& shown);
 
-// A path a file dialog gave back when it was shown UserPathDisplay(offered):
-// the folders, and the name or the name before its extension, that the user
-// kept are offered's own bytes again.
-QString UserPathFromOffered(const QString& chosen, const QString& offered);
-
 // The names of the readable regular files (links followed) in folder, not
 // the hidden ones, sorted without regard to case; false when the folder
 // cannot be read.

@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeySequenceEdit>
 #include <QLabel>

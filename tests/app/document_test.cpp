@@ -298,7 +298,6 @@ TEST_F(DocumentTest, SaveAsWritesTheChosenNameInItsCaseAndTakesIt)
 // about before it is written over; "no" asks for another name.
 TEST_F(DocumentTest, AFileTheDialogDidNotSeeIsAskedAboutBeforeItIsReplaced)
 {
-    const QString cp949 = UserPathFromBytes(Path("").toStdString() + "/\xB1\xD7\xB8\xB2.bmp"); // "그림.bmp"
     struct Case {
         const char* name;
         QString file;     // already there
@@ -307,7 +306,6 @@ TEST_F(DocumentTest, AFileTheDialogDidNotSeeIsAskedAboutBeforeItIsReplaced)
     };
     const Case cases[] = {
         {"extension added", Path("old.bmp"), Path("old"), QStringLiteral("old.bmp")},
-        {"CP949 name", cp949, Path(QStringLiteral("그림.bmp")), QStringLiteral("그림.bmp")},
     };
     for (const Case& c : cases)
         for (const int answer : {IDNO, IDYES}) {

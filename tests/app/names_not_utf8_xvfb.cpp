@@ -4,13 +4,11 @@
 // File > Open opens each by the name it reads as, and Save As writes back
 // to the file's own name.
 #include <QClipboard>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QAbstractItemView>
+#include <QListView>
 #include <QImage>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidgetItem>
 
@@ -43,12 +41,15 @@ struct NamedPicture {
     QRgb colour;
 };
 
-// "폴더_folder" in CP949; "그림.bmp" and "사진.bmp" in CP949, "café.bmp" in Latin-1.
+// "폴더_folder" in CP949 and "déjà_vu" in Latin-1; "그림.bmp" and "사진.bmp" in
+// CP949, "café.bmp" and "été.bmp" in Latin-1.
 const std::string kFolder = "\xC6\xFA\xB4\xF5_folder";
+const std::string kLatinFolder = "d\xE9j\xE0_vu";
 const NamedPicture kPictures[] = {
     {"\xB1\xD7\xB8\xB2.bmp", "그림.bmp", qRgb(200, 0, 0)},
     {"caf\xE9.bmp", "café.bmp", qRgb(0, 160, 0)},
     {kFolder + "/\xBB\xE7\xC1\xF8.bmp", "폴더_folder/사진.bmp", qRgb(0, 0, 220)},
+    {kLatinFolder + "/\xE9t\xE9.bmp", "déjà_vu/été.bmp", qRgb(200, 200, 0)},
 };
 
 // Writes a 24 x 16 picture of colour under the bytes of path, by way of
@@ -76,7 +77,8 @@ protected:
         ASSERT_TRUE(SharedWindowManager().Running());
         root = Path(QStringLiteral("names")).toStdString();
         ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir((root + "/" + kFolder).c_str(), 0755), 0);
+        for (const std::string& folder : {kFolder, kLatinFolder})
+            ASSERT_EQ(::mkdir((root + "/" + folder).c_str(), 0755), 0);
         for (const NamedPicture& p : kPictures)
             ASSERT_NO_FATAL_FAILURE(WritePicture(root + "/plain.bmp", Bytes(p), p.colour));
     }
@@ -210,9 +212,6 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
             QGuiApplication::clipboard()->setText(Shown(p));
             Key(QStringLiteral("ctrl+a"));
             Key(QStringLiteral("ctrl+v"));
-            auto* buttons = dlg.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            ASSERT_TRUE(WaitUntil([&] { return buttons->button(QDialogButtonBox::Open)->isEnabled(); }))
-                << p.shown << ": Open is offered for the name as it reads";
             Key(QStringLiteral("Return"));
         });
         Xdo({"windowactivate", "--sync", QString::number(frame->winId())});
@@ -223,17 +222,17 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
 
     // Save As, the name kept: the file under the same bytes is written, no other
     CPaintDoc* doc = theApp.m_pDocManager->Documents().back();
-    const NamedPicture& last = kPictures[2];
+    const NamedPicture& last = kPictures[3]; // (the one opened last)
     struct stat was {};
     ASSERT_EQ(::stat(Bytes(last).c_str(), &was), 0);
     QString offered;
-    OnNextDialog<QFileDialog>([&offered](QFileDialog& dlg) {
+    OnNextDialog<UserFileDialog>([&offered](UserFileDialog& dlg) {
         offered = dlg.selectedFiles().value(0);
         Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
         Key(QStringLiteral("Return"));
     });
-    // The dialog saw the readable name, not the file: the program asks
-    // before it replaces the file, by the name it reads as.
+    // The dialog is offered the file and asks before it replaces it, by the
+    // name it reads as.
     sink.answer = IDYES;
     Xdo({"windowactivate", "--sync", QString::number(frame->winId())});
     Key(QStringLiteral("alt+f"));
@@ -244,7 +243,7 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
         return ::stat(Bytes(last).c_str(), &now) == 0 && now.st_ino != was.st_ino;
     };
     EXPECT_TRUE(WaitUntil(written)) << "the file under its own name is written";
-    EXPECT_EQ(offered, Shown(last)) << "the dialog is offered the readable name";
+    EXPECT_EQ(UserPathBytes(offered), Bytes(last)) << "the dialog is offered the file";
     const std::vector<std::string> asked = TakeMessages();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(QFileInfo(Shown(last)).fileName().toStdString() + " 파일이 이미 있습니다"), std::string::npos)
@@ -257,6 +256,58 @@ TEST_F(NamesNotUtf8, FileOpenOpensEachByTheNameItReadsAsAndSaveAsWritesItBack)
     const COLORREF c = back.GetPixelColor(back.GetHeight() / 2, back.GetWidth() / 2);
     EXPECT_EQ(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)), last.colour);
     QStringList names;
-    ASSERT_TRUE(ListUserFolderFiles(UserPathFromBytes(root + "/" + kFolder), names));
+    ASSERT_TRUE(ListUserFolderFiles(UserPathFromBytes(root + "/" + kLatinFolder), names));
     EXPECT_EQ(names.size(), 1) << "no file beside it";
+
+    // Save As a new name typed in that folder: the file lies in the folder's own bytes.
+    OnNextDialog<UserFileDialog>([](UserFileDialog& dlg) {
+        Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
+        Key(QStringLiteral("ctrl+a"));
+        Type(QStringLiteral("copy.bmp"));
+        Key(QStringLiteral("Return"));
+    });
+    Xdo({"windowactivate", "--sync", QString::number(frame->winId())});
+    Key(QStringLiteral("alt+f"));
+    Key(QStringLiteral("a"));
+    const std::string copy = root + "/" + kLatinFolder + "/copy.bmp";
+    EXPECT_TRUE(WaitUntil([&] { return ::access(copy.c_str(), F_OK) == 0; })) << "written beside it";
+    EXPECT_EQ(UserPathBytes(doc->GetPathName()), copy);
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+// Folders named in CP949 and in Latin-1, entered in the Open dialog by keys
+// (chosen in its list, Return), and the picture in each chosen there.
+TEST_F(NamesNotUtf8, TheOpenDialogEntersSuchFoldersByKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowActiveFrame());
+    theApp.EnsureDocManager();
+    const QString folder = QString::fromStdString(root);
+    for (const NamedPicture& p : {kPictures[2], kPictures[3]}) {
+        const QString shownFolder = QString::fromUtf8(p.shown).section(QLatin1Char('/'), 0, 0);
+        const std::size_t before = theApp.m_pDocManager->Documents().size();
+        OnNextDialog<CDlgImageFile>([&](CDlgImageFile& dlg) {
+            Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
+            Key(QStringLiteral("ctrl+a"));
+            Type(folder);
+            Key(QStringLiteral("Return"));
+            EXPECT_TRUE(WaitUntil([&] { return !dlg.IsBusy() && ListedRow(dlg, shownFolder).isValid(); }))
+                << p.shown << ": its folder is listed by its name";
+            // Tab past the file type, the folder and its parent button, into the list.
+            for (int i = 0; i < 4; ++i)
+                Key(QStringLiteral("Tab"));
+            Key(QStringLiteral("Home"));
+            for (int i = 0; i < ListedRow(dlg, shownFolder).row(); ++i)
+                Key(QStringLiteral("Down"));
+            Key(QStringLiteral("Return"));
+            const std::string inside = Bytes(p).substr(0, Bytes(p).rfind('/'));
+            EXPECT_TRUE(WaitUntil([&] { return UserPathBytes(dlg.directory()) == inside && !dlg.IsBusy(); }))
+                << p.shown << ": Return enters it";
+            Key(QStringLiteral("Home")); // its one picture
+            Key(QStringLiteral("Return"));
+        });
+        Xdo({"windowactivate", "--sync", QString::number(frame->winId())});
+        Key(QStringLiteral("ctrl+o"));
+        ASSERT_NO_FATAL_FAILURE(ExpectOpened(p, before));
+        EXPECT_TRUE(TakeMessages().empty()) << p.shown;
+    }
 }

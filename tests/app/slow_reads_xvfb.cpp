@@ -96,6 +96,14 @@ private:
     bool m_dragging = false;
 };
 
+// From the Open dialog's name field to its list: Tab past the file type,
+// the folder and its parent button.
+void FromTheNameToTheList()
+{
+    for (int i = 0; i < 4; ++i)
+        Key(QStringLiteral("Tab"));
+}
+
 // The real program, its reads of the folder "slow" never answering.
 class SlowReads : public WindowManagerTest {
 public:
@@ -262,13 +270,17 @@ TEST_F(SlowReads, EveryReadOfTheFolderLeavesTheWindowAnsweringAndTheProgramQuits
              ASSERT_TRUE(Activate(kFrameTitle));
              Key(QStringLiteral("ctrl+o"));
              ASSERT_TRUE(WaitForWindow(kOpenTitle));
-             // Into the folder, then into its list, at its last file.
+             // Into the folder, then into its list, at its last file (again
+             // until its preview reads it: the list fills on a worker).
              Activate(kOpenTitle);
              Key(QStringLiteral("ctrl+a"));
              Type(t.Slow());
              Key(QStringLiteral("Return"));
-             Key(QStringLiteral("shift+Tab"));
-             Key(QStringLiteral("End"));
+             FromTheNameToTheList();
+             for (int i = 0; i < 10 && t.Stuck().isEmpty(); ++i) {
+                 Key(QStringLiteral("End"));
+                 WaitUntil([&] { return !t.Stuck().isEmpty(); }, 5000);
+             }
          },
          false},
         {"File > Open", false, [](SlowReads& t) { ASSERT_TRUE(OpenThroughTheDialog(t.Slow() + "/slow.wmf")); }, true},
@@ -433,32 +445,13 @@ public:
                 return true;
         return false;
     }
-    // A call Qt's file dialog makes on the window's thread: an existence
-    // check or a link resolved of the folder it shows, or of the name in its
-    // field as it is typed (a path typed whole is also looked for inside the
-    // folder; a save dialog looks for it with its default suffix too).
-    bool QtsFileDialogCall(const QString& line) const
+    // A worker named thread made a call on path (after the first calls written down).
+    bool Reached(const QString& thread, const QString& path, qsizetype after = 0) const
     {
-        static const QRegularExpression call(QStringLiteral("^main \\S+ (statx|realpath|access) (.*)$"));
-        const QRegularExpressionMatch m = call.match(line);
-        if (!m.hasMatch())
-            return false;
-        const QString path = m.captured(2);
-        if (path == Home() || path == Home() + QLatin1Char('/') || path.startsWith(Home() + QStringLiteral("//")))
-            return true;
-        const QString suffixed = path.left(path.lastIndexOf(QLatin1Char('.')));
-        for (const QString& typed : {Picture(), Copy(), Gradients(), Brushes()})
-            for (const QString& as : {path, suffixed})
-                if (typed.startsWith(as) && as.size() > Home().size() + 1)
-                    return true;
-        return false;
-    }
-    // A worker named thread made a call on path.
-    bool Reached(const QString& thread, const QString& path) const
-    {
-        for (const QString& line : Calls())
-            if (line.startsWith(QStringLiteral("worker ") + thread + QLatin1Char(' '))
-                && line.endsWith(QLatin1Char(' ') + path))
+        const QStringList calls = Calls();
+        for (qsizetype i = after; i < calls.size(); ++i)
+            if (calls[i].startsWith(QStringLiteral("worker ") + thread + QLatin1Char(' '))
+                && calls[i].endsWith(QLatin1Char(' ') + path))
                 return true;
         return false;
     }
@@ -483,19 +476,15 @@ void SelectInTheOpenDialog(const WindowThread& t)
     ASSERT_TRUE(Activate(kOpenTitle));
     Key(QStringLiteral("ctrl+a"));
     Type(t.Home());
-    const qsizetype before = t.Calls().size();
     Key(QStringLiteral("Return"));
-    // The dialog lists the folder on a thread of its own: End before the
-    // picture is listed chooses another file.
-    ASSERT_TRUE(WaitUntil([&] {
-        const QStringList calls = t.Calls();
-        for (qsizetype i = before; i < calls.size(); ++i)
-            if (!calls[i].startsWith(QStringLiteral("main ")) && calls[i].endsWith(QLatin1Char(' ') + t.Picture()))
-                return true;
-        return false;
-    })) << "the dialog lists the picture";
-    Key(QStringLiteral("shift+Tab"));
-    Key(QStringLiteral("End"));
+    // The dialog lists the folder on a worker: End is pressed again until
+    // the picture is chosen (a worker looks at what it is).
+    FromTheNameToTheList();
+    for (int i = 0; i < 10 && !t.Reached("paint-look", t.Picture()); ++i) {
+        Key(QStringLiteral("End"));
+        WaitUntil([&] { return t.Reached("paint-look", t.Picture()); }, 5000);
+    }
+    ASSERT_TRUE(t.Reached("paint-look", t.Picture())) << "the picture chosen in the list";
 }
 
 // 정보 in the active Open dialog: the information box comes and goes with
@@ -533,11 +522,6 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         // The program starts in the folder (its browser lists it); else it
         // starts elsewhere, so that the path alone reaches the folder.
         bool startsThere = false;
-        // The path goes through Qt's file dialog, which looks on the window's
-        // thread at the folder it shows and at the name in its field (an
-        // existence check, a link resolved): those calls are counted apart,
-        // never those on the folder's other files.
-        bool qtsFileDialog = false;
         // Why the window's thread still makes other calls on this path (null:
         // it makes none). The row then fails once it makes none, so that the
         // mark goes with the last of them.
@@ -580,8 +564,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              })) << "the preview made again";
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
-         },
-         false, true},
+         }},
         {"the Open dialog's information box",
          [](WindowThread& t) {
              SelectInTheOpenDialog(t);
@@ -590,14 +573,31 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              ASSERT_NO_FATAL_FAILURE(TheOpenDialogsInformationBox());
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kOpenTitle));
-         },
-         false, true},
+         }},
+        {"a subfolder entered in the Open dialog by keys, and left with Backspace",
+         [](WindowThread& t) {
+             ASSERT_TRUE(Activate(kFrameTitle));
+             Key(QStringLiteral("ctrl+o"));
+             ASSERT_TRUE(Activate(kOpenTitle));
+             Key(QStringLiteral("ctrl+a"));
+             Type(t.Home());
+             Key(QStringLiteral("Return"));
+             ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-filedlg", t.Home()); })) << "home listed";
+             Type(QStringLiteral("zsub"));
+             Key(QStringLiteral("Return"));
+             ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-filedlg", t.Home() + "/zsub"); }))
+                 << "the subfolder listed";
+             const qsizetype before = t.Calls().size();
+             Key(QStringLiteral("BackSpace"));
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-filedlg", t.Home(), before); })) << "home again";
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(kOpenTitle));
+         }},
         {"File > Open",
          [](WindowThread& t) {
              ASSERT_TRUE(OpenThroughTheDialog(t.Picture()));
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("zphoto")));
-         },
-         false, true},
+         }},
         {"a recent file",
          [](WindowThread& t) {
              ASSERT_TRUE(Activate(kFrameTitle));
@@ -615,8 +615,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              EXPECT_TRUE(WaitUntil([&] { return QFileInfo(t.Picture()).lastModified() != before; })) << "saved";
              EXPECT_TRUE(WaitUntil([] { return !Windows(kMainTitle + QStringLiteral("zphoto\\.bmp$")).isEmpty(); }))
                  << "the title says it is saved";
-         },
-         false, true},
+         }},
         {"Save As",
          [](WindowThread& t) {
              OpenAndChange(t.Picture());
@@ -626,8 +625,22 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("a"));
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^다른 이름으로 저장$"), t.Copy()));
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
-         },
-         false, true},
+         }},
+        {"the Save As dialog's list of the folder",
+         [](WindowThread& t) {
+             OpenAndChange(t.Picture());
+             const int windows = WindowCount(t.paint.Pid());
+             const qsizetype before = t.Calls().size();
+             Key(QStringLiteral("alt+f"));
+             ASSERT_TRUE(WaitUntil([&] { return WindowCount(t.paint.Pid()) > windows; })) << "the File menu";
+             Key(QStringLiteral("a"));
+             const QString saveAs = QStringLiteral("^다른 이름으로 저장$");
+             ASSERT_TRUE(WaitForWindow(saveAs));
+             EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-filedlg", t.Home(), before); })) << "its folder listed";
+             Activate(saveAs);
+             Key(QStringLiteral("Escape"));
+             EXPECT_TRUE(WaitWindowGone(saveAs));
+         }},
         // (A captured or scanned picture is such a new one, named by Save.)
         {"a new picture's first Save",
          [](WindowThread& t) {
@@ -638,8 +651,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("ctrl+s"));
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^저장$"), t.Copy()));
              EXPECT_TRUE(WaitForWindow(kMainTitle + QStringLiteral("copy\\.bmp$"))) << "saved";
-         },
-         false, true},
+         }},
         {"a drop on the picture",
          [](WindowThread& t) { DropOnANewPicture(t.Picture(), [&] { return t.Reached("paint-open", t.Picture()); }); }},
         {"the composite dialog's second picture",
@@ -649,8 +661,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Activate(kComposite);
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(kComposite));
-         },
-         false, true},
+         }},
         {"the gradient editor's 가져오기",
          [](WindowThread& t) {
              ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Gradients/Stripes.gdt"), t.Gradients()));
@@ -663,8 +674,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(editor));
              QFile::remove(t.Gradients());
-         },
-         false, true},
+         }},
         {"the brush box's 불러오기",
          [](WindowThread& t) {
              ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Brushes/Calligraphy.pbr"), t.Brushes()));
@@ -679,8 +689,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              ASSERT_TRUE(TypeIntoFileDialog(QStringLiteral("^열기$|^Open$"), t.Brushes()));
              EXPECT_TRUE(WaitUntil([&] { return t.Reached("paint-open", t.Brushes()); })) << "the brushes are read";
              QFile::remove(t.Brushes());
-         },
-         false, true},
+         }},
         {"the gradient editor's 저장",
          [](WindowThread& t) {
              const QString editor = QStringLiteral("^그레디언트 편집기$");
@@ -692,8 +701,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              Key(QStringLiteral("Escape"));
              EXPECT_TRUE(WaitWindowGone(editor));
              QFile::remove(t.Gradients());
-         },
-         false, true},
+         }},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
@@ -708,13 +716,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         path.walk(*this);
         // The window answers a key once it has handled all it was sent before.
         ExpectTheProgramAnswers();
-        QStringList calls = WindowThreadCalls();
-        if (path.qtsFileDialog) {
-            const qsizetype all = calls.size();
-            calls.removeIf([&](const QString& line) { return QtsFileDialogCall(line); });
-            std::printf("[ figures ] %s: %d calls of Qt's file dialog on the window's thread\n", path.what,
-                        int(all - calls.size()));
-        }
+        const QStringList calls = WindowThreadCalls();
         if (path.stillOnTheWindowsThread) {
             EXPECT_FALSE(calls.isEmpty()) << "no call on the window's thread any more: the row's mark ("
                                           << path.stillOnTheWindowsThread << ") goes";

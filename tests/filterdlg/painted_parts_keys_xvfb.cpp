@@ -10,9 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +38,7 @@
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "platform/data_paths.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/user_file_reads_qt.h"
 #include "view/dlg_color_mode.h"
 #include "view/paint_view.h"
@@ -145,16 +144,15 @@ bool Closes(QAbstractButton* b)
            || text.startsWith(QStringLiteral("닫기"));
 }
 
-// The buttons Qt's own file dialog has (its folder steps, a new folder, the
-// list modes): in a file dialog of ours they change folders on the disk, not
-// anything of ours, and are left alone.
-bool QtsFileDialogButton(const QDialog* dlg, const QAbstractButton* b)
+// The buttons every file dialog has (its step to the parent folder): in a
+// file dialog of ours they move about the disk, not anything of ours, and
+// are left alone.
+bool FileDialogsOwnButton(const QDialog* dlg, const QAbstractButton* b)
 {
-    if (!qobject_cast<const QFileDialog*>(dlg))
+    if (!qobject_cast<const UserFileDialog*>(dlg))
         return false;
     static const QSet<QString> names = [] {
-        QFileDialog plain;
-        plain.setOption(QFileDialog::DontUseNativeDialog);
+        UserFileDialog plain;
         QSet<QString> found;
         for (const QAbstractButton* own : plain.findChildren<QAbstractButton*>())
             if (!own->objectName().isEmpty())
@@ -174,35 +172,23 @@ void LetFileWorkersFinish()
 
 // In a file dialog, a file of the folder it shows is chosen with a click,
 // as a user does before its buttons about the file.
-void ChooseAFile(QFileDialog* dlg)
+void ChooseAFile(UserFileDialog* dlg)
 {
-    QPointer<QFileDialog> guard(dlg);
-    QAbstractItemView* view = nullptr;
-    QModelIndex file;
-    realpaint::WaitUntil(
-        [&] {
-            if (!guard)
-                return true;
-            for (QAbstractItemView* v : dlg->findChildren<QAbstractItemView*>()) {
-                if (!v->isVisible() || !v->model())
-                    continue;
-                for (int row = 0; row < v->model()->rowCount(v->rootIndex()); ++row) {
-                    const QModelIndex at = v->model()->index(row, 0, v->rootIndex());
-                    if (QFileInfo(at.data(QFileSystemModel::FilePathRole).toString()).isFile()) {
-                        view = v;
-                        file = at;
-                        return true;
-                    }
-                }
-            }
-            return false;
-        },
-        20000);
-    if (!guard || !view)
+    QPointer<UserFileDialog> guard(dlg);
+    // (once its folder is listed: one with no file to choose has none)
+    realpaint::WaitUntil([&] { return !guard || !guard->IsBusy(); }, 20000);
+    auto* view = guard ? guard->findChild<QAbstractItemView*>(QStringLiteral("listView")) : nullptr;
+    if (!view)
         return;
-    view->scrollTo(file);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(file).center());
-    LetFileWorkersFinish();
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex file = view->model()->index(row, 0);
+        if (file.data(UserFileDialog::FolderRole).toBool())
+            continue;
+        view->scrollTo(file);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(file).center());
+        LetFileWorkersFinish();
+        return;
+    }
 }
 
 // Walks each modal dialog of ours as it comes up: Tab to each control that
@@ -312,12 +298,12 @@ private:
         }
         if (m_depth > 1)
             return;
-        if (auto* files = qobject_cast<QFileDialog*>(dlg.data()))
+        if (auto* files = qobject_cast<UserFileDialog*>(dlg.data()))
             ChooseAFile(files);
         for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) {
             if (!dlg)
                 return;
-            if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b) || QtsFileDialogButton(dlg, b))
+            if (b->window() != dlg || !b->isVisible() || !b->isEnabled() || Closes(b) || FileDialogsOwnButton(dlg, b))
                 continue;
             QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
             LetFileWorkersFinish();

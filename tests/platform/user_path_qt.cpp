@@ -91,26 +91,6 @@ TEST(UserPath, ProfileKeepsTextAndBytes)
     EXPECT_EQ(UserPathFromUrl(UserPathUrl(plain)), plain);
 }
 
-// What a file dialog shown the readable name gives back.
-TEST(UserPath, DialogAnswerTakesTheOfferedBytes)
-{
-    const QString offered = UserPathFromBytes("/tmp/" + kFolderCp949 + "/" + kPictureCp949 + ".bmp");
-    const QString raw = UserPathFromBytes("/tmp/" + kFolderCp949 + "/");
-    const struct {
-        const char* chosen;
-        QString expected;
-    } rows[] = {
-        {"/tmp/폴더/그림.bmp", offered},
-        {"/tmp/폴더/그림.jpg", raw + UserPathFromBytes(kPictureCp949) + ".jpg"},
-        {"/tmp/폴더/새 그림.bmp", raw + Utf8Text("새 그림.bmp")},
-        {"/tmp/other/그림.bmp", Utf8Text("/tmp/other/그림.bmp")},
-        {"/home/그림.bmp", Utf8Text("/home/그림.bmp")},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(UserPathFromOffered(Utf8Text(row.chosen), offered), row.expected) << row.chosen;
-    EXPECT_EQ(UserPathFromOffered(Utf8Text("/a/b.bmp"), Utf8Text("/a/c.bmp")), Utf8Text("/a/b.bmp"));
-}
-
 TEST(UserPath, ListsAndFindsNamesThatAreNotUtf8)
 {
     const std::string root = (scratch::Folder() / "user-path").string();
