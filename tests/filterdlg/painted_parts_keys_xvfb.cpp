@@ -4,7 +4,10 @@
 // menu commands run, as its panels' and option bar's buttons are pressed,
 // as each tool clicks the picture and as its toolbars are double-clicked,
 // and those their own buttons open; the controls are found in each
-// dialog's widget tree.
+// dialog's widget tree. The walk runs again by itself with the test stand-in
+// preloaded, which writes down every call on a path in the user's folder
+// (where its file dialogs start, and the program's data) with the thread
+// that made it: whatever the walk reaches, the window's thread makes none.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -39,12 +43,14 @@
 #include "image/paint_image.h"
 #include "platform/data_paths.h"
 #include "platform/file_dialog_qt.h"
+#include "platform/user_path_qt.h"
 #include "platform/user_file_reads_qt.h"
 #include "view/dlg_color_mode.h"
 #include "view/paint_view.h"
 
 namespace {
 
+const char kWatched[] = "PAINT_WATCH_FOLDER";
 
 bool Ours(const QObject* o) { return !ClassName(o).startsWith(QLatin1Char('Q')); }
 
@@ -324,20 +330,18 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(realpaint::SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
         theApp.runNewImageDialog = nullptr; // the real dialog
-        // The brush sets, gradients and pictures the build draws, in a copy
-        // the panels' buttons may change.
         m_savedRoot = DataRootDir();
-        std::filesystem::create_directory(Path(QStringLiteral("data")).toStdString());
-        for (const char* folder : {"Brushes", "BrushPicture", "BrushTexture", "Gradients", "Swatch Libraries", "Textures"})
-            std::filesystem::copy(std::string(PAINT_BUILD_DIR "/") + folder,
-                                  Path(QStringLiteral("data/") + QString::fromLatin1(folder)).toStdString(),
-                                  std::filesystem::copy_options::recursive);
-        SetDataRootDir(Path(QStringLiteral("data")).toStdString());
-        // A picture in the folder a file dialog starts in, to choose there.
-        QImage picture(16, 12, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        ASSERT_TRUE(picture.save(Path(QStringLiteral("walk.png"))));
-        ShowActiveFrame();
+        // The run that is watched finds its folder made: its own thread's
+        // calls there would be counted as the program's.
+        if (const char* watched = std::getenv(kWatched)) {
+            m_folder = UserPathFromBytes(watched);
+            qunsetenv("LD_PRELOAD"); // watches this program, not the tools the walk runs (xdotool)
+        } else {
+            m_folder = Path(QStringLiteral("user"));
+            ASSERT_NO_FATAL_FAILURE(FillUserFolder(m_folder));
+        }
+        QDir::setCurrent(m_folder);
+        SetDataRootDir(UserPathBytes(m_folder + QStringLiteral("/data")));
     }
 
     void TearDown() override
@@ -345,6 +349,22 @@ protected:
         ShellTest::TearDown();
         SetDataRootDir(m_savedRoot);
     }
+
+    // The brush sets, gradients and pictures the build draws, in a copy the
+    // panels' buttons may change, and a picture to choose in a file dialog.
+    static void FillUserFolder(const QString& folder)
+    {
+        const std::string root = UserPathBytes(folder);
+        std::filesystem::create_directories(root + "/data");
+        for (const char* name : {"Brushes", "BrushPicture", "BrushTexture", "Gradients", "Swatch Libraries", "Textures"})
+            std::filesystem::copy(std::string(PAINT_BUILD_DIR "/") + name, root + "/data/" + name,
+                                  std::filesystem::copy_options::recursive);
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/walk.png")));
+    }
+
+    void WalkEveryDialog();
 
     // A picture, active, when there is none: larger than the filters'
     // previews, which then pan.
@@ -363,12 +383,14 @@ protected:
     }
 
     std::string m_savedRoot;
+    QString m_folder;
 };
 
 } // namespace
 
-TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
+void MouseControlsKeys::WalkEveryDialog()
 {
+    ASSERT_NO_FATAL_FAILURE(ShowActiveFrame());
     DialogKeysWalk walk;
     // Every command of the menus, with and without a document window.
     std::vector<UINT> ids;
@@ -536,4 +558,48 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
     EXPECT_GE(walk.dialogs.size(), 20u);
     EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.size() << " faults:\n"
                                        << qPrintable(walk.faults.join(QLatin1Char('\n')));
+}
+
+TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    WalkEveryDialog(); // (the stand-in would come before the sanitizer's runtime)
+#else
+    if (std::getenv(kWatched)) {
+        WalkEveryDialog();
+        return;
+    }
+    const QString log = Path(QStringLiteral("calls.log"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys())
+        if (key.startsWith(QStringLiteral("GTEST_")))
+            env.remove(key); // the one test, whatever share this run is
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAINT_SLOW_READS_LIB));
+    env.insert(QString::fromLatin1(kWatched), m_folder);
+    // The user's home too, where the browser starts; its dot files are the
+    // desktop's (font caches), not the user's pictures.
+    env.insert(QStringLiteral("HOME"), m_folder);
+    env.insert(QStringLiteral("PAINT_WATCH_SKIP_HIDDEN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PAINT_WATCH_LOG"), log);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MouseControlsKeys.EveryDialogsMouseControlsTakeTabAndKeys")});
+    ASSERT_TRUE(child.waitForFinished(30 * 60 * 1000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "the walk itself passed";
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList calls = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The walk reached the user's folder: a file dialog or the browser
+    // listed the picture, and the program read its own data there.
+    for (const QString& end : {QStringLiteral("/walk.png"), QStringLiteral("/data/Brushes")})
+        EXPECT_GE(calls.indexOf(QRegularExpression(QStringLiteral("^worker \\S+ \\S+ ")
+                                                   + QRegularExpression::escape(m_folder + end) + QStringLiteral("(/.*)?$"))),
+                  0)
+            << qPrintable(end);
+    EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("^main "))).join(QLatin1Char('\n')).toStdString(), "");
+#endif
 }
