@@ -1,6 +1,7 @@
 // The program's file dialog: what its list shows of a folder, and where the
 // name typed into it leads (a file chosen, a folder entered, the user told).
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -193,6 +194,36 @@ TEST_F(FileDialog, TheNameTypedIsChosenEnteredOrToldAbout)
         }
     }
     qputenv("HOME", home);
+}
+
+// The folder typed into the look-in box with Return is entered (by the name
+// it reads as); one not there is told about and the folder shown stays.
+TEST_F(FileDialog, AFolderTypedIntoTheLookInBoxIsEnteredOrToldAbout)
+{
+    const struct {
+        QString typed;
+        QString folder;
+        bool told;
+    } rows[] = {
+        {QString::fromUtf8("폴더"), Path(kListedFolder), false},
+        {dir.path() + "/Zeta", Path("Zeta"), false},
+        {"a.png", dir.path(), true},
+        {"nowhere", dir.path(), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        UserFileDialog dlg(nullptr, QString(), dir.path());
+        sink.entries.clear();
+        dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("a.png"));
+        auto* lookIn = dlg.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        lookIn->lineEdit()->setText(row.typed);
+        QTest::keyClick(lookIn->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 20000));
+        EXPECT_EQ(UserPathBytes(dlg.directory()), UserPathBytes(row.folder));
+        EXPECT_EQ(sink.entries.size(), row.told ? 1u : 0u);
+        EXPECT_EQ(lookIn->currentText(), UserPathDisplay(dlg.directory()));
+        EXPECT_EQ(dlg.result(), QDialog::Rejected) << "Return there chooses not the file named";
+    }
 }
 
 // A row chosen in the list names its file by the name it shows and chooses
