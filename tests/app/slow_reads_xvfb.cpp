@@ -468,15 +468,21 @@ void OpenTheGradientEditor(qint64 pid, const QString& editor)
     ASSERT_TRUE(Activate(editor));
 }
 
-// The Open dialog on home, its last file (the picture) chosen from the list.
-void SelectInTheOpenDialog(const WindowThread& t)
+// Ctrl+O in the frame, and the Open dialog sent to folder by its name field.
+void OpenDialogOn(const QString& folder)
 {
     ASSERT_TRUE(Activate(kFrameTitle));
     Key(QStringLiteral("ctrl+o"));
     ASSERT_TRUE(Activate(kOpenTitle));
     Key(QStringLiteral("ctrl+a"));
-    Type(t.Home());
+    Type(folder);
     Key(QStringLiteral("Return"));
+}
+
+// The Open dialog on home, its last file (the picture) chosen from the list.
+void SelectInTheOpenDialog(const WindowThread& t)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDialogOn(t.Home()));
     // The dialog lists the folder on a worker: End is pressed again until
     // the picture is chosen (a worker looks at what it is).
     FromTheNameToTheList();
@@ -576,12 +582,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
          }},
         {"a subfolder entered in the Open dialog by keys, and left with Backspace",
          [](WindowThread& t) {
-             ASSERT_TRUE(Activate(kFrameTitle));
-             Key(QStringLiteral("ctrl+o"));
-             ASSERT_TRUE(Activate(kOpenTitle));
-             Key(QStringLiteral("ctrl+a"));
-             Type(t.Home());
-             Key(QStringLiteral("Return"));
+             ASSERT_NO_FATAL_FAILURE(OpenDialogOn(t.Home()));
              ASSERT_TRUE(WaitUntil([&] { return t.Reached("paint-filedlg", t.Home()); })) << "home listed";
              Type(QStringLiteral("zsub"));
              Key(QStringLiteral("Return"));

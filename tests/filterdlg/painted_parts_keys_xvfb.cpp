@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -35,6 +34,7 @@
 #include "../app/shell_fixture.h"
 #include "../real_paint.h"
 #include "../test_bitmaps.h"
+#include "../watched_run.h"
 #include "controls/key_area.h"
 #include "controls/mouse_grab.h"
 #include "controls/tool_box_bar.h"
@@ -49,8 +49,6 @@
 #include "view/paint_view.h"
 
 namespace {
-
-const char kWatched[] = "PAINT_WATCH_FOLDER";
 
 bool Ours(const QObject* o) { return !ClassName(o).startsWith(QLatin1Char('Q')); }
 
@@ -333,8 +331,8 @@ protected:
         m_savedRoot = DataRootDir();
         // The run that is watched finds its folder made: its own thread's
         // calls there would be counted as the program's.
-        if (const char* watched = std::getenv(kWatched)) {
-            m_folder = UserPathFromBytes(watched);
+        if (const char* folder = std::getenv(watched::kWatchedFolder)) {
+            m_folder = UserPathFromBytes(folder);
             qunsetenv("LD_PRELOAD"); // watches this program, not the tools the walk runs (xdotool)
         } else {
             m_folder = Path(QStringLiteral("user"));
@@ -565,41 +563,22 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
 #if defined(__SANITIZE_ADDRESS__)
     WalkEveryDialog(); // (the stand-in would come before the sanitizer's runtime)
 #else
-    if (std::getenv(kWatched)) {
+    if (std::getenv(watched::kWatchedFolder)) {
         WalkEveryDialog();
         return;
     }
     const QString log = Path(QStringLiteral("calls.log"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys())
-        if (key.startsWith(QStringLiteral("GTEST_")))
-            env.remove(key); // the one test, whatever share this run is
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAINT_SLOW_READS_LIB));
-    env.insert(QString::fromLatin1(kWatched), m_folder);
     // The user's home too, where the browser starts; its dot files are the
     // desktop's (font caches), not the user's pictures.
-    env.insert(QStringLiteral("HOME"), m_folder);
-    env.insert(QStringLiteral("PAINT_WATCH_SKIP_HIDDEN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("PAINT_WATCH_LOG"), log);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=MouseControlsKeys.EveryDialogsMouseControlsTakeTabAndKeys")});
-    ASSERT_TRUE(child.waitForFinished(30 * 60 * 1000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "the walk itself passed";
-
-    QFile file(log);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList calls = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(watched::Run(QStringLiteral("MouseControlsKeys.EveryDialogsMouseControlsTakeTabAndKeys"), m_folder, log,
+                           {QStringLiteral("HOME=") + m_folder, QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}),
+              0)
+        << "the walk itself passed";
+    const QStringList calls = watched::Calls(log);
     // The walk reached the user's folder: a file dialog or the browser
     // listed the picture, and the program read its own data there.
     for (const QString& end : {QStringLiteral("/walk.png"), QStringLiteral("/data/Brushes")})
-        EXPECT_GE(calls.indexOf(QRegularExpression(QStringLiteral("^worker \\S+ \\S+ ")
-                                                   + QRegularExpression::escape(m_folder + end) + QStringLiteral("(/.*)?$"))),
-                  0)
-            << qPrintable(end);
-    EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("^main "))).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_TRUE(watched::ReachedOnAWorker(calls, m_folder + end)) << qPrintable(end);
+    EXPECT_EQ(watched::OnTheWindowsThread(calls), "");
 #endif
 }

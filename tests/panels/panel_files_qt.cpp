@@ -7,12 +7,9 @@
 // their choices and buttons.
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,13 +26,11 @@
 #include "panels/thumb_fill_wnd_qt.h"
 #include "platform/message_sink.h"
 #include "platform/user_path_qt.h"
+#include "../watched_run.h"
 
 namespace {
 
-const char kWatched[] = "PAINT_WATCH_FOLDER";
-const char kLog[] = "PAINT_WATCH_LOG";
-
-QString Watched() { return UserPathFromBytes(std::getenv(kWatched)); }
+QString Watched() { return UserPathFromBytes(std::getenv(watched::kWatchedFolder)); }
 
 // The run under the stand-in: each panel reads its folder and walks what it
 // offers, saving into the watched folder.
@@ -101,7 +96,7 @@ void WalkThePanels()
 
 TEST(PanelFiles, TheWindowsThreadMakesNoCallOnThePanelsFiles)
 {
-    if (std::getenv(kWatched)) {
+    if (std::getenv(watched::kWatchedFolder)) {
         WalkThePanels();
         return;
     }
@@ -119,35 +114,15 @@ TEST(PanelFiles, TheWindowsThreadMakesNoCallOnThePanelsFiles)
     }
     const QString log = dir.filePath(QStringLiteral("calls.log"));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys())
-        if (key.startsWith(QStringLiteral("GTEST_")))
-            env.remove(key); // the one test, whatever share this run is
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAINT_SLOW_READS_LIB));
-    env.insert(QString::fromLatin1(kWatched), dir.path());
-    env.insert(QString::fromLatin1(kLog), log);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PanelFiles.TheWindowsThreadMakesNoCallOnThePanelsFiles")});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "the walk itself passed";
+    EXPECT_EQ(watched::Run(QStringLiteral("PanelFiles.TheWindowsThreadMakesNoCallOnThePanelsFiles"), dir.path(), log), 0)
+        << "the walk itself passed";
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mine.pbr")))) << "the brush set saved";
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mine.gdt")))) << "the gradients saved";
 
-    QFile file(log);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList calls = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList calls = watched::Calls(log);
     // Each folder was reached, on a worker.
     for (const char* path : {"/Brushes", "/BrushTexture", "/BrushPicture", "/Textures/wood.tif", "/Swatch Libraries/Default.pal",
-                             "/Gradients/aa.gdt", "/mine.pbr", "/mine.gdt"}) {
-        const QString end = dir.path() + QString::fromUtf8(path);
-        EXPECT_TRUE(calls.indexOf(QRegularExpression(QStringLiteral("^worker \\S+ \\S+ ")
-                                                     + QRegularExpression::escape(end) + "(/.*)?$"))
-                    >= 0)
-            << path;
-    }
-    EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("^main "))).join('\n').toStdString(), "");
+                             "/Gradients/aa.gdt", "/mine.pbr", "/mine.gdt"})
+        EXPECT_TRUE(watched::ReachedOnAWorker(calls, dir.path() + QString::fromUtf8(path))) << path;
+    EXPECT_EQ(watched::OnTheWindowsThread(calls), "");
 }
