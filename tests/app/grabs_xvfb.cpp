@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,9 +62,25 @@ protected:
                     10000);
     }
 
+    // Where the pointer reaches w (its own point, or none): its centre, else
+    // a point of a quarter in from its corners (a floating panel may lie over
+    // the middle of a large control). A tip shown over it goes with the
+    // pointer's first move; a drop button lets its panel take the press.
+    static std::optional<QPoint> PressPoint(QWidget* w)
+    {
+        const QRect r = w->rect();
+        for (const QPoint p : {r.center(), QPoint(r.width() / 4, r.height() / 4), QPoint(r.width() * 3 / 4, r.height() / 4),
+                               QPoint(r.width() / 4, r.height() * 3 / 4), QPoint(r.width() * 3 / 4, r.height() * 3 / 4)}) {
+            QWidget* at = PressTaker(w->mapToGlobal(p));
+            const bool tip = at && at->window()->windowType() == Qt::ToolTip;
+            if (at && (tip || at == w || w->isAncestorOf(at) || at->isAncestorOf(w)))
+                return p;
+        }
+        return std::nullopt;
+    }
+
     // One shown widget of each kind where a press can start a hold on the
-    // mouse, reachable by the pointer at its centre (a drop button lets its
-    // panel take the press).
+    // mouse, reachable by the pointer.
     static std::vector<QWidget*> PressPlaces()
     {
         std::vector<QWidget*> places;
@@ -78,10 +95,7 @@ protected:
                     continue;
                 if (!CMouseGrab::Of(w) && !qobject_cast<CDropButton*>(w))
                     continue;
-                // A tip shown over it goes with the pointer's first move.
-                QWidget* at = PressTaker(w->mapToGlobal(w->rect().center()));
-                const bool tip = at && at->window()->windowType() == Qt::ToolTip;
-                if (!at || (!tip && at != w && !w->isAncestorOf(at) && !at->isAncestorOf(w)))
+                if (!PressPoint(w))
                     continue;
                 if (kinds.insert(w->metaObject()->className()).second)
                     places.push_back(w);
@@ -270,8 +284,10 @@ TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
             SCOPED_TRACE(e.name);
             EnsurePicture();
             QWidget* place = nullptr;
-            ASSERT_SOON(Settled(bar) && (place = PlaceOf(kind)) != nullptr, 20000) << "no longer shown";
-            const QPoint at = OnScreen(place, place->rect().center());
+            std::optional<QPoint> point;
+            ASSERT_SOON(Settled(bar) && (place = PlaceOf(kind)) != nullptr && (point = PressPoint(place)), 20000)
+                << (Settled(bar) ? "no longer shown where the pointer reaches it" : "the windows never settle") << Covers();
+            const QPoint at = OnScreen(place, *point);
             MoveTo(at);
             ButtonDown();
             ASSERT_SOON(CMouseGrab::Current() != nullptr, 10000) << "the press took no hold";
