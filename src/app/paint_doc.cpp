@@ -387,8 +387,7 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
     QString name = initial;
     int filter = std::max(0, FormatIndexOfPath(initial) - 2);
     for (;;) {
-        const QString answered = s_promptSaveName(name, filter, saveAs);
-        const QString& chosen = answered;
+        const QString chosen = s_promptSaveName(name, filter, saveAs);
         if (chosen.isEmpty())
             return false;
         if (LowerFileExtension(chosen.toStdString()).empty()) {
@@ -401,7 +400,7 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
         if (formatIndex != 0) {
             // The dialog asked about the file it gave back; a name made of
             // it (an extension added) is asked about here.
-            if (target == answered)
+            if (target == chosen)
                 return true;
             switch (AskReplace(target)) {
             case Replace::Yes: return true;
