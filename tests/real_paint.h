@@ -422,6 +422,24 @@ public:
     // (A program that ended while the test's event loop turned is finished
     // already: QProcess's own wait says false for it.)
     bool WaitFinished(int ms = 30000) { return !Running() || m_proc.waitForFinished(ms); }
+    // WaitFinished, and when the program still runs, what it shows and where
+    // its threads stand: a question left open, a lost key and a hang look
+    // alike from the outside.
+    testing::AssertionResult Ends(int ms = 30000)
+    {
+        if (WaitFinished(ms))
+            return testing::AssertionSuccess();
+        QStringList shown;
+        for (const QString& id : Xdo({"search", "--onlyvisible", "--name", "."}).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            shown << QStringLiteral("\"%1\" (pid %2)").arg(WindowName(id), Xdo({"getwindowpid", id}));
+        const QString pid = QString::number(Pid());
+        const QString stacks = Run(QStringLiteral("gdb"), {"-p", pid, "-batch", "-ex", "thread apply all bt 25"}, 60000);
+        return testing::AssertionFailure()
+            << "the program (pid " << pid.toStdString() << ") still runs after " << ms << " ms; this process is "
+            << QCoreApplication::applicationPid() << ".\nVisible windows: " << shown.join(QStringLiteral(", ")).toStdString()
+            << "\nActive: \"" << ActiveWindowName().toStdString() << "\" (pid "
+            << Xdo({"getactivewindow", "getwindowpid"}).toStdString() << ")\nIts threads:\n" << stacks.toStdString();
+    }
     int ExitCode() const { return m_proc.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_proc.exitStatus(); }
     qint64 Pid() const { return m_proc.processId(); }

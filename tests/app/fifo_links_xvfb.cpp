@@ -69,7 +69,7 @@ TEST_F(FifoLinks, ABrowsedFolderOfLinksToAFifoLeavesTheProgramAnsweringAndItQuit
     Key(QStringLiteral("alt+f"));
     EXPECT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu is up";
     Key(QStringLiteral("x"));
-    ASSERT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
+    ASSERT_TRUE(paint.Ends(30000)) << "Alt+F then X quits";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }

@@ -80,7 +80,7 @@ TEST(FirstMinute, AfterTheSplashIsClickedAwayShortcutsAndMenuKeysWork)
     // the option bar's feather field instead, the program would still run.
     Key(QStringLiteral("alt+f"));
     Key(QStringLiteral("x"));
-    ASSERT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
+    ASSERT_TRUE(paint.Ends(30000)) << "Alt+F then X quits";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }
@@ -117,7 +117,7 @@ TEST(FirstMinute, F10AndAltAloneReachTheMenuBar)
         Key(QString::fromLatin1(key));
         Key(QStringLiteral("Return"));
         Key(QStringLiteral("x"));
-        ASSERT_TRUE(paint.WaitFinished(30000)) << key << ", Return, X quits";
+        ASSERT_TRUE(paint.Ends(30000)) << key << ", Return, X quits";
         EXPECT_EQ(paint.ExitCode(), 0);
     }
 }
@@ -159,7 +159,7 @@ TEST(FirstMinute, TheScannerSearchKeepsTheWindowLiveAndStopsOnEscape)
     ASSERT_TRUE(WaitWindowGone(kNewImageTitle));
     Key(QStringLiteral("alt+f"));
     Key(QStringLiteral("x"));
-    ASSERT_TRUE(paint.WaitFinished(30000));
+    ASSERT_TRUE(paint.Ends(30000));
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }
@@ -180,7 +180,7 @@ TEST(FirstMinute, QuittingWhileACaptureWaitsEndsTheCaptureAndCloses)
     Key(QStringLiteral("alt+p"));
     Key(QStringLiteral("m"));
     Key(QStringLiteral("ctrl+q"));
-    ASSERT_TRUE(paint.WaitFinished(30000)) << "Ctrl+Q closes the program during the wait";
+    ASSERT_TRUE(paint.Ends(30000)) << "Ctrl+Q closes the program during the wait";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }

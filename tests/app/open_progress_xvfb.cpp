@@ -244,7 +244,7 @@ TEST_F(OpenProgress, ACancelAndAQuitMidDecodeEndWithinAPartOfTheDecode)
                                    << cost.beforeMs << " of " << wholeCpuMs;
         EXPECT_LT(cost.afterMs, wholeCpuMs / 3) << "CPU ms the decode spent after the program took Escape";
     }
-    EXPECT_TRUE(paint.WaitFinished(30000)) << "Ctrl+Q ended the program";
+    EXPECT_TRUE(paint.Ends(30000)) << "Ctrl+Q ended the program";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
 }
 
@@ -283,7 +283,7 @@ TEST_F(OpenProgress, ACancelledImageMagickReadGivesTheWindowBackAndTheProgramQui
     // Ctrl+Q, most likely while the decode still winds down.
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+q"));
-    ASSERT_TRUE(paint.WaitFinished(90000)) << "the program ends once the decode has";
+    ASSERT_TRUE(paint.Ends(90000)) << "the program ends once the decode has";
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }
@@ -325,7 +325,7 @@ TEST_F(OpenProgress, APreviewOfATallPictureEndsWithTheDialogAndCostsNoMemory)
 
     ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
     Key(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(paint.WaitFinished(30000)) << "the program ends at once, no decode keeps it";
+    EXPECT_TRUE(paint.Ends(30000)) << "the program ends at once, no decode keeps it";
 }
 
 // The image browser, shown at start, on a folder holding two pictures of

@@ -175,7 +175,7 @@ TEST(PanelsUnderAWindowManager, StayInFrontOfTheMainWindow)
         Key(QStringLiteral("ctrl+q"));
         if (!paint.WaitFinished(20000)) {
             Key(QStringLiteral("n")); // a question about the picture: do not save
-            ASSERT_TRUE(paint.WaitFinished(20000));
+            ASSERT_TRUE(paint.Ends(20000));
         }
         EXPECT_EQ(paint.ExitCode(), 0);
     }
@@ -207,7 +207,7 @@ TEST(PanelsUnderAWindowManager, APanelLeftPartlyOffTheScreenComesBackAtItsFirstP
         ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
         ASSERT_TRUE(Activate(kFrameTitle));
         Key(QStringLiteral("ctrl+q"));
-        ASSERT_TRUE(paint.WaitFinished(20000));
+        ASSERT_TRUE(paint.Ends(20000));
         EXPECT_EQ(paint.ExitCode(), 0);
     }
 }
@@ -259,7 +259,7 @@ TEST(PanelsUnderAWindowManager, DockedPanelsComeBackExactlyAtEveryStart)
         }
         ASSERT_TRUE(Activate(kFrameTitle));
         Key(QStringLiteral("ctrl+q"));
-        ASSERT_TRUE(paint.WaitFinished(20000));
+        ASSERT_TRUE(paint.Ends(20000));
         EXPECT_EQ(paint.ExitCode(), 0);
         const QByteArray saved = SavedLayout(dir);
         ASSERT_FALSE(saved.isEmpty());

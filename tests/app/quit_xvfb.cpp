@@ -160,7 +160,7 @@ TEST_F(Quit, SettingsThatCannotBeWrittenAreSaid)
     EXPECT_TRUE(paint.Running());
     ASSERT_TRUE(Activate(kQuestionTitle));
     Key(QStringLiteral("Return"));
-    ASSERT_TRUE(paint.WaitFinished(30000));
+    ASSERT_TRUE(paint.Ends(30000));
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     EXPECT_EQ(paint.ExitCode(), 0);
 }
@@ -189,7 +189,7 @@ TEST_F(Quit, TheClipboardIsHandedToTheManagerWhileDecodesWindDown)
     ASSERT_TRUE(WaitUntil([&] { return DecodeThreadRunning(paint.Pid(), "paint-thumb"); }, 30000));
     ASSERT_TRUE(Activate(kMainTitle));
     Key(QStringLiteral("ctrl+q"));
-    ASSERT_TRUE(paint.WaitFinished(60000));
+    ASSERT_TRUE(paint.Ends(60000));
     EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
     const QImage kept = QImage::fromData(manager.SavedPng(), "PNG");
     EXPECT_FALSE(kept.isNull()) << "the manager was handed the picture";

@@ -76,6 +76,6 @@ TEST_F(SaveFlow, EditedPhotoAsksOnCloseAndSaveAsRetargetsTheNextSave)
 
     // Everything is saved: quitting asks nothing.
     Keys(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(paint.WaitFinished(15000));
+    EXPECT_TRUE(paint.Ends(15000));
     EXPECT_EQ(paint.ExitCode(), 0);
 }

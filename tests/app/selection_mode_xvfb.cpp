@@ -31,7 +31,7 @@ TEST(SelectionModeSettings, CtrlQuitLeavesTheChosenModeInTheSettings)
 
     Xdo({"keydown", "ctrl"});
     Xdo({"key", "q"});
-    const bool ended = paint.WaitFinished(30000);
+    const testing::AssertionResult ended = paint.Ends(30000);
     Xdo({"keyup", "ctrl"});
     ASSERT_TRUE(ended) << "Ctrl+Q ends the program (nothing to save)";
 

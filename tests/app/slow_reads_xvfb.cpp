@@ -375,7 +375,7 @@ TEST_F(SlowReads, AQuitAskedWhileAnOpenWaitsEndsTheOpenAndGoesOn)
         } else {
             Key(QStringLiteral("ctrl+q"));
         }
-        ASSERT_TRUE(paint.WaitFinished(60000)) << "the quit goes on";
+        ASSERT_TRUE(paint.Ends(60000)) << "the quit goes on";
         EXPECT_EQ(paint.ExitCode(), 0);
         paint.Kill();
         QFile::remove(Log());

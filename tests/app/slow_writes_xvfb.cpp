@@ -152,7 +152,7 @@ TEST_F(SlowWrites, EscapeOrAQuitGivesUpASlowSaveAndLeavesTheOldFileWhole)
             EXPECT_TRUE(Windows(kSaveProgress).isEmpty()) << "the save was given up";
             Activate(kQuestionTitle);
             Key(QStringLiteral("alt+n"));
-            ASSERT_TRUE(paint.WaitFinished(60000)) << "the quit goes on";
+            ASSERT_TRUE(paint.Ends(60000)) << "the quit goes on";
             EXPECT_EQ(paint.ExitCode(), 0);
         } else {
             Key(QStringLiteral("Escape"));
@@ -166,7 +166,7 @@ TEST_F(SlowWrites, EscapeOrAQuitGivesUpASlowSaveAndLeavesTheOldFileWhole)
             ASSERT_TRUE(WaitForWindow(kQuestionTitle)) << "the changed picture is asked about";
             Activate(kQuestionTitle);
             Key(QStringLiteral("alt+n"));
-            ASSERT_TRUE(paint.WaitFinished(60000));
+            ASSERT_TRUE(paint.Ends(60000));
         }
         EXPECT_TRUE(WaitUntil([&] { return OnlyThePictureIsLeft(); })) << "the temporary file goes";
         EXPECT_EQ(Digest(Picture()), old) << "the old file is whole";

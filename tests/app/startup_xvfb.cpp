@@ -354,7 +354,7 @@ TEST_F(StartFolder, MainWindowShowsAtOnceWhateverTheStartFolderHolds)
         Key(QStringLiteral("alt+f"));
         EXPECT_TRUE(WaitUntil([&] { return WindowCount(paint.Pid()) > windows; })) << "the File menu is up";
         Key(QStringLiteral("x"));
-        EXPECT_TRUE(paint.WaitFinished(30000)) << "Alt+F then X quits";
+        EXPECT_TRUE(paint.Ends(30000)) << "Alt+F then X quits";
         paint.Kill();
     }
 }

@@ -114,7 +114,7 @@ TEST_F(WorkerRefusals, TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
         EXPECT_FALSE(Windows(QStringLiteral("^이미지 탐색 상자$")).isEmpty()) << "the browser panel shows";
         ASSERT_TRUE(Activate(QStringLiteral("^벨루믹스 페인트")));
         Key(QStringLiteral("ctrl+q"));
-        ASSERT_TRUE(paint.WaitFinished(30000));
+        ASSERT_TRUE(paint.Ends(30000));
         EXPECT_EQ(paint.ExitStatus(), QProcess::NormalExit);
         EXPECT_EQ(paint.ExitCode(), 0);
     }
