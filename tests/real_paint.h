@@ -430,7 +430,7 @@ public:
         if (WaitFinished(ms))
             return testing::AssertionSuccess();
         QStringList shown;
-        for (const QString& id : Xdo({"search", "--onlyvisible", "--name", "."}).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& id : Windows(QStringLiteral(".")))
             shown << QStringLiteral("\"%1\" (pid %2)").arg(WindowName(id), Xdo({"getwindowpid", id}));
         const QString pid = QString::number(Pid());
         const QString stacks = Run(QStringLiteral("gdb"), {"-p", pid, "-batch", "-ex", "thread apply all bt 25"}, 60000);
