@@ -46,6 +46,59 @@ const Bitmap& BenchPhotoOfSize(int width, int height)
     return *slot;
 }
 
+const Bitmap& CameraPhoto()
+{
+    static const Bitmap photo = [] {
+        constexpr int kW = 4000, kH = 3000;
+        // The plasma: octaves of a random lattice, each half the spacing and
+        // amplitude of the one before, smoothly interpolated, per channel.
+        std::vector<float> light(std::size_t(kW) * kH * 3, 0.0f);
+        RandomGenerator rng(11);
+        float amplitude = 90.0f;
+        for (int cell = 1024; cell >= 4; cell /= 2, amplitude *= 0.55f) {
+            const int gw = kW / cell + 2, gh = kH / cell + 2;
+            std::vector<float> lattice(std::size_t(gw) * gh * 3);
+            for (float& v : lattice)
+                v = (float(rng.Next()) / RandomGenerator::kMax - 0.5f) * 2 * amplitude;
+            for (int y = 0; y < kH; ++y) {
+                const int gy = y / cell;
+                float fy = float(y % cell) / cell;
+                fy = fy * fy * (3 - 2 * fy);
+                for (int x = 0; x < kW; ++x) {
+                    const int gx = x / cell;
+                    float fx = float(x % cell) / cell;
+                    fx = fx * fx * (3 - 2 * fx);
+                    for (int c = 0; c < 3; ++c) {
+                        const auto at = [&](int i, int j) { return lattice[(std::size_t(j) * gw + i) * 3 + c]; };
+                        const float top = at(gx, gy) + (at(gx + 1, gy) - at(gx, gy)) * fx;
+                        const float bottom = at(gx, gy + 1) + (at(gx + 1, gy + 1) - at(gx, gy + 1)) * fx;
+                        light[(std::size_t(y) * kW + x) * 3 + c] += top + (bottom - top) * fy;
+                    }
+                }
+            }
+        }
+        // Sensor noise: mostly shared by the channels, some of each its own
+        // (a sum of four uniform draws, near a normal spread).
+        const auto draw = [&] {
+            return float(rng.Next() + rng.Next() + rng.Next() + rng.Next()) / RandomGenerator::kMax - 2.0f;
+        };
+        Bitmap b;
+        b.Create(kW, kH, 24);
+        for (int y = 0; y < kH; ++y) {
+            std::uint8_t* row = b.RowPtr(y);
+            for (int x = 0; x < kW; ++x) {
+                const float shared = draw() * 32.0f;
+                for (int c = 0; c < 3; ++c) {
+                    const float v = 128.0f + light[(std::size_t(y) * kW + x) * 3 + c] + shared + draw() * 14.0f;
+                    row[x * 3 + c] = std::uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+                }
+            }
+        }
+        return b;
+    }();
+    return photo;
+}
+
 void PutBenchPhoto(CPaintImage& image)
 {
     const Bitmap& photo = BenchPhoto();

@@ -14,6 +14,11 @@ const Bitmap& BenchPhoto();
 // The same kind of picture at another size (kept for the whole run).
 const Bitmap& BenchPhotoOfSize(int width, int height);
 
+// A 4000 x 3000 picture as a camera gives one: sensor noise over smooth
+// light and shade (a plasma), so its JPEG costs what a photo's does (about
+// 6.5 MB at quality 92). The same every run.
+const Bitmap& CameraPhoto();
+
 // Writes b (BGR rows) as a binary PPM file at path.
 void WritePpm(const Bitmap& b, const std::string& path);
 

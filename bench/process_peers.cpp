@@ -1,28 +1,37 @@
-// Whole processes side by side on one 12-megapixel photo: ours (this
-// program started again as a child, its memory set up as the editor's main
-// sets it up, that opens the photo as the editor does and takes one step
-// several times over; the JPEG load is itself the step, the first of the
-// process) beside `vips` and `convert-im6.q16` taking the same
-// step once, each in a fresh process. A peer's figure is its process's CPU
-// less that of the same program only loading the photo (libvips: opening it
-// and reading one pixel, as its steps read the pixels themselves;
-// ImageMagick: decoding it into nothing); ours is the CPU of
-// the step itself, the first one after the start (first_ms) and the median
-// of the repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
-// mostly fresh memory mapped and cleared, whose cost depends on what the
-// rest of the machine last freed), and the median of the repeats in a child
-// whose allocator keeps its defaults (defaults_ms: what the editor's memory
-// set-up costs). Each round runs every process once, the one to go first
-// rotated each round; figures are medians of the rounds, ratios the
-// medians of the ratios within a round. CPU time, not wall: the machine is
-// shared. The load average is printed beside; last round's figures, where
-// one was taken the same way, are printed as last_*. Rows ending /plain run
-// ours alone with the kernels of no vector set (as PAINT_VECTOR_SET=plain),
+// Whole processes side by side on two 12-megapixel photos, the smooth bench
+// photo and a camera-like one (noise over a plasma): ours (this program
+// started again as a child, its memory set up as the editor's main sets it
+// up, that opens the photo as the editor does and takes one step several
+// times over; the JPEG load is itself the step, the first of the process)
+// beside `vips` and `convert-im6.q16` taking the same step once, each in a
+// fresh process. A peer's figure is its process's CPU less that of the same
+// program doing the same start, read and write without the step: both
+// peers read every pixel in that run and send the result where the step's
+// goes (libvips: a raw write to /dev/null, ImageMagick: `null:`), so neither
+// is charged a write ours does not make. Ours is the CPU of the step
+// itself, the first one after the start (first_ms) and the median of the
+// repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
+// mostly fresh memory mapped and cleared), and the median of the repeats in
+// a child whose allocator keeps its defaults (defaults_ms: what the
+// editor's memory set-up costs). A peer's process takes the step once, as a
+// user does: its figure is set beside our first call (*_over_ours_first,
+// the fair comparison) and beside our warm one (*_over_ours). Each round
+// runs every process once, the one to go first rotated each round; figures
+// are medians of the rounds, ratios the medians of the ratios within a
+// round. CPU time, not wall: the machine is shared. The load average is
+// printed beside. Before the rounds each row's outputs are made once more
+// into files and compared (sizes, and the bytes within the tolerance the
+// row states: *_mean_diff, *_off_share the share of bytes further off than
+// it); a row whose outputs differ more fails. Rows ending /plain run ours
+// alone with the kernels of no vector set (as PAINT_VECTOR_SET=plain),
 // /avx2 with those of AVX2 where the processor has wider ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
@@ -40,6 +49,7 @@
 #include "image/paint_image.h"
 #include "platform/codecs.h"
 #include "platform/cpu_features.h"
+#include "platform/kept_blocks.h"
 #include "platform/parallel_rows.h"
 #include "platform/thread_memory.h"
 #include "tools/transform_math.h"
@@ -55,41 +65,55 @@ std::string Temp(const std::string& name)
         .string();
 }
 
-// The photo in the three programs' own inputs, written once, and a policy
+// The two photos.
+enum class Photo { Smooth, Camera };
+const char* PhotoName(Photo p) { return p == Photo::Smooth ? "smooth" : "camera"; }
+const Bitmap& ThePhoto(Photo p) { return p == Photo::Smooth ? BenchPhoto() : CameraPhoto(); }
+
+// A photo in the three programs' own inputs, written once, and a policy
 // for ImageMagick that holds a picture four times the photo in memory (the
 // system's sends the resize's result to a file on disk, which costs it
-// minutes).
+// minutes). `sink` is where libvips writes a result it is not to keep: a
+// raw file that is /dev/null.
 struct Inputs {
-    std::string bmp = Temp(".bmp"), ppm = Temp(".ppm"), v = Temp(".v"), jpg = Temp(".jpg"),
-                policyDir = Temp("_policy");
+    std::string bmp, ppm, v, jpg, policyDir, sink;
     bool ok = false;
-    Inputs()
+    explicit Inputs(Photo photo)
     {
-        WritePpm(BenchPhoto(), ppm);
+        const std::string tag = std::string("_") + PhotoName(photo);
+        bmp = Temp(tag + ".bmp");
+        ppm = Temp(tag + ".ppm");
+        v = Temp(tag + ".v");
+        jpg = Temp(tag + ".jpg");
+        policyDir = Temp(tag + "_policy");
+        sink = Temp(tag + "_sink.raw");
+        const Bitmap& b = ThePhoto(photo);
+        WritePpm(b, ppm);
         std::filesystem::create_directories(policyDir);
         std::ofstream(policyDir + "/policy.xml") << "<policymap>\n"
                                                     "<policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
                                                     "<policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
                                                     "<policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
                                                     "</policymap>\n";
-        // The JPEG at the save's quality, the same file for all three.
-        ok = SaveBitmapFile(bmp, BenchPhoto(), FILE_BMP, 24, 0) == BITMAP_SUCCESS &&
-             SaveBitmapFile(jpg, BenchPhoto(), FILE_JPEG, 24, 30) == BITMAP_SUCCESS &&
-             RunChild({"vips", "copy", ppm, v}).ok;
+        std::error_code ec;
+        std::filesystem::create_symlink("/dev/null", sink, ec);
+        // The JPEG at quality 92 (a camera's), the same file for all three.
+        ok = !ec && SaveBitmapFile(bmp, b, FILE_BMP, 24, 0) == BITMAP_SUCCESS &&
+             SaveBitmapFile(jpg, b, FILE_JPEG, 24, 16) == BITMAP_SUCCESS && RunChild({"vips", "copy", ppm, v}).ok;
     }
     ~Inputs()
     {
         std::error_code ec;
-        for (const std::string& f : {bmp, ppm, v, jpg})
+        for (const std::string& f : {bmp, ppm, v, jpg, sink})
             std::filesystem::remove(f, ec);
         std::filesystem::remove_all(policyDir, ec);
     }
 };
 
-const Inputs& TheInputs()
+const Inputs& TheInputs(Photo photo)
 {
-    static const Inputs inputs;
-    return inputs;
+    static const Inputs smooth(Photo::Smooth), camera(Photo::Camera);
+    return photo == Photo::Smooth ? smooth : camera;
 }
 
 // The process's CPU so far, and the part of it spent in the kernel.
@@ -113,10 +137,16 @@ double Median(std::vector<double> v)
 }
 
 // The child: opens the photo into the image object and takes the step
-// kRepeats times, printing the CPU of the first and the median of the rest,
-// then the kernel's part of each (where fresh memory is mapped and cleared).
+// kRepeats times (PAINT_BENCH_REPEATS times when set, 0 for the opening
+// alone: the driver for whole-process figures taken by hand), printing the
+// CPU of the first and the median of the rest, then the kernel's part of
+// each. With PAINT_BENCH_RESULT set it writes the last result there as a
+// PPM, after the clock.
 int ChildSteps(const std::string& step, const char* in, const char* out)
 {
+    const char* repeatsEnv = std::getenv("PAINT_BENCH_REPEATS");
+    const int repeats = repeatsEnv ? std::atoi(repeatsEnv) : kRepeats;
+    const char* resultPath = std::getenv("PAINT_BENCH_RESULT");
     CPaintImage image;
     const bool load = step == "jpeg-load";
     if (!load && !image.LoadFromFile(in))
@@ -127,14 +157,25 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
     Bitmap sized;
     std::function<void()> prepare = [] {};
     std::vector<BYTE> mask;
+    ResampledSelection turned;
+    std::optional<CPaintImage> loaded;
+    // The step's result, for the comparison.
+    std::function<void(const std::string&)> write = [&](const std::string& path) {
+        WritePpm(image.m_bmpDisplay, path);
+    };
     if (step == "jpeg-save") {
+        // The file itself is compared.
         run = [&] { return SaveBitmapFile(out, image.m_bmpDisplay, FILE_JPEG, 24, 30) == BITMAP_SUCCESS; };
+        write = [](const std::string&) {};
     } else if (step == "jpeg-load") {
-        // Freed inside the clock, as the peers' processes free theirs.
+        // Freed inside the clock, as the peers' processes free theirs; the
+        // last one is kept for the comparison.
         run = [&] {
-            std::optional<CPaintImage> loaded(std::in_place);
+            loaded.reset();
+            loaded.emplace();
             return loaded->LoadFromFile(in) != FALSE;
         };
+        write = [&](const std::string& path) { WritePpm(loaded->m_bmpDisplay, path); };
     } else if (step == "rotate17") {
         // The whole picture as a selection turned about its centre.
         mask.assign(static_cast<std::size_t>(w) * h, 255);
@@ -142,15 +183,25 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
         MatrixTranslate(m, -w / 2.0, -h / 2.0);
         MatrixRotate(m, 17 * M_PI / 180);
         MatrixTranslate(m, w / 2.0, h / 2.0);
-        run = [&, m] {
-            ResampledSelection turned;
-            return ResampleSelection(image.m_bmpDisplay, mask.data(), m, std::int64_t(1) << 26, turned);
+        run = [&, m] { return ResampleSelection(image.m_bmpDisplay, mask.data(), m, std::int64_t(1) << 26, turned); };
+        write = [&](const std::string& path) {
+            Bitmap b;
+            if (b.Create(turned.width, turned.height, 24) != BITMAP_SUCCESS)
+                return;
+            for (int y = 0; y < turned.height; ++y)
+                std::memcpy(b.RowPtr(y), turned.bgr.data() + std::size_t(y) * turned.width * 3,
+                            std::size_t(turned.width) * 3);
+            WritePpm(b, path);
         };
     } else if (step == "rotate90") {
         run = [&] { return TransformCanvas(image, CanvasOp::RotateRight) != FALSE; };
     } else if (step == "resize200") {
-        prepare = [&] { (void)sized.Copy(image.m_bmpDisplay); };
+        prepare = [&] {
+            sized.Free();
+            (void)sized.Copy(image.m_bmpDisplay);
+        };
         run = [&] { return sized.Size(2 * w, 2 * h, SIZE_BICUBIC) == BITMAP_SUCCESS; };
+        write = [&](const std::string& path) { WritePpm(sized, path); };
     } else if (step == "gaussian5") {
         run = [&] {
             image.GaussianBlur(nullptr, nullptr, 0, 0, w, h, 5, TRUE);
@@ -161,7 +212,7 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
         return 1;
     }
     std::vector<double> ms, sysMs;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         prepare();
         const Cpu c0 = CpuNow();
         if (!run())
@@ -169,20 +220,99 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
         const Cpu c1 = CpuNow();
         ms.push_back(c1.ms - c0.ms);
         sysMs.push_back(c1.sysMs - c0.sysMs);
-        sized.Free();
     }
-    std::printf("%.3f %.3f %.3f %.3f\n", ms[0], Median(std::vector<double>(ms.begin() + 1, ms.end())), sysMs[0],
-                Median(std::vector<double>(sysMs.begin() + 1, sysMs.end())));
+    if (resultPath && repeats > 0)
+        write(resultPath);
+    if (ms.empty())
+        return 0;
+    const auto rest = [](const std::vector<double>& v) {
+        return v.size() > 1 ? Median(std::vector<double>(v.begin() + 1, v.end())) : v[0];
+    };
+    std::printf("%.3f %.3f %.3f %.3f\n", ms[0], rest(ms), sysMs[0], rest(sysMs));
     return 0;
 }
 
+// A binary PPM's size and bytes; empty when it cannot be read.
+struct Ppm {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+Ppm ReadPpm(const std::string& path)
+{
+    Ppm p;
+    std::ifstream in(path, std::ios::binary);
+    // The header's numbers, past any comment line (libvips writes one).
+    const auto number = [&in] {
+        int c = in.peek();
+        while (in && (std::isspace(c) || c == '#')) {
+            if (c == '#')
+                in.ignore(1 << 20, '\n');
+            else
+                in.get();
+            c = in.peek();
+        }
+        int n = -1;
+        in >> n;
+        return n;
+    };
+    std::string magic;
+    in >> magic;
+    p.width = number();
+    p.height = number();
+    const int maxValue = number();
+    in.get();
+    if (!in || magic != "P6" || maxValue != 255 || p.width <= 0 || p.height <= 0)
+        return {};
+    p.bytes.resize(std::size_t(p.width) * p.height * 3);
+    in.read(reinterpret_cast<char*>(p.bytes.data()), std::streamsize(p.bytes.size()));
+    if (!in)
+        return {};
+    return p;
+}
+
+// How far apart two outputs are: their sizes, the mean difference of their
+// bytes and the share of bytes further apart than tolerance.
+struct Difference {
+    bool sameSize = false;
+    double mean = -1, offShare = -1;
+};
+Difference Compare(const Ppm& a, const Ppm& b, int tolerance)
+{
+    Difference d;
+    d.sameSize = !a.bytes.empty() && a.width == b.width && a.height == b.height;
+    if (!d.sameSize)
+        return d;
+    double sum = 0;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < a.bytes.size(); ++i) {
+        const int diff = std::abs(int(a.bytes[i]) - int(b.bytes[i]));
+        sum += diff;
+        off += diff > tolerance;
+    }
+    d.mean = sum / double(a.bytes.size());
+    d.offShare = double(off) / double(a.bytes.size());
+    return d;
+}
+
+// What a row's outputs must keep to: each peer's sizes as ours, a mean
+// difference of at most `mean` and at most `offShare` of the bytes further
+// off than `tolerance` levels. Sizes only where the pixels cannot be set
+// side by side (the 17 degree turn: each program places the turned picture
+// in its box to its own fraction of a pixel, which over noise moves every
+// byte).
+struct Tolerance {
+    bool pixels = true;
+    int tolerance = 0;
+    double mean = 0, offShare = 0;
+};
+
 struct Step {
-    std::string name;     // ours: the child's step
-    std::vector<std::string> vips, vipsRead; // IN and OUT replaced
+    std::string name; // ours: the child's step
+    // OUT is where the result goes (the sink, or a file to compare), IN
+    // the input.
+    std::vector<std::string> vips, vipsRead;
     std::vector<std::string> im, imRead;
-    // Last round's figures (ms on all cores and on one thread, first_ms on
-    // all cores), -1 where none was taken the same way.
-    double lastMs = -1, lastOneThreadMs = -1, lastFirstMs = -1;
+    Tolerance tolerance;
 };
 
 std::vector<std::string> Fill(std::vector<std::string> args, const std::string& in, const std::string& out)
@@ -190,8 +320,8 @@ std::vector<std::string> Fill(std::vector<std::string> args, const std::string& 
     for (std::string& a : args) {
         if (a == "IN")
             a = in;
-        else if (a.rfind("OUT", 0) == 0)
-            a = out + a.substr(3);
+        else if (a == "OUT")
+            a = out;
     }
     return args;
 }
@@ -202,43 +332,118 @@ enum class Kernels { Widest, Avx2, Plain };
 
 const char* KernelsArg(Kernels k) { return k == Kernels::Avx2 ? "avx2" : k == Kernels::Plain ? "plain" : "all"; }
 
-void RunStep(benchmark::State& state, const Step& step, int threads, Kernels kernels)
+// The row's commands: ours, ours with the allocator's defaults, and each
+// peer with and without the step. out names the results: ours, and the
+// peers' when `keep` (else the peers' go to the sink).
+struct Commands {
+    std::vector<std::string> ours, oursDefaults, vips, vipsRead, im, imRead, vipsEnv, imEnv;
+};
+Commands MakeCommands(const Step& step, const Inputs& in, int threads, Kernels kernels, const std::string& out,
+                      bool keep)
 {
-    const Inputs& in = TheInputs();
+    Commands c;
+    const bool jpegOut = step.name == "jpeg-save";
+    const bool jpegIn = step.name == "jpeg-load";
+    c.ours = {"/proc/self/exe", "--child", step.name, jpegIn ? in.jpg : in.bmp, out + "_ours.jpg",
+              std::to_string(threads), KernelsArg(kernels)};
+    // The same step with the allocator as it comes: what the editor's own
+    // memory set-up costs.
+    c.oursDefaults = c.ours;
+    c.oursDefaults.push_back("defaults");
+    if (threads == 1)
+        c.vipsEnv.push_back("VIPS_CONCURRENCY=1");
+    const std::string vipsOut = jpegOut ? out + "_vips.jpg" : keep ? out + "_vips.ppm" : in.sink;
+    const std::string imOut = jpegOut ? out + "_im.jpg" : keep ? out + "_im.ppm" : "null:";
+    c.vips = Fill(step.vips, jpegIn ? in.jpg : in.v, vipsOut);
+    c.vipsRead = Fill(step.vipsRead, in.v, in.sink);
+    const std::string& imIn = jpegIn ? in.jpg : in.ppm;
+    c.im = Fill(step.im, imIn, imOut);
+    c.imRead = Fill(step.imRead, imIn, "null:");
+    c.imEnv = {"MAGICK_CONFIGURE_PATH=" + in.policyDir};
+    if (threads == 1)
+        for (auto* a : {&c.im, &c.imRead})
+            a->insert(a->begin() + 1, {"-limit", "thread", "1"});
+    return c;
+}
+
+// Makes the row's outputs once and compares them, each peer's with ours;
+// the figures go into the row's counters. False when an output is missing,
+// of another size, or further off than the row's tolerance.
+bool CheckOutputs(benchmark::State& state, const Step& step, const Inputs& in, int threads, Kernels kernels,
+                  std::string* why)
+{
+    const std::string out = Temp("_check");
+    const Commands c = MakeCommands(step, in, threads, kernels, out, true);
+    const std::string oursPpm = out + "_ours.ppm";
+    bool ok = RunChild(c.ours, {"PAINT_BENCH_REPEATS=1", "PAINT_BENCH_RESULT=" + oursPpm}).ok;
+    ok = ok && RunChild(c.vips, c.vipsEnv).ok && RunChild(c.im, c.imEnv).ok;
+    if (ok && step.name == "jpeg-save")
+        // The saved files as libvips decodes them.
+        for (const char* who : {"_ours", "_vips", "_im"})
+            ok = ok && RunChild({"vips", "copy", out + who + ".jpg", out + who + ".ppm"}).ok;
+    if (!ok) {
+        *why = "an output to compare was not made";
+    } else {
+        const Ppm ours = ReadPpm(oursPpm);
+        for (const char* who : {"vips", "imagemagick"}) {
+            const Ppm peer = ReadPpm(out + (who[0] == 'v' ? "_vips.ppm" : "_im.ppm"));
+            const Difference d = Compare(ours, peer, step.tolerance.tolerance);
+            state.counters[std::string(who) + "_same_size"] = d.sameSize;
+            if (!d.sameSize) {
+                // A turn's box may differ by a pixel where its edge falls.
+                const bool near = !step.tolerance.pixels && std::abs(ours.width - peer.width) <= 2 &&
+                                  std::abs(ours.height - peer.height) <= 2 && !ours.bytes.empty();
+                if (!near) {
+                    *why = std::string(who) + "'s output is " + std::to_string(peer.width) + " x " +
+                           std::to_string(peer.height) + ", ours " + std::to_string(ours.width) + " x " +
+                           std::to_string(ours.height);
+                    ok = false;
+                }
+                continue;
+            }
+            if (!step.tolerance.pixels)
+                continue;
+            state.counters[std::string(who) + "_mean_diff"] = d.mean;
+            state.counters[std::string(who) + "_off_share"] = d.offShare;
+            if (d.mean > step.tolerance.mean || d.offShare > step.tolerance.offShare) {
+                *why = std::string(who) + "'s output is further from ours than the row allows";
+                ok = false;
+            }
+        }
+    }
+    std::error_code ec;
+    for (const char* f : {"_ours.ppm", "_ours.jpg", "_vips.ppm", "_vips.jpg", "_im.ppm", "_im.jpg"})
+        std::filesystem::remove(out + f, ec);
+    return ok;
+}
+
+void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads, Kernels kernels)
+{
+    const Inputs& in = TheInputs(photo);
     if (!in.ok) {
         state.SkipWithError("could not write the inputs (is vips there?)");
         return;
     }
-    const std::string out = Temp("_out"), said = Temp("_said");
-    std::vector<std::string> ours = {"/proc/self/exe", "--child", step.name, step.name == "jpeg-load" ? in.jpg : in.bmp,
-                                     out + ".jpg", std::to_string(threads), KernelsArg(kernels)};
-    // The same step with the allocator as it comes: what the editor's own
-    // memory set-up costs.
-    std::vector<std::string> oursDefaults = ours;
-    oursDefaults.push_back("defaults");
-    std::vector<std::string> vipsEnv;
-    if (threads == 1)
-        vipsEnv.push_back("VIPS_CONCURRENCY=1");
-    const std::string& peerIn = step.name == "jpeg-load" ? in.jpg : in.ppm;
-    std::vector<std::string> im = Fill(step.im, peerIn, out), imRead = Fill(step.imRead, peerIn, out);
-    const std::vector<std::string> imEnv = {"MAGICK_CONFIGURE_PATH=" + in.policyDir};
-    if (threads == 1) {
-        for (auto* a : {&im, &imRead})
-            a->insert(a->begin() + 1, {"-limit", "thread", "1"});
+    std::string why;
+    if (kernels != Kernels::Plain && !CheckOutputs(state, step, in, threads, kernels, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
     }
+    const std::string out = Temp("_out"), said = Temp("_said");
+    const Commands c = MakeCommands(step, in, threads, kernels, out, false);
     // 0 ours, 1 vips, 2 vips reading, 3 ImageMagick, 4 ImageMagick reading,
     // 5 ours with the allocator's defaults.
     constexpr int kRuns = 6;
     const std::function<ChildUse()> runs[kRuns] = {
-        [&] { return RunChild(ours, {}, said); },
-        [&] { return RunChild(Fill(step.vips, step.name == "jpeg-load" ? in.jpg : in.v, out), vipsEnv); },
-        [&] { return RunChild(Fill(step.vipsRead, in.v, out), vipsEnv); },
-        [&] { return RunChild(im, imEnv); },
-        [&] { return RunChild(imRead, imEnv); },
-        [&] { return RunChild(oursDefaults, {}, said + "_defaults"); },
+        [&] { return RunChild(c.ours, {}, said); },
+        [&] { return RunChild(c.vips, c.vipsEnv); },
+        [&] { return RunChild(c.vipsRead, c.vipsEnv); },
+        [&] { return RunChild(c.im, c.imEnv); },
+        [&] { return RunChild(c.imRead, c.imEnv); },
+        [&] { return RunChild(c.oursDefaults, {}, said + "_defaults"); },
     };
-    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverOurs, magickOverOurs, defaults,
-        oursOverDefaults;
+    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverFirst, vipsOverWarm, magickOverFirst,
+        magickOverWarm, defaults, oursOverDefaults;
     bool failed = false;
     for (auto _ : state)
         for (int r = 0; r < kRounds; ++r) {
@@ -264,11 +469,13 @@ void RunStep(benchmark::State& state, const Step& step, int threads, Kernels ker
             warmSys.push_back(ms);
             if (use[1].ok && use[2].ok) {
                 vips.push_back(use[1].cpuMs - use[2].cpuMs);
-                vipsOverOurs.push_back(vips.back() / m);
+                vipsOverFirst.push_back(vips.back() / f);
+                vipsOverWarm.push_back(vips.back() / m);
             }
             if (use[3].ok && use[4].ok) {
                 magick.push_back(use[3].cpuMs - use[4].cpuMs);
-                magickOverOurs.push_back(magick.back() / m);
+                magickOverFirst.push_back(magick.back() / f);
+                magickOverWarm.push_back(magick.back() / m);
             }
             if (use[5].ok && dm > 0) {
                 defaults.push_back(dm);
@@ -276,8 +483,8 @@ void RunStep(benchmark::State& state, const Step& step, int threads, Kernels ker
             }
         }
     std::error_code ec;
-    for (const char* ext : {".jpg", ".v", ".ppm", ""})
-        std::filesystem::remove(out + ext, ec);
+    for (const char* f : {"_ours.jpg", "_vips.jpg", "_im.jpg"})
+        std::filesystem::remove(out + f, ec);
     std::filesystem::remove(said, ec);
     std::filesystem::remove(said + "_defaults", ec);
     if (failed)
@@ -285,20 +492,18 @@ void RunStep(benchmark::State& state, const Step& step, int threads, Kernels ker
     state.SetIterationTime(std::max(Median(warm), 0.0) / 1000.0);
     state.counters["first_ms"] = Median(first);
     state.counters["ms"] = Median(warm);
-    state.counters["first_over_ms"] = Median(first) / Median(warm);
     state.counters["first_sys_ms"] = Median(firstSys);
     state.counters["sys_ms"] = Median(warmSys);
-    state.counters["vips_ms"] = Median(vips);
-    state.counters["imagemagick_ms"] = Median(magick);
-    state.counters["vips_over_ours"] = Median(vipsOverOurs);
-    state.counters["imagemagick_over_ours"] = Median(magickOverOurs);
-    state.counters["defaults_ms"] = Median(defaults);
-    state.counters["ours_over_defaults"] = Median(oursOverDefaults);
-    const double last = threads == 1 ? step.lastOneThreadMs : step.lastMs;
-    if (last > 0)
-        state.counters["last_ms"] = last;
-    if (threads == 0 && step.lastFirstMs > 0)
-        state.counters["last_first_ms"] = step.lastFirstMs;
+    if (kernels != Kernels::Plain) {
+        state.counters["vips_ms"] = Median(vips);
+        state.counters["imagemagick_ms"] = Median(magick);
+        state.counters["vips_over_ours_first"] = Median(vipsOverFirst);
+        state.counters["vips_over_ours"] = Median(vipsOverWarm);
+        state.counters["imagemagick_over_ours_first"] = Median(magickOverFirst);
+        state.counters["imagemagick_over_ours"] = Median(magickOverWarm);
+        state.counters["defaults_ms"] = Median(defaults);
+        state.counters["ours_over_defaults"] = Median(oursOverDefaults);
+    }
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         state.counters["load"] = load[0];
@@ -307,72 +512,82 @@ void RunStep(benchmark::State& state, const Step& step, int threads, Kernels ker
 void Register()
 {
     // The peers' settings are the in-process benchmark's: quality 85, 4:2:0,
-    // Catmull-Rom, standard deviation 1.8 for our radius 5.
+    // Catmull-Rom, standard deviation 1.8 for our radius 5 (ImageMagick's
+    // separable blur; libvips' mask down to an amplitude of 0.01, where its
+    // default of 0.2 cuts the tails and leaves its result on average two
+    // levels lighter). Every peer's read runs the same start and read and
+    // sends every pixel where its step's result goes.
+    const std::vector<std::string> vipsRead = {"vips", "copy", "IN", "OUT"};
+    const std::vector<std::string> imRead = {"convert-im6.q16", "IN", "OUT"};
     const std::vector<Step> steps = {
+        // The decoded files within a few levels (each encoder rounds its own
+        // way; ImageMagick's colour conversion is its own).
         {"jpeg-save",
-         {"vips", "jpegsave", "IN", "OUT.jpg", "--Q", "85", "--strip"},
-         {"vips", "getpoint", "IN", "0", "0"},
-         {"convert-im6.q16", "IN", "-quality", "85", "-sampling-factor", "2x2,1x1,1x1", "OUT.jpg"},
-         {"convert-im6.q16", "IN", "null:"},
-         41, 39},
+         {"vips", "jpegsave", "IN", "OUT", "--Q", "85", "--strip"},
+         vipsRead,
+         {"convert-im6.q16", "IN", "-quality", "85", "-sampling-factor", "2x2,1x1,1x1", "OUT"},
+         imRead,
+         {true, 8, 2.0, 0.02}},
+        // Ours and libvips' Catmull-Rom the same but for rounding and edges;
+        // ImageMagick's resize window a little wider.
         {"resize200",
-         {"vips", "resize", "IN", "OUT.v", "2", "--kernel", "cubic"},
-         {"vips", "getpoint", "IN", "0", "0"},
-         {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "null:"},
-         {"convert-im6.q16", "IN", "null:"},
-         395, 406, 431},
+         {"vips", "resize", "IN", "OUT", "2", "--kernel", "cubic"},
+         vipsRead,
+         {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "OUT"},
+         imRead,
+         {true, 8, 2.0, 0.02}},
         {"rotate90",
-         {"vips", "rot", "IN", "OUT.v", "d90"},
-         {"vips", "getpoint", "IN", "0", "0"},
-         {"convert-im6.q16", "IN", "-rotate", "90", "null:"},
-         {"convert-im6.q16", "IN", "null:"},
-         83, 57, 41},
+         {"vips", "rot", "IN", "OUT", "d90"},
+         vipsRead,
+         {"convert-im6.q16", "IN", "-rotate", "90", "OUT"},
+         imRead,
+         {true, 0, 0.0, 0.0}},
+        // Ours is a recursive filter, the peers' masks are cut off: within
+        // two levels nearly everywhere.
         {"gaussian5",
-         {"vips", "gaussblur", "IN", "OUT.v", "1.8"},
-         {"vips", "getpoint", "IN", "0", "0"},
-         {"convert-im6.q16", "IN", "-gaussian-blur", "0x1.8", "null:"},
-         {"convert-im6.q16", "IN", "null:"},
-         511, 457, 567},
+         {"vips", "gaussblur", "IN", "OUT", "1.8", "--min-ampl", "0.01"},
+         vipsRead,
+         {"convert-im6.q16", "IN", "-blur", "0x1.8", "OUT"},
+         imRead,
+         {true, 2, 1.0, 0.01}},
         // The peers' turn as the in-process benchmark's: bicubic, Catmull-Rom.
         {"rotate17",
-         {"vips", "similarity", "IN", "OUT.v", "--angle", "17", "--interpolate", "bicubic"},
-         {"vips", "getpoint", "IN", "0", "0"},
+         {"vips", "similarity", "IN", "OUT", "--angle", "17", "--interpolate", "bicubic"},
+         vipsRead,
          {"convert-im6.q16", "IN", "-virtual-pixel", "transparent", "-interpolate", "Catrom", "-filter", "Point",
-          "+distort", "SRT", "17", "null:"},
-         {"convert-im6.q16", "IN", "null:"},
-         1444, 1467, 1485},
+          "+distort", "SRT", "17", "OUT"},
+         imRead,
+         {false, 0, 0, 0}},
         // libvips' decode is the average over the JPEG less the same over
         // its own format (the pixels mapped); ImageMagick's, all its
-        // decoding into nothing less its start on a one-pixel picture.
+        // decoding into nothing less its start on a one-pixel picture. The
+        // decoded pixels within a level or two (each its own IDCT and
+        // upsampling).
         {"jpeg-load",
-         {"vips", "avg", "IN"},
-         {"vips", "avg", "IN"},
-         {"convert-im6.q16", "IN", "null:"},
-         {"convert-im6.q16", "-size", "1x1", "xc:white", "null:"},
-         199, 200, 196},
+         {"vips", "copy", "IN", "OUT"},
+         {"vips", "copy", "IN", "OUT"},
+         {"convert-im6.q16", "IN", "OUT"},
+         {"convert-im6.q16", "-size", "1x1", "xc:white", "OUT"},
+         {true, 4, 1.0, 0.01}},
     };
     for (const Step& step : steps)
-        for (int threads : {0, 1})
-            for (Kernels kernels : {Kernels::Widest, Kernels::Avx2, Kernels::Plain}) {
-                if (kernels == Kernels::Avx2 && (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
-                    continue;
-                // The quarter turn has no kernels of a vector set.
-                if (kernels == Kernels::Plain && (step.name == "rotate90" || MachineVectorSet() == VectorSet::Plain))
-                    continue;
-                Step s = step;
-                if (kernels != Kernels::Widest)
-                    s.lastMs = s.lastOneThreadMs = s.lastFirstMs = -1;
-                // Last round's all-core Gaussian: the AVX2 kernels' first call and warm.
-                if (s.name == "gaussian5" && kernels == Kernels::Avx2) {
-                    s.lastFirstMs = 311;
-                    s.lastMs = 149;
+        for (Photo photo : {Photo::Smooth, Photo::Camera})
+            for (int threads : {0, 1})
+                for (Kernels kernels : {Kernels::Widest, Kernels::Avx2, Kernels::Plain}) {
+                    if (kernels == Kernels::Avx2 &&
+                        (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
+                        continue;
+                    // The quarter turn has no kernels of a vector set.
+                    if (kernels == Kernels::Plain &&
+                        (step.name == "rotate90" || MachineVectorSet() == VectorSet::Plain))
+                        continue;
+                    const std::string name = "Peers/" + step.name + "/" + PhotoName(photo) +
+                                             (threads == 1 ? "/one-thread" : "/all-cores") +
+                                             (kernels == Kernels::Widest ? "" : std::string("/") + KernelsArg(kernels));
+                    benchmark::RegisterBenchmark(name.c_str(), [step, photo, threads, kernels](benchmark::State& st) {
+                        RunStep(st, step, photo, threads, kernels);
+                    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
                 }
-                const std::string name = "Peers/" + s.name + (threads == 1 ? "/one-thread" : "/all-cores") +
-                                         (kernels == Kernels::Widest ? "" : std::string("/") + KernelsArg(kernels));
-                benchmark::RegisterBenchmark(name.c_str(), [s, threads, kernels](benchmark::State& st) {
-                    RunStep(st, s, threads, kernels);
-                })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-            }
 }
 
 } // namespace
@@ -380,15 +595,34 @@ void Register()
 int main(int argc, char** argv)
 {
     const bool child = (argc == 7 || argc == 8) && std::string(argv[1]) == "--child";
-    if (!child || argc == 7)
-        ShareOneAllocationArena(); // as the editor's main does first
+    if (!child || argc == 7) {
+        // As the editor's main sets its memory up, first thing.
+        ShareOneAllocationArena();
+        GiveBackKeptBlocksWhenRefused();
+    }
     if (child) {
+        InitImageCodecs();
         SetParallelThreadLimit(std::stoi(argv[5]));
         if (std::string(argv[6]) == "avx2")
             LimitVectorSet(VectorSet::Avx2);
         else if (std::string(argv[6]) == "plain")
             LimitVectorSet(VectorSet::Plain);
         return ChildSteps(argv[2], argv[3], argv[4]);
+    }
+    // --inputs FOLDER: writes both photos' inputs there (photo.bmp, .ppm,
+    // .v, .jpg) for figures taken by hand with the same files, and ends.
+    if (argc == 3 && std::string(argv[1]) == "--inputs") {
+        for (Photo photo : {Photo::Smooth, Photo::Camera}) {
+            const Inputs& in = TheInputs(photo);
+            const std::string to = std::string(argv[2]) + "/" + PhotoName(photo);
+            std::error_code ec;
+            for (const auto& [from, ext] : {std::pair{in.bmp, ".bmp"}, {in.ppm, ".ppm"}, {in.v, ".v"}, {in.jpg, ".jpg"}})
+                std::filesystem::copy_file(from, to + ext, std::filesystem::copy_options::overwrite_existing, ec);
+            if (!in.ok || ec)
+                return 1;
+            std::printf("%s.jpg: %ju bytes\n", to.c_str(), std::uintmax_t(std::filesystem::file_size(to + ".jpg")));
+        }
+        return 0;
     }
     Register();
     return RunBenchmarks(argc, argv);
