@@ -7,6 +7,7 @@
 #include "platform/parallel_rows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cstdlib>
 #include <mutex>
@@ -31,9 +32,10 @@ void AdviseHugePages(void* p, std::size_t bytes) noexcept
 }
 
 // A picture's block in a mapping of its own, whatever size the allocator
-// keeps in its heap: its memory goes back to the system the moment the
-// picture goes (a refused step gives back what it took), and the heap stays
-// for short-lived buffers.
+// keeps in its heap: its memory goes back to the system when the picture
+// goes, or is kept for the next picture of its size among the kept blocks,
+// which a refused allocation gets back; and the heap stays for short-lived
+// buffers.
 void* MapPixelBlock(std::size_t bytes) noexcept
 {
     if (bytes > ~std::size_t(0) - 2 * kHuge)
@@ -58,6 +60,52 @@ void* MapPixelBlock(std::size_t bytes) noexcept
     return p;
 }
 
+void UnmapPixelBlock(void* p, std::size_t rounded) noexcept { ::munmap(p, rounded); }
+
+// Recently freed picture blocks, up to two of a size: the next step's
+// result is most often the size of the last one's, and a block kept mapped
+// saves faulting in and clearing every page of it again. Kept blocks,
+// under their bound, and given back when memory is refused.
+constexpr int kKeptPictures = 4;
+constexpr int kKeptOfOneSize = 2;
+
+KeptBlock* KeptPictures()
+{
+    // Never destroyed: pictures may be freed after static objects are gone.
+    static KeptBlock* blocks = new KeptBlock[kKeptPictures]{
+        KeptBlock(KeptBlock::Pages::Plain, UnmapPixelBlock), KeptBlock(KeptBlock::Pages::Plain, UnmapPixelBlock),
+        KeptBlock(KeptBlock::Pages::Plain, UnmapPixelBlock), KeptBlock(KeptBlock::Pages::Plain, UnmapPixelBlock)};
+    return blocks;
+}
+
+void* TakeKeptPicture(std::size_t rounded) noexcept
+{
+    for (int i = 0; i < kKeptPictures; ++i)
+        if (void* p = KeptPictures()[i].TakeExactly(rounded))
+            return p;
+    return nullptr;
+}
+
+void KeepOrUnmap(void* p, std::size_t rounded) noexcept
+{
+    static std::atomic<unsigned> s_nextOut{0};
+    KeptBlock* const blocks = KeptPictures();
+    int same = 0;
+    for (int i = 0; i < kKeptPictures; ++i)
+        same += blocks[i].Capacity() == rounded;
+    if (same < kKeptOfOneSize) {
+        for (int i = 0; i < kKeptPictures; ++i)
+            if (blocks[i].KeepIfEmpty(p, rounded))
+                return;
+        // All taken: the one next in turn makes room.
+        KeptBlock& out = blocks[s_nextOut.fetch_add(1) % kKeptPictures];
+        out.Drop();
+        if (out.KeepIfEmpty(p, rounded))
+            return;
+    }
+    ::munmap(p, rounded);
+}
+
 } // namespace
 
 void* AllocateHugeAdvised(std::size_t bytes) noexcept
@@ -78,7 +126,9 @@ T* PixelAllocator<T>::allocate(std::size_t n)
     const std::size_t bytes = n * sizeof(T);
     if (bytes < 4 * kHuge)
         return static_cast<T*>(::operator new(bytes));
-    void* p = MapPixelBlock(bytes);
+    void* p = TakeKeptPicture(WholeHugePages(bytes));
+    if (!p)
+        p = MapPixelBlock(bytes);
     if (!p)
         throw std::bad_alloc();
     return static_cast<T*>(p);
@@ -91,7 +141,7 @@ void PixelAllocator<T>::deallocate(T* p, std::size_t n) noexcept
     if (bytes < 4 * kHuge)
         ::operator delete(p);
     else
-        ::munmap(p, WholeHugePages(bytes));
+        KeepOrUnmap(p, WholeHugePages(bytes));
 }
 
 template struct PixelAllocator<std::uint8_t>;

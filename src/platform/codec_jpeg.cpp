@@ -1129,11 +1129,15 @@ constexpr int kBandRows = 128;
 // writing from its first row's place in it, kept from one save to the next.
 // Buffers made afresh were larger than the allocator's own-mapping size:
 // every save mapped them, faulted them in and unmapped them again, each
-// unmapping stopping every core the program runs on. (Huge pages would fault
-// the block in faster but hold all of it, where a save writes less than half.)
+// unmapping stopping every core the program runs on. On huge pages: the
+// first save after the start faulted its bands in 4 KiB at a time, for over
+// twice the CPU of a later save; each run holds at most one huge page more
+// than it writes, and the block is a kept one (under the bound, given back
+// when memory is refused).
 KeptBlock& BandBlock()
 {
-    static auto* kept = new KeptBlock(KeptBlock::Pages::Plain); // never destroyed: it goes with the process
+    // Never destroyed: it goes with the process.
+    static auto* kept = new KeptBlock(KeptBlock::Pages::HugeAdvised);
     return *kept;
 }
 

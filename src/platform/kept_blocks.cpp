@@ -61,7 +61,10 @@ private:
     }
 };
 
-KeptBlock::KeptBlock(Pages pages) noexcept : m_pages(pages) { KeptBlocks::Add(this); }
+KeptBlock::KeptBlock(Pages pages, Release release) noexcept : m_pages(pages), m_release(release)
+{
+    KeptBlocks::Add(this);
+}
 
 KeptBlock::~KeptBlock()
 {
@@ -122,8 +125,41 @@ std::size_t KeptBlock::Drop() noexcept
         capacity = std::exchange(m_capacity, 0);
         s_keptBytes -= capacity;
     }
-    std::free(data);
+    if (data && m_release)
+        m_release(data, capacity);
+    else
+        std::free(data);
     return capacity;
+}
+
+void* KeptBlock::TakeExactly(std::size_t bytes) noexcept
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_data || m_capacity != bytes)
+        return nullptr;
+    s_keptBytes -= std::exchange(m_capacity, 0);
+    return std::exchange(m_data, nullptr);
+}
+
+bool KeptBlock::KeepIfEmpty(void* block, std::size_t capacity) noexcept
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_data || !block)
+        return false;
+    std::size_t now = s_keptBytes.load();
+    do {
+        if (now + capacity > kKeptBlocksBound)
+            return false;
+    } while (!s_keptBytes.compare_exchange_weak(now, now + capacity));
+    m_data = block;
+    m_capacity = capacity;
+    return true;
+}
+
+std::size_t KeptBlock::Capacity() noexcept
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_capacity;
 }
 
 std::size_t GiveBackKeptBlocks() noexcept { return KeptBlocks::DropAll(); }

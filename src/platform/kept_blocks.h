@@ -22,7 +22,12 @@ public:
     // (for blocks written whole at once).
     enum class Pages { Plain, HugeAdvised };
 
-    explicit KeptBlock(Pages pages) noexcept;
+    // How a kept block goes back to the system when it is not std::free
+    // (a mapping of its own: munmap). Such a block is kept and taken with
+    // KeepIfEmpty and TakeExactly only.
+    using Release = void (*)(void* block, std::size_t capacity) noexcept;
+
+    explicit KeptBlock(Pages pages, Release release = nullptr) noexcept;
     ~KeptBlock();
     KeptBlock(const KeptBlock&) = delete;
     KeptBlock& operator=(const KeptBlock&) = delete;
@@ -39,12 +44,22 @@ public:
     // Frees the block kept here; the bytes freed.
     std::size_t Drop() noexcept;
 
+    // For blocks made elsewhere (recently freed pictures): the kept block
+    // when it holds exactly bytes, else null with the kept one left as it
+    // is; and a block kept only where none is and the bound allows, else
+    // false (the block is still the caller's). Capacity: the bytes kept
+    // here now.
+    void* TakeExactly(std::size_t bytes) noexcept;
+    bool KeepIfEmpty(void* block, std::size_t capacity) noexcept;
+    std::size_t Capacity() noexcept;
+
 private:
     friend class KeptBlocks;
     std::mutex m_lock;
     void* m_data = nullptr;
     std::size_t m_capacity = 0;
     const Pages m_pages;
+    const Release m_release;
     KeptBlock* m_prev = nullptr;
     KeptBlock* m_next = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "image/image_commands.h"
 #include "image/paint_image.h"
 #include "image/undo.h"
+#include "platform/kept_blocks.h"
 #include "platform/parallel_rows.h"
 #include "platform/thread_memory.h"
 #include "res/menus/command_ids.h"
@@ -191,17 +192,23 @@ TEST(RefusedStepChild, DISABLED_PictureStep)
     ASSERT_TRUE(image.Create(kWidth, kHeight, 0, 2));
     ASSERT_TRUE(image.StartHistory(UNDO_NEW_IMAGE));
     const Bitmap clip = image.m_bmpDisplay;
+    // The closed picture's block may be kept for the next one: given back
+    // here, it would make room under the ceiling.
+    GiveBackKeptBlocks();
     const rlim_t ceiling = rlim_t(child_test::StatusKb("VmSize:")) * 1024 + kHeadroom;
     const rlimit limit{ceiling, ceiling};
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    // Kept blocks (a refused step's picture block among them) are not
+    // counted: the next refused allocation gets them back.
+    const auto held = [] { return child_test::StatusKb("VmSize:") - long(KeptBlocksBytes() >> 10); };
     std::ofstream out(result);
-    out << child_test::StatusKb("VmSize:");
+    out << held();
     for (int i = 0; i < kRefusals; ++i) {
         if (step->run(image, clip)) {
             out << " done\n";
             return;
         }
-        out << ' ' << child_test::StatusKb("VmSize:");
+        out << ' ' << held();
     }
     out << '\n';
 }
