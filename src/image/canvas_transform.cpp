@@ -239,14 +239,20 @@ BOOL TransformCanvas(CPaintImage& image, CanvasOp op)
             if (TransformBitmap(image.m_bmpDisplay, turned, op) != BITMAP_SUCCESS)
                 throw std::bad_alloc();
             // All the memory first: refused, the image keeps its shapes, so
-            // the step's take-back needs none.
+            // the step's take-back needs none. A quarter turn's mask holds as
+            // many bytes as before: it keeps its block (cleared below).
             Mask cleared;
-            if (!image.m_pMask.Fits(turned.GetWidth(), turned.GetHeight()))
+            const bool reshaped = image.m_pMask.Fits(turned.GetWidth(), turned.GetHeight()) ||
+                                  (image.m_pMask.Size() == std::size_t(turned.GetWidth()) * turned.GetHeight() &&
+                                   image.m_pMask.get() != nullptr);
+            if (!reshaped)
                 cleared.Allocate(turned.GetWidth(), turned.GetHeight());
             // The base is the new picture until either changes.
             image.m_bmpBase.Share(turned);
             if (cleared)
                 image.m_pMask = std::move(cleared);
+            else
+                image.m_pMask.Reshape(turned.GetWidth(), turned.GetHeight());
             image.m_bmpDisplay = std::move(turned);
             image.m_nWidth = image.m_bmpDisplay.GetWidth();
             image.m_nHeight = image.m_bmpDisplay.GetHeight();

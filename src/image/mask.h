@@ -55,6 +55,16 @@ public:
         if (m_data)
             ClearLeavingPagesUnmapped(m_data.get(), Size());
     }
+    // Takes the shape width x height when that holds as many bytes as it
+    // has (a quarter turn's), keeping its block; false, unchanged, else.
+    bool Reshape(int width, int height) noexcept
+    {
+        if (!m_data || width < 0 || height < 0 || std::size_t(width) * std::size_t(height) != Size())
+            return false;
+        m_nWidth = width;
+        m_nHeight = height;
+        return true;
+    }
     void Free()
     {
         m_data.reset();

@@ -159,6 +159,27 @@ TEST(CanvasTransform, FourTurnsComeBackAndFourUndosRestoreEachSize)
     EXPECT_TRUE(img.m_bmpDisplay == start);
 }
 
+TEST(CanvasTransform, AQuarterTurnEmptiesTheSelectionInItsOwnBlockAndUndoBringsItBack)
+{
+    CPaintImage img;
+    MakePattern(img, 6, 4);
+    img.StartHistory(UNDO_NEW_IMAGE);
+    FillMask(img, 1, 1, 3, 2, 255);
+    const std::vector<BYTE> selected = MaskBytes(img);
+    const BYTE* block = img.m_pMask.get();
+    ASSERT_TRUE(TransformCanvas(img, CanvasOp::RotateRight));
+    EXPECT_EQ(img.m_pMask.Width(), 4);
+    EXPECT_EQ(img.m_pMask.Height(), 6);
+    EXPECT_EQ(img.m_pMask.get(), block);
+    EXPECT_EQ(MaskBytes(img), std::vector<BYTE>(24, 0));
+    EXPECT_IMAGE_COHERENT(img);
+    ASSERT_TRUE(UndoLastStep(&img));
+    EXPECT_EQ(img.m_pMask.Width(), 6);
+    EXPECT_EQ(img.m_pMask.Height(), 4);
+    EXPECT_EQ(MaskBytes(img), selected);
+    EXPECT_IMAGE_COHERENT(img);
+}
+
 TEST(CanvasTransform, MovedFloatingSelectionStaysWhereShownAndEnds)
 {
     CPaintImage img;
