@@ -1,6 +1,7 @@
 #include "image/outline_tracer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -82,19 +83,19 @@ void COutlineTracer::MakeHorizontal(int xa, int xb, int y, int open)
     // column, or opens one there.
     int& startA = m_vertStart[static_cast<std::size_t>(xa)];
     if (startA != -1) {
-        m_segs.push_back({xa, startA, xa, y, open ? 0 : 1});
+        Push({xa, startA, xa, y, open ? 0 : 1});
         startA = -1;
     } else {
         startA = y;
     }
     int& startB = m_vertStart[static_cast<std::size_t>(xb)];
     if (startB != -1) {
-        m_segs.push_back({xb, startB, xb, y, open});
+        Push({xb, startB, xb, y, open});
         startB = -1;
     } else {
         startB = y;
     }
-    m_segs.push_back({xa, y, xb, y, open});
+    Push({xa, y, xb, y, open});
 }
 
 void COutlineTracer::HorizontalEdges(int s, int e, int y, const std::vector<int>& neighbour, int open,
@@ -117,17 +118,59 @@ void COutlineTracer::HorizontalEdges(int s, int e, int y, const std::vector<int>
     }
 }
 
-const std::vector<BoundSeg>& COutlineTracer::Trace(const BYTE* mask, int width, int height, CRect rect)
+COutlineTracer::COutlineTracer() = default;
+
+COutlineTracer::~COutlineTracer() { std::free(m_segs); }
+
+void COutlineTracer::Push(const BoundSeg& seg)
 {
-    m_segs.clear();
+    if (m_count == m_capacity) {
+        // Grown by half again, as a vector grows.
+        const std::size_t grown = std::max<std::size_t>(m_capacity + m_capacity / 2, 256);
+        if (grown > ~std::size_t(0) / sizeof(BoundSeg))
+            throw std::bad_alloc();
+        auto* more = static_cast<BoundSeg*>(AllocateGivingBackKept(grown * sizeof(BoundSeg), KeptBlock::Pages::Plain));
+        if (!more)
+            throw std::bad_alloc();
+        if (m_count > 0)
+            std::memcpy(more, m_segs, m_count * sizeof(BoundSeg));
+        std::free(m_segs);
+        m_segs = more;
+        m_capacity = grown;
+    }
+    m_segs[m_count++] = seg;
+}
+
+void COutlineTracer::Done() noexcept
+{
+    if (!m_segs)
+        return;
+    m_kept.Give(m_segs, m_capacity * sizeof(BoundSeg));
+    m_segs = nullptr;
+    m_count = m_capacity = 0;
+}
+
+std::span<const BoundSeg> COutlineTracer::Trace(const BYTE* mask, int width, int height, CRect rect)
+{
+    Done();
     m_failure = OutlineFailure::None;
     if (!mask || width <= 0 || height <= 0)
-        return m_segs;
+        return {};
     rect.IntersectRect(rect, CRect(0, 0, width, height));
     if (rect.IsRectEmpty())
-        return m_segs;
+        return {};
     m_rect = rect;
     m_nHeight = height;
+    // The run lists are freed when the trace ends, whatever way it ends.
+    struct FreeRuns {
+        COutlineTracer& t;
+        ~FreeRuns()
+        {
+            for (auto& runs : t.m_runs)
+                std::vector<int>().swap(runs);
+            std::vector<int>().swap(t.m_vertStart);
+        }
+    } freeRuns{*this};
 
     try {
         m_vertStart.assign(static_cast<std::size_t>(width) + 1, -1);
@@ -137,15 +180,25 @@ const std::vector<BoundSeg>& COutlineTracer::Trace(const BYTE* mask, int width, 
             runs.reserve(static_cast<std::size_t>(width) + 3);
     } catch (const std::bad_alloc&) {
         m_failure = OutlineFailure::RunLists;
-        return m_segs;
+        return {};
     }
     try {
+        // The segments' array of the last trace, when it was kept.
+        std::size_t bytes = 0;
+        m_segs = static_cast<BoundSeg*>(m_kept.Take(256 * sizeof(BoundSeg), &bytes));
+        if (!m_segs)
+            throw std::bad_alloc();
+        m_capacity = bytes / sizeof(BoundSeg);
+        m_count = 0;
+        m_lastSegs = m_segs;
         TraceRows(mask, width);
+        m_lastSegs = m_segs;
     } catch (const std::bad_alloc&) {
         m_failure = OutlineFailure::Segments;
-        m_segs.clear();
+        Done();
+        return {};
     }
-    return m_segs;
+    return {m_segs, m_count};
 }
 
 void COutlineTracer::TraceRows(const BYTE* mask, int width)
@@ -177,7 +230,7 @@ void COutlineTracer::TraceRows(const BYTE* mask, int width)
 
 COutlineTracer& COutlineTracer::ForThisThread()
 {
-    thread_local COutlineTracer tracer;
+    thread_local COutlineTracer tracer; // its one buffer kept between traces is a KeptBlock
     return tracer;
 }
 
@@ -206,10 +259,14 @@ OutlineFailure CPaintImage::TraceBoundary(BoundSeg** ppSegs, int* pnSegs)
     if (rect.IsRectEmpty())
         return OutlineFailure::None;
 
-    // The view retraces on every repaint: the working arrays stay from call
-    // to call (one set per thread, so threads never share them).
+    // The view retraces on every repaint: the segments' array stays from
+    // call to call, a kept block (one per thread, so threads never share it).
     COutlineTracer& tracer = COutlineTracer::ForThisThread();
-    const std::vector<BoundSeg>& segs = tracer.Trace(m_pMask, m_nWidth, m_nHeight, rect);
+    const std::span<const BoundSeg> segs = tracer.Trace(m_pMask, m_nWidth, m_nHeight, rect);
+    struct Done {
+        COutlineTracer& t;
+        ~Done() { t.Done(); }
+    } done{tracer};
     if (tracer.Failure() != OutlineFailure::None)
         return tracer.Failure(); // the outline is treated as absent
     if (segs.empty())

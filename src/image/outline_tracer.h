@@ -3,7 +3,10 @@
 // that is not selected or lies outside the traced rectangle.
 #pragma once
 
+#include <span>
 #include <vector>
+
+#include "platform/kept_blocks.h"
 
 #include "platform/wintypes.h"
 
@@ -31,35 +34,48 @@ enum class OutlineFailure : int {
 // The message the user reads for a failure (empty for None).
 const char* OutlineFailureText(OutlineFailure failure);
 
-// Traces masks row by row over runs of selected pixels. Its working buffers
-// live in the object, so one tracer reused for repeated traces allocates
-// only when an image is wider or an outline longer than before; separate
-// tracers never share state.
+// Traces masks row by row over runs of selected pixels. The segments'
+// array is a kept block between traces (the view retraces on every
+// repaint): under the bound of all kept blocks, and given back when memory
+// runs short. The run lists are the trace's own; separate tracers never
+// share state.
 class COutlineTracer {
 public:
-    // The outline of the mask (width x height bytes, row-major) inside rect,
-    // which is clipped to the mask. The result stays valid until the next call.
-    // When an array cannot grow the result is empty and Failure() says which.
-    const std::vector<BoundSeg>& Trace(const BYTE* mask, int width, int height, CRect rect);
-    OutlineFailure Failure() const { return m_failure; }
+    COutlineTracer();
+    ~COutlineTracer();
+    COutlineTracer(const COutlineTracer&) = delete;
+    COutlineTracer& operator=(const COutlineTracer&) = delete;
 
+    // The outline of the mask (width x height bytes, row-major) inside rect,
+    // which is clipped to the mask. The result stays valid until Done or the
+    // next call. When an array cannot grow the result is empty and Failure()
+    // says which.
+    std::span<const BoundSeg> Trace(const BYTE* mask, int width, int height, CRect rect);
+    // Puts the segments' array back among the kept blocks.
+    void Done() noexcept;
+    OutlineFailure Failure() const { return m_failure; }
     // The tracer CPaintImage::TraceBoundary uses, kept for the thread's life.
     static COutlineTracer& ForThisThread();
-    // Where the working segments live now (tests: kept between calls).
-    const BoundSeg* SegmentBuffer() const { return m_segs.data(); }
-    const int* RunBuffer(int i) const { return m_runs[i].data(); }
+    // Where the last trace's segments were made (tests: kept between calls).
+    const BoundSeg* SegmentBuffer() const { return m_lastSegs; }
 
 private:
     void TraceRows(const BYTE* mask, int width);
     void BuildRuns(std::vector<int>& runs, const BYTE* mask, int width, int y) const;
     void HorizontalEdges(int s, int e, int y, const std::vector<int>& neighbour, int open, std::size_t& cursor);
     void MakeHorizontal(int xa, int xb, int y, int open);
+    void Push(const BoundSeg& seg);
 
     CRect m_rect;
     int m_nHeight = 0;
+    // A trace's own: freed when it ends.
     std::vector<int> m_runs[3];
     std::vector<int> m_vertStart;
-    std::vector<BoundSeg> m_segs;
+    // The segments: taken from m_kept for a trace, given back by Done.
+    BoundSeg* m_segs = nullptr;
+    std::size_t m_count = 0, m_capacity = 0; // in segments
+    const BoundSeg* m_lastSegs = nullptr;
+    KeptBlock m_kept{KeptBlock::Pages::Plain};
     OutlineFailure m_failure = OutlineFailure::None;
 };
 

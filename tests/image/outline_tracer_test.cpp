@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
+#include "platform/kept_blocks.h"
+
 #include <map>
 #include <random>
 #include <utility>
@@ -130,9 +134,12 @@ TEST(OutlineTracer, ReusedTracerMatchesFreshOnesAndLoopsClose)
         for (BYTE& b : mask)
             b = (rng() % 3 == 0) ? 255 : static_cast<BYTE>(rng() % 128);
         const CRect all(0, 0, w, h);
-        const std::vector<BoundSeg> a = reused.Trace(mask.data(), w, h, all);
+        const std::span<const BoundSeg> traced = reused.Trace(mask.data(), w, h, all);
+        const std::vector<BoundSeg> a(traced.begin(), traced.end());
+        reused.Done();
         COutlineTracer fresh;
-        const std::vector<BoundSeg>& b = fresh.Trace(mask.data(), w, h, all);
+        const std::span<const BoundSeg> other = fresh.Trace(mask.data(), w, h, all);
+        const std::vector<BoundSeg> b(other.begin(), other.end());
         EXPECT_EQ(a, b) << "round " << round;
         EXPECT_TRUE(AllLoopsClosed(a)) << "round " << round;
         // Every selected pixel side facing a non-selected one is covered once.
@@ -149,23 +156,29 @@ TEST(OutlineTracer, ReusedTracerMatchesFreshOnesAndLoopsClose)
     }
 }
 
-TEST(OutlineTracer, TraceBoundaryKeepsItsWorkingArraysBetweenCalls)
+TEST(OutlineTracer, TraceBoundaryKeepsItsSegmentsUnderTheKeptBound)
 {
-    // a wide, busy mask first; then smaller traces reuse the same buffers
+    // a wide, busy mask first; then a smaller trace reuses its segments'
+    // array, which the kept blocks count and give back
+    GiveBackKeptBlocks();
     MaskedImage big(400, 40);
     for (int y = 0; y < 40; ++y)
         for (int x = (y % 2); x < 400; x += 2)
             big.Set(x, y, 255);
-    ASSERT_FALSE(big.Trace().empty());
+    const std::size_t segments = big.Trace().size();
+    ASSERT_GT(segments, 0u);
     const COutlineTracer& tracer = COutlineTracer::ForThisThread();
     const BoundSeg* segs = tracer.SegmentBuffer();
-    const int* runs = tracer.RunBuffer(0);
+    EXPECT_GE(KeptBlocksBytes(), segments * sizeof(BoundSeg));
     MaskedImage small({"..##..", ".####.", "..##.."});
     const std::vector<BoundSeg> outline = small.Trace();
     EXPECT_TRUE(AllLoopsClosed(outline));
     EXPECT_EQ(outline.size(), 12u);
     EXPECT_EQ(tracer.SegmentBuffer(), segs);
-    EXPECT_EQ(tracer.RunBuffer(0), runs);
     // the image's own list is a copy, not the working array
     EXPECT_NE(small.image.m_pOutline, tracer.SegmentBuffer());
+    EXPECT_GE(GiveBackKeptBlocks(), segments * sizeof(BoundSeg));
+    EXPECT_EQ(KeptBlocksBytes(), 0u);
+    // given back, the next trace makes a new one and gives the same outline
+    EXPECT_EQ(small.Trace(), outline);
 }

@@ -7,6 +7,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -70,6 +73,31 @@ const std::vector<KeptKind>& KeptKinds()
              ASSERT_TRUE(image.Create(6000, 1500, 0, 2));
              Paint(image.m_bmpDisplay);
              image.GaussianBlur(nullptr, nullptr, 0, 0, 6000, 1500, 40, TRUE);
+         }},
+        {"a large trace",
+         [](const std::string&) {
+             // A speckled selection: one pixel in twenty, scattered.
+             CPaintImage image;
+             image.m_nWidth = 4000;
+             image.m_nHeight = 3000;
+             image.m_pMask.Allocate(4000, 3000);
+             std::uint32_t seed = 1;
+             for (std::size_t i = 0; i < image.m_pMask.Size(); ++i) {
+                 seed = seed * 1664525u + 1013904223u;
+                 image.m_pMask[i] = (seed >> 24) < 13 ? 255 : 0;
+             }
+             image.InvalidateMaskBounds();
+             image.TraceBoundary(nullptr, nullptr);
+             ASSERT_GT(image.m_nOutlineSegs, 0);
+             image.FreeOutline();
+         }},
+        {"a large step's result freed",
+         [](const std::string&) {
+             CPaintImage image;
+             ASSERT_TRUE(image.Create(4000, 3000, 0, 2));
+             Paint(image.m_bmpDisplay);
+             image.GaussianBlur(nullptr, nullptr, 0, 0, 4000, 3000, 5, TRUE);
+             filters::MergeFloatingResult(image);
          }},
         {"a folder of progressive thumbnails",
          [](const std::string& folder) {
@@ -164,5 +192,75 @@ TEST(KeptBlocks, GivenBackForAStepThatNeedsTheirMemory)
         // Less would leave the step inside the headroom: nothing shown.
         EXPECT_GE(kept, 2 * kHeadroom) << "the blocks kept";
         EXPECT_EQ(outcome, "done") << "with " << (kept >> 20) << " MB kept";
+    }
+}
+
+// Memory a thread or the process keeps from one call to the next is either
+// a kept block (under their bound, given back when memory is refused) or
+// small and fixed. Every such declaration in the sources is listed here
+// with which of the two it is, so that a new one is weighed before it
+// comes in: a thread_local of any kind, and a static container.
+TEST(KeptBlocks, EveryBufferKeptAcrossCallsIsListed)
+{
+    struct Kept {
+        const char* file;
+        const char* declaration;
+        const char* why;
+    };
+    const Kept listed[] = {
+        {"platform/thread_scratch.h", "static thread_local KeptBlock block", "a kept block"},
+        {"image/outline_tracer.cpp", "thread_local COutlineTracer tracer",
+         "its segments a kept block; its run lists freed when a trace ends"},
+        {"platform/parallel_rows.cpp", "thread_local int t_bandDepth", "a number"},
+        {"platform/parallel_rows.h", "static thread_local const std::atomic<bool>* flag", "a pointer"},
+        {"platform/user_file_reads_qt.cpp", "thread_local ReadJob* t_job", "a pointer"},
+        {"platform/atomic_file.cpp", "thread_local CommitGate t_gate", "a function pointer"},
+        {"filters/preview_seed.cpp", "thread_local std::optional<std::uint32_t> t_pinned", "a number"},
+        {"platform/printer_qt.cpp", "static std::unique_ptr<QPrinter> printer", "one printer's settings"},
+        {"app/hh_ctrl.cpp", "static std::vector<std::string> dirs", "a few folder names"},
+        {"app/history_bar.cpp", "static std::vector<QPixmap> normal, greyed", "the History's few small icons"},
+        {"controls/mouse_grab.cpp", "static std::vector<CMouseGrab*> all", "a pointer per live grab"},
+        {"tools/paint_tool.cpp", "static std::vector<CPaintTool*> tools", "a pointer per tool"},
+        {"view/tool_cursors.cpp", "static std::map<int, QCursor> cache", "a cursor per tool"},
+        {"platform/data_paths.cpp", "std::string s_root", "a folder name"},
+        {"app/app_scan.cpp", "std::string s_scanDevice", "a device name"},
+    };
+    // A thread_local outside a comment; a static or namespace-level
+    // container, not a function's declaration.
+    const std::regex threadLocal(R"(^\s*([^/\s].*)?\bthread_local\b)");
+    const std::regex container(
+        R"(^\s*(static\s+(thread_local\s+)?)?(std::(vector|string|deque|map|unordered_map|unique_ptr|list)\b|UninitBytes\b|PixelBytes\b|Bitmap\b|QImage\b|QByteArray\b)[^()]*;)");
+    const std::filesystem::path src = std::filesystem::path(PAINT_TEST_DATA_DIR) / ".." / ".." / "src";
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc"))
+            continue;
+        const std::string file = std::filesystem::relative(e.path(), src).generic_string();
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            // Members are indented; a namespace's objects start the line.
+            const bool kept = line.find("static") != std::string::npos || (!line.empty() && !std::isspace(line[0]));
+            if (std::regex_search(line, threadLocal) || (kept && std::regex_search(line, container)))
+                found.push_back(file + ": " + line);
+        }
+    }
+    ASSERT_FALSE(found.empty()) << "no sources read at " << src;
+    std::string unlisted;
+    for (const std::string& f : found) {
+        bool known = false;
+        for (const Kept& k : listed)
+            known |= f.rfind(std::string(k.file) + ": ", 0) == 0 && f.find(k.declaration) != std::string::npos;
+        if (!known)
+            unlisted += "\n  " + f;
+    }
+    EXPECT_TRUE(unlisted.empty()) << "kept across calls, not listed (a kept block, or small and fixed?):"
+                                  << unlisted;
+    for (const Kept& k : listed) {
+        bool present = false;
+        for (const std::string& f : found)
+            present |= f.rfind(std::string(k.file) + ": ", 0) == 0 && f.find(k.declaration) != std::string::npos;
+        EXPECT_TRUE(present) << "listed but gone: " << k.file << ": " << k.declaration;
     }
 }
