@@ -247,20 +247,18 @@ TEST(KeptBlocks, EveryBufferKeptAcrossCallsIsListed)
         }
     }
     ASSERT_FALSE(found.empty()) << "no sources read at " << src;
+    const auto names = [](const Kept& k, const std::string& f) {
+        return f.rfind(std::string(k.file) + ": ", 0) == 0 && f.find(k.declaration) != std::string::npos;
+    };
     std::string unlisted;
-    for (const std::string& f : found) {
-        bool known = false;
-        for (const Kept& k : listed)
-            known |= f.rfind(std::string(k.file) + ": ", 0) == 0 && f.find(k.declaration) != std::string::npos;
-        if (!known)
+    for (const std::string& f : found)
+        if (std::none_of(std::begin(listed), std::end(listed), [&](const Kept& k) { return names(k, f); }))
             unlisted += "\n  " + f;
-    }
     EXPECT_TRUE(unlisted.empty()) << "kept across calls, not listed (a kept block, or small and fixed?):"
                                   << unlisted;
     for (const Kept& k : listed) {
-        bool present = false;
-        for (const std::string& f : found)
-            present |= f.rfind(std::string(k.file) + ": ", 0) == 0 && f.find(k.declaration) != std::string::npos;
+        const bool present =
+            std::any_of(found.begin(), found.end(), [&](const std::string& f) { return names(k, f); });
         EXPECT_TRUE(present) << "listed but gone: " << k.file << ": " << k.declaration;
     }
 }
