@@ -738,7 +738,7 @@ bool CommitBitmapFile(AtomicFile& file, AtomicFile& palette)
     if (file.Seek(0, SEEK_END) <= 0)
         return false;
     // The picture first, then its colours: either failing fails the save.
-    return file.Commit() && (palette.TempPath().empty() || palette.Commit());
+    return file.Commit() && (!palette.Created() || palette.Commit());
 }
 
 int WriteBitmapInto(AtomicFile& file, AtomicFile& palette, const Bitmap& bmp, int format, int bits, int quality)
