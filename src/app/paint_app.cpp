@@ -22,6 +22,7 @@
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
 #include "platform/clipboard_qt.h"
+#include "platform/image_formats.h"
 #include "platform/message_sink.h"
 #include "platform/printer_qt.h"
 #include "platform/profile.h"
@@ -64,17 +65,6 @@ void CPaintApplication::ReportEscaped(std::exception_ptr error) noexcept
         s_pending = false; // not even room for that: the event is dropped silently
     }
 }
-
-namespace {
-// Entries separated by '|', name then pattern, exactly as the open dialog lists them.
-const char kOpenFilter[] =
-    "ALL FILE (*.*)|*.*|BMP FILE (*.BMP)|*.BMP|Windows Clipboard (*.CLP)|*.CLP|Dr. Halo (*.CUT)|*.CUT|"
-    "DIB FILE (*.DIB)|*.DIB|DCX FILE (*.DCX)|*.DCX|EPS FILE (*.EPS)|*.EPS|GIF FILE (*.GIF)|*.GIF|"
-    "ICON FILE (*.ICO)|*.ICO|JPEG (*.JPG)|*.JPG|MacPaint (*.PNTG)|*.PNTG|MS Paint (*.MSP)|*.MSP|"
-    "Photo CD (*.PCD)|*.PCD|Paintbrush (*.PCX)|*.PCX|Mac PICT (*.PICT)|*.PICT|PNG (*.PNG)|*.PNG|"
-    "PhotoShop FILE (*.PSD)|*.PSD|SGI (*.SGI)|*.SGI|TGA (*.TGA)|*.TGA|TIFF FILE (*.TIF)|*.TIF|"
-    "Metafile (*.WMF)|*.WMF|WordPerfect Metafile (*.WPG)|*.WPG|";
-} // namespace
 
 CPaintApp::CPaintApp()
 {
@@ -193,17 +183,16 @@ void CPaintApp::BroadcastPrinterChange(BOOL update)
 
 QStringList CPaintApp::OpenFilters()
 {
-    QStringList out;
-    const QStringList parts = QString::fromLatin1(kOpenFilter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString pattern = parts[i + 1];
+    // "*" means every file, also names without a dot.
+    QStringList out{QStringLiteral("ALL FILE (*)")};
+    for (const ImageFormatRow& row : ImageFormats()) {
         // Linux file names are case-sensitive: list both spellings.
-        // "*.*" means every file, also names without a dot.
-        const QString both = pattern == QLatin1String("*.*") ? QStringLiteral("*")
-                                                             : pattern + QLatin1Char(' ') + pattern.toLower();
-        QString name = parts[i];
-        name.replace(QRegularExpression(QStringLiteral("\\(.*\\)")), QLatin1Char('(') + both + QLatin1Char(')'));
-        out << name;
+        QStringList globs;
+        for (std::string_view ext : row.Extensions()) {
+            const QString glob = QStringLiteral("*.") + QString::fromLatin1(ext);
+            globs << glob.toUpper() << glob;
+        }
+        out << QString::fromLatin1(row.openName) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
 }

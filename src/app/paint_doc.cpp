@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/doc_image_io.h"
@@ -18,6 +19,7 @@
 #include "platform/codecs.h"
 #include "platform/file_dialog_qt.h"
 #include "platform/file_name.h"
+#include "platform/image_formats.h"
 #include "platform/message_sink.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -29,31 +31,14 @@
 
 namespace {
 
-struct SaveFormat {
-    const char* ext;
-    int code;
-    int bits;
-    int quality;
-    const char* filter;
-};
-// Format indices 2..10.
-constexpr SaveFormat kFormats[] = {
-    {"jpg", 10, 24, 30, "JPG - JPEG Bitmaps (*.jpg)"},
-    {"bmp", 6, 24, 0, "BMP - Windows Bitmap (*.bmp)"},
-    {"psd", 76, 24, 0, "PSD - Adobe Photoshop (*.psd)"},
-    {"tif", 3, 24, 0, "TIF - TIFF Bitmap (*.tif)"},
-    {"cut", 108, 8, 0, "CUT - Dr. Halo (*.cut)"},
-    {"pct", 56, 24, 0, "PICT - Mac PICT (*.pct)"},
-    {"sgi", 142, 24, 0, "SGI - Silicon graphics (*.sgi)"},
-    {"wpg", 54, 8, 0, "WPG - WordPerfect Metafile (*.wpg)"},
-    {"pcx", 1, 24, 0, "PCX - PaintBrush (*.pcx)"},
-};
-
-// Other names of three of the formats.
-constexpr struct {
-    const char* ext;
-    int index;
-} kAliases[] = {{"jpeg", 2}, {"jpe", 2}, {"tiff", 5}, {"pict", 7}};
+// The files a save of path writes besides it: a CUT picture's colours.
+QStringList AlsoWritten(const QString& path)
+{
+    const ImageFormatRow* row = SavedImageFormat(CPaintDoc::FormatIndexOfPath(path));
+    if (!row || row->format != FILE_CUT)
+        return {};
+    return {UserPathFromBytes(CutPaletteTarget(UserPathBytes(path)))};
+}
 
 QString Msg(UINT id, const QString& arg)
 {
@@ -69,7 +54,16 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
                           filters.join(QStringLiteral(";;")));
     dialog.setAcceptMode(UserFileDialog::AcceptSave);
     dialog.setFileMode(UserFileDialog::AnyFile);
+    // A name typed without an extension is looked for, and asked about, with
+    // the extension of the type chosen, as the save then writes it.
+    const auto suffixOf = [filters](const QString& filter) {
+        return CPaintDoc::ExtensionOfFormat(std::max<int>(0, filters.indexOf(filter)) + kFirstSaveIndex);
+    };
+    QObject::connect(&dialog, &UserFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.setAlsoWritten(AlsoWritten);
     dialog.selectNameFilter(selected);
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
     dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
@@ -83,12 +77,14 @@ enum class Replace { Yes, No, GiveUp };
 // it replaced. Looked for off the window's thread (a slow mount).
 Replace AskReplace(const QString& target)
 {
-    auto exists = std::make_shared<bool>(false);
-    if (!ReadUserFile([exists, bytes = UserPathBytes(target)] { *exists = ::access(bytes.c_str(), F_OK) == 0; }))
+    auto there = std::make_shared<QStringList>();
+    if (!ReadUserFile([there, target, also = AlsoWritten(target)] {
+            for (const QString& path : QStringList{target} + also)
+                if (struct stat st {}; ::lstat(UserPathBytes(path).c_str(), &st) == 0)
+                    *there << path;
+        }))
         return Replace::GiveUp;
-    if (!*exists)
-        return Replace::Yes;
-    return AskToReplaceUserFile(target) ? Replace::Yes : Replace::No;
+    return AskToReplaceUserFiles(target, *there) ? Replace::Yes : Replace::No;
 }
 
 } // namespace
@@ -248,14 +244,8 @@ BOOL CPaintDoc::OnOpenDocument(const QString& path)
 
 int CPaintDoc::FormatIndexOfExtension(const QString& ext)
 {
-    const QString lower = ext.toLower();
-    for (int i = 0; i < 9; ++i)
-        if (lower == QLatin1String(kFormats[i].ext))
-            return i + 2;
-    for (const auto& a : kAliases)
-        if (lower == QLatin1String(a.ext))
-            return a.index;
-    return 0;
+    const ImageFormatRow* row = ImageFormatOfExtension(ext.toStdString());
+    return row ? row->saveIndex : 0;
 }
 
 int CPaintDoc::FormatIndexOfPath(const QString& path)
@@ -266,12 +256,13 @@ int CPaintDoc::FormatIndexOfPath(const QString& path)
 
 QString CPaintDoc::ExtensionOfFormat(int index)
 {
-    return index >= 2 && index <= 10 ? QString::fromLatin1(kFormats[index - 2].ext) : QString();
+    const ImageFormatRow* row = SavedImageFormat(index);
+    return row ? QString::fromLatin1(row->SaveExtension()) : QString();
 }
 
 QString CPaintDoc::TargetName(const QString& path, int index)
 {
-    if (index < 2 || index > 10)
+    if (!SavedImageFormat(index))
         return QString();
     QString name = path;
     if (name.endsWith(QLatin1Char('.')))
@@ -293,8 +284,13 @@ QString CPaintDoc::PromptName(const QString& title)
 QStringList CPaintDoc::SaveFilters()
 {
     QStringList out;
-    for (const auto& f : kFormats)
-        out << QString::fromLatin1(f.filter);
+    for (int index = kFirstSaveIndex; index <= kLastSaveIndex; ++index) {
+        const ImageFormatRow* row = SavedImageFormat(index);
+        QStringList globs;
+        for (std::string_view ext : row->Extensions())
+            globs << QStringLiteral("*.") + QString::fromLatin1(ext);
+        out << QString::fromLatin1(row->saveName) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
     return out;
 }
 
@@ -307,9 +303,10 @@ BOOL CPaintDoc::SaveImageAs(const QString& path, int formatIndex, QString* writt
 
 int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* written)
 {
-    if (formatIndex < 2 || formatIndex > 10 || !m_pImage || path.isEmpty())
+    const ImageFormatRow* row = SavedImageFormat(formatIndex);
+    if (!row || !m_pImage || path.isEmpty())
         return BITMAP_ERROR_INV_PARAMETER;
-    const SaveFormat& fmt = kFormats[formatIndex - 2];
+    const ImageFormatRow fmt = *row;
     const QString target = QFileInfo(TargetName(path, formatIndex)).absoluteFilePath();
     // Held by the writer too: a save given up winds down into it. The
     // picture is shared, not copied; a change made meanwhile copies it.
@@ -330,7 +327,7 @@ int CPaintDoc::WriteImageFile(const QString& path, int formatIndex, QString* wri
             int rc = BITMAP_ERROR_FILE_WRITE;
             try {
                 if (save->writer && file.Create())
-                    rc = save->writer(save->picture, file, palette, fmt.code, fmt.bits, fmt.quality);
+                    rc = save->writer(save->picture, file, palette, fmt.format, fmt.saveBits, fmt.saveQuality);
                 if (rc >= 0 && !CommitBitmapFile(file, palette))
                     rc = BITMAP_ERROR_FILE_WRITE;
             } catch (const std::bad_alloc&) {
@@ -361,14 +358,15 @@ void CPaintDoc::ReportSaveFailure(const QString& target, int code) const
         return;
     }
     // Larger than the format's fields hold: which sides it takes.
-    const int index = FormatIndexOfPath(target);
     const Bitmap* picture = m_pImage ? &m_pImage->m_bmpDisplay : nullptr;
-    const SaveFormat* fmt = index >= 2 && index <= 10 ? &kFormats[index - 2] : nullptr;
+    const ImageFormatRow* fmt = SavedImageFormat(FormatIndexOfPath(target));
     const SavedSides largest =
-        fmt && picture ? LargestSaved(fmt->code, fmt->bits ? fmt->bits : picture->GetBitsPerPixel()) : SavedSides{};
+        fmt && picture ? LargestSaved(fmt->format, fmt->saveBits ? fmt->saveBits : picture->GetBitsPerPixel())
+                       : SavedSides{};
+    const QString shown = QDir::toNativeSeparators(UserPathDisplay(target));
     if (code == BITMAP_ERROR_TOO_LARGE && largest.width > 0)
         AfxMessageBox(LoadQString(IDS_FILE_TOO_LARGE_FOR_FORMAT)
-                          .arg(QDir::toNativeSeparators(target))
+                          .arg(shown)
                           .arg(picture->GetWidth())
                           .arg(picture->GetHeight())
                           .arg(largest.width)
@@ -376,8 +374,7 @@ void CPaintDoc::ReportSaveFailure(const QString& target, int code) const
                           .toStdString(),
                       MB_OK | MB_ICONERROR);
     else
-        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, QDir::toNativeSeparators(UserPathDisplay(target))).toStdString(),
-                      MB_OK | MB_ICONERROR);
+        AfxMessageBox(Msg(IDS_FILE_SAVE_FAILED, shown).toStdString(), MB_OK | MB_ICONERROR);
 }
 
 bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& target, int& formatIndex)
@@ -391,7 +388,7 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
         if (chosen.isEmpty())
             return false;
         if (LowerFileExtension(chosen.toStdString()).empty()) {
-            formatIndex = std::clamp(filter, 0, 8) + 2;
+            formatIndex = std::clamp(filter + kFirstSaveIndex, kFirstSaveIndex, kLastSaveIndex);
             target = TargetName(chosen, formatIndex);
         } else {
             formatIndex = FormatIndexOfPath(chosen);
@@ -419,7 +416,7 @@ bool CPaintDoc::PromptSaveTarget(const QString& initial, bool saveAs, QString& t
 
 BOOL CPaintDoc::OnSaveDocument(const QString& path)
 {
-    int index = 2;
+    int index = kFirstSaveIndex; // JPEG
     if (!LowerFileExtension(path.toStdString()).empty()) {
         index = FormatIndexOfPath(path);
         if (index == 0) {

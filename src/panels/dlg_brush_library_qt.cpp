@@ -139,7 +139,7 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     });
 
     m_chooseFile = [this](bool save) {
-        return ChooseUserFile(this, QString(), save, QStringLiteral("*.pbr"), m_brushFolder);
+        return ChooseUserFile(this, QString(), save, QStringLiteral("*.pbr"), m_brushFolder, QStringLiteral("pbr"));
     };
     m_runCurveEditor = [this](int w, int h, const std::vector<unsigned char>& dab)
         -> std::optional<std::array<int, 256>> {
@@ -304,11 +304,11 @@ void CDlgBrushLibrary::OnLoadBrushes()
 
 void CDlgBrushLibrary::OnSaveBrushes()
 {
-    QString path = m_chooseFile ? m_chooseFile(true) : QString();
+    // The dialog adds the extension to a name typed without it, and asks
+    // about the file of that name.
+    const QString path = m_chooseFile ? m_chooseFile(true) : QString();
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pbr");
     // Written off the window's thread; a save given up keeps the old file.
     auto written = std::make_shared<bool>(false);
     if (!WriteUserFile([written, file = UserPathBytes(path), bytes = SerializeBrushSet(m_library.m_listTips)] {

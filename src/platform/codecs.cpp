@@ -15,6 +15,7 @@
 #include "platform/codecs_internal.h"
 #include "platform/preview_file.h"
 #include "platform/file_name.h"
+#include "platform/image_formats.h"
 #include "platform/mapped_file.h"
 #include "platform/regular_file.h"
 
@@ -146,25 +147,11 @@ void NormaliseInfo(ImageFileInfo& info, const Bitmap& bmp)
 
 int FormatFromExtension(const std::string& path)
 {
-    static const struct { const char* ext; int format; } kTable[] = {
-        {"bmp", FILE_BMP}, {"dib", FILE_DIB}, {"rle", FILE_BMP}, {"clp", FILE_CLP}, {"cut", FILE_CUT},
-        {"dcx", FILE_DCX}, {"eps", FILE_EPS}, {"epsf", FILE_EPS}, {"epsi", FILE_EPS}, {"gif", FILE_GIF},
-        {"ico", FILE_ICO}, {"jpg", FILE_JPEG}, {"jpeg", FILE_JPEG}, {"jpe", FILE_JPEG}, {"jfif", FILE_JPEG},
-        {"pntg", FILE_MAC}, {"mac", FILE_MAC}, {"pnt", FILE_MAC}, {"msp", FILE_MSP}, {"pcd", FILE_PCD},
-        {"pcx", FILE_PCX}, {"pict", FILE_PCT}, {"pct", FILE_PCT}, {"pic", FILE_PCT}, {"png", FILE_PNG},
-        {"psd", FILE_PSD}, {"sgi", FILE_SGI}, {"rgb", FILE_SGI}, {"bw", FILE_SGI}, {"tga", FILE_TGA},
-        {"tif", FILE_TIF}, {"tiff", FILE_TIF}, {"wmf", FILE_WMF}, {"wpg", FILE_WPG},
-    };
     const std::string ext = path.find('/') == std::string::npos && path.find('.') == std::string::npos
                                 ? path
                                 : LowerFileExtension(path);
-    std::string e = ext;
-    for (char& c : e)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& row : kTable)
-        if (e == row.ext)
-            return row.format;
-    return FILE_UNKNOWN;
+    const ImageFormatRow* row = ImageFormatOfExtension(ext);
+    return row ? row->format : FILE_UNKNOWN;
 }
 
 int JpegQualityFromFactor(int factor)
@@ -738,7 +725,7 @@ bool CommitBitmapFile(AtomicFile& file, AtomicFile& palette)
     if (file.Seek(0, SEEK_END) <= 0)
         return false;
     // The picture first, then its colours: either failing fails the save.
-    return file.Commit() && (palette.TempPath().empty() || palette.Commit());
+    return file.Commit() && (!palette.Created() || palette.Commit());
 }
 
 int WriteBitmapInto(AtomicFile& file, AtomicFile& palette, const Bitmap& bmp, int format, int bits, int quality)

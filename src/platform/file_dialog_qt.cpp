@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_paths.h"
 #include "platform/message_sink.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
@@ -278,9 +279,11 @@ struct UserFileDialog::Look {
     // asked
     QString folder, typed, fieldShown, fieldName, suffix;
     bool save = false;
+    AlsoWritten alsoWritten;
     // found
     Kind kind = Unknown;
     QString path;
+    QStringList alsoThere; // of those a save writes besides path
 
     // As typed, else as the name it reads as (one not UTF-8); st its look.
     static bool Find(QString& path, struct stat& st)
@@ -292,6 +295,15 @@ struct UserFileDialog::Look {
             return false;
         path = found;
         return true;
+    }
+
+    void LookBeside()
+    {
+        if (!save || !alsoWritten)
+            return;
+        for (const QString& also : alsoWritten(path))
+            if (struct stat st {}; ::lstat(UserPathBytes(also).c_str(), &st) == 0)
+                alsoThere << also;
     }
 
     // On the worker.
@@ -308,19 +320,24 @@ struct UserFileDialog::Look {
         struct stat st {};
         bool found = Find(at, st);
         const QString name = LastName(at);
-        if (!found && save && !suffix.isEmpty() && !name.contains(QLatin1Char('.'))) {
+        // A name saved without an extension is saved with the suffix: that
+        // file is the one looked at (and asked about), not one without it.
+        if (save && !suffix.isEmpty() && !name.contains(QLatin1Char('.')) && !(found && S_ISDIR(st.st_mode))) {
             at += QLatin1Char('.') + suffix;
             found = Find(at, st);
         }
         if (found) {
             path = at;
             kind = S_ISDIR(st.st_mode) ? Folder : File;
+            if (kind == File)
+                LookBeside();
             return;
         }
         QString parent = Parent(at);
         if (Find(parent, st) && S_ISDIR(st.st_mode)) {
             path = Join(parent, LastName(at));
             kind = Missing;
+            LookBeside();
         } else {
             path = parent;
             kind = NoFolder;
@@ -629,6 +646,7 @@ void UserFileDialog::StartLook(const QString& typed, bool folderOnly)
         look->fieldName = m_fieldName;
         look->save = m_acceptMode == AcceptSave;
         look->suffix = m_defaultSuffix;
+        look->alsoWritten = m_alsoWritten;
     }
     Look* asked = look.get();
     m_bLooking = AskUserFiles(
@@ -672,7 +690,8 @@ void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
         tell(kFileNotFound, look.path);
         return;
     }
-    if (look.kind == Look::File && m_acceptMode == AcceptSave && !AskToReplaceUserFile(look.path))
+    if (m_acceptMode == AcceptSave && (look.kind == Look::File || !look.alsoThere.isEmpty())
+        && !AskToReplaceUserFiles(look.path, (look.kind == Look::File ? QStringList{look.path} : QStringList()) + look.alsoThere))
         return;
     m_chosen = look.path;
     LastFolder() = Parent(m_chosen);
@@ -714,10 +733,26 @@ bool UserFileDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+
+// Whether folder lies in the program's own data folders, which go with the
+// program (and are often not the user's to write).
+bool InProgramFolders(const QString& folder)
+{
+    const QString root = UserPathFromBytes(DataRootDir());
+    if (root.isEmpty() || folder.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(folder);
+    return clean == root || clean.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter, const QString& folder,
                        const QString& defaultSuffix)
 {
-    UserFileDialog dialog(parent, title, folder, filter);
+    // What the user saves is theirs: kept in their own folder.
+    UserFileDialog dialog(parent, title, save && InProgramFolders(folder) ? QDir::homePath() : folder, filter);
     dialog.setAcceptMode(save ? UserFileDialog::AcceptSave : UserFileDialog::AcceptOpen);
     dialog.setFileMode(save ? UserFileDialog::AnyFile : UserFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -725,8 +760,21 @@ QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const Q
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-bool AskToReplaceUserFile(const QString& path)
+bool AskToReplaceUserFile(const QString& path) { return AskToReplaceUserFiles(path, {path}); }
+
+bool AskToReplaceUserFiles(const QString& path, const QStringList& there)
 {
-    const QString text = LoadQString(IDS_FILE_REPLACE).arg(QDir::toNativeSeparators(UserPathDisplay(path)));
+    if (there.isEmpty())
+        return true;
+    const auto shown = [](const QString& p) { return QDir::toNativeSeparators(UserPathDisplay(p)); };
+    QString text;
+    if (there == QStringList{path}) {
+        text = LoadQString(IDS_FILE_REPLACE).arg(shown(path));
+    } else {
+        QStringList lines;
+        for (const QString& p : there)
+            lines << shown(p);
+        text = LoadQString(IDS_FILES_REPLACE).arg(shown(path), lines.join(QLatin1Char('\n')));
+    }
     return AfxMessageBox(text.toStdString(), MB_YESNO | MB_ICONWARNING) == IDYES;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -49,6 +50,10 @@ public:
     // Added to a name saved without an extension.
     void setDefaultSuffix(const QString& suffix) { m_defaultSuffix = suffix; }
     QString defaultSuffix() const { return m_defaultSuffix; }
+    // The files a save under a path writes besides it (a picture's palette),
+    // asked on a worker: the replace question names those there already.
+    using AlsoWritten = std::function<QStringList(const QString& path)>;
+    void setAlsoWritten(AlsoWritten also) { m_alsoWritten = std::move(also); }
     // Shows folder (a path as the program keeps it) and lists it anew.
     void setDirectory(const QString& folder);
     QString directory() const { return m_folder; }
@@ -98,6 +103,7 @@ private:
     AcceptMode m_acceptMode = AcceptOpen;
     FileMode m_fileMode = ExistingFile;
     QString m_defaultSuffix;
+    AlsoWritten m_alsoWritten;
     QString m_folder;
     QString m_chosen;
     // The name last put in the field (from the list or selectFile) and its
@@ -122,9 +128,13 @@ private:
 
 // One file chosen in such a dialog, modal (save: a name to save under, with
 // defaultSuffix when the user typed none), from folder (empty: as the dialog
-// starts) and among the names filter matches; empty when the user cancelled.
+// starts; a save starts in the user's home instead of the program's own data
+// folders) and among the names filter matches; empty when the user cancelled.
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter,
                        const QString& folder = QString(), const QString& defaultSuffix = QString());
 
 // Asks the user whether the file at path (there already) may be replaced.
 bool AskToReplaceUserFile(const QString& path);
+// Asks once whether a save under path may replace the files there already
+// (path itself among them or not); true when none is.
+bool AskToReplaceUserFiles(const QString& path, const QStringList& there);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/paint_app.h"
 #include "image/paint_image.h"
 #include "platform/codecs.h"
 #include "platform/string_table_qt.h"
@@ -64,6 +65,40 @@ TEST(SaveRules, ExtensionFormatAndTargetName)
     EXPECT_EQ(CPaintDoc::PromptName(QStringLiteral("벨루믹스1")), QStringLiteral("벨루믹스1"));
     EXPECT_EQ(CPaintDoc::PromptName(QStringLiteral("my pic#2")), QStringLiteral("my"));
     EXPECT_EQ(CPaintDoc::SaveFilters().size(), 9);
+}
+
+// Every name of a format is one name everywhere: the Open dialog lists it
+// under its format's type, detection takes it for that format and a save
+// under it writes that format (the Open dialog once hid the .pct files Save
+// wrote, and .jpeg, .jpe and .tiff).
+TEST(SaveRules, EachNameOfAFormatIsListedDetectedAndSavedAsIt)
+{
+    const struct Case {
+        const char* name;
+        const char* openType; // the Open dialog's type that lists it
+        int format;
+        int saveIndex; // 0: not written
+    } cases[] = {
+        {"a.pct", "Mac PICT", FILE_PCT, 7},   {"a.PICT", "Mac PICT", FILE_PCT, 7},
+        {"a.jpeg", "JPEG", FILE_JPEG, 2},     {"a.JPE", "JPEG", FILE_JPEG, 2},
+        {"a.jpg", "JPEG", FILE_JPEG, 2},      {"a.tiff", "TIFF FILE", FILE_TIF, 5},
+        {"a.Tif", "TIFF FILE", FILE_TIF, 5},  {"a.cut", "Dr. Halo", FILE_CUT, 6},
+        {"a.sgi", "SGI", FILE_SGI, 8},        {"a.wpg", "WordPerfect Metafile", FILE_WPG, 9},
+        {"a.pcx", "Paintbrush", FILE_PCX, 10}, {"a.bmp", "BMP FILE", FILE_BMP, 3},
+        {"a.psd", "PhotoShop FILE", FILE_PSD, 4}, {"a.png", "PNG", FILE_PNG, 0},
+        {"a.pntg", "MacPaint", FILE_MAC, 0},  {"a.gif", "GIF FILE", FILE_GIF, 0},
+    };
+    const QStringList open = CPaintApp::OpenFilters();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList listing;
+        for (const QString& type : open.mid(1))
+            if (CPaintApp::MatchesOpenFilter(type, QString::fromLatin1(c.name)))
+                listing << type.left(type.indexOf(QStringLiteral(" (")));
+        EXPECT_EQ(listing, QStringList{QString::fromLatin1(c.openType)});
+        EXPECT_EQ(FormatFromExtension(c.name), c.format);
+        EXPECT_EQ(CPaintDoc::FormatIndexOfPath(QString::fromLatin1(c.name)), c.saveIndex);
+    }
 }
 
 TEST_F(DocumentTest, NewDocumentIsModifiedAndClosingAsks)
@@ -242,6 +277,22 @@ TEST_F(DocumentTest, SaveAsOfAPictureTooWideForTheFormatSaysSo)
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_TRUE(doc->IsModified());
     }
+}
+
+// The message names a folder whose name is not UTF-8 (그림 in CP949) as the
+// write-failure message does, readably.
+TEST_F(DocumentTest, TooLargeForTheFormatShowsAFolderNotInUtf8Readably)
+{
+    const std::string folder = dir.path().toStdString() + "/\xB1\xD7\xB8\xB2_folder";
+    ASSERT_TRUE(QDir().mkpath(UserPathFromBytes(folder)));
+    CPaintDoc* doc = NewBlankDocument(70000, 8);
+    ASSERT_NE(doc, nullptr);
+    CPaintDoc::s_promptSaveName = [&](const QString&, int&, bool) { return UserPathFromBytes(folder + "/wide.jpg"); };
+    TakeMessages();
+    doc->OnFileSaveAs();
+    const std::vector<std::string> said = TakeMessages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("/그림_folder/wide.jpg"), std::string::npos) << said[0];
 }
 
 TEST_F(DocumentTest, SaveIntoAMissingFolderReportsAndKeepsTheDocument)
