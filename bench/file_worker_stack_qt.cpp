@@ -69,6 +69,16 @@ void Report(benchmark::State& state, std::size_t used)
     state.counters["worker_stack_kb"] = double(kUserFileWorkerStack) / 1024;
 }
 
+// The deepest of an open and of a preview of path.
+std::size_t OpenAndPreviewStack(const std::string& path)
+{
+    const std::size_t open = StackUsed([&] {
+        Bitmap back;
+        LoadBitmapFile(path, back, nullptr, 24);
+    });
+    return std::max(open, StackUsed([&] { DecodeImagePreview(UserPathFromBytes(path), QSize(150, 150)); }));
+}
+
 // The deepest of a save, an open and a preview of the photo in format.
 void BM_SaveOpenPreview(benchmark::State& state, const char* ext, int format)
 {
@@ -77,11 +87,7 @@ void BM_SaveOpenPreview(benchmark::State& state, const char* ext, int format)
     std::size_t used = 0;
     for (auto _ : state) {
         used = std::max(used, StackUsed([&] { SaveBitmapFile(path, photo, format, 24, 30); }));
-        used = std::max(used, StackUsed([&] {
-                            Bitmap back;
-                            LoadBitmapFile(path, back, nullptr, 24);
-                        }));
-        used = std::max(used, StackUsed([&] { DecodeImagePreview(UserPathFromBytes(path), QSize(150, 150)); }));
+        used = std::max(used, OpenAndPreviewStack(path));
     }
     std::filesystem::remove(path);
     Report(state, used);
@@ -95,60 +101,45 @@ void BM_OpenCrafted(benchmark::State& state, const char* name, std::function<cra
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::size_t used = 0;
     for (auto _ : state) {
-        used = std::max(used, StackUsed([&] {
-                            Bitmap back;
-                            LoadBitmapFile(path, back, nullptr, 24);
-                        }));
-        used = std::max(used, StackUsed([&] { DecodeImagePreview(UserPathFromBytes(path), QSize(150, 150)); }));
+        used = std::max(used, OpenAndPreviewStack(path));
     }
     std::filesystem::remove(path);
     Report(state, used);
 }
 
+// Registered from tables: every save format, and the crafted files.
+const bool g_registered = [] {
+    const struct {
+        const char* name;
+        int format;
+    } saved[] = {{"bmp", FILE_BMP}, {"jpg", FILE_JPEG}, {"tif", FILE_TIF}, {"pcx", FILE_PCX}, {"wpg", FILE_WPG},
+                 {"pct", FILE_PCT}, {"psd", FILE_PSD},  {"cut", FILE_CUT},  {"sgi", FILE_SGI}};
+    for (const auto& s : saved)
+        benchmark::RegisterBenchmark((std::string("BM_SaveOpenPreview/") + s.name).c_str(), BM_SaveOpenPreview, s.name,
+                                     s.format)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    const struct {
+        const char* name;
+        std::function<crafted::Bytes()> make;
+    } crafted[] = {
+        {"layers.psd", [] { return crafted::PsdLayered(64, 64, {crafted::PsdRgbLayer(64, 64), crafted::PsdRgbLayer(32, 32)}); }},
+        {"rle.psd", [] { return crafted::PsdRle(300, 200); }},
+        {"deflate.tif", [] { return crafted::TiffOneDeflatedStrip(300, 200); }},
+        {"p.png", [] { return crafted::Png(300, 200, 8, 2); }},
+        {"p.gif", [] { return crafted::Gif(300, 200); }},
+        {"p.tga", [] { return crafted::TgaRle(300, 200); }},
+        {"p.dcx", [] { return crafted::Dcx(300, 200); }},
+        {"crafted.pct", [] { return crafted::Pict(300, 200); }},
+        {"p.ico", [] { return crafted::IcoPng(64, 64); }},
+        {"progressive.jpg", [] { return crafted::BlankProgressiveJpeg(300, 200, true); }},
+        {"rle.bmp", [] { return crafted::PaintedRleBmp(256); }},
+    };
+    for (const auto& c : crafted)
+        benchmark::RegisterBenchmark((std::string("BM_OpenCrafted/") + c.name).c_str(), BM_OpenCrafted, c.name, c.make)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
 } // namespace
-
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, bmp, "bmp", FILE_BMP)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, jpeg, "jpg", FILE_JPEG)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, tiff, "tif", FILE_TIF)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, pcx, "pcx", FILE_PCX)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, wpg, "wpg", FILE_WPG)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, pict, "pct", FILE_PCT)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, psd, "psd", FILE_PSD)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, cut, "cut", FILE_CUT)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveOpenPreview, sgi, "sgi", FILE_SGI)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_CAPTURE(BM_OpenCrafted, psd_layers, "layers.psd",
-                  [] { return crafted::PsdLayered(64, 64, {crafted::PsdRgbLayer(64, 64), crafted::PsdRgbLayer(32, 32)}); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, psd_rle, "rle.psd", [] { return crafted::PsdRle(300, 200); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, tiff_deflate, "deflate.tif", [] { return crafted::TiffOneDeflatedStrip(300, 200); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, png, "p.png", [] { return crafted::Png(300, 200, 8, 2); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, gif, "p.gif", [] { return crafted::Gif(300, 200); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, tga_rle, "p.tga", [] { return crafted::TgaRle(300, 200); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, dcx, "p.dcx", [] { return crafted::Dcx(300, 200); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, pict, "crafted.pct", [] { return crafted::Pict(300, 200); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, ico_png, "p.ico", [] { return crafted::IcoPng(64, 64); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, jpeg_progressive, "prog.jpg",
-                  [] { return crafted::BlankProgressiveJpeg(300, 200, true); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCrafted, bmp_rle, "rle.bmp", [] { return crafted::PaintedRleBmp(256); })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);

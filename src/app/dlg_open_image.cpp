@@ -170,7 +170,6 @@ void CDlgImageFile::OnFileNameChange(const QString& path)
     const int selection = ++m_nSelection;
     m_shownFolder = directory();
     m_strPath.clear();
-    m_last = ImagePreviewResult();
     if (m_bPreview)
         MakePreview(QString());
     if (path.isEmpty())

@@ -79,9 +79,9 @@ bool AskUserFilesReplacing(const char* name, const QObject* context, std::functi
 // Whether a job waits with no worker free for it (a worker serving a queue
 // of its own then gives its thread back between jobs).
 bool UserFileJobsWaiting();
-// The stack of each file worker: the deepest decode or save, measured
-// (bench_file_worker_stack) with room to spare; the sanitizers' frames are
-// several times larger.
+// Each file worker's stack: the deepest open, save or preview measured took 75 KB (PSD, PICT;
+// bench_file_worker_stack_qt), a tenth of 1 MB. Under the sanitizer (frames several times
+// larger, not measured) the system's default.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kUserFileWorkerStack = std::size_t(8) << 20;
 #else

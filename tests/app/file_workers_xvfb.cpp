@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,6 +40,40 @@ using namespace realpaint;
 
 namespace {
 
+// Shows dlg on folder, waits until it lists rows names, and makes it the
+// active window with its list in focus; the list, null when it did not come so.
+QListView* ShowOn(CDlgImageFile& dlg, const QString& folder, int rows)
+{
+    dlg.setDirectory(folder);
+    dlg.setGeometry(60, 60, 800, 440);
+    dlg.show();
+    auto* list = dlg.findChild<QListView*>(QStringLiteral("listView"));
+    if (!QTest::qWaitForWindowExposed(&dlg) || !list
+        || !WaitUntil([&] { return !dlg.IsBusy() && list->model()->rowCount() == rows; }))
+        return nullptr;
+    Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
+    if (!WaitUntil([&] { return dlg.isActiveWindow(); }))
+        return nullptr;
+    list->setFocus();
+    return list;
+}
+
+bool IsWatchedRun() { return std::getenv(watched::kWatchedFolder) != nullptr; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kStandInLoads = false; // it would come before the sanitizer's runtime
+#else
+constexpr bool kStandInLoads = true;
+#endif
+
+// In the run under the stand-in, the test is body; else it is the part
+// that starts that run and reads its calls.
+#define WATCHED_PART(body)                                                                                             \
+    if (IsWatchedRun())                                                                                                \
+        return body;                                                                                                   \
+    if (!kStandInLoads)                                                                                                \
+        GTEST_SKIP() << "the stand-in cannot be loaded"
+
 class FileWorkers : public ShellTest {
 protected:
     static void SetUpTestSuite() { SharedWindowManager(); }
@@ -47,9 +82,17 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
     }
+    // Runs this test again under the stand-in watching folder, with vars
+    // added to its environment; the calls it wrote down.
+    QStringList RunWatched(const QString& folder, const QStringList& vars)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString name = QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name());
+        const QString log = dir.filePath(QStringLiteral("calls.log"));
+        EXPECT_EQ(watched::Run(name, folder, log, vars), 0) << "the run under the stand-in passed";
+        return watched::Calls(log);
+    }
 };
-
-bool IsWatchedRun() { return std::getenv(watched::kWatchedFolder) != nullptr; }
 QString Watched() { return UserPathFromBytes(std::getenv(watched::kWatchedFolder)); }
 
 int ThreadsOfThisProcess() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
@@ -94,16 +137,8 @@ void WalkTheRows()
 {
     const QString folder = Watched();
     CDlgImageFile dlg(true);
-    dlg.setDirectory(folder);
-    dlg.setGeometry(60, 60, 800, 440);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    auto* list = dlg.findChild<QListView*>(QStringLiteral("listView"));
+    QListView* list = ShowOn(dlg, folder, kRows);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsBusy() && list->model()->rowCount() == kRows; }));
-    Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
-    ASSERT_TRUE(WaitUntil([&] { return dlg.isActiveWindow(); }));
-    list->setFocus();
     const int before = ThreadsOfThisProcess();
     Key(QStringLiteral("Home"));
     Xdo({"key", "--clearmodifiers", "--delay", "5", "--repeat", QString::number(kRows - 1), "Down"});
@@ -117,25 +152,14 @@ void WalkTheRows()
 
 TEST_F(FileWorkers, AWalkThroughTheOpenDialogOnASlowFolderLooksAtTheRowItStopsOn)
 {
-    if (IsWatchedRun()) {
-        WalkTheRows();
-        return;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the stand-in would come before the sanitizer's runtime";
-#endif
+    WATCHED_PART(WalkTheRows());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QImage dot(4, 4, QImage::Format_RGB32);
     dot.fill(Qt::red);
     for (int i = 0; i < kRows; ++i)
         ASSERT_TRUE(dot.save(folder.filePath(RowName(i))));
-    const QString log = dir.filePath(QStringLiteral("calls.log"));
-    EXPECT_EQ(watched::Run(QStringLiteral("FileWorkers.AWalkThroughTheOpenDialogOnASlowFolderLooksAtTheRowItStopsOn"),
-                           folder.path(), log, {"PAINT_WATCH_MS=5000", "PAINT_WATCH_SLOW=stat"}),
-              0)
-        << "the walk itself passed";
-    const QStringList calls = watched::Calls(log);
+    const QStringList calls = RunWatched(folder.path(), {"PAINT_WATCH_MS=5000", "PAINT_WATCH_SLOW=stat"});
     const QStringList looked = CallsMatching(calls, QStringLiteral("paint-look stat .*/r\\d+\\.png"));
     EXPECT_LE(looked.size(), 4) << "rows looked at:\n" << looked.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(watched::OnTheWindowsThread(calls), "");
@@ -150,6 +174,8 @@ void RefuseEveryKindOfJob(RecordingMessageSink& sink)
 {
     const auto refuse = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "PaintRefuseThreads"));
     ASSERT_NE(refuse, nullptr) << "the thread refuser is preloaded";
+    // Qt's own threads (the accessibility bridge's bus) start before.
+    QLabel().setText(QStringLiteral("-"));
     // None of the program's workers is left from before: a job would go to it.
     ASSERT_TRUE(WaitUntil([] {
         for (const QByteArray name : {"paint-files", "paint-look", "paint-open", "paint-save", "paint-preview"})
@@ -221,24 +247,12 @@ void RefuseEveryKindOfJob(RecordingMessageSink& sink)
 
 TEST_F(FileWorkers, WithNoThreadToBeHadAJobIsRefusedAndNeverRunOnTheWindowsThread)
 {
-    if (IsWatchedRun()) {
-        RefuseEveryKindOfJob(sink);
-        return;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the stand-in would come before the sanitizer's runtime";
-#endif
+    WATCHED_PART(RefuseEveryKindOfJob(sink));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_NO_FATAL_FAILURE(WriteBytes(folder.filePath(QStringLiteral("a.bmp")), QByteArray("BM")));
-    const QString log = dir.filePath(QStringLiteral("calls.log"));
-    EXPECT_EQ(watched::Run(QStringLiteral("FileWorkers.WithNoThreadToBeHadAJobIsRefusedAndNeverRunOnTheWindowsThread"),
-                           folder.path(), log,
-                           {QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB) + QLatin1Char(':')
-                            + QStringLiteral(PAINT_NO_THREADS_LIB)}),
-              0)
-        << "the rows themselves passed";
-    const QStringList calls = watched::Calls(log);
+    const QStringList calls = RunWatched(folder.path(), {QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB)
+                                                         + QLatin1Char(':') + QStringLiteral(PAINT_NO_THREADS_LIB)});
     EXPECT_EQ(watched::OnTheWindowsThread(calls), "");
     EXPECT_TRUE(watched::ReachedOnAWorker(calls, folder.filePath(QStringLiteral("a.bmp"))))
         << "the read with a thread to be had";
@@ -309,33 +323,25 @@ void BrowseTheFolder()
 
 TEST_F(FileWorkers, TheBrowserShowsNamesFromTheListingKeepsThemSortedAndStopsWhenLeft)
 {
-    if (IsWatchedRun()) {
-        BrowseTheFolder();
-        return;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the stand-in would come before the sanitizer's runtime";
-#endif
+    WATCHED_PART(BrowseTheFolder());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QDir root(folder.path());
     ASSERT_TRUE(root.mkpath(QStringLiteral("mixed")) && root.mkpath(QStringLiteral("many")));
-    for (const QString& name : PlainNames())
+    for (const QString& name : PlainNames()) {
         ASSERT_NO_FATAL_FAILURE(WriteBytes(root.filePath(QStringLiteral("mixed/") + name), QByteArray("BM")));
+    }
     for (const QString& name : LateNames()) {
-        if (name.endsWith(QStringLiteral(".wmf")))
+        if (name.endsWith(QStringLiteral(".wmf"))) {
             ASSERT_NO_FATAL_FAILURE(WriteBytes(root.filePath(QStringLiteral("mixed/") + name), PlaceableMetafile()));
+        }
     }
     ASSERT_EQ(::symlink("p00.bmp", QFile::encodeName(root.filePath(QStringLiteral("mixed/l.bmp"))).constData()), 0);
-    for (int i = 0; i < kManyMetafiles; ++i)
+    for (int i = 0; i < kManyMetafiles; ++i) {
         ASSERT_NO_FATAL_FAILURE(
             WriteBytes(root.filePath(QStringLiteral("many/m%1.wmf").arg(i, 3, 10, QLatin1Char('0'))), PlaceableMetafile()));
-    const QString log = dir.filePath(QStringLiteral("calls.log"));
-    EXPECT_EQ(watched::Run(QStringLiteral("FileWorkers.TheBrowserShowsNamesFromTheListingKeepsThemSortedAndStopsWhenLeft"),
-                           folder.path(), log, {"PAINT_WATCH_MS=50"}),
-              0)
-        << "the browsing itself passed";
-    const QStringList calls = watched::Calls(log);
+    }
+    const QStringList calls = RunWatched(folder.path(), {"PAINT_WATCH_MS=50"});
     const QString mixed = QRegularExpression::escape(root.filePath(QStringLiteral("mixed")));
     const QString looks = QStringLiteral("(stat|lstat|fstatat|statx|access|faccessat)");
     // The listing looked at no plain file (whose type the listing told).
@@ -371,15 +377,7 @@ TEST_F(FileWorkers, TheOpenDialogsPreviewAndInformationGoWithTheFolderLeft)
         int infos = 0;
         CDlgImageFile::s_runInfo = [&infos](CDlgImageInfo&) { ++infos; };
         CDlgImageFile dlg(true);
-        dlg.setDirectory(folder);
-        dlg.setGeometry(60, 60, 800, 440);
-        dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        auto* list = dlg.findChild<QListView*>(QStringLiteral("listView"));
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsBusy() && list->model()->rowCount() == 1; }));
-        Xdo({"windowactivate", "--sync", QString::number(dlg.winId())});
-        ASSERT_TRUE(WaitUntil([&] { return dlg.isActiveWindow(); }));
-        list->setFocus();
+        ASSERT_NE(ShowOn(dlg, folder, 1), nullptr);
         Key(QStringLiteral("Home"));
         ASSERT_TRUE(WaitUntil([&] { return dlg.m_pPreviewFrame->GetState() == CPreviewFrame::State::Picture; }));
         // 정보 names the picture.
@@ -391,7 +389,11 @@ TEST_F(FileWorkers, TheOpenDialogsPreviewAndInformationGoWithTheFolderLeft)
         if (row.deleted) {
             ASSERT_TRUE(QDir(folder).removeRecursively());
         }
-        Key(QStringLiteral("BackSpace"));
+        // Up one folder, by the dialog's button.
+        auto* up = dlg.findChild<QWidget*>(QStringLiteral("toParentButton"));
+        ASSERT_NE(up, nullptr);
+        MoveTo(up->mapToGlobal(up->rect().center()));
+        Xdo({"click", "1"});
         ASSERT_TRUE(WaitUntil([&] { return dlg.directory() == root.path(); })) << "the folder above entered";
         // The preview box shows nothing of the picture, as the screen has it.
         CPreviewFrame* frame = dlg.m_pPreviewFrame;
