@@ -1,5 +1,6 @@
 #include "app/browser_bar.h"
 
+#include <algorithm>
 #include <new>
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "platform/fonts_qt.h"
 #include "platform/parallel_rows.h"
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_path_qt.h"
 #include "platform/user_file_reads_qt.h"
@@ -34,6 +36,8 @@ constexpr char kListThreadName[] = "paint-list";
 // more turns than there are): one waiting behind each running one keeps
 // every core busy, and a cheap one may pass costly ones that wait for bytes.
 constexpr int kThumbsInFlightPerTurn = 2;
+
+bool IsMetafileName(const QString& name) { return name.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive); }
 
 } // namespace
 
@@ -190,30 +194,36 @@ bool CDlgBrowserPane::LoadFolder(const QString& folder)
     m_done.clear();
     m_decoding.clear();
     m_pGrid->m_folder = QDir::cleanPath(QDir(folder).absolutePath());
-    // The folder is listed by a worker: it may lie on a slow mount, and so
-    // may every file's look for whether it can be read.
+    // The folder is listed by a worker: it may lie on a slow mount. The
+    // names show as the listing tells their types; whether a file can be
+    // read is the thumbnail's read to find, which opens it anyway.
     m_listCancel = std::make_shared<std::atomic<bool>>(false);
     const int listing = ++m_nListing;
     const QString root = m_pGrid->m_folder;
-    auto names = std::make_shared<QStringList>();
-    auto refused = std::make_shared<bool>(false);
+    struct Listed {
+        QStringList names;
+        QStringList unsure; // links and untold types, looked at after
+        bool refused = false;
+    };
+    auto listed = std::make_shared<Listed>();
     const PanelReadBegun begun = BeginPanelRead();
     m_bListing = AskUserFiles(
         kListThreadName, this,
         // by the names' bytes: a name that is not UTF-8 is listed too
-        [names, refused, root] {
+        [listed, root, cancel = m_listCancel] {
             try {
-                ListUserFolderFiles(root, *names);
+                ListUserFolderFiles(root, listed->names, &listed->unsure, cancel.get());
             } catch (const std::bad_alloc&) {
-                names->clear();
-                *refused = true;
+                listed->names.clear();
+                listed->unsure.clear();
+                listed->refused = true;
             }
         },
-        [this, listing, names, refused, begun] {
+        [this, listing, listed, begun] {
             if (listing != m_nListing)
                 return;
-            TellPanelRead(begun, *refused); // a listing refused memory is said, once
-            ShowListing(*names);
+            TellPanelRead(begun, listed->refused); // a listing refused memory is said, once
+            ShowListing(listed->names, listed->unsure);
         },
         m_listCancel);
     UpdateProgress();
@@ -230,45 +240,57 @@ void CDlgBrowserPane::CancelListing()
     m_listCancel.reset();
 }
 
-void CDlgBrowserPane::ShowListing(const QStringList& names)
+void CDlgBrowserPane::ShowListing(const QStringList& names, const QStringList& unsure)
 {
     m_bListing = false;
-    // A metafile is listed for a usable header alone, which a worker reads:
-    // each shows as its own header is known, after the rest (one that never
-    // answers holds back nobody).
-    std::vector<QString> metafiles;
+    // A metafile is listed for a usable header alone, and an entry whose
+    // type the listing did not tell once it is found to be a file, which a
+    // worker reads: each takes its place among the names as it is known
+    // (one that never answers holds back nobody).
+    std::vector<std::pair<QString, bool>> late; // name, whether its type is known
     for (const QString& name : names) {
-        if (name.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive))
-            metafiles.push_back(name);
+        if (IsMetafileName(name))
+            late.emplace_back(name, true);
         else if (IsBrowsableImage(name))
             m_pGrid->AddFile(name);
     }
+    for (const QString& name : unsure)
+        if (IsBrowsableImage(name) || IsMetafileName(name))
+            late.emplace_back(name, false);
     ShowAdded();
-    if (metafiles.empty() || !m_listCancel)
+    if (late.empty() || !m_listCancel)
         return;
     m_listQueue = std::make_unique<PreviewQueue>(kListThreadName, DecodeTurns::Thumbnails(), m_listCancel);
     QPointer<CDlgBrowserPane> self(this);
     const int listing = m_nListing;
     const QString root = m_pGrid->m_folder;
-    for (const QString& name : metafiles) {
+    for (const auto& [name, typed] : late) {
         const QString path = JoinFolderPath(root, name);
         const PanelReadBegun begun = BeginPanelRead();
-        // (No thread or no room to read one: that metafile is left out.)
+        const bool metafile = IsMetafileName(name);
+        // (No thread or no room to read one: that file is left out.)
         m_listQueue->Push([] { return std::int64_t(0); },
-                          [path] {
+                          [path, typed, metafile] {
                               ImagePreviewResult usable;
-                              usable.ok = WmfHeaderOk(path);
+                              usable.ok = (typed || IsRegularFile(UserPathBytes(path))) && (!metafile || WmfHeaderOk(path));
                               return usable;
                           },
                           [self, listing, name, begun](const ImagePreviewResult& usable) {
                               if (self && listing == self->m_nListing)
                                   TellPanelRead(begun, usable.code == BITMAP_ERROR_NO_MEMORY);
-                              if (self && listing == self->m_nListing && usable.ok) {
-                                  self->m_pGrid->AddFile(name);
-                                  self->ShowAdded();
-                              }
+                              if (self && listing == self->m_nListing && usable.ok)
+                                  self->ShowLate(name);
                           });
     }
+}
+
+void CDlgBrowserPane::ShowLate(const QString& name)
+{
+    const int at = m_pGrid->InsertFile(name);
+    m_done.insert(m_done.begin() + at, false);
+    m_decoding.insert(m_decoding.begin() + at, false);
+    m_nSubmitted = std::min(m_nSubmitted, at); // the cells from it on are looked at again
+    ShowAdded();
 }
 
 void CDlgBrowserPane::ShowAdded()
@@ -314,12 +336,13 @@ void CDlgBrowserPane::Submit(int index)
     const bool started = m_queue->Push(
         [file, box] { return PreviewFileCost(*file, box); },
         [file, box] { return DecodePreviewFile(*file, box); },
-        [self, generation, index, begun](const ImagePreviewResult& result) {
+        // by name: a late file put before it moves its cell on
+        [self, generation, name = m_pGrid->m_names[index], begun](const ImagePreviewResult& result) {
             if (!self)
                 return;
             if (generation == self->m_nGeneration)
                 TellPanelRead(begun, result.code == BITMAP_ERROR_NO_MEMORY);
-            self->OnThumbnailLoaded(generation, index, result.image);
+            self->OnThumbnailLoaded(generation, self->m_pGrid->IndexOf(name), result.image);
         });
     if (started) {
         ++m_nInFlight;

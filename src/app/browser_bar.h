@@ -67,7 +67,9 @@ private:
     // The listing under way, and the checks of its metafiles, are given up.
     void CancelListing();
     // Fills the grid with the names listed and starts their thumbnails.
-    void ShowListing(const QStringList& names);
+    void ShowListing(const QStringList& names, const QStringList& unsure);
+    // A file found after the listing showed takes its place among the names.
+    void ShowLate(const QString& name);
     // The files added to the grid get their cells and thumbnails.
     void ShowAdded();
     void OnThumbnailLoaded(int generation, int index, const QImage& image);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -139,6 +140,13 @@ CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& f
     connect(m_checkPreview, &QCheckBox::clicked, this, [this] { OnPreviewToggled(); });
     connect(m_btnInfo, &QPushButton::clicked, this, [this] { OnInformation(); });
     connect(this, &UserFileDialog::currentChanged, this, [this](const QString& path) { OnFileNameChange(path); });
+    // A folder left (a deleted one too) takes its preview and 정보 along:
+    // the list is emptied for the folder entered, with no row current.
+    if (const auto* list = findChild<QListView*>(QStringLiteral("listView")); list && list->model())
+        connect(list->model(), &QAbstractItemModel::modelReset, this, [this] {
+            if (directory() != m_shownFolder)
+                OnFileNameChange(QString());
+        });
 }
 
 CDlgImageFile::~CDlgImageFile()
@@ -160,6 +168,7 @@ void CDlgImageFile::OnFileNameChange(const QString& path)
     // Whether it is a file at all a worker looks at (the folder may lie on a
     // slow mount); the preview waits for that.
     const int selection = ++m_nSelection;
+    m_shownFolder = directory();
     m_strPath.clear();
     if (m_bPreview)
         MakePreview(QString());
@@ -167,7 +176,10 @@ void CDlgImageFile::OnFileNameChange(const QString& path)
         return;
     auto file = std::make_shared<bool>(false);
     const std::string name = UserPathBytes(path);
-    if (!AskUserFiles(
+    const PanelReadBegun begun = BeginPanelRead();
+    // One look at a time: rows passed while it waits (a slow mount) are
+    // never looked at, only the row the selection stops on.
+    if (!AskUserFilesReplacing(
             kLookThreadName, this, [file, name] { *file = IsRegularFile(name); },
             [this, selection, file, path] {
                 if (selection != m_nSelection)
@@ -176,7 +188,7 @@ void CDlgImageFile::OnFileNameChange(const QString& path)
                 if (m_bPreview)
                     MakePreview(m_strPath);
             }))
-        return; // no thread to look with: as for a folder, nothing to preview
+        TellPanelRead(begun, true); // no worker to look with: said once, nothing to preview
 }
 
 void CDlgImageFile::MakePreview(const QString& path)

@@ -87,6 +87,7 @@ private:
 
     int m_nGeneration = 0;
     int m_nSelection = 0; // the selection whose look is awaited
+    QString m_shownFolder; // the folder the selection was made in
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running preview's
 };
 

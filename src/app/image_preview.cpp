@@ -274,7 +274,7 @@ constexpr std::chrono::milliseconds kWorkerLinger(250);
 // Push decides to start one, given back under it as the worker leaves, or
 // wherever the worker is dropped without leaving (never started, or ended
 // by a failure), so that the count is always the workers there are.
-class PreviewQueue::WorkerPlace {
+class PreviewQueue::WorkerPlace : public std::enable_shared_from_this<PreviewQueue::WorkerPlace> {
 public:
     // Under the queue's lock.
     explicit WorkerPlace(std::shared_ptr<State> state);
@@ -286,6 +286,9 @@ public:
     // Under the queue's lock.
     void Leave();
     void Serve();
+    // Goes on serving as a new job behind those waiting; false when it
+    // could not be queued (it goes on here).
+    bool Requeue();
 
 private:
     std::shared_ptr<State> m_state;
@@ -316,7 +319,8 @@ struct PreviewQueue::State {
     {
         const auto until = std::chrono::steady_clock::now() + kWorkerLinger;
         ++idle;
-        while (jobs.empty() && !closed && !cancel->load() && std::chrono::steady_clock::now() < until)
+        while (jobs.empty() && !closed && !cancel->load() && std::chrono::steady_clock::now() < until
+               && !UserFileJobsWaiting())
             more.wait_for(hold, std::chrono::milliseconds(50));
         --idle;
         if (jobs.empty() || cancel->load())
@@ -351,6 +355,11 @@ struct PreviewQueue::State {
                 } catch (const std::bad_alloc&) {
                 }
             }
+            // The file workers are shared: with another job waiting for
+            // one, this queue goes on behind it (else a folder of thousands
+            // would hold every worker until its last thumbnail).
+            if (UserFileJobsWaiting() && place.Requeue())
+                return;
         }
     }
 };
@@ -381,6 +390,15 @@ void PreviewQueue::WorkerPlace::Leave()
 }
 
 void PreviewQueue::WorkerPlace::Serve() { m_state->Serve(*this); }
+
+bool PreviewQueue::WorkerPlace::Requeue()
+{
+    try {
+        return StartUserFileThread(m_state->name, [self = shared_from_this()] { self->Serve(); }, m_state->cancel);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 PreviewQueue::PreviewQueue(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel)
     : m_state(std::make_shared<State>(name, turns, std::move(cancel)))

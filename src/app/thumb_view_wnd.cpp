@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "platform/art_qt.h"
 #include "platform/fonts_qt.h"
 #include "platform/user_path_qt.h"
@@ -73,6 +75,29 @@ bool CThumbViewWnd::AddFile(const QString& name)
     m_thumbs.push_back(QImage());
     m_dropped.push_back(false);
     return true;
+}
+
+int CThumbViewWnd::InsertFile(const QString& name)
+{
+    const int at = int(std::lower_bound(m_names.begin(), m_names.end(), name, UserFolderNameLess) - m_names.begin());
+    m_names.insert(at, name);
+    m_thumbs.insert(at, QImage());
+    m_dropped.insert(m_dropped.begin() + at, false);
+    std::set<int> kept;
+    for (const int i : m_kept)
+        kept.insert(kept.end(), i < at ? i : i + 1);
+    m_kept = std::move(kept);
+    if (m_nSelected >= at)
+        ++m_nSelected;
+    return at;
+}
+
+int CThumbViewWnd::IndexOf(const QString& name) const
+{
+    const auto at = std::lower_bound(m_names.begin(), m_names.end(), name, UserFolderNameLess);
+    if (at != m_names.end() && *at == name)
+        return int(at - m_names.begin());
+    return int(m_names.indexOf(name)); // (cells added out of order)
 }
 
 QString CThumbViewWnd::GetSelectedName() const

@@ -26,6 +26,11 @@ public:
     QColor HighlightColor() const { return m_highlight; }
     const QFont& LabelFont() const { return m_labelFont; }
     bool AddFile(const QString& name);
+    // Puts name where it sorts among the names (UserFolderNameLess), the
+    // cells after it moving on by one; returns its index.
+    int InsertFile(const QString& name);
+    // The index of the cell of name; -1 when there is none.
+    int IndexOf(const QString& name) const;
     int GetCount() const { return int(m_names.size()); }
     QString GetSelectedName() const;
     // Empties the listing (names, pictures, counters, selection).

@@ -8,12 +8,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
@@ -295,8 +302,12 @@ bool RunUserFileJob(std::function<void()> work, const JobWords& words)
                 job->Run();
                 job.reset(); // a read given up goes with its last owner
             },
-            std::shared_ptr<std::atomic<bool>>(job, &job->cancel)))
-        job->Run(); // no thread to spare: read here
+            std::shared_ptr<std::atomic<bool>>(job, &job->cancel))) {
+        // No worker: never read on the window's thread, which is what the
+        // worker is there to keep answering.
+        ReportOutOfMemory(false);
+        return false;
+    }
     PendingRead pending;
     PendingRead* outer = std::exchange(g_pending, &pending);
     const int level = QThread::currentThread()->loopLevel();
@@ -345,48 +356,222 @@ bool WaitForUserFileReads(std::chrono::milliseconds ceiling) { return RunningRea
 
 void CancelUserFileReads() { RunningReads::Get().CancelAll(); }
 
-bool AskUserFiles(const char* name, const QObject* context, std::function<void()> ask, std::function<void()> answer,
-                  std::shared_ptr<std::atomic<bool>> cancel)
+namespace {
+
+// The program's file workers: one pool for every read, look and decode off
+// the window's thread. A few threads, started as jobs come and ending after
+// a while without one, so that a walk through a folder on a dead mount
+// starts no thread per row; a job that finds them all busy waits its turn.
+class FileWorkers {
+public:
+    using Place = std::list<RunningReads::Flag>::iterator;
+    struct Job {
+        const char* name;
+        std::function<void()> work;
+        Place at;        // its place among the running reads
+        const void* key; // a later job of the same key replaces it while it waits; null: none
+        const char* keyName;
+    };
+    static FileWorkers& Get()
+    {
+        static auto* workers = new FileWorkers; // never destroyed: workers may outlive main
+        return *workers;
+    }
+    FileWorkers() { m_running.reserve(std::size_t(MostWorkers())); }
+    // Queues job; false when no worker runs and none could be started (the
+    // job is handed back in job, not run). A job it replaced is handed back
+    // in replaced.
+    bool Submit(Job& job, std::optional<Job>& replaced)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (job.key) {
+            const auto same = std::find_if(m_jobs.begin(), m_jobs.end(), [&job](const Job& waiting) { return Twins(waiting, job); });
+            if (same != m_jobs.end()) {
+                replaced.emplace(std::move(*same));
+                m_jobs.erase(same);
+            }
+        }
+        m_jobs.push_back(std::move(job)); // (may throw: nothing changed then but the one replaced)
+        if (!Free(m_jobs.back()))
+            return true; // taken by the worker of its twin once that is done
+        if (FreeJobs() <= m_idle) {
+            hold.unlock();
+            m_more.notify_one();
+            return true;
+        }
+        if (m_threads >= MostWorkers())
+            return true; // one of them takes it once free
+        ++m_threads;
+        if (StartThread())
+            return true;
+        --m_threads;
+        if (m_threads > 0)
+            return true;
+        job = std::move(m_jobs.back());
+        m_jobs.pop_back();
+        return false;
+    }
+    // Whether a job waits with no worker free for it.
+    bool Waiting()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return FreeJobs() > m_idle;
+    }
+    // Enough for every core's thumbnail and a few reads beside them, and
+    // for a few reads stuck on a dead mount, which hold their worker until
+    // the mount answers.
+    static int MostWorkers()
+    {
+        static const int most = std::clamp(2 * QThread::idealThreadCount(), 8, 32);
+        return most;
+    }
+
+private:
+    bool StartThread()
+    {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0)
+            return false;
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_attr_setstacksize(&attr, kUserFileWorkerStack);
+        pthread_t thread;
+        const bool started = pthread_create(&thread, &attr, &FileWorkers::Main, this) == 0;
+        pthread_attr_destroy(&attr);
+        return started;
+    }
+    static void* Main(void* self)
+    {
+        pthread_setname_np(pthread_self(), kIdleName);
+        static_cast<FileWorkers*>(self)->Serve();
+        return nullptr;
+    }
+    static bool Twins(const Job& a, const Job& b)
+    {
+        return a.key && a.key == b.key && std::strcmp(a.keyName, b.keyName) == 0;
+    }
+    // Under m_lock: whether job may start now (one of a key runs at a time).
+    bool Free(const Job& job) const
+    {
+        return !job.key || std::none_of(m_running.begin(), m_running.end(), [&job](const Job* r) { return Twins(*r, job); });
+    }
+    int FreeJobs() const { return int(std::count_if(m_jobs.begin(), m_jobs.end(), [this](const Job& j) { return Free(j); })); }
+
+    // Runs jobs until none came for a while. Nothing here allocates: a
+    // worker short of memory goes on serving.
+    void Serve()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        std::deque<Job>::iterator next;
+        const auto found = [this, &next] {
+            next = std::find_if(m_jobs.begin(), m_jobs.end(), [this](const Job& j) { return Free(j); });
+            return next != m_jobs.end();
+        };
+        for (;;) {
+            ++m_idle;
+            const bool any = m_more.wait_for(hold, kIdleEnd, found);
+            --m_idle;
+            if (!any) {
+                --m_threads;
+                return;
+            }
+            Job job = std::move(*next);
+            m_jobs.erase(next);
+            const bool counted = job.key != nullptr;
+            if (counted)
+                m_running.push_back(&job); // (room for every worker kept from the start)
+            hold.unlock();
+            // A job given up before its turn never starts.
+            if (!(*job.at && (*job.at)->load()))
+                RunThreadBody(job.name, job.work);
+            job.work = nullptr; // what it holds goes before the program may end
+            pthread_setname_np(pthread_self(), kIdleName);
+            RunningReads::Get().Remove(job.at);
+            hold.lock();
+            if (counted)
+                m_running.erase(std::find(m_running.begin(), m_running.end(), &job));
+        }
+    }
+
+    static constexpr char kIdleName[] = "paint-files";
+    static constexpr std::chrono::seconds kIdleEnd{10};
+    std::mutex m_lock;
+    std::condition_variable m_more;
+    std::deque<Job> m_jobs; // under m_lock
+    int m_threads = 0;      // under m_lock
+    int m_idle = 0;         // of them waiting for a job, under m_lock
+    std::vector<const Job*> m_running; // the keyed jobs running, under m_lock
+};
+
+bool StartFileJob(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel,
+                  const void* key, const char* keyName)
+{
+    RunningReads& running = RunningReads::Get();
+    FileWorkers::Job job{name, std::move(work), {}, key, keyName};
+    try {
+        job.at = running.Add(std::move(cancel));
+    } catch (const std::bad_alloc&) {
+        return false; // no room to count it: it does not start
+    }
+    std::optional<FileWorkers::Job> replaced;
+    bool queued = false;
+    try {
+        queued = FileWorkers::Get().Submit(job, replaced);
+    } catch (const std::bad_alloc&) {
+    }
+    if (replaced) {
+        replaced->work = nullptr;
+        running.Remove(replaced->at);
+    }
+    if (!queued) {
+        job.work = nullptr;
+        running.Remove(job.at);
+    }
+    return queued;
+}
+
+} // namespace
+
+bool StartUserFileThread(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel)
+{
+    return StartFileJob(name, std::move(work), std::move(cancel), nullptr, nullptr);
+}
+
+bool UserFileJobsWaiting() { return FileWorkers::Get().Waiting(); }
+
+namespace {
+
+bool Ask(const char* name, const QObject* context, std::function<void()> ask, std::function<void()> answer,
+         std::shared_ptr<std::atomic<bool>> cancel, bool replacing)
 {
     try {
         if (!AnswerInbox::Ensure())
             return false;
         auto made = std::make_unique<Answer>(std::move(answer), context, cancel);
         auto slot = std::make_shared<std::unique_ptr<Answer>>(std::move(made));
-        return StartUserFileThread(
+        return StartFileJob(
             name,
             [slot, ask = std::move(ask)] {
                 RunThreadBody(nullptr, ask);
                 AnswerInbox::Post(std::move(*slot));
             },
-            std::move(cancel));
+            std::move(cancel), replacing ? context : nullptr, name);
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool StartUserFileThread(const char* name, std::function<void()> work, std::shared_ptr<std::atomic<bool>> cancel)
+} // namespace
+
+bool AskUserFiles(const char* name, const QObject* context, std::function<void()> ask, std::function<void()> answer,
+                  std::shared_ptr<std::atomic<bool>> cancel)
 {
-    RunningReads& running = RunningReads::Get();
-    std::list<RunningReads::Flag>::iterator at;
-    try {
-        at = running.Add(std::move(cancel));
-    } catch (const std::bad_alloc&) {
-        return false; // no room to count it: it does not start
-    }
-    try {
-        std::thread([name, at, work = std::move(work)]() mutable {
-            // Nothing leaves the thread; the work reports its own failures.
-            RunThreadBody(name, work);
-            work = nullptr; // what it holds goes before the program may end
-            RunningReads::Get().Remove(at);
-        }).detach();
-    } catch (...) {
-        // No thread (std::system_error) or no room for its state (std::bad_alloc).
-        running.Remove(at);
-        return false;
-    }
-    return true;
+    return Ask(name, context, std::move(ask), std::move(answer), std::move(cancel), false);
+}
+
+bool AskUserFilesReplacing(const char* name, const QObject* context, std::function<void()> ask,
+                           std::function<void()> answer)
+{
+    return Ask(name, context, std::move(ask), std::move(answer), nullptr, true);
 }
 
 namespace {

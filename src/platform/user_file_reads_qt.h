@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@ class QObject;
 // key, the main window's close button), which goes on once the read has
 // been given up and its caller has returned. True when read finished; false
 // when it was given up, and read then winds down on its own: it must hold
-// whatever it touches by shared pointer and report to nobody.
+// whatever it touches by shared pointer and report to nobody. False too when
+// no worker could be had (read never runs, least of all on the window's
+// thread): the user is told that memory ran out.
 bool ReadUserFile(std::function<void()> read);
 
 // How a quit the user asks while a progress window is up is seen (the
@@ -49,11 +52,14 @@ void EndPendingUserFileRead(std::function<void()> then);
 // delay before.
 std::chrono::milliseconds SetUserFileReadProgressDelay(std::chrono::milliseconds delay);
 
-// Runs work on a thread of its own, named name in the system's thread list
-// (15 characters at most), counted among the reads WaitForUserFileReads
-// waits for; cancel (may be null) is the flag its work watches, which
-// CancelUserFileReads sets. False when no thread could be started (work
-// has not run).
+// Runs work on one of the program's file workers (a few threads, started as
+// jobs come and ending after a while without one; a job that finds them all
+// busy waits its turn), named name in the system's thread list (15
+// characters at most) while it runs, counted among the reads
+// WaitForUserFileReads waits for; cancel (may be null) is the flag its work
+// watches, which CancelUserFileReads sets; a job whose flag is set before
+// its turn never starts. False when no worker runs and none could be
+// started (work has not run).
 bool StartUserFileThread(const char* name, std::function<void()> work,
                          std::shared_ptr<std::atomic<bool>> cancel = nullptr);
 // Asks the file system something about a user's files (a listing, whether
@@ -65,6 +71,23 @@ bool StartUserFileThread(const char* name, std::function<void()> work,
 // when no thread could be started (neither runs).
 bool AskUserFiles(const char* name, const QObject* context, std::function<void()> ask, std::function<void()> answer,
                   std::shared_ptr<std::atomic<bool>> cancel = nullptr);
+// As AskUserFiles, but a later ask of the same context and name replaces one
+// that still waits for a worker (its answer never comes): a walk through a
+// list looks at the row the user stopped on, not at every row passed.
+bool AskUserFilesReplacing(const char* name, const QObject* context, std::function<void()> ask,
+                           std::function<void()> answer);
+// Whether a job waits with no worker free for it (a worker serving a queue
+// of its own then gives its thread back between jobs).
+bool UserFileJobsWaiting();
+// Each file worker's stack: the deepest open, save or preview measured took 75 KB (PSD, PICT;
+// bench_file_worker_stack_qt), a tenth of 1 MB. Under the sanitizer (frames several times
+// larger, not measured) the system's default.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kUserFileWorkerStack = std::size_t(8) << 20;
+#else
+constexpr std::size_t kUserFileWorkerStack = std::size_t(1) << 20;
+#endif
+
 // Waits until no such thread runs (at the program's end, for cancelled
 // opens and previews winding down). False when the ceiling passed first.
 bool WaitForUserFileReads(std::chrono::milliseconds ceiling);

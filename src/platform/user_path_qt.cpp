@@ -109,35 +109,89 @@ QString UserPathFromShown(const QString& shown)
     return UserPathFromBytes(path.empty() ? "/" : path);
 }
 
-bool ListUserFolderFiles(const QString& folder, QStringList& names)
+namespace {
+
+// A name as the grid sorts it: as shown, then by its bytes.
+struct FolderName {
+    QString shown;
+    QString name;
+    bool operator<(const FolderName& other) const
+    {
+        if (const int c = shown.compare(other.shown, Qt::CaseInsensitive); c != 0)
+            return c < 0;
+        return name < other.name;
+    }
+};
+
+FolderName Named(QString name)
+{
+    QString shown = UserPathDisplay(name);
+    return {std::move(shown), std::move(name)};
+}
+
+QStringList SortedNames(std::vector<FolderName>& found)
+{
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    names.reserve(qsizetype(found.size()));
+    for (auto& f : found)
+        names.append(std::move(f.name));
+    return names;
+}
+
+} // namespace
+
+bool UserFolderNameLess(const QString& a, const QString& b) { return Named(a) < Named(b); }
+
+bool ListUserFolderFiles(const QString& folder, QStringList& names, QStringList* unsure,
+                         const std::atomic<bool>* cancel)
 {
     names.clear();
+    if (unsure)
+        unsure->clear();
     DIR* dir = ::opendir(UserPathBytes(folder).c_str());
     if (!dir)
         return false;
-    const int fd = ::dirfd(dir);
-    // sorted by what the grid shows
-    std::vector<std::pair<QString, QString>> found; // shown, path name
+    // By the listing's own types: a look at each entry would cost a call
+    // per name on a slow mount before the first one shows.
+    std::vector<FolderName> found, asked;
     while (const dirent* e = ::readdir(dir)) {
+        if (cancel && cancel->load())
+            break;
         if (e->d_name[0] == '.')
             continue; // hidden, and the folder itself and its parent
-        struct stat st {};
-        if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) || ::faccessat(fd, e->d_name, R_OK, 0) != 0)
-            continue;
-        QString name = UserPathFromBytes(e->d_name);
-        QString shown = UserPathDisplay(name);
-        found.emplace_back(std::move(shown), std::move(name));
+        if (e->d_type == DT_REG)
+            found.push_back(Named(UserPathFromBytes(e->d_name)));
+        else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
+            asked.push_back(Named(UserPathFromBytes(e->d_name)));
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        if (const int c = a.first.compare(b.first, Qt::CaseInsensitive); c != 0)
-            return c < 0;
-        return a.second < b.second;
-    });
-    names.reserve(qsizetype(found.size()));
-    for (auto& f : found)
-        names.append(std::move(f.second));
+    QStringList toLook = SortedNames(asked);
+    if (unsure) {
+        *unsure = std::move(toLook);
+    } else {
+        for (QString& name : RegularUserFiles(folder, toLook, cancel))
+            found.push_back(Named(std::move(name)));
+    }
+    names = SortedNames(found);
     return true;
+}
+
+QStringList RegularUserFiles(const QString& folder, const QStringList& names, const std::atomic<bool>* cancel)
+{
+    QStringList files;
+    const int fd = ::open(UserPathBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return files;
+    for (const QString& name : names) {
+        if (cancel && cancel->load())
+            break;
+        struct stat st {};
+        if (::fstatat(fd, UserPathBytes(name).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+            files.append(name);
+    }
+    ::close(fd);
+    return files;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,21 @@ QString UserPathDisplay(const QString& path);
 // Reads the folders on the way: never on the window's thread.
 QString UserPathFromShown(const QString& shown);
 
-// The names of the readable regular files (links followed) in folder, not
-// the hidden ones, sorted without regard to case; false when the folder
-// cannot be read.
-bool ListUserFolderFiles(const QString& folder, QStringList& names);
+// The names of the regular files in folder, not the hidden ones, sorted as
+// UserFolderNameLess sorts; false when the folder cannot be read. Whether a
+// file can be read is left to whoever opens it. Entries whose type the
+// listing does not tell (a link, a file system that tells none) are looked
+// at one by one, or, with unsure given, left there for RegularUserFiles.
+// Stops where cancel (may be null) is set.
+bool ListUserFolderFiles(const QString& folder, QStringList& names, QStringList* unsure = nullptr,
+                         const std::atomic<bool>* cancel = nullptr);
+// Those of names in folder that are regular files (links followed), in
+// their order; stops where cancel (may be null) is set.
+QStringList RegularUserFiles(const QString& folder, const QStringList& names,
+                             const std::atomic<bool>* cancel = nullptr);
+// The order of a folder's files: as shown, without regard to case, then by
+// their bytes.
+bool UserFolderNameLess(const QString& a, const QString& b);
 
 // The file URL of a path (its bytes percent-encoded where not UTF-8), for
 // the desktop and for drags.

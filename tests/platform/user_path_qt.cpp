@@ -124,3 +124,32 @@ TEST(UserPath, ListsAndFindsNamesThatAreNotUtf8)
     EXPECT_EQ(UserPathBytes(UserPathFromShown(QString::fromStdString(root) + Utf8Text("/폴더_folder/그림.jpg"))),
               folder + "/\xEA\xB7\xB8\xEB\xA6\xBC.jpg");
 }
+
+// The listing goes by the types readdir tells: links are looked at (one to
+// a file is a file, one to a folder or to nothing is not), or left to the
+// caller with unsure; a set cancel flag stops it.
+TEST(UserPath, ListingLooksOnlyAtEntriesWhoseTypeItDoesNotTell)
+{
+    const std::string folder = (scratch::Folder() / "listing-types").string();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0);
+    TouchNamed(folder + "/b.bmp");
+    TouchNamed(folder + "/A.bmp");
+    ASSERT_EQ(::symlink("b.bmp", (folder + "/c.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (folder + "/d.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("none", (folder + "/e.bmp").c_str()), 0);
+    const QString at = UserPathFromBytes(folder);
+
+    QStringList names, unsure;
+    ASSERT_TRUE(ListUserFolderFiles(at, names));
+    EXPECT_EQ(names, (QStringList{"A.bmp", "b.bmp", "c.bmp"}));
+    ASSERT_TRUE(ListUserFolderFiles(at, names, &unsure));
+    EXPECT_EQ(names, (QStringList{"A.bmp", "b.bmp"}));
+    EXPECT_EQ(unsure, (QStringList{"c.bmp", "d.bmp", "e.bmp"}));
+    EXPECT_EQ(RegularUserFiles(at, unsure), QStringList{"c.bmp"});
+
+    const std::atomic<bool> cancelled{true};
+    ASSERT_TRUE(ListUserFolderFiles(at, names, &unsure, &cancelled));
+    EXPECT_TRUE(names.isEmpty() && unsure.isEmpty());
+    EXPECT_TRUE(RegularUserFiles(at, {"c.bmp"}, &cancelled).isEmpty());
+}
