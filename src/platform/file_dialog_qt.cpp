@@ -13,21 +13,24 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QUrl>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/message_sink.h"
+#include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
@@ -43,19 +46,26 @@ constexpr std::size_t kPiece = 4096;
 
 const char kFileNotFound[] = "%1\n파일을 찾을 수 없습니다.\n경로와 파일 이름을 확인하십시오.";
 const char kFolderNotFound[] = "%1\n디렉터리를 찾을 수 없습니다.\n경로와 파일 이름을 확인하십시오.";
+const char kFileDenied[] = "%1\n이 파일에 접근할 권한이 없습니다.";
+const char kFolderDenied[] = "%1\n이 디렉터리를 읽을 권한이 없습니다.";
+const char kFolderUnreadable[] = "%1\n이 디렉터리를 읽을 수 없습니다.";
 
-// Where a dialog given no folder starts: where the one before was, kept in
-// Qt's own settings as its dialog kept it.
-const QString kLastFolderKey = QStringLiteral("FileDialog/lastVisited");
+// The settings' section of the choosers' last folders, an entry each.
+constexpr char kChooserSection[] = "File Dialogs";
+constexpr struct {
+    FileChooser chooser;
+    const char* entry;
+} kChooserEntries[] = {{FileChooser::OpenImage, "Open"},
+                       {FileChooser::SaveImage, "Save"},
+                       {FileChooser::Composite, "Composite"},
+                       {FileChooser::Gradients, "Gradients"},
+                       {FileChooser::Brushes, "Brushes"}};
 
-QString& LastFolder()
+// Each chooser's last folder, as the program's settings gave it at the start.
+std::map<FileChooser, QString>& ChooserFolders()
 {
-    static QString folder = [] {
-        const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-        const QUrl url(settings.value(kLastFolderKey).toString());
-        return url.isLocalFile() ? UserPathFromUrl(url) : QString();
-    }();
-    return folder;
+    static std::map<FileChooser, QString> folders;
+    return folders;
 }
 
 QString WorkingFolder()
@@ -89,16 +99,58 @@ struct FolderEntry {
     QString shown;
     QString key; // shown, without regard to case
     bool folder = false;
+    int width = 0; // of shown, in the list's font
 };
 
-// Folders first, then by name without regard to case.
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Runs of digits by the number they make (img2 before img10), the rest by
+// code unit.
+int CompareNatural(const QString& a, const QString& b)
+{
+    const QChar *p = a.constData(), *pEnd = p + a.size();
+    const QChar *q = b.constData(), *qEnd = q + b.size();
+    while (p != pEnd && q != qEnd) {
+        if (!IsDigit(*p) || !IsDigit(*q)) {
+            if (*p != *q)
+                return p->unicode() < q->unicode() ? -1 : 1;
+            ++p, ++q;
+            continue;
+        }
+        while (p != pEnd && *p == QLatin1Char('0'))
+            ++p;
+        while (q != qEnd && *q == QLatin1Char('0'))
+            ++q;
+        const QChar *pDigits = p, *qDigits = q;
+        while (p != pEnd && IsDigit(*p))
+            ++p;
+        while (q != qEnd && IsDigit(*q))
+            ++q;
+        if (p - pDigits != q - qDigits)
+            return p - pDigits < q - qDigits ? -1 : 1;
+        for (; pDigits != p; ++pDigits, ++qDigits)
+            if (*pDigits != *qDigits)
+                return pDigits->unicode() < qDigits->unicode() ? -1 : 1;
+    }
+    return p != pEnd ? 1 : q != qEnd ? -1 : 0;
+}
+
+// Folders first, then by name without regard to case, numbers by value.
 bool Before(const FolderEntry& a, const FolderEntry& b)
 {
     if (a.folder != b.folder)
         return a.folder;
-    if (const int c = a.key.compare(b.key))
+    if (const int c = CompareNatural(a.key, b.key))
+        return c < 0;
+    if (const int c = a.key.compare(b.key)) // "img02" and "img2"
         return c < 0;
     return a.name < b.name;
+}
+
+// Whether a name typed is a pattern of names rather than a name.
+bool IsPattern(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
 // The globs of a name filter; none: every file.
@@ -109,7 +161,8 @@ QList<QRegularExpression> FilterPatterns(const QString& filter)
     if (open >= 0 && close > open)
         globs = filter.mid(open + 1, close - open - 1);
     QList<QRegularExpression> patterns;
-    for (const QString& glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("[ ;]"));
+    for (const QString& glob : globs.split(separators, Qt::SkipEmptyParts)) {
         if (glob == QLatin1String("*") || glob == QLatin1String("*.*"))
             return {};
         patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
@@ -121,7 +174,7 @@ QList<QRegularExpression> FilterPatterns(const QString& filter)
 } // namespace
 
 // The folder shown: its rows sorted as they come in, those the filter
-// leaves out kept for another filter.
+// leaves out kept for another filter, and the widest name shown.
 class UserFolderModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -132,6 +185,7 @@ public:
         m_folder = folder;
         m_all.clear();
         m_rows.clear();
+        m_widest = -1;
         endResetModel();
     }
     void SetPatterns(const QList<QRegularExpression>& patterns)
@@ -139,26 +193,36 @@ public:
         beginResetModel();
         m_patterns = patterns;
         m_rows.clear();
+        m_widest = -1;
         for (const FolderEntry& e : m_all)
-            if (Shows(e))
+            if (Shows(e)) {
                 m_rows.push_back(e);
+                Widen(m_rows.size() - 1);
+            }
         endResetModel();
     }
-    // A piece of the listing, sorted.
-    void Add(std::vector<FolderEntry>& piece)
+    // A piece of the listing, sorted, each name measured here once.
+    void Add(std::vector<FolderEntry>& piece, const QFontMetrics& metrics)
     {
         std::vector<FolderEntry> shown;
-        for (const FolderEntry& e : piece)
+        for (FolderEntry& e : piece) {
+            e.width = metrics.horizontalAdvance(e.shown);
             if (Shows(e))
                 shown.push_back(e);
+        }
+        // All of it kept in order too: another filter takes its rows from it.
+        const std::size_t had = m_all.size();
         std::move(piece.begin(), piece.end(), std::back_inserter(m_all));
+        std::inplace_merge(m_all.begin(), m_all.begin() + std::ptrdiff_t(had), m_all.end(), Before);
         if (shown.empty())
             return;
         const int first = int(m_rows.size());
         beginInsertRows(QModelIndex(), first, first + int(shown.size()) - 1);
         std::move(shown.begin(), shown.end(), std::back_inserter(m_rows));
+        for (std::size_t i = std::size_t(first); i < m_rows.size(); ++i)
+            Widen(i);
         endInsertRows();
-        if (first == 0 || !Before(m_rows[first], m_rows[first - 1]))
+        if (first == 0 || !Before(m_rows[std::size_t(first)], m_rows[std::size_t(first) - 1]))
             return;
         // Merged into place; the rows chosen or current stay with their names.
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -166,15 +230,20 @@ public:
         std::vector<FolderEntry> kept;
         for (const QModelIndex& index : before)
             kept.push_back(m_rows[std::size_t(index.row())]);
+        const FolderEntry widestEntry = m_rows[std::size_t(m_widest)];
         std::inplace_merge(m_rows.begin(), m_rows.begin() + first, m_rows.end(), Before);
+        const auto at = [&](const FolderEntry& e) {
+            return int(std::lower_bound(m_rows.begin(), m_rows.end(), e, Before) - m_rows.begin());
+        };
+        m_widest = at(widestEntry);
         QModelIndexList after;
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), kept[i], Before);
-            after << index(int(at - m_rows.begin()), before[qsizetype(i)].column());
-        }
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            after << index(at(kept[i]), before[qsizetype(i)].column());
         changePersistentIndexList(before, after);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
+    // The widest name shown (empty when none is).
+    QString Widest() const { return m_widest >= 0 ? m_rows[std::size_t(m_widest)].shown : QString(); }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -202,6 +271,11 @@ public:
     }
 
 private:
+    void Widen(std::size_t row)
+    {
+        if (m_widest < 0 || m_rows[row].width > m_rows[std::size_t(m_widest)].width)
+            m_widest = int(row);
+    }
     bool Shows(const FolderEntry& e) const
     {
         return e.folder || m_patterns.isEmpty()
@@ -213,7 +287,35 @@ private:
     QList<QRegularExpression> m_patterns;
     std::vector<FolderEntry> m_all;
     std::vector<FolderEntry> m_rows;
+    int m_widest = -1; // row
 };
+
+namespace {
+
+// Every row as wide as the widest name shown, but no wider than the list:
+// the list lays all rows out at one size, which keeps a folder of 100,000
+// names cheap, and no name is cut short of the list's own width.
+class WidestNameDelegate : public QStyledItemDelegate {
+public:
+    WidestNameDelegate(const UserFolderModel* model, QListView* list) : QStyledItemDelegate(list), m_model(model), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem widest = option;
+        initStyleOption(&widest, index);
+        widest.text = m_model->Widest();
+        const QWidget* widget = option.widget ? option.widget : m_list;
+        QSize size = widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &widest, QSize(), widget);
+        size.setWidth(std::min(size.width(), std::max(1, m_list->viewport()->width() - 2 * m_list->spacing())));
+        return size;
+    }
+
+private:
+    const UserFolderModel* m_model;
+    QListView* m_list;
+};
+
+} // namespace
 
 // A folder's listing under way: the worker of each piece goes on where the
 // one before stopped.
@@ -223,6 +325,7 @@ struct UserFileDialog::Listing {
     DIR* dir = nullptr;
     bool done = false;
     bool refused = false;
+    int error = 0; // why the folder could not be read (whole)
     std::vector<FolderEntry> piece;
     ~Listing()
     {
@@ -237,12 +340,15 @@ struct UserFileDialog::Listing {
         const std::size_t size = dir ? kPiece : kFirstPiece;
         try {
             if (!dir && !(dir = ::opendir(folder.c_str()))) {
+                error = errno;
                 done = true;
                 return;
             }
             while (piece.size() < size) {
+                errno = 0;
                 const dirent* e = ::readdir(dir);
                 if (!e) {
+                    error = errno;
                     done = true;
                     break;
                 }
@@ -274,7 +380,7 @@ struct UserFileDialog::Listing {
 
 // A name typed, looked at on a worker: what it is, and its path.
 struct UserFileDialog::Look {
-    enum Kind { Unknown, Folder, File, Missing, NoFolder };
+    enum Kind { Unknown, Folder, File, Missing, NoFolder, Denied };
     // asked
     QString folder, typed, fieldShown, fieldName, suffix;
     bool save = false;
@@ -283,15 +389,21 @@ struct UserFileDialog::Look {
     QString path;
 
     // As typed, else as the name it reads as (one not UTF-8); st its look.
-    static bool Find(QString& path, struct stat& st)
+    // 0 when found, else why not (EACCES: a folder on its way may not be
+    // entered, so whether it is there cannot be told).
+    static int Find(QString& path, struct stat& st)
     {
         if (::stat(UserPathBytes(path).c_str(), &st) == 0)
-            return true;
+            return 0;
+        if (errno == EACCES)
+            return EACCES;
         const QString found = UserPathFromShown(path);
-        if (found.isEmpty() || ::stat(UserPathBytes(found).c_str(), &st) != 0)
-            return false;
+        if (found.isEmpty())
+            return ENOENT;
+        if (::stat(UserPathBytes(found).c_str(), &st) != 0)
+            return errno;
         path = found;
-        return true;
+        return 0;
     }
 
     // On the worker.
@@ -306,19 +418,29 @@ struct UserFileDialog::Look {
             at = typed.startsWith(QLatin1Char('/')) ? typed : Join(folder, typed);
         at = Clean(at);
         struct stat st {};
-        bool found = Find(at, st);
+        int why = Find(at, st);
         const QString name = LastName(at);
-        if (!found && save && !suffix.isEmpty() && !name.contains(QLatin1Char('.'))) {
+        if (why == ENOENT && save && !suffix.isEmpty() && !name.contains(QLatin1Char('.'))) {
             at += QLatin1Char('.') + suffix;
-            found = Find(at, st);
+            why = Find(at, st);
         }
-        if (found) {
+        if (why == EACCES) {
+            path = at;
+            kind = Denied;
+            return;
+        }
+        if (why == 0) {
             path = at;
             kind = S_ISDIR(st.st_mode) ? Folder : File;
+            // A file to be opened that may not be read is told now, not as
+            // a failed read later.
+            if (kind == File && !save && ::faccessat(AT_FDCWD, UserPathBytes(at).c_str(), R_OK, AT_EACCESS) != 0
+                && errno == EACCES)
+                kind = Denied;
             return;
         }
         QString parent = Parent(at);
-        if (Find(parent, st) && S_ISDIR(st.st_mode)) {
+        if (Find(parent, st) == 0 && S_ISDIR(st.st_mode)) {
             path = Join(parent, LastName(at));
             kind = Missing;
         } else {
@@ -328,8 +450,9 @@ struct UserFileDialog::Look {
     }
 };
 
-UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
-    : QDialog(parent)
+UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                               FileChooser chooser)
+    : QDialog(parent), m_chooser(chooser)
 {
     setWindowTitle(caption);
     m_bOwnTitle = caption.isEmpty();
@@ -356,6 +479,7 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     m_list->setWrapping(true);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new WidestNameDelegate(m_model, m_list));
     m_list->setLayoutMode(QListView::Batched);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -409,8 +533,10 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     connect(m_toParent, &QToolButton::clicked, this, [this] { GoToParent(); });
     connect(m_lookIn, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
-            setDirectory(m_lookIn->itemData(index).toString());
+            EnterFolder(m_lookIn->itemData(index).toString());
     });
+    // What the field shows is what a look at it answers for.
+    connect(m_name, &QLineEdit::textChanged, this, [this] { DropNameLook(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { Activate(index); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { OnCurrentRow(index); });
@@ -420,7 +546,8 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     });
 
     setNameFilters(filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;")));
-    setDirectory(!folder.isEmpty() ? folder : !LastFolder().isEmpty() ? LastFolder() : WorkingFolder());
+    const QString last = ChooserFolders()[chooser];
+    setDirectory(!folder.isEmpty() ? folder : chooser != FileChooser::None && !last.isEmpty() ? last : WorkingFolder());
 }
 
 UserFileDialog::~UserFileDialog()
@@ -471,7 +598,6 @@ void UserFileDialog::setDirectory(const QString& folder)
 {
     const QString clean = Clean(folder.startsWith(QLatin1Char('/')) ? folder : Join(m_folder, folder));
     m_folder = clean;
-    LastFolder() = clean;
     FillLookIn();
     // What is on its way for the folder before is of no use any more.
     if (m_listCancel)
@@ -501,7 +627,7 @@ void UserFileDialog::OnPiece(int generation, const std::shared_ptr<Listing>& lis
 {
     if (generation != m_nListing)
         return;
-    m_model->Add(listing->piece);
+    m_model->Add(listing->piece, m_list->fontMetrics());
     if (!listing->done) {
         ListPiece(generation, listing);
         return;
@@ -509,6 +635,13 @@ void UserFileDialog::OnPiece(int generation, const std::shared_ptr<Listing>& lis
     m_bListing = false;
     TellPanelRead(listing->begun, listing->refused);
     emit directoryLoaded(m_folder);
+    // A folder that could not be read is not shown as empty without a word.
+    if (const int error = listing->error) {
+        const char* text = error == EACCES || error == EPERM      ? kFolderDenied
+                           : error == ENOENT || error == ENOTDIR ? kFolderNotFound
+                                                                  : kFolderUnreadable;
+        AfxMessageBox(QString::fromUtf8(text).arg(UserPathDisplay(m_folder)).toStdString(), MB_OK | MB_ICONWARNING);
+    }
 }
 
 void UserFileDialog::FillLookIn()
@@ -524,16 +657,47 @@ void UserFileDialog::FillLookIn()
     m_toParent->setEnabled(m_folder != QLatin1String("/"));
 }
 
+// A folder the user goes to. The name of a file to open, taken from the
+// folder left, goes with it; a name to save under, or a pattern, stays.
+void UserFileDialog::EnterFolder(const QString& folder)
+{
+    setDirectory(folder);
+    if (m_acceptMode == AcceptOpen && !IsPattern(m_name->text())) {
+        m_name->clear();
+        m_fieldName.clear();
+        m_fieldShown.clear();
+    }
+}
+
 void UserFileDialog::GoToParent()
 {
     if (m_folder != QLatin1String("/"))
-        setDirectory(Parent(m_folder));
+        EnterFolder(Parent(m_folder));
+}
+
+// PageUp and PageDown: a page of the list back or on, a page being the
+// columns it shows whole (one at least).
+void UserFileDialog::MovePage(int direction)
+{
+    const int rows = m_model->rowCount({});
+    if (rows == 0)
+        return;
+    const QRect first = m_list->visualRect(m_model->index(0));
+    int perColumn = 1;
+    while (perColumn < rows && m_list->visualRect(m_model->index(perColumn)).left() == first.left())
+        ++perColumn;
+    const int columns = std::max(1, m_list->viewport()->width() / std::max(1, first.width() + 2 * m_list->spacing()));
+    const QModelIndex current = m_list->currentIndex();
+    const int from = current.isValid() ? current.row() : 0;
+    const int to = std::clamp(from + direction * perColumn * columns, 0, rows - 1);
+    m_list->setCurrentIndex(m_model->index(to));
+    m_list->scrollTo(m_model->index(to));
 }
 
 void UserFileDialog::GoToTyped(const QString& shown)
 {
     if (const int index = m_lookIn->findText(shown); index >= 0) {
-        setDirectory(m_lookIn->itemData(index).toString());
+        EnterFolder(m_lookIn->itemData(index).toString());
         return;
     }
     StartLook(shown, true);
@@ -589,7 +753,7 @@ void UserFileDialog::Activate(const QModelIndex& index)
     if (!index.isValid())
         return;
     if (index.data(FolderRole).toBool()) {
-        setDirectory(index.data(PathRole).toString());
+        EnterFolder(index.data(PathRole).toString());
         return;
     }
     selectFile(LastName(index.data(PathRole).toString()));
@@ -600,6 +764,7 @@ void UserFileDialog::OnCurrentRow(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
+    DropNameLook();
     const QString path = index.data(PathRole).toString();
     if (!index.data(FolderRole).toBool())
         selectFile(LastName(path));
@@ -612,10 +777,21 @@ void UserFileDialog::accept()
         // Nothing typed: 열기 on a folder of the list enters it.
         const QModelIndex current = m_list->currentIndex();
         if (current.isValid() && current.data(FolderRole).toBool())
-            setDirectory(current.data(PathRole).toString());
+            EnterFolder(current.data(PathRole).toString());
         return;
     }
     StartLook(m_name->text(), false);
+}
+
+// The field or the row changed while its name was looked at: the answer,
+// about a name no longer shown, is not to be taken.
+void UserFileDialog::DropNameLook()
+{
+    if (!m_bLooking || !m_bNameLook)
+        return;
+    ++m_nLook;
+    m_bLooking = m_bNameLook = false;
+    unsetCursor();
 }
 
 void UserFileDialog::StartLook(const QString& typed, bool folderOnly)
@@ -634,20 +810,27 @@ void UserFileDialog::StartLook(const QString& typed, bool folderOnly)
     m_bLooking = AskUserFiles(
         kThreadName, this, [asked] { asked->Run(); },
         [this, check, look, folderOnly] { OnLook(check, *look, folderOnly); });
-    if (!m_bLooking)
+    m_bNameLook = m_bLooking && !folderOnly;
+    if (!m_bLooking) {
         ReportOutOfMemory(false);
+        return;
+    }
+    // A mount slow to answer: the dialog shows that it waits.
+    setCursor(Qt::BusyCursor);
 }
 
 void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
 {
     if (check != m_nLook)
         return; // a later look, or the dialog closed meanwhile
-    m_bLooking = false;
+    m_bLooking = m_bNameLook = false;
+    unsetCursor();
     const auto tell = [](const char* text, const QString& path) {
         AfxMessageBox(QString::fromUtf8(text).arg(UserPathDisplay(path)).toStdString(), MB_OK | MB_ICONWARNING);
     };
     switch (look.kind) {
     case Look::Unknown: ReportOutOfMemory(false); return;
+    case Look::Denied: tell(folderOnly ? kFolderDenied : kFileDenied, look.path); return;
     case Look::Folder:
         setDirectory(look.path);
         if (!folderOnly) {
@@ -668,6 +851,14 @@ void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
         FillLookIn();
         return;
     }
+    // "*.bmp": the files the list shows, in the folder it names.
+    if (look.kind == Look::Missing && IsPattern(LastName(look.path))) {
+        if (Parent(look.path) != m_folder)
+            setDirectory(Parent(look.path));
+        m_model->SetPatterns(FilterPatterns(LastName(look.path)));
+        m_name->setText(LastName(look.path));
+        return;
+    }
     if (look.kind == Look::Missing && m_fileMode == ExistingFile) {
         tell(kFileNotFound, look.path);
         return;
@@ -675,7 +866,8 @@ void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
     if (look.kind == Look::File && m_acceptMode == AcceptSave && !AskToReplaceUserFile(look.path))
         return;
     m_chosen = look.path;
-    LastFolder() = Parent(m_chosen);
+    if (m_chooser != FileChooser::None)
+        ChooserFolders()[m_chooser] = Parent(m_chosen);
     QDialog::accept();
 }
 
@@ -684,12 +876,12 @@ void UserFileDialog::done(int result)
     // Answers still on their way find the dialog gone.
     ++m_nLook;
     ++m_nListing;
-    m_bLooking = m_bListing = false;
+    m_bLooking = m_bListing = m_bNameLook = false;
+    unsetCursor();
     if (m_listCancel)
         m_listCancel->store(true);
     if (result != QDialog::Accepted)
         m_chosen.clear();
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).setValue(kLastFolderKey, UserPathUrl(LastFolder()).toString());
     QDialog::done(result);
 }
 
@@ -701,6 +893,10 @@ bool UserFileDialog::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (watched == m_list && enter) {
         Activate(m_list->currentIndex());
+        return true;
+    }
+    if (watched == m_list && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        MovePage(key == Qt::Key_PageDown ? 1 : -1);
         return true;
     }
     if ((watched == m_list || (watched == m_name && m_name->text().isEmpty())) && key == Qt::Key_Backspace) {
@@ -715,9 +911,9 @@ bool UserFileDialog::eventFilter(QObject* watched, QEvent* event)
 }
 
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter, const QString& folder,
-                       const QString& defaultSuffix)
+                       const QString& defaultSuffix, FileChooser chooser)
 {
-    UserFileDialog dialog(parent, title, folder, filter);
+    UserFileDialog dialog(parent, title, folder, filter, chooser);
     dialog.setAcceptMode(save ? UserFileDialog::AcceptSave : UserFileDialog::AcceptOpen);
     dialog.setFileMode(save ? UserFileDialog::AnyFile : UserFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -729,4 +925,16 @@ bool AskToReplaceUserFile(const QString& path)
 {
     const QString text = LoadQString(IDS_FILE_REPLACE).arg(QDir::toNativeSeparators(UserPathDisplay(path)));
     return AfxMessageBox(text.toStdString(), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+void LoadFileChooserFolders(Profile& profile)
+{
+    for (const auto& e : kChooserEntries)
+        ChooserFolders()[e.chooser] = UserPathFromProfile(profile.GetProfileString(kChooserSection, e.entry));
+}
+
+void SaveFileChooserFolders(Profile& profile)
+{
+    for (const auto& e : kChooserEntries)
+        profile.WriteProfileString(kChooserSection, e.entry, UserPathToProfile(ChooserFolders()[e.chooser]));
 }
