@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -264,7 +265,8 @@ TEST_F(FileDialogSeen, WhatAUserSeesAndDoes)
                                                "caf\xC3\xA9.bmp", "-dash.png", "with two spaces.png",
                                                Repeat(hangul, 10) + ".png", Repeat(hangul, 30) + ".bmp",
                                                Repeat(cp949, 6) + ".bmp", Repeat(cp949, 60) + ".bmp", // 120 characters
-                                               hangul + ".bmp"}; // last: the row Qt sized all by
+                                               hangul + ".bmp",
+                                               "\xED\x9E\xA3.bmp"}; // 힣.bmp, last: the row Qt would size all by
              const std::string folder = t.Folder("names", names, {"ab", "zz"});
              ASSERT_NO_FATAL_FAILURE(t.Show(folder));
              QListView* list = List(*t.dlg);
@@ -350,7 +352,8 @@ TEST_F(FileDialogSeen, WhatAUserSeesAndDoes)
                          5000);
                      ASSERT_TRUE(moved) << key << " press " << press << " from row " << before << " ("
                                         << column << " rows a column) to " << list->currentIndex().row();
-                     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())))
+                     EXPECT_TRUE(WaitUntil(
+                         [&] { return list->viewport()->rect().contains(list->visualRect(list->currentIndex())); }, 5000))
                          << "the row reached is shown";
                  }
                  EXPECT_EQ(list->currentIndex().row(), down ? last : 0) << key;
@@ -431,8 +434,9 @@ TEST_F(FileDialogSeen, ARowClickedWhileANameIsLookedAtIsTheOneChosen)
         const QString log = qEnvironmentVariable("PAINT_WATCH_LOG");
         const QString lookedAt = QString::fromStdString(" stat " + folder + "/a.png waited");
         ASSERT_TRUE(WaitUntil([&] {
-            return watched::Calls(log).indexOf(QRegularExpression(QRegularExpression::escape(lookedAt) + "$")) >= 0;
-        })) << "the look at a.png ends";
+            const QStringList calls = watched::Calls(log);
+            return std::any_of(calls.begin(), calls.end(), [&](const QString& call) { return call.endsWith(lookedAt); });
+        })) << "the look at a.png ends; calls:\n" << watched::Calls(log).join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(WaitForUserFileReads(std::chrono::seconds(30)));
         QCoreApplication::processEvents();
         EXPECT_TRUE(dlg->isVisible()) << "a.png, no longer shown, is not chosen";
