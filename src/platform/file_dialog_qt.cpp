@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <map>
 #include <new>
 #include <string>
@@ -97,42 +98,36 @@ QString Clean(const QString& path)
 struct FolderEntry {
     QString name; // its own bytes
     QString shown;
-    QString key; // shown, without regard to case
+    QString natural; // shown without regard to case, numbers by value (NaturalKey)
     bool folder = false;
-    int width = 0; // of shown, in the list's font
+    int width = -1; // of shown in the list's font, once measured
 };
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Runs of digits by the number they make (img2 before img10), the rest by
-// code unit.
-int CompareNatural(const QString& a, const QString& b)
+// key as it sorts with runs of digits by the number they make (img2 before
+// img10): each run, without its leading zeros, after a '0' and a code unit
+// of its length. Made on the worker, so that each comparison on the window's
+// thread is a plain one.
+QString NaturalKey(const QString& key)
 {
-    const QChar *p = a.constData(), *pEnd = p + a.size();
-    const QChar *q = b.constData(), *qEnd = q + b.size();
-    while (p != pEnd && q != qEnd) {
-        if (!IsDigit(*p) || !IsDigit(*q)) {
-            if (*p != *q)
-                return p->unicode() < q->unicode() ? -1 : 1;
-            ++p, ++q;
+    QString out;
+    out.reserve(key.size() + 8);
+    for (qsizetype i = 0; i < key.size();) {
+        if (!IsDigit(key[i])) {
+            out += key[i++];
             continue;
         }
-        while (p != pEnd && *p == QLatin1Char('0'))
-            ++p;
-        while (q != qEnd && *q == QLatin1Char('0'))
-            ++q;
-        const QChar *pDigits = p, *qDigits = q;
-        while (p != pEnd && IsDigit(*p))
-            ++p;
-        while (q != qEnd && IsDigit(*q))
-            ++q;
-        if (p - pDigits != q - qDigits)
-            return p - pDigits < q - qDigits ? -1 : 1;
-        for (; pDigits != p; ++pDigits, ++qDigits)
-            if (*pDigits != *qDigits)
-                return pDigits->unicode() < qDigits->unicode() ? -1 : 1;
+        while (i < key.size() && key[i] == QLatin1Char('0'))
+            ++i;
+        const qsizetype start = i;
+        while (i < key.size() && IsDigit(key[i]))
+            ++i;
+        out += QLatin1Char('0');
+        out += QChar(char16_t(std::min<qsizetype>(i - start, 0xFFFF)));
+        out += QStringView(key).mid(start, i - start);
     }
-    return p != pEnd ? 1 : q != qEnd ? -1 : 0;
+    return out;
 }
 
 // Folders first, then by name without regard to case, numbers by value.
@@ -140,11 +135,9 @@ bool Before(const FolderEntry& a, const FolderEntry& b)
 {
     if (a.folder != b.folder)
         return a.folder;
-    if (const int c = CompareNatural(a.key, b.key))
+    if (const int c = a.natural.compare(b.natural))
         return c < 0;
-    if (const int c = a.key.compare(b.key)) // "img02" and "img2"
-        return c < 0;
-    return a.name < b.name;
+    return a.name < b.name; // ("img02" and "img2")
 }
 
 // Whether a name typed is a pattern of names rather than a name.
@@ -177,19 +170,24 @@ QList<QRegularExpression> FilterPatterns(const QString& filter)
 // leaves out kept for another filter, and the widest name shown.
 class UserFolderModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    UserFolderModel(const QFont& font, QObject* parent) : QAbstractListModel(parent), m_metrics(font) {}
 
     void Clear(const QString& folder)
     {
         beginResetModel();
         m_folder = folder;
         m_all.clear();
+        m_allSorted = false;
         m_rows.clear();
         m_widest = -1;
         endResetModel();
     }
     void SetPatterns(const QList<QRegularExpression>& patterns)
     {
+        if (!m_allSorted) { // kept in order from now on
+            std::sort(m_all.begin(), m_all.end(), Before);
+            m_allSorted = true;
+        }
         beginResetModel();
         m_patterns = patterns;
         m_rows.clear();
@@ -201,19 +199,19 @@ public:
             }
         endResetModel();
     }
-    // A piece of the listing, sorted, each name measured here once.
-    void Add(std::vector<FolderEntry>& piece, const QFontMetrics& metrics)
+    // A piece of the listing, sorted.
+    void Add(std::vector<FolderEntry>& piece)
     {
         std::vector<FolderEntry> shown;
-        for (FolderEntry& e : piece) {
-            e.width = metrics.horizontalAdvance(e.shown);
+        for (const FolderEntry& e : piece)
             if (Shows(e))
                 shown.push_back(e);
-        }
-        // All of it kept in order too: another filter takes its rows from it.
+        // All of it kept for another filter, in order once one has been
+        // chosen (another filter takes its rows from it).
         const std::size_t had = m_all.size();
         std::move(piece.begin(), piece.end(), std::back_inserter(m_all));
-        std::inplace_merge(m_all.begin(), m_all.begin() + std::ptrdiff_t(had), m_all.end(), Before);
+        if (m_allSorted)
+            std::inplace_merge(m_all.begin(), m_all.begin() + std::ptrdiff_t(had), m_all.end(), Before);
         if (shown.empty())
             return;
         const int first = int(m_rows.size());
@@ -271,11 +269,40 @@ public:
     }
 
 private:
+    // The widest row so far, row taken in. A name is laid out (shaped) only
+    // when the sum of its characters' widths comes near the widest: most are
+    // summed from widths kept by character, which keeps a folder of 100,000
+    // names cheap on the window's thread. (Pairs kerned or shaped together
+    // differ from the sum by far less than the margin.)
     void Widen(std::size_t row)
     {
-        if (m_widest < 0 || m_rows[row].width > m_rows[std::size_t(m_widest)].width)
+        FolderEntry& e = m_rows[row];
+        if (m_widest >= 0 && e.width < 0) {
+            const int estimate = Estimate(e.shown);
+            if (estimate + estimate / 8 + 4 <= m_rows[std::size_t(m_widest)].width)
+                return;
+        }
+        if (e.width < 0)
+            e.width = m_metrics.horizontalAdvance(e.shown);
+        if (m_widest < 0 || e.width > m_rows[std::size_t(m_widest)].width)
             m_widest = int(row);
     }
+    int Estimate(const QString& text)
+    {
+        if (m_advances.empty())
+            m_advances.assign(0x10000, -1);
+        int sum = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate())
+                return std::numeric_limits<int>::max() / 2; // laid out whole
+            int& advance = m_advances[c.unicode()];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    }
+
     bool Shows(const FolderEntry& e) const
     {
         return e.folder || m_patterns.isEmpty()
@@ -286,8 +313,11 @@ private:
     QString m_folder;
     QList<QRegularExpression> m_patterns;
     std::vector<FolderEntry> m_all;
+    bool m_allSorted = false; // (only once another filter has been chosen)
     std::vector<FolderEntry> m_rows;
     int m_widest = -1; // row
+    QFontMetrics m_metrics;
+    std::vector<int> m_advances; // by character, -1 until asked
 };
 
 namespace {
@@ -362,7 +392,7 @@ struct UserFileDialog::Listing {
                 FolderEntry entry;
                 entry.name = UserPathFromBytes(e->d_name);
                 entry.shown = UserPathDisplay(entry.name);
-                entry.key = entry.shown.toCaseFolded();
+                entry.natural = NaturalKey(entry.shown.toCaseFolded());
                 entry.folder = isFolder;
                 piece.push_back(std::move(entry));
             }
@@ -456,7 +486,7 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
 {
     setWindowTitle(caption);
     m_bOwnTitle = caption.isEmpty();
-    m_model = new UserFolderModel(this);
+    m_model = new UserFolderModel(font(), this);
 
     auto* lookInLabel = new QLabel(QStringLiteral("찾는 위치:"), this);
     m_lookIn = new QComboBox(this);
@@ -627,7 +657,7 @@ void UserFileDialog::OnPiece(int generation, const std::shared_ptr<Listing>& lis
 {
     if (generation != m_nListing)
         return;
-    m_model->Add(listing->piece, m_list->fontMetrics());
+    m_model->Add(listing->piece);
     if (!listing->done) {
         ListPiece(generation, listing);
         return;
@@ -832,12 +862,15 @@ void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
     case Look::Unknown: ReportOutOfMemory(false); return;
     case Look::Denied: tell(folderOnly ? kFolderDenied : kFileDenied, look.path); return;
     case Look::Folder:
-        setDirectory(look.path);
-        if (!folderOnly) {
-            m_name->clear();
-            m_fieldName.clear();
-            m_fieldShown.clear();
+        if (folderOnly) {
+            EnterFolder(look.path);
+            return;
         }
+        // (the field named the folder)
+        setDirectory(look.path);
+        m_name->clear();
+        m_fieldName.clear();
+        m_fieldShown.clear();
         return;
     case Look::NoFolder:
         tell(kFolderNotFound, folderOnly ? look.typed : look.path);
