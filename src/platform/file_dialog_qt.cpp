@@ -578,6 +578,7 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     setNameFilters(filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;")));
     const QString last = ChooserFolders()[chooser];
     setDirectory(!folder.isEmpty() ? folder : chooser != FileChooser::None && !last.isEmpty() ? last : WorkingFolder());
+    m_bStarting = true;
 }
 
 UserFileDialog::~UserFileDialog()
@@ -628,6 +629,7 @@ void UserFileDialog::setDirectory(const QString& folder)
 {
     const QString clean = Clean(folder.startsWith(QLatin1Char('/')) ? folder : Join(m_folder, folder));
     m_folder = clean;
+    m_bStarting = false;
     FillLookIn();
     // What is on its way for the folder before is of no use any more.
     if (m_listCancel)
@@ -665,6 +667,12 @@ void UserFileDialog::OnPiece(int generation, const std::shared_ptr<Listing>& lis
     m_bListing = false;
     TellPanelRead(listing->begun, listing->refused);
     emit directoryLoaded(m_folder);
+    // A start folder gone since (removed, or a drive taken away): the
+    // working folder instead, as for a dialog that remembers none.
+    if ((listing->error == ENOENT || listing->error == ENOTDIR) && m_bStarting && m_folder != WorkingFolder()) {
+        setDirectory(WorkingFolder());
+        return;
+    }
     // A folder that could not be read is not shown as empty without a word.
     if (const int error = listing->error) {
         const char* text = error == EACCES || error == EPERM      ? kFolderDenied

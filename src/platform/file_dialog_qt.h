@@ -119,6 +119,7 @@ private:
     bool m_bLooking = false;
     bool m_bOwnTitle = false; // titled by its mode
     bool m_bNameLook = false; // the look out is of the name field's
+    bool m_bStarting = true; // the folder shown is the one it started in
     FileChooser m_chooser = FileChooser::None;
     std::shared_ptr<std::atomic<bool>> m_listCancel;
 

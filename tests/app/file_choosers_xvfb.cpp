@@ -14,13 +14,6 @@ namespace {
 
 class FileChoosers : public WindowManagerTest {};
 
-// The splash takes the keys while it shows.
-void ClickTheSplashAway()
-{
-    ClickAt(640, 512);
-    WaitWindowGone(kSplashTitle);
-}
-
 } // namespace
 
 TEST_F(FileChoosers, OpenStartsWhereItWasLeftAfterARestart)
@@ -34,10 +27,14 @@ TEST_F(FileChoosers, OpenStartsWhereItWasLeftAfterARestart)
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(pictures + QStringLiteral("/pic.bmp"), "BMP"));
     Program paint(&dir);
+    const auto clickTheSplashAway = [] { // (it takes the keys while it shows)
+        ClickAt(640, 512);
+        WaitWindowGone(kSplashTitle);
+    };
     const QString opened = kMainTitle + QStringLiteral("pic\\.bmp");
 
     ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
-    ClickTheSplashAway();
+    clickTheSplashAway();
     ASSERT_TRUE(OpenThroughTheDialog(pictures + QStringLiteral("/pic.bmp")));
     ASSERT_TRUE(WaitForWindow(opened));
     ASSERT_TRUE(Activate(kFrameTitle));
@@ -54,7 +51,7 @@ TEST_F(FileChoosers, OpenStartsWhereItWasLeftAfterARestart)
 
     // Started again: a bare name is found in the folder left.
     ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home}));
-    ClickTheSplashAway();
+    clickTheSplashAway();
     ASSERT_TRUE(OpenThroughTheDialog(QStringLiteral("pic.bmp")));
     EXPECT_TRUE(WaitForWindow(opened));
 }

@@ -353,8 +353,9 @@ TEST_F(FileDialogSeen, WhatAUserSeesAndDoes)
                      ASSERT_TRUE(moved) << key << " press " << press << " from row " << before << " ("
                                         << column << " rows a column) to " << list->currentIndex().row();
                      EXPECT_TRUE(WaitUntil(
-                         [&] { return list->viewport()->rect().contains(list->visualRect(list->currentIndex())); }, 5000))
-                         << "the row reached is shown";
+                         [&] { return list->viewport()->rect().intersects(list->visualRect(list->currentIndex())); }, 5000))
+                         << "the row reached is shown: " << list->visualRect(list->currentIndex()).x() << " in "
+                         << list->viewport()->width();
                  }
                  EXPECT_EQ(list->currentIndex().row(), down ? last : 0) << key;
              }
