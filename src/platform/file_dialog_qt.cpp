@@ -720,14 +720,24 @@ void UserFileDialog::MovePage(int direction)
     const int rows = m_model->rowCount({});
     if (rows == 0)
         return;
+    // A long folder is laid out in batches: only the rows laid out so far
+    // have a place (they come in order).
+    const auto placed = [&](int row) { return m_list->visualRect(m_model->index(row)).isValid(); };
+    int laidOut = rows - 1;
+    if (!placed(laidOut)) {
+        int below = 0, above = laidOut;
+        while (above - below > 1)
+            (placed((below + above) / 2) ? below : above) = (below + above) / 2;
+        laidOut = below;
+    }
     const QRect first = m_list->visualRect(m_model->index(0));
     int perColumn = 1;
-    while (perColumn < rows && m_list->visualRect(m_model->index(perColumn)).left() == first.left())
+    while (perColumn <= laidOut && m_list->visualRect(m_model->index(perColumn)).left() == first.left())
         ++perColumn;
     const int columns = std::max(1, m_list->viewport()->width() / std::max(1, first.width() + 2 * m_list->spacing()));
     const QModelIndex current = m_list->currentIndex();
     const int from = current.isValid() ? current.row() : 0;
-    const int to = std::clamp(from + direction * perColumn * columns, 0, rows - 1);
+    const int to = std::clamp(from + direction * perColumn * columns, 0, laidOut);
     m_list->setCurrentIndex(m_model->index(to));
     m_list->scrollTo(m_model->index(to));
 }

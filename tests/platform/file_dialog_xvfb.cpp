@@ -334,6 +334,8 @@ TEST_F(FileDialogSeen, WhatAUserSeesAndDoes)
                  Key(QStringLiteral("Home"));
              ASSERT_TRUE(WaitUntil([&] { return list->currentIndex().row() == 0; }));
              const int last = list->model()->rowCount() - 1;
+             ASSERT_TRUE(WaitUntil([&] { return list->visualRect(list->model()->index(last, 0)).isValid(); }))
+                 << "the list laid out";
              // The rows of a column, as the list lays them out.
              const int x0 = list->visualRect(list->model()->index(0, 0)).left();
              int column = 1;
@@ -355,7 +357,8 @@ TEST_F(FileDialogSeen, WhatAUserSeesAndDoes)
                      EXPECT_TRUE(WaitUntil(
                          [&] { return list->viewport()->rect().intersects(list->visualRect(list->currentIndex())); }, 5000))
                          << "the row reached is shown: " << list->visualRect(list->currentIndex()).x() << " in "
-                         << list->viewport()->width();
+                         << list->viewport()->width() << ", " << key << " press " << press << " from row " << before
+                         << " to " << list->currentIndex().row() << " of " << last;
                  }
                  EXPECT_EQ(list->currentIndex().row(), down ? last : 0) << key;
              }
