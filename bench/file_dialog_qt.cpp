@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "bench_app_qt.h"
 #include "bench_support.h"
 #include "platform/file_dialog_qt.h"
 
@@ -29,14 +30,7 @@ double ThreadCpuSeconds()
 struct Folder {
     Folder()
     {
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "bench";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        BenchApplication();
         const std::string root = dir.path().toStdString();
         for (int i = 0; i < 100000; ++i) {
             // 3 to 80 characters, some Hangul, numbers in the names
