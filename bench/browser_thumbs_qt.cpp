@@ -42,6 +42,7 @@
 #include "app/browser_bar.h"
 #include "app/image_preview.h"
 #include "app/thumb_view_wnd.h"
+#include "bench_app_qt.h"
 #include "bench_support.h"
 #include "platform/bitmap_qt.h"
 #include "platform/random.h"
@@ -55,18 +56,7 @@ constexpr int kPhotos = 200;
 constexpr int kSmallPictures = 10000;
 constexpr int kRounds = 5;
 
-QApplication& App()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return BenchApplication(); }
 
 // A folder of count copies of one JPEG, named stem0.jpg, stem1.jpg, ...
 struct PictureFolder {

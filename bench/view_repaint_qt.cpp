@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "app/paint_doc.h"
+#include "bench_app_qt.h"
 #include "bench_support.h"
 #include "image/paint_image.h"
 #include "view/paint_view.h"
@@ -16,14 +17,7 @@ namespace {
 struct ViewBench {
     ViewBench()
     {
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "bench";
-            static char* argv[] = {name, nullptr};
-            app = new QApplication(argc, argv);
-        }
+        app = &BenchApplication();
         auto* image = new CPaintImage;
         PutBenchPhoto(*image);
         doc.m_pImage = image;

@@ -107,7 +107,7 @@ std::function<void(CDlgImageInfo&)> CDlgImageFile::s_runInfo;
 
 CDlgImageFile::CDlgImageFile(bool bOpen, const QString& defExt, const QString& fileName, const QString& filter,
                              QWidget* parent)
-    : UserFileDialog(parent, QString(), QString(), filter)
+    : UserFileDialog(parent, QString(), QString(), filter, bOpen ? FileChooser::OpenImage : FileChooser::SaveImage)
 {
     setAcceptMode(bOpen ? AcceptOpen : AcceptSave);
     setFileMode(bOpen ? ExistingFile : AnyFile);

@@ -39,6 +39,7 @@
 #include "controls/tool_box_table.h"
 #include "panels/gradient_editor_qt.h"
 #include "platform/command_router_qt.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/message_sink.h"
@@ -278,6 +279,7 @@ void CMainFrame::DestroyWindow()
     m_wndMainToolBar.SaveState(pr);
     if (theApp.m_pDocManager)
         theApp.m_pDocManager->SaveRecentFileList(pr);
+    SaveFileChooserFolders(pr);
 }
 
 bool CMainFrame::PlacementUsable(const QRect& normal, const QRect& desktop)

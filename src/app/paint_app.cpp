@@ -22,6 +22,7 @@
 #include "app/splash_wnd.h"
 #include "image/paint_image.h"
 #include "platform/clipboard_qt.h"
+#include "platform/file_dialog_qt.h"
 #include "platform/image_formats.h"
 #include "platform/message_sink.h"
 #include "platform/printer_qt.h"
@@ -107,6 +108,7 @@ BOOL CPaintApp::InitInstance(const QStringList& args, int* exitCode)
     // Settings sections, then five recent files and the document template.
     m_settings.LoadAll();
     EnsureDocManager()->LoadRecentFileList(AppProfile());
+    LoadFileChooserFolders(AppProfile());
 
     // The splash is shown on every start, before the command line is looked at.
     auto* splash = new CSplashWnd(393, 2500);

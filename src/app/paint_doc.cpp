@@ -51,7 +51,7 @@ QString DefaultPrompt(const QString& initial, int& filterIndex, bool saveAs)
     QString selected = filters.value(filterIndex, filters.front());
     UserFileDialog dialog(QApplication::activeWindow(),
                           saveAs ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("저장"), QString(),
-                          filters.join(QStringLiteral(";;")));
+                          filters.join(QStringLiteral(";;")), FileChooser::SaveImage);
     dialog.setAcceptMode(UserFileDialog::AcceptSave);
     dialog.setFileMode(UserFileDialog::AnyFile);
     // A name typed without an extension is looked for, and asked about, with

@@ -139,7 +139,8 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     });
 
     m_chooseFile = [this](bool save) {
-        return ChooseUserFile(this, QString(), save, QStringLiteral("*.pbr"), m_brushFolder, QStringLiteral("pbr"));
+        return ChooseUserFile(this, QString(), save, QStringLiteral("*.pbr"), m_brushFolder, QStringLiteral("pbr"),
+                              FileChooser::Brushes);
     };
     m_runCurveEditor = [this](int w, int h, const std::vector<unsigned char>& dab)
         -> std::optional<std::array<int, 256>> {

@@ -230,7 +230,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
         return ChooseUserFile(nullptr, LoadQString(save ? IDS_GRADIENT_SAVE_TITLE : IDS_GRADIENT_OPEN_TITLE), save,
                               QStringLiteral("Gradient File (*.[Gg][Dd][Tt])"),
                               m_strPath.isEmpty() ? QString() : QFileInfo(m_strPath).absolutePath(),
-                              QStringLiteral("GDT"));
+                              QStringLiteral("GDT"), FileChooser::Gradients);
     };
     m_askName = [this](QString& name) {
         CDlgGradientName dlg(this);

@@ -13,22 +13,26 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QUrl>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/data_paths.h"
 #include "platform/message_sink.h"
+#include "platform/profile.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
@@ -44,19 +48,26 @@ constexpr std::size_t kPiece = 4096;
 
 const char kFileNotFound[] = "%1\n파일을 찾을 수 없습니다.\n경로와 파일 이름을 확인하십시오.";
 const char kFolderNotFound[] = "%1\n디렉터리를 찾을 수 없습니다.\n경로와 파일 이름을 확인하십시오.";
+const char kFileDenied[] = "%1\n이 파일에 접근할 권한이 없습니다.";
+const char kFolderDenied[] = "%1\n이 디렉터리를 읽을 권한이 없습니다.";
+const char kFolderUnreadable[] = "%1\n이 디렉터리를 읽을 수 없습니다.";
 
-// Where a dialog given no folder starts: where the one before was, kept in
-// Qt's own settings as its dialog kept it.
-const QString kLastFolderKey = QStringLiteral("FileDialog/lastVisited");
+// The settings' section of the choosers' last folders, an entry each.
+constexpr char kChooserSection[] = "File Dialogs";
+constexpr struct {
+    FileChooser chooser;
+    const char* entry;
+} kChooserEntries[] = {{FileChooser::OpenImage, "Open"},
+                       {FileChooser::SaveImage, "Save"},
+                       {FileChooser::Composite, "Composite"},
+                       {FileChooser::Gradients, "Gradients"},
+                       {FileChooser::Brushes, "Brushes"}};
 
-QString& LastFolder()
+// Each chooser's last folder, as the program's settings gave it at the start.
+std::map<FileChooser, QString>& ChooserFolders()
 {
-    static QString folder = [] {
-        const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-        const QUrl url(settings.value(kLastFolderKey).toString());
-        return url.isLocalFile() ? UserPathFromUrl(url) : QString();
-    }();
-    return folder;
+    static std::map<FileChooser, QString> folders;
+    return folders;
 }
 
 QString WorkingFolder()
@@ -88,18 +99,52 @@ QString Clean(const QString& path)
 struct FolderEntry {
     QString name; // its own bytes
     QString shown;
-    QString key; // shown, without regard to case
+    QString natural; // shown without regard to case, numbers by value (NaturalKey)
     bool folder = false;
+    int width = -1; // of shown in the list's font, once measured
 };
 
-// Folders first, then by name without regard to case.
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// key as it sorts with runs of digits by the number they make (img2 before
+// img10): each run, without its leading zeros, after a '0' and a code unit
+// of its length. Made on the worker, so that each comparison on the window's
+// thread is a plain one.
+QString NaturalKey(const QString& key)
+{
+    QString out;
+    out.reserve(key.size() + 8);
+    for (qsizetype i = 0; i < key.size();) {
+        if (!IsDigit(key[i])) {
+            out += key[i++];
+            continue;
+        }
+        while (i < key.size() && key[i] == QLatin1Char('0'))
+            ++i;
+        const qsizetype start = i;
+        while (i < key.size() && IsDigit(key[i]))
+            ++i;
+        out += QLatin1Char('0');
+        out += QChar(char16_t(std::min<qsizetype>(i - start, 0xFFFF)));
+        out += QStringView(key).mid(start, i - start);
+    }
+    return out;
+}
+
+// Folders first, then by name without regard to case, numbers by value.
 bool Before(const FolderEntry& a, const FolderEntry& b)
 {
     if (a.folder != b.folder)
         return a.folder;
-    if (const int c = a.key.compare(b.key))
+    if (const int c = a.natural.compare(b.natural))
         return c < 0;
-    return a.name < b.name;
+    return a.name < b.name; // ("img02" and "img2")
+}
+
+// Whether a name typed is a pattern of names rather than a name.
+bool IsPattern(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
 // The globs of a name filter; none: every file.
@@ -110,7 +155,8 @@ QList<QRegularExpression> FilterPatterns(const QString& filter)
     if (open >= 0 && close > open)
         globs = filter.mid(open + 1, close - open - 1);
     QList<QRegularExpression> patterns;
-    for (const QString& glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("[ ;]"));
+    for (const QString& glob : globs.split(separators, Qt::SkipEmptyParts)) {
         if (glob == QLatin1String("*") || glob == QLatin1String("*.*"))
             return {};
         patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
@@ -122,27 +168,36 @@ QList<QRegularExpression> FilterPatterns(const QString& filter)
 } // namespace
 
 // The folder shown: its rows sorted as they come in, those the filter
-// leaves out kept for another filter.
+// leaves out kept for another filter, and the widest name shown.
 class UserFolderModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    UserFolderModel(const QFont& font, QObject* parent) : QAbstractListModel(parent), m_metrics(font) {}
 
     void Clear(const QString& folder)
     {
         beginResetModel();
         m_folder = folder;
         m_all.clear();
+        m_allSorted = false;
         m_rows.clear();
+        m_widest = -1;
         endResetModel();
     }
     void SetPatterns(const QList<QRegularExpression>& patterns)
     {
+        if (!m_allSorted) { // kept in order from now on
+            std::sort(m_all.begin(), m_all.end(), Before);
+            m_allSorted = true;
+        }
         beginResetModel();
         m_patterns = patterns;
         m_rows.clear();
+        m_widest = -1;
         for (const FolderEntry& e : m_all)
-            if (Shows(e))
+            if (Shows(e)) {
                 m_rows.push_back(e);
+                Widen(m_rows.size() - 1);
+            }
         endResetModel();
     }
     // A piece of the listing, sorted.
@@ -152,14 +207,21 @@ public:
         for (const FolderEntry& e : piece)
             if (Shows(e))
                 shown.push_back(e);
+        // All of it kept for another filter, in order once one has been
+        // chosen (another filter takes its rows from it).
+        const std::size_t had = m_all.size();
         std::move(piece.begin(), piece.end(), std::back_inserter(m_all));
+        if (m_allSorted)
+            std::inplace_merge(m_all.begin(), m_all.begin() + std::ptrdiff_t(had), m_all.end(), Before);
         if (shown.empty())
             return;
         const int first = int(m_rows.size());
         beginInsertRows(QModelIndex(), first, first + int(shown.size()) - 1);
         std::move(shown.begin(), shown.end(), std::back_inserter(m_rows));
+        for (std::size_t i = std::size_t(first); i < m_rows.size(); ++i)
+            Widen(i);
         endInsertRows();
-        if (first == 0 || !Before(m_rows[first], m_rows[first - 1]))
+        if (first == 0 || !Before(m_rows[std::size_t(first)], m_rows[std::size_t(first) - 1]))
             return;
         // Merged into place; the rows chosen or current stay with their names.
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -167,15 +229,20 @@ public:
         std::vector<FolderEntry> kept;
         for (const QModelIndex& index : before)
             kept.push_back(m_rows[std::size_t(index.row())]);
+        const FolderEntry widestEntry = m_rows[std::size_t(m_widest)];
         std::inplace_merge(m_rows.begin(), m_rows.begin() + first, m_rows.end(), Before);
+        const auto at = [&](const FolderEntry& e) {
+            return int(std::lower_bound(m_rows.begin(), m_rows.end(), e, Before) - m_rows.begin());
+        };
+        m_widest = at(widestEntry);
         QModelIndexList after;
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), kept[i], Before);
-            after << index(int(at - m_rows.begin()), before[qsizetype(i)].column());
-        }
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            after << index(at(kept[i]), before[qsizetype(i)].column());
         changePersistentIndexList(before, after);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
+    // The widest name shown (empty when none is).
+    QString Widest() const { return m_widest >= 0 ? m_rows[std::size_t(m_widest)].shown : QString(); }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -203,6 +270,40 @@ public:
     }
 
 private:
+    // The widest row so far, row taken in. A name is laid out (shaped) only
+    // when the sum of its characters' widths comes near the widest: most are
+    // summed from widths kept by character, which keeps a folder of 100,000
+    // names cheap on the window's thread. (Pairs kerned or shaped together
+    // differ from the sum by far less than the margin.)
+    void Widen(std::size_t row)
+    {
+        FolderEntry& e = m_rows[row];
+        if (m_widest >= 0 && e.width < 0) {
+            const int estimate = Estimate(e.shown);
+            if (estimate + estimate / 8 + 4 <= m_rows[std::size_t(m_widest)].width)
+                return;
+        }
+        if (e.width < 0)
+            e.width = m_metrics.horizontalAdvance(e.shown);
+        if (m_widest < 0 || e.width > m_rows[std::size_t(m_widest)].width)
+            m_widest = int(row);
+    }
+    int Estimate(const QString& text)
+    {
+        if (m_advances.empty())
+            m_advances.assign(0x10000, -1);
+        int sum = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate())
+                return std::numeric_limits<int>::max() / 2; // laid out whole
+            int& advance = m_advances[c.unicode()];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    }
+
     bool Shows(const FolderEntry& e) const
     {
         return e.folder || m_patterns.isEmpty()
@@ -213,8 +314,39 @@ private:
     QString m_folder;
     QList<QRegularExpression> m_patterns;
     std::vector<FolderEntry> m_all;
+    bool m_allSorted = false; // (only once another filter has been chosen)
     std::vector<FolderEntry> m_rows;
+    int m_widest = -1; // row
+    QFontMetrics m_metrics;
+    std::vector<int> m_advances; // by character, -1 until asked
 };
+
+namespace {
+
+// Every row as wide as the widest name shown, but no wider than the list:
+// the list lays all rows out at one size, which keeps a folder of 100,000
+// names cheap, and no name is cut short of the list's own width.
+class WidestNameDelegate : public QStyledItemDelegate {
+public:
+    WidestNameDelegate(const UserFolderModel* model, QListView* list) : QStyledItemDelegate(list), m_model(model), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem widest = option;
+        initStyleOption(&widest, index);
+        widest.text = m_model->Widest();
+        const QWidget* widget = option.widget ? option.widget : m_list;
+        QSize size = widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &widest, QSize(), widget);
+        size.setWidth(std::min(size.width(), std::max(1, m_list->viewport()->width() - 2 * m_list->spacing())));
+        return size;
+    }
+
+private:
+    const UserFolderModel* m_model;
+    QListView* m_list;
+};
+
+} // namespace
 
 // A folder's listing under way: the worker of each piece goes on where the
 // one before stopped.
@@ -224,6 +356,7 @@ struct UserFileDialog::Listing {
     DIR* dir = nullptr;
     bool done = false;
     bool refused = false;
+    int error = 0; // why the folder could not be read (whole)
     std::vector<FolderEntry> piece;
     ~Listing()
     {
@@ -238,12 +371,15 @@ struct UserFileDialog::Listing {
         const std::size_t size = dir ? kPiece : kFirstPiece;
         try {
             if (!dir && !(dir = ::opendir(folder.c_str()))) {
+                error = errno;
                 done = true;
                 return;
             }
             while (piece.size() < size) {
+                errno = 0;
                 const dirent* e = ::readdir(dir);
                 if (!e) {
+                    error = errno;
                     done = true;
                     break;
                 }
@@ -257,7 +393,7 @@ struct UserFileDialog::Listing {
                 FolderEntry entry;
                 entry.name = UserPathFromBytes(e->d_name);
                 entry.shown = UserPathDisplay(entry.name);
-                entry.key = entry.shown.toCaseFolded();
+                entry.natural = NaturalKey(entry.shown.toCaseFolded());
                 entry.folder = isFolder;
                 piece.push_back(std::move(entry));
             }
@@ -275,7 +411,7 @@ struct UserFileDialog::Listing {
 
 // A name typed, looked at on a worker: what it is, and its path.
 struct UserFileDialog::Look {
-    enum Kind { Unknown, Folder, File, Missing, NoFolder };
+    enum Kind { Unknown, Folder, File, Missing, NoFolder, Denied };
     // asked
     QString folder, typed, fieldShown, fieldName, suffix;
     bool save = false;
@@ -286,15 +422,21 @@ struct UserFileDialog::Look {
     QStringList alsoThere; // of those a save writes besides path
 
     // As typed, else as the name it reads as (one not UTF-8); st its look.
-    static bool Find(QString& path, struct stat& st)
+    // 0 when found, else why not (EACCES: a folder on its way may not be
+    // entered, so whether it is there cannot be told).
+    static int Find(QString& path, struct stat& st)
     {
         if (::stat(UserPathBytes(path).c_str(), &st) == 0)
-            return true;
+            return 0;
+        if (errno == EACCES)
+            return EACCES;
         const QString found = UserPathFromShown(path);
-        if (found.isEmpty() || ::stat(UserPathBytes(found).c_str(), &st) != 0)
-            return false;
+        if (found.isEmpty())
+            return ENOENT;
+        if (::stat(UserPathBytes(found).c_str(), &st) != 0)
+            return errno;
         path = found;
-        return true;
+        return 0;
     }
 
     void LookBeside()
@@ -318,23 +460,33 @@ struct UserFileDialog::Look {
             at = typed.startsWith(QLatin1Char('/')) ? typed : Join(folder, typed);
         at = Clean(at);
         struct stat st {};
-        bool found = Find(at, st);
+        int why = Find(at, st);
         const QString name = LastName(at);
         // A name saved without an extension is saved with the suffix: that
         // file is the one looked at (and asked about), not one without it.
-        if (save && !suffix.isEmpty() && !name.contains(QLatin1Char('.')) && !(found && S_ISDIR(st.st_mode))) {
+        if (save && !suffix.isEmpty() && !name.contains(QLatin1Char('.')) && !(why == 0 && S_ISDIR(st.st_mode))) {
             at += QLatin1Char('.') + suffix;
-            found = Find(at, st);
+            why = Find(at, st);
         }
-        if (found) {
+        if (why == EACCES) {
+            path = at;
+            kind = Denied;
+            return;
+        }
+        if (why == 0) {
             path = at;
             kind = S_ISDIR(st.st_mode) ? Folder : File;
+            // A file to be opened that may not be read is told now, not as
+            // a failed read later.
+            if (kind == File && !save && ::faccessat(AT_FDCWD, UserPathBytes(at).c_str(), R_OK, AT_EACCESS) != 0
+                && errno == EACCES)
+                kind = Denied;
             if (kind == File)
                 LookBeside();
             return;
         }
         QString parent = Parent(at);
-        if (Find(parent, st) && S_ISDIR(st.st_mode)) {
+        if (Find(parent, st) == 0 && S_ISDIR(st.st_mode)) {
             path = Join(parent, LastName(at));
             kind = Missing;
             LookBeside();
@@ -345,12 +497,13 @@ struct UserFileDialog::Look {
     }
 };
 
-UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
-    : QDialog(parent)
+UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                               FileChooser chooser)
+    : QDialog(parent), m_chooser(chooser)
 {
     setWindowTitle(caption);
     m_bOwnTitle = caption.isEmpty();
-    m_model = new UserFolderModel(this);
+    m_model = new UserFolderModel(font(), this);
 
     auto* lookInLabel = new QLabel(QStringLiteral("찾는 위치:"), this);
     m_lookIn = new QComboBox(this);
@@ -373,6 +526,7 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     m_list->setWrapping(true);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new WidestNameDelegate(m_model, m_list));
     m_list->setLayoutMode(QListView::Batched);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -426,8 +580,10 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     connect(m_toParent, &QToolButton::clicked, this, [this] { GoToParent(); });
     connect(m_lookIn, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
-            setDirectory(m_lookIn->itemData(index).toString());
+            EnterFolder(m_lookIn->itemData(index).toString());
     });
+    // What the field shows is what a look at it answers for.
+    connect(m_name, &QLineEdit::textChanged, this, [this] { DropNameLook(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { Activate(index); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { OnCurrentRow(index); });
@@ -437,7 +593,9 @@ UserFileDialog::UserFileDialog(QWidget* parent, const QString& caption, const QS
     });
 
     setNameFilters(filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;")));
-    setDirectory(!folder.isEmpty() ? folder : !LastFolder().isEmpty() ? LastFolder() : WorkingFolder());
+    const QString last = ChooserFolders()[chooser];
+    setDirectory(!folder.isEmpty() ? folder : chooser != FileChooser::None && !last.isEmpty() ? last : WorkingFolder());
+    m_bStarting = true;
 }
 
 UserFileDialog::~UserFileDialog()
@@ -488,7 +646,7 @@ void UserFileDialog::setDirectory(const QString& folder)
 {
     const QString clean = Clean(folder.startsWith(QLatin1Char('/')) ? folder : Join(m_folder, folder));
     m_folder = clean;
-    LastFolder() = clean;
+    m_bStarting = false;
     FillLookIn();
     // What is on its way for the folder before is of no use any more.
     if (m_listCancel)
@@ -526,6 +684,19 @@ void UserFileDialog::OnPiece(int generation, const std::shared_ptr<Listing>& lis
     m_bListing = false;
     TellPanelRead(listing->begun, listing->refused);
     emit directoryLoaded(m_folder);
+    // A start folder gone since (removed, or a drive taken away): the
+    // working folder instead, as for a dialog that remembers none.
+    if ((listing->error == ENOENT || listing->error == ENOTDIR) && m_bStarting && m_folder != WorkingFolder()) {
+        setDirectory(WorkingFolder());
+        return;
+    }
+    // A folder that could not be read is not shown as empty without a word.
+    if (const int error = listing->error) {
+        const char* text = error == EACCES || error == EPERM      ? kFolderDenied
+                           : error == ENOENT || error == ENOTDIR ? kFolderNotFound
+                                                                  : kFolderUnreadable;
+        AfxMessageBox(QString::fromUtf8(text).arg(UserPathDisplay(m_folder)).toStdString(), MB_OK | MB_ICONWARNING);
+    }
 }
 
 void UserFileDialog::FillLookIn()
@@ -541,16 +712,57 @@ void UserFileDialog::FillLookIn()
     m_toParent->setEnabled(m_folder != QLatin1String("/"));
 }
 
+// A folder the user goes to. The name of a file to open, taken from the
+// folder left, goes with it; a name to save under, or a pattern, stays.
+void UserFileDialog::EnterFolder(const QString& folder)
+{
+    setDirectory(folder);
+    if (m_acceptMode == AcceptOpen && !IsPattern(m_name->text())) {
+        m_name->clear();
+        m_fieldName.clear();
+        m_fieldShown.clear();
+    }
+}
+
 void UserFileDialog::GoToParent()
 {
     if (m_folder != QLatin1String("/"))
-        setDirectory(Parent(m_folder));
+        EnterFolder(Parent(m_folder));
+}
+
+// PageUp and PageDown: a page of the list back or on, a page being the
+// columns it shows whole (one at least).
+void UserFileDialog::MovePage(int direction)
+{
+    const int rows = m_model->rowCount({});
+    if (rows == 0)
+        return;
+    // A long folder is laid out in batches: only the rows laid out so far
+    // have a place (they come in order).
+    const auto placed = [&](int row) { return m_list->visualRect(m_model->index(row)).isValid(); };
+    int laidOut = rows - 1;
+    if (!placed(laidOut)) {
+        int below = 0, above = laidOut;
+        while (above - below > 1)
+            (placed((below + above) / 2) ? below : above) = (below + above) / 2;
+        laidOut = below;
+    }
+    const QRect first = m_list->visualRect(m_model->index(0));
+    int perColumn = 1;
+    while (perColumn <= laidOut && m_list->visualRect(m_model->index(perColumn)).left() == first.left())
+        ++perColumn;
+    const int columns = std::max(1, m_list->viewport()->width() / std::max(1, first.width() + 2 * m_list->spacing()));
+    const QModelIndex current = m_list->currentIndex();
+    const int from = current.isValid() ? current.row() : 0;
+    const int to = std::clamp(from + direction * perColumn * columns, 0, laidOut);
+    m_list->setCurrentIndex(m_model->index(to));
+    m_list->scrollTo(m_model->index(to));
 }
 
 void UserFileDialog::GoToTyped(const QString& shown)
 {
     if (const int index = m_lookIn->findText(shown); index >= 0) {
-        setDirectory(m_lookIn->itemData(index).toString());
+        EnterFolder(m_lookIn->itemData(index).toString());
         return;
     }
     StartLook(shown, true);
@@ -606,7 +818,7 @@ void UserFileDialog::Activate(const QModelIndex& index)
     if (!index.isValid())
         return;
     if (index.data(FolderRole).toBool()) {
-        setDirectory(index.data(PathRole).toString());
+        EnterFolder(index.data(PathRole).toString());
         return;
     }
     selectFile(LastName(index.data(PathRole).toString()));
@@ -617,6 +829,7 @@ void UserFileDialog::OnCurrentRow(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
+    DropNameLook();
     const QString path = index.data(PathRole).toString();
     if (!index.data(FolderRole).toBool())
         selectFile(LastName(path));
@@ -629,10 +842,21 @@ void UserFileDialog::accept()
         // Nothing typed: 열기 on a folder of the list enters it.
         const QModelIndex current = m_list->currentIndex();
         if (current.isValid() && current.data(FolderRole).toBool())
-            setDirectory(current.data(PathRole).toString());
+            EnterFolder(current.data(PathRole).toString());
         return;
     }
     StartLook(m_name->text(), false);
+}
+
+// The field or the row changed while its name was looked at: the answer,
+// about a name no longer shown, is not to be taken.
+void UserFileDialog::DropNameLook()
+{
+    if (!m_bLooking || !m_bNameLook)
+        return;
+    ++m_nLook;
+    m_bLooking = m_bNameLook = false;
+    unsetCursor();
 }
 
 void UserFileDialog::StartLook(const QString& typed, bool folderOnly)
@@ -652,27 +876,37 @@ void UserFileDialog::StartLook(const QString& typed, bool folderOnly)
     m_bLooking = AskUserFiles(
         kThreadName, this, [asked] { asked->Run(); },
         [this, check, look, folderOnly] { OnLook(check, *look, folderOnly); });
-    if (!m_bLooking)
+    m_bNameLook = m_bLooking && !folderOnly;
+    if (!m_bLooking) {
         ReportOutOfMemory(false);
+        return;
+    }
+    // A mount slow to answer: the dialog shows that it waits.
+    setCursor(Qt::BusyCursor);
 }
 
 void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
 {
     if (check != m_nLook)
         return; // a later look, or the dialog closed meanwhile
-    m_bLooking = false;
+    m_bLooking = m_bNameLook = false;
+    unsetCursor();
     const auto tell = [](const char* text, const QString& path) {
         AfxMessageBox(QString::fromUtf8(text).arg(UserPathDisplay(path)).toStdString(), MB_OK | MB_ICONWARNING);
     };
     switch (look.kind) {
     case Look::Unknown: ReportOutOfMemory(false); return;
+    case Look::Denied: tell(folderOnly ? kFolderDenied : kFileDenied, look.path); return;
     case Look::Folder:
-        setDirectory(look.path);
-        if (!folderOnly) {
-            m_name->clear();
-            m_fieldName.clear();
-            m_fieldShown.clear();
+        if (folderOnly) {
+            EnterFolder(look.path);
+            return;
         }
+        // (the field named the folder)
+        setDirectory(look.path);
+        m_name->clear();
+        m_fieldName.clear();
+        m_fieldShown.clear();
         return;
     case Look::NoFolder:
         tell(kFolderNotFound, folderOnly ? look.typed : look.path);
@@ -686,6 +920,14 @@ void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
         FillLookIn();
         return;
     }
+    // "*.bmp": the files the list shows, in the folder it names.
+    if (look.kind == Look::Missing && IsPattern(LastName(look.path))) {
+        if (Parent(look.path) != m_folder)
+            setDirectory(Parent(look.path));
+        m_model->SetPatterns(FilterPatterns(LastName(look.path)));
+        m_name->setText(LastName(look.path));
+        return;
+    }
     if (look.kind == Look::Missing && m_fileMode == ExistingFile) {
         tell(kFileNotFound, look.path);
         return;
@@ -694,7 +936,8 @@ void UserFileDialog::OnLook(int check, const Look& look, bool folderOnly)
         && !AskToReplaceUserFiles(look.path, (look.kind == Look::File ? QStringList{look.path} : QStringList()) + look.alsoThere))
         return;
     m_chosen = look.path;
-    LastFolder() = Parent(m_chosen);
+    if (m_chooser != FileChooser::None)
+        ChooserFolders()[m_chooser] = Parent(m_chosen);
     QDialog::accept();
 }
 
@@ -703,12 +946,12 @@ void UserFileDialog::done(int result)
     // Answers still on their way find the dialog gone.
     ++m_nLook;
     ++m_nListing;
-    m_bLooking = m_bListing = false;
+    m_bLooking = m_bListing = m_bNameLook = false;
+    unsetCursor();
     if (m_listCancel)
         m_listCancel->store(true);
     if (result != QDialog::Accepted)
         m_chosen.clear();
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).setValue(kLastFolderKey, UserPathUrl(LastFolder()).toString());
     QDialog::done(result);
 }
 
@@ -720,6 +963,10 @@ bool UserFileDialog::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (watched == m_list && enter) {
         Activate(m_list->currentIndex());
+        return true;
+    }
+    if (watched == m_list && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        MovePage(key == Qt::Key_PageDown ? 1 : -1);
         return true;
     }
     if ((watched == m_list || (watched == m_name && m_name->text().isEmpty())) && key == Qt::Key_Backspace) {
@@ -749,10 +996,14 @@ bool InProgramFolders(const QString& folder)
 } // namespace
 
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter, const QString& folder,
-                       const QString& defaultSuffix)
+                       const QString& defaultSuffix, FileChooser chooser)
 {
-    // What the user saves is theirs: kept in their own folder.
-    UserFileDialog dialog(parent, title, save && InProgramFolders(folder) ? QDir::homePath() : folder, filter);
+    // What the user saves is theirs: kept in their own folder (the chooser's
+    // last one, else home), not in the program's.
+    QString start = folder;
+    if (save && InProgramFolders(folder))
+        start = chooser != FileChooser::None && !ChooserFolders()[chooser].isEmpty() ? QString() : QDir::homePath();
+    UserFileDialog dialog(parent, title, start, filter, chooser);
     dialog.setAcceptMode(save ? UserFileDialog::AcceptSave : UserFileDialog::AcceptOpen);
     dialog.setFileMode(save ? UserFileDialog::AnyFile : UserFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -777,4 +1028,16 @@ bool AskToReplaceUserFiles(const QString& path, const QStringList& there)
         text = LoadQString(IDS_FILES_REPLACE).arg(shown(path), lines.join(QLatin1Char('\n')));
     }
     return AfxMessageBox(text.toStdString(), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+void LoadFileChooserFolders(Profile& profile)
+{
+    for (const auto& e : kChooserEntries)
+        ChooserFolders()[e.chooser] = UserPathFromProfile(profile.GetProfileString(kChooserSection, e.entry));
+}
+
+void SaveFileChooserFolders(Profile& profile)
+{
+    for (const auto& e : kChooserEntries)
+        profile.WriteProfileString(kChooserSection, e.entry, UserPathToProfile(ChooserFolders()[e.chooser]));
 }

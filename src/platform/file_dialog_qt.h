@@ -19,7 +19,12 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QToolButton;
+class Profile;
 class UserFolderModel;
+
+// The choosers of the program's files: each starts where it was last left,
+// kept with the program's settings.
+enum class FileChooser { None, OpenImage, SaveImage, Composite, Gradients, Brushes };
 
 class UserFileDialog : public QDialog {
     Q_OBJECT
@@ -31,10 +36,11 @@ public:
     // bytes) and whether it is a folder.
     enum Role { PathRole = Qt::UserRole + 1, FolderRole };
 
-    // folder: where it starts (empty: the folder of the dialog before, else
+    // folder: where it starts (empty: where the chooser was last left, else
     // the working folder); filter: name filters separated by ";;".
     explicit UserFileDialog(QWidget* parent = nullptr, const QString& caption = QString(),
-                            const QString& folder = QString(), const QString& filter = QString());
+                            const QString& folder = QString(), const QString& filter = QString(),
+                            FileChooser chooser = FileChooser::None);
     ~UserFileDialog() override;
 
     void setAcceptMode(AcceptMode mode);
@@ -68,7 +74,8 @@ public:
     void AddSidePanel(QWidget* panel);
 
     // Looks at the name in the field (on a worker): a folder is entered, a
-    // file accepted as the modes say, else the user is told.
+    // file accepted as the modes say, a pattern ("*.bmp") taken as the
+    // list's filter, else the user is told.
     void accept() override;
     void done(int result) override;
 
@@ -92,7 +99,10 @@ private:
     void OnPiece(int generation, const std::shared_ptr<Listing>& listing);
     void ApplyFilter();
     void FillLookIn();
+    void EnterFolder(const QString& folder);
     void GoToParent();
+    void MovePage(int direction);
+    void DropNameLook();
     void GoToTyped(const QString& shown);
     void Activate(const QModelIndex& index);
     void OnCurrentRow(const QModelIndex& index);
@@ -114,6 +124,9 @@ private:
     bool m_bListing = false;
     bool m_bLooking = false;
     bool m_bOwnTitle = false; // titled by its mode
+    bool m_bNameLook = false; // the look out is of the name field's
+    bool m_bStarting = true; // the folder shown is the one it started in
+    FileChooser m_chooser = FileChooser::None;
     std::shared_ptr<std::atomic<bool>> m_listCancel;
 
     UserFolderModel* m_model = nullptr;
@@ -131,7 +144,13 @@ private:
 // starts; a save starts in the user's home instead of the program's own data
 // folders) and among the names filter matches; empty when the user cancelled.
 QString ChooseUserFile(QWidget* parent, const QString& title, bool save, const QString& filter,
-                       const QString& folder = QString(), const QString& defaultSuffix = QString());
+                       const QString& folder = QString(), const QString& defaultSuffix = QString(),
+                       FileChooser chooser = FileChooser::None);
+
+// Each chooser's last folder, read with the program's settings at its start
+// and written with them at its end (the dialogs keep them in memory between).
+void LoadFileChooserFolders(Profile& profile);
+void SaveFileChooserFolders(Profile& profile);
 
 // Asks the user whether the file at path (there already) may be replaced.
 bool AskToReplaceUserFile(const QString& path);

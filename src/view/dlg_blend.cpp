@@ -186,7 +186,7 @@ void CDlgBlend::OnBrowse()
     if (promptPath)
         path = promptPath();
     else
-        path = ChooseUserFile(this, QString(), false, QStringLiteral("*.*"));
+        path = ChooseUserFile(this, QString(), false, QStringLiteral("*.*"), QString(), QString(), FileChooser::Composite);
     if (!path.isEmpty())
         LoadSecondImage(path);
 }

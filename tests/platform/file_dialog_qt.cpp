@@ -131,10 +131,12 @@ TEST_F(FileDialog, AFolderListedInPiecesEndsSortedWithTheCurrentRowKept)
     const QStringList rows = Rows(dlg);
     ASSERT_EQ(rows.size(), 6000);
     EXPECT_EQ(list->currentIndex().data().toString(), current);
+    // Folders first, then by the number each name holds.
     QStringList sorted = rows;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         const bool fa = !a.endsWith(QStringLiteral(".png")), fb = !b.endsWith(QStringLiteral(".png"));
-        return fa != fb ? fa : a.compare(b, Qt::CaseInsensitive) < 0;
+        const auto number = [](const QString& name) { return name.mid(1).section(QLatin1Char('.'), 0, 0).toInt(); };
+        return fa != fb ? fa : number(a) < number(b);
     });
     EXPECT_EQ(rows, sorted);
 }
