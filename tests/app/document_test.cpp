@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 
@@ -284,7 +285,7 @@ TEST_F(DocumentTest, SaveAsOfAPictureTooWideForTheFormatSaysSo)
 TEST_F(DocumentTest, TooLargeForTheFormatShowsAFolderNotInUtf8Readably)
 {
     const std::string folder = dir.path().toStdString() + "/\xB1\xD7\xB8\xB2_folder";
-    ASSERT_TRUE(QDir().mkpath(UserPathFromBytes(folder)));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     CPaintDoc* doc = NewBlankDocument(70000, 8);
     ASSERT_NE(doc, nullptr);
     CPaintDoc::s_promptSaveName = [&](const QString&, int&, bool) { return UserPathFromBytes(folder + "/wide.jpg"); };
@@ -292,6 +293,7 @@ TEST_F(DocumentTest, TooLargeForTheFormatShowsAFolderNotInUtf8Readably)
     doc->OnFileSaveAs();
     const std::vector<std::string> said = TakeMessages();
     ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("너무 큽니다"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("/그림_folder/wide.jpg"), std::string::npos) << said[0];
 }
 

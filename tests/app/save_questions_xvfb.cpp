@@ -166,10 +166,18 @@ TEST_F(SaveQuestions, TheOneReplaceQuestionNamesEveryFileTheSaveWouldReplace)
     window.setCentralWidget(new QWidget);
     window.addDockWidget(Qt::RightDockWidgetArea, &bar);
     bar.StartUp(QStringLiteral(PAINT_BUILD_DIR "/Brushes"), QStringLiteral(PAINT_BUILD_DIR "/BrushTexture"));
+    window.resize(400, 300);
     ASSERT_TRUE(ShowTopLevel(window, {60, 60}));
+    // floating, at the size the frame gives it
+    bar.setFloating(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(ResizeTopLevel(bar, {200, 260}));
     bar.ShowLibraryPage(true);
     ASSERT_TRUE(WaitUntil([&] { return bar.m_pLibrary->isVisible(); }));
-    const QPoint saveButton = OnScreen(bar.m_pLibrary->findChild<QWidget*>(QString::number(CDlgBrushLibrary::IDC_SAVE)), {9, 8});
+    QWidget* button = bar.m_pLibrary->findChild<QWidget*>(QString::number(CDlgBrushLibrary::IDC_SAVE));
+    ASSERT_NE(button, nullptr);
+    const QPoint saveButton = OnScreen(button, {9, 8});
+    ASSERT_TRUE(bar.rect().contains(button->mapTo(&bar, QPoint(9, 8)))) << "the button shows";
 
     const struct Case {
         const char* what;

@@ -142,7 +142,10 @@ TEST_F(FileDialog, AFolderListedInPiecesEndsSortedWithTheCurrentRowKept)
 }
 
 // What the name typed leads to, in either mode: a file chosen (its own
-// bytes for a name shown readably), a folder entered, the user told.
+// bytes for a name shown readably), a folder entered, the user told. A save
+// asks once about the files it would replace, the one named and those it
+// writes beside it (here NAME.txt); a name typed without an extension is the
+// file with the suffix, also where a file without one is there.
 TEST_F(FileDialog, TheNameTypedIsChosenEnteredOrToldAbout)
 {
     const QByteArray home = qgetenv("HOME");
@@ -150,6 +153,7 @@ TEST_F(FileDialog, TheNameTypedIsChosenEnteredOrToldAbout)
     const QString notFound = QString::fromUtf8("파일을 찾을 수 없습니다");
     const QString noFolder = QString::fromUtf8("디렉터리를 찾을 수 없습니다");
     const QString replace = QString::fromUtf8("a.png 파일이 이미 있습니다");
+    ASSERT_NO_FATAL_FAILURE(Touch(root + "/plain"));
     const struct {
         bool save;
         QString typed;
@@ -173,6 +177,9 @@ TEST_F(FileDialog, TheNameTypedIsChosenEnteredOrToldAbout)
         {true, QString::fromUtf8("폴더/new"), IDOK, Path(kListedFolder + "/new.png"), {}, {}},
         {true, "nowhere/x.png", IDOK, {}, {}, noFolder},
         {true, "Zeta", IDOK, {}, Path("Zeta"), {}},
+        {true, "notes.png", IDNO, {}, {}, "notes.txt"},
+        {true, "notes", IDYES, Path("notes.png"), {}, "notes.txt"},
+        {true, "plain", IDOK, Path("plain.png"), {}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE((row.save ? "save " : "open ") + row.typed.toStdString());
@@ -180,6 +187,7 @@ TEST_F(FileDialog, TheNameTypedIsChosenEnteredOrToldAbout)
         dlg.setAcceptMode(row.save ? UserFileDialog::AcceptSave : UserFileDialog::AcceptOpen);
         dlg.setFileMode(row.save ? UserFileDialog::AnyFile : UserFileDialog::ExistingFile);
         dlg.setDefaultSuffix(row.save ? QStringLiteral("png") : QString());
+        dlg.setAlsoWritten([](const QString& path) { return QStringList{path.left(path.lastIndexOf('.')) + ".txt"}; });
         sink.entries.clear();
         sink.answer = row.answer;
         dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(row.typed);
@@ -196,50 +204,6 @@ TEST_F(FileDialog, TheNameTypedIsChosenEnteredOrToldAbout)
         }
     }
     qputenv("HOME", home);
-}
-
-// A save asks once about every file it would replace: the one named and
-// those written beside it (here NAME.txt), and only those. A name typed
-// without an extension is the file with the suffix, also where a file
-// without one is there.
-TEST_F(FileDialog, ASaveAsksOnceAboutTheFilesItWouldReplace)
-{
-    ASSERT_NO_FATAL_FAILURE(Touch(root + "/plain"));
-    const struct {
-        QString typed;
-        int answer;
-        QString chosen;    // empty: not accepted
-        QStringList asked; // named in the one question (none: no question)
-    } rows[] = {
-        {"notes.png", IDNO, {}, {"notes.txt"}},
-        {"notes", IDYES, Path("notes.png"), {"notes.txt"}},
-        {"a", IDYES, Path("a.png"), {"a.png"}},
-        {"plain", IDOK, Path("plain.png"), {}},
-        {"new", IDOK, Path("new.png"), {}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.typed.toStdString());
-        UserFileDialog dlg(nullptr, QString(), dir.path(), QStringLiteral("모든 파일 (*)"));
-        dlg.setAcceptMode(UserFileDialog::AcceptSave);
-        dlg.setFileMode(UserFileDialog::AnyFile);
-        dlg.setDefaultSuffix(QStringLiteral("png"));
-        dlg.setAlsoWritten([](const QString& path) { return QStringList{path.left(path.lastIndexOf('.')) + ".txt"}; });
-        sink.entries.clear();
-        sink.answer = row.answer;
-        dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(row.typed);
-        dlg.accept();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 20000));
-        EXPECT_EQ(dlg.result(), row.chosen.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
-        if (!row.chosen.isEmpty()) {
-            EXPECT_EQ(dlg.selectedFiles().value(0), row.chosen);
-        }
-        ASSERT_EQ(sink.entries.size(), row.asked.isEmpty() ? 0u : 1u);
-        if (row.asked.isEmpty())
-            continue;
-        const QString text = QString::fromStdString(sink.entries[0].text);
-        for (const QString& name : {QStringLiteral("a.png"), QStringLiteral("notes.txt"), QStringLiteral("a.txt")})
-            EXPECT_EQ(text.contains(name), row.asked.contains(name)) << text.toStdString() << " / " << name.toStdString();
-    }
 }
 
 // The folder typed into the look-in box with Return is entered (by the name
