@@ -119,12 +119,7 @@ QStringList FolderFiles(const QString& folder)
 // Save As's formats, by the extension that picks each.
 const char* const kSaveExtensions[] = {"jpg", "bmp", "psd", "tif", "cut", "pct", "sgi", "wpg", "pcx"};
 
-// No address-space ceiling under the sanitizer, which reserves terabytes.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kCeilingApplies = false;
-#else
-constexpr bool kCeilingApplies = true;
-#endif
+using child_test::kCeilingApplies;
 
 } // namespace
 

@@ -108,16 +108,6 @@ TEST_F(PreviewMemory, RendersThatKeepFailingSayItOnce)
     }
 }
 
-namespace {
-
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kCeilingApplies = false;
-#else
-constexpr bool kCeilingApplies = true;
-#endif
-
-} // namespace
-
 // Run by the test below only, in a process of its own: the Gaussian dialog
 // over a 24-megapixel picture, opened, rendered, then applied (unless
 // PAINT_PREVIEW_STOP is "previewed"), with
@@ -170,7 +160,7 @@ TEST_F(PreviewMemory, DISABLED_GaussianDialogUnderACeiling)
 // the result and the blur's own bands on every core. Without a word either way.
 TEST_F(PreviewMemory, GaussianDialogOverALargePictureNeedsOneCopy)
 {
-    if (!kCeilingApplies)
+    if (!child_test::kCeilingApplies)
         GTEST_SKIP() << "no address-space ceiling under the sanitizer";
     const std::string result = testing::TempDir() + "preview-result";
     const struct {
