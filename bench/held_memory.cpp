@@ -83,11 +83,13 @@ template <class Step> void HeldAfter(benchmark::State& state, Step step)
             const auto after = Mappings();
             GiveBackKeptBlocks();
             const auto given = Mappings();
-            std::ofstream out(result);
-            for (const auto* m : {&after, &given})
-                for (const auto& [kind, held] : *m)
-                    out << kind << ' ' << held.sizeMb - (before.count(kind) ? before.at(kind).sizeMb : 0) << ' '
-                        << held.rssMb - (before.count(kind) ? before.at(kind).rssMb : 0) << '\n';
+            {
+                std::ofstream out(result);
+                for (const auto* m : {&after, &given})
+                    for (const auto& [kind, held] : *m)
+                        out << kind << ' ' << held.sizeMb - (before.count(kind) ? before.at(kind).sizeMb : 0) << ' '
+                            << held.rssMb - (before.count(kind) ? before.at(kind).rssMb : 0) << '\n';
+            }
             std::_Exit(0);
         }
         int status = 0;
