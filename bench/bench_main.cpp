@@ -6,5 +6,6 @@
 int main(int argc, char** argv)
 {
     ShareOneAllocationArena(); // before any thread starts
+    SizeThreadStacks();
     return RunBenchmarks(argc, argv);
 }

@@ -292,7 +292,7 @@ void CFrameViewHooks::CropImage()
     const CSize before(image->m_nWidth, image->m_nHeight);
     // A frame still pending after a failed crop means memory ran out.
     if (!image->ApplyCrop() && image->m_bCropPending)
-        v->MessageBox("메모리가 부족하여 이미지를 자를 수 없습니다.", MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(*v, true);
     if (CSize(image->m_nWidth, image->m_nHeight) != before)
         v->ShrinkFrameToImage();
     v->Overlay().Clear(OverlayKey::kCrop);

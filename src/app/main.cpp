@@ -179,6 +179,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ShareOneAllocationArena(); // before any thread starts
+    SizeThreadStacks();
     GiveBackKeptBlocksWhenRefused();
     InitImageCodecs();
     auto app = std::make_unique<CPaintApplication>(argc, argv);

@@ -53,13 +53,15 @@ void CPaintApplication::ReportEscaped(std::exception_ptr error) noexcept
         outOfMemory = true;
     } catch (...) {
     }
-    const UINT id = outOfMemory ? IDS_IMAGING_NO_MEMORY : IDS_IMAGING_UNKNOWN_ERROR;
     // Shown from the event loop, not from inside the event that failed (a
     // paint or a mouse grab may be under way there).
     try {
         s_pending = true;
-        QTimer::singleShot(0, qApp, [id] {
-            AfxMessageBox(LoadStringRes(id), MB_OK | MB_ICONWARNING);
+        QTimer::singleShot(0, qApp, [outOfMemory] {
+            if (outOfMemory)
+                ReportOutOfMemory(false);
+            else
+                AfxMessageBox(LoadStringRes(IDS_IMAGING_UNKNOWN_ERROR), MB_OK | MB_ICONWARNING);
             s_pending = false;
         });
     } catch (...) {

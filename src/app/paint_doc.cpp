@@ -200,7 +200,7 @@ BOOL CPaintDoc::OnNewDocument()
         }
         if (!made) {
             delete image;
-            AfxMessageBox(LoadStringRes(IDS_NO_MEMORY_NEW), MB_OK | MB_ICONWARNING);
+            ReportOutOfMemory(false);
             return FALSE;
         }
         image->m_nBitsPerPixel = 24;
@@ -216,7 +216,7 @@ BOOL CPaintDoc::OnNewDocument()
         if (!DocCreateImage(*image, width, height, background, kind) || image->m_bmpDisplay.GetWidth() <= 0
             || image->m_bmpDisplay.GetHeight() <= 0) {
             delete image;
-            AfxMessageBox(LoadStringRes(IDS_NO_MEMORY_NEW), MB_OK | MB_ICONWARNING);
+            ReportOutOfMemory(false);
             return FALSE;
         }
         // An untouched new image holds nothing worth a question on closing.
@@ -527,8 +527,7 @@ void CPaintDoc::OnCopyToClipboard()
         // The floating selection over white, or the whole image, in the image's colour mode.
         ok = m_pImage->CopyToClipboard();
     } catch (const std::bad_alloc&) {
-        // Said as the view's Copy says it: one failure, one message.
-        AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        ReportOutOfMemory(true); // a copy changes nothing
         return;
     }
     if (!ok)

@@ -288,15 +288,22 @@ void CDlgFilterPreview::BuildBitmaps()
 {
     if (m_pImage == nullptr || !m_pImage->m_bmpDisplay.IsAllocated())
         return;
-    // A copy fails only for want of memory: the dialog cannot open then.
-    if (m_bmpPreview.Copy(m_pImage->m_bmpDisplay) != BITMAP_SUCCESS)
-        throw std::bad_alloc();
-    if (!filters::BuildFilterSource(*m_pImage, m_bmpSource))
-        throw std::bad_alloc();
-    if (!m_layout.bTwoBitmaps && m_bmpOriginal.Copy(m_bmpPreview) != BITMAP_SUCCESS)
-        throw std::bad_alloc();
-    if (m_bAsyncRender && m_bmpWork.Copy(m_bmpPreview) != BITMAP_SUCCESS)
-        throw std::bad_alloc();
+    // Each starts as the picture's own pixels, shared: the first write into
+    // one gives that one pixels of its own, and the picture's never change
+    // while the dialog is open. Only the source with a floating selection
+    // pasted in is made at once (std::bad_alloc: the dialog cannot open).
+    const Bitmap& display = m_pImage->m_bmpDisplay;
+    m_bmpPreview.Share(display);
+    if (m_pImage->m_pFloatMask != nullptr) {
+        if (!filters::BuildFilterSource(*m_pImage, m_bmpSource))
+            throw std::bad_alloc();
+    } else {
+        m_bmpSource.Share(display);
+    }
+    if (!m_layout.bTwoBitmaps)
+        m_bmpOriginal.Share(display);
+    if (m_bAsyncRender)
+        m_bmpWork.Share(display);
 }
 
 void CDlgFilterPreview::ArmRefresh(int ms)
@@ -323,7 +330,23 @@ void CDlgFilterPreview::OnTimer()
         return;
     }
     try {
-        if (!m_bAsyncRender || !m_bmpWork.IsAllocated()) {
+        bool here = !m_bAsyncRender || !m_bmpWork.IsAllocated();
+        try {
+            // Pixels of its own for the render to write its window into,
+            // starting as the picture there (a filter may leave some as they
+            // are); the rest is never read. Without room the render runs
+            // here, into the preview.
+            if (!here) {
+                m_bmpWork.UnshareToOverwrite();
+                const Bitmap& picture = m_pImage->m_bmpDisplay;
+                for (int y = rc.top; y < rc.bottom; ++y)
+                    std::memcpy(m_bmpWork.RowPtr(y) + 3 * rc.left, picture.RowPtr(y) + 3 * rc.left,
+                                static_cast<std::size_t>(rc.Width()) * 3);
+            }
+        } catch (const std::bad_alloc&) {
+            here = true;
+        }
+        if (here) {
             RenderPreview(rc.left, rc.top, rc.Width(), rc.Height());
             PaintPicture();
             return;
@@ -368,15 +391,35 @@ void CDlgFilterPreview::FinishRender(unsigned ticket)
     if (ticket != m_nTicket || !m_renderThread.joinable())
         return; // already finished by WaitForRender
     m_renderThread.join();
-    if (m_bRenderFailed.load()) {
+    // The window leaves the work bitmap before the preview may take pixels
+    // of its own: the two never hold a copy of the picture each.
+    std::vector<BYTE> window;
+    bool failed = m_bRenderFailed.load();
+    const CRect& rc = m_rcRendering;
+    const std::size_t rowBytes = static_cast<std::size_t>(rc.Width()) * 3;
+    if (!failed && !m_bDiscardRender) {
+        try {
+            window.resize(rowBytes * static_cast<std::size_t>(rc.Height()));
+            const Bitmap& work = m_bmpWork;
+            for (int y = rc.top; y < rc.bottom; ++y)
+                std::memcpy(window.data() + rowBytes * std::size_t(y - rc.top), work.RowPtr(y) + 3 * rc.left, rowBytes);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    ReleaseWork();
+    if (failed) {
         if (!m_bDiscardRender)
-            ShowUnfiltered(m_rcRendering);
+            ShowUnfiltered(rc);
     } else if (!m_bDiscardRender) {
-        const CRect& rc = m_rcRendering;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, m_bmpWork.RowPtr(y) + 3 * rc.left,
-                        static_cast<std::size_t>(rc.Width()) * 3);
-        PaintPicture();
+        try {
+            for (int y = rc.top; y < rc.bottom; ++y)
+                std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, window.data() + rowBytes * std::size_t(y - rc.top),
+                            rowBytes);
+            PaintPicture();
+        } catch (const std::bad_alloc&) {
+            ShowUnfiltered(rc);
+        }
     }
     if (m_bRenderAgain) {
         m_bRenderAgain = false;
@@ -388,15 +431,29 @@ void CDlgFilterPreview::ShowUnfiltered(const CRect& rc)
 {
     // What a pan shows: the picture as it was before any filter.
     const Bitmap& plain = m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal;
-    if (plain.GetWidth() == m_bmpPreview.GetWidth() && plain.GetHeight() == m_bmpPreview.GetHeight())
-        for (int y = rc.top; y < rc.bottom; ++y)
-            std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, plain.RowPtr(y) + 3 * rc.left,
-                        static_cast<std::size_t>(rc.Width()) * 3);
+    if (plain.GetWidth() == m_bmpPreview.GetWidth() && plain.GetHeight() == m_bmpPreview.GetHeight() &&
+        !m_bmpPreview.SharesPixelsWith(plain)) {
+        try {
+            for (int y = rc.top; y < rc.bottom; ++y)
+                std::memcpy(m_bmpPreview.RowPtr(y) + 3 * rc.left, plain.RowPtr(y) + 3 * rc.left,
+                            static_cast<std::size_t>(rc.Width()) * 3);
+        } catch (const std::bad_alloc&) {
+            m_bmpPreview.SharePixels(plain); // no room for pixels of its own: the plain picture everywhere
+        }
+    }
     PaintPicture();
     if (m_bOutOfMemoryShown)
         return;
     m_bOutOfMemoryShown = true;
-    AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONWARNING);
+    ReportOutOfMemory(true); // only the preview went without
+}
+
+void CDlgFilterPreview::ReleaseWork()
+{
+    // Back to the picture's pixels (unchanged while the dialog is open):
+    // the work bitmap's own go until the next render.
+    if (m_pImage && m_bmpWork.IsAllocated())
+        m_bmpWork.SharePixels(m_pImage->m_bmpDisplay);
 }
 
 void CDlgFilterPreview::WaitForRender()
@@ -440,6 +497,9 @@ void CDlgFilterPreview::ApplyToImage(const filters::RecordUndoFn& recordUndo)
     WaitForRender();
     if (m_pImage == nullptr || !m_bmpPreview.IsAllocated())
         return;
+    // The applied filter reads the source and writes the picture: the
+    // preview's pixels go before the result's come.
+    m_bmpPreview.SharePixels(m_pImage->m_bmpDisplay);
     filters::ApplyDialogFilter(*m_pImage, m_desc, m_values, m_bmpPreview, m_bmpSource, recordUndo, m_call);
 }
 
@@ -541,8 +601,8 @@ void CDlgFilterPreview::AddPanKeys(const QRect& pane)
         m_refreshTimer.stop();
         m_bDiscardRender = true;
         m_bRenderAgain = false;
-        // Short of memory the preview keeps showing the last render.
-        if (m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal) == BITMAP_SUCCESS)
+        // The pan shows the plain picture, its own pixels: nothing is copied.
+        if (m_bmpPreview.SharePixels(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal))
             PaintPicture();
         OnViewChanged();
     };
@@ -573,8 +633,8 @@ void CDlgFilterPreview::mousePressEvent(QMouseEvent* event)
     m_refreshTimer.stop();
     m_bDiscardRender = true;
     m_bRenderAgain = false;
-    // Short of memory the preview keeps showing the last render.
-    if (m_bmpPreview.Copy(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal) == BITMAP_SUCCESS)
+    // The pan shows the plain picture, its own pixels: nothing is copied.
+    if (m_bmpPreview.SharePixels(m_layout.bTwoBitmaps ? m_bmpSource : m_bmpOriginal))
         PaintPicture();
 }
 

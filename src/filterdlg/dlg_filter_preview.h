@@ -164,6 +164,8 @@ private:
     void PaintPicture();
     void StartRender(const CRect& window);
     void FinishRender(unsigned ticket);
+    // The work bitmap gives its own pixels back between renders.
+    void ReleaseWork();
     // A render that ran out of memory: the window shows the picture without
     // the filter, and the first time the message says why.
     void ShowUnfiltered(const CRect& rc);

@@ -188,13 +188,15 @@ BOOL CPaintImage::PasteFromDib(const BYTE* dib, std::size_t size)
     return TRUE;
 }
 
-BOOL CPaintImage::BuildClipboardDib(CPaintImage& target) const
+const Bitmap* CPaintImage::BuildClipboardPicture(Bitmap& out) const
 {
-    Bitmap& out = target.m_bmpDisplay;
-    if (HasFloatingSelection() && m_bmpFloat.IsAllocated()) {
+    const bool floating = HasFloatingSelection() && m_bmpFloat.IsAllocated();
+    if (!floating && m_nColorMode > 3)
+        return &m_bmpDisplay; // nothing changes on the way: no copy
+    if (floating) {
         const int w = m_bmpFloat.GetWidth(), h = m_bmpFloat.GetHeight();
         if (!Succeeded(out.Create(w, h, 24)))
-            return FALSE;
+            return nullptr;
         const bool hard = UsesHardMask();
         for (int y = 0; y < h; ++y) {
             BYTE* row = out.RowPtr(y);
@@ -203,7 +205,7 @@ BOOL CPaintImage::BuildClipboardDib(CPaintImage& target) const
             OverWhite(row, mask, w, hard);
         }
     } else {
-        out = m_bmpDisplay;
+        out.Share(m_bmpDisplay); // a conversion below makes pixels of its own
     }
     int rc = BITMAP_SUCCESS;
     switch (m_nColorMode) {
@@ -213,17 +215,14 @@ BOOL CPaintImage::BuildClipboardDib(CPaintImage& target) const
     case 3: rc = out.GrayScale(8); break;
     default: break;
     }
-    if (!Succeeded(rc))
-        return FALSE;
-    return Succeeded(out.ConvertToDIB(target.m_hClipDib)) ? TRUE : FALSE;
+    return Succeeded(rc) ? &out : nullptr;
 }
 
 BOOL CPaintImage::CopyToClipboard()
 {
-    CPaintImage target;
-    if (!BuildClipboardDib(target))
-        return FALSE;
-    return TheSystemClipboard().PutDib(target.m_hClipDib) ? TRUE : FALSE;
+    Bitmap converted;
+    const Bitmap* picture = BuildClipboardPicture(converted);
+    return picture && TheSystemClipboard().PutPicture(*picture) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- screen capture

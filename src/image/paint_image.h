@@ -303,7 +303,9 @@ public:
     // clipboard refused it; std::bad_alloc when memory runs out, which the
     // caller says as such.
     [[nodiscard]] BOOL CopyToClipboard();
-    [[nodiscard]] BOOL BuildClipboardDib(CPaintImage& target) const;
+    // The picture CopyToClipboard puts there: the image's own bitmap where
+    // nothing changes on the way, else out made so; null when that failed.
+    [[nodiscard]] const Bitmap* BuildClipboardPicture(Bitmap& out) const;
     // Readers of a packed DIB's header (info or core header).
     static WORD DibColorCount(const void* header);
     static WORD DibPaletteSize(const void* header);
@@ -320,7 +322,6 @@ public:
     void CaptureArea(const CaptureOptions& options);
     void CaptureCursor(const CaptureOptions& options);
     void CaptureMenu(const CaptureOptions& options);
-    std::vector<BYTE> m_hClipDib; // BuildClipboardDib's packed DIB
 
     // ------------------------------------------------------------ filters (tone, blur, colour)
     // Filters with a dialog take (pbmpDst, pbmpSrc, nX, nY, nWidth, nHeight,

@@ -1,5 +1,9 @@
 #include "platform/clipboard.h"
 
+#include <new>
+
+#include "platform/bitmap.h"
+
 namespace {
 
 class LocalClipboard : public SystemClipboard {
@@ -38,6 +42,15 @@ SystemClipboard*& InstalledClipboard()
 }
 
 } // namespace
+
+bool SystemClipboard::PutPicture(const Bitmap& picture)
+{
+    std::vector<std::uint8_t> dib;
+    const int rc = picture.ConvertToDIB(dib);
+    if (rc == BITMAP_ERROR_NO_MEMORY)
+        throw std::bad_alloc();
+    return rc == BITMAP_SUCCESS && PutDib(dib);
+}
 
 SystemClipboard& TheSystemClipboard()
 {

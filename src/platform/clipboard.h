@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class Bitmap;
+
 class SystemClipboard {
 public:
     virtual ~SystemClipboard() = default;
@@ -16,8 +18,12 @@ public:
     // The picture as a packed DIB; false when there is none, std::bad_alloc
     // when there is no room for it.
     virtual bool GetDib(std::vector<std::uint8_t>& dib) = 0;
-    // Replaces the clipboard's content by the picture; false when refused.
+    // Replaces the clipboard's content by the picture; false when refused
+    // (a malformed DIB), std::bad_alloc when there is no room for it.
     virtual bool PutDib(const std::vector<std::uint8_t>& dib) = 0;
+    // The same from a picture of 1, 4, 8 or 24 bits, made from its rows (no
+    // DIB between them where the clipboard does not keep one).
+    virtual bool PutPicture(const Bitmap& picture);
     // Empties the clipboard; false when that failed.
     virtual bool Empty() = 0;
 };

@@ -35,12 +35,16 @@ public:
     }
     bool PutDib(const std::vector<std::uint8_t>& dib) override
     {
-        QClipboard* board = Board();
-        const QImage image = DibToClipboardImage(dib.data(), dib.size());
-        if (!board || image.isNull())
+        if (!Board())
             return false;
-        board->setImage(image);
-        return true;
+        const QImage image = DibToClipboardImage(dib.data(), dib.size());
+        return Put(image);
+    }
+    bool PutPicture(const Bitmap& picture) override
+    {
+        if (!Board())
+            return false;
+        return Put(BitmapToClipboardImage(picture));
     }
     bool Empty() override
     {
@@ -52,6 +56,13 @@ public:
     }
 
 private:
+    static bool Put(const QImage& image)
+    {
+        if (image.isNull())
+            return false;
+        Board()->setImage(image);
+        return true;
+    }
     static QClipboard* Board() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
 };
 
@@ -80,46 +91,59 @@ void InstallQtClipboard()
     SetSystemClipboard(&board);
 }
 
+QImage BitmapToClipboardImage(const Bitmap& bmp)
+{
+    if (!bmp.IsAllocated())
+        return {};
+    const int w = bmp.GetWidth(), h = bmp.GetHeight();
+    // Qt says no room by a null image; the caller must hear it as such.
+    const auto made = [](QImage image) {
+        if (image.isNull())
+            throw std::bad_alloc();
+        return image;
+    };
+    switch (bmp.GetBitsPerPixel()) {
+    case 1:
+    case 8: {
+        const bool mono = bmp.GetBitsPerPixel() == 1;
+        QImage image = made(QImage(w, h, mono ? QImage::Format_Mono : QImage::Format_Indexed8));
+        image.setColorTable(ColorTable(bmp.GetPalette(), mono ? 2 : 256));
+        const int bytes = std::min<int>(bmp.GetBytesPerLine(), image.bytesPerLine());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(image.scanLine(y), bmp.RowPtr(y), std::size_t(bytes));
+        return image;
+    }
+    case 4: {
+        QImage image = made(QImage(w, h, QImage::Format_Indexed8));
+        image.setColorTable(ColorTable(bmp.GetPalette(), 16));
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                row[x] = uchar(bmp.GetIndex(y, x));
+        }
+        return image;
+    }
+    case 24: return made(BitmapImageView(bmp).copy());
+    default: {
+        // Other depths go to 24 bits on a copy of their own.
+        Bitmap deep;
+        int rc = deep.Copy(bmp);
+        if (rc == BITMAP_SUCCESS)
+            rc = deep.ColorRes(24, CRF_BYTEORDERBGR);
+        if (rc == BITMAP_ERROR_NO_MEMORY)
+            throw std::bad_alloc();
+        return rc == BITMAP_SUCCESS ? made(BitmapImageView(deep).copy()) : QImage();
+    }
+    }
+}
+
 QImage DibToClipboardImage(const std::uint8_t* dib, std::size_t size)
 {
     Bitmap bmp;
-    if (!dib || bmp.ConvertFromDIB(dib, size) != BITMAP_SUCCESS)
-        return {};
-    const int w = bmp.GetWidth(), h = bmp.GetHeight();
-    try {
-        switch (bmp.GetBitsPerPixel()) {
-        case 1:
-        case 8: {
-            const bool mono = bmp.GetBitsPerPixel() == 1;
-            QImage image(w, h, mono ? QImage::Format_Mono : QImage::Format_Indexed8);
-            if (image.isNull())
-                return {};
-            image.setColorTable(ColorTable(bmp.GetPalette(), mono ? 2 : 256));
-            const int bytes = std::min<int>(bmp.GetBytesPerLine(), image.bytesPerLine());
-            for (int y = 0; y < h; ++y)
-                std::memcpy(image.scanLine(y), bmp.RowPtr(y), std::size_t(bytes));
-            return image;
-        }
-        case 4: {
-            QImage image(w, h, QImage::Format_Indexed8);
-            if (image.isNull())
-                return {};
-            image.setColorTable(ColorTable(bmp.GetPalette(), 16));
-            for (int y = 0; y < h; ++y) {
-                uchar* row = image.scanLine(y);
-                for (int x = 0; x < w; ++x)
-                    row[x] = uchar(bmp.GetIndex(y, x));
-            }
-            return image;
-        }
-        default:
-            if (bmp.GetBitsPerPixel() != 24 && bmp.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS)
-                return {};
-            return BitmapToImage(bmp);
-        }
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    const int rc = dib ? bmp.ConvertFromDIB(dib, size) : BITMAP_ERROR_INV_PARAMETER;
+    if (rc == BITMAP_ERROR_NO_MEMORY)
+        throw std::bad_alloc();
+    return rc == BITMAP_SUCCESS ? BitmapToClipboardImage(bmp) : QImage();
 }
 
 namespace {

@@ -43,7 +43,7 @@ std::string OutOfMemoryText(bool imageUnchanged)
 void ReportOutOfMemory(bool imageUnchanged)
 {
     try {
-        AfxMessageBox(OutOfMemoryText(imageUnchanged), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(OutOfMemoryText(imageUnchanged), kOutOfMemoryBox);
     } catch (const std::bad_alloc&) {
         // Not even the message has room: there is nothing left to tell with.
     }

@@ -41,6 +41,8 @@ int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 // as it was (not after a failed open, nor where a step could not be taken
 // back).
 std::string OutOfMemoryText(bool imageUnchanged);
+// The buttons and icon that text is shown with, wherever it is shown.
+constexpr UINT kOutOfMemoryBox = MB_OK | MB_ICONWARNING;
 void ReportOutOfMemory(bool imageUnchanged);
 
 // A sink that records every message and answers with a preset button.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -68,20 +69,18 @@ struct Job {
     }
 };
 
+// How long a worker waits for work before it ends: its stack and its own
+// kept blocks go with it, and the next call starts it again.
+std::atomic<int> s_idleEndMs{5000};
+
 class Pool {
 public:
-    // Short of memory or threads the pool starts fewer workers (none: every
-    // call runs on its caller); the workers already started stay.
+    // Workers start when a call first wants them. Short of memory or threads
+    // the pool has fewer (none: every call runs on its caller).
     Pool() noexcept
     {
-        const int workers = std::min(CoreCount(), 64) - 1;
         try {
-            m_threads.reserve(static_cast<std::size_t>(std::max(workers, 0)));
-            for (int i = 0; i < workers; ++i)
-                m_threads.emplace_back([this] {
-                    // Named for themselves, not after whichever thread first asked for bands.
-                    RunThreadBody("paint-rows", [this] { Work(); });
-                });
+            m_slots.resize(static_cast<std::size_t>(std::max(std::min(CoreCount(), 64) - 1, 0)));
         } catch (...) {
         }
     }
@@ -92,17 +91,19 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        for (auto& t : m_threads)
-            t.join();
+        for (Slot& slot : m_slots)
+            if (slot.thread.joinable())
+                slot.thread.join();
     }
 
-    int Workers() const { return static_cast<int>(m_threads.size()); }
+    int Workers() const { return static_cast<int>(m_slots.size()); }
 
     void Run(Job& job)
     {
         try {
             std::lock_guard<std::mutex> lock(m_lock);
             m_queue.push_back(&job);
+            Wake(job.helpersWanted);
         } catch (const std::bad_alloc&) {
             job.RunBands(); // no room to hand it over: the caller does it all
             return;
@@ -119,13 +120,46 @@ public:
     }
 
 private:
-    void Work()
+    struct Slot {
+        std::thread thread;
+        bool running = false;
+    };
+
+    // Starts workers until helpers of them wait for work (under m_lock). A
+    // worker that cannot start leaves its bands to the caller.
+    void Wake(int helpers)
+    {
+        for (std::size_t i = 0; i < m_slots.size() && m_idle < helpers; ++i) {
+            Slot& slot = m_slots[i];
+            if (slot.running)
+                continue;
+            if (slot.thread.joinable())
+                slot.thread.join(); // ended for idleness: it takes the lock no more
+            try {
+                slot.thread = std::thread([this, i] {
+                    // Named for themselves, not after whichever thread first asked for bands.
+                    RunThreadBody("paint-rows", [this, i] { Work(i); });
+                });
+            } catch (...) {
+                return;
+            }
+            slot.running = true;
+            ++m_idle; // counted from now: it takes the lock before it waits
+        }
+    }
+
+    void Work(std::size_t slot)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
-            if (m_stop)
+            const bool woken = m_wake.wait_for(lock, std::chrono::milliseconds(s_idleEndMs.load()),
+                                               [&] { return m_stop || !m_queue.empty(); });
+            if (m_stop || !woken) {
+                --m_idle;
+                m_slots[slot].running = false;
                 return;
+            }
+            --m_idle;
             Job* job = m_queue.front();
             if (++job->helpersJoined >= job->helpersWanted)
                 m_queue.erase(m_queue.begin());
@@ -135,6 +169,7 @@ private:
             lock.lock();
             if (--job->active == 0)
                 m_done.notify_all();
+            ++m_idle;
         }
     }
 
@@ -142,7 +177,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::vector<Job*> m_queue; // a vector: making an empty one allocates nothing
-    std::vector<std::thread> m_threads;
+    std::vector<Slot> m_slots;
+    int m_idle = 0; // running workers waiting for work
     bool m_stop = false;
 };
 
@@ -157,6 +193,8 @@ Pool& ThePool()
 bool InParallelRows() { return t_bandDepth > 0; }
 
 void SetParallelThreadLimit(int nThreads) { s_threadLimit = std::max(nThreads, 0); }
+
+void SetParallelIdleEnd(int ms) { s_idleEndMs = std::max(ms, 1); }
 
 int ParallelThreadCount()
 {

@@ -60,7 +60,7 @@ private:
     int m_left = 1;
 };
 
-// Runs fn(begin, end) over [0, nRows) in bands on a persistent pool of
+// Runs fn(begin, end) over [0, nRows) in bands on a pool of
 // threads when the work (nRows * nWorkPerRow, roughly bytes touched) is large
 // enough to pay for the hand-over; else on the calling thread. Bands never
 // overlap, so a row-independent fn gives the same bytes as one thread. The
@@ -78,3 +78,6 @@ bool InParallelRows();
 // Most threads a call uses, the caller included (tests lower it; 0 = all cores).
 void SetParallelThreadLimit(int nThreads);
 int ParallelThreadCount();
+// A pool thread with no work for ms milliseconds ends (5 s unless tests
+// shorten it); a later call starts it again.
+void SetParallelIdleEnd(int ms);

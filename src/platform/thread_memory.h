@@ -1,6 +1,8 @@
 // How the program's threads take memory.
 #pragma once
 
+#include <cstddef>
+
 // Every thread allocates from the one main arena. By default each new thread
 // gets an allocation arena of its own, each reserving 64 MB of address space
 // (up to eight arenas a core) that never holds a picture: under an
@@ -13,3 +15,14 @@
 // stays; larger fixed sizes were no faster and raised the peak.
 // Call first thing in main, before any other thread runs.
 void ShareOneAllocationArena();
+
+// The stack every thread reserves: the system's default is the stack limit
+// (8 MB), address space that a score of threads keep from the pictures under
+// a ceiling. The deepest work a thread does (each decoder and encoder, each
+// filter, the outline tracer) takes under a quarter of this: 75 KB, reading
+// PSD and PICT through ImageMagick; a test measures it.
+constexpr std::size_t kThreadStackBytes = std::size_t(512) << 10;
+// Makes kThreadStackBytes the stack of every thread started after it (the
+// libraries' too, where they leave the size to the system). Call first thing
+// in main, before any other thread runs.
+void SizeThreadStacks() noexcept;

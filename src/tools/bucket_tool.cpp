@@ -53,7 +53,7 @@ void CPaintBucketTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         std::vector<BYTE>().swap(m_pRegion);
         if (view->HasCapture())
             view->ReleaseCapture();
-        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        ReportOutOfMemory(*view, true);
         return;
     }
     m_bButtonDown = TRUE;
@@ -120,7 +120,7 @@ void CPaintBucketTool::EndFill(bool fill)
                 m_pImage->NotifyAreaChanged(all);
             });
         if (!filled && view)
-            view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+            ReportOutOfMemory(*view, true);
         if (view)
             view->Invalidate();
     }

@@ -52,7 +52,7 @@ void CGradientTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
             view->ReleaseCapture();
         m_pImage = nullptr;
         m_pView = nullptr;
-        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        ReportOutOfMemory(*view, true);
         return;
     }
     m_bButtonDown = TRUE;
@@ -82,7 +82,7 @@ void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
     if (host)
         host->Overlay().Clear(OverlayKey::kTool);
     if (!RecordStep(true) && host)
-        host->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        ReportOutOfMemory(*host, true);
     if (host)
         host->Invalidate();
     EndDrag();
@@ -132,7 +132,7 @@ void CGradientTool::Deactivate()
     const bool recorded = RecordStep(false);
     EndDrag();
     if (!recorded && view)
-        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        ReportOutOfMemory(*view, true);
     if (view) {
         if (view->HasCapture())
             view->ReleaseCapture();

@@ -14,7 +14,6 @@
 
 namespace {
 
-const char* const kCannotMove = "메모리가 부족하여 선택영역을 이동할 수 없습니다.";
 
 } // namespace
 
@@ -47,7 +46,7 @@ void CMoveTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
             if (!SaveUndoBitmap(image, UNDO_SELECT_MOVE))
                 throw std::bad_alloc();
         })) {
-        view->MessageBox(kCannotMove, MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(*view, true);
         return;
     }
     m_bMoving = true;
@@ -86,7 +85,7 @@ void CMoveTool::Refuse(ToolHost* view)
         view->ReleaseCapture();
     view->ResumeMarquee();
     view->Invalidate();
-    view->MessageBox(kCannotMove, MB_OK | MB_ICONWARNING);
+    ReportOutOfMemory(*view, true);
 }
 
 void CMoveTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
@@ -299,7 +298,7 @@ void CCropTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
     m_pView = nullptr;
     if (m_nHitPart == 4 && m_pImage) {
         if (m_pImage->ApplyCrop() == FALSE && m_pImage->m_bCropPending)
-            view->MessageBox("메모리가 부족하여 이미지를 자를 수 없습니다.", MB_OK | MB_ICONWARNING);
+            ReportOutOfMemory(*view, true);
         DrawCropFrame(view, m_pImage);
         view->Invalidate();
     }

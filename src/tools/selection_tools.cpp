@@ -16,7 +16,6 @@
 namespace {
 
 const char kNothingSelected[] = "경고: 픽셀이 선택되지 않았습니다.";
-const char kOutOfMemory[] = "메모리가 부족하여 선택 작업을 마칠 수 없습니다.";
 
 void EnsureMask(CPaintImage& image)
 {
@@ -283,7 +282,7 @@ bool CSelectTool::PressedInside(ToolHost* view, CPoint client) const
 void CSelectTool::ReportOutOfMemory(ToolHost* view)
 {
     if (view)
-        view->MessageBox(kOutOfMemory, MB_OK | MB_ICONWARNING);
+        ::ReportOutOfMemory(*view, true);
 }
 
 // ------------------------------------------------------------------ rectangle and ellipse

@@ -72,7 +72,7 @@ void CStrokeTool::Refuse(ToolHost* view)
         return;
     if (view->HasCapture())
         view->ReleaseCapture();
-    view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+    ReportOutOfMemory(*view, true);
 }
 
 void CStrokeTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)

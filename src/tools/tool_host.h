@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_sink.h"
 #include "platform/virtual_keys.h"
 #include "platform/wintypes.h"
 #include "tools/mask_ops.h"
@@ -92,3 +93,11 @@ public:
     // The text tool's click (client point): the view asks for the text.
     virtual void InsertText(CPoint /*client*/) {}
 };
+
+// A tool refused for want of memory says so in the program's one message,
+// through the view it works in (tools undo what they began first).
+inline void ReportOutOfMemory(ToolHost& host, bool imageUnchanged)
+{
+    host.MessageBox(OutOfMemoryText(imageUnchanged), kOutOfMemoryBox);
+}
+

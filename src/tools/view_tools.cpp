@@ -53,7 +53,7 @@ void CEyedropperTool::OnLButtonDown(ToolHost* view, UINT, CPoint point)
         m_pPixels = BuildWorkImage(*image);
     } catch (const std::bad_alloc&) {
         EndPicking();
-        view->MessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONERROR);
+        ReportOutOfMemory(*view, true);
         return;
     }
     m_bPicking = 1;

@@ -168,7 +168,7 @@ bool CDlgBlend::LoadSecondImage(const QString& path)
         return false;
     }
     if (loaded.GetBitsPerPixel() != 24 && loaded.ColorRes(24, CRF_BYTEORDERBGR) != BITMAP_SUCCESS) {
-        AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_OK | MB_ICONWARNING);
+        ReportOutOfMemory(true);
         return false;
     }
     m_strPath = path;

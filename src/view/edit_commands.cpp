@@ -99,7 +99,13 @@ bool CPaintView::OnEditCommand(UINT id)
     case ID_IMAGE_FLIP_SELECTION_VERT: OnFlipSelectionVert(); return true;
     case ID_EDIT_ERASE: OnEditClear(); return true;
     case ID_EDIT_CUT: OnEditCut(); return true;
-    case ID_EDIT_COPY: OnEditCopy(); return true;
+    case ID_EDIT_COPY:
+        try {
+            OnEditCopy();
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(true); // a copy changes nothing
+        }
+        return true;
     case ID_EDIT_PASTE_INTO: OnPasteInto(); return true;
     default: return false;
     }

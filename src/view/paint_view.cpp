@@ -55,7 +55,7 @@ void Guarded(F&& f)
     try {
         f();
     } catch (const std::bad_alloc&) {
-        AfxMessageBox(LoadStringRes(IDS_IMAGING_NO_MEMORY), MB_ICONERROR);
+        ReportOutOfMemory(false); // where it gave up is not known here
     } catch (...) {
         AfxMessageBox("알 수 없는 오류가 발생했습니다.", MB_ICONERROR);
     }
@@ -239,9 +239,9 @@ void CPaintView::RepaintNow(const CRect& r)
         viewport()->update(ToQRect(r));
 }
 
-void CPaintView::RepaintMarquee(const CRect& r)
+void CPaintView::RepaintMarquee(const QRegion& strips)
 {
-    viewport()->update(ToQRect(r));
+    viewport()->update(strips);
 }
 
 void CPaintView::SuspendMarquee() { m_pMarquee->Suspend(); }
@@ -704,7 +704,7 @@ void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
     const QImage part = BitmapImageView(bmp, QRect(sx0, sy0, sx1 - sx0, sy1 - sy0));
     const QRectF target(x0 + sx0 * z, y0 + sy0 * z, (sx1 - sx0) * z, (sy1 - sy0) * z);
     painter.save();
-    painter.setClipRect(visible);
+    painter.setClipRect(visible, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, part);
     painter.restore();
@@ -712,10 +712,16 @@ void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
 
 void CPaintView::PaintOverlay(QPainter& painter) { PaintOverlayItems(painter, m_overlay, m_pMarquee->Phase()); }
 
-void CPaintView::PaintClient(QPainter& painter, const QRect& dirty)
+void CPaintView::PaintClient(QPainter& painter, const QRect& dirty, const QRegion* parts)
 {
+    if (parts)
+        painter.setClipRegion(*parts);
     painter.fillRect(dirty, kBackground);
     PaintImage(painter, dirty);
+    // A clip of many parts costs every segment of the outline more than its
+    // pixels; what falls outside them here never reaches the screen.
+    if (parts)
+        painter.setClipping(false);
     if (m_bRestartMarquee && !m_pMarquee->IsSuspended()) {
         m_pMarquee->Start(TRUE);
         m_bRestartMarquee = false;
@@ -728,19 +734,29 @@ void CPaintView::PaintClient(QPainter& painter, const QRect& dirty)
 void CPaintView::paintEvent(QPaintEvent* event)
 {
     Guarded([&] {
-        const QRect dirty = event->rect();
+        const QRegion region = event->region();
+        const QRect dirty = region.boundingRect();
         if (dirty.isEmpty())
             return;
         // Double-buffered over the dirty area only, so the inverted overlay
-        // reads the finished pixels under it.
-        QImage back(dirty.size(), QImage::Format_RGB32);
+        // reads the finished pixels under it. Of a region of many parts (the
+        // marching ants' strips) only its own parts are painted.
+        const bool strips = region.rectCount() > 1;
+        QImage once;
+        if (!strips)
+            m_stripBuffer = QImage();
+        else if (m_stripBuffer.width() < dirty.width() || m_stripBuffer.height() < dirty.height())
+            m_stripBuffer = QImage(viewport()->size().expandedTo(dirty.size()), QImage::Format_RGB32);
+        if (!strips)
+            once = QImage(dirty.size(), QImage::Format_RGB32);
+        QImage& back = strips ? m_stripBuffer : once;
         {
             QPainter painter(&back);
             painter.translate(-dirty.topLeft());
-            PaintClient(painter, dirty);
+            PaintClient(painter, dirty, strips ? &region : nullptr);
         }
         QPainter screen(viewport());
-        screen.drawImage(dirty.topLeft(), back);
+        screen.drawImage(dirty.topLeft(), back, QRect(QPoint(0, 0), dirty.size()));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPointer>
 
 #include "controls/mouse_grab.h"
@@ -213,9 +214,11 @@ public:
 
     // ---- Painting
     // Paints the client rectangle dirty (client coordinates) as the screen shows it.
-    void PaintClient(QPainter& painter, const QRect& dirty);
+    // Of parts (the marching ants' strips) only those are filled with the
+    // picture: what is drawn over it is not clipped to them.
+    void PaintClient(QPainter& painter, const QRect& dirty, const QRegion* parts = nullptr);
     // The marquee's tick: repaint its outline only.
-    void RepaintMarquee(const CRect& r);
+    void RepaintMarquee(const QRegion& strips);
     // A message met while painting: shown once the paint has returned, never
     // as a modal box from inside it. Each call shows one box.
     void ShowMessageAfterPaint(const std::string& text);
@@ -321,6 +324,10 @@ private:
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
     std::vector<std::string> m_messagesAfterPaint;
+    // The buffer the marching ants' strips are painted in, kept from one
+    // tick to the next while nothing else repaints (a fresh one each tick
+    // would be faulted in anew across the whole area the strips span).
+    QImage m_stripBuffer;
     int m_nCursorId = 0;
     // Shift and Ctrl pressed in a view and not yet released in one. Shared by
     // all views: the tool's mode is global, and the window the key went down in

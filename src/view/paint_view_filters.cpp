@@ -76,7 +76,13 @@ void CPaintView::OnFilterDialog(UINT id)
     const filters::FilterDescriptor* cmd = filters::FindFilterCommand(id);
     if (!HasPixels(image) || !cmd || !RunsWithDialog(*cmd))
         return;
-    std::unique_ptr<CDlgFilterPreview> dlg = CreateFilterDialog(id, image, window());
+    std::unique_ptr<CDlgFilterPreview> dlg;
+    try {
+        dlg = CreateFilterDialog(id, image, window());
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(true); // the dialog could not open: nothing was done
+        return;
+    }
     if (!dlg || dlg->exec() != QDialog::Accepted)
         return;
     const UndoStep* newestBefore = NewestUndoStep(*image);

@@ -52,7 +52,7 @@ void CSelectionMarquee::Step()
 {
     m_nPhase = (m_nPhase + 1) & 7;
     if (m_pView && !m_clientSegs.empty() && m_nSuspend == 0)
-        m_pView->RepaintMarquee(Bounds());
+        m_pView->RepaintMarquee(Strips(m_pView->viewport()->rect()));
 }
 
 void CSelectionMarquee::Suspend()
@@ -108,6 +108,47 @@ CRect CSelectionMarquee::Bounds() const
         r.UnionRect(r, CRect(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2) + 1,
                              std::max(s.y1, s.y2) + 1));
     return r;
+}
+
+QRegion CSelectionMarquee::Strips(const QRect& clip) const
+{
+    if (clip.isEmpty() || m_clientSegs.empty())
+        return {};
+    constexpr int kCell = kStripCell;
+    const int cols = (clip.width() + kCell - 1) / kCell, rows = (clip.height() + kCell - 1) / kCell;
+    std::vector<unsigned char> cells(std::size_t(cols) * std::size_t(rows), 0);
+    for (const MarqueeSeg& s : m_clientSegs) {
+        // The pixels the segment paints (a slanted one: its box).
+        const QRect r = QRect(QPoint(std::min(s.x1, s.x2), std::min(s.y1, s.y2)),
+                              QPoint(std::max(s.x1, s.x2), std::max(s.y1, s.y2)))
+                            .intersected(clip);
+        if (r.isEmpty())
+            continue;
+        const int c0 = (r.left() - clip.left()) / kCell, c1 = (r.right() - clip.left()) / kCell;
+        for (int y = (r.top() - clip.top()) / kCell, y1 = (r.bottom() - clip.top()) / kCell; y <= y1; ++y)
+            std::fill_n(cells.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(cols) + std::size_t(c0)),
+                        c1 - c0 + 1, 1);
+    }
+    // Runs of cells row by row: sorted top to bottom, then left to right, one
+    // height a row and no two touching side by side, as QRegion takes them.
+    std::vector<QRect> runs;
+    for (int y = 0; y < rows; ++y) {
+        const unsigned char* row = cells.data() + std::size_t(y) * std::size_t(cols);
+        for (int x = 0; x < cols;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < cols && row[x])
+                ++x;
+            runs.push_back(QRect(clip.left() + from * kCell, clip.top() + y * kCell, (x - from) * kCell, kCell)
+                               .intersected(clip));
+        }
+    }
+    QRegion region;
+    region.setRects(runs.data(), int(runs.size()));
+    return region;
 }
 
 void CSelectionMarquee::Paint(QPainter& painter) const

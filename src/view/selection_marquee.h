@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QBrush>
+#include <QRegion>
 
 #include "platform/wintypes.h"
 #include "tools/mask_ops.h"
@@ -36,6 +37,10 @@ public:
     void Paint(QPainter& painter) const;
     // Client area the outline covers.
     CRect Bounds() const;
+    // What a step repaints: the cells of kStripCell pixels inside clip that
+    // the outline passes through, not the whole area it encloses.
+    QRegion Strips(const QRect& clip) const;
+    static constexpr int kStripCell = 8;
 
     static QBrush PatternBrush(int phase);
 

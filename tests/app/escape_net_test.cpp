@@ -48,7 +48,8 @@ TEST(EscapeNet, AnExceptionOutOfAnEventIsReportedOnceAfterIt)
         EXPECT_FALSE(deliver());
     EXPECT_TRUE(sink.entries.empty());
     QTRY_COMPARE(sink.entries.size(), std::size_t(1));
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_IMAGING_NO_MEMORY));
+    EXPECT_EQ(sink.entries[0].text, OutOfMemoryText(false));
+    EXPECT_EQ(sink.entries[0].type, kOutOfMemoryBox);
 
     // Later, another kind of failure says so.
     thrower.outOfMemory = false;

@@ -133,8 +133,13 @@ protected:
     std::vector<std::string> TakeMessages()
     {
         std::vector<std::string> texts;
-        for (const auto& e : sink.entries)
+        for (const auto& e : sink.entries) {
             texts.push_back(e.text);
+            // Wherever memory ran out, it is said in one box.
+            if (e.text == OutOfMemoryText(true) || e.text == OutOfMemoryText(false)) {
+                EXPECT_EQ(e.type, kOutOfMemoryBox) << e.text;
+            }
+        }
         sink.entries.clear();
         return texts;
     }

@@ -6,6 +6,8 @@
 // This program's operator new can be told to fail (the n-th allocation, or
 // every block from a size up).
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -117,12 +119,7 @@ QStringList FolderFiles(const QString& folder)
 // Save As's formats, by the extension that picks each.
 const char* const kSaveExtensions[] = {"jpg", "bmp", "psd", "tif", "cut", "pct", "sgi", "wpg", "pcx"};
 
-// No address-space ceiling under the sanitizer, which reserves terabytes.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kCeilingApplies = false;
-#else
-constexpr bool kCeilingApplies = true;
-#endif
+using child_test::kCeilingApplies;
 
 } // namespace
 
@@ -276,9 +273,9 @@ TEST_F(ShortOfMemoryTest, APasteWithoutRoomSaysOutOfMemory)
     }
 }
 
-// Both copies refused for memory say so in the same words, and once there is
-// room each is made without a word.
-TEST_F(ShortOfMemoryTest, BothCopiesWithoutRoomSayOutOfMemoryAlike)
+// Copy refused for memory says so, and once there is room it is made
+// without a word.
+TEST_F(ShortOfMemoryTest, ACopyWithoutRoomSaysOutOfMemory)
 {
     MakeFrame();
     CPaintDoc* doc = NewBlankDocument(kW, kH);
@@ -286,7 +283,9 @@ TEST_F(ShortOfMemoryTest, BothCopiesWithoutRoomSayOutOfMemoryAlike)
     doc->GetImage()->m_bmpDisplay = Picture();
     doc->GetImage()->m_bmpBase = doc->GetImage()->m_bmpDisplay;
     std::vector<std::vector<std::string>> said;
-    for (const UINT id : {ID_EDIT_COPY, ID_EDIT_COPY_TO_CLIPBOARD}) {
+    // (The system clipboard's copy takes its picture where this program's
+    // operator new is not asked: its refusal is shown under a ceiling below.)
+    for (const UINT id : {ID_EDIT_COPY}) {
         SCOPED_TRACE(testing::Message() << "command " << id);
         TakeMessages();
         {
@@ -298,8 +297,82 @@ TEST_F(ShortOfMemoryTest, BothCopiesWithoutRoomSayOutOfMemoryAlike)
         ASSERT_TRUE(Run(id));
         EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
     }
-    EXPECT_EQ(said[0], std::vector<std::string>{LoadStringRes(IDS_IMAGING_NO_MEMORY)});
-    EXPECT_EQ(said[1], said[0]);
+    EXPECT_EQ(said[0], std::vector<std::string>{::OutOfMemoryText(true)});
+}
+
+// Run by the test below only, in a process of its own: 편집 > 클립보드로 복사
+// (PAINT_CLIP_COMMAND "system") or 복사 ("copy") of a 24-megapixel picture
+// with PAINT_CLIP_HEADROOM tenths of the picture's bytes of address space left.
+TEST_F(ShortOfMemoryTest, DISABLED_CopyToClipboardUnderACeiling)
+{
+    const char* headroom = std::getenv("PAINT_CLIP_HEADROOM");
+    const char* result = std::getenv("PAINT_CLIP_RESULT");
+    const char* command = std::getenv("PAINT_CLIP_COMMAND");
+    ASSERT_TRUE(headroom && result && command);
+    const bool system = std::string(command) == "system";
+    // Set up as the program's main sets itself up, before the ceiling.
+    ShareOneAllocationArena();
+    SizeThreadStacks();
+    ParallelRows(64, 1 << 20, [](int, int) {});
+    MakeFrame();
+    constexpr int w = 6000, h = 4000;
+    CPaintDoc* doc = NewBlankDocument(w, h);
+    ASSERT_NE(doc, nullptr);
+    QGuiApplication::clipboard()->clear();
+    TakeMessages();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    const rlim_t room = rlim_t(std::atoi(headroom)) * (rlim_t(w) * h * 3) / 10;
+    const rlimit limit{rlim_t(child_test::StatusKb("VmSize:")) * 1024 + room, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    const bool offered = Run(system ? ID_EDIT_COPY_TO_CLIPBOARD : ID_EDIT_COPY);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
+    const QSize copied = system ? QGuiApplication::clipboard()->image().size()
+                                : QSize(frame->m_bmpClip.GetWidth(), frame->m_bmpClip.GetHeight());
+    std::ofstream out(result);
+    out << (offered && copied == QSize(w, h) ? "copied" : "refused") << '\n';
+    for (const std::string& text : TakeMessages())
+        out << text << '\n';
+}
+
+// The copy to the system clipboard takes one copy of the picture: with room
+// for one and a half it is made; with room for half of one the user reads the
+// out-of-memory message (the image unchanged), never that the clipboard
+// would not take it, and in the words the program's own Copy uses.
+TEST_F(ShortOfMemoryTest, CopyToClipboardTakesOneCopyAndSaysOutOfMemoryWithout)
+{
+    if (!kCeilingApplies)
+        GTEST_SKIP() << "no address-space ceiling under the sanitizer";
+    const std::string result = Path(QStringLiteral("clip-result")).toStdString();
+    const struct {
+        const char* command;
+        const char* tenths;
+        const char* outcome;
+        std::vector<std::string> shown;
+    } rows[] = {
+        {"system", "15", "copied", {}},
+        {"system", "5", "refused", {::OutOfMemoryText(true)}},
+        {"copy", "5", "refused", {::OutOfMemoryText(true)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.command << " " << row.tenths);
+        std::remove(result.c_str());
+        ASSERT_TRUE(child_test::Run("ShortOfMemoryTest.DISABLED_CopyToClipboardUnderACeiling",
+                                    {std::string("PAINT_CLIP_HEADROOM=") + row.tenths, "PAINT_CLIP_RESULT=" + result,
+                                     std::string("PAINT_CLIP_COMMAND=") + row.command},
+                                    {"PAINT_CLIP_"}))
+            << "the child ended before it wrote what came of the copy";
+        std::ifstream in(result);
+        std::string outcome, text;
+        std::getline(in, outcome);
+        for (std::string line; std::getline(in, line);)
+            text += (text.empty() ? "" : "\n") + line;
+        EXPECT_EQ(outcome, row.outcome);
+        std::string expected;
+        for (const std::string& t : row.shown)
+            expected += t;
+        EXPECT_EQ(text, expected);
+    }
 }
 
 // The browser whose workers are refused every block: the user reads that
@@ -379,7 +452,7 @@ TEST_F(ShortOfMemoryTest, EveryMenuCommandIsDoneOrSaysOutOfMemory)
     sink.entries.reserve(4096); // the recorder itself asks for no memory while it is refused
     const Bitmap picture = Picture();
     const std::string refusedText = ::OutOfMemoryText(true);
-    const std::string generalText = LoadStringRes(IDS_IMAGING_NO_MEMORY);
+    const std::string generalText = ::OutOfMemoryText(false);
     int told = 0;
     for (const bool selectAll : {false, true}) {
         for (const UINT id : DocumentMenuCommands()) {

@@ -5,14 +5,23 @@
 // This program's operator new can be told to fail the n-th allocation; the
 // test walks n over every allocation a render makes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "effect_fixture.h"
 #include "filterdlg/filter_dialogs.h"
 #include "platform/message_sink.h"
+#include "platform/parallel_rows.h"
+#include "platform/thread_memory.h"
 #include "platform/string_table.h"
 #include "res/menus/command_ids.h"
 #include "string_ids.h"
 #include "../out_of_memory.h"
+#include "../platform/child_test.h"
 
 namespace {
 
@@ -69,7 +78,7 @@ TEST_F(PreviewMemory, ARefusedAllocationShowsThePlainPictureAndSaysSo)
                 ++failures;
                 EXPECT_EQ(shown, plain) << "the picture without the filter";
                 ASSERT_EQ(sink.entries.size(), 1u);
-                EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_IMAGING_NO_MEMORY));
+                EXPECT_EQ(sink.entries[0].text, OutOfMemoryText(true));
             }
             ASSERT_TRUE(image.m_bmpDisplay == before);
         }
@@ -95,6 +104,84 @@ TEST_F(PreviewMemory, RendersThatKeepFailingSayItOnce)
         const CRect window = dlg->Viewport().RenderWindow();
         EXPECT_EQ(Window(dlg->m_bmpPreview, window), Window(image.m_bmpDisplay, window));
         ASSERT_EQ(sink.entries.size(), 1u);
-        EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_IMAGING_NO_MEMORY));
+        EXPECT_EQ(sink.entries[0].text, OutOfMemoryText(true));
     }
+}
+
+// Run by the test below only, in a process of its own: the Gaussian dialog
+// over a 24-megapixel picture, opened, rendered, then applied (unless
+// PAINT_PREVIEW_STOP is "previewed"), with
+// PAINT_PREVIEW_HEADROOM hundredths of the picture's bytes of address space
+// left beside the picture (and the step's undo, which holds it).
+TEST_F(PreviewMemory, DISABLED_GaussianDialogUnderACeiling)
+{
+    const char* headroom = std::getenv("PAINT_PREVIEW_HEADROOM");
+    const char* result = std::getenv("PAINT_PREVIEW_RESULT");
+    ASSERT_TRUE(headroom && result && std::getenv("PAINT_PREVIEW_STOP"));
+    // Set up as the program's main sets itself up, before the ceiling.
+    ShareOneAllocationArena();
+    SizeThreadStacks();
+    ParallelRows(64, 1 << 20, [](int, int) {});
+    constexpr int w = 6000, h = 4000;
+    LoadImage(w, h);
+    Bitmap before; // the undo step's share of the picture
+    before.Share(image.m_bmpDisplay);
+    RecordingMessageSink sink;
+    ScopedMessageSink use(&sink);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &was), 0);
+    const rlim_t room = rlim_t(std::atoi(headroom)) * (rlim_t(w) * h * 3) / 100;
+    const rlimit limit{rlim_t(child_test::StatusKb("VmSize:")) * 1024 + room, was.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    std::string outcome = "refused";
+    try {
+        auto dlg = CreateFilterDialog(ID_FILTER_GAUSSIAN_BLUR, &image);
+        outcome = "opened";
+        Settle(*dlg);
+        const CRect window = dlg->Viewport().RenderWindow();
+        if (Window(dlg->m_bmpPreview, window) != Window(before, window))
+            outcome = "previewed";
+        if (std::string(std::getenv("PAINT_PREVIEW_STOP")) != "previewed")
+            dlg->ApplyToImage([](CPaintImage&, int) {});
+        if (outcome == "previewed" && !(image.m_bmpDisplay == before))
+            outcome = "applied";
+    } catch (const std::bad_alloc&) {
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &was), 0);
+    std::ofstream out(result);
+    out << outcome << '\n';
+    for (const auto& e : sink.entries)
+        out << e.text << '\n';
+}
+
+// Beside the picture, the Gaussian dialog opens and shows its preview with
+// room for one copy of it and a quarter (the work bitmap of a render, then
+// the preview's own pixels, never both); OK applies the blur with room for
+// the result and the blur's own bands on every core. Without a word either way.
+TEST_F(PreviewMemory, GaussianDialogOverALargePictureNeedsOneCopy)
+{
+    if (!child_test::kCeilingApplies)
+        GTEST_SKIP() << "no address-space ceiling under the sanitizer";
+    const std::string result = testing::TempDir() + "preview-result";
+    const struct {
+        const char* hundredths;
+        const char* outcome;
+    } rows[] = {{"125", "previewed"}, {"200", "applied"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hundredths);
+        std::remove(result.c_str());
+        ASSERT_TRUE(child_test::Run("PreviewMemory.DISABLED_GaussianDialogUnderACeiling",
+                                    {std::string("PAINT_PREVIEW_HEADROOM=") + row.hundredths,
+                                     "PAINT_PREVIEW_RESULT=" + result, std::string("PAINT_PREVIEW_STOP=") + row.outcome},
+                                    {"PAINT_PREVIEW_"}))
+            << "the child ended before it wrote what came of the dialog";
+        std::ifstream in(result);
+        std::string outcome, rest;
+        std::getline(in, outcome);
+        for (std::string line; std::getline(in, line);)
+            rest += line + "\n";
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(rest, "");
+    }
+    std::remove(result.c_str());
 }

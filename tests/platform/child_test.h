@@ -14,6 +14,14 @@
 
 namespace child_test {
 
+// Whether a child may set an address-space ceiling: not under the sanitizer,
+// which reserves terabytes.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kCeilingApplies = false;
+#else
+inline constexpr bool kCeilingApplies = true;
+#endif
+
 // Runs this program again with only test (a suite.DISABLED_name the parent
 // skips), its environment without the entries that start with one of drop
 // and with vars ("NAME=value") added. True when the child ran its test and

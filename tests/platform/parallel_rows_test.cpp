@@ -7,9 +7,12 @@
 #include <functional>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -112,6 +115,43 @@ TEST(ParallelRows, EveryRowOnceWithinTheThreadLimit)
         if (c.work == 16 || c.limit == 1) {
             EXPECT_EQ(cov.threads.size(), 1u) << "small work stays on the caller";
         }
+    }
+}
+
+// The pool's threads as the system lists them.
+int RowThreads()
+{
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "paint-rows";
+    }
+    return n;
+}
+
+// Workers with nothing to do end (their stacks and kept blocks go with
+// them), and the next call that hands work over starts them again.
+TEST(ParallelRows, IdleWorkersEndAndComeBack)
+{
+    if (ParallelThreadCount() < 2)
+        GTEST_SKIP() << "one core";
+    struct IdleEnd {
+        IdleEnd() { SetParallelIdleEnd(50); }
+        ~IdleEnd() { SetParallelIdleEnd(5000); }
+    } idleEnd;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Coverage cov(1000);
+        ParallelRows(1000, 1 << 20, [&](int r0, int r1) { cov.Run(r0, r1); });
+        for (int r = 0; r < 1000; ++r)
+            ASSERT_EQ(cov.hits[static_cast<std::size_t>(r)].load(), 1) << r;
+        EXPECT_GT(cov.threads.size(), 1u) << "the work was handed over";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (RowThreads() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(RowThreads(), 0) << "idle workers ended";
     }
 }
 

@@ -76,9 +76,10 @@ public:
 
     std::vector<OutlineSegment> GetMarqueeOutline() const override { return outline; }
 
-    int MessageBox(const std::string& text, UINT) override
+    int MessageBox(const std::string& text, UINT type) override
     {
         messages.push_back(text);
+        messageTypes.push_back(type);
         return messageAnswer;
     }
 
@@ -97,6 +98,7 @@ public:
     std::vector<CRect> repaints;
     int marqueeSuspends = 0, marqueeResumes = 0;
     std::vector<std::string> messages;
+    std::vector<UINT> messageTypes;
     int messageAnswer = 1;
     std::vector<OutlineSegment> outline;
     CPoint scrollMax{100000, 100000};

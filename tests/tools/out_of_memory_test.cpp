@@ -85,7 +85,8 @@ TEST_F(StrokeOutOfMemory, APressThatCannotRecordItsStepPaintsNothing)
             EXPECT_EQ(img.GetHistoryCodes(), history);
             EXPECT_FALSE(host.capture);
             ASSERT_EQ(host.messages.size(), 1u);
-            EXPECT_EQ(host.messages[0], LoadStringRes(IDS_IMAGING_NO_MEMORY));
+            EXPECT_EQ(host.messages[0], OutOfMemoryText(true));
+            EXPECT_EQ(host.messageTypes[0], kOutOfMemoryBox);
             // The rest of the gesture finds no stroke.
             tool->OnMouseMove(&host, MK_LBUTTON, {25, 15});
             tool->OnLButtonUp(&host, 0, {25, 15});
@@ -112,7 +113,7 @@ void Guarded(FakeToolHost& host, Event&& event)
     try {
         event();
     } catch (const std::bad_alloc&) {
-        host.messages.push_back(LoadStringRes(IDS_IMAGING_NO_MEMORY));
+        host.messages.push_back(OutOfMemoryText(false));
     }
 }
 

@@ -38,21 +38,23 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
     image->StartHistory(UNDO_NEW_IMAGE);
     auto view = MakeView(doc, 200, 200);
     const Bitmap before = image->m_bmpDisplay;
-    // Should the dialog open after all, it is closed again rather than wait.
+    // The dialog opens without a copy of the picture (2.4 MB); its OK is taken.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            d->reject();
+            d->accept();
     });
     closer.start(20);
-    // The filter dialog's copies of the picture (2.4 MB each) cannot be made.
+    // The blur's result cannot be made, nor a preview of pixels of its own.
     {
         out_of_memory::RefuseBlocksFrom refuse(std::size_t(1) << 20);
         view->OnCommand(ID_FILTER_GAUSSIAN_BLUR);
+        EXPECT_TRUE(refuse.Failed());
     }
     closer.stop();
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, LoadStringRes(IDS_IMAGING_NO_MEMORY));
+    ASSERT_GE(sink.entries.size(), 1u);
+    for (const auto& e : sink.entries)
+        EXPECT_EQ(e.text, OutOfMemoryText(true));
     EXPECT_TRUE(image->m_bmpDisplay == before);
     EXPECT_EQ(image->GetHistoryCodes(), std::vector<int>{UNDO_NEW_IMAGE});
 }
@@ -100,7 +102,7 @@ TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
                 if (!sink.entries.empty()) {
                     ++told;
                     EXPECT_TRUE(sink.entries[0].text == OutOfMemoryText(true)
-                                || sink.entries[0].text == LoadStringRes(IDS_IMAGING_NO_MEMORY))
+                                || sink.entries[0].text == OutOfMemoryText(false))
                         << sink.entries[0].text;
                     EXPECT_EQ(NewestUndoStep(*image), newestBefore) << "a refused step is taken back";
                     ExpectHistoryKept(*image, before, panel, history);
