@@ -7,8 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ImageFileInfo probe;
-    probe.format = FILE_PSD;
-    if (codec::ProbeHeader(data, size, FILE_PSD, probe) != BITMAP_SUCCESS || !fuzz::Fits(probe.width, probe.height))
+    if (!fuzz::Probed(data, size, FILE_PSD, probe))
         return 0;
     // Layers larger than the picture are the bomb tests' work as well.
     const codec::DeclaredPictures declared = codec::DeclaredPicturesOf(data, size, FILE_PSD, probe);

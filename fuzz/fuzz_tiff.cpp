@@ -6,8 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ImageFileInfo probe;
-    probe.format = FILE_TIF;
-    if (codec::ProbeHeader(data, size, FILE_TIF, probe) != BITMAP_SUCCESS || !fuzz::Fits(probe.width, probe.height))
+    if (!fuzz::Probed(data, size, FILE_TIF, probe))
         return 0;
     Bitmap out;
     ImageFileInfo info = probe;
