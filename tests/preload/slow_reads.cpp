@@ -390,16 +390,23 @@ mode_t ModeOf(int flags, va_list args)
         return next(path, other);                                                                                      \
     }
 
-// A call on a descriptor, its first argument fd; params and args as written
-// in the declaration and the call; ex: the system header's exception
-// specification.
-#define WATCHED_DESCRIPTOR_CALL(Result, name, call, params, args, ex)                                                 \
+// A call on a handle (a descriptor fd, a listing, a stream) that watch
+// writes down; params and args as written in the declaration and the call;
+// ex: the system header's exception specification.
+#define WATCHED_HANDLE_CALL(Result, name, watch, handle, call, params, args, ex)                                     \
     Result name params ex                                                                                              \
     {                                                                                                                  \
-        WatchDescriptor(call, fd);                                                                                     \
+        watch(call, handle);                                                                                           \
         NEXT(name);                                                                                                    \
         return next args;                                                                                              \
     }
+#define WATCHED_DESCRIPTOR_CALL(Result, name, call, params, args, ex)                                                 \
+    WATCHED_HANDLE_CALL(Result, name, WatchDescriptor, fd, call, params, args, ex)
+// (glibc reads, writes and closes a listing's and a stream's descriptor inside.)
+#define WATCHED_LISTING_CALL(Result, name, call, params, args)                                                         \
+    WATCHED_HANDLE_CALL(Result, name, WatchListing, listing, call, params, args, )
+#define WATCHED_STREAM_CALL(Result, name, call, params, args)                                                          \
+    WATCHED_HANDLE_CALL(Result, name, WatchStream, stream, call, params, args, )
 
 // A call on a path from a folder's descriptor, as above.
 #define WATCHED_AT_CALL(Result, name, call, params, args, ex)                                                         \
@@ -836,25 +843,11 @@ void* mmap64(void* at, size_t n, int prot, int flags, int fd, off64_t offset) no
 }
 
 // A listing's stream.
-#define WATCHED_LISTING_CALL(Result, name, call, params, args)                                                         \
-    Result name params                                                                                                 \
-    {                                                                                                                  \
-        WatchListing(call, listing);                                                                                   \
-        NEXT(name);                                                                                                    \
-        return next args;                                                                                              \
-    }
 WATCHED_LISTING_CALL(struct dirent*, readdir, "readdir", (DIR* listing), (listing))
 WATCHED_LISTING_CALL(struct dirent64*, readdir64, "readdir", (DIR* listing), (listing))
 WATCHED_LISTING_CALL(int, closedir, "closedir", (DIR* listing), (listing))
 
-// A file's stream (glibc reads, writes and closes its descriptor inside).
-#define WATCHED_STREAM_CALL(Result, name, call, params, args)                                                          \
-    Result name params                                                                                                 \
-    {                                                                                                                  \
-        WatchStream(call, stream);                                                                                     \
-        NEXT(name);                                                                                                    \
-        return next args;                                                                                              \
-    }
+// A file's stream.
 WATCHED_STREAM_CALL(size_t, fread, "read", (void* to, size_t size, size_t n, FILE* stream), (to, size, n, stream))
 WATCHED_STREAM_CALL(size_t, fread_unlocked, "read", (void* to, size_t size, size_t n, FILE* stream),
                     (to, size, n, stream))
