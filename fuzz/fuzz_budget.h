@@ -30,14 +30,25 @@ inline bool WithinBudget(const std::uint8_t* data, std::size_t size, int format)
     return Fits(info.width, info.height);
 }
 
-// One of our readers that take the probe on the bytes, after the header
-// probe as the Open path runs it (a refused header goes no further).
+// The header probe as the Open path runs it before a decoder: a refused
+// header, or a size it gives past the program's limit, goes no further
+// (nor does one past the budget).
+inline bool Probed(const std::uint8_t* data, std::size_t size, int format, ImageFileInfo& probe)
+{
+    probe.format = format;
+    if (codec::ProbeHeader(data, size, format, probe) != BITMAP_SUCCESS)
+        return false;
+    if ((probe.width || probe.height) && !codec::SizeOk(probe.width, probe.height))
+        return false;
+    return Fits(probe.width, probe.height);
+}
+
+// One of our readers that take the probe on the bytes, after the header probe.
 using ProbedReader = int (*)(const std::uint8_t*, std::size_t, const ImageFileInfo&, Bitmap&, ImageFileInfo&);
 inline void ReadAfterProbe(const std::uint8_t* data, std::size_t size, int format, ProbedReader read)
 {
     ImageFileInfo probe;
-    probe.format = format;
-    if (codec::ProbeHeader(data, size, format, probe) != BITMAP_SUCCESS || !Fits(probe.width, probe.height))
+    if (!Probed(data, size, format, probe))
         return;
     Bitmap out;
     ImageFileInfo info = probe;

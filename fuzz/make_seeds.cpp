@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <Magick++.h>
+#include <tiffio.h>
+
 #include "../tests/crafted_files.h"
 #include "../tests/platform/jpeg_writer.h"
 #include "models/brush_shapes.h"
@@ -49,6 +52,137 @@ Bytes Dib(const Bitmap& b)
     if (b.ConvertToDIB(d) != BITMAP_SUCCESS)
         std::abort();
     return d;
+}
+
+// A TIFF of a kind our writer does not make, written by libtiff straight
+// into the seed folder: w x h samples of a smooth pattern.
+struct TiffKind {
+    const char* name;
+    std::uint16_t photometric, spp, bps;
+    std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
+    std::uint16_t alpha = 0; // EXTRASAMPLE_* of a last sample, or 0 for none
+    bool tiled = false, planes = false, bigEndian = false;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    std::uint32_t rowsPerStrip = 3;
+};
+
+void TiffSeed(const TiffKind& k)
+{
+    const std::uint32_t w = 19, h = 11;
+    const fs::path dir = g_root / "tiff";
+    fs::create_directories(dir);
+    TIFF* tif = TIFFOpen((dir / (std::string(k.name) + ".tif")).c_str(), k.bigEndian ? "wb" : "wl");
+    if (!tif)
+        std::abort();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, k.spp);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, k.bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, k.format);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, k.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, k.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, k.compression);
+    if (k.predictor != PREDICTOR_NONE)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, k.predictor);
+    if (k.compression == COMPRESSION_JPEG)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (k.alpha) {
+        const std::uint16_t types[] = {k.alpha};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, types);
+    }
+    if (k.photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<std::uint16_t> r(std::size_t(1) << k.bps), g(r.size()), b(r.size());
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            r[i] = std::uint16_t(i * 4099);
+            g[i] = std::uint16_t(65535 - i * 257);
+            b[i] = std::uint16_t(i * 9001);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    }
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 150.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 150.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const std::uint32_t planes = k.planes ? k.spp : 1, perPixel = k.planes ? 1 : k.spp;
+    // A sample's bytes at (x, y) in plane p, whatever the depth.
+    const auto fill = [&](std::uint8_t* d, std::uint32_t x0, std::uint32_t y, std::uint32_t n, std::uint32_t p) {
+        const std::size_t bytesPer = k.bps / 8;
+        if (k.bps < 8) {
+            std::memset(d, 0, (std::size_t(n) * perPixel * k.bps + 7) / 8);
+            for (std::uint32_t x = 0; x < n; ++x)
+                if ((x0 + x + y) % 3 == 0)
+                    d[x * k.bps / 8] |= std::uint8_t(((1u << k.bps) - 1) << (8 - k.bps - x * k.bps % 8));
+            return;
+        }
+        for (std::uint32_t x = 0; x < n; ++x)
+            for (std::uint32_t s = 0; s < perPixel; ++s) {
+                const std::uint32_t v = ((x0 + x) * 2654435761u ^ (y * 40503u) ^ ((s + p) * 977u)) >> 7;
+                std::uint8_t* q = d + (std::size_t(x) * perPixel + s) * bytesPer;
+                if (k.format == SAMPLEFORMAT_IEEEFP) {
+                    const float f = float(v & 0xFFFF) / 65535.0f;
+                    std::memcpy(q, &f, sizeof f);
+                } else {
+                    for (std::size_t i = 0; i < bytesPer; ++i)
+                        q[i] = std::uint8_t(v >> (8 * i));
+                }
+            }
+    };
+    bool ok = true;
+    if (k.tiled) {
+        const std::uint32_t tw = 16, th = 16;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tw);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, th);
+        std::vector<std::uint8_t> tile(std::size_t(TIFFTileSize(tif)));
+        const std::size_t rowBytes = std::size_t(TIFFTileRowSize(tif));
+        for (std::uint32_t p = 0; p < planes; ++p)
+            for (std::uint32_t ty = 0; ty < h; ty += th)
+                for (std::uint32_t tx = 0; tx < w; tx += tw) {
+                    for (std::uint32_t y = 0; y < th; ++y)
+                        fill(tile.data() + y * rowBytes, tx, ty + y, tw, p);
+                    ok = ok && TIFFWriteTile(tif, tile.data(), tx, ty, 0, std::uint16_t(p)) > 0;
+                }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, k.compression == COMPRESSION_JPEG ? 16 : k.rowsPerStrip);
+        std::vector<std::uint8_t> row(std::size_t(TIFFScanlineSize(tif)));
+        for (std::uint32_t p = 0; p < planes; ++p)
+            for (std::uint32_t y = 0; y < h; ++y) {
+                fill(row.data(), 0, y, w, p);
+                ok = ok && TIFFWriteScanline(tif, row.data(), y, std::uint16_t(p)) == 1;
+            }
+    }
+    TIFFClose(tif);
+    if (!ok)
+        std::abort();
+}
+
+// A PSD the library writes (its layers after the first picture, RLE rows),
+// of the colour space, depth and alpha given.
+Bytes MagickPsd(std::size_t layers, Magick::ColorspaceType space, std::size_t depth, bool alpha)
+{
+    std::vector<Magick::Image> list;
+    for (std::size_t i = 0; i <= layers; ++i) {
+        Magick::Image img(Magick::Geometry(13 - i, 9 - i), Magick::Color("white"));
+        img.quiet(true);
+        img.matte(alpha);
+        for (std::size_t y = 0; y < img.rows(); ++y)
+            for (std::size_t x = 0; x < img.columns(); ++x) {
+                Magick::ColorRGB c(double(x) / 13, double(y) / 9, double((x + y + i) % 3) / 2);
+                if (alpha)
+                    c.alpha(double(x % 4) / 4);
+                img.pixelColor(x, y, c);
+            }
+        if (i > 0)
+            img.page(Magick::Geometry(13 - i, 9 - i, ssize_t(i), ssize_t(i)));
+        if (space != Magick::sRGBColorspace)
+            img.colorSpace(space);
+        img.depth(depth);
+        list.push_back(img);
+    }
+    Magick::Blob blob;
+    for (Magick::Image& img : list)
+        img.magick("PSD");
+    Magick::writeImages(list.begin(), list.end(), &blob, true);
+    const auto* p = static_cast<const std::uint8_t*>(blob.data());
+    return Bytes(p, p + blob.length());
 }
 
 } // namespace
@@ -328,5 +462,91 @@ int main(int argc, char** argv)
             }
         }
     }
+
+    // TIFF: our writer's files, the crafted shapes the tests hold, and
+    // libtiff's for the kinds ours does not write.
+    for (int bits : {8, 24}) {
+        Bytes tiff;
+        codec::WriteTiff(Picture(21, 13, bits), tiff);
+        Seed("tiff", "ours" + std::to_string(bits) + ".tif", tiff);
+    }
+    Seed("tiff", "one-strip-grey.tif", crafted::Tiff(9, 5, 1, 1, 45));
+    Seed("tiff", "one-strip-rgb-deflated.tif", crafted::TiffOneDeflatedStrip(9, 5));
+    for (const TiffKind& k : {
+             TiffKind{"rgb-plain", PHOTOMETRIC_RGB, 3, 8},
+             TiffKind{"rgb-lzw-predictor", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
+             TiffKind{"rgb-zip-predictor", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE, PREDICTOR_HORIZONTAL},
+             TiffKind{"rgb-packbits", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_PACKBITS},
+             TiffKind{"grey-lzw", PHOTOMETRIC_MINISBLACK, 1, 8, COMPRESSION_LZW},
+             TiffKind{"grey-white-zip", PHOTOMETRIC_MINISWHITE, 1, 8, COMPRESSION_ADOBE_DEFLATE},
+             TiffKind{"palette-packbits", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_PACKBITS},
+             TiffKind{"palette4-lzw", PHOTOMETRIC_PALETTE, 1, 4, COMPRESSION_LZW},
+             TiffKind{"bilevel-packbits", PHOTOMETRIC_MINISBLACK, 1, 1, COMPRESSION_PACKBITS},
+             TiffKind{"bilevel-g4", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4},
+             TiffKind{"rgb16-zip-predictor", PHOTOMETRIC_RGB, 3, 16, COMPRESSION_ADOBE_DEFLATE, PREDICTOR_HORIZONTAL},
+             TiffKind{"grey16-plain", PHOTOMETRIC_MINISBLACK, 1, 16},
+             TiffKind{"cmyk-lzw", PHOTOMETRIC_SEPARATED, 4, 8, COMPRESSION_LZW},
+             TiffKind{"cmyk16-packbits", PHOTOMETRIC_SEPARATED, 4, 16, COMPRESSION_PACKBITS},
+             TiffKind{"rgba-zip", PHOTOMETRIC_RGB, 4, 8, COMPRESSION_ADOBE_DEFLATE, PREDICTOR_HORIZONTAL,
+                      EXTRASAMPLE_ASSOCALPHA},
+             TiffKind{"rgba16-lzw", PHOTOMETRIC_RGB, 4, 16, COMPRESSION_LZW, PREDICTOR_NONE, EXTRASAMPLE_UNASSALPHA},
+             TiffKind{"grey-alpha", PHOTOMETRIC_MINISBLACK, 2, 8, COMPRESSION_NONE, PREDICTOR_NONE,
+                      EXTRASAMPLE_UNASSALPHA},
+             TiffKind{"rgb-tiles-lzw", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 0, true},
+             TiffKind{"grey16-tiles-zip", PHOTOMETRIC_MINISBLACK, 1, 16, COMPRESSION_ADOBE_DEFLATE, PREDICTOR_NONE, 0,
+                      true},
+             TiffKind{"rgb-planes-lzw", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PREDICTOR_NONE, 0, false, true},
+             TiffKind{"rgb-tiles-planes", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_PACKBITS, PREDICTOR_NONE, 0, true, true},
+             TiffKind{"rgb-big-endian-lzw", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 0, false,
+                      false, true},
+             TiffKind{"rgb16-big-endian", PHOTOMETRIC_RGB, 3, 16, COMPRESSION_NONE, PREDICTOR_NONE, 0, false, false,
+                      true},
+             TiffKind{"grey-float-predictor", PHOTOMETRIC_MINISBLACK, 1, 32, COMPRESSION_ADOBE_DEFLATE,
+                      PREDICTOR_FLOATINGPOINT, 0, false, false, false, SAMPLEFORMAT_IEEEFP},
+             TiffKind{"rgb-jpeg", PHOTOMETRIC_YCBCR, 3, 8, COMPRESSION_JPEG},
+             TiffKind{"rgb-one-row-strips", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PREDICTOR_NONE, 0, false, false,
+                      false, SAMPLEFORMAT_UINT, 1},
+         })
+        TiffSeed(k);
+
+    // PSD: our writer's files, crafted composites and layers (RLE and raw,
+    // a layer mask, a channel whose record claims more than it holds), and
+    // the library's own with layers, 16 bits, CMYK, grey and alpha.
+    for (int bits : {8, 24}) {
+        Bytes psd;
+        if (codec::WriteMagick(Picture(13, 9, bits), FILE_PSD, 0, psd) != BITMAP_SUCCESS)
+            std::abort();
+        Seed("psd", "ours" + std::to_string(bits) + ".psd", psd);
+    }
+    Seed("psd", "rle.psd", crafted::PsdRle(11, 7));
+    Seed("psd", "raw.psd", crafted::PsdRaw(11, 7));
+    {
+        crafted::PsdLayer masked = crafted::PsdRgbLayer(6, 4);
+        masked.mask = true;
+        masked.maskBottom = 3;
+        masked.maskRight = 5;
+        masked.channels.push_back({-2, crafted::PsdZeroRows(5, 3)});
+        crafted::PsdLayer alphaLayer = crafted::PsdRgbLayer(5, 5);
+        alphaLayer.top = 2;
+        alphaLayer.left = 3;
+        alphaLayer.bottom = 7;
+        alphaLayer.right = 8;
+        alphaLayer.channels.push_back({-1, crafted::PsdZeroRows(5, 5)});
+        crafted::PsdLayer claims = crafted::PsdRgbLayer(4, 4);
+        claims.channels[0].claimed = 4000;
+        Seed("psd", "layers.psd", crafted::PsdLayered(11, 7, {crafted::PsdRgbLayer(11, 7), masked, alphaLayer}));
+        Seed("psd", "layers-merged.psd", crafted::PsdLayered(11, 7, {masked, alphaLayer}, true));
+        Seed("psd", "layer-claims-more.psd", crafted::PsdLayered(11, 7, {claims}));
+    }
+    Magick::InitializeMagick(nullptr);
+    struct PsdKind { const char* name; std::size_t layers; Magick::ColorspaceType space; std::size_t depth; bool alpha; };
+    for (const PsdKind& k : {PsdKind{"magick-layers", 2, Magick::sRGBColorspace, 8, false},
+                             PsdKind{"magick-layers-alpha", 2, Magick::sRGBColorspace, 8, true},
+                             PsdKind{"magick-16", 0, Magick::sRGBColorspace, 16, false},
+                             PsdKind{"magick-16-layers", 1, Magick::sRGBColorspace, 16, true},
+                             PsdKind{"magick-cmyk", 1, Magick::CMYKColorspace, 8, false},
+                             PsdKind{"magick-grey", 1, Magick::GRAYColorspace, 8, false},
+                             PsdKind{"magick-grey16-alpha", 0, Magick::GRAYColorspace, 16, true}})
+        Seed("psd", std::string(k.name) + ".psd", MagickPsd(k.layers, k.space, k.depth, k.alpha));
     return 0;
 }

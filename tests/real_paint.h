@@ -312,10 +312,11 @@ inline bool Screenshot(const QString& path)
 // Where a program started for dir keeps its settings: XDG_CONFIG_HOME, and
 // the settings file under it.
 inline QString ConfigHome(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("config")); }
-inline QString SettingsFile(const QTemporaryDir& dir)
+inline QString SettingsFileUnder(const QString& configHome)
 {
-    return ConfigHome(dir) + QStringLiteral("/벨루믹스/벨루믹스 페인트.ini");
+    return configHome + QStringLiteral("/벨루믹스/벨루믹스 페인트.ini");
 }
+inline QString SettingsFile(const QTemporaryDir& dir) { return SettingsFileUnder(ConfigHome(dir)); }
 
 // Starts openbox unless a window manager runs already, and stops it again.
 class WindowManager {

@@ -11,10 +11,32 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QSysInfo>
 
 namespace watched {
 
 constexpr char kWatchedFolder[] = "PAINT_WATCH_FOLDER";
+
+// The stand-in's excuse for the files under a watched home that the
+// desktop's libraries and the program read on the window's thread as it
+// starts (or at the first key): fonts, X resources and compose keys, cursor
+// and icon themes, Qt's logging rules, ImageMagick's configuration and the
+// program's own settings. Nothing else there (Qt's shared settings file
+// included) is excused.
+inline QString StartUpFilesExcused()
+{
+    const QStringList names = {
+        QStringLiteral(".fonts"), QStringLiteral(".fonts.conf"), QStringLiteral(".fonts.conf.d"),
+        QStringLiteral(".fontconfig"), QStringLiteral(".cache/fontconfig"), QStringLiteral(".config/fontconfig"),
+        QStringLiteral(".local/share/fonts"), QStringLiteral(".Xdefaults"),
+        QStringLiteral(".Xdefaults-") + QSysInfo::machineHostName(), QStringLiteral(".Xauthority"),
+        QStringLiteral(".XCompose"), QStringLiteral(".config/XCompose"),
+        QStringLiteral(".icons"), QStringLiteral(".local/share/icons"), QStringLiteral(".config/QtProject/qtlogging.ini"),
+        QStringLiteral(".config/ImageMagick"), QStringLiteral(".magick"),
+        QStringLiteral(".config/벨루믹스/벨루믹스 페인트.ini"), QStringLiteral(".config/벨루믹스.ini"),
+    };
+    return QStringLiteral("PAINT_WATCH_EXCUSE=") + names.join(QLatin1Char(':'));
+}
 
 // Runs the one test (the caller's own) again under the stand-in, watching
 // folder and writing the calls to log, with vars ("NAME=value") added to its

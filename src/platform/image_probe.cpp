@@ -165,7 +165,7 @@ int PsdChannelCovers(const Reader& r, std::uint64_t at, std::uint64_t bytes, std
         return packed < table ? BITMAP_ERROR_BAD_DATA : Covers(packed - table, 128, 2, need);
     }
     case 2: case 3: return Covers(packed, kDeflateRatio, 1, need);
-    default: return BITMAP_SUCCESS;
+    default: return BITMAP_ERROR_BAD_DATA; // no such compression
     }
 }
 
@@ -337,7 +337,9 @@ int PsdCovers(const Reader& r, const ImageFileInfo& info, DeclaredPictures* laye
         return Covers(packed - table, 128, 2, need);
     }
     case 2: case 3: return Covers(packed, kDeflateRatio, 1, need);
-    default: return BITMAP_SUCCESS;
+    // (The library reads a large document's rows one by one against a code
+    // it does not know, in time that grows with their square.)
+    default: return BITMAP_ERROR_BAD_DATA;
     }
 }
 

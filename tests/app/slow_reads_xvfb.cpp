@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "../real_paint.h"
+#include "../watched_run.h"
 
 // (After Qt's headers: Xlib's macros would rename their names.)
 #include <X11/Xlib.h>
@@ -385,8 +386,9 @@ TEST_F(SlowReads, AQuitAskedWhileAnOpenWaitsEndsTheOpenAndGoesOn)
 namespace {
 
 // The real program with the stand-in watching its home, where the browser
-// starts: every call the program makes on a path there is written down with
-// the thread that made it.
+// starts and the settings lie: every call the program makes on a path there,
+// or on a descriptor open there, is written down with the thread that made
+// it (but for the files the desktop's libraries read as it starts).
 class WindowThread : public WindowManagerTest {
 public:
     void SetUp() override
@@ -416,12 +418,15 @@ public:
     QString Away() const { return dir.filePath(QStringLiteral("away")); }
     QString Log() const { return dir.filePath(QStringLiteral("calls.log")); }
 
+    QString Settings() const { return SettingsFileUnder(Home() + QStringLiteral("/.config")); }
+
     bool Start(const QStringList& env = {})
     {
         return paint.Start({}, QStringList{QStringLiteral("HOME=") + Home(),
+                                           QStringLiteral("XDG_CONFIG_HOME=") + Home() + QStringLiteral("/.config"),
                                            QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB),
                                            QStringLiteral("PAINT_WATCH_FOLDER=") + Home(),
-                                           QStringLiteral("PAINT_WATCH_LOG=") + Log()}
+                                           QStringLiteral("PAINT_WATCH_LOG=") + Log(), watched::StartUpFilesExcused()}
                                    + env);
     }
 
@@ -704,20 +709,34 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              QFile::remove(t.Gradients());
          }},
     };
+    // Qt's shared settings file (its lock, and the unnamed file it is saved
+    // through in the same folder), which the file dialog reads and writes on
+    // the window's thread for its last folder: that goes with another piece
+    // of work. Until then those calls are counted apart, and the table fails
+    // once no row makes them.
+    static const QRegularExpression sharedSettings(
+        QStringLiteral("^main \\S+ \\S+ \\S+/home/\\.config(/QtProject\\.conf\\S*|/#\\d+.*)?$"));
+    int sharedSettingsRows = 0;
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
         {
-            QSettings settings(SettingsFile(dir), QSettings::IniFormat);
+            QSettings settings(Settings(), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Recent File List/File1"), Picture());
         }
-        ASSERT_TRUE(Start(path.startsThere ? QStringList{QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}
-                                           : QStringList{QStringLiteral("HOME=") + Away()}))
+        ASSERT_TRUE(Start(path.startsThere ? QStringList{} : QStringList{QStringLiteral("HOME=") + Away()}))
             << "the main window appears";
         ClickTheSplashAway();
         path.walk(*this);
         // The window answers a key once it has handled all it was sent before.
         ExpectTheProgramAnswers();
-        const QStringList calls = WindowThreadCalls();
+        QStringList calls = WindowThreadCalls();
+        const QStringList shared = calls.filter(sharedSettings);
+        if (!shared.isEmpty()) {
+            ++sharedSettingsRows;
+            calls.removeIf([](const QString& line) { return sharedSettings.match(line).hasMatch(); });
+            std::printf("[ figures ] %s: %d calls on Qt's shared settings on the window's thread\n", path.what,
+                        int(shared.size()));
+        }
         if (path.stillOnTheWindowsThread) {
             EXPECT_FALSE(calls.isEmpty()) << "no call on the window's thread any more: the row's mark ("
                                           << path.stillOnTheWindowsThread << ") goes";
@@ -729,14 +748,15 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         paint.Kill();
         QFile::remove(Log());
     }
+    EXPECT_GT(sharedSettingsRows, 0) << "no row reaches Qt's shared settings on the window's thread any more: "
+                                        "the count apart goes";
 }
 
 // A start folder whose listing takes half a minute (a mount slow to answer):
 // the File menu drops at Alt+F while the listing still waits.
 TEST_F(WindowThread, AStartFolderSlowToListLeavesTheFileMenuAnswering)
 {
-    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_SLOW=opendir"), QStringLiteral("PAINT_WATCH_MS=30000"),
-                       QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}));
+    ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_SLOW=opendir"), QStringLiteral("PAINT_WATCH_MS=30000")}));
     ClickTheSplashAway();
     const QString listing = QStringLiteral(" opendir ") + Home();
     const auto seen = [&](const QString& end) {

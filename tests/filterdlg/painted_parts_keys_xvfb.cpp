@@ -568,10 +568,12 @@ TEST_F(MouseControlsKeys, EveryDialogsMouseControlsTakeTabAndKeys)
         return;
     }
     const QString log = Path(QStringLiteral("calls.log"));
-    // The user's home too, where the browser starts; its dot files are the
-    // desktop's (font caches), not the user's pictures.
+    // The user's home too, where the browser starts, with the settings in
+    // it; only the files read as the program starts are excused.
     EXPECT_EQ(watched::Run(QStringLiteral("MouseControlsKeys.EveryDialogsMouseControlsTakeTabAndKeys"), m_folder, log,
-                           {QStringLiteral("HOME=") + m_folder, QStringLiteral("PAINT_WATCH_SKIP_HIDDEN=1")}),
+                           {QStringLiteral("HOME=") + m_folder,
+                            QStringLiteral("XDG_CONFIG_HOME=") + m_folder + QStringLiteral("/.config"),
+                            watched::StartUpFilesExcused()}),
               0)
         << "the walk itself passed";
     const QStringList calls = watched::Calls(log);

@@ -55,6 +55,32 @@ PsdLayer PsdLongChannel()
     return l;
 }
 
+// A large document (the PSD variant for them) of one grey column of h rows
+// whose composite names a compression that does not exist.
+Bytes PsbOfAnUnknownCompression(std::uint32_t h)
+{
+    Bytes b = {'8', 'B', 'P', 'S'};
+    B16(b, 2);
+    b.resize(b.size() + 6, 0);
+    B16(b, 1);
+    B32(b, h);
+    B32(b, 1);
+    B16(b, 8);
+    B16(b, 1);
+    for (int i = 0; i < 4; ++i) // colour table, resources, and the layers' length of 8 bytes
+        B32(b, 0);
+    B16(b, 57);
+    return b;
+}
+
+// A layer whose first channel names a compression that does not exist.
+PsdLayer PsdLayerOfAnUnknownCompression()
+{
+    PsdLayer l = PsdRgbLayer(16, 16);
+    l.channels.front().bytes[1] = 57;
+    return l;
+}
+
 // --- loading in a process of its own --------------------------------------
 
 struct Outcome {
@@ -249,6 +275,11 @@ TEST(Bombs, DamagedFilesCostNoMoreThanTheirHeadersDeclare)
         {"PICT of 40 x 30 (the harness works)", Pict(PictShape{40, 30, 40, 30, 40, 30, 30}), "pct", BITMAP_SUCCESS},
         {"PICT, a frame of 16384 x 16384 around a clipped picture of 40 x 30",
          Pict(PictShape{16384, 16384, 40, 30, 40, 30, 30}), "pct", BITMAP_ERROR_TOO_LARGE},
+        // (The library took minutes over such a file of 852,224 rows: its time grows with their square.)
+        {"PSB, a composite of 1 x 40000 of no known compression", PsbOfAnUnknownCompression(40000), "psd",
+         BITMAP_ERROR_BAD_DATA},
+        {"PSD, a layer's channel of no known compression", PsdLayered(16, 16, {PsdLayerOfAnUnknownCompression()}),
+         "psd", BITMAP_ERROR_BAD_DATA},
     };
     ExpectSmallOpens(cases);
 }
