@@ -301,11 +301,21 @@ auto ReadFromMemory(const std::uint8_t* data, std::size_t end)
     };
 }
 
+// Reads of GatherHeaders from the file open as fd.
+auto ReadFromFile(int fd)
+{
+    return [fd](std::uint64_t at, std::size_t n, std::uint8_t* to) { return ReadFileAt(fd, at, to, n); };
+}
+
 // libjpeg's source over a file in memory, as jpeg_mem_src, but handing out
 // the headers a few kilobytes at a time to count the bytes the decoder reads
 // of them (not those it passes over): past the headers' total, the file is
 // refused. Where a walk of the segments stops (a stray byte, a restart
-// marker, a length too short), the decoder goes on reading tables.
+// marker, a length too short), the decoder goes on reading tables. A mapped
+// file's headers are read through its descriptor, as GatherHeaders reads
+// them.
+constexpr std::size_t kHeaderPiece = 4096;
+
 struct CountedSource {
     jpeg_source_mgr pub;
     const std::uint8_t* data;
@@ -313,9 +323,12 @@ struct CountedSource {
     std::size_t at;               // the next byte to hand out
     std::uint64_t handed, passed; // passed: handed out, then skipped
     bool headers;                 // counting, until the first scan's data
-};
+    int fd;                       // the mapped file's, or -1
+    JOCTET piece[kHeaderPiece];   // a header piece read through fd
 
-constexpr std::size_t kHeaderPiece = 4096;
+    // Where the decoder stands in the file.
+    std::size_t Position() const { return at - pub.bytes_in_buffer; }
+};
 
 boolean FillCounted(j_decompress_ptr cinfo)
 {
@@ -337,6 +350,13 @@ boolean FillCounted(j_decompress_ptr cinfo)
     }
     const std::size_t n = src->headers ? std::min(kHeaderPiece, src->size - src->at) : src->size - src->at;
     src->pub.next_input_byte = src->data + src->at;
+    if (src->headers && src->fd >= 0) {
+        if (!ReadFileAt(src->fd, src->at, src->piece, n)) { // cut short since it was mapped
+            src->at = src->size;
+            return FillCounted(cinfo);
+        }
+        src->pub.next_input_byte = src->piece;
+    }
     src->pub.bytes_in_buffer = n;
     src->at += n;
     src->handed += n;
@@ -374,6 +394,7 @@ void ReadCounted(jpeg_decompress_struct& cinfo, CountedSource& src, const std::u
     src.at = 0;
     src.handed = src.passed = 0;
     src.headers = true;
+    src.fd = MappedFile::DescriptorOf(data, size);
     cinfo.src = &src.pub;
 }
 
@@ -554,11 +575,11 @@ bool DecodeBand(const std::uint8_t* p, const RowSegments& seg, int mcuHeight, in
     return clean;
 }
 
-// After jpeg_read_header of the whole file, whose headers were gathered:
-// decodes it in bands when it is laid out for that; false leaves it to the
-// one decoder.
+// After jpeg_read_header of the whole file, whose headers were gathered,
+// with the decoder at scanData in the file: decodes it in bands when it is
+// laid out for that; false leaves it to the one decoder.
 bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decompress_struct& cinfo,
-                   GatheredHeaders& headers, Bitmap& out)
+                   std::size_t scanData, GatheredHeaders& headers, Bitmap& out)
 {
     const int w = int(cinfo.image_width), h = int(cinfo.image_height);
     if (std::int64_t(w) * h < kBandedPixels || cinfo.progressive_mode || cinfo.arith_code ||
@@ -575,7 +596,7 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, const jpeg_decomp
         return false;
     // The decoder stands at the data of the scan the headers lead to.
     RowSegments seg;
-    seg.headerEnd = std::size_t(cinfo.src->next_input_byte - data);
+    seg.headerEnd = scanData;
     if (headers.bytes.empty() || headers.dataStart != seg.headerEnd || (headers.frame != 0xC0 && headers.frame != 0xC1))
         return false;
     seg.header = std::move(headers.bytes);
@@ -613,8 +634,7 @@ void Describe(const jpeg_decompress_struct& cinfo, bool grey, Bitmap& out, Image
 
 std::vector<std::uint8_t> JpegHeadersOf(int fd)
 {
-    return GatherHeaders([fd](std::uint64_t at, std::size_t n, std::uint8_t* to) { return ReadFileAt(fd, at, to, n); })
-        .bytes;
+    return GatherHeaders(ReadFromFile(fd)).bytes;
 }
 
 namespace {
@@ -687,8 +707,12 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
 {
     // A decoder would walk every segment before the first scan (a gigabyte
     // of empty tables) for the few tables it keeps. (Gathered before the
-    // error exit's mark: a jump back there passes over no destructor.)
-    GatheredHeaders headers = GatherHeaders(ReadFromMemory(data, size));
+    // error exit's mark: a jump back there passes over no destructor.) A
+    // mapped file's are read through its descriptor: what a walk through the
+    // mapping costs follows what the system's cache holds around each segment.
+    const int fd = MappedFile::DescriptorOf(data, size);
+    GatheredHeaders headers =
+        fd >= 0 ? GatherHeaders(ReadFromFile(fd)) : GatherHeaders(ReadFromMemory(data, size));
     if (headers.pastTotal)
         return BITMAP_ERROR_BAD_DATA;
     jpeg_decompress_struct cinfo;
@@ -763,7 +787,7 @@ int ReadJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out, ImageFileI
     bool banded = false;
     if (!cmyk && !reduced) {
         try {
-            banded = DecodeInBands(data, size, cinfo, headers, out);
+            banded = DecodeInBands(data, size, cinfo, source.Position(), headers, out);
         } catch (const std::bad_alloc&) {
             banded = false; // the one decoder needs less memory
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/codecs_internal.h"
+#include "platform/mapped_file.h"
 
 namespace codec {
 namespace {
@@ -416,27 +417,68 @@ int TgaCovers(const Reader& r, const ImageFileInfo& info)
     return (r.U8(2) & 8) ? Covers(packed, 128 * pixelBytes, 1 + pixelBytes, need) : RawCovers(packed, need);
 }
 
+// The bytes a walk over a JPEG's segments looks at: read through the file's
+// descriptor where they are a mapped file's. Through the mapping each look
+// would cost the pages the system maps in around it too (and reads ahead of
+// one it lacks), as many as its cache holds at that moment: a walk over a
+// gigabyte of segments would cost what the machine's state gives it, not
+// what the file holds.
+class SegmentWalk {
+public:
+    explicit SegmentWalk(const Reader& r) : m_r(r), m_fd(MappedFile::DescriptorOf(r.data, r.size)) {}
+
+    // The n bytes at off (n at most kLeast), or null past the file's end.
+    const std::uint8_t* At(std::size_t off, std::size_t n)
+    {
+        if (!m_r.Has(off, n))
+            return nullptr;
+        if (m_fd < 0)
+            return m_r.data + off;
+        if (off < m_at || off + n > m_at + m_got) {
+            // Stray bytes are stepped over one by one: a run of them is read
+            // in ever larger pieces, a segment's head in a small one.
+            m_piece = off == m_at + m_got ? std::min(m_piece * 2, kMost) : kLeast;
+            const std::size_t want = std::min(m_piece, m_r.size - off);
+            if (!ReadFileAt(m_fd, off, m_bytes.data(), want))
+                return nullptr; // the file was cut short since
+            m_at = off;
+            m_got = want;
+        }
+        return m_bytes.data() + (off - m_at);
+    }
+
+private:
+    static constexpr std::size_t kLeast = 16, kMost = std::size_t(64) << 10;
+    const Reader& m_r;
+    const int m_fd;
+    std::vector<std::uint8_t> m_bytes = std::vector<std::uint8_t>(kMost);
+    std::size_t m_at = 0, m_got = 0, m_piece = kLeast;
+};
+
 // Huffman-coded JPEG spends a bit at least on every 8 x 8 block (its DC
 // code); arithmetic coding has no such floor.
 int ProbeJpeg(const Reader& r, ImageFileInfo& info)
 {
+    SegmentWalk walk(r);
     std::size_t off = 2;
-    while (r.Has(off, 4)) {
-        if (r.U8(off) != 0xFF) {
+    while (const std::uint8_t* head = walk.At(off, 4)) {
+        if (head[0] != 0xFF || head[1] == 0xFF) { // stray or fill bytes before a marker
             ++off;
             continue;
         }
-        const unsigned marker = r.U8(off + 1);
-        if (marker == 0xFF) {
-            ++off;
-            continue;
-        }
-        const unsigned len = r.B16(off + 2);
+        const unsigned marker = head[1];
+        const unsigned len = unsigned(head[2] << 8 | head[3]);
         const bool sof = (marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof) {
-            info.height = int(r.B16(off + 5));
-            info.width = int(r.B16(off + 7));
-            const int comps = int(r.U8(off + 9));
+            // (What a frame cut short by the file's end lacks reads as 0.)
+            const auto b16 = [&walk](std::size_t at) {
+                const std::uint8_t* p = walk.At(at, 2);
+                return p ? int(p[0] << 8 | p[1]) : 0;
+            };
+            info.height = b16(off + 5);
+            info.width = b16(off + 7);
+            const std::uint8_t* count = walk.At(off + 9, 1);
+            const int comps = count ? int(*count) : 0;
             info.grayscale = comps == 1;
             info.bitsPerPixel = comps == 1 ? 8 : comps == 4 ? 32 : 24;
             if (marker > 0xC3 || info.width <= 0 || info.height <= 0)

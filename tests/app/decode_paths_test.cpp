@@ -158,6 +158,10 @@ struct DecodeRow {
     double seconds = 10;     // of CPU: a generous ceiling for each decode, not a speed figure
     // Read as from a file system that maps nothing (its mmap fails with ENODEV).
     bool unmappable = false;
+    // Out of the system's cache before each decode, as a file not read since
+    // the machine started (or let go of under memory pressure): what a decode
+    // costs must not follow what the cache holds.
+    bool uncached = false;
 };
 
 std::function<bool(const std::string&)> Write(Bytes bytes)
@@ -267,6 +271,17 @@ Bytes LayeredPsd(int layers, bool merged)
     return crafted::PsdLayered(16, 16, all, merged);
 }
 
+// Takes the file's pages out of the system's cache.
+bool DropFromCache(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // (Only pages written to the disk can leave.)
+    const bool ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 // The same ceilings on every path.
 constexpr Expect All(int code, long long peak, long long read) { return {code, peak, read}; }
 
@@ -282,6 +297,11 @@ std::vector<DecodeRow> Rows()
     const Expect tiny = All(BITMAP_SUCCESS, 20 * kMB, kMB);
     const Bytes square420 = BlankProgressiveJpeg(16384, 16384, true);
     const Bytes photo16 = FlatJpeg(2048, 2048, false);
+    const auto blocks = AfterBlocks(photo16, 64 << 20, 0xED);
+    const Expect blocksThumb = All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB);
+    const Expect blocksOpen = All(BITMAP_SUCCESS, 60 * kMB, 16 * kMB);
+    const auto tables40 = AfterBlocks(FlatJpeg(7296, 5472, false), std::uint64_t(1600) * 65518, 0xC4, 65518);
+    const Expect tables40Each = All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB);
     return {
         {"a progressive JPEG of 2048 x 1536 (the harness works)", "photo.jpg", Write(photo),
          {small, small, All(BITMAP_SUCCESS, 60 * kMB, 2 * kMB)}},
@@ -315,27 +335,24 @@ std::vector<DecodeRow> Rows()
         // Decoded in bands on every core, each band given what the decoder
         // reads of the headers only.
         // (Each block's marker is a page of the file read: 4 MB of them.)
-        {"a 2048 x 2048 JPEG with restart markers behind 64 MB of editors' blocks", "blocks.jpg",
-         AfterBlocks(photo16, 64 << 20, 0xED),
-         {All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB), All(BITMAP_SUCCESS, 40 * kMB, 6 * kMB),
-          All(BITMAP_SUCCESS, 60 * kMB, 16 * kMB)},
-         2},
+        {"a 2048 x 2048 JPEG with restart markers behind 64 MB of editors' blocks", "blocks.jpg", blocks,
+         {blocksThumb, blocksThumb, blocksOpen}, 2},
+        {"the same, out of the system's cache", "blocks-uncached.jpg", blocks, {blocksThumb, blocksThumb, blocksOpen},
+         2, false, true},
         // A decoder keeps the last of each of its tables: a header walk
         // keeps no more, and past a small total of them gives up (the size
         // unknown, a preview is refused as costly) or refuses the file.
         {"a sparse 1 GB file of empty 64 KB Huffman table segments before a JPEG", "tables.jpg",
          AfterBlocks(FlatJpeg(64, 64, false), std::uint64_t(16383) * 65518, 0xC4, 65518),
          // (Open's probe looks for the frame past every segment's marker,
-         // a page of the file each: 64 MB of them, mapped.)
+         // all 16,383 of them.)
          {All(BITMAP_ERROR_TOO_LARGE, 8 * kMB, 2 * kMB), All(BITMAP_ERROR_TOO_LARGE, 8 * kMB, 2 * kMB),
           All(BITMAP_ERROR_BAD_DATA, 80 * kMB, 80 * kMB)},
          0.5},
-        // (Each segment's marker is a page of the file read: 6.4 MB of them.)
-        {"a 40-megapixel JPEG with restart markers behind 100 MB of empty Huffman tables", "tables40.jpg",
-         AfterBlocks(FlatJpeg(7296, 5472, false), std::uint64_t(1600) * 65518, 0xC4, 65518),
-         {All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB), All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB),
-          All(BITMAP_ERROR_BAD_DATA, 20 * kMB, 12 * kMB)},
-         0.5},
+        {"a 40-megapixel JPEG with restart markers behind 100 MB of empty Huffman tables", "tables40.jpg", tables40,
+         {tables40Each, tables40Each, tables40Each}, 0.5},
+        {"the same, out of the system's cache", "tables40-uncached.jpg", tables40,
+         {tables40Each, tables40Each, tables40Each}, 0.5, false, true},
         // The scans counted in the bytes, before the first is decoded.
         {"a grey progressive JPEG of 4096 x 4096 whose last scan repeats 500 times", "greyscans.jpg",
          Write(RepeatLastScan(FlatJpeg(4096, 4096, true), 500)),
@@ -396,6 +413,9 @@ TEST(DecodePaths, EachFileCostsWhatItsPicturesNeedAndGivesItsTrueCode)
             const Expect& want = row.paths[p];
             if (want.code == kNotRun)
                 continue;
+            if (row.uncached) {
+                ASSERT_TRUE(DropFromCache(file)) << row.what;
+            }
             const Cost got = DecodeInChild(file, p, row.unmappable);
             const std::string where = std::string(row.what) + ", " + kDecodePaths[p].name;
             std::printf("%s: code %d, %.3f s of CPU, peak %.1f MB, read %.2f MB\n", where.c_str(), got.code, got.seconds,
