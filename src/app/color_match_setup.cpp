@@ -1,5 +1,7 @@
 #include "app/color_match_setup.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +14,7 @@
 
 #include "controls/dialog_buttons.h"
 #include "platform/message_sink.h"
+#include "platform/user_file_reads_qt.h"
 
 namespace {
 
@@ -113,7 +116,13 @@ CColorMatchSetup::CColorMatchSetup() : m_folders(SystemIccFolders()) {}
 
 int CColorMatchSetup::DoModal(QWidget* parent)
 {
-    CDlgColorMatch dlg(m_cms, ListIccProfiles(m_folders), parent);
+    // The profile folders include the user's own: listed on a file worker,
+    // as every read of the user's files is. Given up (or no worker), the
+    // dialog does not open.
+    auto profiles = std::make_shared<std::vector<IccProfileInfo>>();
+    if (!ReadUserFile([profiles, folders = m_folders] { *profiles = ListIccProfiles(folders); }))
+        return IDCANCEL;
+    CDlgColorMatch dlg(m_cms, std::move(*profiles), parent);
     if (dlg.exec() != QDialog::Accepted)
         return IDCANCEL;
     // So that the record can be shown again as it was set up.

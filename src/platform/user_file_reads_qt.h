@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/thread_memory.h"
+
 class QObject;
 
 // Runs read on a thread of its own under a CancelScope, while the window
@@ -79,13 +81,13 @@ bool AskUserFilesReplacing(const char* name, const QObject* context, std::functi
 // Whether a job waits with no worker free for it (a worker serving a queue
 // of its own then gives its thread back between jobs).
 bool UserFileJobsWaiting();
-// Each file worker's stack: the deepest open, save or preview measured took 75 KB (PSD, PICT;
-// bench_file_worker_stack_qt), a tenth of 1 MB. Under the sanitizer (frames several times
-// larger, not measured) the system's default.
+// Each file worker's stack: every thread's (the deepest open, save or preview
+// measured took 75 KB, PSD and PICT; bench_file_worker_stack_qt). Under the
+// sanitizer (frames several times larger, not measured) the system's default.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kUserFileWorkerStack = std::size_t(8) << 20;
 #else
-constexpr std::size_t kUserFileWorkerStack = std::size_t(1) << 20;
+constexpr std::size_t kUserFileWorkerStack = kThreadStackBytes;
 #endif
 
 // Waits until no such thread runs (at the program's end, for cancelled
