@@ -323,7 +323,9 @@ protected:
         const bool browser = frame->m_wndBrowserBox.isAncestorOf(w);
         if (browser && DocumentCommand(k.id))
             return Expect::Owned; // the browser shows files, not the picture
-        if (qobject_cast<const QAbstractItemView*>(w))
+        // A closed list box chooses among items as a list does.
+        const auto* combo = qobject_cast<const QComboBox*>(w);
+        if (qobject_cast<const QAbstractItemView*>(w) || (combo && !combo->isEditable()))
             return ListUses(k.key) ? Expect::Owned : Expect::Runs;
         if (ReadsText(w))
             return ReadingUses(k.key) ? Expect::Owned : Expect::Runs;

@@ -881,9 +881,12 @@ TEST_F(KeysInFrame, AChordWhoseWindowLostTheActivationIsForgotten)
         });
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
         Xdo({"keydown", "alt"});
-        Xdo({"windowactivate", otherWindow});
-        Xdo({"windowfocus", otherWindow});
-        away = QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 10000);
+        // Asked again while the window manager is still busy with the dialog.
+        for (int i = 0; i < 10 && !away; ++i) {
+            Xdo({"windowactivate", otherWindow});
+            Xdo({"windowfocus", otherWindow});
+            away = QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 3000);
+        }
         if (!away)
             ADD_FAILURE() << "active: " << ActiveWindowName().toStdString() << ", other " << otherWindow.toStdString()
                           << ", Qt's " << (QApplication::activeWindow() ? "set" : "none");
