@@ -35,6 +35,16 @@ int DarkPixels(const QImage& shot, const QRect& part)
     return dark;
 }
 
+// The brush box docked in frame with the brush sets and textures the build generated.
+void DockWithTheBuildsBrushes(QMainWindow& frame, CBrushBar& bar)
+{
+    const QDir build(QStringLiteral(PAINT_BUILD_DIR));
+    frame.resize(400, 300);
+    frame.setCentralWidget(new QWidget);
+    frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
+    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+}
+
 } // namespace
 
 TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
@@ -42,11 +52,8 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     const QDir build(QStringLiteral(PAINT_BUILD_DIR));
     BrushLibrary lib;
     QMainWindow frame;
-    frame.resize(400, 300);
     CBrushBar bar(lib, &frame);
-    frame.setCentralWidget(new QWidget);
-    frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+    DockWithTheBuildsBrushes(frame, bar);
     bar.m_pPictures->LoadPictures(build.filePath(QStringLiteral("BrushPicture")).toStdString());
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -89,14 +96,10 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
 // Ctrl+A, Ctrl+X) are the grid's and change nothing.
 TEST(BrushBoxOnScreen, TheTipGridsKeysChooseATip)
 {
-    const QDir build(QStringLiteral(PAINT_BUILD_DIR));
     BrushLibrary lib;
     QMainWindow frame;
-    frame.resize(400, 300);
     CBrushBar bar(lib, &frame);
-    frame.setCentralWidget(new QWidget);
-    frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+    DockWithTheBuildsBrushes(frame, bar);
     // A shortcut of the window on each list key: none may run.
     int ran = 0;
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_A),
