@@ -17,8 +17,8 @@ std::vector<CMouseGrab*>& AllGrabs()
 
 } // namespace
 
-CMouseGrab::CMouseGrab(QWidget* owner, int hold, std::function<void()> lost, bool everyWay)
-    : m_owner(owner), m_hold(hold), m_lost(std::move(lost)), m_everyWay(everyWay)
+CMouseGrab::CMouseGrab(QWidget* owner, int hold, std::function<void()> lost)
+    : m_owner(owner), m_hold(hold), m_lost(std::move(lost))
 {
     AllGrabs().push_back(this);
 }
@@ -93,11 +93,6 @@ bool CMouseGrab::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_active)
         return false;
-    if (!m_everyWay) {
-        if (event->type() == QEvent::Hide && watched == m_owner)
-            Lose();
-        return false;
-    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -22,11 +22,8 @@ class CMouseGrab : public QObject {
 public:
     enum Hold { Implicit = 0, Mouse = 1, Keyboard = 2 };
     // `lost` ends the control's drag state when the drag ends other than by
-    // the owner's own End(). `everyWay` false: an owner whose keys mean
-    // something of their own mid-drag, whose hold may outlast a release and
-    // whose press may open a message (the picture's tools) is ended here
-    // only when it is hidden or deleted.
-    CMouseGrab(QWidget* owner, int hold, std::function<void()> lost, bool everyWay = true);
+    // the owner's own End().
+    CMouseGrab(QWidget* owner, int hold, std::function<void()> lost);
     ~CMouseGrab() override;
     CMouseGrab(const CMouseGrab&) = delete;
     CMouseGrab& operator=(const CMouseGrab&) = delete;
@@ -55,7 +52,6 @@ private:
     QWidget* m_owner;
     int m_hold;
     std::function<void()> m_lost;
-    bool m_everyWay;
     bool m_active = false;
     bool m_hadFocus = false;
     bool m_checkQueued = false;

@@ -42,8 +42,11 @@ bool CWindowKeysFirst::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     const auto& key = *static_cast<QKeyEvent*>(event);
-    // Accepted, the override sends the key to the field as a key press.
-    if (FieldEditingKey(watched, key)) {
+    // Accepted, the override sends the key to the field as a key press: a
+    // key the widget itself takes (a grid's arrows, a field's undo), or one
+    // a text field edits with.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (WidgetTakes(widget, key.keyCombination()) || FieldEditingKey(watched, key)) {
         event->accept();
         return true;
     }

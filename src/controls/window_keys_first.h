@@ -2,8 +2,9 @@
 // focus: an edit claims Delete, Ctrl+Z and the like for itself, so the
 // window's accelerators would never see them. Watched widgets give up every
 // key that one of the window's actions has as its shortcut, except the keys
-// a focused text field edits its text with (Delete, Ctrl+A/C/X/V, the
-// arrows, ...): those stay with the field.
+// the widget takes for itself (its shortcut override accepted: a field's
+// undo keys, a grid's arrows) and those a focused text field edits its text
+// with (Delete, Ctrl+A/C/X/V, the arrows, ...): those stay with the widget.
 #pragma once
 
 #include <QObject>

@@ -21,9 +21,12 @@ int TakeBackBitmapStep(CPaintImage& image, BitmapSnapshot& payload);
 void PutSnapshot(CPaintImage& image, BitmapSnapshot& p, Mask& emptyMask, Bitmap& newBase) noexcept;
 CRect MaskPayloadBox(const CPaintImage& image, const MaskPayload& payload);
 
+bool RectUnchanged(const CPaintImage& image, const RectPayload& p);
+
 struct RectStep : UndoStep {
     RectPayload payload;
     int Restore(CPaintImage& image, int) override { return RestoreRectStep(image, payload); }
+    bool Unchanged(const CPaintImage& image) const override { return RectUnchanged(image, payload); }
     int TakeBack(CPaintImage& image) override { return TakeBackRectStep(image, payload); }
     void Release(int) override
     {
@@ -197,6 +200,24 @@ void BaseSharesDisplay(CPaintImage& image) noexcept
     (void)image.m_bmpBase.SharePixels(image.m_bmpDisplay);
     image.m_rcDisplayDiffers = CRect();
     image.m_bDiffersKnown = TRUE;
+}
+
+bool RectUnchanged(const CPaintImage& image, const RectPayload& p)
+{
+    if (p.whole.IsAllocated())
+        return p.whole.SharesPixelsWith(image.m_bmpDisplay) || p.whole == image.m_bmpDisplay;
+    const CRect rc = RectOf(image, p);
+    if (rc.IsRectEmpty())
+        return true;
+    const std::size_t stride = std::size_t(std::max(0, p.right - p.left)) * 3;
+    const std::size_t bytes = std::size_t(rc.Width()) * 3;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        const std::size_t off = std::size_t(y - p.top) * stride + std::size_t(rc.left - p.left) * 3;
+        if (off + bytes > p.pixels.size()
+            || std::memcmp(image.m_bmpDisplay.RowPtr(y) + std::size_t(rc.left) * 3, p.pixels.data() + off, bytes) != 0)
+            return false;
+    }
+    return true;
 }
 
 int TakeBackRectStep(CPaintImage& image, RectPayload& p)
@@ -852,6 +873,18 @@ void PendingStep::End() noexcept
     m_before = nullptr;
     m_image = nullptr;
     m_keep.reset();
+}
+
+void PendingStep::EndIfChanged() noexcept
+{
+    if (m_image) {
+        const UndoStep* now = NewestUndoStep(*m_image);
+        if (now && now != m_before && m_image->m_endedRows.by == now && now->Unchanged(*m_image)) {
+            GiveUp(true);
+            return;
+        }
+    }
+    End();
 }
 
 void PendingStep::GiveUp(bool putBack) noexcept

@@ -167,6 +167,11 @@ public:
     // The step stands: the rows it ended are freed and the observers told
     // (at once unless an outer KeepEndedRows still holds the image).
     void End() noexcept;
+    // The same, but a step whose operation changed nothing is taken back
+    // (UndoStep::Unchanged): no History row, and the rows it ended return.
+    void EndIfChanged() noexcept;
+    // Takes the step back, for an operation that in the end did nothing.
+    void TakeBack() noexcept { GiveUp(true); }
 
 private:
     // Takes the newest step back (putBack) or forgets it, when it is one

@@ -24,6 +24,14 @@ struct UndoStep {
     // Frees the saved data early; reason 0 when the document ends, 1 for redo
     // and trimmed steps. The destructor frees whatever is left.
     virtual void Release(int reason) { (void)reason; }
+    // True when what the step keeps is what the image still shows: the
+    // operation since its recording changed nothing the step would restore.
+    // False when that is not known.
+    virtual bool Unchanged(const CPaintImage& image) const
+    {
+        (void)image;
+        return false;
+    }
 
     // Taking back the step just recorded for an operation that ran out of
     // memory, when the step is forgotten next (no redo). Reserve runs after

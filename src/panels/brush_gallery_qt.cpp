@@ -1,9 +1,12 @@
 #include "panels/brush_gallery_qt.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+
+#include <algorithm>
 
 #include "models/brush_library.h"
 #include "panels/dlg_brush_tip_qt.h"
@@ -51,6 +54,97 @@ void CBrushWnd::AnnounceSelection()
         emit tipChosen(m_nSelected);
 }
 
+int CBrushWnd::TipAfterKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    const int count = TipCount();
+    if (count == 0 || (modifiers & ~(Qt::KeypadModifier | Qt::ControlModifier)))
+        return -1;
+    const int cols = std::max(1, Columns());
+    const int pageRows = std::max(1, viewport()->height() / brush_gallery::kCell);
+    const int from = m_nSelected >= 0 && m_nSelected < count ? m_nSelected : 0;
+    int to = from;
+    switch (key) {
+    case Qt::Key_Left: to = from - 1; break;
+    case Qt::Key_Right: to = from + 1; break;
+    case Qt::Key_Up: to = from - cols; break;
+    case Qt::Key_Down: to = from + cols; break;
+    case Qt::Key_PageUp: to = from - cols * pageRows; break;
+    case Qt::Key_PageDown: to = from + cols * pageRows; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: return -1;
+    }
+    // Up and Down stay in the column at the grid's first and last rows.
+    if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && to < 0)
+        to = from % cols;
+    if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && to >= count)
+        to = from + (count - 1 - from) / cols * cols;
+    return std::clamp(to, 0, count - 1);
+}
+
+bool CBrushWnd::KeptFromThePicture(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    return (key == Qt::Key_Delete && mods == Qt::NoModifier)
+        || ((key == Qt::Key_A || key == Qt::Key_X) && mods == Qt::ControlModifier);
+}
+
+bool CBrushWnd::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The grid's keys are its own, not the window's shortcuts.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (TipAfterKey(key->key(), key->modifiers()) >= 0 || KeptFromThePicture(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CBrushWnd::keyPressEvent(QKeyEvent* event)
+{
+    const int to = TipAfterKey(event->key(), event->modifiers());
+    if (to < 0) {
+        if (KeptFromThePicture(event->key(), event->modifiers()))
+            event->accept();
+        else
+            QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (to == m_nSelected)
+        return;
+    m_nSelected = to;
+    ShowSelected();
+    viewport()->update();
+    emit tipChosen(to);
+}
+
+void CBrushWnd::ShowSelected()
+{
+    if (m_nSelected < 0 || m_nSelected >= TipCount())
+        return;
+    const CRect f = brush_gallery::CellFrame(m_nSelected, Columns());
+    QScrollBar* bar = verticalScrollBar();
+    if (f.top < bar->value())
+        bar->setValue(f.top);
+    else if (f.bottom > bar->value() + viewport()->height())
+        bar->setValue(f.bottom - viewport()->height());
+}
+
+void CBrushWnd::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CBrushWnd::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 void CBrushWnd::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -77,6 +171,11 @@ void CBrushWnd::paintEvent(QPaintEvent*)
         const CRect f = brush_gallery::CellFrame(m_nSelected, cols);
         p.setPen(QColor(255, 0, 0));
         p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
+        // With the keyboard here, a dotted frame inside says where the keys act.
+        if (hasFocus()) {
+            p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
+            p.drawRect(QRect(f.left + 1, f.top + 1, f.Width() - 3, f.Height() - 3));
+        }
     }
 }
 

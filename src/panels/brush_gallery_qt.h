@@ -1,6 +1,7 @@
 // The brush gallery: a scrolling grid of the set's tip thumbnails. It shows
 // the library's tips; a click chooses one, a double-click replaces it with a
-// new tip from the tip editor.
+// new tip from the tip editor. With the focus, the arrows, Home, End and the
+// page keys choose a tip as a grid's keys do.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -29,6 +30,9 @@ public:
     int TipAt(QPoint viewportPoint) const;
     // Tells the owner the selection (when it names a tip), as after a repaint.
     void AnnounceSelection();
+    // The tip a grid key leads to from the chosen one (the first when none
+    // is chosen), or -1 for a key the grid does not move with.
+    int TipAfterKey(int key, Qt::KeyboardModifiers modifiers) const;
     // Runs the tip editor and appends its tip; false on cancel.
     bool AddNewBrush();
     // The editor run (replaceable in tests): the new tip, or none on cancel.
@@ -39,6 +43,10 @@ signals:
     void tipReplaced(int index); // the tip editor replaced tip index
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -46,5 +54,9 @@ protected:
 
 private:
     void UpdateScrollSizes();
+    // Scrolls the chosen tip into view.
+    void ShowSelected();
+    // Delete, select-all and cut: nothing to do in the grid, but never the picture's.
+    static bool KeptFromThePicture(int key, Qt::KeyboardModifiers modifiers);
     BrushLibrary& m_library;
 };

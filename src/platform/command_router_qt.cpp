@@ -283,11 +283,23 @@ bool ShortcutGate::HeldBack(const QKeyCombination& key) const
 {
     if (m_chordTaken || KeysTakenWhole())
         return true;
-    const QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<const QAbstractItemView*>(focus) && ListKey(key))
+    QWidget* focus = QApplication::focusWidget();
+    // The widget's own say first: a key it takes for itself is its own.
+    if (WidgetTakes(focus, key))
         return true;
-    if (EditsText(focus) && TextKey(key))
+    if (ChoosesItems(focus) && ListKey(key))
         return true;
+    if (EditsText(focus)) {
+        if (TextKey(key))
+            return true;
+        // While the user types there, nothing of the picture's runs: a key
+        // the field has no use for does not reach the picture either.
+        if (m_isDocumentCommand) {
+            const std::vector<const QAction*> actions = Matching(key);
+            if (std::any_of(actions.begin(), actions.end(), m_isDocumentCommand))
+                return true;
+        }
+    }
     if (ReadsText(focus) && ReadKey(key))
         return true;
     if (InElsewhere(focus) && m_isDocumentCommand) {
@@ -315,6 +327,12 @@ Qt::KeyboardModifiers ModifierOf(int key)
 
 } // namespace
 
+void ShortcutGate::TakeChord()
+{
+    m_chordTaken = true;
+    m_chordWindow = QApplication::activeWindow();
+}
+
 void ShortcutGate::TrackChord(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers own = ModifierOf(key.key());
@@ -330,7 +348,7 @@ void ShortcutGate::TrackChord(const QKeyEvent& key)
         // Alt in a menu closes it (and leaves the menu bar): Alt+Backspace
         // there is the menu's to the end.
         if (!m_chordTaken && KeysTakenWhole())
-            m_chordTaken = true;
+            TakeChord();
     } else if (!held) {
         m_chordTaken = false; // a release lost on the way
     }
@@ -364,6 +382,17 @@ bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     }
+    case QEvent::WindowDeactivate:
+        // The window the chord began in lost the activation (Alt+Tab to
+        // another program): the modifier's release goes there, and the
+        // chord is over for us.
+        if (m_chordTaken && (watched == m_chordWindow || !m_chordWindow))
+            m_chordTaken = false;
+        break;
+    case QEvent::ApplicationStateChange:
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            m_chordTaken = false;
+        break;
     case QEvent::Shortcut:
         // One of the actions' shortcuts after an override that went
         // elsewhere: the key is lost rather than acted on. Other windows'
@@ -375,6 +404,26 @@ bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool WidgetTakes(QWidget* widget, const QKeyCombination& key)
+{
+    if (!widget)
+        return false;
+    // Asked of the widget alone, past every filter (this gate's too), as
+    // Qt asks it before a shortcut runs.
+    QKeyEvent ask(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+    ask.ignore();
+    static_cast<QObject*>(widget)->event(&ask);
+    return ask.isAccepted();
+}
+
+bool ChoosesItems(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractItemView*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && !combo->isEditable();
 }
 
 bool EditsText(const QWidget* widget)
@@ -408,7 +457,8 @@ bool ReadKey(const QKeyCombination& key)
     switch (key.key()) {
     case Qt::Key_C:
     case Qt::Key_Insert: return mods == Qt::ControlModifier;
-    case Qt::Key_Delete: return false; // nothing to delete
+    case Qt::Key_Delete:
+    case Qt::Key_X: return false; // nothing to delete or cut
     default: return ListKey(key);   // the caret and page keys, select-all
     }
 }
@@ -427,7 +477,8 @@ bool ListKey(const QKeyCombination& key)
     case Qt::Key_PageDown:
         return !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier));
     case Qt::Key_Delete: return mods == Qt::NoModifier;
-    case Qt::Key_A: return mods == Qt::ControlModifier;
+    case Qt::Key_A:
+    case Qt::Key_X: return mods == Qt::ControlModifier;
     default: return false;
     }
 }

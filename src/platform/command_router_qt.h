@@ -151,13 +151,22 @@ private:
     bool KeysTakenWhole() const;
     bool InElsewhere(const QWidget* widget) const;
     void TrackChord(const QKeyEvent& key);
+    void TakeChord();
 
     QPointer<QWidget> m_frame;
     std::vector<QPointer<QAction>> m_actions;
     std::vector<QPointer<QWidget>> m_elsewhere;
     std::function<bool(const QAction*)> m_isDocumentCommand;
     bool m_chordTaken = false; // a modifier went down where every key was taken
+    QPointer<QWidget> m_chordWindow; // the window active then
 };
+
+// Whether the widget itself takes the key (accepts its shortcut override).
+bool WidgetTakes(QWidget* widget, const QKeyCombination& key);
+
+// Whether the widget chooses among items with the keys: a list, tree or
+// grid, or a closed list box.
+bool ChoosesItems(const QWidget* widget);
 
 // Whether the widget is a field or view the user types text into.
 bool EditsText(const QWidget* widget);
@@ -167,7 +176,7 @@ bool EditsText(const QWidget* widget);
 bool ReadsText(const QWidget* widget);
 
 // Whether a list, tree or grid moves, selects or deletes with the key: the
-// caret and page keys (Shift extending), Delete and select-all.
+// caret and page keys (Shift extending), Delete, select-all and cut.
 bool ListKey(const QKeyCombination& key);
 
 // Whether a text field or view edits, selects or moves with the key: the

@@ -81,22 +81,23 @@ void CGradientTool::OnLButtonUp(ToolHost* view, UINT nFlags, CPoint point)
     ToolHost* host = m_pView;
     if (host)
         host->Overlay().Clear(OverlayKey::kTool);
-    if (!RecordStep(true) && host)
+    if (!RecordStep() && host)
         ReportOutOfMemory(*host, true);
     if (host)
         host->Invalidate();
     EndDrag();
 }
 
-bool CGradientTool::RecordStep(bool paint)
+bool CGradientTool::RecordStep()
 {
     // A picture that changed size under the drag is not painted: the fill
     // was set up for the one pressed on.
     if (!m_pFill || !m_pImage || m_pImage->m_bmpDisplay.GetWidth() != m_nImageWidth ||
         m_pImage->m_bmpDisplay.GetHeight() != m_nImageHeight)
         return true;
-    // A click without a drag, or a drag cut short, is a step that changes nothing.
-    paint = paint && (m_pFill->m_nStartX != m_pFill->m_nEndX || m_pFill->m_nStartY != m_pFill->m_nEndY);
+    // A click without a drag, or a drag cut short, changes nothing: no step.
+    if (m_pFill->m_nStartX == m_pFill->m_nEndX && m_pFill->m_nStartY == m_pFill->m_nEndY)
+        return true;
     const CRect all(0, 0, m_nImageWidth, m_nImageHeight);
     return RunRecorded(
         *m_pImage,
@@ -105,8 +106,6 @@ bool CGradientTool::RecordStep(bool paint)
                 throw std::bad_alloc();
         },
         [&] {
-            if (!paint)
-                return;
             m_pFill->Apply();
             if (!m_pImage->HasFloatingSelection())
                 m_pImage->CopyDisplayToBase(all);
@@ -128,11 +127,9 @@ void CGradientTool::Deactivate()
 {
     if (!m_bButtonDown)
         return;
+    // A drag cut short paints nothing and records nothing.
     ToolHost* view = m_pView;
-    const bool recorded = RecordStep(false);
     EndDrag();
-    if (!recorded && view)
-        ReportOutOfMemory(*view, true);
     if (view) {
         if (view->HasCapture())
             view->ReleaseCapture();

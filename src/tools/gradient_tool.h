@@ -28,8 +28,8 @@ public:
 
 private:
     void EndDrag();
-    // Records the drag's step and, when paint and the line has a length,
-    // paints the fill in it; false when refused for memory (nothing changed).
-    bool RecordStep(bool paint);
+    // Records the drag's step and paints the fill in it, when the line has
+    // a length; false when refused for memory (nothing changed).
+    bool RecordStep();
     ToolHost* m_pView = nullptr;
 };

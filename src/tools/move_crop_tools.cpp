@@ -50,6 +50,7 @@ void CMoveTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     m_bMoving = true;
+    m_bMoved = false;
     m_ptLast = ToImage(view, point);
     view->SuspendMarquee();
 }
@@ -74,6 +75,7 @@ void CMoveTool::OnMouseMove(ToolHost* view, UINT nFlags, CPoint point)
         return;
     }
     m_ptLast = p; // the composite reported the area it changed
+    m_bMoved = true;
 }
 
 void CMoveTool::Refuse(ToolHost* view)
@@ -103,6 +105,15 @@ void CMoveTool::Release(ToolHost* view)
     if (!m_bMoving)
         return;
     CPaintImage* image = m_pImage;
+    if (!m_bMoved) {
+        // A click moves nothing: no step.
+        m_step.TakeBack();
+        m_bMoving = false;
+        m_ptLast = {-1, -1};
+        view->ResumeMarquee();
+        view->Invalidate();
+        return;
+    }
     // The whole mask follows the floating selection; what lies outside the
     // image stays in the floating mask only.
     const bool done = m_step.Run([&] {

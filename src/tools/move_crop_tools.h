@@ -34,6 +34,7 @@ private:
     void Refuse(ToolHost* view);
     ToolHost* m_pView = nullptr;
     bool m_bMoving = false; // the press found a floating selection to move
+    bool m_bMoved = false;  // and the drag has moved it
     PendingStep m_step;     // from the press to the release
 };
 

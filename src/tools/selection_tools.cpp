@@ -32,8 +32,19 @@ bool HasImage(const CPaintImage* image)
 
 // ------------------------------------------------------------------ shared finish
 
+bool HasSelectionToEnd(CPaintImage& image)
+{
+    int x1, y1, x2, y2;
+    return image.HasFloatingSelection() || image.SelectionOn() || image.SelectionActive() || image.FloatDetached()
+        || (image.m_pMask && image.GetMaskBounds(x1, y1, x2, y2));
+}
+
 BOOL DeselectImage(CPaintImage& image, bool record)
 {
+    // Nothing to end: no step, so the redo rows stay and the picture is not
+    // marked changed.
+    if (!HasSelectionToEnd(image))
+        return TRUE;
     return RunRecorded(
                image,
                [&] {
@@ -562,9 +573,7 @@ void CPolygonSelectTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point
     if (image->m_pMask && !image->IsSelected(ip.x, ip.y) && Mode() == MASK_COMBINE_NEW) {
         // Deselect once per polygon: a step per vertex would push the real
         // undo steps out of the history.
-        int x1, y1, x2, y2;
-        const bool empty = !image->GetMaskBounds(x1, y1, x2, y2);
-        if (!m_bDeselectedThisPolygon && !(empty && !image->HasFloatingSelection() && !image->SelectionOn())) {
+        if (!m_bDeselectedThisPolygon && HasSelectionToEnd(*image)) {
             if (!DeselectImage(*image, true))
                 ReportOutOfMemory(view);
             Refresh(view);

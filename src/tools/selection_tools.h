@@ -24,8 +24,11 @@ enum : int {
 // Ends every selection: mask all 0, no floating selection, the three
 // selection flags cleared, the base made equal to what is shown. Records
 // "선택영역 해제" first when record is set (SaveUndoSelection; FALSE,
-// nothing changed, when memory runs out).
+// nothing changed, when memory runs out). With nothing selected it does
+// nothing and records nothing (TRUE).
 BOOL DeselectImage(CPaintImage& image, bool record);
+// A selection, its mask, a floating piece or a selection flag is there to end.
+bool HasSelectionToEnd(CPaintImage& image);
 
 // Lifts the mask's box, widened by margin and clamped to the image, into a
 // new floating selection and sets the flags to active, not lifted, has

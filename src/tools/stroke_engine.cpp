@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "image/blend.h"
 #include "image/paint_image.h"
@@ -241,6 +242,10 @@ PixelBuffer* CStrokeEngine::GetDabRegion()
     if (x2 == x1 || y2 == y1)
         return nullptr;
     m_pRegion = AllocPixelBuffer(nullptr, 4, x1, y1, x2 - x1, y2 - y1);
+    // A dab dropped for want of memory would be a stroke that silently paints
+    // less: the stroke's step takes it back and says so.
+    if (!m_pRegion)
+        throw std::bad_alloc();
     return m_pRegion.get();
 }
 

@@ -29,7 +29,7 @@ public:
     // read their settings, clamp them (ClampSettings) and paint the first dab.
     virtual void Begin(UINT nFlags, double x, double y);
     // The dab rectangle around the current point, clipped to the image; null
-    // when it is empty. Kept in m_pRegion.
+    // when it is empty, std::bad_alloc without room for it. Kept in m_pRegion.
     virtual PixelBuffer* GetDabRegion();
     virtual void StampDab();
     virtual const BYTE* GetDabMask();

@@ -64,7 +64,9 @@ void CStrokeTool::OnLButtonDown(ToolHost* view, UINT nFlags, CPoint point)
 void CStrokeTool::Refuse(ToolHost* view)
 {
     m_bStroking = FALSE;
-    m_step.End();
+    // A stroke that painted nothing (outside the selection, or a blur on a
+    // flat colour) is no step.
+    m_step.EndIfChanged();
     m_pStroke.reset();
     m_pImage = nullptr;
     m_pView = nullptr;
@@ -127,7 +129,9 @@ void CStrokeTool::EndStroke()
             view->Invalidate();
     }
     m_bStroking = FALSE;
-    m_step.End();
+    // A stroke that painted nothing (outside the selection, or a blur on a
+    // flat colour) is no step.
+    m_step.EndIfChanged();
     m_pStroke.reset();
     m_pImage = nullptr;
     m_pView = nullptr;

@@ -254,7 +254,14 @@ void CPaintView::ResumeMarquee()
     Invalidate();
 }
 
-int CPaintView::MessageBox(const std::string& text, UINT type) { return AfxMessageBox(text, type); }
+int CPaintView::MessageBox(const std::string& text, UINT type)
+{
+    // A tool's own message lets go of the mouse first: the button comes up
+    // in the box, and the box must not end the press under the tool's feet.
+    if (m_bCapture)
+        ReleaseCapture();
+    return AfxMessageBox(text, type);
+}
 
 void CPaintView::ShowMessageAfterPaint(const std::string& text)
 {
@@ -356,7 +363,12 @@ bool CPaintView::OnCommand(UINT id)
 
 // ------------------------------------------------------------------ the rules after every command
 
-void CPaintView::CheckImageAfterCommand() const { CheckImageRules(GetViewImage()); }
+void CPaintView::CheckImageAfterCommand() const
+{
+    // A press under way is a step not yet ended: its end checks.
+    if (!m_bCapture)
+        CheckImageRules(GetViewImage());
+}
 
 bool CPaintView::OnUpdateCommandUI(CCmdUI& cmdUI)
 {

@@ -302,7 +302,7 @@ private:
     void EndToolPress();
     // Ends a press under way in this view (the window closes).
     void EndPressForClose();
-    // A press ended by the view going: as when its window closes.
+    // A press ended other than by its release: as when its window closes.
     void GrabLost();
     void UpdateScrollSizes();
     void ContentChanged();
@@ -317,10 +317,10 @@ private:
     // or forth that follows has changed it.
     bool m_bResizedSinceRecord = false;
     bool m_bCapture = false;
-    // The tools' keys, releases and messages are their own: the hold ends
-    // here only with the view (a press in a closing window ends as a
-    // release would).
-    CMouseGrab m_grab{this, CMouseGrab::Implicit, [this] { GrabLost(); }, false};
+    // A press that ends other than by its release (a shortcut's dialog or
+    // menu, another window, Escape, the window closing) ends as a release
+    // would: the stroke is recorded, or taken back, there and then.
+    CMouseGrab m_grab{this, CMouseGrab::Implicit, [this] { GrabLost(); }};
     bool m_bActivationHooked = false;
     bool m_bRestartMarquee = true;
     std::vector<std::string> m_messagesAfterPaint;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -21,11 +22,14 @@
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
 #include "app/child_frame.h"
+#include "app/history_bar.h"
 #include "controls/drop_button.h"
 #include "controls/mouse_grab.h"
 #include "controls/paint_option_panels.h"
 #include "controls/popup.h"
 #include "controls/transparent_dialog_bar.h"
+#include "image/paint_image.h"
+#include "platform/message_box_qt.h"
 #include "platform/shell_commands_qt.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
@@ -317,4 +321,90 @@ TEST_F(GrabsInFrame, EveryHoldOnTheMouseIsLetGoHoweverTheDragEnds)
             ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
         }
     EXPECT_GT(ran, 0);
+}
+
+// The pencil held on the picture while a shortcut opens a dialog, a menu or
+// the save prompt of a closing window: the stroke is painted, and History
+// holds it (or the picture is back as before) as soon as the hold ends, not
+// at some later step. The dialog, menu or prompt is then let go by Escape and
+// the row stays.
+TEST_F(GrabsInFrame, AStrokeHeldWhileAShortcutOpensAWindowIsInHistoryWhenTheHoldEnds)
+{
+    const struct {
+        const char* keys;
+        bool popup; // a menu, else a modal window
+    } shortcuts[] = {{"ctrl+o", false}, {"alt+f", true}, {"ctrl+w", false}};
+    // The save prompt as the program shows it, a window of its own.
+    QMessageBoxSink boxes;
+    const ScopedMessageSink shown(&boxes);
+    for (const auto& sc : shortcuts) {
+        SCOPED_TRACE(sc.keys);
+        EnsurePicture();
+        // One step first: the picture is changed, so Ctrl+W asks to save.
+        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+        CPaintView* view = frame->MDIGetActive()->GetActiveView();
+        CPaintImage* image = view->GetViewImage();
+        ASSERT_NE(image, nullptr);
+        CIconListBox* list = frame->m_wndHistoryBox.Dialog()->List();
+        ASSERT_NE(list, nullptr);
+        const std::vector<BYTE> before(image->m_bmpDisplay.Data(),
+                                       image->m_bmpDisplay.Data() + image->m_bmpDisplay.DataSize());
+        const std::size_t rows = image->GetHistoryCodes().size();
+        ASSERT_SOON(std::size_t(list->count()) == rows, 10000);
+        const auto painted = [&] {
+            return !(image->m_bmpDisplay.DataSize() == before.size()
+                     && std::equal(before.begin(), before.end(), image->m_bmpDisplay.Data()));
+        };
+        // Recorded, and the History panel shows it; or taken back.
+        const auto settled = [&] {
+            const std::vector<int> codes = image->GetHistoryCodes();
+            const bool recorded = codes.size() == rows + 1 && codes.back() == UNDO_PENCIL
+                                  && image->m_nHistoryIndex == int(rows) && std::size_t(list->count()) == rows + 1;
+            return !CMouseGrab::Current() && (recorded ? painted() : codes.size() == rows && !painted());
+        };
+        const auto describe = [&] {
+            return std::to_string(image->GetHistoryCodes().size()) + " rows (" + std::to_string(rows)
+                   + " before), the panel " + std::to_string(list->count()) + ", the picture "
+                   + (painted() ? "painted" : "as before") + (CMouseGrab::Current() ? ", still held" : "");
+        };
+
+        const QPoint at = OnScreen(view->viewport(), view->viewport()->rect().center());
+        MoveTo(at);
+        ButtonDown();
+        ASSERT_SOON(CMouseGrab::Current() && CMouseGrab::Current()->Owner() == view, 10000) << "the press took no hold";
+        MoveTo(at + QPoint(12, 8));
+        // What the shortcut opened, seen from inside its own event loop: the
+        // button let go there, History read, then Escape.
+        bool opened = false, done = false, recorded = false;
+        auto* watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, [&, watch] {
+            QWidget* shown = sc.popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+            if (opened || !shown || !shown->isVisible())
+                return;
+            watch->stop();
+            watch->deleteLater();
+            opened = true;
+            // A ceiling: a failed step below leaves it open otherwise.
+            QPointer<QWidget> guard(shown);
+            QTimer::singleShot(60000, [guard] {
+                if (guard)
+                    guard->close();
+            });
+            ButtonUp();
+            EXPECT_TRUE(QTest::qWaitFor(settled, 10000)) << describe();
+            recorded = painted();
+            Key(QStringLiteral("Escape"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 10000)) << "Escape left it open";
+            done = true;
+        });
+        watch->start(10);
+        // Without clearing modifiers: that lets go of the button.
+        Xdo({"key", sc.keys});
+        ASSERT_SOON(done, 30000) << (opened ? "" : "nothing opened; ") << describe();
+        ASSERT_SOON(!QApplication::activePopupWidget() && !QApplication::activeModalWidget(), 10000);
+        ASSERT_FALSE(theApp.m_pDocManager->Documents().empty()) << "Escape at the prompt keeps the window";
+        EXPECT_EQ(image->GetHistoryCodes().size(), recorded ? rows + 1 : rows);
+        EXPECT_EQ(painted(), recorded);
+        EXPECT_TRUE(AClickOpensAMenu());
+    }
 }

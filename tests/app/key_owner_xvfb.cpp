@@ -11,7 +11,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QImage>
+#include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +26,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,7 +214,8 @@ bool ListUses(QKeyCombination k)
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: return !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier));
     case Qt::Key_Delete: return mods == Qt::NoModifier;
-    case Qt::Key_A: return mods == Qt::ControlModifier;
+    case Qt::Key_A:
+    case Qt::Key_X: return mods == Qt::ControlModifier;
     default: return false;
     }
 }
@@ -220,7 +227,7 @@ bool ReadingUses(QKeyCombination k)
     case Qt::Key_A:
     case Qt::Key_C:
     case Qt::Key_Insert: return mods == Qt::ControlModifier;
-    default: return ListUses(k) && k.key() != Qt::Key_Delete;
+    default: return ListUses(k) && k.key() != Qt::Key_Delete && k.key() != Qt::Key_X;
     }
 }
 
@@ -316,7 +323,9 @@ protected:
         const bool browser = frame->m_wndBrowserBox.isAncestorOf(w);
         if (browser && DocumentCommand(k.id))
             return Expect::Owned; // the browser shows files, not the picture
-        if (qobject_cast<const QAbstractItemView*>(w))
+        // A closed list box chooses among items as a list does.
+        const auto* combo = qobject_cast<const QComboBox*>(w);
+        if (qobject_cast<const QAbstractItemView*>(w) || (combo && !combo->isEditable()))
             return ListUses(k.key) ? Expect::Owned : Expect::Runs;
         if (ReadsText(w))
             return ReadingUses(k.key) ? Expect::Owned : Expect::Runs;
@@ -324,6 +333,55 @@ protected:
             // The other keys are the field's to keep or let through.
             return TextKey(k.key) ? Expect::Owned : Expect::Either;
         return Expect::Runs;
+    }
+
+    // What a key should do with the focus on w, as w itself answers with no
+    // filter between (the gate's neither): a key it takes for itself (its
+    // shortcut override accepted) is its own; in a field that takes typing
+    // (a letter's override accepted) the picture's commands do not run; in
+    // a control whose item Up or Down changes (a list, a closed list box, a
+    // grid) the list keys are its own. Anything else: as InFrame says.
+    Expect ByWidget(QWidget* w, const AccelKey& k) const
+    {
+        const auto takes = [w](QKeyCombination key) {
+            QKeyEvent ask(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers(),
+                          key.key() == Qt::Key_A ? QStringLiteral("a") : QString());
+            ask.ignore();
+            static_cast<QObject*>(w)->event(&ask);
+            return ask.isAccepted();
+        };
+        if (takes(k.key))
+            return Expect::Owned;
+        if (takes(QKeyCombination(Qt::Key_A)))
+            return DocumentCommand(k.id) ? Expect::Owned : InFrame(w, k);
+        if (ItemChangesWithArrows(w))
+            return ListUses(k.key) ? Expect::Owned : InFrame(w, k);
+        return InFrame(w, k);
+    }
+
+    // Whether Up or Down typed into w (past every filter) changes what it
+    // shows; the other key of the two puts it back.
+    static bool ItemChangesWithArrows(QWidget* w)
+    {
+        if (qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractSpinBox*>(w) || ReadsText(w))
+            return false; // a value or a page of text, not an item
+        // A closed list box of one item chooses among its items all the same.
+        if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && !combo->isEditable())
+            return true;
+        const auto press = [w](Qt::Key key) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            static_cast<QObject*>(w)->event(&e);
+            QCoreApplication::processEvents();
+        };
+        const QImage before = w->grab().toImage();
+        for (const auto& [there, back] : {std::pair{Qt::Key_Down, Qt::Key_Up}, std::pair{Qt::Key_Up, Qt::Key_Down}}) {
+            press(there);
+            if (w->grab().toImage() != before) {
+                press(back);
+                return true;
+            }
+        }
+        return false;
     }
 
     // Types every key in the place; the faults found are added to failures.
@@ -426,11 +484,19 @@ protected:
 
     // Types the keys with the focus on each widget of the main window or
     // its panels; the number of widgets that took the focus.
-    int WalkFrameWidgets(const std::vector<QWidget*>& widgets)
+    int WalkFrameWidgets(const std::vector<QWidget*>& widgets, bool askWidget = false)
     {
         int walked = 0;
         for (QWidget* w : widgets) {
-            Place p = FocusOn(w, [this, w](const AccelKey& k) { return InFrame(w, k); });
+            std::function<Expect(const AccelKey&)> expect = [this, w](const AccelKey& k) { return InFrame(w, k); };
+            if (askWidget) {
+                // Asked once, before any key is typed there.
+                auto answers = std::make_shared<std::map<UINT, Expect>>();
+                for (const AccelKey& k : keys)
+                    (*answers)[k.id] = ByWidget(w, k);
+                expect = [answers](const AccelKey& k) { return answers->at(k.id); };
+            }
+            Place p = FocusOn(w, expect);
             // One that hands the focus on (a document window to its view) is
             // walked as the one that takes it.
             p.enter();
@@ -445,6 +511,20 @@ protected:
             TypeIn(p);
         }
         return walked;
+    }
+
+    // The command of every tool of the tool box and of its fly-outs.
+    void AllTools(std::vector<UINT>& tools) const
+    {
+        CToolBoxBar& box = frame->m_wndToolBox;
+        for (int i = 0; i < box.ButtonCount(); ++i)
+            tools.push_back(box.ButtonCommand(i));
+        for (const CToolBoxBar::Flyout& f : box.m_flyouts) {
+            CToolFlyoutBar group(&box);
+            ASSERT_TRUE(group.LoadGroup(f.resource));
+            for (int i = 0; i < group.ButtonCount(); ++i)
+                tools.push_back(group.ButtonCommand(i));
+        }
     }
 
     void ExpectNoFaults()
@@ -560,15 +640,7 @@ TEST_F(KeyOwner, TheHelpViewerOwnsEveryKey)
 TEST_F(KeyOwner, TheOptionsOfEveryTool)
 {
     std::vector<UINT> tools;
-    CToolBoxBar& box = frame->m_wndToolBox;
-    for (int i = 0; i < box.ButtonCount(); ++i)
-        tools.push_back(box.ButtonCommand(i));
-    for (const CToolBoxBar::Flyout& f : box.m_flyouts) {
-        CToolFlyoutBar group(&box);
-        ASSERT_TRUE(group.LoadGroup(f.resource));
-        for (int i = 0; i < group.ButtonCount(); ++i)
-            tools.push_back(group.ButtonCommand(i));
-    }
+    ASSERT_NO_FATAL_FAILURE(AllTools(tools));
     std::set<QWidget*> seen;
     for (QWidget* w : Focusable(frame))
         if (!frame->m_wndOptionBar.isAncestorOf(w))
@@ -587,6 +659,40 @@ TEST_F(KeyOwner, TheOptionsOfEveryTool)
             if (auto* combo = qobject_cast<QComboBox*>(w))
                 TypeIn(ListOf(combo));
     }
+    EXPECT_GT(walked, 10);
+    ExpectNoFaults();
+}
+
+// The panels' and the option bar's widgets as each tool shows them (the
+// brush box's pages, the fields of every option bar), each walked once, with
+// what each key should do taken from the widget itself: the undo keys of a
+// number field undo its typing and no command of the picture runs while the
+// user types there; a list, a closed list box and the brush grid keep their
+// keys (Delete, Ctrl+A, Ctrl+X) from the picture.
+TEST_F(KeyOwner, ThePanelsOfEveryToolAskedOfTheWidget)
+{
+    std::vector<UINT> tools;
+    ASSERT_NO_FATAL_FAILURE(AllTools(tools));
+    std::set<QWidget*> seen;
+    std::set<std::string> kinds;
+    int walked = 0;
+    for (UINT tool : tools) {
+        SCOPED_TRACE(tool);
+        ASSERT_TRUE(frame->Commands()->Execute(tool));
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> shown;
+        for (QWidget* window : FrameWindows())
+            for (QWidget* w : Focusable(window))
+                if (!frame->m_wndBrowserBox.isAncestorOf(w) && !qobject_cast<CPaintView*>(w)
+                    && !qobject_cast<QMdiSubWindow*>(w) && seen.insert(w).second) {
+                    shown.push_back(w);
+                    kinds.insert(w->metaObject()->className());
+                }
+        walked += WalkFrameWidgets(shown, true);
+    }
+    // The fields and grids of the complaint are among them.
+    for (const char* kind : {"CNumEdit", "CBrushWnd", "QComboBox"})
+        EXPECT_TRUE(kinds.count(kind)) << kind << " never shown";
     EXPECT_GT(walked, 10);
     ExpectNoFaults();
 }

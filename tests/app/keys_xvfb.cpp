@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -39,6 +40,7 @@
 #include "platform/shell_commands_qt.h"
 #include "../real_paint.h"
 #include "res/menus/command_ids.h"
+#include "next_dialog.h"
 #include "picture_state.h"
 #include "shell_fixture.h"
 #include "view/paint_view.h"
@@ -548,10 +550,10 @@ std::vector<FieldKey> FieldKeys()
 // The keys a text field edits with, typed into a field of an option panel
 // or of the colour box (floating or docked) with the whole picture
 // selected, edit the field: nothing is erased, selected, copied or pasted
-// into a new picture. Ctrl+Z there still undoes the picture, as the
-// window's other shortcut keys act on it; the selection and move panels
-// keep Ctrl+Z for their own fields.
-TEST_F(KeysInFrame, EditingKeysInAPanelFieldEditTheFieldAndOtherShortcutsReachThePicture)
+// into a new picture. The undo keys undo the typing there, in every panel
+// alike, and the picture's other keys (Ctrl+I) do not reach it while the
+// user types in the field.
+TEST_F(KeysInFrame, EditingAndUndoKeysInAPanelFieldEditTheField)
 {
     CTransparentDialogBar& bar = frame->m_wndOptionBar;
     CSizingControlBarG* colorBox = frame->PanelOf(5001);
@@ -562,18 +564,17 @@ TEST_F(KeysInFrame, EditingKeysInAPanelFieldEditTheFieldAndOtherShortcutsReachTh
         UINT tool; // 0: none chosen
         Box box;
         std::function<QWidget*()> field;
-        bool undoReachesThePicture;
         bool valueShowsInThePicture = false; // the move's opacity recomposites the selection
     };
     const auto red = [&] { return static_cast<QWidget*>(frame->m_wndColorBox.m_pMixer->m_editRed); };
     const Case cases[] = {
-        {"eraser", ID_TOOL_ERASER, Box::AsItIs, [&] { return bar.m_pEraserOpt->Item(1463); }, true},
-        {"airbrush", ID_TOOL_AIRBRUSH, Box::AsItIs, [&] { return bar.m_pAirBrushOpt->Item(1461); }, true},
-        {"gradient", ID_TOOL_GRADIENT, Box::AsItIs, [&] { return bar.m_pGradientOpt->Item(1463); }, true},
-        {"colour box floating", 0, Box::Floating, red, true},
-        {"colour box docked", 0, Box::Docked, red, true},
-        {"selection", ID_TOOL_RECT_SELECT, Box::AsItIs, [&] { return bar.m_pFloaterOpt->Item(1101); }, false},
-        {"move", ID_TOOL_MOVE, Box::AsItIs, [&] { return bar.m_pMoveOpt->Item(1102); }, false, true},
+        {"eraser", ID_TOOL_ERASER, Box::AsItIs, [&] { return bar.m_pEraserOpt->Item(1463); }},
+        {"airbrush", ID_TOOL_AIRBRUSH, Box::AsItIs, [&] { return bar.m_pAirBrushOpt->Item(1461); }},
+        {"gradient", ID_TOOL_GRADIENT, Box::AsItIs, [&] { return bar.m_pGradientOpt->Item(1463); }},
+        {"colour box floating", 0, Box::Floating, red},
+        {"colour box docked", 0, Box::Docked, red},
+        {"selection", ID_TOOL_RECT_SELECT, Box::AsItIs, [&] { return bar.m_pFloaterOpt->Item(1101); }},
+        {"move", ID_TOOL_MOVE, Box::AsItIs, [&] { return bar.m_pMoveOpt->Item(1102); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -622,18 +623,18 @@ TEST_F(KeysInFrame, EditingKeysInAPanelFieldEditTheFieldAndOtherShortcutsReachTh
             ASSERT_TRUE(c.valueShowsInThePicture || Pixels(image->m_bmpDisplay) == inverted) << "the picture changed";
         }
 
+        // The undo keys, Alt+Backspace and Ctrl+I (the picture's) leave the
+        // picture and its History alone.
         TypeOver(QStringLiteral("12"));
         ASSERT_SOON(field->text() == QStringLiteral("12"), 10000);
-        Key(QStringLiteral("ctrl+z"));
-        if (c.undoReachesThePicture) {
-            ASSERT_SOON(Pixels(image->m_bmpDisplay) == blank, 10000) << "Ctrl+Z undoes the inversion";
-        } else {
-            // A key the field shows after it: Ctrl+Z has been handled by then.
-            Key(QStringLiteral("Home"));
-            ASSERT_SOON(field->cursorPosition() == 0, 10000);
-            EXPECT_EQ(image->GetHistoryCodes(), steps) << "Ctrl+Z stayed in the field";
-            EXPECT_TRUE(c.valueShowsInThePicture || Pixels(image->m_bmpDisplay) == inverted);
-        }
+        for (const char* key : {"ctrl+z", "ctrl+shift+z", "alt+BackSpace", "ctrl+i"})
+            Key(QString::fromLatin1(key));
+        // A key the field shows after them: they have been handled by then.
+        Key(QStringLiteral("Home"));
+        ASSERT_SOON(field->cursorPosition() == 0, 10000);
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(image->GetHistoryCodes(), steps) << "the undo keys stayed in the field";
+        EXPECT_TRUE(c.valueShowsInThePicture || Pixels(image->m_bmpDisplay) == inverted);
         CloseActiveDocument(frame);
     }
 }
@@ -848,4 +849,65 @@ TEST_F(KeysInFrame, KeysForAPopupOrTheHelpViewerNeverReachThePicture)
         for (int i = 0; i < 3 && !theApp.m_pDocManager->Documents().empty(); ++i)
             CloseActiveDocument(frame);
     }
+}
+
+// Alt pressed in a modal dialog, the activation then taken by another
+// program (which the Alt's release goes to): back in the picture the first
+// Ctrl+Z undoes, not the second.
+TEST_F(KeysInFrame, AChordWhoseWindowLostTheActivationIsForgotten)
+{
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+900+600"),
+                                             QStringLiteral("-title"), QStringLiteral("another program"),
+                                             QStringLiteral("another program")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    ASSERT_TRUE(WaitForWindow(QStringLiteral("^another program$"), 20000));
+    const QString otherWindow = Windows(QStringLiteral("^another program$")).value(0);
+
+    theApp.OnFileNew();
+    ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
+    ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
+    CPaintImage* image = Image();
+    const int row = image->m_nHistoryIndex;
+
+    bool ran = false, away = false;
+    OnNextDialog<QWidget>([&](QWidget& shown) {
+        QWidget* dlg = &shown;
+        ran = true;
+        QPointer<QWidget> guard(dlg);
+        QTimer::singleShot(60000, [guard] {
+            if (guard)
+                guard->close();
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        Xdo({"keydown", "alt"});
+        // Asked again while the window manager is still busy with the dialog.
+        for (int i = 0; i < 10 && !away; ++i) {
+            Xdo({"windowactivate", otherWindow});
+            Xdo({"windowfocus", otherWindow});
+            away = QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 3000);
+        }
+        if (!away)
+            ADD_FAILURE() << "active: " << ActiveWindowName().toStdString() << ", other " << otherWindow.toStdString()
+                          << ", Qt's " << (QApplication::activeWindow() ? "set" : "none");
+        Xdo({"keyup", "alt"});
+        Xdo({"windowactivate", QString::number(dlg->winId())});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        // Closed by the mouse: no key of ours ends the chord on the way.
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().contains(QStringLiteral("취소")))
+                cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        ClickAt(OnScreen(cancel, cancel->rect().center()));
+    });
+    frame->Commands()->Execute(ID_EDIT_FILL);
+    other.kill();
+    other.waitForFinished(10000);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(away) << "the other program never took the activation";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->GetActiveView()->setFocus(Qt::OtherFocusReason);
+    Key(QStringLiteral("ctrl+z"));
+    ASSERT_SOON(image->m_nHistoryIndex == row - 1, 10000) << "the first Ctrl+Z did not undo";
 }

@@ -1,15 +1,21 @@
 // The brush box on a real X server with the brush sets, textures and picture
 // brushes the build generated: both pages shown and photographed. Screenshots
 // go where ShotPath says.
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "panels/brush_bar_qt.h"
 #include "panels/brush_gallery_qt.h"
 #include "models/brush_library.h"
+#include "models/thumb_grid.h"
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/dlg_picture_brush_qt.h"
 #include "platform/message_sink.h"
@@ -29,6 +35,16 @@ int DarkPixels(const QImage& shot, const QRect& part)
     return dark;
 }
 
+// The brush box docked in frame with the brush sets and textures the build generated.
+void DockWithTheBuildsBrushes(QMainWindow& frame, CBrushBar& bar)
+{
+    const QDir build(QStringLiteral(PAINT_BUILD_DIR));
+    frame.resize(400, 300);
+    frame.setCentralWidget(new QWidget);
+    frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
+    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+}
+
 } // namespace
 
 TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
@@ -36,11 +52,8 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
     const QDir build(QStringLiteral(PAINT_BUILD_DIR));
     BrushLibrary lib;
     QMainWindow frame;
-    frame.resize(400, 300);
     CBrushBar bar(lib, &frame);
-    frame.setCentralWidget(new QWidget);
-    frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
-    bar.StartUp(build.filePath(QStringLiteral("Brushes")), build.filePath(QStringLiteral("BrushTexture")));
+    DockWithTheBuildsBrushes(frame, bar);
     bar.m_pPictures->LoadPictures(build.filePath(QStringLiteral("BrushPicture")).toStdString());
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -74,4 +87,87 @@ TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
         for (int x = cells.left(); x <= cells.right(); x += 2)
             colours.insert(pictures.pixel(x, y));
     EXPECT_GT(colours.size(), 10);
+}
+
+// The library page's tip grid by keyboard: clicked (which gives it the
+// focus), the arrows, Home and End typed through the X server choose the tip
+// the pointer finds beside, above and below the chosen one, the first and the
+// last, and the brush set follows; the window's shortcuts of a list (Delete,
+// Ctrl+A, Ctrl+X) are the grid's and change nothing.
+TEST(BrushBoxOnScreen, TheTipGridsKeysChooseATip)
+{
+    BrushLibrary lib;
+    QMainWindow frame;
+    CBrushBar bar(lib, &frame);
+    DockWithTheBuildsBrushes(frame, bar);
+    // A shortcut of the window on each list key: none may run.
+    int ran = 0;
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_A),
+                                     QKeySequence(Qt::CTRL | Qt::Key_X)}) {
+        auto* action = new QAction(&frame);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(action, &QAction::triggered, [&ran] { ++ran; });
+        frame.addAction(action);
+    }
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    bar.setFloating(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(realpaint::ResizeTopLevel(bar, {200, 260}));
+    bar.ShowLibraryPage(true);
+    ASSERT_SOON(bar.m_pLibrary->isVisible(), 5000);
+    CBrushWnd* grid = bar.m_pLibrary->Gallery();
+    const int count = grid->TipCount();
+    const int cols = grid->Columns();
+    ASSERT_GT(count, 2 * cols) << "three rows at least";
+    std::vector<int> chosen;
+    QObject::connect(grid, &CBrushWnd::tipChosen, [&chosen](int i) { chosen.push_back(i); });
+
+    // The centre of a tip's cell as the pointer finds it, in the viewport.
+    const auto cellCentre = [&](int index) -> std::optional<QPoint> {
+        for (int y = 0; y < grid->viewport()->height(); y += 2)
+            for (int x = 0; x < grid->viewport()->width(); x += 2)
+                if (grid->TipAt({x, y}) == index)
+                    return QPoint(x + brush_gallery::kCell / 2 - 2, y + brush_gallery::kCell / 2 - 2);
+        return std::nullopt;
+    };
+    const std::optional<QPoint> second = cellCentre(1);
+    ASSERT_TRUE(second);
+    realpaint::ClickAt(realpaint::OnScreen(grid->viewport(), *second));
+    ASSERT_SOON(grid->hasFocus() && grid->m_nSelected == 1, 10000);
+    // Where the pointer finds the tip one cell away from the chosen one.
+    const auto beside = [&](QPoint step) {
+        const std::optional<QPoint> at = cellCentre(grid->m_nSelected);
+        return at ? grid->TipAt(*at + step) : -2;
+    };
+    const int cell = brush_gallery::kCell;
+    const struct {
+        const char* key;
+        std::function<int()> expect;
+    } steps[] = {
+        {"Right", [&] { return beside({cell, 0}); }}, {"Down", [&] { return beside({0, cell}); }},
+        {"Left", [&] { return beside({-cell, 0}); }}, {"Up", [&] { return beside({0, -cell}); }},
+        {"End", [&] { return count - 1; }},          {"Home", [] { return 0; }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.key);
+        const int want = s.expect();
+        ASSERT_GE(want, 0) << "the pointer finds no tip there";
+        chosen.clear();
+        realpaint::Key(QString::fromLatin1(s.key));
+        ASSERT_SOON(grid->m_nSelected == want && chosen == std::vector<int>{want}, 10000)
+            << grid->m_nSelected << " chosen, " << want << " wanted";
+        // Shown: scrolled into view.
+        EXPECT_TRUE(cellCentre(want).has_value());
+    }
+    const int before = grid->m_nSelected;
+    for (const char* key : {"Delete", "ctrl+a", "ctrl+x"})
+        realpaint::Key(QString::fromLatin1(key));
+    // The last key has come and gone once a later one is handled.
+    chosen.clear();
+    realpaint::Key(QStringLiteral("Right"));
+    ASSERT_SOON(!chosen.empty(), 10000);
+    EXPECT_EQ(ran, 0) << "a list key ran the window's shortcut";
+    EXPECT_EQ(grid->m_nSelected, before + 1);
 }

@@ -223,12 +223,11 @@ TEST_F(GradientTest, ToolRecordsOneStepAndPaintsOnRelease)
     CGradientTool tool;
     const auto rows = img.GetHistoryCodes().size();
 
-    // A click without a drag: a step, no pixels.
+    // A click without a drag: no step, no pixels.
     const Bitmap before = img.m_bmpDisplay;
     tool.OnLButtonDown(&host, MK_LBUTTON, {110, 55});
     tool.OnLButtonUp(&host, 0, {110, 55});
-    EXPECT_EQ(img.GetHistoryCodes().size(), rows + 1);
-    EXPECT_EQ(img.GetHistoryCodes().back(), UNDO_GRADIENT);
+    EXPECT_EQ(img.GetHistoryCodes().size(), rows);
     EXPECT_EQ(img.m_bmpDisplay, before);
     EXPECT_FALSE(host.capture);
 
@@ -241,7 +240,7 @@ TEST_F(GradientTest, ToolRecordsOneStepAndPaintsOnRelease)
     EXPECT_EQ(tool.m_pFill->m_nEndX, 30);
     tool.OnLButtonUp(&host, 0, {400, 50});
     EXPECT_TRUE(host.overlay.IsEmpty());
-    EXPECT_EQ(img.GetHistoryCodes().size(), rows + 2);
+    EXPECT_EQ(img.GetHistoryCodes().size(), rows + 1);
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 0, 5), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(img.m_bmpDisplay, 29, 5), RGB(246, 246, 246)); // t = 29/30
     EXPECT_EQ(img.m_bmpBase, img.m_bmpDisplay);

@@ -7,6 +7,7 @@
 // tests walk n over every allocation the gesture makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -172,6 +173,10 @@ TEST_F(ToolOutOfMemory, ARefusedGestureKeepsEveryHistoryRow)
                 CPaintImage img;
                 ASSERT_NO_FATAL_FAILURE(image_test::MakeKeptHistory(
                     img, history, [&](CPaintImage& i) {
+                        // A bright dot under the drag: the pattern is even
+                        // enough that a blur would find nothing to soften.
+                        std::fill_n(i.m_bmpDisplay.RowPtr(5) + 6 * 3, 3, BYTE(255));
+                        i.m_bmpBase = i.m_bmpDisplay;
                         if (g.lifted)
                             image_test::SelectAndLift(i, CRect(2, 2, 7, 6));
                     }));

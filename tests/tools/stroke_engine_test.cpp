@@ -446,7 +446,7 @@ TEST_F(StrokeTest, EraserPaintsTheBackgroundOrNothingInTransparentMode)
     const std::size_t steps = img.m_undoList.size();
     Drag(eraser, {{3, 10}, {17, 10}});
     EXPECT_EQ(img.m_bmpDisplay, before);
-    EXPECT_EQ(img.m_undoList.size(), steps + 1);
+    EXPECT_EQ(img.m_undoList.size(), steps) << "a stroke that changes nothing is no step";
 }
 
 TEST_F(StrokeTest, MixRatioBlendsTheColourTowardThePatternTiledFromTheOrigin)
