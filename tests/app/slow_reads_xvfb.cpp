@@ -709,14 +709,6 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
              QFile::remove(t.Gradients());
          }},
     };
-    // Qt's shared settings file (its lock, and the unnamed file it is saved
-    // through in the same folder), which the file dialog reads and writes on
-    // the window's thread for its last folder: that goes with another piece
-    // of work. Until then those calls are counted apart, and the table fails
-    // once no row makes them.
-    static const QRegularExpression sharedSettings(
-        QStringLiteral("^main \\S+ \\S+ \\S+/home/\\.config(/QtProject\\.conf\\S*|/#\\d+.*)?$"));
-    int sharedSettingsRows = 0;
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
         {
@@ -729,14 +721,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         path.walk(*this);
         // The window answers a key once it has handled all it was sent before.
         ExpectTheProgramAnswers();
-        QStringList calls = WindowThreadCalls();
-        const QStringList shared = calls.filter(sharedSettings);
-        if (!shared.isEmpty()) {
-            ++sharedSettingsRows;
-            calls.removeIf([](const QString& line) { return sharedSettings.match(line).hasMatch(); });
-            std::printf("[ figures ] %s: %d calls on Qt's shared settings on the window's thread\n", path.what,
-                        int(shared.size()));
-        }
+        const QStringList calls = WindowThreadCalls();
         if (path.stillOnTheWindowsThread) {
             EXPECT_FALSE(calls.isEmpty()) << "no call on the window's thread any more: the row's mark ("
                                           << path.stillOnTheWindowsThread << ") goes";
@@ -748,8 +733,6 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
         paint.Kill();
         QFile::remove(Log());
     }
-    EXPECT_GT(sharedSettingsRows, 0) << "no row reaches Qt's shared settings on the window's thread any more: "
-                                        "the count apart goes";
 }
 
 // A start folder whose listing takes half a minute (a mount slow to answer):
