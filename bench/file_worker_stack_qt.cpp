@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../tests/crafted_files.h"
+#include "../tests/stack_used.h"
 #include "app/image_preview.h"
 #include "bench_support.h"
 #include "platform/codecs.h"
@@ -24,39 +25,6 @@
 #include "platform/user_path_qt.h"
 
 namespace {
-
-constexpr std::size_t kPainted = std::size_t(64) << 20;
-constexpr unsigned char kPaint = 0xA5;
-
-// The bytes of stack job used at most, on a thread of its own.
-std::size_t StackUsed(const std::function<void()>& job)
-{
-    void* stack = ::mmap(nullptr, kPainted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (stack == MAP_FAILED)
-        return 0;
-    std::memset(stack, kPaint, kPainted);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, stack, kPainted);
-    pthread_t thread;
-    auto run = [](void* j) -> void* {
-        (*static_cast<const std::function<void()>*>(j))();
-        return nullptr;
-    };
-    std::size_t used = 0;
-    if (pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&job)) == 0) {
-        pthread_join(thread, nullptr);
-        // The stack grows down: the lowest byte touched tells the depth.
-        const auto* bytes = static_cast<const unsigned char*>(stack);
-        std::size_t low = 0;
-        while (low < kPainted && bytes[low] == kPaint)
-            ++low;
-        used = kPainted - low;
-    }
-    pthread_attr_destroy(&attr);
-    ::munmap(stack, kPainted);
-    return used;
-}
 
 std::string PathFor(const std::string& name)
 {

@@ -26,10 +26,9 @@
 #include "jpeg_writer.h"
 #include "../crafted_files.h"
 #include "../scratch_folder.h"
+#include "../stack_used.h"
 
 namespace {
-
-constexpr unsigned char kMark = 0xA5;
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer's own frames and red zones are the margin there: the work
@@ -38,39 +37,6 @@ constexpr std::size_t kMargin = 1;
 #else
 constexpr std::size_t kMargin = 4;
 #endif
-
-// Bytes of stack job took on a thread of its own (its thread record and
-// static TLS, which share the stack's mapping, included); the stack is
-// guarded below, so a job that needs more than 8 MB ends the test.
-std::size_t StackUsed(const std::function<void()>& job)
-{
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    const std::size_t size = std::size_t(8) << 20;
-    auto* base = static_cast<unsigned char*>(
-        mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    if (base == MAP_FAILED)
-        return ~std::size_t(0);
-    mprotect(base, page, PROT_NONE);
-    unsigned char* stack = base + page;
-    std::memset(stack, kMark, size);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstack(&attr, stack, size);
-    pthread_t thread;
-    auto body = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    const bool started = pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&job)) == 0;
-    pthread_attr_destroy(&attr);
-    if (started)
-        pthread_join(thread, nullptr);
-    const std::size_t untouched = std::size_t(std::find_if(stack, stack + size, [](unsigned char b) {
-                                                   return b != kMark;
-                                               }) - stack);
-    munmap(base, size + page);
-    return started ? size - untouched : ~std::size_t(0);
-}
 
 // A picture with edges and noise, so every decoder and filter takes its
 // longest path.
