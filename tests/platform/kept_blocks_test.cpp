@@ -224,6 +224,8 @@ TEST(KeptBlocks, EveryBufferKeptAcrossCallsIsListed)
         {"view/tool_cursors.cpp", "static std::map<int, QCursor> cache", "a cursor per tool"},
         {"platform/data_paths.cpp", "std::string s_root", "a folder name"},
         {"app/app_scan.cpp", "std::string s_scanDevice", "a device name"},
+        {"platform/file_dialog_qt.cpp", "static std::map<FileChooser, QString> folders", "a folder name per chooser"},
+        {"platform/atomic_file.cpp", "static thread_local unsigned long s_count", "a number"},
     };
     // A thread_local outside a comment; a static or namespace-level
     // container, not a function's declaration.

@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -325,10 +326,41 @@ void Watch(const char* call, int dir, const char* path, bool follow = true)
     errno = saved;
 }
 
+// The files the program was started with open (a test runner's log, say):
+// not the program's to have opened, so no call on them is its own.
+struct Inherited {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+Inherited g_inherited[64];
+int g_inheritedCount = 0;
+
+__attribute__((constructor)) void NoteInherited()
+{
+    for (int fd = 0; fd < 1024 && g_inheritedCount < int(std::size(g_inherited)); ++fd) {
+        struct stat st {};
+        if (::syscall(SYS_fstat, fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            g_inherited[g_inheritedCount++] = {fd, st.st_dev, st.st_ino};
+    }
+}
+
+bool IsInherited(int fd)
+{
+    for (int i = 0; i < g_inheritedCount; ++i) {
+        if (g_inherited[i].fd != fd)
+            continue;
+        struct stat st {};
+        return ::syscall(SYS_fstat, fd, &st) == 0 && st.st_dev == g_inherited[i].dev
+            && st.st_ino == g_inherited[i].ino;
+    }
+    return false;
+}
+
 // Logs and slows a call on a descriptor open on something under the folder.
 void WatchDescriptor(const char* call, int fd)
 {
-    if (fd < 0 || !Watched().set)
+    if (fd < 0 || !Watched().set || IsInherited(fd))
         return;
     const int saved = errno;
     char path[4096];
