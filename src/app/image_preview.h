@@ -115,6 +115,8 @@ bool DecodeOnTurn(DecodeTurns& turns, const std::shared_ptr<std::atomic<bool>>& 
 // list, counted among the program's decodes, cancel its flag) and leaves once
 // the queue is empty, so that a folder of thousands starts a few threads, not
 // one per file. A decode whose cancel flag is set before its turn never starts.
+// The workers serve what is queued after the queue itself has gone: turns
+// must outlive them (the program's are never freed).
 class PreviewQueue {
 public:
     PreviewQueue(const char* name, DecodeTurns& turns, std::shared_ptr<std::atomic<bool>> cancel);

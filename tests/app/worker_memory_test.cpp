@@ -206,13 +206,16 @@ TEST_F(WorkerMemoryTest, EveryRefusalInAnOpenDecodeSaysOutOfMemory)
 // pushed after. A count of workers left high starts no worker again.
 TEST_F(WorkerMemoryTest, EveryRefusalInAPushLeavesTheQueueServing)
 {
-    DecodeTurns turns(1);
+    // A job queued by a push whose worker was refused may be served after
+    // the test: what it reaches outlives it.
+    static DecodeTurns turns(1);
     PreviewQueue queue("paint-queue", turns, std::make_shared<std::atomic<bool>>(false));
-    int reported = 0;
+    static int reported;
+    reported = 0;
     const auto push = [&] {
         try {
             return queue.Push(nullptr, [] { return ImagePreviewResult(); },
-                              [&reported](const ImagePreviewResult&) { ++reported; });
+                              [](const ImagePreviewResult&) { ++reported; });
         } catch (const std::bad_alloc&) {
             ADD_FAILURE() << "a refusal left the push";
             return false;
