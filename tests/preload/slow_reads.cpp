@@ -424,7 +424,7 @@ mode_t ModeOf(int flags, va_list args)
 
 // A call on a handle (a descriptor fd, a listing, a stream) that watch
 // writes down; params and args as written in the declaration and the call;
-// ex: the system header's exception specification.
+// ex: what the system header says the call throws (noexcept, or nothing).
 #define WATCHED_HANDLE_CALL(Result, name, watch, handle, call, params, args, ex)                                     \
     Result name params ex                                                                                              \
     {                                                                                                                  \
