@@ -527,6 +527,26 @@ protected:
         }
     }
 
+    // Each tool in turn: show(widgets) with the widgets of candidates (asked
+    // after the tool is chosen) that no earlier tool showed and take() admits.
+    void ForEachToolsNewWidgets(const std::function<std::vector<QWidget*>()>& candidates,
+                                const std::function<bool(QWidget*)>& take, std::set<QWidget*>& seen,
+                                const std::function<void(const std::vector<QWidget*>&)>& show)
+    {
+        std::vector<UINT> tools;
+        ASSERT_NO_FATAL_FAILURE(AllTools(tools));
+        for (UINT tool : tools) {
+            SCOPED_TRACE(tool);
+            ASSERT_TRUE(frame->Commands()->Execute(tool));
+            QCoreApplication::processEvents();
+            std::vector<QWidget*> shown;
+            for (QWidget* w : candidates())
+                if (take(w) && seen.insert(w).second)
+                    shown.push_back(w);
+            show(shown);
+        }
+    }
+
     void ExpectNoFaults()
     {
         std::string all;
@@ -639,26 +659,19 @@ TEST_F(KeyOwner, TheHelpViewerOwnsEveryKey)
 // fly-outs: each widget a tool shows is walked once.
 TEST_F(KeyOwner, TheOptionsOfEveryTool)
 {
-    std::vector<UINT> tools;
-    ASSERT_NO_FATAL_FAILURE(AllTools(tools));
     std::set<QWidget*> seen;
     for (QWidget* w : Focusable(frame))
         if (!frame->m_wndOptionBar.isAncestorOf(w))
             seen.insert(w); // the rest of the window is walked on its own
     int walked = 0;
-    for (UINT tool : tools) {
-        SCOPED_TRACE(tool);
-        ASSERT_TRUE(frame->Commands()->Execute(tool));
-        QCoreApplication::processEvents();
-        std::vector<QWidget*> shown;
-        for (QWidget* w : Focusable(frame))
-            if (seen.insert(w).second)
-                shown.push_back(w);
-        walked += WalkFrameWidgets(shown);
-        for (QWidget* w : shown)
-            if (auto* combo = qobject_cast<QComboBox*>(w))
-                TypeIn(ListOf(combo));
-    }
+    ASSERT_NO_FATAL_FAILURE(ForEachToolsNewWidgets(
+        [&] { return Focusable(frame); }, [](QWidget*) { return true; }, seen,
+        [&](const std::vector<QWidget*>& shown) {
+            walked += WalkFrameWidgets(shown);
+            for (QWidget* w : shown)
+                if (auto* combo = qobject_cast<QComboBox*>(w))
+                    TypeIn(ListOf(combo));
+        }));
     EXPECT_GT(walked, 10);
     ExpectNoFaults();
 }
@@ -671,25 +684,26 @@ TEST_F(KeyOwner, TheOptionsOfEveryTool)
 // keys (Delete, Ctrl+A, Ctrl+X) from the picture.
 TEST_F(KeyOwner, ThePanelsOfEveryToolAskedOfTheWidget)
 {
-    std::vector<UINT> tools;
-    ASSERT_NO_FATAL_FAILURE(AllTools(tools));
     std::set<QWidget*> seen;
     std::set<std::string> kinds;
     int walked = 0;
-    for (UINT tool : tools) {
-        SCOPED_TRACE(tool);
-        ASSERT_TRUE(frame->Commands()->Execute(tool));
-        QCoreApplication::processEvents();
-        std::vector<QWidget*> shown;
+    const auto everyWindows = [&] {
+        std::vector<QWidget*> all;
         for (QWidget* window : FrameWindows())
             for (QWidget* w : Focusable(window))
-                if (!frame->m_wndBrowserBox.isAncestorOf(w) && !qobject_cast<CPaintView*>(w)
-                    && !qobject_cast<QMdiSubWindow*>(w) && seen.insert(w).second) {
-                    shown.push_back(w);
-                    kinds.insert(w->metaObject()->className());
-                }
-        walked += WalkFrameWidgets(shown, true);
-    }
+                all.push_back(w);
+        return all;
+    };
+    const auto notThePictureOrBrowser = [&](QWidget* w) {
+        return !frame->m_wndBrowserBox.isAncestorOf(w) && !qobject_cast<CPaintView*>(w)
+            && !qobject_cast<QMdiSubWindow*>(w);
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        ForEachToolsNewWidgets(everyWindows, notThePictureOrBrowser, seen, [&](const std::vector<QWidget*>& shown) {
+            for (QWidget* w : shown)
+                kinds.insert(w->metaObject()->className());
+            walked += WalkFrameWidgets(shown, true);
+        }));
     // The fields and grids of the complaint are among them.
     for (const char* kind : {"CNumEdit", "CBrushWnd", "QComboBox"})
         EXPECT_TRUE(kinds.count(kind)) << kind << " never shown";
