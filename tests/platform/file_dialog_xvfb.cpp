@@ -435,6 +435,10 @@ TEST_F(FileDialogSeen, ARowClickedWhileANameIsLookedAtIsTheOneChosen)
         EXPECT_EQ(dlg->cursor().shape(), Qt::BusyCursor) << "the dialog shows that it waits";
         ClickAt(RowOnScreen(1)); // b.png
         ASSERT_TRUE(WaitUntil([&] { return NameField(*dlg)->text() == QStringLiteral("b.png"); }));
+        // The look at a.png goes on only now: a busy machine may take longer
+        // than any fixed stall between the Return and the click.
+        QFile go(qEnvironmentVariable("PAINT_WATCH_UNTIL"));
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly)) << go.fileName().toStdString();
         const QString log = qEnvironmentVariable("PAINT_WATCH_LOG");
         const QString lookedAt = QString::fromStdString(" stat " + folder + "/a.png waited");
         ASSERT_TRUE(WaitUntil([&] {
@@ -456,7 +460,8 @@ TEST_F(FileDialogSeen, ARowClickedWhileANameIsLookedAtIsTheOneChosen)
     const std::string folder = Folder("slow", {"a.png", "b.png"});
     const QString log = dir.filePath(QStringLiteral("calls.log"));
     EXPECT_EQ(watched::Run(QStringLiteral("FileDialogSeen.ARowClickedWhileANameIsLookedAtIsTheOneChosen"),
-                           UserPathFromBytes(folder), log, {"PAINT_WATCH_SLOW=stat", "PAINT_WATCH_MS=3000"}),
+                           UserPathFromBytes(folder), log, {"PAINT_WATCH_SLOW=stat", "PAINT_WATCH_MS=120000",
+                            "PAINT_WATCH_UNTIL=" + dir.filePath(QStringLiteral("go"))}),
               0);
 }
 

@@ -16,6 +16,9 @@
 // tells it), and then waits PAINT_WATCH_MS milliseconds (only the calls
 // named in the comma-separated list PAINT_WATCH_SLOW when it is set) before
 // it goes on, when it adds the line again ending in " waited".
+// PAINT_WATCH_UNTIL: a path; a slowed call then waits until it exists (at
+// most PAINT_WATCH_MS), so that a test lets the call go when it has done
+// what it does meanwhile, however slow the machine.
 // PAINT_WATCH_EXCUSE: names under the folder, separated by ':' (".Xauthority",
 // ".cache/fontconfig"), whose calls are not written down: the desktop's own
 // files that its libraries read at the start when the folder is a home.
@@ -300,7 +303,13 @@ void Note(const char* call, const char* shown)
     static const long ms = std::getenv("PAINT_WATCH_MS") ? std::atol(std::getenv("PAINT_WATCH_MS")) : 0;
     if (ms <= 0 || !Slowed(call))
         return;
-    Sleep(ms);
+    static const char* until = std::getenv("PAINT_WATCH_UNTIL");
+    if (until && *until) {
+        for (long waited = 0; waited < ms && ::syscall(SYS_faccessat, AT_FDCWD, until, F_OK) != 0; waited += 20)
+            Sleep(20);
+    } else {
+        Sleep(ms);
+    }
     // and once more as it goes on, ending in " waited"
     line[len - 1] = '\0';
     char after[sizeof line + 8];
