@@ -95,7 +95,26 @@ protected:
 };
 QString Watched() { return UserPathFromBytes(std::getenv(watched::kWatchedFolder)); }
 
-int ThreadsOfThisProcess() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+// The names of this process's threads, as the kernel has them.
+QStringList ThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+// The threads that may look at files: all but the pools that draw, which
+// come and go with the previews (the picture's row workers, and Qt's own
+// pool that scales and converts large images), whatever the files do.
+int ThreadsOfThisProcess()
+{
+    const QStringList names = ThreadNames();
+    return int(names.size() - names.count(QStringLiteral("paint-rows")) - names.count(QStringLiteral("Thread (pooled)")));
+}
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -143,7 +162,8 @@ void WalkTheRows()
     Key(QStringLiteral("Home"));
     Xdo({"key", "--clearmodifiers", "--delay", "5", "--repeat", QString::number(kRows - 1), "Down"});
     ASSERT_TRUE(WaitUntil([&] { return list->currentIndex().row() == kRows - 1; })) << "every row walked";
-    EXPECT_LE(ThreadsOfThisProcess() - before, 3) << "threads started by a walk of " << kRows << " rows";
+    EXPECT_LE(ThreadsOfThisProcess() - before, 3)
+        << "threads started by a walk of " << kRows << " rows; now: " << ThreadNames().join(QLatin1Char(' ')).toStdString();
     const QString last = folder + QLatin1Char('/') + RowName(kRows - 1);
     EXPECT_TRUE(WaitUntil([&] { return dlg.m_strPath == last; }, 120000)) << "the row the walk stopped on is looked at";
 }
