@@ -135,6 +135,11 @@ TEST_F(WaylandPanels, DockedAtStartAndAFloatingOneMovesByItsTitle)
     }));
     const QRect output = ScreenGeometry(window.toULongLong());
     ASSERT_TRUE(output.isValid());
+    // The compositor follows the pointer from its entry into the window: a
+    // pointer that lay there before the window did stays at its corner for
+    // it, over its terminal launcher.
+    MoveTo(output.bottomRight() + QPoint(20, 20));
+    MoveTo(output.center());
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -179,7 +184,9 @@ TEST_F(WaylandPanels, DockedAtStartAndAFloatingOneMovesByItsTitle)
                 },
                 10000);
         }
-        ASSERT_TRUE(floating) << "the panel floats: " << Describe(BandsOnScreen(shot));
+        if (!floating)
+            Screenshot(ShotPath(QStringLiteral("wayland-not-floated.png")));
+        ASSERT_TRUE(floating) << "the panel floats: " << Describe(BandsOnScreen(shot)) << "\nweston: " << weston.Output().toStdString();
 
         // Two drags on its caption, toward the output's middle and back half way.
         QPoint d = output.center() - *floating;
