@@ -320,17 +320,19 @@ bool CSizingControlBarG::event(QEvent* e)
     // the compositor, as its own title bars do. A press alone stays ours, so
     // that a double-click still docks the bar.
     if (isFloating() && m_pBand && !CanPlaceFloatingWindows()) {
-        const auto* me = static_cast<QMouseEvent*>(e);
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::LeftButton && m_pBand->geometry().contains(me->position().toPoint())) {
                 m_ptSystemMovePress = me->position().toPoint();
                 return true;
             }
             break;
-        case QEvent::MouseMove:
+        }
+        case QEvent::MouseMove: {
             if (!m_ptSystemMovePress)
                 break;
+            const auto* me = static_cast<QMouseEvent*>(e);
             if (!(me->buttons() & Qt::LeftButton)) {
                 m_ptSystemMovePress.reset();
             } else if ((me->position().toPoint() - *m_ptSystemMovePress).manhattanLength()
@@ -340,6 +342,7 @@ bool CSizingControlBarG::event(QEvent* e)
                     windowHandle()->startSystemMove();
             }
             return true;
+        }
         case QEvent::MouseButtonRelease:
             if (!m_ptSystemMovePress)
                 break;
