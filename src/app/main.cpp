@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QStringList>
 #include <QScreen>
 #include <QTimer>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/socket.h>
@@ -95,22 +98,28 @@ bool XServerAnswers()
 #endif
 }
 
-// Whether a Wayland compositor listens where the client library would look:
-// $WAYLAND_DISPLAY ("wayland-0" when empty), a name under $XDG_RUNTIME_DIR
-// or an absolute path. A socket handed over in $WAYLAND_SOCKET is taken as is.
+// The path of the Wayland socket the client library would connect to
+// ($WAYLAND_DISPLAY, "wayland-0" when empty, under $XDG_RUNTIME_DIR unless
+// absolute); empty when there is none to try.
+std::string WaylandSocketPath()
+{
+    const std::string name = NonEmptyEnv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    if (name.front() == '/')
+        return name;
+    if (!NonEmptyEnv("XDG_RUNTIME_DIR"))
+        return {};
+    return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
+}
+
+// Whether a Wayland compositor listens where the client library would look.
+// A socket handed over in $WAYLAND_SOCKET is taken as is.
 bool WaylandAnswers()
 {
     if (NonEmptyEnv("WAYLAND_SOCKET"))
         return true;
-    const std::string name = NonEmptyEnv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
-    std::string path = name;
-    if (name.front() != '/') {
-        if (!NonEmptyEnv("XDG_RUNTIME_DIR"))
-            return false;
-        path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
-    }
+    const std::string path = WaylandSocketPath();
     sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path)
         return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -122,11 +131,56 @@ bool WaylandAnswers()
     return answers;
 }
 
-// Whether the window system Qt is about to connect to is there. Without it
-// Qt aborts, advising to reinstall the program. Platforms other than X11 and
-// Wayland (offscreen, vnc, ...) are left to Qt.
-bool DisplayAvailable(int argc, char** argv)
+// Whether Qt's Wayland platform plugin lies where Qt looks for platform
+// plugins; without it Qt aborts on a compositor that answers.
+bool WaylandPluginInstalled()
 {
+    QStringList dirs;
+    if (NonEmptyEnv("QT_QPA_PLATFORM_PLUGIN_PATH"))
+        dirs << QString::fromLocal8Bit(std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"));
+    if (NonEmptyEnv("QT_PLUGIN_PATH"))
+        for (const QString& d : QString::fromLocal8Bit(std::getenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            dirs << d + QStringLiteral("/platforms");
+    dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    for (const QString& d : dirs)
+        if (!QDir(d).entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+// What failed of the window systems Qt tries: a text for X11 and one for
+// Wayland, each empty when that one was not tried or has nothing to name.
+struct NoDisplay {
+    QString x11, wayland;
+};
+
+// Why Qt cannot connect to a window system; nullopt when one answers.
+// Without one Qt aborts, advising to reinstall the program. Platforms other
+// than X11 and Wayland (offscreen, vnc, ...) are left to Qt.
+std::optional<NoDisplay> WhyNoDisplay(int argc, char** argv)
+{
+    NoDisplay why;
+    const auto x11 = [&why] {
+        if (XServerAnswers())
+            return true;
+        if (NonEmptyEnv("DISPLAY"))
+            why.x11 = QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(std::getenv("DISPLAY"));
+        return false;
+    };
+    const auto wayland = [&why] {
+        if (WaylandAnswers()) {
+            if (WaylandPluginInstalled())
+                return true;
+            why.wayland = LoadQString(IDS_NO_WAYLAND_PLUGIN);
+        } else if (NonEmptyEnv("WAYLAND_DISPLAY")) {
+            why.wayland = QStringLiteral("WAYLAND_DISPLAY=") + QString::fromLocal8Bit(std::getenv("WAYLAND_DISPLAY"));
+        } else {
+            const std::string path = WaylandSocketPath();
+            why.wayland = LoadQString(IDS_WAYLAND_SOCKET_NOT_ANSWERING)
+                              .arg(path.empty() ? QStringLiteral("wayland-0") : QString::fromLocal8Bit(path.c_str()));
+        }
+        return false;
+    };
     std::string platforms = NonEmptyEnv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
@@ -134,8 +188,10 @@ bool DisplayAvailable(int argc, char** argv)
     if (platforms.empty()) {
         // Qt tries Wayland first in a Wayland session, then X11.
         const char* session = std::getenv("XDG_SESSION_TYPE");
-        const bool wayland = NonEmptyEnv("WAYLAND_DISPLAY") || (session && std::strcmp(session, "wayland") == 0);
-        return (wayland && WaylandAnswers()) || XServerAnswers();
+        const bool waylandSession = NonEmptyEnv("WAYLAND_DISPLAY") || (session && std::strcmp(session, "wayland") == 0);
+        if ((waylandSession && wayland()) || x11())
+            return std::nullopt;
+        return why;
     }
     // A list "a;b" is tried in order; a name may carry ":options".
     std::size_t start = 0;
@@ -144,27 +200,28 @@ bool DisplayAvailable(int argc, char** argv)
         const std::string entry = platforms.substr(start, end - start);
         const std::string name = entry.substr(0, entry.find(':'));
         if (name == "xcb") {
-            if (XServerAnswers())
-                return true;
+            if (x11())
+                return std::nullopt;
         } else if (name.rfind("wayland", 0) == 0) {
-            if (WaylandAnswers())
-                return true;
+            if (wayland())
+                return std::nullopt;
         } else if (!name.empty()) {
-            return true;
+            return std::nullopt;
         }
         start = end + 1;
     }
-    return false;
+    return why;
 }
 
-// The line said when no window system answers: the variables that are set
-// name the displays that did not answer; with none set there is no display.
-std::string NoDisplayLine()
+// The line said when no window system answers: it names what failed of
+// those tried; with no display variable set there is no display to name.
+std::string NoDisplayLine(const NoDisplay& why)
 {
     QStringList named;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (NonEmptyEnv(name))
-            named << QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromLocal8Bit(std::getenv(name)));
+    if (NonEmptyEnv("DISPLAY") || NonEmptyEnv("WAYLAND_DISPLAY"))
+        for (const QString& part : {why.x11, why.wayland})
+            if (!part.isEmpty())
+                named << part;
     if (named.isEmpty())
         return LoadStringRes(IDS_NO_GRAPHICAL_SESSION);
     return LoadQString(IDS_DISPLAY_NOT_ANSWERING).arg(named.join(QStringLiteral(", "))).toStdString();
@@ -174,8 +231,8 @@ std::string NoDisplayLine()
 
 int main(int argc, char** argv)
 {
-    if (!DisplayAvailable(argc, argv)) {
-        std::fprintf(stderr, "%s\n", NoDisplayLine().c_str());
+    if (const std::optional<NoDisplay> why = WhyNoDisplay(argc, argv)) {
+        std::fprintf(stderr, "%s\n", NoDisplayLine(*why).c_str());
         return 1;
     }
     ShareOneAllocationArena(); // before any thread starts

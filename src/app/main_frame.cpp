@@ -314,7 +314,7 @@ void CMainFrame::RestoreWindowPlacement(const char* section)
             setGeometry(s->availableGeometry());
         showMaximized();
     }
-    KeepPanelsClearOfTheMenuBar();
+    KeepFloatingPanelsInSight();
 }
 
 void CMainFrame::SetClipContent(const Bitmap& bmp, const BYTE* mask, int bits, int mode)

@@ -84,8 +84,21 @@ public:
     // screen, and clear of the frame's menu bar (screen coordinates).
     static bool FloatingPlaceUsable(const QRect& panel, const QRect& menuBar, const QList<QRect>& screens);
     // Floating panels whose place covers the menu bar or lies off every
-    // screen go to their default places.
-    void KeepPanelsClearOfTheMenuBar();
+    // screen go to their default places; panels pulled onto a smaller
+    // screen are spread so that none covers another's title.
+    void KeepFloatingPanelsInSight();
+    // Places for floating panels, in order, each inside its area: a panel
+    // keeps its wanted place unless that covers the menu bar or the title
+    // strip (the top `title` pixels) of one placed before it, or one of
+    // those covers its title; then it goes to the nearest place that is
+    // clear, or stays where it was wanted when none is.
+    static std::vector<QRect> SpreadFloatingPanels(const std::vector<QRect>& wanted, const std::vector<QRect>& areas,
+                                                   const QRect& menuBar, int title);
+    // Under Wayland a floating place can be neither set nor kept: the
+    // panels that float are docked on their side instead.
+    void DockFloatingPanels();
+    // The menu bar's strip across the frame, in screen coordinates.
+    QRect MenuStrip() const;
     // Puts the floating panel of PanelTable() row index at wanted, pulled
     // wholly onto its screen's available area, or at its first place when
     // wanted is none or not usable.

@@ -161,9 +161,11 @@ void CMainFrame::CreateDockingBars()
         m_panels[i] = bar;
         bar->setAllowedAreas(p.areas);
         addDockWidget(p.dock, bar);
-        bar->setFloating(true);
-        bar->resize(p.size);
-        bar->move(screen.topLeft() + p.floatAt(screen.size()));
+        if (CSizingControlBarG::CanPlaceFloatingWindows()) {
+            bar->setFloating(true);
+            bar->resize(p.size);
+            bar->move(screen.topLeft() + p.floatAt(screen.size()));
+        }
         bar->setVisible(p.shown);
         connect(bar, &CSizingControlBarG::floatedByDoubleClick, this, [this, i](bool hadPlace, QPoint lastPlace) {
             PlaceFloatingPanel(i, hadPlace ? std::optional<QPoint>(lastPlace) : std::nullopt);
@@ -191,12 +193,15 @@ void CMainFrame::CreateDockingBars()
             }
         }
         m_bRestoringLayout = false;
-        // A layout saved with a panel docked as a strip gets it back at a usable size.
-        QTimer::singleShot(0, this, [this] {
-            for (CSizingControlBarG* bar : m_panels)
-                GiveDockedExtent(bar);
-        });
     }
+    if (!CSizingControlBarG::CanPlaceFloatingWindows())
+        DockFloatingPanels();
+    // A layout saved with a panel docked as a strip, or panels docked from
+    // the start, get their usable sizes.
+    QTimer::singleShot(0, this, [this] {
+        for (CSizingControlBarG* bar : m_panels)
+            GiveDockedExtent(bar);
+    });
 }
 
 bool CMainFrame::FloatingPlaceUsable(const QRect& panel, const QRect& menuBar, const QList<QRect>& screens)
@@ -206,26 +211,106 @@ bool CMainFrame::FloatingPlaceUsable(const QRect& panel, const QRect& menuBar, c
     return std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return s.intersects(panel); });
 }
 
-void CMainFrame::KeepPanelsClearOfTheMenuBar()
+void CMainFrame::DockFloatingPanels()
 {
+    // The compositor places a floating window where it likes, over the
+    // frame's bars as readily as anywhere, and forgets it at the next start;
+    // a docked place is the frame's own and comes back exactly.
+    for (CSizingControlBarG* bar : m_panels)
+        if (bar && bar->isFloating())
+            bar->setFloating(false);
+}
+
+std::vector<QRect> CMainFrame::SpreadFloatingPanels(const std::vector<QRect>& wanted, const std::vector<QRect>& areas,
+                                                    const QRect& menuBar, int title)
+{
+    constexpr int kGap = 2;
+    std::vector<QRect> placed;
+    const auto titleOf = [title](const QRect& r) { return QRect(r.topLeft(), QSize(r.width(), std::min(title, r.height()))); };
+    const auto clear = [&](const QRect& r) {
+        if (r.intersects(menuBar))
+            return false;
+        return std::none_of(placed.begin(), placed.end(),
+                            [&](const QRect& p) { return r.intersects(titleOf(p)) || p.intersects(titleOf(r)); });
+    };
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const QRect w = wanted[i];
+        if (clear(w)) {
+            placed.push_back(w);
+            continue;
+        }
+        // Where the panel can go lines up with its area's edges, the menu
+        // bar's foot or a side of a panel placed before it.
+        const QRect area = i < areas.size() ? areas[i] : QRect();
+        std::vector<int> xs{w.x(), area.left(), area.left() + area.width() - w.width()};
+        std::vector<int> ys{w.y(), area.top(), area.top() + area.height() - w.height(), menuBar.bottom() + 1};
+        for (const QRect& p : placed) {
+            xs.insert(xs.end(), {p.left() - w.width() - kGap, p.left() + p.width() + kGap, p.left()});
+            ys.insert(ys.end(), {p.top() - w.height() - kGap, p.top() + p.height() + kGap, p.top()});
+        }
+        std::optional<QRect> best;
+        long bestDistance = 0;
+        for (int x : xs)
+            for (int y : ys) {
+                const QRect c(QPoint(x, y), w.size());
+                if (!area.contains(c) || !clear(c))
+                    continue;
+                const long distance = std::abs(long(x) - w.x()) + std::abs(long(y) - w.y());
+                if (!best || distance < bestDistance) {
+                    best = c;
+                    bestDistance = distance;
+                }
+            }
+        placed.push_back(best.value_or(w));
+    }
+    return placed;
+}
+
+void CMainFrame::KeepFloatingPanelsInSight()
+{
+    if (!CSizingControlBarG::CanPlaceFloatingWindows())
+        return;
     // A panel left partly off the screen's top or left edge is saved there;
     // the layout's restore pulls it into the screen's corner, over the menu
     // bar, and the next quit saves that corner.
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         if (m_panels[i] && m_panels[i]->isFloating())
             PlaceFloatingPanel(i, m_panels[i]->pos());
+    // Panels saved on a wider screen come back pulled onto this one's edge,
+    // all in one column, each covering the one before.
+    std::vector<std::size_t> shown;
+    std::vector<QRect> wanted, areas;
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        CSizingControlBarG* bar = m_panels[i];
+        if (!bar || !bar->isFloating() || bar->isHidden())
+            continue;
+        shown.push_back(i);
+        wanted.emplace_back(bar->pos(), bar->size());
+        areas.push_back(AvailableAreaUnder(wanted.back()));
+    }
+    const std::vector<QRect> places = SpreadFloatingPanels(wanted, areas, MenuStrip(), CSizingControlBarG::kCaptionSize + 1);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        if (places[k].topLeft() != m_panels[shown[k]]->pos())
+            m_panels[shown[k]]->move(places[k].topLeft());
+}
+
+QRect CMainFrame::MenuStrip() const
+{
+    const QRect client = geometry();
+    return QRect(client.topLeft(), QSize(client.width(), menuBar()->sizeHint().height()));
 }
 
 void CMainFrame::PlaceFloatingPanel(std::size_t index, std::optional<QPoint> wanted)
 {
+    if (!CSizingControlBarG::CanPlaceFloatingWindows())
+        return; // the compositor's choice
     CSizingControlBarG* bar = m_panels[index];
     // A place that covers the menu bar or lies on no screen gives the panel
     // its first place again.
     QList<QRect> screens;
     for (QScreen* s : QGuiApplication::screens())
         screens << s->geometry();
-    const QRect client = geometry();
-    const QRect menuStrip(client.topLeft(), QSize(client.width(), menuBar()->sizeHint().height()));
+    const QRect menuStrip = MenuStrip();
     const QRect screen = PanelScreen();
     const QPoint first = screen.topLeft() + kPanels[index].floatAt(screen.size());
     QPoint to = first;

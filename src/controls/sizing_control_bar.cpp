@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 #include "controls/window_keys_first.h"
 #include "platform/fonts_qt.h"
@@ -306,8 +308,50 @@ void CSizingControlBarG::OnNcLButtonUp(int hitCode, QPoint /*pt*/)
         hide();
 }
 
+bool CSizingControlBarG::CanPlaceFloatingWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool CSizingControlBarG::event(QEvent* e)
 {
+    // A Wayland client cannot move its own window, and the dock widget's
+    // drag does just that: a drag on the floating caption hands the move to
+    // the compositor, as its own title bars do. A press alone stays ours, so
+    // that a double-click still docks the bar.
+    if (isFloating() && m_pBand && !CanPlaceFloatingWindows()) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton && m_pBand->geometry().contains(me->position().toPoint())) {
+                m_ptSystemMovePress = me->position().toPoint();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            if (!m_ptSystemMovePress)
+                break;
+            const auto* me = static_cast<QMouseEvent*>(e);
+            if (!(me->buttons() & Qt::LeftButton)) {
+                m_ptSystemMovePress.reset();
+            } else if ((me->position().toPoint() - *m_ptSystemMovePress).manhattanLength()
+                       >= QApplication::startDragDistance()) {
+                m_ptSystemMovePress.reset();
+                if (windowHandle())
+                    windowHandle()->startSystemMove();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!m_ptSystemMovePress)
+                break;
+            m_ptSystemMovePress.reset();
+            return true;
+        default:
+            break;
+        }
+    }
     // The dock widget's own double-click floats the bar where its docked
     // place lies in the window, which is the screen's corner for the first
     // float: over the frame's menu bar.

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -104,6 +105,9 @@ public:
     static QString ChooseCaptionFace(const std::function<bool(const QString&)>& hasFamily);
     // Our stand-in for the desktop's gradient-caption setting (default on).
     static bool s_bGradientCaptions;
+    // Whether the program can put its floating windows where it wants:
+    // false under Wayland, where the compositor alone places and moves them.
+    static bool CanPlaceFloatingWindows();
 
     QString m_strCaptionFace;
     // Whether the panel shows its page: every panel starts at its natural height.
@@ -131,6 +135,8 @@ private:
     BOOL m_bCollapsed = FALSE;
     CCaptionBand* m_pBand = nullptr;
     CWindowKeysFirst* m_pWindowKeys = nullptr;
+    // A press on the floating caption that a drag hands to the compositor.
+    std::optional<QPoint> m_ptSystemMovePress;
 };
 
 // The caption band widget (the dock's title bar).

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/child_frame.h"
 #include "platform/shell_commands_qt.h"
@@ -521,6 +523,52 @@ TEST(FloatingPanels, APlaceOverTheMenuBarOrOffTheScreensIsNotKept)
     EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(0, 0, 720, 150), menuBar, screens));
     EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(400, 10, 198, 144), menuBar, screens));
     EXPECT_FALSE(CMainFrame::FloatingPlaceUsable(QRect(2400, 900, 198, 144), menuBar, screens));
+}
+
+// Floating panels pulled onto a smaller screen are spread: each ends inside
+// its area, clear of the menu bar, with no panel over another's title; a
+// panel already clear keeps its place, and one with no clear place left
+// stays where it was.
+TEST(FloatingPanels, SpreadLeavesEveryTitleUncovered)
+{
+    const QRect menuBar(0, 0, 1280, 24), screen(0, 0, 1280, 1024);
+    constexpr int title = 13;
+    struct Case {
+        const char* name;
+        std::vector<QRect> wanted;
+        QRect area;
+        bool room; // whether every panel can be given a clear place
+    };
+    const Case cases[] = {
+        {"clear already", {QRect(1070, 140, 198, 144), QRect(1070, 286, 198, 138), QRect(35, 824, 720, 150)}, screen, true},
+        {"pulled onto one column",
+         {QRect(1082, 140, 198, 144), QRect(1082, 286, 198, 138), QRect(1082, 300, 198, 400), QRect(560, 824, 720, 150)},
+         screen,
+         true},
+        {"all in one place", std::vector<QRect>(4, QRect(1082, 300, 198, 200)), screen, true},
+        {"over the menu bar", {QRect(400, 10, 198, 144)}, screen, true},
+        {"no room", {QRect(0, 30, 300, 300), QRect(0, 40, 300, 300)}, QRect(0, 30, 300, 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QRect> areas(c.wanted.size(), c.area);
+        const std::vector<QRect> placed = CMainFrame::SpreadFloatingPanels(c.wanted, areas, menuBar, title);
+        ASSERT_EQ(placed.size(), c.wanted.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed[i].size(), c.wanted[i].size());
+            if (!c.room) {
+                EXPECT_EQ(placed[i], c.wanted[i]) << "a panel with nowhere to go stays";
+                continue;
+            }
+            EXPECT_TRUE(c.area.contains(placed[i]) && !placed[i].intersects(menuBar)) << i;
+            const QRect strip(placed[i].topLeft(), QSize(placed[i].width(), title));
+            for (std::size_t j = 0; j < placed.size(); ++j)
+                EXPECT_TRUE(i == j || !placed[j].intersects(strip)) << j << " over the title of " << i;
+        }
+        if (std::string(c.name) == "clear already") {
+            EXPECT_EQ(placed, c.wanted);
+        }
+    }
 }
 
 TEST_F(FrameTest, SplashClosesAfterItsTimeOrAtTheFirstClick)

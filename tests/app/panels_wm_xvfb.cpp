@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
@@ -203,6 +204,109 @@ TEST(PanelsUnderAWindowManager, APanelLeftPartlyOffTheScreenComesBackAtItsFirstP
         if (run == 0) {
             Xdo({"windowmove", QString::number(id), "-100", "-50"});
             ASSERT_TRUE(WaitUntil([&] { return ScreenPosition(id) == QPoint(-100, -50); }));
+        }
+        ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
+        ASSERT_TRUE(Activate(kFrameTitle));
+        Key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(paint.Ends(20000));
+        EXPECT_EQ(paint.ExitCode(), 0);
+    }
+}
+
+namespace {
+
+// An X server of a size of its own under an openbox of its own: the display
+// of the commands the test runs (the program, xdotool, xwininfo) while it lives.
+class OwnScreen {
+public:
+    explicit OwnScreen(QSize size) : m_old(qgetenv("DISPLAY"))
+    {
+        // It picks a free display number and says which.
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                                                QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())});
+        QByteArray number;
+        WaitUntil([&] {
+            number += m_server.readAllStandardOutput();
+            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+        });
+        if (!number.contains('\n'))
+            return;
+        qputenv("DISPLAY", ":" + number.trimmed());
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_ready = WaitUntil(WindowManagerRunning, 20000);
+    }
+    ~OwnScreen()
+    {
+        for (QProcess* p : {&m_wm, &m_server}) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        qputenv("DISPLAY", m_old);
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    QByteArray m_old;
+    QProcess m_server, m_wm;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// Panels left at the right of a 3200-pixel screen came back, at the next
+// start on a 1600-pixel one, pulled onto its edge in one column, the brush
+// box over all of the History panel but its title. They come back on the
+// screen with no panel over another's title, and stay so at the start after.
+TEST(PanelsUnderAWindowManager, PanelsFromAWiderScreenComeBackWithTheirTitlesClear)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* title;
+        QPoint at;
+    } left[] = {{"^색상 상자$", {2600, 140}},
+                {"^명령 사용 내역$", {3000, 286}},
+                {"^브러시 상자$", {2800, 300}},
+                {"^이미지 탐색 상자$", {2300, 824}}};
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run == 0 ? "on the wide screen" : "start " + std::to_string(run) + " on the narrow one");
+        const QRect screen(0, 0, run == 0 ? 3200 : 1600, 1200);
+        OwnScreen own(screen.size());
+        ASSERT_TRUE(own.Ready()) << "Xvfb and openbox (scripts/setup)";
+        Program paint(&dir);
+        ASSERT_TRUE(paint.Start());
+        std::vector<QRect> at;
+        for (const auto& p : left) {
+            const QString title = QString::fromUtf8(p.title);
+            ASSERT_TRUE(WaitForWindow(title)) << p.title;
+            const WId id = Windows(title).value(0).toULongLong();
+            if (run == 0) {
+                Xdo({"windowmove", QString::number(id), QString::number(p.at.x()), QString::number(p.at.y())});
+                EXPECT_TRUE(WaitUntil([&] { return ScreenPosition(id) == p.at; })) << p.title;
+                continue;
+            }
+            // Where it settles: two looks in a row agree.
+            QRect last, now;
+            WaitUntil(
+                [&] {
+                    last = now;
+                    now = ScreenGeometry(id);
+                    return now.isValid() && now == last;
+                },
+                10000);
+            at.push_back(now);
+        }
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            EXPECT_TRUE(screen.contains(at[i])) << left[i].title << " wholly on the screen";
+            const QRect title(at[i].topLeft(), QSize(at[i].width(), CSizingControlBarG::kCaptionSize));
+            for (std::size_t j = 0; j < at.size(); ++j)
+                EXPECT_TRUE(j == i || !at[j].intersects(title))
+                    << left[j].title << " at " << at[j].x() << "," << at[j].y() << " " << at[j].width() << "x"
+                    << at[j].height() << " covers the title of " << left[i].title << " at " << at[i].x() << ","
+                    << at[i].y();
         }
         ASSERT_TRUE(WaitUntil([] { return Windows(kSplashTitle).isEmpty(); }, 30000));
         ASSERT_TRUE(Activate(kFrameTitle));

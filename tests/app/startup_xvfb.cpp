@@ -22,6 +22,7 @@
 #include <string>
 
 #include "../real_paint.h"
+#include "weston.h"
 
 namespace {
 
@@ -149,10 +150,13 @@ TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
 
     struct Case {
         const char* name;
-        QStringList set; // besides the display variables, which are removed
-        QString names;   // what the line names; empty: it says none is set
+        QStringList set;  // besides the display variables, which are removed
+        QString names;    // what the line names; empty: it says none is set
+        QString notNamed{}; // what it must not blame
     };
     const QString absent = AbsentDisplay();
+    // The X server this test runs on, which answers.
+    const QString working = "DISPLAY=" + qEnvironmentVariable("DISPLAY");
     const Case cases[] = {
         {"no platform named", {}, {}},
         {"X11 named", {"QT_QPA_PLATFORM=xcb"}, {}},
@@ -172,6 +176,16 @@ TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
         {"both stale",
          {"DISPLAY=" + absent, "WAYLAND_DISPLAY=wayland-ended", xdg},
          "DISPLAY=" + absent + ", WAYLAND_DISPLAY=wayland-ended"},
+        // Wayland named beside a working X server: the line blames Wayland.
+        {"Wayland named, ended compositor, working X",
+         {working, "WAYLAND_DISPLAY=wayland-ended", xdg, "QT_QPA_PLATFORM=wayland"},
+         "WAYLAND_DISPLAY=wayland-ended",
+         working},
+        {"Wayland named, no compositor named, working X",
+         {working, xdg, "QT_QPA_PLATFORM=wayland"},
+         "Wayland 소켓 " + runtime.filePath(QStringLiteral("wayland-0")),
+         working},
+        {"Wayland named, no runtime folder, working X", {working, "QT_QPA_PLATFORM=wayland"}, "Wayland 소켓 wayland-0", working},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +201,9 @@ TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
             EXPECT_TRUE(e.err.contains(QStringLiteral("비어 있음"))) << e.err.toStdString();
         else
             EXPECT_TRUE(e.err.contains(c.names) && !e.err.contains(QStringLiteral("비어 있음"))) << e.err.toStdString();
+        if (!c.notNamed.isEmpty()) {
+            EXPECT_FALSE(e.err.contains(c.notNamed)) << e.err.toStdString();
+        }
         EXPECT_TRUE(e.out.isEmpty());
     }
 }
@@ -195,49 +212,13 @@ TEST(Startup, WithoutADisplayItSaysSoInOneLineAndEnds)
 // program starts under it, shows its window and ends by itself.
 TEST(Startup, UnderAWaylandCompositorWithoutX)
 {
-    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
-    ASSERT_FALSE(weston.isEmpty()) << "scripts/setup installs weston";
-    QTemporaryDir runtime; // made private to its owner, as a runtime folder must be
-    ASSERT_TRUE(runtime.isValid());
-    const QString socket = QStringLiteral("wayland-paint");
-    QProcess compositor;
-    QProcessEnvironment wenv = QProcessEnvironment::systemEnvironment();
-    wenv.remove(QStringLiteral("DISPLAY"));
-    wenv.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    wenv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    compositor.setProcessEnvironment(wenv);
-    compositor.setProcessChannelMode(QProcess::MergedChannels);
-    compositor.start(weston, {"--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0"});
-    ASSERT_TRUE(compositor.waitForStarted(10000));
-    struct Stop {
-        QProcess& p;
-        ~Stop()
-        {
-            p.terminate();
-            if (!p.waitForFinished(10000))
-                p.kill();
-        }
-    } stop{compositor};
-    // Ready once its socket takes a connection.
-    ASSERT_TRUE(realpaint::WaitUntil(
-        [&] {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray path = QFile::encodeName(runtime.filePath(socket));
-            std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()) + 1);
-            const bool up = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-            ::close(fd);
-            return up || compositor.state() == QProcess::NotRunning;
-        },
-        60000));
-    ASSERT_EQ(compositor.state(), QProcess::Running) << compositor.readAll().toStdString();
+    Weston weston(QStringLiteral("wayland-paint"), QStringLiteral("headless-backend.so"));
+    ASSERT_TRUE(weston.Running()) << "scripts/setup installs weston\n" << weston.Output().toStdString();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The screenshot switch quits the program once its window is up.
-    const Ended e = RunWithDisplayVariables({"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime.path(),
-                                             "PAINT_SCREENSHOT=" + dir.filePath("shot.png")},
+    const Ended e = RunWithDisplayVariables(weston.ClientEnvironment() << "PAINT_SCREENSHOT=" + dir.filePath("shot.png"),
                                             realpaint::ConfigHome(dir));
     ASSERT_TRUE(e.finished);
     EXPECT_EQ(e.status, QProcess::NormalExit) << e.err.toStdString();
