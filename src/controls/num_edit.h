@@ -47,6 +47,12 @@ std::string FormatFixed(double value, int places);
 // range: how option panels and dialogs read a numeric edit.
 int ReadLeadingInt(std::string_view text);
 
+// Shows text in a field as the program's own update does: a field that reads
+// it already is left alone. QLineEdit::setText drops the typing's undo steps
+// and the caret even for the same text, so an echo of what the user typed
+// would leave Ctrl+Z nothing to undo.
+void ShowFieldText(QLineEdit* field, const QString& text);
+
 class CNumEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -85,9 +91,16 @@ protected:
 private:
     // Runs a change of the text and refuses its result unless it is a number
     // in range (or a sign being typed): the previous value is written back.
+    // (Changes that do not come from a key: a drop, the input method, the
+    // context menu.)
     template <class Change>
     bool CheckedChange(Change&& change);
-    void Refuse(float previous, int result);
+    // A typed key's change, checked before it is made; true when refused.
+    bool CheckedKey(QKeyEvent* event);
+    // The text the key would leave.
+    QString TextAfter(const QKeyEvent& key) const;
+    // typed: the refused change was a key never let through.
+    void Refuse(float previous, int result, bool typed);
     std::string Text() const;
     std::string FormatValue(float value);
 

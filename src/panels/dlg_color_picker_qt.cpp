@@ -203,8 +203,7 @@ void CDlgColorPicker::WriteEdit(int channel)
         text += QLatin1Char('%');
     const BOOL was = m_bUpdating;
     m_bUpdating = TRUE;
-    if (Edit(channel)->text() != text)
-        Edit(channel)->setText(text);
+    ShowFieldText(Edit(channel), text);
     m_bUpdating = was;
 }
 
