@@ -148,7 +148,7 @@ TEST_F(FieldUndo, CtrlZUndoesTheTypingAndCtrlShiftZRedoesItInEveryFieldKind)
             ++presses;
             WaitUntil([&] { return field->text() == before; }, 5000);
         }
-        EXPECT_EQ(field->text(), before) << "after " << presses << " Ctrl+Z";
+        EXPECT_EQ(field->text().toStdString(), before.toStdString()) << "after " << presses << " Ctrl+Z";
         EXPECT_LE(presses, refused ? 2 : 1);
         for (int i = 0; i < presses; ++i)
             Key(QStringLiteral("ctrl+shift+z"));

@@ -99,7 +99,15 @@ TEST_F(KeyboardParts, TheBrushLibrarysPicturesOpenByKeys)
         auto* popup = qobject_cast<CPopup*>(QApplication::activePopupWidget());
         return popup && popup->Content() == page->TexturePicker() ? popup : nullptr;
     };
-    const Part parts[] = {{"curve", page->CurveKeys(), curveEditor}, {"texture", page->TextureKeys(), texturePicker}};
+    // The key frame over a picture, found by where it lies.
+    const auto over = [page](const QRect& picture) -> CKeyArea* {
+        for (CKeyArea* area : page->findChildren<CKeyArea*>())
+            if (area->geometry().contains(picture))
+                return area;
+        return nullptr;
+    };
+    const Part parts[] = {{"curve", over(CDlgBrushLibrary::kCurveThumb), curveEditor},
+                          {"texture", over(CDlgBrushLibrary::kTexturePreview), texturePicker}};
     for (const Part& part : parts) {
         ASSERT_NE(part.area, nullptr) << part.name;
         const QImage unfocused = PartOnScreen(part.area);
