@@ -137,8 +137,8 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     m_pTextureKeys = keyPart(kTexturePreview, QString::fromUtf8("브러시 질감"), &CDlgBrushLibrary::OpenTexturePicker);
     setTabOrder(m_pCurveKeys, m_editBlur);
     setTabOrder(m_btnBlurDrop, m_pTextureKeys);
-    m_fullModeControls = {style,       curveFrame,   dabFrame,          textureFrame,  blurLabel,
-                          blurFrame,   m_editBlur,   m_btnBlurDrop,     m_pCurveKeys,  m_pTextureKeys};
+    m_fullModeControls = {style,     curveFrame, dabFrame,      textureFrame, blurLabel,
+                          blurFrame, m_editBlur, m_btnBlurDrop, m_pCurveKeys, m_pTextureKeys};
 
     m_pTexturePicker = new CTextureWnd(m_library, this);
     m_pTexturePicker->hide();
