@@ -150,12 +150,6 @@ int ReadLeadingInt(std::string_view text)
     return static_cast<int>(v);
 }
 
-void ShowFieldText(QLineEdit* field, const QString& text)
-{
-    if (field->text() != text)
-        field->setText(text);
-}
-
 // ---------------------------------------------------------------- CNumEdit
 
 CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent), m_fMin(-FLT_MAX), m_fMax(FLT_MAX) {}
@@ -203,7 +197,7 @@ std::string CNumEdit::FormatValue(float value)
 BOOL CNumEdit::SetValue(float value)
 {
     if (value > m_fMax || value < m_fMin) return FALSE;
-    ShowFieldText(this, QString::fromStdString(FormatValue(value)));
+    setText(QString::fromStdString(FormatValue(value)));
     return TRUE;
 }
 

@@ -47,12 +47,6 @@ std::string FormatFixed(double value, int places);
 // range: how option panels and dialogs read a numeric edit.
 int ReadLeadingInt(std::string_view text);
 
-// Shows text in a field as the program's own update does: a field that reads
-// it already is left alone. QLineEdit::setText drops the typing's undo steps
-// and the caret even for the same text, so an echo of what the user typed
-// would leave Ctrl+Z nothing to undo.
-void ShowFieldText(QLineEdit* field, const QString& text);
-
 class CNumEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -324,7 +324,7 @@ COptionPanel::Row& COptionPanel::AddValueRow(const ValueRowDecl& decl)
 void COptionPanel::RewriteEdit(Row& row)
 {
     if (row.edit)
-        ShowFieldText(row.edit, QString::asprintf("%4d", GetValue(row.key)) + row.unit);
+        row.edit->setText(QString::asprintf("%4d", GetValue(row.key)) + row.unit);
 }
 
 void COptionPanel::OnEditChanged(Row& row) { StoreValue(row.key, ReadLeadingInt(row.edit->text().toStdString())); }

@@ -223,9 +223,9 @@ void CDlgColorMixer::LoadPatternPixels()
 void CDlgColorMixer::ShowColor(COLORREF c)
 {
     m_bEchoing = true;
-    ShowFieldText(m_editRed, QString::number(GetRValue(c)));
-    ShowFieldText(m_editGreen, QString::number(GetGValue(c)));
-    ShowFieldText(m_editBlue, QString::number(GetBValue(c)));
+    m_editRed->setText(QString::number(GetRValue(c)));
+    m_editGreen->setText(QString::number(GetGValue(c)));
+    m_editBlue->setText(QString::number(GetBValue(c)));
     m_bEchoing = false;
     // An unchanged text raises no echo: store the colour all the same.
     m_nRed = ColorEchoValue(m_editRed->text().toStdString());
@@ -275,7 +275,7 @@ void CDlgColorMixer::OnResetColors()
 void CDlgColorMixer::OnHScroll(int position)
 {
     TheColorMixer().m_nMixRatio = std::clamp(position, 0, 100);
-    ShowFieldText(m_editMix, QString::number(MixRatio()));
+    m_editMix->setText(QString::number(MixRatio()));
     m_editMix->repaint();
 }
 

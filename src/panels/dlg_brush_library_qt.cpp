@@ -411,7 +411,7 @@ void CDlgBrushLibrary::OnBlurChanged()
 void CDlgBrushLibrary::OnBlurSliderChanged()
 {
     m_library.m_nBlur = std::clamp(m_sliderBlur->GetPos(), 0, 10);
-    ShowFieldText(m_editBlur, QString::asprintf("%1d px", m_library.m_nBlur)); // a change raises OnBlurChanged
+    m_editBlur->setText(QString::asprintf("%1d px", m_library.m_nBlur)); // raises OnBlurChanged
 }
 
 void CDlgBrushLibrary::EnsureDab()

@@ -104,10 +104,10 @@ void CDlgBrushTip::WriteField(UINT id)
     if (!e)
         return;
     switch (id) {
-    case IDC_SIZE_EDIT: ShowFieldText(e, QString::asprintf("%6.2f ", m_dSize)); break;
-    case IDC_HARDNESS_EDIT: ShowFieldText(e, QString::asprintf("%5d %%", m_nHardness)); break;
-    case IDC_ANGLE_EDIT: ShowFieldText(e, QString::asprintf("%5d ", m_nAngle)); break;
-    case IDC_ROUNDNESS_EDIT: ShowFieldText(e, QString::asprintf("%5d ", m_nRoundness)); break;
+    case IDC_SIZE_EDIT: e->setText(QString::asprintf("%6.2f ", m_dSize)); break;
+    case IDC_HARDNESS_EDIT: e->setText(QString::asprintf("%5d %%", m_nHardness)); break;
+    case IDC_ANGLE_EDIT: e->setText(QString::asprintf("%5d ", m_nAngle)); break;
+    case IDC_ROUNDNESS_EDIT: e->setText(QString::asprintf("%5d ", m_nRoundness)); break;
     default: break;
     }
 }

@@ -203,7 +203,8 @@ void CDlgColorPicker::WriteEdit(int channel)
         text += QLatin1Char('%');
     const BOOL was = m_bUpdating;
     m_bUpdating = TRUE;
-    ShowFieldText(Edit(channel), text);
+    if (Edit(channel)->text() != text)
+        Edit(channel)->setText(text);
     m_bUpdating = was;
 }
 

@@ -14,7 +14,6 @@
 
 #include "controls/control_bitmaps.h"
 #include "controls/image_slider.h"
-#include "controls/num_edit.h"
 #include "platform/fonts_qt.h"
 #include "platform/string_table_qt.h"
 #include "platform/user_file_reads_qt.h"
@@ -208,7 +207,7 @@ void CDlgPictureBrush::timerEvent(QTimerEvent* e)
 void CDlgPictureBrush::SetSizeText(int size)
 {
     m_bSettingText = true;
-    ShowFieldText(m_pSizeEdit, QString::fromStdString(FormatPictureSize(size)));
+    m_pSizeEdit->setText(QString::fromStdString(FormatPictureSize(size)));
     m_bSettingText = false;
 }
 
@@ -226,7 +225,7 @@ void CDlgPictureBrush::OnSizeEditKillFocus() { SetSizeText(ThePictureBrush().m_n
 void CDlgPictureBrush::OnHScroll(int position)
 {
     // The edit follows the slider (its change handler runs, as typing would).
-    ShowFieldText(m_pSizeEdit, QString::fromStdString(FormatPictureSize(position)));
+    m_pSizeEdit->setText(QString::fromStdString(FormatPictureSize(position)));
     ScheduleRescale(150);
 }
 

@@ -347,8 +347,7 @@ void CDlgGradientEditor::UpdateOpacityField(bool afterSplit)
     m_editOpacity->setEnabled(m_model.HasSelection());
     // A split writes the percent sign without the space a chosen boundary gets.
     if (m_model.HasSelection())
-        ShowFieldText(m_editOpacity,
-                      QString::asprintf(afterSplit ? "%5d%%" : "%5d %%", m_model.SelectedOpacityPercent()));
+        m_editOpacity->setText(QString::asprintf(afterSplit ? "%5d%%" : "%5d %%", m_model.SelectedOpacityPercent()));
 }
 
 void CDlgGradientEditor::OnOpacityTyped(const QString& text)

@@ -45,12 +45,14 @@ QLineEdit* OptionField(CMainFrame& f, UINT id)
 }
 
 const FieldRow kFields[] = {
-    // The colour box: re-set from the colour each change makes.
+    // The colour box: its channels (whose typing sets the colour) and its
+    // mix ratio.
     {"colour box R", 0, [](CMainFrame& f) { return f.m_wndColorBox.m_pMixer->m_editRed; }, "42x"},
     {"colour box G", 0, [](CMainFrame& f) { return f.m_wndColorBox.m_pMixer->m_editGreen; }, "42x"},
     {"colour box B", 0, [](CMainFrame& f) { return f.m_wndColorBox.m_pMixer->m_editBlue; }, "42x"},
     {"colour box mix ratio", 0, [](CMainFrame& f) { return f.m_wndColorBox.m_pMixer->m_editMix; }, "42x"},
-    // The brush box: its library page's blur and its picture page's size.
+    // The brush box: its library page's blur and its picture page's size (a
+    // plain text field, which refuses nothing).
     {"brush box blur", ID_TOOL_BRUSH, [](CMainFrame& f) { return f.m_wndBrushBox.m_pLibrary->BlurEdit(); }, "7x"},
     {"brush box picture size", ID_TOOL_PHOTO_BRUSH,
      [](CMainFrame& f) { return f.m_wndBrushBox.m_pPictures->m_pSizeEdit; }, "42"},
