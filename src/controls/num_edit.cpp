@@ -249,7 +249,7 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
     }
     if (!IsCharacterKey(event)) {
         if (event->matches(QKeySequence::Paste))
-            CheckedChange([&] { QLineEdit::keyPressEvent(event); });
+            CheckedKey(event);
         else
             QLineEdit::keyPressEvent(event);
         return;
@@ -271,7 +271,43 @@ bool CNumEdit::OnChar(QKeyEvent* event)
         event->accept();
         return false;
     }
-    return CheckedChange([&] { QLineEdit::keyPressEvent(event); });
+    return CheckedKey(event);
+}
+
+QString CNumEdit::TextAfter(const QKeyEvent& key) const
+{
+    // The key typed into a copy of the field, past every filter.
+    QLineEdit copy;
+    copy.setMaxLength(maxLength());
+    copy.setText(text());
+    if (hasSelectedText())
+        copy.setSelection(selectionStart(), selectionLength());
+    else
+        copy.setCursorPosition(cursorPosition());
+    QKeyEvent press(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                    key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
+    static_cast<QObject&>(copy).event(&press);
+    return copy.text();
+}
+
+bool CNumEdit::CheckedKey(QKeyEvent* event)
+{
+    // Checked before it is typed: a refused key leaves the text, and the
+    // undo steps of what was typed before it, as they were.
+    const QString after = TextAfter(*event);
+    const int result = after == text() ? NUMEDIT_OK : NumEditValidate(after.toStdString(), m_nUnit, m_fMin, m_fMax);
+    if (result != NUMEDIT_OK && result != NUMEDIT_SIGN) {
+        event->accept();
+        Refuse(GetValue(), result, true);
+        return true;
+    }
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    if (result == NUMEDIT_OK && text() != before) {
+        QString unused;
+        BuildFormat(unused, GetValue());
+    }
+    return false;
 }
 
 template <class Change>
@@ -291,13 +327,23 @@ bool CNumEdit::CheckedChange(Change&& change)
     }
     if (result == NUMEDIT_SIGN)
         return false;
-    Refuse(previous, result);
+    Refuse(previous, result, false);
     return true;
 }
 
-void CNumEdit::Refuse(float previous, int result)
+void CNumEdit::Refuse(float previous, int result, bool typed)
 {
-    SetValue(previous);
+    if (typed) {
+        // The key was never typed: the previous value goes in as an edit of
+        // its own, so that Ctrl+Z still undoes the typing before it.
+        const QString shown = QString::fromStdString(FormatValue(previous));
+        if (text() != shown) {
+            selectAll();
+            insert(shown);
+        }
+    } else {
+        SetValue(previous);
+    }
     selectAll();
     m_bDropChars = true;
     QTimer::singleShot(0, this, [this] { m_bDropChars = false; });

@@ -85,9 +85,16 @@ protected:
 private:
     // Runs a change of the text and refuses its result unless it is a number
     // in range (or a sign being typed): the previous value is written back.
+    // (Changes that do not come from a key: a drop, the input method, the
+    // context menu.)
     template <class Change>
     bool CheckedChange(Change&& change);
-    void Refuse(float previous, int result);
+    // A typed key's change, checked before it is made; true when refused.
+    bool CheckedKey(QKeyEvent* event);
+    // The text the key would leave.
+    QString TextAfter(const QKeyEvent& key) const;
+    // typed: the refused change was a key never let through.
+    void Refuse(float previous, int result, bool typed);
     std::string Text() const;
     std::string FormatValue(float value);
 

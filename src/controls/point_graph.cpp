@@ -63,6 +63,21 @@ void CPointGraph::keyPressEvent(QKeyEvent* e)
         update();
         return;
     }
+    const bool plain = !(mods & ~Qt::ShiftModifier);
+    if (slot >= 0 && plain && (e->key() == Qt::Key_Insert || e->key() == Qt::Key_Plus)) {
+        if (AddPoint(slot)) {
+            update();
+            emit released();
+        }
+        return;
+    }
+    if (slot >= 0 && !mods && e->key() == Qt::Key_Delete) {
+        if (RemovePoint(slot)) {
+            update();
+            emit released();
+        }
+        return;
+    }
     const int step = mods & Qt::ShiftModifier ? 8 : 1;
     int dx = 0, dy = 0;
     switch (e->key()) {
@@ -88,6 +103,45 @@ void CPointGraph::keyPressEvent(QKeyEvent* e)
     m_nChosen = SlotAt(x);
     update();
     emit released();
+}
+
+bool CPointGraph::AddPoint(int slot)
+{
+    int a = slot, b = NextSlot(slot, 1);
+    if (b == slot)
+        a = NextSlot(slot, -1);
+    if (a == b)
+        return false;
+    const int xa = m_model.point(a).x(), xb = m_model.point(b).x(), mid = (xa + xb) / 2;
+    // A press more than 8 away from every point makes one in slot (x + 8) / 16:
+    // a free slot between the two, at the x there nearest the middle.
+    int x = -1;
+    for (int s = a + 1; s < b; ++s) {
+        const int lo = std::max({16 * s - 8, xa + 9, 0}), hi = std::min({16 * s + 7, xb - 9, 255});
+        const int at = std::clamp(mid, lo, std::max(lo, hi));
+        if (lo <= hi && (x < 0 || std::abs(at - mid) < std::abs(x - mid)))
+            x = at;
+    }
+    if (x < 0)
+        return false; // the points stand too close
+    m_model.press(x, 255 - m_model.value(x));
+    m_model.release();
+    m_nChosen = SlotAt(x);
+    return true;
+}
+
+bool CPointGraph::RemovePoint(int slot)
+{
+    const int before = NextSlot(slot, -1), after = NextSlot(slot, 1);
+    if (before == slot || after == slot)
+        return false; // an end stays
+    // Dragged onto its neighbour, as the mouse takes a point away.
+    const QPoint pt = m_model.point(slot);
+    m_model.press(pt.x(), 255 - pt.y());
+    m_model.drag(m_model.point(after).x(), 255 - pt.y());
+    m_model.release();
+    m_nChosen = after;
+    return true;
 }
 
 void CPointGraph::mousePressEvent(QMouseEvent* e)

@@ -3,7 +3,11 @@
 // release ends the gesture. With the keyboard focus one point is chosen
 // (drawn filled): Ctrl+Tab and Ctrl+Shift+Tab choose the next and the
 // previous one, the arrow keys move it a step (Shift: eight), never onto a
-// neighbour. The points and the curve belong to the model behind it.
+// neighbour; Insert or + adds a point on the curve halfway to the next one
+// (the previous one from the last) and chooses it, Delete takes the chosen
+// point away unless it is an end. The keys work through the same press,
+// drag and release a mouse gives. The points and the curve belong to the
+// model behind it.
 #pragma once
 
 #include <QWidget>
@@ -51,6 +55,9 @@ protected:
 
 private:
     int NextSlot(int slot, int dir) const;
+    // The keys' own gestures; false when there is nothing to do.
+    bool AddPoint(int slot);
+    bool RemovePoint(int slot);
     int SlotAt(int x) const;
     void EndDrag();
 

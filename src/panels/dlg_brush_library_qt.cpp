@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 
 #include "controls/control_bitmaps.h"
 #include "controls/drop_button.h"
+#include "controls/key_area.h"
 #include "controls/num_edit.h"
 #include "controls/popup.h"
 #include "controls/popup_slider.h"
@@ -122,7 +124,21 @@ CDlgBrushLibrary::CDlgBrushLibrary(BrushLibrary& library, QWidget* parent) : QWi
     m_sliderBlur->SetPos(0);
     m_sliderBlur->hide();
     connect(m_sliderBlur, &CPopupSlider::popupChanged, this, &CDlgBrushLibrary::OnBlurSliderChanged);
-    m_fullModeControls = {style, curveFrame, dabFrame, textureFrame, blurLabel, blurFrame, m_editBlur, m_btnBlurDrop};
+    // The curve and texture pictures answer the keyboard as a click: Tab
+    // reaches each, Space or Enter opens what it opens.
+    const auto keyPart = [this](const QRect& picture, const QString& name, void (CDlgBrushLibrary::*open)()) {
+        CKeyArea::Keys keys;
+        keys.press = [this, open] { (this->*open)(); };
+        auto* area = new CKeyArea(this, picture.adjusted(-1, -1, 1, 1), std::move(keys));
+        area->setAccessibleName(name);
+        return area;
+    };
+    m_pCurveKeys = keyPart(kCurveThumb, QString::fromUtf8("브러시 형태"), &CDlgBrushLibrary::OpenCurveEditor);
+    m_pTextureKeys = keyPart(kTexturePreview, QString::fromUtf8("브러시 질감"), &CDlgBrushLibrary::OpenTexturePicker);
+    setTabOrder(m_pCurveKeys, m_editBlur);
+    setTabOrder(m_btnBlurDrop, m_pTextureKeys);
+    m_fullModeControls = {style,     curveFrame, dabFrame,      textureFrame, blurLabel,
+                          blurFrame, m_editBlur, m_btnBlurDrop, m_pCurveKeys, m_pTextureKeys};
 
     m_pTexturePicker = new CTextureWnd(m_library, this);
     m_pTexturePicker->hide();
@@ -488,12 +504,36 @@ void CDlgBrushLibrary::mousePressEvent(QMouseEvent* event)
         m_library.m_nBlur = std::clamp(ReadLeadingInt(m_editBlur->text().toStdString()), 0, 10);
         m_sliderBlur->OpenUnder(m_btnBlurDrop, m_library.m_nBlur);
     } else if (kTexturePreview.contains(pt)) {
-        QWidget* frame = Control(IDC_TEXTURE_FRAME);
-        const QPoint tl = frame->mapToGlobal(QPoint(0, 0));
-        auto* popup = new CPopup;
-        popup->ShowAt(m_pTexturePicker, frame, CRect(tl.x(), tl.y(), tl.x() + frame->width(), tl.y() + frame->height()),
-                      m_pTexturePicker);
+        m_pTextureKeys->setFocus(Qt::MouseFocusReason);
+        OpenTexturePicker();
     } else if (kCurveThumb.contains(pt)) {
+        m_pCurveKeys->setFocus(Qt::MouseFocusReason);
         OpenCurveEditor();
     }
+}
+
+void CDlgBrushLibrary::keyPressEvent(QKeyEvent* event)
+{
+    // Enter on a picture part (its frame passes it on) opens it as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && !m_bCompact) {
+        if (m_pCurveKeys->hasFocus()) {
+            OpenCurveEditor();
+            return;
+        }
+        if (m_pTextureKeys->hasFocus()) {
+            OpenTexturePicker();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CDlgBrushLibrary::OpenTexturePicker()
+{
+    QWidget* frame = Control(IDC_TEXTURE_FRAME);
+    const QPoint tl = frame->mapToGlobal(QPoint(0, 0));
+    auto* popup = new CPopup;
+    popup->ShowAt(m_pTexturePicker, frame, CRect(tl.x(), tl.y(), tl.x() + frame->width(), tl.y() + frame->height()),
+                  m_pTexturePicker);
 }

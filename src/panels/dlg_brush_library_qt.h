@@ -17,6 +17,7 @@
 class BrushLibrary;
 class CBrushWnd;
 class CDropButton;
+class CKeyArea;
 class CNumEdit;
 class CPopupSlider;
 class CSkinButton;
@@ -52,6 +53,8 @@ public:
     void OnBlurSliderChanged();
     // The curve picture was clicked: the curve editor on the current dab.
     void OpenCurveEditor();
+    // The texture picture was clicked: the texture picker under it.
+    void OpenTexturePicker();
 
     bool IsCompact() const { return m_bCompact; }
     bool IsRebuildPending() const { return m_timer.isActive(); }
@@ -63,6 +66,9 @@ public:
     const QImage& CurveThumb() const { return m_bmpCurveThumb; }
     BrushLibrary& Library() const { return m_library; }
     QWidget* Control(UINT id) const;
+    // The keyboard's frames over the curve and texture pictures.
+    CKeyArea* CurveKeys() const { return m_pCurveKeys; }
+    CKeyArea* TextureKeys() const { return m_pTextureKeys; }
 
     // Replaceable in tests: a file to open (save false) or write (save true),
     // empty on cancel; and the curve editor run (the new table, or none).
@@ -77,6 +83,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillBrushSetCombo(const QString& folder);
@@ -97,6 +104,8 @@ private:
     CNumEdit* m_editBlur = nullptr;
     CDropButton* m_btnBlurDrop = nullptr;
     CPopupSlider* m_sliderBlur = nullptr;
+    CKeyArea* m_pCurveKeys = nullptr;
+    CKeyArea* m_pTextureKeys = nullptr;
     std::vector<QWidget*> m_fullModeControls;
     QImage m_bmpDabPreview;
     QImage m_bmpCurveThumb;

@@ -1,6 +1,7 @@
 #include "panels/gradient_editor_qt.h"
 
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,8 +202,9 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     opacityLabel->setBuddy(m_editOpacity);
     // Only what the user types is applied; the field's own updates are not.
     connect(m_editOpacity, &QLineEdit::textEdited, this, [this](const QString& t) { OnOpacityTyped(t); });
-    // The boundaries by keys: Ctrl+Tab chooses one, the arrows move it a
-    // pixel (Shift: eight). Met before the opacity field it sets.
+    // The boundaries by keys: Tab reaches them with the first one that moves
+    // chosen, Ctrl+Tab chooses another, the arrows move it a pixel (Shift:
+    // eight). Met before the opacity field it sets.
     CKeyArea::Keys keys;
     keys.step = [this](int dx, int, bool big) {
         if (dx)
@@ -210,6 +212,7 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     };
     keys.choose = [this](int dir) { Apply(m_model.SelectNextBoundary(dir)); };
     m_pHandleKeys = new CKeyArea(this, Ltrb(5, 272, 465, 292), std::move(keys));
+    m_pHandleKeys->installEventFilter(this);
     setTabOrder(m_pHandleKeys, m_editOpacity);
 
     auto* frame = new QLabel(this);
@@ -351,6 +354,22 @@ void CDlgGradientEditor::OnOpacityTyped(const QString& text)
 {
     if (m_model.ApplyOpacityPercent(ReadLeadingInt(text.toStdString())))
         Apply(GradientEditModel::kGradient);
+}
+
+bool CDlgGradientEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Reached by keys with no boundary chosen: the first inner one, which the
+    // arrows move (the ends stay), where the gradient has one.
+    if (watched == m_pHandleKeys && event->type() == QEvent::FocusIn && !m_model.HasSelection()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            unsigned changes = m_model.SelectNextBoundary(1);
+            if (m_model.Current().Count() > 1)
+                changes |= m_model.SelectNextBoundary(1);
+            Apply(changes);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgGradientEditor::mousePressEvent(QMouseEvent* event)
