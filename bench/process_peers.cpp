@@ -8,14 +8,18 @@
 // program doing the same start, read and write without the step: both
 // peers read every pixel in that run and send the result where the step's
 // goes (libvips: a raw write to /dev/null, ImageMagick: `null:`), so neither
-// is charged a write ours does not make. Ours is the CPU of the step
-// itself, the first one after the start (first_ms) and the median of the
-// repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
-// mostly fresh memory mapped and cleared), and the median of the repeats in
-// a child whose allocator keeps its defaults (defaults_ms: what the
-// editor's memory set-up costs). A peer's process takes the step once, as a
-// user does: its figure is set beside our first call (*_over_ours_first,
-// the fair comparison) and beside our warm one (*_over_ours). Each round
+// is charged a write ours does not make. Ours is taken the same way: a
+// process taking the step once less one only opening the photo
+// (whole_first_ms), and the further steps' share of a process taking it
+// kRepeats times (whole_ms); what a process spends outside the clock (its
+// threads' start, its memory handed back at the end) is in those as in the
+// peers'. Inside the child the step itself is timed too, the first call
+// (first_ms) and the median of the repeats (ms), with the kernel's part of
+// each (first_sys_ms, sys_ms: mostly fresh memory mapped and cleared), and
+// the median of the repeats in a child whose allocator keeps its defaults
+// (defaults_ms: what the editor's memory set-up costs). A peer's process
+// takes the step once, as a user does: its figure is set beside our first
+// call (*_over_ours_first) and our warm one (*_over_ours). Each round
 // runs every process once, the one to go first rotated each round; figures
 // are medians of the rounds, ratios the medians of the ratios within a
 // round. CPU time, not wall: the machine is shared. The load average is
@@ -432,8 +436,9 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
     const std::string out = Temp("_out"), said = Temp("_said");
     const Commands c = MakeCommands(step, in, threads, kernels, out, false);
     // 0 ours, 1 vips, 2 vips reading, 3 ImageMagick, 4 ImageMagick reading,
-    // 5 ours with the allocator's defaults.
-    constexpr int kRuns = 6;
+    // 5 ours with the allocator's defaults, 6 ours taking the step once, 7
+    // ours only opening the photo.
+    constexpr int kRuns = 8;
     const std::function<ChildUse()> runs[kRuns] = {
         [&] { return RunChild(c.ours, {}, said); },
         [&] { return RunChild(c.vips, c.vipsEnv); },
@@ -441,9 +446,11 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
         [&] { return RunChild(c.im, c.imEnv); },
         [&] { return RunChild(c.imRead, c.imEnv); },
         [&] { return RunChild(c.oursDefaults, {}, said + "_defaults"); },
+        [&] { return RunChild(c.ours, {"PAINT_BENCH_REPEATS=1"}); },
+        [&] { return RunChild(c.ours, {"PAINT_BENCH_REPEATS=0"}); },
     };
     std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverFirst, vipsOverWarm, magickOverFirst,
-        magickOverWarm, defaults, oursOverDefaults;
+        magickOverWarm, defaults, oursOverDefaults, wholeFirst, wholeWarm;
     bool failed = false;
     for (auto _ : state)
         for (int r = 0; r < kRounds; ++r) {
@@ -451,7 +458,7 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
             double f = -1, m = -1, fs = -1, ms = -1, df = -1, dm = -1;
             for (int k = 0; k < kRuns; ++k) {
                 const int i = (r + k) % kRuns;
-                if (i != 0 && kernels == Kernels::Plain)
+                if (i != 0 && i < 6 && kernels == Kernels::Plain)
                     continue;
                 use[i] = runs[i]();
                 if (i == 0 && use[0].ok)
@@ -459,23 +466,28 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
                 if (i == 5 && use[5].ok)
                     std::ifstream(said + "_defaults") >> df >> dm;
             }
-            if (!use[0].ok || ms < 0) {
+            if (!use[0].ok || ms < 0 || !use[6].ok || !use[7].ok) {
                 failed = true;
                 continue;
             }
+            // Ours as the peers are taken: whole processes, less the one
+            // that only opens the photo; warm, the further steps' share.
+            const double wf = use[6].cpuMs - use[7].cpuMs, wm = (use[0].cpuMs - use[6].cpuMs) / (kRepeats - 1);
+            wholeFirst.push_back(wf);
+            wholeWarm.push_back(wm);
             first.push_back(f);
             warm.push_back(m);
             firstSys.push_back(fs);
             warmSys.push_back(ms);
             if (use[1].ok && use[2].ok) {
                 vips.push_back(use[1].cpuMs - use[2].cpuMs);
-                vipsOverFirst.push_back(vips.back() / f);
-                vipsOverWarm.push_back(vips.back() / m);
+                vipsOverFirst.push_back(vips.back() / wf);
+                vipsOverWarm.push_back(vips.back() / wm);
             }
             if (use[3].ok && use[4].ok) {
                 magick.push_back(use[3].cpuMs - use[4].cpuMs);
-                magickOverFirst.push_back(magick.back() / f);
-                magickOverWarm.push_back(magick.back() / m);
+                magickOverFirst.push_back(magick.back() / wf);
+                magickOverWarm.push_back(magick.back() / wm);
             }
             if (use[5].ok && dm > 0) {
                 defaults.push_back(dm);
@@ -494,6 +506,8 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
     state.counters["ms"] = Median(warm);
     state.counters["first_sys_ms"] = Median(firstSys);
     state.counters["sys_ms"] = Median(warmSys);
+    state.counters["whole_first_ms"] = Median(wholeFirst);
+    state.counters["whole_ms"] = Median(wholeWarm);
     if (kernels != Kernels::Plain) {
         state.counters["vips_ms"] = Median(vips);
         state.counters["imagemagick_ms"] = Median(magick);
