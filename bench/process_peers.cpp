@@ -308,6 +308,10 @@ struct Tolerance {
     bool pixels = true;
     int tolerance = 0;
     double mean = 0, offShare = 0;
+    // libvips' pixels shown but not held to it: its upsizing places its
+    // samples a quarter pixel off the others', which over noise moves
+    // every byte (mean 7.5 levels where ImageMagick's is 0.02 from ours).
+    bool vipsSizeOnly = false;
 };
 
 struct Step {
@@ -409,6 +413,8 @@ bool CheckOutputs(benchmark::State& state, const Step& step, const Inputs& in, i
                 continue;
             state.counters[std::string(who) + "_mean_diff"] = d.mean;
             state.counters[std::string(who) + "_off_share"] = d.offShare;
+            if (who[0] == 'v' && step.tolerance.vipsSizeOnly)
+                continue;
             if (d.mean > step.tolerance.mean || d.offShare > step.tolerance.offShare) {
                 *why = std::string(who) + "'s output is further from ours than the row allows";
                 ok = false;
@@ -542,14 +548,14 @@ void Register()
          {"convert-im6.q16", "IN", "-quality", "85", "-sampling-factor", "2x2,1x1,1x1", "OUT"},
          imRead,
          {true, 8, 2.0, 0.02}},
-        // Ours and libvips' Catmull-Rom the same but for rounding and edges;
-        // ImageMagick's resize window a little wider.
+        // Ours and ImageMagick's Catmull-Rom the same but for rounding;
+        // libvips' the same size, its samples a quarter pixel off.
         {"resize200",
          {"vips", "resize", "IN", "OUT", "2", "--kernel", "cubic"},
          vipsRead,
          {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "OUT"},
          imRead,
-         {true, 8, 2.0, 0.02}},
+         {true, 8, 2.0, 0.02, true}},
         {"rotate90",
          {"vips", "rot", "IN", "OUT", "d90"},
          vipsRead,
