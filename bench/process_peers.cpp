@@ -200,9 +200,11 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
     } else if (step == "rotate90") {
         run = [&] { return TransformCanvas(image, CanvasOp::RotateRight) != FALSE; };
     } else if (step == "resize200") {
+        // The picture's pixels shared, not copied: the peers read theirs
+        // and make nothing before the step either.
         prepare = [&] {
             sized.Free();
-            (void)sized.Copy(image.m_bmpDisplay);
+            sized.Share(image.m_bmpDisplay);
         };
         run = [&] { return sized.Size(2 * w, 2 * h, SIZE_BICUBIC) == BITMAP_SUCCESS; };
         write = [&](const std::string& path) { WritePpm(sized, path); };
@@ -594,10 +596,10 @@ void Register()
         for (Photo photo : {Photo::Smooth, Photo::Camera})
             for (int threads : {0, 1})
                 for (Kernels kernels : {Kernels::Widest, Kernels::Avx2, Kernels::Plain}) {
-                    if (kernels == Kernels::Avx2 &&
-                        (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
-                        continue;
                     // The quarter turn has no kernels of a vector set.
+                    if (kernels == Kernels::Avx2 &&
+                        (step.name == "rotate90" || MachineVectorSet() != VectorSet::Avx512))
+                        continue;
                     if (kernels == Kernels::Plain &&
                         (step.name == "rotate90" || MachineVectorSet() == VectorSet::Plain))
                         continue;
