@@ -3,9 +3,10 @@
 # whole-process CPU (perf stat's user_time + system_time) of each peer's own
 # command less the same program only reading the photo, and of our driver
 # (bench_process_peers --child) taking the step 0, 1 and REPEATS times.
-# Ours first = once - none; warm = (REPEATS - once) / (REPEATS - 1).
-# Prints per step and kernel set vips/ours and ImageMagick/ours, first and
-# warm: the medians of the ratios within a round, as the benchmark does.
+# Each process's CPU is its median over the rounds (run in turn, the first
+# rotated each round); ours first = once - none, warm = (REPEATS - once) /
+# (REPEATS - 1), a peer's step = step - read. Prints per step and kernel set
+# vips/ours and ImageMagick/ours, first and warm, and the figures.
 #
 #   bench/peers_by_hand.sh BUILD_DIR INPUT_DIR [PHOTO] [ROUNDS] [CORE] [STEPS...]
 #
@@ -91,37 +92,33 @@ for step in "${steps[@]}"; do
   [ "$step" = jpeg-load ] && imRead=(convert-im6.q16 "${imThreads[@]}" -size 1x1 xc:white null:)
   sets=(all)
   [ "$step" != rotate90 ] && grep -q avx512f /proc/cpuinfo && sets+=(avx2)
-  : >"$work/ratios"
+  : >"$work/cpu"
   for ((r = 0; r < rounds; ++r)); do
-    declare -A t=()
     runs=(vips vipsRead im imRead)
     for s in "${sets[@]}"; do runs+=("$s:0" "$s:1" "$s:$repeats"); done
     n=${#runs[@]}
     for ((k = 0; k < n; ++k)); do
       run=${runs[$(((r + k) % n))]}
       case $run in
-      vips) t[$run]=$(cpu env "${vipsEnv[@]}" "${vips[@]}") ;;
-      vipsRead) t[$run]=$(cpu env "${vipsEnv[@]}" "${vipsRead[@]}") ;;
-      im) t[$run]=$(cpu "${im[@]}") ;;
-      imRead) t[$run]=$(cpu "${imRead[@]}") ;;
-      *) t[$run]=$(cpu env PAINT_BENCH_REPEATS="${run#*:}" "$driver" --child "$step" "$oursIn" "$work/ours.jpg" \
+      vips) ms=$(cpu env "${vipsEnv[@]}" "${vips[@]}") ;;
+      vipsRead) ms=$(cpu env "${vipsEnv[@]}" "${vipsRead[@]}") ;;
+      im) ms=$(cpu "${im[@]}") ;;
+      imRead) ms=$(cpu "${imRead[@]}") ;;
+      *) ms=$(cpu env PAINT_BENCH_REPEATS="${run#*:}" "$driver" --child "$step" "$oursIn" "$work/ours.jpg" \
         "$threads" "${run%%:*}") ;;
       esac
+      echo "$run $ms" >>"$work/cpu"
     done
-    for s in "${sets[@]}"; do
-      awk -v s="$s" -v vips="${t[vips]}" -v vr="${t[vipsRead]}" -v im="${t[im]}" -v ir="${t[imRead]}" \
-        -v z="${t[$s:0]}" -v o="${t[$s:1]}" -v m="${t[$s:$repeats]}" -v rep=$repeats 'BEGIN {
-          f = o - z; w = (m - o) / (rep - 1)
-          printf "%s %.3f %.3f %.3f %.3f %.2f %.2f %.2f %.2f\n", s, (vips - vr) / f, (vips - vr) / w,
-            (im - ir) / f, (im - ir) / w, f, w, vips - vr, im - ir }' >>"$work/ratios"
-    done
-    unset t
   done
+  # Each round's figures beside the table, when asked for.
+  [ -n "${PEERS_ROUNDS_TO:-}" ] && sed "s/^/$step /" "$work/cpu" >>"$PEERS_ROUNDS_TO"
+  m() { awk -v k="$1" '$1 == k { print $2 }' "$work/cpu" | median; }
+  vipsMs=$(awk -v a="$(m vips)" -v b="$(m vipsRead)" 'BEGIN { print a - b }')
+  imMs=$(awk -v a="$(m im)" -v b="$(m imRead)" 'BEGIN { print a - b }')
   for s in "${sets[@]}"; do
-    row="$step $s"
-    for col in 2 3 4 5 6 7 8 9; do
-      row+=" $(awk -v s="$s" -v c=$col '$1 == s { print $c }' "$work/ratios" | median)"
-    done
-    echo "$row"
+    awk -v s="$s" -v step="$step" -v v="$vipsMs" -v i="$imMs" -v z="$(m "$s:0")" -v o="$(m "$s:1")" \
+      -v w="$(m "$s:$repeats")" -v rep=$repeats 'BEGIN {
+        f = o - z; w = (w - o) / (rep - 1)
+        printf "%s %s %.3f %.3f %.3f %.3f %.2f %.2f %.2f %.2f\n", step, s, v / f, v / w, i / f, i / w, f, w, v, i }'
   done
 done | awk 'BEGIN { print "step set vips/ours_first vips/ours_warm im/ours_first im/ours_warm ours_first_ms ours_warm_ms vips_ms im_ms" } { print }' | column -t

@@ -20,9 +20,11 @@
 // (defaults_ms: what the editor's memory set-up costs). A peer's process
 // takes the step once, as a user does: its figure is set beside our first
 // call (*_over_ours_first) and our warm one (*_over_ours). Each round
-// runs every process once, the one to go first rotated each round; figures
-// are medians of the rounds, ratios the medians of the ratios within a
-// round. CPU time, not wall: the machine is shared. The load average is
+// runs every process once, the one to go first rotated each round (7
+// rounds, or PAINT_BENCH_ROUNDS); each process's CPU is the median of the
+// rounds, a step's figure the difference of two such medians, a ratio that
+// of two figures (the in-child figures are medians of the rounds). CPU
+// time, not wall: the machine is shared. The load average is
 // printed beside. Before the rounds each row's outputs are made once more
 // into files and compared (sizes, and the bytes within the tolerance the
 // row states: *_mean_diff, *_off_share the share of bytes further off than
@@ -60,7 +62,12 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+// Rounds of a row: PAINT_BENCH_ROUNDS when set (at least 7).
+int Rounds()
+{
+    const char* e = std::getenv("PAINT_BENCH_ROUNDS");
+    return std::max(e ? std::atoi(e) : 7, 7);
+}
 constexpr int kRepeats = 5; // steps in one of our processes
 
 std::string Temp(const std::string& name)
@@ -457,11 +464,12 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
         [&] { return RunChild(c.ours, {"PAINT_BENCH_REPEATS=1"}); },
         [&] { return RunChild(c.ours, {"PAINT_BENCH_REPEATS=0"}); },
     };
-    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverFirst, vipsOverWarm, magickOverFirst,
-        magickOverWarm, defaults, oursOverDefaults, wholeFirst, wholeWarm;
+    std::vector<double> first, warm, firstSys, warmSys, defaults, oursOverDefaults;
+    // Each process's CPU, round by round.
+    std::vector<double> cpu[kRuns];
     bool failed = false;
     for (auto _ : state)
-        for (int r = 0; r < kRounds; ++r) {
+        for (int r = 0; r < Rounds(); ++r) {
             ChildUse use[kRuns];
             double f = -1, m = -1, fs = -1, ms = -1, df = -1, dm = -1;
             for (int k = 0; k < kRuns; ++k) {
@@ -478,25 +486,13 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
                 failed = true;
                 continue;
             }
-            // Ours as the peers are taken: whole processes, less the one
-            // that only opens the photo; warm, the further steps' share.
-            const double wf = use[6].cpuMs - use[7].cpuMs, wm = (use[0].cpuMs - use[6].cpuMs) / (kRepeats - 1);
-            wholeFirst.push_back(wf);
-            wholeWarm.push_back(wm);
+            for (int i = 0; i < kRuns; ++i)
+                if (use[i].ok)
+                    cpu[i].push_back(use[i].cpuMs);
             first.push_back(f);
             warm.push_back(m);
             firstSys.push_back(fs);
             warmSys.push_back(ms);
-            if (use[1].ok && use[2].ok) {
-                vips.push_back(use[1].cpuMs - use[2].cpuMs);
-                vipsOverFirst.push_back(vips.back() / wf);
-                vipsOverWarm.push_back(vips.back() / wm);
-            }
-            if (use[3].ok && use[4].ok) {
-                magick.push_back(use[3].cpuMs - use[4].cpuMs);
-                magickOverFirst.push_back(magick.back() / wf);
-                magickOverWarm.push_back(magick.back() / wm);
-            }
             if (use[5].ok && dm > 0) {
                 defaults.push_back(dm);
                 oursOverDefaults.push_back(m / dm);
@@ -514,15 +510,23 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
     state.counters["ms"] = Median(warm);
     state.counters["first_sys_ms"] = Median(firstSys);
     state.counters["sys_ms"] = Median(warmSys);
-    state.counters["whole_first_ms"] = Median(wholeFirst);
-    state.counters["whole_ms"] = Median(wholeWarm);
+    // Ours as the peers are taken: whole processes, less the one that only
+    // opens the photo; warm, the further steps' share. Each from the medians
+    // of the processes' CPU: a difference taken round by round carries both
+    // processes' noise (fresh memory costs a process 5 to 150 ms here, by
+    // the moment), and a ratio of two such differences more again.
+    const auto med = [&](int i) { return Median(cpu[i]); };
+    const double wholeFirst = med(6) - med(7), wholeWarm = (med(0) - med(6)) / (kRepeats - 1);
+    state.counters["whole_first_ms"] = wholeFirst;
+    state.counters["whole_ms"] = wholeWarm;
     if (kernels != Kernels::Plain) {
-        state.counters["vips_ms"] = Median(vips);
-        state.counters["imagemagick_ms"] = Median(magick);
-        state.counters["vips_over_ours_first"] = Median(vipsOverFirst);
-        state.counters["vips_over_ours"] = Median(vipsOverWarm);
-        state.counters["imagemagick_over_ours_first"] = Median(magickOverFirst);
-        state.counters["imagemagick_over_ours"] = Median(magickOverWarm);
+        const double vips = med(1) - med(2), magick = med(3) - med(4);
+        state.counters["vips_ms"] = vips;
+        state.counters["imagemagick_ms"] = magick;
+        state.counters["vips_over_ours_first"] = vips / wholeFirst;
+        state.counters["vips_over_ours"] = vips / wholeWarm;
+        state.counters["imagemagick_over_ours_first"] = magick / wholeFirst;
+        state.counters["imagemagick_over_ours"] = magick / wholeWarm;
         state.counters["defaults_ms"] = Median(defaults);
         state.counters["ours_over_defaults"] = Median(oursOverDefaults);
     }
