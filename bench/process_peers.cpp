@@ -31,6 +31,8 @@
 // it); a row whose outputs differ more fails. Rows ending /plain run ours
 // alone with the kernels of no vector set (as PAINT_VECTOR_SET=plain),
 // /avx2 with those of AVX2 where the processor has wider ones.
+// bench/peers_by_hand.sh takes the same figures by hand (perf stat on the
+// peers' own commands and on this program's child as the driver).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
