@@ -49,8 +49,12 @@ if [ "$core" != all ]; then
 fi
 export MAGICK_CONFIGURE_PATH=$work/policy
 
-# CPU milliseconds of one run of the command.
+# CPU milliseconds of one run of the command, after a process that writes
+# and frees more memory than any step asks for: what a process pays for
+# fresh memory here follows from what the one before it freed (see the
+# benchmark's SettleFreshMemory).
 cpu() {
+  "${pin[@]}" "$driver" --settle-memory
   "${pin[@]}" perf stat -x, -e user_time,system_time -o "$work/stat" -- "$@" >/dev/null 2>&1 || {
     echo "failed: $*" >&2
     exit 1

@@ -149,6 +149,29 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Memory a process frees is cheap to the next one for a while after;
+// memory freed long ago is faulted in again at several times the cost (this
+// virtual machine hands it back to its host). So a process's CPU followed
+// from what the one before it freed: a step once after the opening alone
+// cost 340-650 ms, after a step five times 170-310. Each process measured
+// is run after one that writes and frees kSettleMb, more than any of them
+// asks for, so that each finds the same.
+constexpr int kSettleMb = 768;
+
+int TouchAndFree(int mb)
+{
+    // On huge pages, as the pictures' blocks are.
+    void* p = AllocateHugeAdvised(std::size_t(mb) << 20);
+    if (p == nullptr)
+        return 1;
+    for (std::size_t i = 0; i < (std::size_t(mb) << 20); i += 4096)
+        static_cast<volatile char*>(p)[i] = 1;
+    std::free(p);
+    return 0;
+}
+
+void SettleFreshMemory() { (void)RunChild({"/proc/self/exe", "--settle-memory"}); }
+
 // The child: opens the photo into the image object and takes the step
 // kRepeats times (PAINT_BENCH_REPEATS times when set, 0 for the opening
 // alone: the driver for whole-process figures taken by hand), printing the
@@ -478,6 +501,7 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
                 const int i = (r + k) % kRuns;
                 if (i != 0 && i < 6 && kernels == Kernels::Plain)
                     continue;
+                SettleFreshMemory();
                 use[i] = runs[i]();
                 if (i == 0 && use[0].ok)
                     std::ifstream(said) >> f >> m >> fs >> ms;
@@ -622,6 +646,8 @@ void Register()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--settle-memory")
+        return TouchAndFree(kSettleMb);
     const bool child = (argc == 7 || argc == 8) && std::string(argv[1]) == "--child";
     if (!child || argc == 7) {
         // As the editor's main sets its memory up, first thing.
