@@ -8,23 +8,31 @@
 // program doing the same start, read and write without the step: both
 // peers read every pixel in that run and send the result where the step's
 // goes (libvips: a raw write to /dev/null, ImageMagick: `null:`), so neither
-// is charged a write ours does not make. Ours is the CPU of the step
-// itself, the first one after the start (first_ms) and the median of the
-// repeats (ms), with the kernel's part of each (first_sys_ms, sys_ms:
-// mostly fresh memory mapped and cleared), and the median of the repeats in
-// a child whose allocator keeps its defaults (defaults_ms: what the
-// editor's memory set-up costs). A peer's process takes the step once, as a
-// user does: its figure is set beside our first call (*_over_ours_first,
-// the fair comparison) and beside our warm one (*_over_ours). Each round
-// runs every process once, the one to go first rotated each round; figures
-// are medians of the rounds, ratios the medians of the ratios within a
-// round. CPU time, not wall: the machine is shared. The load average is
+// is charged a write ours does not make. Ours is taken the same way: a
+// process taking the step once less one only opening the photo
+// (whole_first_ms), and the further steps' share of a process taking it
+// kRepeats times (whole_ms); what a process spends outside the clock (its
+// threads' start, its memory handed back at the end) is in those as in the
+// peers'. Inside the child the step itself is timed too, the first call
+// (first_ms) and the median of the repeats (ms), with the kernel's part of
+// each (first_sys_ms, sys_ms: mostly fresh memory mapped and cleared), and
+// the median of the repeats in a child whose allocator keeps its defaults
+// (defaults_ms: what the editor's memory set-up costs). A peer's process
+// takes the step once, as a user does: its figure is set beside our first
+// call (*_over_ours_first) and our warm one (*_over_ours). Each round
+// runs every process once, the one to go first rotated each round (7
+// rounds, or PAINT_BENCH_ROUNDS); each process's CPU is the median of the
+// rounds, a step's figure the difference of two such medians, a ratio that
+// of two figures (the in-child figures are medians of the rounds). CPU
+// time, not wall: the machine is shared. The load average is
 // printed beside. Before the rounds each row's outputs are made once more
 // into files and compared (sizes, and the bytes within the tolerance the
 // row states: *_mean_diff, *_off_share the share of bytes further off than
 // it); a row whose outputs differ more fails. Rows ending /plain run ours
 // alone with the kernels of no vector set (as PAINT_VECTOR_SET=plain),
 // /avx2 with those of AVX2 where the processor has wider ones.
+// bench/peers_by_hand.sh takes the same figures by hand (perf stat on the
+// peers' own commands and on this program's child as the driver).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,7 +64,12 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+// Rounds of a row: PAINT_BENCH_ROUNDS when set (at least 7).
+int Rounds()
+{
+    const char* e = std::getenv("PAINT_BENCH_ROUNDS");
+    return std::max(e ? std::atoi(e) : 7, 7);
+}
 constexpr int kRepeats = 5; // steps in one of our processes
 
 std::string Temp(const std::string& name)
@@ -136,6 +149,29 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Memory a process frees is cheap to the next one for a while after;
+// memory freed long ago is faulted in again at several times the cost (this
+// virtual machine hands it back to its host). So a process's CPU followed
+// from what the one before it freed: a step once after the opening alone
+// cost 340-650 ms, after a step five times 170-310. Each process measured
+// is run after one that writes and frees kSettleMb, more than any of them
+// asks for, so that each finds the same.
+constexpr int kSettleMb = 768;
+
+int TouchAndFree(int mb)
+{
+    // On huge pages, as the pictures' blocks are.
+    void* p = AllocateHugeAdvised(std::size_t(mb) << 20);
+    if (p == nullptr)
+        return 1;
+    for (std::size_t i = 0; i < (std::size_t(mb) << 20); i += 4096)
+        static_cast<volatile char*>(p)[i] = 1;
+    std::free(p);
+    return 0;
+}
+
+void SettleFreshMemory() { (void)RunChild({"/proc/self/exe", "--settle-memory"}); }
+
 // The child: opens the photo into the image object and takes the step
 // kRepeats times (PAINT_BENCH_REPEATS times when set, 0 for the opening
 // alone: the driver for whole-process figures taken by hand), printing the
@@ -196,9 +232,11 @@ int ChildSteps(const std::string& step, const char* in, const char* out)
     } else if (step == "rotate90") {
         run = [&] { return TransformCanvas(image, CanvasOp::RotateRight) != FALSE; };
     } else if (step == "resize200") {
+        // The picture's pixels shared, not copied: the peers read theirs
+        // and make nothing before the step either.
         prepare = [&] {
             sized.Free();
-            (void)sized.Copy(image.m_bmpDisplay);
+            sized.Share(image.m_bmpDisplay);
         };
         run = [&] { return sized.Size(2 * w, 2 * h, SIZE_BICUBIC) == BITMAP_SUCCESS; };
         write = [&](const std::string& path) { WritePpm(sized, path); };
@@ -304,6 +342,10 @@ struct Tolerance {
     bool pixels = true;
     int tolerance = 0;
     double mean = 0, offShare = 0;
+    // libvips' pixels shown but not held to it: its upsizing places its
+    // samples a quarter pixel off the others', which over noise moves
+    // every byte (mean 7.5 levels where ImageMagick's is 0.02 from ours).
+    bool vipsSizeOnly = false;
 };
 
 struct Step {
@@ -405,6 +447,8 @@ bool CheckOutputs(benchmark::State& state, const Step& step, const Inputs& in, i
                 continue;
             state.counters[std::string(who) + "_mean_diff"] = d.mean;
             state.counters[std::string(who) + "_off_share"] = d.offShare;
+            if (who[0] == 'v' && step.tolerance.vipsSizeOnly)
+                continue;
             if (d.mean > step.tolerance.mean || d.offShare > step.tolerance.offShare) {
                 *why = std::string(who) + "'s output is further from ours than the row allows";
                 ok = false;
@@ -432,8 +476,9 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
     const std::string out = Temp("_out"), said = Temp("_said");
     const Commands c = MakeCommands(step, in, threads, kernels, out, false);
     // 0 ours, 1 vips, 2 vips reading, 3 ImageMagick, 4 ImageMagick reading,
-    // 5 ours with the allocator's defaults.
-    constexpr int kRuns = 6;
+    // 5 ours with the allocator's defaults, 6 ours taking the step once, 7
+    // ours only opening the photo.
+    constexpr int kRuns = 8;
     const std::function<ChildUse()> runs[kRuns] = {
         [&] { return RunChild(c.ours, {}, said); },
         [&] { return RunChild(c.vips, c.vipsEnv); },
@@ -441,42 +486,39 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
         [&] { return RunChild(c.im, c.imEnv); },
         [&] { return RunChild(c.imRead, c.imEnv); },
         [&] { return RunChild(c.oursDefaults, {}, said + "_defaults"); },
+        [&] { return RunChild(c.ours, {"PAINT_BENCH_REPEATS=1"}); },
+        [&] { return RunChild(c.ours, {"PAINT_BENCH_REPEATS=0"}); },
     };
-    std::vector<double> first, warm, firstSys, warmSys, vips, magick, vipsOverFirst, vipsOverWarm, magickOverFirst,
-        magickOverWarm, defaults, oursOverDefaults;
+    std::vector<double> first, warm, firstSys, warmSys, defaults, oursOverDefaults;
+    // Each process's CPU, round by round.
+    std::vector<double> cpu[kRuns];
     bool failed = false;
     for (auto _ : state)
-        for (int r = 0; r < kRounds; ++r) {
+        for (int r = 0; r < Rounds(); ++r) {
             ChildUse use[kRuns];
             double f = -1, m = -1, fs = -1, ms = -1, df = -1, dm = -1;
             for (int k = 0; k < kRuns; ++k) {
                 const int i = (r + k) % kRuns;
-                if (i != 0 && kernels == Kernels::Plain)
+                if (i != 0 && i < 6 && kernels == Kernels::Plain)
                     continue;
+                SettleFreshMemory();
                 use[i] = runs[i]();
                 if (i == 0 && use[0].ok)
                     std::ifstream(said) >> f >> m >> fs >> ms;
                 if (i == 5 && use[5].ok)
                     std::ifstream(said + "_defaults") >> df >> dm;
             }
-            if (!use[0].ok || ms < 0) {
+            if (!use[0].ok || ms < 0 || !use[6].ok || !use[7].ok) {
                 failed = true;
                 continue;
             }
+            for (int i = 0; i < kRuns; ++i)
+                if (use[i].ok)
+                    cpu[i].push_back(use[i].cpuMs);
             first.push_back(f);
             warm.push_back(m);
             firstSys.push_back(fs);
             warmSys.push_back(ms);
-            if (use[1].ok && use[2].ok) {
-                vips.push_back(use[1].cpuMs - use[2].cpuMs);
-                vipsOverFirst.push_back(vips.back() / f);
-                vipsOverWarm.push_back(vips.back() / m);
-            }
-            if (use[3].ok && use[4].ok) {
-                magick.push_back(use[3].cpuMs - use[4].cpuMs);
-                magickOverFirst.push_back(magick.back() / f);
-                magickOverWarm.push_back(magick.back() / m);
-            }
             if (use[5].ok && dm > 0) {
                 defaults.push_back(dm);
                 oursOverDefaults.push_back(m / dm);
@@ -494,13 +536,23 @@ void RunStep(benchmark::State& state, const Step& step, Photo photo, int threads
     state.counters["ms"] = Median(warm);
     state.counters["first_sys_ms"] = Median(firstSys);
     state.counters["sys_ms"] = Median(warmSys);
+    // Ours as the peers are taken: whole processes, less the one that only
+    // opens the photo; warm, the further steps' share. Each from the medians
+    // of the processes' CPU: a difference taken round by round carries both
+    // processes' noise (fresh memory costs a process 5 to 150 ms here, by
+    // the moment), and a ratio of two such differences more again.
+    const auto med = [&](int i) { return Median(cpu[i]); };
+    const double wholeFirst = med(6) - med(7), wholeWarm = (med(0) - med(6)) / (kRepeats - 1);
+    state.counters["whole_first_ms"] = wholeFirst;
+    state.counters["whole_ms"] = wholeWarm;
     if (kernels != Kernels::Plain) {
-        state.counters["vips_ms"] = Median(vips);
-        state.counters["imagemagick_ms"] = Median(magick);
-        state.counters["vips_over_ours_first"] = Median(vipsOverFirst);
-        state.counters["vips_over_ours"] = Median(vipsOverWarm);
-        state.counters["imagemagick_over_ours_first"] = Median(magickOverFirst);
-        state.counters["imagemagick_over_ours"] = Median(magickOverWarm);
+        const double vips = med(1) - med(2), magick = med(3) - med(4);
+        state.counters["vips_ms"] = vips;
+        state.counters["imagemagick_ms"] = magick;
+        state.counters["vips_over_ours_first"] = vips / wholeFirst;
+        state.counters["vips_over_ours"] = vips / wholeWarm;
+        state.counters["imagemagick_over_ours_first"] = magick / wholeFirst;
+        state.counters["imagemagick_over_ours"] = magick / wholeWarm;
         state.counters["defaults_ms"] = Median(defaults);
         state.counters["ours_over_defaults"] = Median(oursOverDefaults);
     }
@@ -528,14 +580,14 @@ void Register()
          {"convert-im6.q16", "IN", "-quality", "85", "-sampling-factor", "2x2,1x1,1x1", "OUT"},
          imRead,
          {true, 8, 2.0, 0.02}},
-        // Ours and libvips' Catmull-Rom the same but for rounding and edges;
-        // ImageMagick's resize window a little wider.
+        // Ours and ImageMagick's Catmull-Rom the same but for rounding;
+        // libvips' the same size, its samples a quarter pixel off.
         {"resize200",
          {"vips", "resize", "IN", "OUT", "2", "--kernel", "cubic"},
          vipsRead,
          {"convert-im6.q16", "IN", "-filter", "Catrom", "-resize", "200%", "OUT"},
          imRead,
-         {true, 8, 2.0, 0.02}},
+         {true, 8, 2.0, 0.02, true}},
         {"rotate90",
          {"vips", "rot", "IN", "OUT", "d90"},
          vipsRead,
@@ -574,10 +626,10 @@ void Register()
         for (Photo photo : {Photo::Smooth, Photo::Camera})
             for (int threads : {0, 1})
                 for (Kernels kernels : {Kernels::Widest, Kernels::Avx2, Kernels::Plain}) {
-                    if (kernels == Kernels::Avx2 &&
-                        (step.name != "gaussian5" || MachineVectorSet() != VectorSet::Avx512))
-                        continue;
                     // The quarter turn has no kernels of a vector set.
+                    if (kernels == Kernels::Avx2 &&
+                        (step.name == "rotate90" || MachineVectorSet() != VectorSet::Avx512))
+                        continue;
                     if (kernels == Kernels::Plain &&
                         (step.name == "rotate90" || MachineVectorSet() == VectorSet::Plain))
                         continue;
@@ -594,6 +646,8 @@ void Register()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--settle-memory")
+        return TouchAndFree(kSettleMb);
     const bool child = (argc == 7 || argc == 8) && std::string(argv[1]) == "--child";
     if (!child || argc == 7) {
         // As the editor's main sets its memory up, first thing.
