@@ -766,6 +766,7 @@ UndoStep* PushUndoStep(CPaintImage* image, int code, std::unique_ptr<UndoStep> s
     StandPushedStep(*image);
     ended.redo.splice(ended.redo.begin(), image->m_redoList);
     TakeStepsBeyondDepth(*image, ended.oldest);
+    ended.index = image->m_nHistoryIndex;
     image->m_undoList.splice(image->m_undoList.begin(), node);
     image->m_nHistoryIndex = static_cast<int>(image->m_undoList.size()) - 1;
     ended.by = image->m_undoList.front().get();
@@ -814,7 +815,9 @@ void DropNewestStep(CPaintImage& image) noexcept
         image.m_redoList.splice(image.m_redoList.begin(), ended.redo);
         image.m_undoList.splice(image.m_undoList.end(), ended.oldest);
     }
-    image.m_nHistoryIndex = static_cast<int>(image.m_undoList.size()) - 1;
+    // A step that never stood leaves the row as it was (a fresh picture's
+    // is 0 with no steps, not the -1 an undo of every step gives).
+    image.m_nHistoryIndex = waiting ? ended.index : static_cast<int>(image.m_undoList.size()) - 1;
     image.TellHeldChanges();
     if (waiting)
         return;

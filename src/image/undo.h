@@ -98,6 +98,7 @@ struct EndedRows {
     UndoList redo;   // the redo list as it was
     UndoList oldest; // newest first: they go back at the end of the undo list
     const UndoStep* by = nullptr; // the step that ended them; null when none waits
+    int index = 0;                // the History row before it, to go back to
     int scopes = 0;
 };
 // While one lives, a step pushed sets the rows it ends aside (EndedRows);

@@ -3,6 +3,7 @@
 #include <new>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include <QApplication>
@@ -215,7 +216,11 @@ void CPaintView::KillTimer(UINT id)
     m_qtTimers.erase(it);
 }
 
-void CPaintView::ContentChanged() { m_bRestartMarquee = true; }
+void CPaintView::ContentChanged()
+{
+    m_bRestartMarquee = true;
+    m_stripsUnder = QRegion(); // the picture under the strips is painted afresh
+}
 
 void CPaintView::Invalidate()
 {
@@ -241,7 +246,9 @@ void CPaintView::RepaintNow(const CRect& r)
 
 void CPaintView::RepaintMarquee(const QRegion& strips)
 {
-    viewport()->update(strips);
+    // At once, from the tick: a posted update would turn the event loop
+    // once more each tick for nothing else.
+    viewport()->repaint(strips);
 }
 
 void CPaintView::SuspendMarquee() { m_pMarquee->Suspend(); }
@@ -724,23 +731,45 @@ void CPaintView::PaintImage(QPainter& painter, const QRect& dirty)
 
 void CPaintView::PaintOverlay(QPainter& painter) { PaintOverlayItems(painter, m_overlay, m_pMarquee->Phase()); }
 
-void CPaintView::PaintClient(QPainter& painter, const QRect& dirty, const QRegion* parts)
+void CPaintView::PaintUnder(QPainter& painter, const QRect& dirty)
 {
-    if (parts)
-        painter.setClipRegion(*parts);
     painter.fillRect(dirty, kBackground);
     PaintImage(painter, dirty);
-    // A clip of many parts costs every segment of the outline more than its
-    // pixels; what falls outside them here never reaches the screen.
-    if (parts)
-        painter.setClipping(false);
+}
+
+void CPaintView::PaintOver(QImage& back, const QRect& dirty)
+{
     if (m_bRestartMarquee && !m_pMarquee->IsSuspended()) {
         m_pMarquee->Start(TRUE);
         m_bRestartMarquee = false;
     }
-    m_pMarquee->Paint(painter);
+    m_pMarquee->PaintInto(back, dirty.topLeft());
+    // A painter only for what needs one: setting one up on a buffer costs a
+    // tick more than the ants do.
+    if (!HasGuidesOrOverlay())
+        return;
+    QPainter painter(&back);
+    painter.translate(-dirty.topLeft());
     PaintGuides(painter, dirty);
     PaintOverlay(painter);
+}
+
+bool CPaintView::HasGuidesOrOverlay()
+{
+    COLORREF color = 0;
+    return !m_overlay.IsEmpty()
+           || (m_pDoc && (!m_pDoc->m_guidesHorz.empty() || !m_pDoc->m_guidesVert.empty())
+               && CurrentViewShellHooks().GetGuideColor(this, &color));
+}
+
+void CPaintView::PaintClient(QImage& back, const QRect& dirty)
+{
+    {
+        QPainter painter(&back);
+        painter.translate(-dirty.topLeft());
+        PaintUnder(painter, dirty);
+    }
+    PaintOver(back, dirty);
 }
 
 void CPaintView::paintEvent(QPaintEvent* event)
@@ -751,24 +780,57 @@ void CPaintView::paintEvent(QPaintEvent* event)
         if (dirty.isEmpty())
             return;
         // Double-buffered over the dirty area only, so the inverted overlay
-        // reads the finished pixels under it. Of a region of many parts (the
-        // marching ants' strips) only its own parts are painted.
-        const bool strips = region.rectCount() > 1;
-        QImage once;
-        if (!strips)
+        // reads the finished pixels under it.
+        if (region.rectCount() <= 1) {
             m_stripBuffer = QImage();
-        else if (m_stripBuffer.width() < dirty.width() || m_stripBuffer.height() < dirty.height())
-            m_stripBuffer = QImage(viewport()->size().expandedTo(dirty.size()), QImage::Format_RGB32);
-        if (!strips)
-            once = QImage(dirty.size(), QImage::Format_RGB32);
-        QImage& back = strips ? m_stripBuffer : once;
-        {
-            QPainter painter(&back);
-            painter.translate(-dirty.topLeft());
-            PaintClient(painter, dirty, strips ? &region : nullptr);
+            m_stripUnder = QImage();
+            m_stripsUnder = QRegion();
+            QImage back(dirty.size(), QImage::Format_RGB32);
+            PaintClient(back, dirty);
+            QPainter(viewport()).drawImage(dirty.topLeft(), back);
+            return;
         }
+        // A region of many parts (the marching ants' strips): only its own
+        // parts are painted, and the picture under them once while ticks
+        // alone repaint them.
+        if (m_stripBuffer.size() != dirty.size())
+            m_stripBuffer = QImage(dirty.size(), QImage::Format_RGB32);
+        if (region != m_stripsUnder) {
+            m_stripsUnder = QRegion();
+            if (m_stripUnder.size() != dirty.size())
+                m_stripUnder = QImage(dirty.size(), QImage::Format_RGB32);
+            QPainter painter(&m_stripUnder);
+            painter.translate(-dirty.topLeft());
+            painter.setClipRegion(region);
+            PaintUnder(painter, dirty);
+            m_stripsUnder = region;
+            m_bStripsOverUnder = false;
+        }
+        // The ants cover the same pixels every tick: over the last tick's
+        // strips they need nothing under them again, unless guides or tool
+        // figures were drawn over those.
+        const bool over = HasGuidesOrOverlay();
+        if (over || !m_bStripsOverUnder) {
+            const qsizetype bytesPerPixel = 4;
+            for (const QRect& part : region) {
+                const QRect r = part.translated(-dirty.topLeft());
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    std::memcpy(m_stripBuffer.scanLine(y) + r.left() * bytesPerPixel,
+                                m_stripUnder.constScanLine(y) + r.left() * bytesPerPixel,
+                                std::size_t(r.width() * bytesPerPixel));
+            }
+        }
+        PaintOver(m_stripBuffer, dirty);
+        m_bStripsOverUnder = !over;
+        // Part by part, each clipped to itself alone: through a clip of many
+        // parts the toolkit sets up spans for every row of the area they span
+        // (a block mapped and unmapped each tick) and splits the copy over its
+        // threads.
         QPainter screen(viewport());
-        screen.drawImage(dirty.topLeft(), back, QRect(QPoint(0, 0), dirty.size()));
+        for (const QRect& part : region) {
+            screen.setClipRect(part);
+            screen.drawImage(part.topLeft(), m_stripBuffer, part.translated(-dirty.topLeft()));
+        }
     });
 }
 

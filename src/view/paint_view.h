@@ -213,10 +213,14 @@ public:
     void OnFilePrintPreview();
 
     // ---- Painting
-    // Paints the client rectangle dirty (client coordinates) as the screen shows it.
-    // Of parts (the marching ants' strips) only those are filled with the
-    // picture: what is drawn over it is not clipped to them.
-    void PaintClient(QPainter& painter, const QRect& dirty, const QRegion* parts = nullptr);
+    // Paints the client rectangle dirty (client coordinates) as the screen
+    // shows it into back (RGB32, dirty's size), in two halves: the
+    // background and the picture, then the ants, guides and overlay over them.
+    void PaintClient(QImage& back, const QRect& dirty);
+    void PaintUnder(QPainter& painter, const QRect& dirty);
+    void PaintOver(QImage& back, const QRect& dirty);
+    // Guides shown or tool figures in the overlay: drawn over the ants.
+    bool HasGuidesOrOverlay();
     // The marquee's tick: repaint its outline only.
     void RepaintMarquee(const QRegion& strips);
     // A message met while painting: shown once the paint has returned, never
@@ -328,6 +332,13 @@ private:
     // tick to the next while nothing else repaints (a fresh one each tick
     // would be faulted in anew across the whole area the strips span).
     QImage m_stripBuffer;
+    // The background and picture under the strips of m_stripsUnder, painted
+    // at the first tick after a change and copied at the later ones: a tick
+    // then draws the outline's pixels and nothing of the picture.
+    QImage m_stripUnder;
+    QRegion m_stripsUnder;
+    // The strips in m_stripBuffer hold that picture and the ants alone.
+    bool m_bStripsOverUnder = false;
     int m_nCursorId = 0;
     // Shift and Ctrl pressed in a view and not yet released in one. Shared by
     // all views: the tool's mode is global, and the window the key went down in

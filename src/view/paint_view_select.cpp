@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/paint_image.h"
+#include "image/undo.h"
 #include "platform/message_sink.h"
 #include "tools/selection_commands.h"
 #include "tools/selection_tools.h"
@@ -66,6 +67,7 @@ bool CPaintView::OnSelectionCommand(UINT id)
         return true;
     BOOL done = TRUE;
     std::string message;
+    const UndoStep* newestBefore = NewestUndoStep(*image);
     auto wait = [this](auto&& f) {
         BeginWaitCursor();
         try {
@@ -113,7 +115,7 @@ bool CPaintView::OnSelectionCommand(UINT id)
     if (!message.empty())
         AfxMessageBox(message, MB_OK);
     else if (!done)
-        AfxMessageBox("메모리가 부족하여 선택 명령을 실행할 수 없습니다.", MB_OK | MB_ICONWARNING);
+        ReportRefused(newestBefore); // a command refused short of memory
     Invalidate();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "tools/mask_ops.h"
 
 class CPaintView;
+class QImage;
 class QPainter;
 
 using MarqueeSeg = OutlineSegment;
@@ -35,10 +36,15 @@ public:
 
     // Draws the outline in the current phase (nothing while suspended).
     void Paint(QPainter& painter) const;
+    // The same pixels into image (RGB32), whose pixel (0, 0) shows client
+    // point origin, written directly: no painter, so a tick costs the outline's
+    // own pixels and nothing of the toolkit's per-paint set-up.
+    void PaintInto(QImage& image, QPoint origin) const;
     // Client area the outline covers.
     CRect Bounds() const;
     // What a step repaints: the cells of kStripCell pixels inside clip that
-    // the outline passes through, not the whole area it encloses.
+    // the outline passes through (in a few rectangles that may take in some
+    // cells beside them), not the whole area it encloses.
     QRegion Strips(const QRect& clip) const;
     static constexpr int kStripCell = 8;
 
@@ -66,4 +72,9 @@ private:
     UINT m_nTimerId = kTimerId;
     bool m_bTimerSet = false;
     int m_nTraces = 0;
+    // The strips of the latest trace in the clip they were found for: the
+    // same every tick until the outline or the window changes.
+    QRegion m_strips;
+    QRect m_stripsClip;
+    bool m_bStripsKnown = false;
 };

@@ -12,13 +12,19 @@
 
 namespace image_test {
 
-// Below its depth, with a redo row, and full (depth 3, the undo list at its longest).
-enum class KeptHistory { Short, Redo, Full };
-inline constexpr KeptHistory kKeptHistories[] = {KeptHistory::Short, KeptHistory::Redo, KeptHistory::Full};
+// No rows (a picture whose first row found no memory, as a paste as a new
+// picture may leave it: its current row is 0), below its depth, with a redo row, and full (depth 3, the undo list at its
+// longest).
+enum class KeptHistory { None, Short, Redo, Full };
+inline constexpr KeptHistory kKeptHistories[] = {KeptHistory::None, KeptHistory::Short, KeptHistory::Redo,
+                                                 KeptHistory::Full};
 
 inline const char* KeptHistoryName(KeptHistory h)
 {
-    return h == KeptHistory::Redo ? ", a redo row" : h == KeptHistory::Full ? ", a full History" : "";
+    return h == KeptHistory::None   ? ", no History rows"
+           : h == KeptHistory::Redo ? ", a redo row"
+           : h == KeptHistory::Full ? ", a full History"
+                                    : "";
 }
 
 // A 12 x 9 pattern with that History; select (a lift, a paste) comes
@@ -28,6 +34,10 @@ inline void MakeKeptHistory(CPaintImage& img, KeptHistory h, const std::function
     img.SetHistoryDepth(3);
     MakePattern(img, 12, 9);
     ASSERT_TRUE(img.StartHistory(UNDO_NEW_IMAGE));
+    if (h == KeptHistory::None) {
+        FreeUndoList(&img, 0, img.m_undoList);
+        img.m_nHistoryIndex = 0;
+    }
     // Four fills after the first row: the depth and the newest step.
     for (int i = 0; h == KeptHistory::Full && i < 4; ++i)
         ASSERT_TRUE(imagecmd::FillImage(img, RGB(40 * i, 90, 200), 0, 50));

@@ -270,7 +270,7 @@ TEST(OutOfMemory, OutlineTraceSaysWhichArrayCouldNotGrow)
 // take-back asks for no memory, so the result is false and the picture, its
 // selection and its History are as they were, for every kind of step
 // recorded and taken back this way, with no selection, a lifted one and a
-// pasted one, and with a redo row or a full History: the rows a new step
+// pasted one, and with no History rows, a redo row or a full History: the rows a new step
 // ends come back, still restorable, and the History panel never hears of
 // the refused step.
 TEST(OutOfMemory, ARefusedStepIsTakenBackWithoutAskingForMemory)

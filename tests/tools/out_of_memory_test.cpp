@@ -122,8 +122,8 @@ void Guarded(FakeToolHost& host, Event&& event)
 
 // Every tool that records its step at the press (or at a commit) and paints
 // then or at later events (moves, a timer, the release), refused at each
-// allocation of its gesture in turn, with a short History, a redo row and a
-// full History: refused, the user is told and the picture, its selection
+// allocation of its gesture in turn, with no History rows, a short History,
+// a redo row and a full History: refused, the user is told and the picture, its selection
 // and every History row are as they were, the rows given back still undo
 // and redo, and the History panel never hears of the step; completed, it
 // is one step more and undoes to the picture from before. The bucket and

@@ -60,8 +60,8 @@ TEST(ViewGuard, OutOfMemoryInACommandShowsTheKoreanMessage)
 }
 
 // Clear, Cut, Paste Into and the selection flips with each allocation
-// refused in turn, below the History's depth, with a redo row and with a
-// full History: the program goes on, and either the command completed or the
+// refused in turn, with no History rows, below the History's depth, with a
+// redo row and with a full History: the program goes on, and either the command completed or the
 // image and every History row are as they were (the rows given back still
 // undo and redo) and the user was told.
 TEST(ViewGuard, EditCommandsShortOfMemoryTellTheUser)
