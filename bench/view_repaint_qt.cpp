@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 
 #include "app/paint_doc.h"
 #include "bench_app_qt.h"
@@ -46,9 +45,7 @@ void Repaint(benchmark::State& state, float zoom)
     QImage target(1000, 800, QImage::Format_RGB32);
     const QRect all(0, 0, 1000, 800);
     for (auto _ : state) {
-        QPainter painter(&target);
-        view.PaintClient(painter, all);
-        painter.end();
+        view.PaintClient(target, all);
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetItemsProcessed(state.iterations() * 1000 * 800);
@@ -73,8 +70,7 @@ static void BM_ViewZoomAtPoint(benchmark::State& state)
         view.SetZoom(1.0f);
         view.ZoomAtPoint(in, 400, 300);
         in = !in;
-        QPainter painter(&target);
-        view.PaintClient(painter, QRect(0, 0, 1000, 800));
+        view.PaintClient(target, QRect(0, 0, 1000, 800));
     }
 }
 BENCHMARK(BM_ViewZoomAtPoint)->Unit(benchmark::kMillisecond);
@@ -98,12 +94,10 @@ static void BM_ViewRepaintDab(benchmark::State& state)
 {
     CPaintView& view = *Bench().view;
     view.SetZoomAndCenter(1.0f);
-    QImage target(1000, 800, QImage::Format_RGB32);
     const QRect dab(400, 300, 52, 52);
+    QImage target(dab.size(), QImage::Format_RGB32); // as a repaint buffers its dirty area
     for (auto _ : state) {
-        QPainter painter(&target);
-        view.PaintClient(painter, dab);
-        painter.end();
+        view.PaintClient(target, dab);
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetItemsProcessed(state.iterations() * dab.width() * dab.height());
