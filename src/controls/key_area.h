@@ -20,13 +20,8 @@ public:
         // Ctrl+Tab and Ctrl+Shift+Tab: the next (1) or previous (-1) of the
         // part's handles, where it has them.
         std::function<void(int dir)> choose;
-        // Whether the part has nothing for the keys to do now, as it has
-        // nothing for the mouse (a preview no larger than its box has
-        // nothing to pan); null: never.
-        std::function<bool()> idle;
     };
     CKeyArea(QWidget* dialog, const QRect& area, Keys keys);
-    bool Idle() const { return m_keys.idle && m_keys.idle(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -606,7 +606,6 @@ void CDlgFilterPreview::AddPanKeys(const QRect& pane)
             PaintPicture();
         OnViewChanged();
     };
-    keys.idle = [this] { return !m_view.IsPannable(); };
     new CKeyArea(this, pane, std::move(keys));
 }
 

@@ -33,6 +33,8 @@ public:
     // The tip a grid key leads to from the chosen one (the first when none
     // is chosen), or -1 for a key the grid does not move with.
     int TipAfterKey(int key, Qt::KeyboardModifiers modifiers) const;
+    // Delete, select-all and cut: nothing to do in the grid, but never the picture's.
+    static bool KeptFromThePicture(int key, Qt::KeyboardModifiers modifiers);
     // Runs the tip editor and appends its tip; false on cancel.
     bool AddNewBrush();
     // The editor run (replaceable in tests): the new tip, or none on cancel.
@@ -56,7 +58,5 @@ private:
     void UpdateScrollSizes();
     // Scrolls the chosen tip into view.
     void ShowSelected();
-    // Delete, select-all and cut: nothing to do in the grid, but never the picture's.
-    static bool KeptFromThePicture(int key, Qt::KeyboardModifiers modifiers);
     BrushLibrary& m_library;
 };

@@ -1,5 +1,6 @@
 #include "panels/color_wnd_qt.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "image/global_colors.h"
+#include "panels/brush_gallery_qt.h"
 #include "platform/message_sink.h"
 #include "platform/user_file_reads_qt.h"
 #include "platform/user_path_qt.h"
@@ -74,6 +76,28 @@ void CColorWnd::resizeEvent(QResizeEvent* event)
 int CColorWnd::HitTest(QPoint pt) const
 {
     return swatch_grid::HitTest(CPoint(pt.x(), pt.y() + verticalScrollBar()->value()), m_nColumns);
+}
+
+// A grid's keys, as the brush grid keeps them: Delete, select-all and cut
+// typed here are the grid's, never the picture's.
+bool CColorWnd::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (CBrushWnd::KeptFromThePicture(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CColorWnd::keyPressEvent(QKeyEvent* event)
+{
+    if (CBrushWnd::KeptFromThePicture(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CColorWnd::paintEvent(QPaintEvent*)

@@ -50,7 +50,6 @@ CDlgBrushCurve::CDlgBrushCurve(QWidget* parent) : QDialog(parent)
         update(kPreviewBox);
         ScheduleRefresh();
     };
-    keys.idle = [this] { return !m_view.IsPannable(); };
     new CKeyArea(this, kPreviewBox, std::move(keys));
 
     auto button = [this](const QString& text, QRect r, bool autoDefault) {

@@ -219,6 +219,12 @@ void CommandRouter::OnTriggered(UINT id)
 
 // ---------------------------------------------------------------- gate
 
+namespace {
+bool g_gateOff = false; // tests only
+} // namespace
+
+void ShortcutGate::SetOffForTests(bool off) { g_gateOff = off; }
+
 ShortcutGate::ShortcutGate(QWidget* frame) : QObject(frame), m_frame(frame)
 {
     qApp->installEventFilter(this);
@@ -356,6 +362,8 @@ void ShortcutGate::TrackChord(const QKeyEvent& key)
 
 bool ShortcutGate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (g_gateOff)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Accepted, the override sends the key on as a key press and no

@@ -139,6 +139,9 @@ public:
     void AddElsewhere(QWidget* place) { m_elsewhere.emplace_back(place); }
     // Whether the watched shortcut for the key is held back now.
     bool HeldBack(const QKeyCombination& key) const;
+    // Tests only: with the gate off, every gate lets every key and shortcut
+    // by untouched, so that a test sees what a widget makes of a key alone.
+    static void SetOffForTests(bool off);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,9 +23,12 @@
 #include <QToolBar>
 #include <QPointer>
 #include <QShortcutEvent>
+#include <QStackedWidget>
+#include <QTabBar>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -704,6 +707,48 @@ TEST_F(KeyOwner, ThePanelsOfEveryToolAskedOfTheWidget)
                 kinds.insert(w->metaObject()->className());
             walked += WalkFrameWidgets(shown, true);
         }));
+    // Then every page a panel keeps behind the one shown: its tab strips'
+    // tabs (the colour box's) and the pages it stacks (the brush box's).
+    int pages = 0;
+    const auto walkNew = [&] {
+        std::vector<QWidget*> shown;
+        for (QWidget* w : everyWindows())
+            if (notThePictureOrBrowser(w) && seen.insert(w).second) {
+                shown.push_back(w);
+                kinds.insert(w->metaObject()->className());
+            }
+        pages += int(shown.size());
+        walked += WalkFrameWidgets(shown, true);
+    };
+    for (QWidget* window : FrameWindows()) {
+        for (QPointer<QTabBar> tabs : window->findChildren<QTabBar*>()) {
+            const int shown = tabs && tabs->isVisible() ? tabs->currentIndex() : -1;
+            for (int i = 0; shown >= 0 && tabs && i < tabs->count(); ++i)
+                if (i != shown && tabs->isTabEnabled(i)) {
+                    tabs->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    walkNew();
+                }
+            if (tabs && shown >= 0)
+                tabs->setCurrentIndex(shown);
+        }
+        for (QPointer<QStackedWidget> stack : window->findChildren<QStackedWidget*>()) {
+            const int shown = stack && stack->isVisible() ? stack->currentIndex() : -1;
+            for (int i = 0; shown >= 0 && stack && i < stack->count(); ++i)
+                if (i != shown) {
+                    stack->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    walkNew();
+                }
+            if (stack && shown >= 0)
+                stack->setCurrentIndex(shown);
+        }
+    }
+    std::cout << walked << " widgets walked, " << pages << " of them on pages behind:";
+    for (const std::string& k : kinds)
+        std::cout << " " << k;
+    std::cout << "\n";
+    EXPECT_GT(pages, 0) << "no page behind another was walked";
     // The fields and grids of the complaint are among them.
     for (const char* kind : {"CNumEdit", "CBrushWnd", "QComboBox"})
         EXPECT_TRUE(kinds.count(kind)) << kind << " never shown";

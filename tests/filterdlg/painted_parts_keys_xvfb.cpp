@@ -195,6 +195,24 @@ void ChooseAFile(UserFileDialog* dlg)
     }
 }
 
+// Whether a drag across the middle of w, through the X server, leaves what
+// it shows changed once let go (or does what `acts` sees). A part may show
+// something else only while held (a preview its plain dab): that goes back.
+bool ADragChanges(QWidget* w, const std::function<bool()>& acts)
+{
+    QPointer<QWidget> guard(w);
+    // With the focus, as the press gives it: its frame is drawn before as after.
+    w->setFocus(Qt::OtherFocusReason);
+    const QImage before = Shown(w);
+    const QPoint from = w->mapToGlobal(w->rect().center());
+    realpaint::MoveTo(from);
+    realpaint::ButtonDown();
+    realpaint::MoveTo(from + QPoint(w->width() / 4, w->height() / 4));
+    realpaint::ButtonUp();
+    const auto back = [&] { return guard && !acts() && Shown(guard) == before; };
+    return !realpaint::WaitUntil(back, 3000);
+}
+
 // Walks each modal dialog of ours as it comes up: Tab to each control that
 // takes the mouse, its keys, then (in a dialog the walk opened itself) its
 // own buttons, which may open one more; then cancels it. Qt's own dialogs
@@ -203,6 +221,7 @@ class DialogKeysWalk : public QObject {
 public:
     QStringList faults;
     std::set<QString> dialogs; // by class
+    std::set<QString> still; // parts neither their keys nor a drag change, by dialog and class
     int controls = 0;
     int opened = 0;
 
@@ -258,11 +277,6 @@ private:
             return;
         }
         for (QWidget* part : MouseControls(dlg)) {
-            // (A part with nothing to do in this state, as the brush the
-            // walk chose is smaller than a preview's box, owes its keys
-            // nothing: the mouse does nothing there either.)
-            if (auto* area = qobject_cast<CKeyArea*>(part); area && area->Idle())
-                continue;
             ++controls;
             const QString where = name + QStringLiteral(": ") + Describe(part);
             QPointer<QWidget> control(part);
@@ -297,8 +311,15 @@ private:
             }
             if (!dlg)
                 return;
-            if (!changed && control && Shown(control) == before)
-                faults << where + QStringLiteral(": its keys change nothing");
+            if (changed || !control || Shown(control) != before)
+                continue;
+            // Keys that change nothing are owed nothing only where the mouse
+            // changes nothing either (a preview no larger than its box has
+            // nothing to pan): a drag across it, read back.
+            if (ADragChanges(control, [&] { return !dlg || opened != openedBefore; }))
+                faults << where + QStringLiteral(": its keys change nothing, a drag does");
+            else if (dlg && control)
+                still.insert(name + QStringLiteral(": ") + ClassName(control));
         }
         if (m_depth > 1)
             return;
@@ -551,9 +572,43 @@ void MouseControlsKeys::WalkEveryDialog()
     }
     std::cout << run << " commands, " << pressed << " parts pressed; " << walk.opened << " dialogs came up, "
               << walk.dialogs.size() << " walked, " << walk.controls << " controls that take the mouse\n";
-    for (const QString& d : walk.dialogs)
-        std::cout << "  " << qPrintable(d) << '\n';
-    EXPECT_GE(walk.dialogs.size(), 20u);
+    // Every dialog the walk reaches today, listed: one that goes, or a new
+    // one, shows here first. A part neither keys nor a drag change as the
+    // walk leaves it is walked all the same, and only those listed may be so:
+    // the brush curve's preview, which has nothing to pan while the brush is
+    // no larger than its box.
+    const std::set<QString> dialogs = {
+        QStringLiteral("CDlgAbout"), QStringLiteral("CDlgBlend"), QStringLiteral("CDlgBorder"),
+        QStringLiteral("CDlgBrightnessContrast"), QStringLiteral("CDlgBrushCurve"),
+        QStringLiteral("CDlgBrushTip"), QStringLiteral("CDlgCameraEnhance"), QStringLiteral("CDlgCanvasSize"),
+        QStringLiteral("CDlgCapture"), QStringLiteral("CDlgColorBalance"),
+        QStringLiteral("CDlgColorCorrection"), QStringLiteral("CDlgColorMatch"),
+        QStringLiteral("CDlgColorPicker"), QStringLiteral("CDlgContract"), QStringLiteral("CDlgCurves"),
+        QStringLiteral("CDlgCustomizeToolbar"), QStringLiteral("CDlgEmboss"), QStringLiteral("CDlgExpand"),
+        QStringLiteral("CDlgFeather"), QStringLiteral("CDlgFibers"), QStringLiteral("CDlgFill"),
+        QStringLiteral("CDlgFilterForm"), QStringLiteral("CDlgGradientEditor"),
+        QStringLiteral("CDlgGradientName"), QStringLiteral("CDlgHueSaturation"),
+        QStringLiteral("CDlgImageFile"), QStringLiteral("CDlgImageInfo"), QStringLiteral("CDlgImageSize"),
+        QStringLiteral("CDlgIndexColor"), QStringLiteral("CDlgLevels"), QStringLiteral("CDlgNewImage"),
+        QStringLiteral("CDlgNoise"), QStringLiteral("CDlgPalette"), QStringLiteral("CDlgPaperTile"),
+        QStringLiteral("CDlgPreference"), QStringLiteral("CDlgShift"), QStringLiteral("CDlgTextInput"),
+        QStringLiteral("CDlgUserFilter"), QStringLiteral("UserFileDialog"),
+    };
+    const std::set<QString> mayBeStill = {QStringLiteral("CDlgBrushCurve: CKeyArea")};
+    const auto listed = [](const std::set<QString>& got, const std::set<QString>& want) {
+        QString out;
+        for (const QString& d : want)
+            if (!got.count(d))
+                out += QStringLiteral("\n  no longer: ") + d;
+        for (const QString& d : got)
+            if (!want.count(d))
+                out += QStringLiteral("\n  new: ") + d;
+        return out;
+    };
+    EXPECT_EQ(listed(walk.dialogs, dialogs).toStdString(), "");
+    for (const QString& part : walk.still)
+        EXPECT_TRUE(mayBeStill.count(part)) << qPrintable(part) << ": neither its keys nor a drag change it";
+    EXPECT_EQ(walk.controls, 57) << "controls that take the mouse";
     EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.size() << " faults:\n"
                                        << qPrintable(walk.faults.join(QLatin1Char('\n')));
 }
