@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include "shot_path.h"
+#include "test_paths.h"
 
 namespace realpaint {
 
@@ -408,7 +409,7 @@ public:
         }
         m_proc.setProcessEnvironment(e);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(QStringLiteral(PAINT_BINARY), args);
+        m_proc.start(QString::fromUtf8(testpaths::kPaintBinary), args);
         return m_proc.waitForStarted(10000);
     }
 

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
+#include "test_paths.h"
 
 namespace watched {
 
@@ -48,7 +49,7 @@ inline int Run(const QString& test, const QString& folder, const QString& log, c
     for (const QString& key : env.keys())
         if (key.startsWith(QStringLiteral("GTEST_")))
             env.remove(key); // the one test, whatever share this run is
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAINT_SLOW_READS_LIB));
+    env.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(testpaths::kSlowReadsLib));
     env.insert(QString::fromLatin1(kWatchedFolder), folder);
     env.insert(QStringLiteral("PAINT_WATCH_LOG"), log);
     for (const QString& kv : vars) {

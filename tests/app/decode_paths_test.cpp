@@ -35,6 +35,7 @@
 #include "../platform/jpeg_writer.h"
 #include "../resident_pages.h"
 #include "../scratch_folder.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ Cost DecodeInChild(const fs::path& file, int path, bool unmappable)
     std::vector<std::string> vars = {"PAINT_DECODE_FILE=" + file.string(), "PAINT_DECODE_PATH=" + std::to_string(path),
                                       "PAINT_DECODE_RESULT=" + result.string()};
     if (unmappable) {
-        vars.push_back(std::string("LD_PRELOAD=") + PAINT_UNMAPPABLE_LIB);
+        vars.push_back(std::string("LD_PRELOAD=") + testpaths::kUnmappableLib);
         vars.push_back("PAINT_UNMAPPABLE_FILE=" + fs::canonical(file).string());
     }
     if (!child_test::Run("DecodePathChild.DISABLED_Run", vars, {"PAINT_DECODE_", "LD_PRELOAD", "PAINT_UNMAPPABLE_"}))

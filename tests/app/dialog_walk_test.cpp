@@ -56,6 +56,7 @@
 #include "res/menus/menus.h"
 #include "menu_item.h"
 #include "shell_fixture.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -530,7 +531,7 @@ protected:
         // The brush sets, textures and pictures the build draws, so that the
         // brush pages hold tips to edit.
         m_savedRoot = DataRootDir();
-        SetDataRootDir(PAINT_BUILD_DIR);
+        SetDataRootDir(testpaths::kBuildDir);
         MakeFrame();
         frame->resize(1000, 760);
         frame->show();

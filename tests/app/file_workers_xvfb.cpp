@@ -35,6 +35,7 @@
 #include "shell_fixture.h"
 #include "../real_paint.h"
 #include "../watched_run.h"
+#include "../test_paths.h"
 
 using namespace realpaint;
 
@@ -271,8 +272,8 @@ TEST_F(FileWorkers, WithNoThreadToBeHadAJobIsRefusedAndNeverRunOnTheWindowsThrea
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_NO_FATAL_FAILURE(WriteBytes(folder.filePath(QStringLiteral("a.bmp")), QByteArray("BM")));
-    const QStringList calls = RunWatched(folder.path(), {QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB)
-                                                         + QLatin1Char(':') + QStringLiteral(PAINT_NO_THREADS_LIB)});
+    const QStringList calls = RunWatched(folder.path(), {QStringLiteral("LD_PRELOAD=") + QString::fromUtf8(testpaths::kSlowReadsLib)
+                                                         + QLatin1Char(':') + QString::fromUtf8(testpaths::kNoThreadsLib)});
     EXPECT_EQ(watched::OnTheWindowsThread(calls), "");
     EXPECT_TRUE(watched::ReachedOnAWorker(calls, folder.filePath(QStringLiteral("a.bmp"))))
         << "the read with a thread to be had";

@@ -12,6 +12,7 @@
 #include "controls/page_tab_ctrl.h"
 #include "platform/message_sink.h"
 #include "../scratch_folder.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct HelpDirs {
 
 TEST(HelpViewer, ToolbarButtonsFollowMaskAndHome)
 {
-    HelpDirs dirs({PAINT_BUILD_DIR});
+    HelpDirs dirs({testpaths::kBuildDir});
     QWidget host;
     CHHCtrl withHome(&host);
     std::optional<bool> found;
@@ -63,7 +64,7 @@ TEST(HelpViewer, MissingFileIsNamedAndLeavesThePageEmpty)
     const ScopedMessageSink useSink(&sink);
     const fs::path dir = scratch::Folder() / "hints";
     fs::create_directories(dir);
-    fs::copy_file(fs::path(PAINT_BUILD_DIR) / "VellumixHints.chm", dir / "VellumixHints.chm",
+    fs::copy_file(fs::path(testpaths::kBuildDir) / "VellumixHints.chm", dir / "VellumixHints.chm",
                   fs::copy_options::overwrite_existing);
     const fs::path oldCwd = fs::current_path();
     fs::current_path(dir); // no help file in the current folder but the hints

@@ -44,6 +44,7 @@
 #include "picture_state.h"
 #include "shell_fixture.h"
 #include "view/paint_view.h"
+#include "../test_paths.h"
 
 using namespace realpaint;
 
@@ -139,7 +140,7 @@ TEST(FirstMinute, TheScannerSearchKeepsTheWindowLiveAndStopsOnEscape)
     }
     Program paint;
     ASSERT_TRUE(paint.Start({}, {QStringLiteral("SANE_CONFIG_DIR=") + sane.path(),
-                                 QStringLiteral("LD_LIBRARY_PATH=" PAINT_SANE_BACKEND_DIR)}));
+                                 QStringLiteral("LD_LIBRARY_PATH=") + QString::fromUtf8(testpaths::kSaneBackendDir)}));
     ClickSplashAway();
 
     // 파일 > 스캐너/디지털 카메라 선택, the fifth item without a document.

@@ -25,6 +25,7 @@
 #include "platform/file_dialog_qt.h"
 #include "res/menus/command_ids.h"
 #include "shell_fixture.h"
+#include "../test_paths.h"
 
 using namespace realpaint;
 
@@ -69,7 +70,7 @@ protected:
         // The program's data folders are those the build made; the user's
         // home is the test's folder.
         savedRoot = DataRootDir();
-        SetDataRootDir(PAINT_BUILD_DIR);
+        SetDataRootDir(testpaths::kBuildDir);
         savedHome = qgetenv("HOME");
         qputenv("HOME", dir.path().toUtf8());
         answeringScope = std::make_unique<ScopedMessageSink>(&answering);
@@ -165,7 +166,8 @@ TEST_F(SaveQuestions, TheOneReplaceQuestionNamesEveryFileTheSaveWouldReplace)
     CBrushBar bar(brushes, &window);
     window.setCentralWidget(new QWidget);
     window.addDockWidget(Qt::RightDockWidgetArea, &bar);
-    bar.StartUp(QStringLiteral(PAINT_BUILD_DIR "/Brushes"), QStringLiteral(PAINT_BUILD_DIR "/BrushTexture"));
+    const QString build = QString::fromUtf8(testpaths::kBuildDir);
+    bar.StartUp(build + QStringLiteral("/Brushes"), build + QStringLiteral("/BrushTexture"));
     window.resize(400, 300);
     ASSERT_TRUE(ShowTopLevel(window, {60, 60}));
     // floating, at the size the frame gives it

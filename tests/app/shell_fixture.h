@@ -23,6 +23,7 @@
 #include "platform/message_sink.h"
 #include "platform/profile_qt.h"
 #include "models/model_state.h"
+#include "../test_paths.h"
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -43,7 +44,7 @@ protected:
         scopedSink = std::make_unique<ScopedMessageSink>(&sink);
         theApp.m_settings.LoadAll();
         // the help files compiled for the program, as its folder holds them
-        CHHCtrl::ExtraHelpDirs() = {PAINT_BUILD_DIR};
+        CHHCtrl::ExtraHelpDirs() = {testpaths::kBuildDir};
         savedPrompt = CPaintDoc::s_promptSaveName;
         savedWriter = CPaintDoc::s_writer;
         // File > New takes what its dialog offers.

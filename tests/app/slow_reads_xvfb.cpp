@@ -24,6 +24,7 @@
 
 #include "../real_paint.h"
 #include "../watched_run.h"
+#include "../test_paths.h"
 
 // (After Qt's headers: Xlib's macros would rename their names.)
 #include <X11/Xlib.h>
@@ -129,7 +130,7 @@ public:
     bool Start(const QString& home)
     {
         return paint.Start({}, {QStringLiteral("HOME=") + home,
-                                QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB),
+                                QStringLiteral("LD_PRELOAD=") + QString::fromUtf8(testpaths::kSlowReadsLib),
                                 QStringLiteral("PAINT_SLOW_FOLDER=") + Slow(), QStringLiteral("PAINT_SLOW_LOG=") + Log()});
     }
 
@@ -424,7 +425,7 @@ public:
     {
         return paint.Start({}, QStringList{QStringLiteral("HOME=") + Home(),
                                            QStringLiteral("XDG_CONFIG_HOME=") + Home() + QStringLiteral("/.config"),
-                                           QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_READS_LIB),
+                                           QStringLiteral("LD_PRELOAD=") + QString::fromUtf8(testpaths::kSlowReadsLib),
                                            QStringLiteral("PAINT_WATCH_FOLDER=") + Home(),
                                            QStringLiteral("PAINT_WATCH_LOG=") + Log(), watched::StartUpFilesExcused()}
                                    + env);
@@ -670,7 +671,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
          }},
         {"the gradient editor's 가져오기",
          [](WindowThread& t) {
-             ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Gradients/Stripes.gdt"), t.Gradients()));
+             ASSERT_TRUE(QFile::copy(QString::fromUtf8(testpaths::kBuildDir) + QStringLiteral("/Gradients/Stripes.gdt"), t.Gradients()));
              const QString editor = QStringLiteral("^그레디언트 편집기$");
              ASSERT_NO_FATAL_FAILURE(OpenTheGradientEditor(t.paint.Pid(), editor));
              Key(QStringLiteral("alt+l"));
@@ -683,7 +684,7 @@ TEST_F(WindowThread, TheWindowsThreadMakesNoCallOnAUsersFileOrFolder)
          }},
         {"the brush box's 불러오기",
          [](WindowThread& t) {
-             ASSERT_TRUE(QFile::copy(QStringLiteral(PAINT_BUILD_DIR "/Brushes/Calligraphy.pbr"), t.Brushes()));
+             ASSERT_TRUE(QFile::copy(QString::fromUtf8(testpaths::kBuildDir) + QStringLiteral("/Brushes/Calligraphy.pbr"), t.Brushes()));
              ASSERT_TRUE(Activate(kFrameTitle));
              ASSERT_TRUE(NewPictureFromKeys());
              // The pencil, eighth in the tool box along the frame's left, shows the box's library page;
@@ -785,7 +786,7 @@ TEST_F(WindowThread, AMetafileThatNeverAnswersHoldsBackNoOtherFile)
 // program's file, its qt.conf, its plugin folders looked for there).
 TEST_F(WindowThread, TheProgramsOwnDataIsReadOffTheWindowsThread)
 {
-    const QString program = QStringLiteral(PAINT_BUILD_DIR);
+    const QString program = QString::fromUtf8(testpaths::kBuildDir);
     ASSERT_TRUE(Start({QStringLiteral("PAINT_WATCH_FOLDER=") + program}));
     ClickTheSplashAway();
     ASSERT_TRUE(Activate(kFrameTitle));

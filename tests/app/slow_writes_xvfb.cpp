@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "../real_paint.h"
+#include "../test_paths.h"
 
 using namespace realpaint;
 
@@ -73,7 +74,7 @@ public:
     {
         QFile::remove(Log());
         ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + dir.path(),
-                                     QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_SLOW_WRITES_LIB),
+                                     QStringLiteral("LD_PRELOAD=") + QString::fromUtf8(testpaths::kSlowWritesLib),
                                      QStringLiteral("PAINT_SLOW_WRITE_FOLDER=") + Slow(),
                                      QStringLiteral("PAINT_SLOW_WRITE_MS=") + QString::number(ms),
                                      QStringLiteral("PAINT_SLOW_WRITE_LOG=") + Log()}));

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "../real_paint.h"
+#include "../test_paths.h"
 #include "weston.h"
 
 namespace {
@@ -118,7 +119,7 @@ Ended RunWithDisplayVariables(const QStringList& set, const QString& configHome)
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     QProcess paint;
     paint.setProcessEnvironment(env);
-    paint.start(QStringLiteral(PAINT_BINARY), {});
+    paint.start(QString::fromUtf8(testpaths::kPaintBinary), {});
     Ended e;
     e.finished = paint.waitForFinished(60000);
     if (!e.finished) {

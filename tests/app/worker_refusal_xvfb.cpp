@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "../real_paint.h"
+#include "../test_paths.h"
 
 using namespace realpaint;
 
@@ -87,7 +88,7 @@ TEST_F(WorkerRefusals, TheBrowserOnAFolderOfPhotosKeepsTheProgramRunning)
         Program paint(&dir);
         // The browser panel shows at a first start, on the home folder.
         ASSERT_TRUE(paint.Start({}, {QStringLiteral("HOME=") + home,
-                                     QStringLiteral("LD_PRELOAD=") + QStringLiteral(PAINT_REFUSE_WORKERS_LIB),
+                                     QStringLiteral("LD_PRELOAD=") + QString::fromUtf8(testpaths::kRefuseWorkersLib),
                                      QStringLiteral("PAINT_REFUSE_FROM=%1").arg(range.from),
                                      QStringLiteral("PAINT_REFUSE_TO=%1").arg(range.to),
                                      QStringLiteral("PAINT_REFUSALS_FILE=") + refusals}));

@@ -23,6 +23,7 @@
 #include "image/paint_image.h"
 #include "panels/thumb_fill_wnd_qt.h"
 #include "res/menus/command_ids.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(EffectDialogMenu, DialogsWithoutACommandShowTheImage)
             image->m_bmpDisplay.PutPixelColor(y, x, RGB(200 - x / 2, 120 + y / 3, 90 + x / 3));
     image->m_bmpBase.Copy(image->m_bmpDisplay);
 
-    const QString textures = QFileInfo(QStringLiteral(PAINT_BINARY)).dir().filePath(QStringLiteral("Textures"));
+    const QString textures = QFileInfo(QString::fromUtf8(testpaths::kPaintBinary)).dir().filePath(QStringLiteral("Textures"));
     CDlgTextureFill fill(nullptr, image, textures);
     fill.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fill));

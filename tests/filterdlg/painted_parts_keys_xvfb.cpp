@@ -47,6 +47,7 @@
 #include "platform/user_file_reads_qt.h"
 #include "view/dlg_color_mode.h"
 #include "view/paint_view.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -376,7 +377,7 @@ protected:
         const std::string root = UserPathBytes(folder);
         std::filesystem::create_directories(root + "/data");
         for (const char* name : {"Brushes", "BrushPicture", "BrushTexture", "Gradients", "Swatch Libraries", "Textures"})
-            std::filesystem::copy(std::string(PAINT_BUILD_DIR "/") + name, root + "/data/" + name,
+            std::filesystem::copy(std::string(testpaths::kBuildDir) + "/" + name, root + "/data/" + name,
                                   std::filesystem::copy_options::recursive);
         QImage picture(16, 12, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);

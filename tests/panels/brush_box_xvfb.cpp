@@ -22,6 +22,7 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int DarkPixels(const QImage& shot, const QRect& part)
 // The brush box docked in frame with the brush sets and textures the build generated.
 void DockWithTheBuildsBrushes(QMainWindow& frame, CBrushBar& bar)
 {
-    const QDir build(QStringLiteral(PAINT_BUILD_DIR));
+    const QDir build(QString::fromUtf8(testpaths::kBuildDir));
     frame.resize(400, 300);
     frame.setCentralWidget(new QWidget);
     frame.addDockWidget(Qt::RightDockWidgetArea, &bar);
@@ -49,7 +50,7 @@ void DockWithTheBuildsBrushes(QMainWindow& frame, CBrushBar& bar)
 
 TEST(BrushBoxOnScreen, BothPagesShowWhatTheBuildGenerated)
 {
-    const QDir build(QStringLiteral(PAINT_BUILD_DIR));
+    const QDir build(QString::fromUtf8(testpaths::kBuildDir));
     BrushLibrary lib;
     QMainWindow frame;
     CBrushBar bar(lib, &frame);

@@ -18,6 +18,7 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class ColorBoxOnScreen : public ShellTest {};
 
 TEST_F(ColorBoxOnScreen, DockedInTheFrameWithTheGeneratedData)
 {
-    const QDir build(QStringLiteral(PAINT_BUILD_DIR));
+    const QDir build(QString::fromUtf8(testpaths::kBuildDir));
     MakeFrame();
     frame->resize(900, 640);
     CColorBar& box = frame->m_wndColorBox;

@@ -19,6 +19,7 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(GradientEditorInFrame, OpensFromTheGradientPanelAndHandsBackTheEdit)
     CDlgGradientOpt* panel = frame->m_wndOptionBar.m_pGradientOpt;
     ASSERT_EQ(frame->m_wndOptionBar.VisiblePanel(), panel);
     // The gradient files the build generated, as the program's folder holds them.
-    panel->m_strGradientPath = QDir(QStringLiteral(PAINT_BUILD_DIR)).filePath(QStringLiteral("Gradients/aa.gdt"));
+    panel->m_strGradientPath = QDir(QString::fromUtf8(testpaths::kBuildDir)).filePath(QStringLiteral("Gradients/aa.gdt"));
     panel->ReadGradientFile(panel->m_strGradientPath);
     ASSERT_FALSE(panel->UsesBuiltInGradient());
     panel->SetColorMode(3);

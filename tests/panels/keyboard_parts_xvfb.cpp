@@ -14,6 +14,7 @@
 
 #include "../controls/wait_for.h"
 #include "../real_paint.h"
+#include "../test_paths.h"
 #include "controls/key_area.h"
 #include "controls/popup.h"
 #include "models/brush_library.h"
@@ -65,7 +66,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    const QDir build{QStringLiteral(PAINT_BUILD_DIR)};
+    const QDir build{QString::fromUtf8(testpaths::kBuildDir)};
 };
 
 // Tab reaches each picture, its frame shows the focus, and Enter or Space

@@ -27,6 +27,7 @@
 #include "platform/message_sink.h"
 #include "platform/user_path_qt.h"
 #include "../watched_run.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(PanelFiles, TheWindowsThreadMakesNoCallOnThePanelsFiles)
 #endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QDir data(QStringLiteral(PAINT_BUILD_DIR));
+    const QDir data(QString::fromUtf8(testpaths::kBuildDir));
     for (const char* folder : {"Brushes", "BrushTexture", "BrushPicture", "Textures", "Swatch Libraries", "Gradients"}) {
         const QString name = QString::fromLatin1(folder);
         ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));

@@ -24,6 +24,7 @@
 #include "panels/dlg_brush_library_qt.h"
 #include "panels/texture_picker_qt.h"
 #include "panels/thumb_fill_wnd_qt.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
         brushBar->resize(200, 260);
         ShowFloating(*brushBar, at);
     }
-    const QDir build{QStringLiteral(PAINT_BUILD_DIR)};
+    const QDir build{QString::fromUtf8(testpaths::kBuildDir)};
     BrushLibrary library;
     std::unique_ptr<CBrushBar> brushBar;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/chm_help.h"
 #include "../scratch_folder.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<std::uint8_t> Ivb(std::uint32_t n, std::initializer_list<std::uint32
     return out;
 }
 
-const std::string kBuild = PAINT_BUILD_DIR;
+const std::string kBuild = testpaths::kBuildDir;
 
 } // namespace
 

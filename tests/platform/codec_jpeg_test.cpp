@@ -19,6 +19,7 @@
 #include "platform/jpeg_dc.h"
 #include "codec_test_util.h"
 #include "jpeg_writer.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ Bytes ChannelNamedTwiceInLastScan(Bytes file)
 // file it cannot read as libjpeg would, and touches nothing outside.
 TEST(Jpeg, ARefinementScanWithoutItsTableIsLeftToLibjpeg)
 {
-    std::ifstream in(std::string(PAINT_TEST_DATA_DIR) + "/jpeg/ac-refinement-without-table.jpg", std::ios::binary);
+    std::ifstream in(std::string(testpaths::kTestDataDir) + "/jpeg/ac-refinement-without-table.jpg", std::ios::binary);
     const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(file.empty());
     Bitmap ours, theirs;

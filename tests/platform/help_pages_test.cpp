@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "res/menus/menus.h"
+#include "../test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kHelp = fs::path(PAINT_TEST_DATA_DIR) / ".." / ".." / "src" / "res" / "help";
+const fs::path kHelp = fs::path(testpaths::kSourceDir) / "src" / "res" / "help";
 
 std::string Trim(std::string s)
 {

@@ -30,6 +30,7 @@
 #include "child_test.h"
 #include "jpeg_writer.h"
 #include "../scratch_folder.h"
+#include "../test_paths.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST(KeptBlocks, EveryBufferKeptAcrossCallsIsListed)
     const std::regex threadLocal(R"(^\s*([^/\s].*)?\bthread_local\b)");
     const std::regex container(
         R"(^\s*(static\s+(thread_local\s+)?)?(std::(vector|string|deque|map|unordered_map|unique_ptr|list)\b|UninitBytes\b|PixelBytes\b|Bitmap\b|QImage\b|QByteArray\b)[^()]*;)");
-    const std::filesystem::path src = std::filesystem::path(PAINT_TEST_DATA_DIR) / ".." / ".." / "src";
+    const std::filesystem::path src = std::filesystem::path(testpaths::kSourceDir) / "src";
     std::vector<std::string> found;
     for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
         const std::string ext = e.path().extension().string();

@@ -16,13 +16,14 @@
 #include "models/brush_library.h"
 #include "view/paint_view.h"
 #include "../real_paint.h"
+#include "../test_paths.h"
 
 using PaintingInFrame = MouseInFrameTest;
 
 TEST_F(PaintingInFrame, PencilBrushAndEraserPaintWhereTheMouseDrags)
 {
     // The brush sets the build drew beside the program.
-    const QString brushes = QFileInfo(QStringLiteral(PAINT_BINARY)).dir().filePath(QStringLiteral("Brushes"));
+    const QString brushes = QFileInfo(QString::fromUtf8(testpaths::kPaintBinary)).dir().filePath(QStringLiteral("Brushes"));
     ASSERT_FALSE(TheBrushLibrary().StartUp(brushes.toStdString()).empty());
     ASSERT_NE(TheBrushLibrary().m_pDabMask, nullptr);
 
