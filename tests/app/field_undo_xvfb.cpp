@@ -71,18 +71,8 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(SharedWindowManager().Running()) << "openbox (scripts/setup) runs the window manager";
-        ShowActiveFrame();
-        for (std::size_t i = 0; i < CMainFrame::PanelTable().size(); ++i)
-            if (CSizingControlBarG* bar = frame->PanelOf(CMainFrame::PanelTable()[i].id))
-                bar->show();
-        // A picture with a step to undo and one to redo: a key that reached
-        // History would move it.
-        theApp.OnFileNew();
-        ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
-        image = theApp.m_pDocManager->Documents().back()->GetImage();
-        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
-        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
-        ASSERT_TRUE(frame->Commands()->Execute(ID_EDIT_UNDO));
+        image = ShowPanelsOverAPictureWithUndoAndRedo();
+        ASSERT_NE(image, nullptr);
     }
 
     void TearDown() override

@@ -266,18 +266,10 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(SharedWindowManager().Running());
-        ShowActiveFrame();
-        // Every panel as at start: the browser floating among them.
-        for (std::size_t i = 0; i < CMainFrame::PanelTable().size(); ++i)
-            if (CSizingControlBarG* bar = frame->PanelOf(CMainFrame::PanelTable()[i].id))
-                bar->show();
-        // A picture with a part lifted, a step to undo and one to redo.
-        theApp.OnFileNew();
-        ASSERT_EQ(theApp.m_pDocManager->Documents().size(), 1u);
-        image = theApp.m_pDocManager->Documents().back()->GetImage();
-        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
-        ASSERT_TRUE(frame->Commands()->Execute(ID_COLOR_INVERT));
-        ASSERT_TRUE(frame->Commands()->Execute(ID_EDIT_UNDO));
+        // Every panel as at start (the browser floating among them), a
+        // picture with a step to undo and one to redo, and a part lifted.
+        image = ShowPanelsOverAPictureWithUndoAndRedo();
+        ASSERT_NE(image, nullptr);
         ASSERT_TRUE(image->LiftBox(CRect(20, 20, 120, 90)));
         before = StateOf(*image);
         keys = AcceleratorKeys(frame);

@@ -18,11 +18,14 @@
 #include "app/main_frame.h"
 #include "app/paint_app.h"
 #include "app/paint_doc.h"
+#include "controls/sizing_control_bar.h"
+#include "platform/shell_commands_qt.h"
 #include "image/app_state.h"
 #include "view/dlg_new_image.h"
 #include "platform/message_sink.h"
 #include "platform/profile_qt.h"
 #include "models/model_state.h"
+#include "res/menus/command_ids.h"
 #include "../test_paths.h"
 
 class ShellTest : public ::testing::Test {
@@ -99,6 +102,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+
+    // The frame active with every panel shown, over a new picture with a
+    // step to undo and one to redo: a key that reached History would move it.
+    CPaintImage* ShowPanelsOverAPictureWithUndoAndRedo()
+    {
+        ShowActiveFrame();
+        if (::testing::Test::HasFatalFailure())
+            return nullptr;
+        for (std::size_t i = 0; i < CMainFrame::PanelTable().size(); ++i)
+            if (CSizingControlBarG* bar = frame->PanelOf(CMainFrame::PanelTable()[i].id))
+                bar->show();
+        theApp.OnFileNew();
+        if (theApp.m_pDocManager->Documents().size() != 1u)
+            return nullptr;
+        for (const UINT id : {UINT(ID_COLOR_INVERT), UINT(ID_COLOR_INVERT), UINT(ID_EDIT_UNDO)})
+            if (!frame->Commands()->Execute(id))
+                return nullptr;
+        return theApp.m_pDocManager->Documents().back()->GetImage();
     }
 
     // Ends the frame the way closing the program does (settings and layout saved).
