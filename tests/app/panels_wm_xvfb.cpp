@@ -247,6 +247,15 @@ public:
         qputenv("DISPLAY", m_old);
     }
     bool Ready() const { return m_ready; }
+    // What the server and the window manager said, for a start that failed.
+    std::string Said()
+    {
+        const auto of = [](QProcess& p) {
+            return "state " + std::to_string(int(p.state())) + ", exit " + std::to_string(p.exitCode()) + ": "
+                + (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+        };
+        return "display " + qgetenv("DISPLAY").toStdString() + "; Xvfb " + of(m_server) + "; openbox " + of(m_wm);
+    }
 
 private:
     QByteArray m_old;
@@ -275,7 +284,7 @@ TEST(PanelsUnderAWindowManager, PanelsFromAWiderScreenComeBackWithTheirTitlesCle
         SCOPED_TRACE(run == 0 ? "on the wide screen" : "start " + std::to_string(run) + " on the narrow one");
         const QRect screen(0, 0, run == 0 ? 3200 : 1600, 1200);
         OwnScreen own(screen.size());
-        ASSERT_TRUE(own.Ready()) << "Xvfb and openbox (scripts/setup)";
+        ASSERT_TRUE(own.Ready()) << "Xvfb and openbox (scripts/setup): " << own.Said();
         Program paint(&dir);
         ASSERT_TRUE(paint.Start());
         std::vector<QRect> at;
