@@ -214,6 +214,9 @@ CDlgGradientEditor::CDlgGradientEditor(QWidget* parent) : QDialog(parent)
     m_pHandleKeys = new CKeyArea(this, Ltrb(5, 272, 465, 292), std::move(keys));
     m_pHandleKeys->installEventFilter(this);
     setTabOrder(m_pHandleKeys, m_editOpacity);
+    // OK and Cancel close the round, after every value they would take.
+    setTabOrder(m_editOpacity, ok);
+    setTabOrder(ok, cancel);
 
     auto* frame = new QLabel(this);
     frame->setGeometry(Ltrb(10, 228, 464, 271));
