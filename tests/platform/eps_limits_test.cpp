@@ -21,6 +21,7 @@
 #include "platform/codecs.h"
 #include "platform/codecs_internal.h"
 #include "codec_test_util.h"
+#include "../wait_until.h"
 
 namespace {
 
@@ -64,17 +65,6 @@ std::vector<pid_t> InterpreterPids()
 
 int InterpreterChildren() { return int(InterpreterPids().size()); }
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds ceiling)
-{
-    const auto end = std::chrono::steady_clock::now() + ceiling;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling, not a wait for a time
-    }
-    return true;
-}
-
 const char kLoop[] = "{ 1 pop } loop";
 
 // CPU seconds of this process's children that have ended and been reaped.
@@ -116,9 +106,9 @@ TEST(EpsLimits, EndlessLoopStopsWhenTheUserCancels)
         ended = true;
     });
     // Cancel once the interpreter runs, as the user would while it works.
-    const bool started = WaitFor([] { return InterpreterChildren() > 0; }, std::chrono::seconds(60));
+    const bool started = WaitUntilTrue([] { return InterpreterChildren() > 0; }, std::chrono::seconds(60));
     cancel = true;
-    const bool stopped = WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+    const bool stopped = WaitUntilTrue([&] { return ended.load(); }, std::chrono::seconds(60));
     if (!stopped) // (a decode that missed its cancel would wait out its time limit)
         for (const pid_t pid : InterpreterPids())
             ::kill(pid, SIGKILL);

@@ -21,6 +21,7 @@
 #include "platform/parallel_rows.h"
 #include "platform/thread_scratch.h"
 #include "../out_of_memory.h"
+#include "../wait_until.h"
 
 namespace {
 
@@ -148,10 +149,7 @@ TEST(ParallelRows, IdleWorkersEndAndComeBack)
         for (int r = 0; r < 1000; ++r)
             ASSERT_EQ(cov.hits[static_cast<std::size_t>(r)].load(), 1) << r;
         EXPECT_GT(cov.threads.size(), 1u) << "the work was handed over";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (RowThreads() > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(RowThreads(), 0) << "idle workers ended";
+        EXPECT_TRUE(WaitUntilTrue([] { return RowThreads() == 0; })) << "idle workers ended";
     }
 }
 
